@@ -7,6 +7,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -122,6 +123,7 @@ struct PrivateHome {
 // and the appearance.
 struct Program : PrivateHome {
     QApplication app;
+    QuelboApplicationThreadPool threadPool;
     Options options;
     Program(int &argc, char **argv) : app(argc, argv), options(prepare(app)) {}
 };

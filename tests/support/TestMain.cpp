@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QtChecks.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());
+    const QuelboApplicationThreadPool threadPool;
     ::testing::InitGoogleTest(&argc, argv);
     QtCheckListener *qtChecks = QtCheckListener::install(argv[0]);
     int result = RUN_ALL_TESTS();

@@ -41,22 +41,14 @@ QuelboHelperClient::QuelboHelperClient(std::shared_ptr<QuelboHelperSocketTranspo
     , language_(std::make_unique<QuelboHelperLanguageClient>(*this))
     , maintenance_(std::make_unique<QuelboHelperMaintenanceClient>(*this))
     , runs_(std::make_unique<QuelboHelperRunClient>(*this))
+    , requestPool_(std::make_unique<QThreadPool>())
 {
+    // Requests mostly wait on the Helper, so many may wait at once.
+    requestPool_->setMaxThreadCount(64);
+    requestPool_->setExpiryTimeout(30000);
 }
 
 QuelboHelperClient::~QuelboHelperClient() = default;
-
-QThreadPool *QuelboHelperClient::requestPool()
-{
-    // Requests mostly wait on the Helper, so many may wait at once.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool();
-        p->setMaxThreadCount(64);
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return pool;
-}
 
 QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const QString &method,
                                                     double timeout) const

@@ -111,9 +111,10 @@ public:
         return QtConcurrent::run(requestPool(), std::move(function));
     }
 
-    // The pool that runs every client's blocking requests and background
-    // closes (waiting on it tells that none is still to be sent).
-    static QThreadPool *requestPool();
+    // The client's own pool, which runs its blocking requests and background
+    // closes (waiting on it tells that none is still to be sent). The client
+    // waits for it when it goes, before any of its parts.
+    QThreadPool *requestPool() const { return requestPool_.get(); }
 
     // --- Request envelope -------------------------------------------------
     // The request for a path under the base URL ("v1/status"); no body.
@@ -189,4 +190,7 @@ private:
     std::unique_ptr<QuelboHelperLanguageClient> language_;
     std::unique_ptr<QuelboHelperMaintenanceClient> maintenance_;
     std::unique_ptr<QuelboHelperRunClient> runs_;
+    // Last of all, so it goes first: the work still queued or running on it
+    // finishes while every part of the client exists.
+    std::unique_ptr<QThreadPool> requestPool_;
 };

@@ -4,10 +4,8 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "libs/utilities/QuelboJson.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QThread>
 #include <QUuid>
 
 #include <cmath>
@@ -25,21 +23,16 @@ QString newRequestID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-void callOnMainThread(const std::function<void()> &block)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        block();
-        return;
-    }
-    QMetaObject::invokeMethod(app, block, Qt::BlockingQueuedConnection);
-}
-
 std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboHelperClient &client,
                                                                     const QString &path, const QJsonObject &body,
                                                                     double timeout, const ObjectReplyTexts &texts)
 {
-    const auto reply = client.send(client.makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
+    return objectReply(client.send(client.makeJsonRequest(path, QStringLiteral("POST"), body, timeout)), texts);
+}
+
+std::expected<QJsonObject, QuelboExternalHelperError> objectReply(const QuelboHelperTransportResult &reply,
+                                                                  const ObjectReplyTexts &texts)
+{
     if (!reply)
         return std::unexpected(reply.error());
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "libs/helper_protocol/QuelboHelperWireFormats.h"
 
 #include <QByteArray>
@@ -29,10 +30,6 @@ std::optional<qint64> integerValue(const QJsonValue &value);
 // A fresh request identifier: a random UUID, upper-case, without braces.
 QString newRequestID();
 
-// Runs the block on the main thread and waits for it to return. Called on
-// the main thread (or without an application object) it runs at once.
-void callOnMainThread(const std::function<void()> &block);
-
 // How a family words a reply whose "ok" is not true.
 struct ObjectReplyTexts {
     QuelboExternalHelperErrorCode failureCase = QuelboExternalHelperErrorCode::invalidResponse;
@@ -47,6 +44,9 @@ struct ObjectReplyTexts {
 std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboHelperClient &client,
                                                                     const QString &path, const QJsonObject &body,
                                                                     double timeout, const ObjectReplyTexts &texts);
+// The same reading of a reply already received (from an asynchronous send).
+std::expected<QJsonObject, QuelboExternalHelperError> objectReply(const QuelboHelperTransportResult &reply,
+                                                                  const ObjectReplyTexts &texts);
 // The same for a session family (terminal, debug): a session the Helper
 // cannot be reached for in time, or that answers nonsense, is a Helper
 // that is not there (unavailable); the Helper's own failures pass unchanged.

@@ -140,10 +140,11 @@ QuelboHelperGitClient::runOperation(GitCommandRequest request, const std::option
     // in after this operation, or the client, is gone.
     auto stop = client_.detachedPost(stopPath, stopBody(requestID), 3,
                                      [requestID](const QuelboHelperTransportResult &reply) { logStopFailure(requestID, reply); });
-    const QuelboHelperCancellationScope scope(cancellation, [stop] {
+    // The scope ends with the command, which holds the client and so its pool.
+    const QuelboHelperCancellationScope scope(cancellation, [stop, pool = client_.requestPool()] {
         // Asks the Helper to stop the command; the pending wait ends with
         // whatever the Helper then answers.
-        QuelboHelperClient::requestPool()->start(stop);
+        pool->start(stop);
     });
     return command(request, timeout);
 }

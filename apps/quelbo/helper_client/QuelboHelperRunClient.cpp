@@ -3,16 +3,21 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
 
 #include <chrono>
+#include <variant>
 
 namespace {
 
@@ -37,15 +42,19 @@ private:
     QStringDecoder decoder_{QStringDecoder::Utf8};
 };
 
+// How a streamed run's requests word a reply whose "ok" is not true.
+QuelboHelperFamilySupport::ObjectReplyTexts streamReplyTexts()
+{
+    return {QuelboExternalHelperErrorCode::installFailed, QStringLiteral("Quelbo Helper could not run the program"),
+            true};
+}
+
 } // namespace
 
 QuelboHelperRunClient::Result<QJsonObject> QuelboHelperRunClient::runStreamRequest(const QString &path,
                                                                                    const QJsonObject &body) const
 {
-    const QuelboHelperFamilySupport::ObjectReplyTexts texts{QuelboExternalHelperErrorCode::installFailed,
-                                                            QStringLiteral("Quelbo Helper could not run the program"),
-                                                            true};
-    return QuelboHelperFamilySupport::objectRequest(client_, path, body, streamTimeout, texts);
+    return QuelboHelperFamilySupport::objectRequest(client_, path, body, streamTimeout, streamReplyTexts());
 }
 
 QuelboHelperRunClient::Result<QuelboHelperRunClient::RunResponse>
@@ -87,42 +96,16 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
     return result;
 }
 
-QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>
-QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
-                                          const std::optional<QString> &filename,
-                                          const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                          bool includesEntryPoint,
-                                          const std::optional<QString> &customInterpreterPath,
-                                          const std::function<void(const QString &)> &onOutput,
-                                          const std::function<void()> &onIdle,
-                                          const RunCancellation &cancellation)
-{
-    const QString requestID = QuelboHelperFamilySupport::newRequestID();
-    client_.setActiveRunID(requestID);
-
-    QJsonObject startBody = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
-                                           customInterpreterPath);
-    startBody.insert(QStringLiteral("requestID"), requestID);
-    const auto started = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
-    if (!started) {
-        if (started.error().code == QuelboExternalHelperErrorCode::updateRequired) {
-            ALog().log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
-                               QuelboLogLevel::base);
-            auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
-                                              customInterpreterPath);
-            client_.clearActiveRunIfEquals(requestID);
-            return buffered;
-        }
-        client_.clearActiveRunIfEquals(requestID);
-        return std::unexpected(started.error());
-    }
-    const auto startRecord = QuelboHelperWire::RunStreamStart::fromJson(*started);
-    if (!startRecord) {
-        client_.clearActiveRunIfEquals(requestID);
-        return std::unexpected(Error::invalidResponse());
-    }
-    const QString runID = startRecord->runID;
-    client_.setActiveRunStreamID(runID);
+// A streamed run between two reads. Made once the run has started and
+// touched only on the main thread.
+struct QuelboHelperRunClient::StreamState {
+    QString requestID;
+    QString runID;
+    std::function<void(const QString &)> onOutput;
+    std::function<void()> onIdle;
+    RunCancellation cancellation;
+    std::shared_ptr<QPromise<Result<RunOutput>>> promise;
+    std::shared_ptr<QuelboHelperCloseGate::State> gate;
 
     QuelboTrimmedOutput output;
     QuelboTrimmedOutput errors;
@@ -133,61 +116,160 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
     std::optional<std::chrono::steady_clock::time_point> lastDelivery; // none: deliver the first chunk at once
     ChunkDecoder stdoutDecoder;
     ChunkDecoder stderrDecoder;
+};
 
-    auto finish = [&](Result<RunOutput> result) {
-        closeRunInBackground(runID);
-        client_.clearActiveRunIfEquals(requestID);
-        return result;
-    };
+QFuture<QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>>
+QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                          const std::optional<QString> &filename,
+                                          const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                          bool includesEntryPoint,
+                                          const std::optional<QString> &customInterpreterPath,
+                                          const std::function<void(const QString &)> &onOutput,
+                                          const std::function<void()> &onIdle,
+                                          const RunCancellation &cancellation)
+{
+    auto stream = std::make_shared<StreamState>();
+    stream->requestID = QuelboHelperFamilySupport::newRequestID();
+    stream->onOutput = onOutput;
+    stream->onIdle = onIdle;
+    stream->cancellation = cancellation;
+    stream->promise = std::make_shared<QPromise<Result<RunOutput>>>();
+    stream->gate = closeGate_.state();
+    stream->promise->start();
+    const auto future = stream->promise->future();
 
-    while (true) {
-        if (cancellation && cancellation->isCancelled())
-            return finish(std::unexpected(Error::make(QuelboExternalHelperErrorCode::cancelled)));
-        const auto read = runStreamRequest(QStringLiteral("v1/python/run/read"),
-                                           {{QStringLiteral("runID"), runID},
-                                            {QStringLiteral("stdoutCursor"), double(stdoutCursor)},
-                                            {QStringLiteral("stderrCursor"), double(stderrCursor)},
-                                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}});
-        if (!read)
-            return finish(std::unexpected(read.error()));
-
-        // Every field of the chunk is read loosely, so it always decodes.
-        const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
-        stdoutCursor = chunk.stdoutCursor.value_or(stdoutCursor);
-        stderrCursor = chunk.stderrCursor.value_or(stderrCursor);
-        const QString stdoutChunk = stdoutDecoder.take(chunk.stdoutBytes);
-        const QString stderrChunk = stderrDecoder.take(chunk.stderrBytes);
-        const bool running = chunk.running;
-
-        if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
-            QuelboHelperClient::appendTrimmedOutput(stdoutChunk, output);
-            QuelboHelperClient::appendTrimmedOutput(stderrChunk, errors);
-            pending += stdoutChunk;
-            pending += stderrChunk;
-            quietReads = 0;
-        } else if (running) {
-            ++quietReads;
-            if (quietReads == 2 && onIdle)
-                QuelboHelperFamilySupport::callOnMainThread(onIdle);
+    QJsonObject startBody = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                           customInterpreterPath);
+    startBody.insert(QStringLiteral("requestID"), stream->requestID);
+    // Known at once, so a Stop right after the start finds the run.
+    client_.setActiveRunID(stream->requestID);
+    // The start waits on the Helper, and a Helper without streaming runs the
+    // whole program in one request: both on the client's pool. The reply is
+    // the run's identifier, or the run's end when there is nothing to stream.
+    using Started = std::variant<QString, Result<RunOutput>>;
+    const auto started = client_.async([this, gate = stream->gate, requestID = stream->requestID, startBody, code,
+                                        projectFolder, filename, configuration, includesEntryPoint,
+                                        customInterpreterPath]() -> Started {
+        if (!gate->enter())
+            return Result<RunOutput>(std::unexpected(Error::unavailable()));
+        const auto leave = qScopeGuard([&] { gate->leave(); });
+        const auto reply = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
+        if (!reply) {
+            if (reply.error().code == QuelboExternalHelperErrorCode::updateRequired) {
+                ALog().log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
+                           QuelboLogLevel::base);
+                auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
+                                                  customInterpreterPath);
+                client_.clearActiveRunIfEquals(requestID);
+                return buffered;
+            }
+            client_.clearActiveRunIfEquals(requestID);
+            return Result<RunOutput>(std::unexpected(reply.error()));
         }
-
-        const auto now = std::chrono::steady_clock::now();
-        if (!pending.isEmpty() && (!running || !lastDelivery || now - *lastDelivery >= deliverySpacing)) {
-            lastDelivery = now;
-            const QString text = std::exchange(pending, QString());
-            if (onOutput)
-                QuelboHelperFamilySupport::callOnMainThread([&] { onOutput(text); });
+        const auto startRecord = QuelboHelperWire::RunStreamStart::fromJson(*reply);
+        if (!startRecord) {
+            client_.clearActiveRunIfEquals(requestID);
+            return Result<RunOutput>(std::unexpected(Error::invalidResponse()));
         }
+        // Registered here, before anything reaches the main thread, so input
+        // and Stop find the run from the first output on.
+        client_.setActiveRunStreamID(startRecord->runID);
+        return startRecord->runID;
+    });
+    QuelboFuture::whenFinished(started, QCoreApplication::instance(), [this, stream](const QFuture<Started> &done) {
+        if (done.resultCount() == 0)
+            return endStream(stream, std::unexpected(Error::unavailable()));
+        const Started outcome = done.result();
+        if (const auto *ended = std::get_if<Result<RunOutput>>(&outcome))
+            return endStream(stream, *ended);
+        if (!stream->gate->enter())
+            return endStream(stream, std::unexpected(Error::unavailable()));
+        const auto leave = qScopeGuard([&] { stream->gate->leave(); });
+        stream->runID = std::get<QString>(outcome);
+        readStream(stream);
+    });
+    return future;
+}
 
-        if (running)
-            continue;
+void QuelboHelperRunClient::endStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result)
+{
+    stream->promise->addResult(std::move(result));
+    stream->promise->finish();
+}
 
-        const auto exitCode = chunk.exitCode;
-        QString errorResult = errors.text;
-        if (exitCode && *exitCode != 0 && errors.text.isEmpty())
-            errorResult = exitedText(*exitCode);
-        return finish(RunOutput{output.text, errorResult});
+void QuelboHelperRunClient::readStream(const std::shared_ptr<StreamState> &stream)
+{
+    if (stream->cancellation && stream->cancellation->isCancelled())
+        return finishStream(stream, std::unexpected(Error::make(QuelboExternalHelperErrorCode::cancelled)));
+    const QJsonObject body{{QStringLiteral("runID"), stream->runID},
+                           {QStringLiteral("stdoutCursor"), double(stream->stdoutCursor)},
+                           {QStringLiteral("stderrCursor"), double(stream->stderrCursor)},
+                           {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}};
+    const auto reply = client_.transport().dataAsync(
+        client_.makeJsonRequest(QStringLiteral("v1/python/run/read"), QStringLiteral("POST"), body, streamTimeout));
+    QuelboFuture::whenFinished(reply, QCoreApplication::instance(),
+                               [this, stream](const QFuture<QuelboHelperTransportResult> &done) {
+        // The client may have gone while the read was out: then the run
+        // ends unanswered and nothing of the client is used.
+        if (!stream->gate->enter())
+            return endStream(stream, std::unexpected(Error::unavailable()));
+        const auto leave = qScopeGuard([&] { stream->gate->leave(); });
+        const QuelboHelperTransportResult result = done.resultCount() > 0
+            ? done.result()
+            : QuelboHelperTransportResult(std::unexpected(Error::unavailable()));
+        handleStreamRead(stream, QuelboHelperFamilySupport::objectReply(result, streamReplyTexts()));
+    });
+}
+
+void QuelboHelperRunClient::handleStreamRead(const std::shared_ptr<StreamState> &stream, const Result<QJsonObject> &read)
+{
+    if (!read)
+        return finishStream(stream, std::unexpected(read.error()));
+
+    // Every field of the chunk is read loosely, so it always decodes.
+    const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
+    stream->stdoutCursor = chunk.stdoutCursor.value_or(stream->stdoutCursor);
+    stream->stderrCursor = chunk.stderrCursor.value_or(stream->stderrCursor);
+    const QString stdoutChunk = stream->stdoutDecoder.take(chunk.stdoutBytes);
+    const QString stderrChunk = stream->stderrDecoder.take(chunk.stderrBytes);
+    const bool running = chunk.running;
+
+    if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
+        QuelboHelperClient::appendTrimmedOutput(stdoutChunk, stream->output);
+        QuelboHelperClient::appendTrimmedOutput(stderrChunk, stream->errors);
+        stream->pending += stdoutChunk;
+        stream->pending += stderrChunk;
+        stream->quietReads = 0;
+    } else if (running) {
+        ++stream->quietReads;
+        if (stream->quietReads == 2 && stream->onIdle)
+            stream->onIdle();
     }
+
+    const auto now = std::chrono::steady_clock::now();
+    if (!stream->pending.isEmpty()
+        && (!running || !stream->lastDelivery || now - *stream->lastDelivery >= deliverySpacing)) {
+        stream->lastDelivery = now;
+        const QString text = std::exchange(stream->pending, QString());
+        if (stream->onOutput)
+            stream->onOutput(text);
+    }
+
+    if (running)
+        return readStream(stream);
+
+    const auto exitCode = chunk.exitCode;
+    QString errorResult = stream->errors.text;
+    if (exitCode && *exitCode != 0 && stream->errors.text.isEmpty())
+        errorResult = exitedText(*exitCode);
+    finishStream(stream, RunOutput{stream->output.text, errorResult});
+}
+
+void QuelboHelperRunClient::finishStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result)
+{
+    closeRunInBackground(stream->runID);
+    client_.clearActiveRunIfEquals(stream->requestID);
+    endStream(stream, std::move(result));
 }
 
 void QuelboHelperRunClient::closeRun(const QString &runID) const
@@ -200,7 +282,7 @@ void QuelboHelperRunClient::closeRunInBackground(const QString &runID)
     client_.clearActiveRunStreamIfEquals(runID);
     // The task uses the client only while it lives: once the client is gone
     // the gate is shut and nothing is sent.
-    QuelboHelperClient::requestPool()->start([this, gate = closeGate_.state(), runID] {
+    client_.requestPool()->start([this, gate = closeGate_.state(), runID] {
         if (!gate->enter())
             return;
         closeRun(runID);

@@ -5,6 +5,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperCloseGate.h"
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -41,18 +42,21 @@ public:
     using CoverageRunResult = QuelboHelperWire::CoverageRunResult;
 
     // --- Python runs ----------------------------------------------------------
-    // Streams the run: onOutput gets new output (at most every 0.1 s) and
-    // onIdle a call after two quiet reads, both on the main thread while this
-    // waits; so a caller on another thread must not block the main thread on
-    // it. Cancelling stops before the next read; the run is then closed in
-    // the background. A Helper without streaming gets the buffered run.
-    Result<RunOutput> runPythonStreaming(const QString &code, const QUrl &projectFolder,
-                                         const std::optional<QString> &filename,
-                                         const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                         bool includesEntryPoint, const std::optional<QString> &customInterpreterPath,
-                                         const std::function<void(const QString &)> &onOutput,
-                                         const std::function<void()> &onIdle = {},
-                                         const RunCancellation &cancellation = {});
+    // Streams the run and answers through the future; no thread waits for
+    // another meanwhile. The start (and, for a Helper without streaming, the
+    // whole buffered run) goes to the client's pool; every read is sent
+    // without waiting and its reply is handled on the main thread, where
+    // onOutput gets new output (at most every 0.1 s) and onIdle a call after
+    // two quiet reads, each before the next read goes out. Cancelling stops
+    // before the next read; the run is then closed in the background.
+    QFuture<Result<RunOutput>> runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                                  const std::optional<QString> &filename,
+                                                  const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                                  bool includesEntryPoint,
+                                                  const std::optional<QString> &customInterpreterPath,
+                                                  const std::function<void(const QString &)> &onOutput,
+                                                  const std::function<void()> &onIdle = {},
+                                                  const RunCancellation &cancellation = {});
     // One request that returns when the program has ended (up to 1800 s).
     Result<RunOutput> runPythonBuffered(const QString &code, const QUrl &projectFolder,
                                         const std::optional<QString> &filename,
@@ -85,6 +89,16 @@ public:
                                           bool usePytest, const std::optional<QString> &customInterpreterPath);
 
 private:
+    struct StreamState;
+    // Sends the stream's next read and handles its reply on the main thread.
+    void readStream(const std::shared_ptr<StreamState> &stream);
+    // Handles one read's reply: hands output on, then reads again or ends.
+    void handleStreamRead(const std::shared_ptr<StreamState> &stream, const Result<QJsonObject> &read);
+    // Ends the run: closes it and clears the run bookkeeping, then answers.
+    void finishStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result);
+    // Answers the stream's future.
+    static void endStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result);
+
     // POSTs a request that answers when its program has ended (up to 1800 s)
     // and decodes the reply.
     Result<RunResponse> waitForRun(const QString &path, const QJsonObject &body, QuelboHelperReplyPolicy policy) const;

@@ -528,6 +528,7 @@ QuelboHelperSocketTransport::QuelboHelperSocketTransport() : QuelboHelperSocketT
 
 QuelboHelperSocketTransport::QuelboHelperSocketTransport(EndpointProvider endpoint)
     : core_(std::make_shared<Core>(std::move(endpoint)))
+    , connectWorkers_(std::make_unique<QThreadPool>())
 {
 }
 
@@ -608,7 +609,7 @@ QFuture<QuelboHelperTransportResult> QuelboHelperSocketTransport::dataAsync(cons
         core_->start(request, std::move(resume));
     } else {
         // Connecting may start the Helper and wait for it: keep that off the caller.
-        QThreadPool::globalInstance()->start([core = core_, request, resume]() mutable {
+        connectWorkers_->start([core = core_, request, resume]() mutable {
             core->start(request, std::move(resume));
         });
     }

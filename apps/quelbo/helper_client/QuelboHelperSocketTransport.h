@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 // The HTTP-like status that came with the Helper's reply.
 struct QuelboHelperTransportResponse {
     qint64 statusCode = 0;
@@ -94,4 +96,8 @@ public:
 
 private:
     std::shared_ptr<Core> core_;
+    // Where connecting (which may start the Helper and wait for it) runs,
+    // off the caller. Last, so it goes first: the transport waits for a
+    // connection being made before it lets go of its state.
+    std::unique_ptr<QThreadPool> connectWorkers_;
 };

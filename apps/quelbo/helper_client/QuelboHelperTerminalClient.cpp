@@ -111,7 +111,7 @@ QuelboHelperTerminalClient::runCommand(const QUrl &projectURL, const QString &co
         return std::unexpected(session.error());
     // The close reaches the Helper by the transport alone and drops whatever happens.
     auto closeSession = [&] {
-        QuelboHelperClient::requestPool()->start(client_.detachedPost(
+        client_.requestPool()->start(client_.detachedPost(
             QStringLiteral("v1/terminal/close"), {{QStringLiteral("sessionID"), session->id}}, 3));
     };
 

@@ -10,9 +10,11 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboProcessTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -267,35 +269,37 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
         });
     };
     bridge.hasActiveRunStream = [] { return QuelboHelperClient::shared().activeRunStreamID().has_value(); };
-    // The streaming run blocks a pool thread while its output callbacks come
-    // back on the main thread, which this never blocks.
+    // The streaming run waits on no thread: its output callbacks come on the
+    // main thread between the run's reads.
     bridge.runPythonStreaming = [](const QuelboHelperRunRequest &request) {
         QuelboHelperClient &client = QuelboHelperClient::shared();
-        return client.async([&client, request]() -> std::expected<std::pair<QString, QString>, QString> {
-            std::optional<QuelboRunRequestConfiguration> configuration;
-            if (request.configuration) {
-                const QuelboRunConfiguration &run = *request.configuration;
-                configuration = QuelboRunRequestConfiguration{run.arguments, run.workingDirectoryPath,
-                                                              run.environmentVariables, run.scriptRelativePath,
-                                                              run.moduleName};
-            }
-            auto result = client.runs().runPythonStreaming(request.code, QUrl::fromLocalFile(request.projectRoot),
-                                                    request.fileName, configuration,
-                                                    request.sendsConfigurationTarget, request.customInterpreterPath,
-                                                    request.onOutput, request.onIdle);
-            if (!result)
-                return std::unexpected(quelboExternalHelperErrorMessage(result.error()));
-            return *result;
-        });
+        std::optional<QuelboRunRequestConfiguration> configuration;
+        if (request.configuration) {
+            const QuelboRunConfiguration &run = *request.configuration;
+            configuration = QuelboRunRequestConfiguration{run.arguments, run.workingDirectoryPath,
+                                                          run.environmentVariables, run.scriptRelativePath,
+                                                          run.moduleName};
+        }
+        const auto run = client.runs().runPythonStreaming(request.code, QUrl::fromLocalFile(request.projectRoot),
+                                                          request.fileName, configuration,
+                                                          request.sendsConfigurationTarget,
+                                                          request.customInterpreterPath, request.onOutput,
+                                                          request.onIdle);
+        return QuelboFuture::then(run, QCoreApplication::instance(),
+                                  [](const QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput> &result)
+                                      -> std::expected<std::pair<QString, QString>, QString> {
+                                      if (!result)
+                                          return std::unexpected(quelboExternalHelperErrorMessage(result.error()));
+                                      return *result;
+                                  });
     };
     // Input and Stop of a Helper run are socket calls: they go to pool
-    // threads, never to the main thread. Typed lines keep their order.
-    bridge.sendRunInput = [](const QString &text) {
-        static QThreadPool *lane = [] {
-            auto *pool = new QThreadPool;  // lives for the process, like the client
-            pool->setMaxThreadCount(1);
-            return pool;
-        }();
+    // threads, never to the main thread. Typed lines keep their order: they
+    // go one at a time on a lane the bridge owns, which waits for the lines
+    // still queued when the bridge goes.
+    auto lane = std::make_shared<QThreadPool>();
+    lane->setMaxThreadCount(1);
+    bridge.sendRunInput = [lane](const QString &text) {
         lane->start([text] { QuelboHelperClient::shared().runs().sendRunInput(text); });
     };
     bridge.stopActiveRun = [] {

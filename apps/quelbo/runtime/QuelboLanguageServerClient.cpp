@@ -1,7 +1,7 @@
 #include "QuelboLanguageServerClient.h"
 
 #include "QuelboToolchain.h"
-#include "QuelboToolThreadPool.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/platform/QuelboResources.h"
@@ -161,7 +161,7 @@ QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Reques
     if (!script)
         return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
     const QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
-    return QtConcurrent::run(quelboToolThreadPool(), [nodePath = *node, scriptPath = *script, workingDirectory, input] {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath = *node, scriptPath = *script, workingDirectory, input] {
         return runServer(nodePath, scriptPath, workingDirectory, input);
     });
 }

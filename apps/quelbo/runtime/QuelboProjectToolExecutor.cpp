@@ -1,7 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "QuelboToolchain.h"
-#include "QuelboToolThreadPool.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
@@ -140,7 +140,7 @@ QuelboProjectToolError unavailableError(QuelboToolchainCapability capability)
 QFuture<Result<TransformResult>> extractWithRope(const QString &text, int selectionStart, int selectionLength,
                                                  const QString &filePath, bool extractsMethod, const QString &newName)
 {
-    return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<TransformResult> {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<TransformResult> {
         if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::refactor))
             return std::unexpected(unavailableError(QuelboToolchainCapability::refactor));
         ScratchCopy copy;
@@ -168,7 +168,7 @@ QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QS
                                                    const QString &projectPath, bool organizesImports,
                                                    const std::optional<QString> &customInterpreterPath)
 {
-    return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<TransformResult> {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<TransformResult> {
         // Checked first, also when the Helper would do the work.
         const auto ruff = QuelboToolchain::executablePath(QStringLiteral("ruff"));
         if (!ruff)
@@ -214,7 +214,7 @@ QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QS
 QFuture<Result<TransformResult>> formatWithToolchain(const QString &text, const QString &filePath,
                                                      const QString &projectPath, bool organizesImports)
 {
-    return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<TransformResult> {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<TransformResult> {
         const auto capability = organizesImports ? QuelboToolchainCapability::imports : QuelboToolchainCapability::format;
         if (!QuelboToolchain::isAvailable(capability))
             return std::unexpected(unavailableError(capability));

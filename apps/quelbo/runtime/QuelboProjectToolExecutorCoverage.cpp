@@ -1,7 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "QuelboToolchain.h"
-#include "QuelboToolThreadPool.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
@@ -76,7 +76,7 @@ Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::
 QFuture<Result<CoverageRunResult>> runCoverage(const QString &projectPath, const std::optional<QString> &currentFilePath,
                                                bool usePytest, const std::optional<QString> &customInterpreterPath)
 {
-    return QtConcurrent::run(quelboToolThreadPool(), [=] {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=] {
         return runCoverageNow(projectPath, currentFilePath, usePytest, customInterpreterPath);
     });
 }

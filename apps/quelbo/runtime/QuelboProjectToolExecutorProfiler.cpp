@@ -1,7 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "QuelboPythonScripts.h"
-#include "QuelboToolThreadPool.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
@@ -108,7 +108,7 @@ QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const
                                                const QuelboRunConfiguration &configuration,
                                                const std::optional<QString> &customInterpreterPath)
 {
-    return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<ProfilerRunResult> {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<ProfilerRunResult> {
         const QString configured = configuration.workingDirectoryPath.value_or(QString()).trimmed();
         const QString workingDirectory = configured.isEmpty() ? projectPath : configured;
         auto script = profilerScript(targetPath, workingDirectory, configuration.arguments);

@@ -1,7 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "QuelboToolchain.h"
-#include "QuelboToolThreadPool.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
@@ -149,7 +149,7 @@ QFuture<Result<ProjectTaskResult>> runProjectTask(QuelboProjectTask task, const 
                                                   const QStringList &extraArguments, bool tracksActiveRun,
                                                   const std::optional<QString> &customInterpreterPath)
 {
-    return QtConcurrent::run(quelboToolThreadPool(), [=] {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=] {
         return runTaskNow(task, projectPath, extraArguments, tracksActiveRun, customInterpreterPath);
     });
 }

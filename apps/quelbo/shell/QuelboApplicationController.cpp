@@ -48,13 +48,13 @@ QString standardized(const QString &path) { return QDir::cleanPath(QDir::isAbsol
 
 QString lastComponent(const QString &path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
 
-std::expected<void, QString> activateStandardProject(const QString &folderPath)
+std::expected<void, QString> activateStandardProject(const QString &folderPath, QuelboDesktopWidgetState &widgetState)
 {
     if (auto packages = QuelboAppFolders::setProjectPackageFolder(QUrl::fromLocalFile(folderPath)); !packages)
         return std::unexpected(appFoldersErrorMessage(packages.error()));
     QuelboProjectStore::shared().setActiveProject(folderPath);
     QuelboAppFolders::writeMCPState(QUrl::fromLocalFile(folderPath), std::nullopt);
-    QuelboDesktopWidgetState::publish(lastComponent(folderPath));
+    widgetState.publish(lastComponent(folderPath));
     return {};
 }
 
@@ -100,7 +100,9 @@ QuelboApplicationController::QuelboApplicationController(QuelboApplicationServic
                                });
         };
     if (!services_.activateProject)
-        services_.activateProject = activateStandardProject;
+        services_.activateProject = [this](const QString &folderPath) {
+            return activateStandardProject(folderPath, widgetState_);
+        };
     if (!services_.confirmOpenLinkedProject)
         services_.confirmOpenLinkedProject = [router = services_.router](const QString &name) {
             QMessageBox box(QMessageBox::Question, QStringLiteral("Quelbo"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "apps/quelbo/shell/QuelboDesktopWidgetState.h"
 
 #include <QObject>
 #include <QString>
@@ -154,6 +155,8 @@ private:
     QuelboWorkspaceModel *workspaceFor(const std::optional<QString> &projectPath) const;
     void writeOpenProjectBookmarkIDs(const QStringList &ids);
 
+    // Before the services, whose standard activation publishes through it.
+    QuelboDesktopWidgetState widgetState_;
     QuelboApplicationServices services_;
     bool isTerminating_ = false;
     QuelboQuitReview quitReview_;

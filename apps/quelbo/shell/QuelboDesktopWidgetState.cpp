@@ -19,18 +19,6 @@ const QDateTime &referenceDate()
     return date;
 }
 
-QThreadPool &writer()
-{
-    // One thread: writes keep their order.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
-}
-
 void write(const QuelboWidgetCloudState &state)
 {
     const auto file = QuelboDesktopWidgetState::stateFileURL();
@@ -72,10 +60,19 @@ std::optional<QString> QuelboDesktopWidgetState::stateFileURL()
     return QDir(support).filePath(QStringLiteral("iCloud/Documents/widget-state.json"));
 }
 
+QuelboDesktopWidgetState::QuelboDesktopWidgetState() : writer_(std::make_unique<QThreadPool>())
+{
+    // One thread: writes keep their order.
+    writer_->setMaxThreadCount(1);
+}
+
+// The pool's destruction waits for the writes still queued.
+QuelboDesktopWidgetState::~QuelboDesktopWidgetState() = default;
+
 void QuelboDesktopWidgetState::publish(const QString &projectName)
 {
     const QuelboWidgetCloudState state{projectName, QDateTime::currentDateTimeUtc()};
-    writer().start([state] { write(state); });
+    writer_->start([state] { write(state); });
 }
 
-void QuelboDesktopWidgetState::waitForWrites() { writer().waitForDone(); }
+void QuelboDesktopWidgetState::waitForWrites() { writer_->waitForDone(); }

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QThreadPool;
 
 // What the widgets show: the project activated last and when.
 struct QuelboWidgetCloudState {
@@ -17,16 +20,24 @@ struct QuelboWidgetCloudState {
 };
 
 // Writes widget-state.json for the widgets each time a project is
-// activated. Writes run one after another on one worker thread, so the
-// last activation is the one the file keeps.
-namespace QuelboDesktopWidgetState {
+// activated. Writes run one after another on the object's own worker
+// thread, so the last activation is the one the file keeps; the object
+// waits for its queued writes when it goes, so none is lost at quit.
+class QuelboDesktopWidgetState final {
+public:
+    QuelboDesktopWidgetState();
+    ~QuelboDesktopWidgetState();
+    QuelboDesktopWidgetState(const QuelboDesktopWidgetState &) = delete;
+    QuelboDesktopWidgetState &operator=(const QuelboDesktopWidgetState &) = delete;
 
-// "iCloud/Documents/widget-state.json" under Application Support; none when
-// there is no Application Support folder.
-std::optional<QString> stateFileURL();
-// Queues the write of the name with the current time; returns at once.
-void publish(const QString &projectName);
-// Waits for the queued writes (tests and termination).
-void waitForWrites();
+    // "iCloud/Documents/widget-state.json" under Application Support; none
+    // when there is no Application Support folder.
+    static std::optional<QString> stateFileURL();
+    // Queues the write of the name with the current time; returns at once.
+    void publish(const QString &projectName);
+    // Waits for the queued writes.
+    void waitForWrites();
 
-} // namespace QuelboDesktopWidgetState
+private:
+    std::unique_ptr<QThreadPool> writer_;
+};

@@ -4,6 +4,7 @@
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUELBO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quelbo"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Long tool work of no window runs here; it goes after every window.
+    const QuelboApplicationThreadPool threadPool;
 
     // One running instance: a second start hands its arguments over and ends.
     const QStringList arguments = QApplication::arguments().mid(1);

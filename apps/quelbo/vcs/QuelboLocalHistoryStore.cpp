@@ -5,14 +5,13 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
 #include <QPromise>
@@ -99,23 +98,6 @@ std::expected<Manifest, QuelboJsonError> Manifest::fromJson(const QJsonObject &o
 QJsonObject Manifest::toJson() const
 {
     return QuelboJson::write(*this, manifestFields);
-}
-
-// The one serial worker of a root folder, shared by every store of the
-// process. Kept for the life of the process: queued work may still finish
-// while the application quits.
-QThreadPool *serialWorker(const QString &rootPath)
-{
-    static QMutex mutex;
-    static QHash<QString, QThreadPool *> workers;
-    QMutexLocker lock(&mutex);
-    QThreadPool *&worker = workers[rootPath];
-    if (!worker) {
-        worker = new QThreadPool;
-        worker->setMaxThreadCount(1);
-        worker->setExpiryTimeout(30000);
-    }
-    return worker;
 }
 
 // Queues work on a serial worker and hands back its result as a future. Not
@@ -405,11 +387,17 @@ struct QuelboLocalHistoryStore::State {
     }
 };
 
-QuelboLocalHistoryStore::QuelboLocalHistoryStore(std::optional<QUrl> rootURL) : state_(std::make_shared<State>())
+QuelboLocalHistoryStore::QuelboLocalHistoryStore(std::optional<QUrl> rootURL, QThreadPool *worker)
+    : state_(std::make_shared<State>())
 {
     state_->rootURL = rootURL;
     state_->rootPath = rootURL ? QDir::cleanPath(QFileInfo(standardizedPath(*rootURL)).absoluteFilePath()) : defaultRootPath();
-    state_->worker = serialWorker(state_->rootPath);
+    if (!worker) {
+        ownWorker_ = std::make_unique<QThreadPool>();
+        ownWorker_->setMaxThreadCount(1);
+        worker = ownWorker_.get();
+    }
+    state_->worker = worker;
 }
 
 QuelboLocalHistoryStore::~QuelboLocalHistoryStore() = default;
@@ -484,9 +472,9 @@ QuelboLocalHistoryStore::Result<QUrl> QuelboLocalHistoryStore::snapshotFileURL(c
 
 QString QuelboLocalHistoryStore::relativePath(const QUrl &fileURL, const QUrl &projectRoot)
 {
-    QString root = standardizedPath(projectRoot);
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
+    // The project folder itself, like a file outside it, is named by its
+    // whole path: the history folders are named after these texts.
     const QString file = standardizedPath(fileURL);
-    return file.startsWith(root) ? file.mid(root.size()) : file;
+    const auto relative = QuelboPathContainment::relativePathAsWritten(file, standardizedPath(projectRoot));
+    return relative && !relative->isEmpty() ? *relative : file;
 }

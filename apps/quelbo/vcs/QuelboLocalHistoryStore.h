@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 // Keeps a copy of every saved version of every file a project window saves,
 // so the user can list them later and compare one with the file's current
 // text. On disk, under the root folder: one folder per project (named by the
@@ -19,12 +21,14 @@
 // file's path relative to the project), holding "manifest.json" (newest
 // first) and one "<sha-256>.snapshot" file per distinct content.
 //
-// Every operation that touches the disk runs on one serial worker per root
-// folder, shared by all stores of the process, so the windows of one process
-// never interleave their read-modify-write of a manifest. The futures finish
-// on that worker; continue with `QuelboFuture::then(future, context, ...)` to
-// come back to the main thread. A store may be released while its work is queued: the work still
-// runs.
+// Every operation that touches the disk runs on one serial worker (a pool
+// of one thread), handed in by whoever makes the stores: the windows of one
+// process share one, so they never interleave their read-modify-write of a
+// manifest. A store made without one owns its own, and its release waits
+// for the work queued on it. The futures finish on the worker; continue
+// with `QuelboFuture::then(future, context, ...)` to come back to the main
+// thread. A store on a shared worker may be released while its work is
+// queued: the work still runs, and the worker's owner waits for it.
 class QuelboLocalHistoryStore final {
 public:
     static constexpr qint64 maximumSnapshotsPerFile = 50;
@@ -41,7 +45,8 @@ public:
 
     // Without a root folder the history lives in Application Support, under
     // "ZeveroRode/LocalHistory".
-    explicit QuelboLocalHistoryStore(std::optional<QUrl> rootURL = std::nullopt);
+    // The worker must run one task at a time and outlive the store.
+    explicit QuelboLocalHistoryStore(std::optional<QUrl> rootURL = std::nullopt, QThreadPool *worker = nullptr);
     ~QuelboLocalHistoryStore();
     QuelboLocalHistoryStore(const QuelboLocalHistoryStore &) = delete;
     QuelboLocalHistoryStore &operator=(const QuelboLocalHistoryStore &) = delete;
@@ -79,4 +84,6 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
+    // Last, so it goes first: its queued work still finds the store's state.
+    std::unique_ptr<QThreadPool> ownWorker_;
 };

@@ -194,22 +194,20 @@ TEST_F(HelperRunTest, ClientStreamingRunTakesInputWhenTheProgramGoesQuiet)
     QuelboHelperClient &client = helper.client();
     QString shown;
     int idles = 0;
-    auto run = std::async(std::launch::async, [&] {
-        return client.runs().runPythonStreaming(
-            QStringLiteral("import sys\nname = input('Name? ')\nprint('Hello, ' + name)\nprint('bye', file=sys.stderr)\nsys.exit(4)\n"),
-            QUrl::fromLocalFile(project), QStringLiteral("main.py"), std::nullopt, true, std::nullopt,
-            [&](const QString &text) { shown += text; },
-            [&] {
-                ++idles;
-                EXPECT_TRUE(client.runs().sendRunInput(QStringLiteral("Ada")));
-            });
-    });
+    auto run = client.runs().runPythonStreaming(
+        QStringLiteral("import sys\nname = input('Name? ')\nprint('Hello, ' + name)\nprint('bye', file=sys.stderr)\nsys.exit(4)\n"),
+        QUrl::fromLocalFile(project), QStringLiteral("main.py"), std::nullopt, true, std::nullopt,
+        [&](const QString &text) { shown += text; },
+        [&] {
+            ++idles;
+            EXPECT_TRUE(client.runs().sendRunInput(QStringLiteral("Ada")));
+        });
     // The callbacks come on this (the main) thread.
     ASSERT_TRUE(waitUntil([&] {
         QCoreApplication::processEvents();
-        return run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        return run.isFinished();
     }, 60000));
-    const auto result = run.get();
+    const auto result = run.result();
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     EXPECT_EQ(result->first, QStringLiteral("Name? Hello, Ada\n"));
     EXPECT_EQ(result->second, QStringLiteral("bye\n"));

@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,7 +122,9 @@ QString QuelboProfilerSurface::projectPrefix(const QUrl &projectURL)
 
 bool QuelboProfilerSurface::isProjectFile(const QString &file, const QString &prefix)
 {
-    return standardisedPath(file).startsWith(prefix);
+    // Profiled files may be gone by now: compared as written.
+    return QuelboPathContainment::isInsideAsWritten(standardisedPath(file), prefix,
+                                                    QuelboPathContainment::Mode::strictlyInside);
 }
 
 QList<QuelboProfilerEntry> QuelboProfilerSurface::filteredEntries(const QList<QuelboProfilerEntry> &entries,

@@ -15,18 +15,18 @@ namespace {
 
 // Tens of thousands of nodes take longer to free than a frame lasts, so old
 // trees are let go on a worker.
-void releaseInBackground(QList<QuelboFileNode> nodes)
+void releaseInBackground(QThreadPool &workers, QList<QuelboFileNode> nodes)
 {
     if (nodes.isEmpty())
         return;
-    QThreadPool::globalInstance()->start([nodes = std::move(nodes)]() mutable { nodes.clear(); });
+    workers.start([nodes = std::move(nodes)]() mutable { nodes.clear(); });
 }
 
 // Runs `work` on a worker and hands its result to `done` on the owner's
 // thread, always from the event loop (never inside this call), and never
 // once the owner is gone.
 template <typename T, typename Work, typename Done>
-void runInBackground(QObject *owner, Work work, Done done)
+void runInBackground(QThreadPool &workers, QObject *owner, Work work, Done done)
 {
     auto *watcher = new QFutureWatcher<T>(owner);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, owner, [watcher, done = std::move(done)]() mutable {
@@ -34,19 +34,25 @@ void runInBackground(QObject *owner, Work work, Done done)
         watcher->deleteLater();
         done(std::move(result));
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(&workers, std::move(work)));
 }
 
 } // namespace
 
-QuelboProjectTree::QuelboProjectTree(QObject *parent) : QObject(parent) {}
+QuelboProjectTree::QuelboProjectTree(QThreadPool *workers, QObject *parent) : QObject(parent), workers_(workers)
+{
+    if (!workers_) {
+        ownWorkers_ = std::make_unique<QThreadPool>();
+        workers_ = ownWorkers_.get();
+    }
+}
 
 QuelboProjectTree::~QuelboProjectTree()
 {
-    releaseInBackground(std::move(roots_));
+    releaseInBackground(*workers_, std::move(roots_));
     for (auto &children : loadedChildren_)
-        releaseInBackground(std::move(children));
-    releaseInBackground(std::exchange(filtered_, {}));
+        releaseInBackground(*workers_, std::move(children));
+    releaseInBackground(*workers_, std::exchange(filtered_, {}));
 }
 
 void QuelboProjectTree::refresh(const QUrl &projectURL)
@@ -54,11 +60,11 @@ void QuelboProjectTree::refresh(const QUrl &projectURL)
     const quint64 generation = ++listingGeneration_;
     ++pendingListings_;
     runInBackground<QuelboFileNode>(
-        this, [projectURL] { return QuelboProjectTreeBuilder::buildFileNode(projectURL, 0); },
+        *workers_, this, [projectURL] { return QuelboProjectTreeBuilder::buildFileNode(projectURL, 0); },
         [this, generation](QuelboFileNode root) {
             --pendingListings_;
             if (generation != listingGeneration_) {
-                releaseInBackground({std::move(root)});
+                releaseInBackground(*workers_, {std::move(root)});
                 return;
             }
             publish({std::move(root)});
@@ -67,15 +73,15 @@ void QuelboProjectTree::refresh(const QUrl &projectURL)
 
 void QuelboProjectTree::publish(QList<QuelboFileNode> roots)
 {
-    releaseInBackground(std::exchange(roots_, std::move(roots)));
+    releaseInBackground(*workers_, std::exchange(roots_, std::move(roots)));
     // A rebuilt tree starts with every opened folder listed afresh.
     ++childrenGeneration_;
     for (auto &children : loadedChildren_)
-        releaseInBackground(std::exchange(children, {}));
+        releaseInBackground(*workers_, std::exchange(children, {}));
     loadedChildren_.clear();
     childrenRequested_.clear();
     filterText_.reset();
-    releaseInBackground(std::exchange(filtered_, {}));
+    releaseInBackground(*workers_, std::exchange(filtered_, {}));
     Q_EMIT rootsChanged();
 }
 
@@ -97,10 +103,10 @@ std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadChildren(const QUrl 
     childrenRequested_.insert(key);
     const quint64 generation = childrenGeneration_;
     runInBackground<QList<QuelboFileNode>>(
-        this, [folder] { return QuelboProjectTreeBuilder::loadChildren(folder); },
+        *workers_, this, [folder] { return QuelboProjectTreeBuilder::loadChildren(folder); },
         [this, generation, key, folder](QList<QuelboFileNode> children) {
             if (generation != childrenGeneration_) {
-                releaseInBackground(std::move(children));
+                releaseInBackground(*workers_, std::move(children));
                 return;
             }
             loadedChildren_.insert(key, std::move(children));
@@ -114,7 +120,7 @@ QList<QuelboFileNode> QuelboProjectTree::filteredRoots() const
     if (searchText_.isEmpty())
         return roots_;
     if (filterText_ != searchText_) {
-        releaseInBackground(std::exchange(filtered_, QuelboProjectTreeBuilder::filteredRoots(roots_, searchText_)));
+        releaseInBackground(*workers_, std::exchange(filtered_, QuelboProjectTreeBuilder::filteredRoots(roots_, searchText_)));
         filterText_ = searchText_;
     }
     return filtered_;

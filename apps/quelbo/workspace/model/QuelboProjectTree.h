@@ -9,7 +9,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+
+class QThreadPool;
 
 // The project tree of one window: listed off the main thread and published
 // on it, so a folder of a hundred thousand files never stalls the window.
@@ -20,7 +23,9 @@ class QuelboProjectTree : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuelboProjectTree(QObject *parent = nullptr);
+    // Listings and the freeing of old trees run on the workers (none: the
+    // tree's own, which it waits for when it goes).
+    explicit QuelboProjectTree(QThreadPool *workers = nullptr, QObject *parent = nullptr);
     ~QuelboProjectTree() override;
 
     // The published tree: the project root node once the first listing is
@@ -62,4 +67,7 @@ private:
     QSet<QString> childrenRequested_;
     mutable std::optional<QString> filterText_;
     mutable QList<QuelboFileNode> filtered_;
+    QThreadPool *workers_ = nullptr;
+    // Last, so it goes first: its work then finds the tree still whole.
+    std::unique_ptr<QThreadPool> ownWorkers_;
 };

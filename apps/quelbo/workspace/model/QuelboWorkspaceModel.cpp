@@ -46,14 +46,14 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
             savedFileAnalysis_->schedule(*selected);
     });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
-    localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
+    localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot, services_.localHistoryWorker);
     terminalsModel_ = std::make_unique<QuelboTerminalsModel>(*helperClient_, services_.terminalSessions);
     // A stopped session leaves no place where the debugger stands.
     connect(terminalsModel_.get(), &QuelboTerminalsModel::sessionStopped, this, [this] {
         if (run().debugLocation)
             runModel_.setDebugLocation(std::nullopt);
     });
-    projectTree_ = std::make_unique<QuelboProjectTree>();
+    projectTree_ = std::make_unique<QuelboProjectTree>(services_.projectTreeWorkers);
     connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
         Q_EMIT rootsChanged();
         Q_EMIT changed();

@@ -57,6 +57,7 @@ class QuelboHelperClient;
 class QuelboLocalHistoryStore;
 class QuelboProjectFileOperations;
 class QuelboProjectReplaceModel;
+class QThreadPool;
 class QuelboProjectStore;
 class QuelboProjectTree;
 class QuelboSavedFileAnalysis;
@@ -78,6 +79,12 @@ struct QuelboWorkspaceServices {
     QuelboWorkspaceEnvironmentOperations *environment = nullptr;
     // Where local history is kept; none: the store's own folder.
     std::optional<QUrl> localHistoryRoot;
+    // The serial worker of local history, shared by the windows (see the
+    // registry); none: the store's own.
+    QThreadPool *localHistoryWorker = nullptr;
+    // The workers that list the project tree and free old ones; none: the
+    // tree's own.
+    QThreadPool *projectTreeWorkers = nullptr;
     // The editor setting "autoSave"; empty: the settings document's value.
     std::function<bool()> autoSave;
 };

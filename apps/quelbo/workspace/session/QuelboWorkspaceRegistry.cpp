@@ -2,11 +2,22 @@
 
 #include "QuelboWorkspaceSession.h"
 
+#include <QThreadPool>
+
 QuelboWorkspaceRegistry &QuelboWorkspaceRegistry::shared()
 {
     static QuelboWorkspaceRegistry registry;
     return registry;
 }
+
+QuelboWorkspaceRegistry::QuelboWorkspaceRegistry()
+    : localHistoryWorker_(std::make_unique<QThreadPool>())
+    , projectTreeWorkers_(std::make_unique<QThreadPool>())
+{
+    localHistoryWorker_->setMaxThreadCount(1);
+}
+
+QuelboWorkspaceRegistry::~QuelboWorkspaceRegistry() = default;
 
 void QuelboWorkspaceRegistry::prune()
 {

@@ -5,6 +5,9 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class QThreadPool;
 class QuelboWorkspaceSession;
 
 // The open project windows' sessions, held weakly, and the active one.
@@ -13,6 +16,19 @@ class QuelboWorkspaceSession;
 class QuelboWorkspaceRegistry {
 public:
     static QuelboWorkspaceRegistry &shared();
+
+    QuelboWorkspaceRegistry();
+    ~QuelboWorkspaceRegistry();
+    QuelboWorkspaceRegistry(const QuelboWorkspaceRegistry &) = delete;
+    QuelboWorkspaceRegistry &operator=(const QuelboWorkspaceRegistry &) = delete;
+
+    // The one serial worker the windows' local-history stores share, so
+    // two windows never interleave their writes of one history. It waits
+    // for the writes still queued when the registry goes.
+    QThreadPool &localHistoryWorker() const { return *localHistoryWorker_; }
+    // The workers that list the windows' project trees; a listing still
+    // running when its window closes ends here, not in the window.
+    QThreadPool &projectTreeWorkers() const { return *projectTreeWorkers_; }
 
     QuelboWorkspaceSession *activeWorkspace() const { return activeWorkspace_; }
 
@@ -29,4 +45,6 @@ private:
 
     QPointer<QuelboWorkspaceSession> activeWorkspace_;
     QList<QPointer<QuelboWorkspaceSession>> workspaces_;
+    std::unique_ptr<QThreadPool> localHistoryWorker_;
+    std::unique_ptr<QThreadPool> projectTreeWorkers_;
 };

@@ -6,9 +6,23 @@
 
 #include <QGuiApplication>
 
+namespace {
+
+// The windows listed in one registry share its workers.
+QuelboWorkspaceServices withRegistryWorkers(QuelboWorkspaceServices services, QuelboWorkspaceRegistry &registry)
+{
+    if (!services.localHistoryWorker)
+        services.localHistoryWorker = &registry.localHistoryWorker();
+    if (!services.projectTreeWorkers)
+        services.projectTreeWorkers = &registry.projectTreeWorkers();
+    return services;
+}
+
+} // namespace
+
 QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
     : registry_(services.registry ? services.registry : &QuelboWorkspaceRegistry::shared())
-    , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, std::move(services.model)))
+    , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, withRegistryWorkers(std::move(services.model), *registry_)))
 {
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.

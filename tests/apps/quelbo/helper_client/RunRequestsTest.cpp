@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
@@ -75,12 +76,11 @@ protected:
         fake.route("POST", "/v1/python/run/close", FakeHelper::Response{200, R"({"ok":true})"});
     }
 
-    // Streams on a pool thread while this (main) thread keeps its event loop
-    // turning, as the application does.
+    // Streams while this (main) thread keeps its event loop turning, as the
+    // application does.
     Client::Result<QuelboHelperRunClient::RunOutput> stream(const QuelboHelperRunClient::RunCancellation &cancellation = {})
     {
-        return waitWithEvents(client->async([this, cancellation] {
-            return client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+        return waitWithEvents(client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
                                               std::nullopt, false, std::nullopt,
                                               [this](const QString &text) {
                                                   outputs.append(text);
@@ -94,8 +94,7 @@ protected:
                                                   if (onIdleHook)
                                                       onIdleHook();
                                               },
-                                              cancellation);
-        }));
+                                              cancellation));
     }
 
     QList<FakeHelper::Request> requestsTo(const QString &path) const
@@ -265,6 +264,51 @@ TEST_F(RunRequestsTest, StopAnswersAndTheirOutcome)
     }
 }
 
+// Between reads the run holds no thread: nothing sits on the client's pool
+// waiting for the Helper's answer or for the main thread.
+TEST_F(RunRequestsTest, AStreamWaitsOnNoThreadBetweenReads)
+{
+    fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, readReply("late\n", "", false, 0), 600});
+    bool poolIdleWhileReading = false;
+    auto run = client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+                                                 std::nullopt, false, std::nullopt, {});
+    QElapsedTimer timer;
+    timer.start();
+    while (requestsTo("/v1/python/run/read").isEmpty() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(requestsTo("/v1/python/run/read").isEmpty());
+    // The start's thread may take a moment to report itself idle.
+    timer.restart();
+    while (client->requestPool()->activeThreadCount() > 0 && timer.elapsed() < 300)
+        QThread::msleep(5);
+    poolIdleWhileReading = client->requestPool()->activeThreadCount() == 0 && !run.isFinished();
+    const auto result = waitWithEvents(run);
+    EXPECT_TRUE(poolIdleWhileReading);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->first, "late\n");
+}
+
+// A client that goes while a read is out answers the run as unavailable
+// and touches nothing of itself when the reply comes.
+TEST_F(RunRequestsTest, AClientGoneWhileAReadIsOutEndsTheRunUnavailable)
+{
+    fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, readReply("x\n", "", false, 0), 400});
+    bool outputAfterTheEnd = false;
+    auto run = client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+                                                 std::nullopt, false, std::nullopt,
+                                                 [&](const QString &) { outputAfterTheEnd = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (requestsTo("/v1/python/run/read").isEmpty() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(requestsTo("/v1/python/run/read").isEmpty());
+    client.reset();
+    const auto result = waitWithEvents(run);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), Error::unavailable());
+    EXPECT_FALSE(outputAfterTheEnd);
+}
+
 TEST_F(RunRequestsTest, CancelledStreamStillPostsItsClose)
 {
     fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, readReply("tick\n", "", true)});
@@ -387,8 +431,9 @@ TEST_F(RunRequestsTest, CloseTaskAfterTheClientIsGoneSendsNothing)
     client->runs().closeRunInBackground("R9");
     client.reset();
     const int closes = int(requestsTo("/v1/python/run/close").size());
-    // Once every background task has run, a close not sent yet never will be.
-    QuelboHelperClient::requestPool()->waitForDone();
+    // The client's end waited for its background tasks: a close not sent by
+    // then never will be.
+    QThread::msleep(100);
     EXPECT_EQ(int(requestsTo("/v1/python/run/close").size()), closes);
 }
 

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QThread>
 #include <QTimer>
 
@@ -458,11 +459,32 @@ TEST_F(LocalHistoryStoreTest, PruningDeletesTheOldestSnapshotsWhileTheRootHoldsO
     EXPECT_EQ(hashes(store), QStringList{hashOf("A")});
 }
 
+// A store on its own worker lets go only once its queued saves are written.
+TEST_F(LocalHistoryStoreTest, AStoreReleasedWithSavesQueuedWritesThemFirst)
+{
+    const QUrl file = QUrl::fromLocalFile("/work/app/queued.py");
+    {
+        auto store = makeStore();
+        for (int k = 0; k < 10; ++k)
+            (void)store.record(QStringLiteral("version %1").arg(k), file, project);
+    }
+    // On disk the moment the store is gone, before anything else runs.
+    const QString dir = root.path() + "/" + hashOf("/work/app") + "/" + hashOf("queued.py") + "/";
+    EXPECT_EQ(snapshotFiles(dir).size(), 10);
+    auto store = makeStore();
+    const QStringList listed = hashes(store, file);
+    ASSERT_EQ(listed.size(), 10);
+    EXPECT_EQ(listed.first(), hashOf("version 9"));
+}
+
 TEST_F(LocalHistoryStoreTest, TwoStoresOfOneRootInTwoThreadsLoseNothing)
 {
     const QUrl shared = QUrl::fromLocalFile("/work/app/shared.py");
+    // The stores of one process share one serial worker, as the windows do.
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
     auto recordMany = [&](const QString &prefix) {
-        QuelboLocalHistoryStore store(QUrl::fromLocalFile(root.path()));
+        QuelboLocalHistoryStore store(QUrl::fromLocalFile(root.path()), &worker);
         QList<QFuture<QuelboLocalHistoryStore::Result<void>>> pending;
         for (int k = 0; k < 20; ++k)
             pending << store.record(QStringLiteral("%1 %2").arg(prefix).arg(k), shared, project);

@@ -38,13 +38,30 @@ TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
     const auto file = QuelboDesktopWidgetState::stateFileURL();
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->endsWith("/Quelbo/iCloud/Documents/widget-state.json"));
+    QuelboDesktopWidgetState widgetState;
     for (const QString &name : {QStringLiteral("first"), QStringLiteral("Été project"), QStringLiteral("last one")})
-        QuelboDesktopWidgetState::publish(name);
-    QuelboDesktopWidgetState::waitForWrites();
+        widgetState.publish(name);
+    widgetState.waitForWrites();
     const auto state = QuelboWidgetCloudState::decode(readFile(*file));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->projectName, "last one");
     EXPECT_LE(state->updatedAt, QDateTime::currentDateTimeUtc());
+}
+
+// The writer's owner waits for what it queued: an activation just before
+// quitting still reaches the widgets.
+TEST_F(LaunchPiecesTest, AWriteQueuedJustBeforeTheOwnerGoesStillLands)
+{
+    const auto file = QuelboDesktopWidgetState::stateFileURL();
+    ASSERT_TRUE(file);
+    {
+        QuelboDesktopWidgetState widgetState;
+        for (int k = 0; k < 20; ++k)
+            widgetState.publish(QStringLiteral("project %1").arg(k));
+    }
+    const auto state = QuelboWidgetCloudState::decode(readFile(*file));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->projectName, "project 19");
 }
 
 TEST_F(LaunchPiecesTest, TheDesktopEntryRegistersTheLinkSchemeAndIsRewrittenOnlyWhenStale)

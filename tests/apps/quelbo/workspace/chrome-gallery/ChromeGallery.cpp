@@ -1,4 +1,5 @@
 // Every chrome control in each of its states, in one window, dark or light.
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -373,6 +374,7 @@ int main(int argc, char **argv)
         qputenv(variable, (home.path() + "/" + variable).toUtf8());
 
     QApplication app(argc, argv);
+    const QuelboApplicationThreadPool threadPool;
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QCommandLineParser parser;

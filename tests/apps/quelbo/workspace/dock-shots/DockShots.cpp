@@ -1,5 +1,6 @@
 // The results dock's surfaces photographed in a project window over a
 // temporary project, with real runs of the embedded interpreter.
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
     QApplication app(argc, argv);
+    const QuelboApplicationThreadPool threadPool;
     // A temporary home with the built Helper on a socket of its own.
     StandInHelper helper;
     const TempHome &home = helper.home;

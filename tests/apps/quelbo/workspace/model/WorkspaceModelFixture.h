@@ -58,7 +58,8 @@ protected:
         // Requests still out on the client's workers (a language push, a
         // status read) use the client and the fake Helper: let them end
         // before either goes.
-        QuelboHelperClient::requestPool()->waitForDone();
+        if (client)
+            client->requestPool()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         QuelboAppFolders::resetState();
     }
