@@ -82,3 +82,113 @@ function(quelbo_add_link_probe name library regex)
   target_link_libraries(${name}_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>" Qt6::Core)
   quelbo_add_needed_check(${name} ${name}_probe "${regex}")
 endfunction()
+
+# Precompiled headers. Three sets, each compiled once and reused by every
+# target that sees the same libraries: the standard library and Qt Core; that
+# and Qt Gui and Widgets; that and GoogleTest for the test programs. The
+# web engine and the interpreter bridge stay out, so only the few files that
+# use them read those headers. A target is given the largest
+# set whose libraries it really compiles against, so a header a target may
+# not include is never there for it by accident.
+set(QUELBO_PCH_CORE_HEADERS
+  <algorithm> <atomic> <chrono> <cmath> <expected> <functional> <map> <memory> <mutex>
+  <optional> <string> <thread> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
+  <QFuture> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QList>
+  <QLoggingCategory> <QMap> <QObject> <QPointer> <QProcess> <QPromise> <QRegularExpression>
+  <QSet> <QString> <QStringDecoder> <QStringList> <QTemporaryDir> <QThread> <QTimer> <QUrl> <QUuid>)
+set(QUELBO_PCH_WIDGETS_HEADERS ${QUELBO_PCH_CORE_HEADERS}
+  <QApplication> <QColor> <QEvent> <QGuiApplication> <QHBoxLayout> <QLabel> <QLineEdit> <QMenu>
+  <QPainter> <QPlainTextEdit> <QPushButton> <QScrollBar> <QVBoxLayout> <QWidget>)
+# Qt Test's headers stay out: they name the test program's own source and
+# build folders, which Qt defines differently for each test program.
+set(QUELBO_PCH_TEST_HEADERS ${QUELBO_PCH_WIDGETS_HEADERS} <gtest/gtest.h>)
+
+# The targets a directory and its sub-directories define.
+function(quelbo_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    quelbo_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets whose headers <target> compiles against: what it links, and
+# what those pass on to their users (not what they only link).
+function(quelbo_compile_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue item)
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item STREQUAL target)
+      get_target_property(deps ${item} LINK_LIBRARIES)
+    else()
+      get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+    endif()
+    foreach(dep IN LISTS deps)
+      if(dep MATCHES "^\\$<LINK_LIBRARY:[^,]*,(.*)>$")
+        set(dep ${CMAKE_MATCH_1})
+      endif()
+      if(TARGET ${dep})
+        list(APPEND queue ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Builds the three sets and gives each library and program of the tree the
+# one it may use. Called once, after every directory has been added.
+function(quelbo_use_precompiled_headers)
+  set(kinds core widgets test)
+  set(core_libs Qt6::Core)
+  set(widgets_libs Qt6::Core Qt6::Gui Qt6::Widgets)
+  set(test_libs Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+  foreach(kind IN LISTS kinds)
+    string(TOUPPER ${kind} upper)
+    add_library(quelbo_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/QuelboPrecompiledHeaders.cpp)
+    target_link_libraries(quelbo_pch_${kind} PRIVATE ${${kind}_libs})
+    target_precompile_headers(quelbo_pch_${kind} PRIVATE ${QUELBO_PCH_${upper}_HEADERS})
+    set_target_properties(quelbo_pch_${kind} PROPERTIES AUTOMOC OFF)
+  endforeach()
+
+  quelbo_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR target MATCHES "^quelbo_pch_")
+      continue()
+    endif()
+    quelbo_compile_closure(${target} closure)
+    if(GTest::gtest IN_LIST closure AND Qt6::Widgets IN_LIST closure)
+      set(kind test)
+    elseif(Qt6::Widgets IN_LIST closure)
+      set(kind widgets)
+    elseif(Qt6::Core IN_LIST closure)
+      set(kind core)
+    else()
+      continue()
+    endif()
+    string(TOUPPER ${kind} upper)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(visibility)
+      # Other code-generation flags than the shared header's: its own copy.
+      target_precompile_headers(${target} PRIVATE ${QUELBO_PCH_${upper}_HEADERS})
+    else()
+      target_precompile_headers(${target} REUSE_FROM quelbo_pch_${kind})
+    endif()
+    # ccache caches a compilation that uses a precompiled header only when
+    # the preprocessor marks the header it used. (CMake adds -Winvalid-pch,
+    # which tells when gcc passes the header over because the flags differ.)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endforeach()
+endfunction()

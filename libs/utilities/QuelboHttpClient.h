@@ -78,7 +78,8 @@ QString quelboHttpErrorMessage(QuelboHttpError error);
 // which must run an event loop: the call returns at once and the future is
 // fulfilled from that loop. Redirects are not followed unless the request
 // allows same-origin ones (a 3xx comes back as its answer); no cookies, no
-// cache, no stored credentials.
+// cache, no stored credentials. A connection lost before the body was whole
+// is a failure, never an answer with part of its body.
 namespace QuelboHttpClient {
 using Result = std::expected<QuelboHttpResponse, QuelboHttpFailure>;
 

@@ -257,10 +257,12 @@ TEST_F(QuelboAnalyticsTest, AnEventTrackedWhileTheSecretStoreIsReadIsSentOnceWit
     EXPECT_FALSE(configuring.isFinished());
     EXPECT_FALSE(lite->isConfigured());
     auto tracked = lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView()));
+    auto trackedNext = lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::featureUsed()));
     EXPECT_FALSE(tracked.isFinished());
 
     ASSERT_TRUE(awaitFuture(configuring));
     ASSERT_TRUE(awaitFuture(tracked));
+    ASSERT_TRUE(awaitFuture(trackedNext));
     EXPECT_EQ(uuidText(*lite->currentUserID()), user);
     // The event may land just after configuration's own upload went out;
     // asking again sends it instead of waiting for the next periodic upload.
@@ -274,9 +276,9 @@ TEST_F(QuelboAnalyticsTest, AnEventTrackedWhileTheSecretStoreIsReadIsSentOnceWit
         names.append(e.value(QStringLiteral("event_name")).toString());
         EXPECT_EQ(e.value(QStringLiteral("user_id")).toString(), user);
     }
-    // Once, after what configuration itself records.
+    // Once each, in the order tracked, after what configuration itself records.
     EXPECT_EQ(names, (QStringList{QStringLiteral("session_start"), QStringLiteral("first_launch"), QStringLiteral("app_launch"),
-                                  QStringLiteral("screen_view")}));
+                                  QStringLiteral("screen_view"), QStringLiteral("feature_used")}));
 }
 
 TEST_F(QuelboAnalyticsTest, AFacadeGoneBeforeTheSecretStoreAnswersLeavesNothingOpen)

@@ -107,6 +107,8 @@ TEST(QuelboHttpClientTest, FailuresEndTheExchange)
         {"a chunked body growing over the cap", {200, {}, {}, {QByteArray(800, 'x'), QByteArray(800, 'y')}}, 5000, 1024,
          QuelboHttpError::responseTooLarge},
         {"a dropped connection", {200, {}, {}, {}, 0, 0, true}, 5000, 1024, QuelboHttpError::connectionFailed},
+        {"a body cut short", {200, {{"Content-Length", "100"}, {"Connection", "close"}}, "short"}, 5000, 1024,
+         QuelboHttpError::connectionFailed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +227,7 @@ TEST(QuelboHttpClientTest, StreamsABodyAsItArrives)
          {500}, {}, End::answer, 500, errorBody, std::nullopt, 1},
         {"silence between pieces past the idle time-out", {{200, {}, {}, {"first", "late"}, 3000}}, {}, 300, 0, {200},
          "first", End::failure, 200, {}, QuelboHttpError::timedOut, 1},
-        {"a cut after the body began is not tried again",
+        {"a connection lost inside a streamed body is a failure",
          {{200, {{"Content-Length", "100"}, {"Connection", "close"}}, "short"}}, {20, 20}, 0, 0, {200}, "short",
          End::failure, 200, {}, QuelboHttpError::connectionFailed, 1},
         {"cancelled from the handler mid-stream", {{200, {}, {}, {"a", "b", "c", "d"}, 200}}, {}, 0, 2, {200}, "ab",

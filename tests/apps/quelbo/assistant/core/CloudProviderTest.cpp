@@ -219,6 +219,42 @@ TEST_F(CloudProviderTest, ABadRequestCarriesTheServicesMessage)
     EXPECT_EQ(providerError(awaitResult(p.availableModels())), E::server("Anthropic", 400, QStringLiteral("prompt is too long")));
 }
 
+TEST_F(CloudProviderTest, TheKeyTravelsOnlyInItsHeader)
+{
+    // Failures are where a request's details get written down: the key must
+    // reach neither a log line nor the text of an error.
+    const QString key = QStringLiteral("sk-secret-0123456789");
+    LogCapture log;
+    Response unauthorized;
+    unauthorized.status = 401;
+    server.route("POST", anthropicPath, unauthorized);
+    Response dropped;
+    dropped.dropConnection = true;
+    server.route("GET", "/v1beta/models", dropped);
+    auto p = provider(ID::anthropic, key);
+    auto g = provider(ID::gemini, key);
+    const QList<QuelboAssistantResult<void>> failures = {
+        stream(p),
+        [&]() -> QuelboAssistantResult<void> {
+            const auto models = awaitResult(g.availableModels());
+            return models ? QuelboAssistantResult<void>() : std::unexpected(models.error());
+        }(),
+    };
+    for (const auto &failure : failures) {
+        ASSERT_FALSE(failure);
+        EXPECT_FALSE(quelboAssistantFailureDescription(failure.error()).contains(key));
+    }
+    EXPECT_EQ(log.count(key), 0);
+    // Sent all the same (a dropped connection may be tried once more).
+    const auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2);
+    for (const auto &request : requests) {
+        const QByteArray header = request.path == anthropicPath ? "x-api-key" : "x-goog-api-key";
+        EXPECT_EQ(request.headers.value(header), key.toUtf8()) << request.path.toStdString();
+        EXPECT_FALSE(request.path.contains(key.toUtf8()) || request.query.contains(key.toUtf8()));
+    }
+}
+
 TEST_F(CloudProviderTest, AFailedStreamReadsOnlyTheFirst64KiBOfItsBody)
 {
     // 100 KiB of error body: the first 64 KiB arrive at once, the rest only

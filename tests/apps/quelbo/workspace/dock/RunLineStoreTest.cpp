@@ -38,8 +38,9 @@ void expectSame(const QuelboRunLineStore &store, const Reference &reference)
     }
     ASSERT_EQ(store.plainText(), joined);
     for (qsizetype offset : {qsizetype(0), joined.size() / 3, joined.size() / 2, joined.size() - 1})
-        if (offset >= 0 && offset < joined.size())
+        if (offset >= 0 && offset < joined.size()) {
             ASSERT_EQ(store.characterAt(offset), joined.at(offset)) << "offset " << offset;
+        }
 }
 
 QString lineOf(QRandomGenerator &random)

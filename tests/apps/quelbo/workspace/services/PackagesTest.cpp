@@ -98,6 +98,44 @@ TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesT
     EXPECT_FALSE(packages.state().updatingPackage);
 }
 
+TEST_F(PackagesControllerTest, APackageNamedByPipGetsTheIndexsDetailsOrPipsAlone)
+{
+    // pip (on a worker) names the package; the index's metadata of that name
+    // follows from the main thread.
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    TestHttpServer index;
+    ASSERT_TRUE(index.listen());
+    // The index sends a name to its canonical spelling's address.
+    index.route("GET", "/pypi/quelbo-demo/json",
+                TestHttpServer::Response{301, {{"Location", index.url(QStringLiteral("/pypi/Quelbo-Demo/json")).toEncoded()}}});
+    index.route("GET", "/pypi/Quelbo-Demo/json",
+                TestHttpServer::Response{200, {{"Content-Type", "application/json"}},
+                                         R"({"info": {"name": "Quelbo-Demo", "version": "2.0", "summary": "From the index"}})"});
+    auto &client = TestHelperClients::standIn();
+    client.packages().setPackageIndexURL(index.url(QStringLiteral("/")), 10000);
+    auto &packages = openServices(true).packages();
+    ASSERT_TRUE(model->helper().helperAvailable);
+
+    packages.selectPackage(QStringLiteral("quelbo-demo"), false);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().loadingPackageDetails; }));
+    ASSERT_TRUE(packages.state().packageDetails) << packages.state().packageDetailsStatus.toStdString();
+    EXPECT_EQ(packages.state().packageDetails->name, QStringLiteral("Quelbo-Demo"));
+    EXPECT_EQ(packages.state().packageDetails->summary, QStringLiteral("From the index"));
+    EXPECT_EQ(index.requests().size(), 2);
+
+    // An index without the package: pip's name and version stand alone.
+    packages.selectPackage(QStringLiteral("quelbo_demo"), false);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().loadingPackageDetails; }));
+    ASSERT_TRUE(packages.state().packageDetails) << packages.state().packageDetailsStatus.toStdString();
+    EXPECT_EQ(packages.state().packageDetails->name, QStringLiteral("quelbo_demo"));
+    EXPECT_EQ(packages.state().packageDetails->latestVersion, QStringLiteral("2.0"));
+    EXPECT_EQ(packages.state().packageDetails->summary, QStringLiteral("No package description was returned by PyPI."));
+    EXPECT_EQ(index.requests().last().path, "/pypi/quelbo_demo/json");
+    client.packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
+}
+
 TEST_F(PackagesControllerTest, PackageSourcesAreValidatedSortedAndSavedWithTheProject)
 {
     auto &packages = openServices(false).packages();
