@@ -1,6 +1,7 @@
 #include "QuelboAnalyticsLogging.h"
 
 #include "libs/utilities/QuelboLog.h"
+#include "libs/analytics/QuelboAnalyticsLogging.h"
 
 Q_LOGGING_CATEGORY(quelboAnalyticsLog, "quelbo.analytics")
 
@@ -8,7 +9,7 @@ namespace {
 
 void logLine(const QString &message, QuelboLogLevel level)
 {
-    ALog().log(quelboAnalyticsLog(), QStringLiteral("[MivraLite] ") + message, level);
+    ALog(quelboAnalyticsLog()).log(QStringLiteral("[MivraLite] ") + message, level);
 }
 
 } // namespace

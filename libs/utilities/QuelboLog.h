@@ -117,3 +117,29 @@ private:
 
 // The one logger of the process, created on first use and never destroyed.
 QuelboLog &ALog();
+
+// The logger's levels for the lines of one library's category: a library
+// writes `ALog(quelboRuntimeLog()).error(...)` so its lines carry its name.
+class QuelboLogChannel final {
+public:
+    QuelboLogChannel(QuelboLog &log, const QLoggingCategory &category) : log_(log), category_(category) {}
+
+    void log(const QString &m, QuelboLogLevel level) const { log_.log(category_, m, level); }
+    void debug(const QString &m) const { log(m, QuelboLogLevel::debug); }
+    void info(const QString &m) const { log(m, QuelboLogLevel::info); }
+    void base(const QString &m) const { log(m, QuelboLogLevel::base); }
+    void warning(const QString &m) const { log(m, QuelboLogLevel::warning); }
+    void error(const QString &m) const { log(m, QuelboLogLevel::error); }
+    void critical(const QString &m) const { log(m, QuelboLogLevel::critical); }
+    void fault(const QString &m) const { log(m, QuelboLogLevel::fault); }
+    void logVerbose(const QString &m) const { log(m, QuelboLogLevel::debug); }
+    void logInfo(const QString &m) const { log(m, QuelboLogLevel::base); }
+    void logWarn(const QString &m) const { log(m, QuelboLogLevel::warning); }
+    void logError(const QString &m) const { log(m, QuelboLogLevel::error); }
+
+private:
+    QuelboLog &log_;
+    const QLoggingCategory &category_;
+};
+
+inline QuelboLogChannel ALog(const QLoggingCategory &category) { return {ALog(), category}; }

@@ -4,6 +4,7 @@
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboMainThread.h"
 #include "libs/view_helpers/QuelboReviewPrompt.h"
+#include "libs/view_helpers/QuelboViewHelpersLogging.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -153,5 +154,5 @@ void QuelboReviewRequestTrigger::appeared()
 {
     config_->askHandler = [] { QuelboReviewPrompt::shared().requestReview(); };
     if (const auto asked = QuelboReviewRequest::askForReviewIfNeeded(config_); !asked)
-        ALog().log(QStringLiteral("Error in asking for review: ") + errorDescription(asked.error()), QuelboLogLevel::error);
+        ALog(quelboViewHelpersLog()).log(QStringLiteral("Error in asking for review: ") + errorDescription(asked.error()), QuelboLogLevel::error);
 }

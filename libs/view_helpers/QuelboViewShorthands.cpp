@@ -1,6 +1,7 @@
 #include "QuelboViewShorthands.h"
 
 #include "libs/utilities/QuelboLog.h"
+#include "libs/view_helpers/QuelboViewHelpersLogging.h"
 
 #include <QPainter>
 
@@ -28,7 +29,7 @@ QuelboLayoutConstraint *toSuperview(QWidget *view, A attribute, qreal constant, 
                                 const std::optional<QString> &identifier = std::nullopt)
 {
     if (!view->parentWidget()) {
-        ALog().warning(QStringLiteral("missing superview"));
+        ALog(quelboViewHelpersLog()).warning(QStringLiteral("missing superview"));
         return nullptr;
     }
     return make(view, attribute, view->parentWidget(), attribute, constant, priority, identifier);
@@ -70,7 +71,7 @@ void fillParent(QWidget *view)
 {
     QWidget *super = view->parentWidget();
     if (!super) {
-        ALog().warning(QStringLiteral("missing superview"));
+        ALog(quelboViewHelpersLog()).warning(QStringLiteral("missing superview"));
         return;
     }
     make(view, A::width, super, A::width, 0);

@@ -5,6 +5,7 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/feedback/QuelboFeedbackLogging.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +40,7 @@ void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &
     // A build without a key runs without analytics by design: one plain line,
     // not an error at each launch.
     if (service.apiKey.trimmed().isEmpty()) {
-        ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] Analytics is off: this build names no analytics key"),
+        ALog(quelboFeedbackLog()).log(QStringLiteral("[MivraLite] Analytics is off: this build names no analytics key"),
                    QuelboLogLevel::info);
         return;
     }
@@ -48,10 +49,10 @@ void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &
     QuelboFuture::then(library.configure(quelboAnalyticsConfiguration(service)), QCoreApplication::instance(),
                        [](const QuelboAnalyticsResult<void> &configured) {
         if (!configured)
-            ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()),
+            ALog(quelboFeedbackLog()).log(QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()),
                        QuelboLogLevel::error);
         else
-            ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configured distribution_channel=developer_id"), QuelboLogLevel::base);
+            ALog(quelboFeedbackLog()).log(QStringLiteral("[MivraLite] configured distribution_channel=developer_id"), QuelboLogLevel::base);
     });
 }
 

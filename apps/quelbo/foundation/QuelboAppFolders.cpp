@@ -7,6 +7,7 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboPathContainment.h"
+#include "apps/quelbo/foundation/QuelboFoundationLogging.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -202,7 +203,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::setupAppSupportFold
     if (!baseUrl)
         return {};
     const QString base = pathOf(*baseUrl);
-    ALog().debug(QStringLiteral("group_app_support ") + baseUrl->toString(QUrl::FullyEncoded));
+    ALog(quelboFoundationLog()).debug(QStringLiteral("group_app_support ") + baseUrl->toString(QUrl::FullyEncoded));
     const QDir baseDir(base);
 
     if (auto made = makeFolder(base); !made)
@@ -250,7 +251,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::setupAppSupportFold
     if (auto made = makeFolder(sitePackages); !made)
         return made;
     userSitePackagesURL = fileUrl(sitePackages);
-    ALog().debug(QStringLiteral("User site-packages: ") + sitePackages);
+    ALog(quelboFoundationLog()).debug(QStringLiteral("User site-packages: ") + sitePackages);
 
     // Examples and starter projects are conveniences: a failure to copy them is
     // logged and the launch goes on.
@@ -259,17 +260,17 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::setupAppSupportFold
     if (QFileInfo(examplesResource).isDir()) {
         if (exists(examples)) {
             if (auto merged = mergeResourceExamples(fileUrl(examplesResource), fileUrl(examples)); !merged)
-                ALog().error(QStringLiteral("Could not add the bundled examples: ") + appFoldersErrorMessage(merged.error()));
+                ALog(quelboFoundationLog()).error(QStringLiteral("Could not add the bundled examples: ") + appFoldersErrorMessage(merged.error()));
         } else if (auto copied = copyItem(examplesResource, examples); !copied) {
-            ALog().error(QStringLiteral("Could not copy the bundled examples: ") + appFoldersErrorMessage(copied.error()));
+            ALog(quelboFoundationLog()).error(QStringLiteral("Could not copy the bundled examples: ") + appFoldersErrorMessage(copied.error()));
         } else {
-            ALog().debug(QStringLiteral("✓ Copied Examples from bundle to: ") + examples);
+            ALog(quelboFoundationLog()).debug(QStringLiteral("✓ Copied Examples from bundle to: ") + examples);
         }
     }
     examplesFolderURL = fileUrl(examples);
 
     if (auto installed = installStarterProjects(); !installed)
-        ALog().error(QStringLiteral("Could not install the starter projects: ") + appFoldersErrorMessage(installed.error()));
+        ALog(quelboFoundationLog()).error(QStringLiteral("Could not install the starter projects: ") + appFoldersErrorMessage(installed.error()));
     return {};
 }
 
@@ -290,7 +291,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::mergeResourceExampl
         }
         if (auto copied = copyItem(item.filePath(), to); !copied)
             return copied;
-        ALog().debug(QStringLiteral("Added bundled example: ") + item.fileName());
+        ALog(quelboFoundationLog()).debug(QStringLiteral("Added bundled example: ") + item.fileName());
     }
     return {};
 }
@@ -320,7 +321,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installStarterProje
         return made;
     const QString source = QuelboResources::path(QStringLiteral("Examples/StarterProjects"));
     if (!QFileInfo(source).isDir()) {
-        ALog().warning(QStringLiteral("Starter projects were not found in the app bundle"));
+        ALog(quelboFoundationLog()).warning(QStringLiteral("Starter projects were not found in the app bundle"));
         return {};
     }
     auto projects = resourceStarterProjects(fileUrl(source));
@@ -340,7 +341,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installStarterProje
         }
         if (auto copied = copyItem(pathOf(project), target); !copied)
             return copied;
-        ALog().debug(QStringLiteral("Copied starter project to: ") + target);
+        ALog(quelboFoundationLog()).debug(QStringLiteral("Copied starter project to: ") + target);
     }
     return {};
 }
@@ -383,7 +384,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::refreshStarterManif
         return {};
     if (auto written = QuelboAtomicFile::writeAtomically(userPath, fresh->toUtf8()); !written)
         return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::writeFailed, userPath, written.error()});
-    ALog().debug(QStringLiteral("Updated unmodified starter manifest: ") + name);
+    ALog(quelboFoundationLog()).debug(QStringLiteral("Updated unmodified starter manifest: ") + name);
     return {};
 }
 
@@ -398,7 +399,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installMissingStart
             return made;
     }
     if (!QFileInfo(target).isDir()) {
-        ALog().warning(QStringLiteral("Skipped starter tests because tests is not a directory: ") + pathOf(userCopy));
+        ALog(quelboFoundationLog()).warning(QStringLiteral("Skipped starter tests because tests is not a directory: ") + pathOf(userCopy));
         return {};
     }
     return copyMissingItems(fileUrl(source), fileUrl(target));
@@ -423,7 +424,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::copyMissingItems(co
         }
         if (auto copied = copyItem(item.filePath(), to); !copied)
             return copied;
-        ALog().debug(QStringLiteral("Installed missing starter test: ") + to);
+        ALog(quelboFoundationLog()).debug(QStringLiteral("Installed missing starter test: ") + to);
     }
     return {};
 }
@@ -456,7 +457,7 @@ std::expected<QUrl, QuelboAppFoldersError> QuelboAppFolders::activateProjectPack
         return std::unexpected(made.error());
     projectPackageFolderURL = folder;
     projectSitePackagesURL = dirUrl(sitePackages);
-    ALog().debug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
+    ALog(quelboFoundationLog()).debug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
     return *projectSitePackagesURL;
 }
 
@@ -468,11 +469,11 @@ void QuelboAppFolders::configureProjectPackageFolder()
     const auto model = QuelboFolderBookmarks::shared().bookmarkModel(saved.toString());
     if (model && model->resolvedUrl) {
         if (auto activated = activateProjectPackageFolder(*model->resolvedUrl); !activated)
-            ALog().error(QStringLiteral("[PROJECT-PACKAGES] Failed to configure project package folder: ")
+            ALog(quelboFoundationLog()).error(QStringLiteral("[PROJECT-PACKAGES] Failed to configure project package folder: ")
                           + appFoldersErrorMessage(activated.error()));
         return;
     }
-    ALog().warning(QStringLiteral("[PROJECT-PACKAGES] Saved project bookmark not found"));
+    ALog(quelboFoundationLog()).warning(QStringLiteral("[PROJECT-PACKAGES] Saved project bookmark not found"));
     projectPackageFolderURL.reset();
     projectSitePackagesURL.reset();
 }
@@ -528,5 +529,5 @@ void QuelboAppFolders::writeMCPState(const std::optional<QUrl> &projectURL, cons
     QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
     bytes.replace("/", "\\/");
     if (auto written = QuelboAtomicFile::writeAtomically(pathOf(*mcpStateFileURL), bytes); !written)
-        ALog().error(QStringLiteral("[MCP] Failed to write state: ") + written.error());
+        ALog(quelboFoundationLog()).error(QStringLiteral("[MCP] Failed to write state: ") + written.error());
 }

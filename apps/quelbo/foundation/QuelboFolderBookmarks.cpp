@@ -3,6 +3,7 @@
 #include "libs/platform/QuelboAtomicFile.h"
 #include "QuelboTextUtil.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/foundation/QuelboFoundationLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ namespace {
 
 const QString kPrefix = QStringLiteral("[BOOKMARK] ");
 
-void logAt(QuelboLogLevel level, const QString &message) { ALog().log(kPrefix + message, level); }
+void logAt(QuelboLogLevel level, const QString &message) { ALog(quelboFoundationLog()).log(kPrefix + message, level); }
 
 QString lowerUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
 

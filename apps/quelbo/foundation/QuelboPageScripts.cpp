@@ -21,6 +21,9 @@
 
 #include <memory>
 
+// The page-script library's own lines.
+Q_LOGGING_CATEGORY(quelboFoundationWebLog, "quelbo.foundation_web")
+
 namespace {
 
 // Runs `work` on the main thread: at once when already there.
@@ -110,7 +113,7 @@ QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageSc
     QPointer<QWebEngineView> weak(view);
     onMainThread([promise, weak, script] {
         if (!weak) {
-            ALog().warning(QStringLiteral("wk_run_editor_js_missing_webview"));
+            ALog(quelboFoundationWebLog()).warning(QStringLiteral("wk_run_editor_js_missing_webview"));
             promise->addResult(Result(std::nullopt));
             promise->finish();
             return;
@@ -132,7 +135,7 @@ QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageSc
             promise->finish();
         };
         auto fail = [promise, command, length](QString description) {
-            ALog().error(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
+            ALog(quelboFoundationWebLog()).error(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
                           + QStringLiteral(" characters) ") + description);
             promise->addResult(Result(std::unexpected(QuelboPageScriptError{std::move(description)})));
             promise->finish();

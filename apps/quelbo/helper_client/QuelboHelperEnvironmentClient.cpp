@@ -2,6 +2,7 @@
 
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/helper_client/QuelboHelperClientLogging.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -45,7 +46,7 @@ QuelboHelperEnvironmentClient::projectEnvironment(const QUrl &projectFolder, boo
     if (!decoded->ok) {
         // The reply's verdict is invalidResponse; the Helper's reason goes to the log.
         const QString reason = QJsonDocument::fromJson(reply->body).object().value(QStringLiteral("stderr")).toString();
-        ALog().logWarn(QStringLiteral("[Helper] %1 failed: %2").arg(path, reason));
+        ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] %1 failed: %2").arg(path, reason));
         return std::unexpected(Error::invalidResponse());
     }
     return *decoded;

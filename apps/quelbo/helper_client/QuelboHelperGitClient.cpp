@@ -7,6 +7,7 @@
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboPathContainment.h"
+#include "apps/quelbo/helper_client/QuelboHelperClientLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ QJsonObject stopBody(const QString &requestID)
 void logStopFailure(const QString &requestID, const QuelboHelperTransportResult &reply)
 {
     if (!reply)
-        ALog().log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
+        ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
                                + reply.error().errorDescription(),
                            QuelboLogLevel::warning);
 }

@@ -7,6 +7,7 @@
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboPathContainment.h"
+#include "apps/quelbo/helper_client/QuelboHelperClientLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,7 +157,7 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
         const auto reply = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
         if (!reply) {
             if (reply.error().code == QuelboExternalHelperErrorCode::updateRequired) {
-                ALog().log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
+                ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
                            QuelboLogLevel::base);
                 auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
                                                   customInterpreterPath);
@@ -300,7 +301,7 @@ bool QuelboHelperRunClient::sendRunInput(const QString &text)
                                         {{QStringLiteral("runID"), *runID},
                                          {QStringLiteral("input"), QString::fromLatin1(line.toUtf8().toBase64())}});
     if (!reply) {
-        ALog().log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
+        ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
                            QuelboLogLevel::warning);
         return false;
     }
@@ -315,7 +316,7 @@ bool QuelboHelperRunClient::stopActiveRun()
     const auto reply = client_.send(client_.makeJsonRequest(QStringLiteral("v1/process/stop"), QStringLiteral("POST"),
                                                             {{QStringLiteral("requestID"), *requestID}}, stopTimeout));
     if (!reply) {
-        ALog().log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
+        ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
                            QuelboLogLevel::warning);
         return false;
     }
@@ -323,12 +324,12 @@ bool QuelboHelperRunClient::stopActiveRun()
         return false;
     auto decoded = QuelboJson::decode<StopResponse>(reply->body);
     if (!decoded) {
-        ALog().log(QStringLiteral("[Helper] Failed to stop active helper run: ")
+        ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Failed to stop active helper run: ")
                                + Error::decodingFailed(decoded.error()).errorDescription(),
                            QuelboLogLevel::warning);
         return false;
     }
-    ALog().log(QStringLiteral("[Helper] Stop response: %1 %2")
+    ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Stop response: %1 %2")
                            .arg(decoded->stopped ? QStringLiteral("true") : QStringLiteral("false"), decoded->message),
                        QuelboLogLevel::debug);
     return decoded->stopped;

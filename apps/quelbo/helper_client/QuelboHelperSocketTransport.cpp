@@ -4,6 +4,7 @@
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/helper_client/QuelboHelperClientLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -298,7 +299,7 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
 {
     const QuelboHelperEndpoint where = endpoint();
     if (where.socketPath.isEmpty()) {
-        ALog().logWarn(QStringLiteral("[Helper] No private folder for the Helper socket."));
+        ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] No private folder for the Helper socket."));
         return std::unexpected(QuelboExternalHelperError::unavailable());
     }
     const bool mayStart = where.startOnDemand && isExecutableFile(where.executablePath);
@@ -313,7 +314,7 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
         if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && mayStart && !started) {
             // Started the way a service manager starts an agent on demand:
             // detached, then connected to once its socket accepts.
-            ALog().logInfo(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
+            ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
             started = QProcess::startDetached(where.executablePath, {});
             if (!started)
                 return std::unexpected(QuelboExternalHelperError::unavailable());
@@ -337,13 +338,13 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
         const auto credentials = QuelboHelperSocket::peerCredentials(*fd);
         ::close(*fd);
         if (!replaced || !credentials) {
-            ALog().logWarn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+            ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
             return std::unexpected(QuelboExternalHelperError::unavailable());
         }
         // The installed Helper was updated while an older copy ran: end the
         // older one (it frees the socket and stops its commands) and start
         // the installed program in its place.
-        ALog().logInfo(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
+        ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
         replacedOneAlready = true;
         ::kill(credentials->pid, SIGTERM);
         for (;;) {
@@ -498,14 +499,14 @@ void QuelboHelperSocketTransport::Core::readLoop(std::shared_ptr<Connection> con
             break;
         if (next.status != QuelboHelperFrameReader::Status::frame) {
             // The stream cannot be resynchronised: end the connection.
-            ALog().logError(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
+            ALog(quelboHelperClientLog()).logError(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
             break;
         }
         auto core = weakCore.lock();
         if (!core)
             return;
         if (!next.object) {
-            ALog().logWarn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
+            ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
             continue;
         }
         auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
@@ -515,7 +516,7 @@ void QuelboHelperSocketTransport::Core::readLoop(std::shared_ptr<Connection> con
         }
         // A reply we can attribute but not read fails only its own request.
         const QJsonValue id = next.object->value(QStringLiteral("id"));
-        ALog().logWarn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
+        ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
         if (id.isString())
             core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
     }

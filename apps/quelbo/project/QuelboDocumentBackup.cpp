@@ -2,6 +2,7 @@
 
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/project/QuelboProjectLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,10 @@ QString quelboBackUpDocument(const QString &filePath)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = filePath + QStringLiteral(".bak.") + QString::number(n);
     if (!QFile::copy(filePath, target)) {
-        ALog().error(QStringLiteral("[Project] Could not keep a copy of %1 before replacing it").arg(filePath));
+        ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not keep a copy of %1 before replacing it").arg(filePath));
         return {};
     }
-    ALog().warning(QStringLiteral("[Project] Kept an unreadable document as %1").arg(target));
+    ALog(quelboProjectLog()).warning(QStringLiteral("[Project] Kept an unreadable document as %1").arg(target));
     return target;
 }
 

@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboProject.h"
 
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/project/QuelboProjectLogging.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ bool acceptCloudServiceLink(const QJsonObject &link)
 {
     if (QuelboCloudServiceLink::hasKnownEnumValues(link))
         return true;
-    ALog().warning(QStringLiteral("[Project] Dropped a cloud service link with an unknown provider or service: %1:%2")
+    ALog(quelboProjectLog()).warning(QStringLiteral("[Project] Dropped a cloud service link with an unknown provider or service: %1:%2")
                         .arg(link.value(QStringLiteral("provider")).toString(),
                              link.value(QStringLiteral("service")).toString()));
     return false;

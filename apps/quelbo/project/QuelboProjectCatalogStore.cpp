@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/project/QuelboProjectLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ void QuelboProjectCatalogStore::save()
         unreadableFileOnDisk_ = false;
     }
     if (!quelboWriteFileAtomically(*path, quelboPrettyJson(document_.toJson())))
-        ALog().error(QStringLiteral("[Project] Could not write the project catalog %1").arg(*path));
+        ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not write the project catalog %1").arg(*path));
 }
 
 QList<QuelboProjectCatalogRecord> QuelboProjectCatalogStore::bookmarkedRecords() const

@@ -8,6 +8,7 @@
 #include "apps/quelbo/project/QuelboProjectWorkspaceDocument.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/project/QuelboProjectLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ void QuelboProjectStore::save()
             QuelboSettingsStore::standard().setValue(projectDefaultsKeyPrefix + *project.rootBookmarkID, compact);
     }
     if (activeWorkspaceURL_ && !QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
-        ALog().error(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
+        ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
     Q_EMIT changed();
 }
 
@@ -312,7 +313,7 @@ void QuelboProjectStore::applyProjectConfiguration(const QString &root)
             failure = applied.error();
     }
     if (failure)
-        ALog().log(QStringLiteral("[Project Configuration] ") + failure->errorDescription(),
+        ALog(quelboProjectLog()).log(QStringLiteral("[Project Configuration] ") + failure->errorDescription(),
                            QuelboLogLevel::error);
 }
 

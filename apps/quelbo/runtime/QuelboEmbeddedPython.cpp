@@ -13,6 +13,7 @@
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboProcessTree.h"
+#include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,8 +47,8 @@ namespace py = pybind11;
 
 namespace {
 
-void logDebug(const QString &message) { ALog().log(message, QuelboLogLevel::debug); }
-void logError(const QString &message) { ALog().log(message, QuelboLogLevel::error); }
+void logDebug(const QString &message) { ALog(quelboRuntimeLog()).log(message, QuelboLogLevel::debug); }
+void logError(const QString &message) { ALog(quelboRuntimeLog()).log(message, QuelboLogLevel::error); }
 
 constexpr int kStdoutBufferSize = 1 << 16;
 constexpr std::chrono::milliseconds kFlushInterval{15};

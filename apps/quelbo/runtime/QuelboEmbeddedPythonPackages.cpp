@@ -3,6 +3,7 @@
 
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
 
 #include <QCollator>
 #include <QDir>
@@ -18,8 +19,8 @@
 
 namespace {
 
-void logDebug(const QString &message) { ALog().log(message, QuelboLogLevel::debug); }
-void logError(const QString &message) { ALog().log(message, QuelboLogLevel::error); }
+void logDebug(const QString &message) { ALog(quelboRuntimeLog()).log(message, QuelboLogLevel::debug); }
+void logError(const QString &message) { ALog(quelboRuntimeLog()).log(message, QuelboLogLevel::error); }
 
 std::expected<void, QString> copyRecursively(const QString &source, const QString &destination)
 {

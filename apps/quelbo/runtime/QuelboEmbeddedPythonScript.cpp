@@ -3,13 +3,14 @@
 
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
 
 #include <QPromise>
 
 #include <memory>
 
 namespace {
-void logDebug(const QString &message) { ALog().log(message, QuelboLogLevel::debug); }
+void logDebug(const QString &message) { ALog(quelboRuntimeLog()).log(message, QuelboLogLevel::debug); }
 } // namespace
 
 QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(const QString &code, const std::optional<QString> &scriptPath,

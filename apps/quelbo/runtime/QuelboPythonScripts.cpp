@@ -2,6 +2,7 @@
 
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
 
 #include <QFile>
 #include <QHash>
@@ -27,7 +28,7 @@ std::expected<QString, QString> source(const QString &fileName)
         text = QString::fromUtf8(file.readAll());
     } else {
         text = std::unexpected(QStringLiteral("Quelbo's Python file %1 could not be read: %2").arg(path, file.errorString()));
-        ALog().log(text.error(), QuelboLogLevel::error);
+        ALog(quelboRuntimeLog()).log(text.error(), QuelboLogLevel::error);
     }
     sources.insert(fileName, text);
     return text;

@@ -18,6 +18,7 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QApplication>
 #include <QDir>
@@ -173,7 +174,7 @@ void QuelboApplicationController::openProject(const QString &folderPath, const s
     open.append(id);
     writeOpenProjectBookmarkIDs(open);
     if (auto activated = activateProject(path); !activated)
-        ALog().error(QStringLiteral("[Project] Failed to activate project: ") + activated.error());
+        ALog(quelboShellLog()).error(QStringLiteral("[Project] Failed to activate project: ") + activated.error());
     QuelboWindowRouter &router = *services_.router;
     if (router.openProjectAction)
         router.openProjectAction(path);

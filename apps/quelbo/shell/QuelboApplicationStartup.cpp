@@ -17,6 +17,7 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ void installSampleFile()
     if (!resource || !sample || QFileInfo::exists(sample->toLocalFile()))
         return;
     if (!QFile::copy(resource->toLocalFile(), sample->toLocalFile()))
-        ALog().debug(QStringLiteral("save_sample could not copy ") + resource->toLocalFile());
+        ALog(quelboShellLog()).debug(QStringLiteral("save_sample could not copy ") + resource->toLocalFile());
 }
 
 } // namespace
@@ -52,7 +53,7 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
          [] {
              ALog().configure(QuelboAppEnvironment::prd);
              // At base: the production threshold set just before drops info.
-             ALog().base(QStringLiteral("App launched"));
+             ALog(quelboShellLog()).base(QStringLiteral("App launched"));
              return done();
          }},
         {QStringLiteral("applicationSupport"),
@@ -120,7 +121,7 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
              QuelboFuture::then(QuelboEmbeddedPython::shared().ensurePipInstalled(), &QuelboEmbeddedPython::shared(),
                                 [](const QuelboEmbeddedPython::PipResult &result) {
                                     if (!result)
-                                        ALog().error(QStringLiteral("Failed to install pip: ")
+                                        ALog(quelboShellLog()).error(QStringLiteral("Failed to install pip: ")
                                                       + pipErrorMessage(result.error()));
                                 });
              return done();
@@ -134,14 +135,14 @@ void QuelboApplicationController::applicationWillFinishLaunching(const QuelboLau
     // Each step stands alone: one that fails is logged and the rest still run.
     for (const QuelboLaunchStep &step : steps.willFinish)
         if (auto result = step.run(); !result)
-            ALog().error(QStringLiteral("awakeFromNib ") + step.name + QStringLiteral(": ") + result.error());
+            ALog(quelboShellLog()).error(QStringLiteral("awakeFromNib ") + step.name + QStringLiteral(": ") + result.error());
 }
 
 void QuelboApplicationController::applicationDidFinishLaunching(const QuelboLaunchSteps &steps)
 {
     for (const QuelboLaunchStep &step : steps.didFinish)
         if (auto result = step.run(); !result)
-            ALog().error(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
+            ALog(quelboShellLog()).error(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
 }
 
 void QuelboApplicationController::terminate(bool mayAsk)

@@ -2,6 +2,7 @@
 
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,11 +24,11 @@ void write(const QuelboWidgetCloudState &state)
 {
     const auto file = QuelboDesktopWidgetState::stateFileURL();
     if (!file) {
-        ALog().base(QStringLiteral("[widget-state] container_unavailable"));
+        ALog(quelboShellLog()).base(QStringLiteral("[widget-state] container_unavailable"));
         return;
     }
     if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !QuelboAtomicFile::writeAtomically(*file, state.encoded()))
-        ALog().error(QStringLiteral("[widget-state] write_failed"));
+        ALog(quelboShellLog()).error(QStringLiteral("[widget-state] write_failed"));
     // The widgets program watches the file; there is no timeline to reload.
 }
 

@@ -6,6 +6,7 @@
 #include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QPointer>
 
@@ -111,9 +112,9 @@ void QuelboRecentProjectsIndexer::runRefreshLoop()
 void QuelboRecentProjectsIndexer::finishPass(bool succeeded)
 {
     if (succeeded)
-        ALog().base(QStringLiteral("[spotlight] refresh_succeeded"));
+        ALog(quelboShellLog()).base(QStringLiteral("[spotlight] refresh_succeeded"));
     else
-        ALog().error(QStringLiteral("[spotlight] refresh_failed"));
+        ALog(quelboShellLog()).error(QStringLiteral("[spotlight] refresh_failed"));
     Q_EMIT passFinished(succeeded);
     if (refreshRequested_) {
         runRefreshLoop();

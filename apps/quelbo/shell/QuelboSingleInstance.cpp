@@ -2,6 +2,7 @@
 
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -168,7 +169,7 @@ void QuelboSingleInstance::accept()
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         QString reason;
         if (!QuelboHelperSocket::peerIsTrusted(int(socket->socketDescriptor()), QString(), &reason)) {
-            ALog().warning(QStringLiteral("[Launch] Refused a hand-over: ") + reason);
+            ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Refused a hand-over: ") + reason);
             socket->abort();
             socket->deleteLater();
             continue;

@@ -6,6 +6,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,9 +118,9 @@ int main(int argc, char **argv)
     const QuelboLaunchSteps steps = QuelboApplicationController::standardLaunchSteps();
     delegate.applicationWillFinishLaunching(steps);
     if (!role)
-        ALog().warning(QStringLiteral("[Launch] Running without the single-instance socket: ") + role.error());
+        ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Running without the single-instance socket: ") + role.error());
     if (sandboxOff)
-        ALog().warning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
+        ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
     registerWorkspaceSurfaces();

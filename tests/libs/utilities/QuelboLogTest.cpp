@@ -179,6 +179,31 @@ TEST_F(QuelboLogTest, CategoryLinesReachTheProcessLogWithTheirTypesLevel)
     EXPECT_EQ(written[2].message, "100% %s");
 }
 
+Q_LOGGING_CATEGORY(sampleLibraryLog, "quelbo.sample_library")
+
+// A library logs through the logger with its own category: the line keeps the
+// logger's level and prefix, and the category's rules (QT_LOGGING_RULES) can
+// silence that library alone.
+TEST_F(QuelboLogTest, ALibrarysChannelLogsUnderItsCategoryAndObeysItsRules)
+{
+    QList<QuelboLogEntry> seen;
+    ALog().setObserver([&](const QuelboLogEntry &entry) { seen.append(entry); });
+    ALog(sampleLibraryLog()).logWarn(QStringLiteral("first"));
+    QLoggingCategory::setFilterRules(QStringLiteral("quelbo.sample_library.warning=false"));
+    ALog(sampleLibraryLog()).warning(QStringLiteral("silenced"));
+    ALog().warning(QStringLiteral("others still log"));
+    QLoggingCategory::setFilterRules(QString());
+    ALog().setObserver(std::nullopt);
+
+    QStringList messages;
+    for (const QuelboLogEntry &entry : seen)
+        messages.append(entry.message);
+    EXPECT_EQ(messages, (QStringList{"first", "others still log"}));
+    ASSERT_FALSE(records().isEmpty());
+    EXPECT_EQ(records().first().format, "WARN %s");
+    EXPECT_EQ(records().first().message, "first");
+}
+
 TEST_F(QuelboLogTest, ShorthandsUseTheirLevelsAndLogInfoIsPlain)
 {
     logger.configure(QuelboAppEnvironment::prd);

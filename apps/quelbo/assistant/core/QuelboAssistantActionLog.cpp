@@ -7,6 +7,7 @@
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantCoreLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ namespace {
 
 void logFailure(const QString &description)
 {
-    ALog().log(quelboAssistantCoreLog(), QStringLiteral("Assistant action log could not be updated: %1").arg(description),
+    ALog(quelboAssistantCoreLog()).log(QStringLiteral("Assistant action log could not be updated: %1").arg(description),
                QuelboLogLevel::error);
 }
 

@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -333,9 +334,9 @@ QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEEditorCoordinator::s
 void QuelboACEEditorCoordinator::handleScriptMessage(const QString &name, const QVariant &body)
 {
     if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
-        ALog().debug(QStringLiteral("WKLOG ") + body.toString());
+        ALog(quelboEditorWebLog()).debug(QStringLiteral("WKLOG ") + body.toString());
     } else if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
-        ALog().error(QStringLiteral("WKERR ") + body.toString());
+        ALog(quelboEditorWebLog()).error(QStringLiteral("WKERR ") + body.toString());
     } else if (name == QLatin1String("msg") && body.typeId() == QMetaType::QVariantMap) {
         handleEvents(body.toMap());
     }

@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
 #include <QDir>
 #include <QTimer>
@@ -54,9 +55,9 @@ void QuelboAceSelfTestPage::loadAceTest()
 void QuelboAceSelfTestPage::handleScriptMessage(const QString &name, const QVariant &body)
 {
     if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
-        ALog().debug(QStringLiteral("WKTESTLOG ") + body.toString());
+        ALog(quelboEditorWebLog()).debug(QStringLiteral("WKTESTLOG ") + body.toString());
     } else if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
-        ALog().error(QStringLiteral("WKTESTERR ") + body.toString());
+        ALog(quelboEditorWebLog()).error(QStringLiteral("WKTESTERR ") + body.toString());
     } else if (name == QLatin1String("msg") && body.typeId() == QMetaType::QVariantMap) {
         if (body.toMap().contains(QStringLiteral("doc_test_ready")))
             Q_EMIT testPageReady();

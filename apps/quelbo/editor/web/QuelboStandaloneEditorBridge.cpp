@@ -16,6 +16,7 @@
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -61,7 +62,7 @@ QuelboStandaloneEditorBridge::~QuelboStandaloneEditorBridge()
 void QuelboStandaloneEditorBridge::connectWebView(QWebEngineView *view)
 {
     if (!guiDelegate_) {
-        ALog().warning(QStringLiteral("no gui_delegatex"));
+        ALog(quelboEditorWebLog()).warning(QStringLiteral("no gui_delegatex"));
         return;
     }
     webView = view;
@@ -88,7 +89,7 @@ void QuelboStandaloneEditorBridge::presentError(const QString &message) const
 QFuture<Reply> QuelboStandaloneEditorBridge::run(const QString &script)
 {
     if (!webView) {
-        ALog().warning(QStringLiteral("run_editor_js missing wk"));
+        ALog(quelboEditorWebLog()).warning(QStringLiteral("run_editor_js missing wk"));
         return ready(std::nullopt);
     }
     return runPageScript(webView, script);
@@ -167,7 +168,7 @@ QFuture<void> QuelboStandaloneEditorBridge::loadFileContents()
     if (!url)
         return QtFuture::makeReadyFuture();
     auto fail = [this](const QString &description) {
-        ALog().error(QStringLiteral("load_file_contents ") + description);
+        ALog(quelboEditorWebLog()).error(QStringLiteral("load_file_contents ") + description);
         presentError(description);
     };
     QFile file(url->toLocalFile());
@@ -223,7 +224,7 @@ void QuelboStandaloneEditorBridge::handleScriptMessage(const QString &name, cons
     if (name == QLatin1String("msg") && isMap(body)) {
         const QVariantMap events = body.toMap();
         if (events.contains(QStringLiteral("doc_ready"))) {
-            ALog().base(QStringLiteral("ready"));
+            ALog(quelboEditorWebLog()).base(QStringLiteral("ready"));
             QTimer::singleShot(0, this, [self] {
                 if (self)
                     self->loadFileContents();
@@ -252,11 +253,11 @@ void QuelboStandaloneEditorBridge::handleScriptMessage(const QString &name, cons
     if (name == QLatin1String("msg") && isMap(body) && body.toMap().contains(QStringLiteral("requestPreferences")))
         return;
     if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
-        ALog().debug(QStringLiteral("WKLOG ") + body.toString());
+        ALog(quelboEditorWebLog()).debug(QStringLiteral("WKLOG ") + body.toString());
         return;
     }
     if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
-        ALog().error(QStringLiteral("WKERR ") + body.toString());
+        ALog(quelboEditorWebLog()).error(QStringLiteral("WKERR ") + body.toString());
         return;
     }
     if (!isMap(body))

@@ -3,6 +3,7 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/utilities/QuelboLog.h"
+#include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -60,7 +61,7 @@ void QuelboStandaloneEditorWindow::buildView()
     if (!QuelboAppFolders::aceFolderURL)
         return;
     const QUrl index = QUrl::fromLocalFile(QDir(QuelboAppFolders::aceFolderURL->toLocalFile()).filePath(QStringLiteral("index.html")));
-    ALog().debug(QStringLiteral("load_ace_index"));
+    ALog(quelboEditorWebLog()).debug(QStringLiteral("load_ace_index"));
     QTimer::singleShot(0, webView, [webView, index] { loadLocalPage(webView, index); });
 }
 

@@ -14,6 +14,7 @@
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/view_helpers/QuelboStartupTraceWidgets.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowLogging.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -171,14 +172,14 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         }
         const QString name = QFileInfo(file->path()).fileName();
         if (!m.documentsModel().autoSaveEnabled()) {
-            ALog().warning(QStringLiteral("[Quit] The unsaved changes of ") + name
+            ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                             + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask."));
             done(true);
             return;
         }
         m.documentsModel().saveSelectedFile(false, [self, name, done = std::move(done)] {
             if (!self || self->model().documents().isDirty)
-                ALog().warning(QStringLiteral("[Quit] The unsaved changes of ") + name
+                ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                                 + QStringLiteral(" could not be saved before the session ended."));
             done(true);
         });
