@@ -41,6 +41,10 @@ private:
 bool hasEnded(Id client);
 void markEnded(Id client);
 
+// A pidfd of the client's process, or -1: with errno ESRCH when that process
+// is gone (also when its number now belongs to another process).
+int openHandle(Id client);
+
 // Waits until the process behind the pidfd has ended, at most for `wait`.
 bool waitForEnd(int pidfd, std::chrono::milliseconds wait);
 
