@@ -2,6 +2,8 @@
 // and the bridge's operations.
 #include "QuelboCodeEditorController.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboLineNumberRulerView.h"
 #include "QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
@@ -302,12 +304,13 @@ QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(
 {
     LoadedText loaded;
     const QString name = QFileInfo(url.toLocalFile()).fileName();
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        loaded.failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2").arg(name, file.errorString());
+    // A named pipe or device is refused without being opened.
+    const auto read = QuelboRegularFile::readAll(url.toLocalFile());
+    if (!read) {
+        loaded.failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2").arg(name, read.error());
         return loaded;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = *read;
     const auto encoding = QuelboTextUtil::stringEncoding(bytes).value_or(QStringConverter::Utf8);
     // The decoder drops the byte-order mark; the save puts it back.
     loaded.byteOrderMark = encoding == QStringConverter::Utf8 && bytes.startsWith("\xEF\xBB\xBF");

@@ -1,5 +1,7 @@
 #include "QuelboNotebookDocument.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -224,6 +226,10 @@ std::expected<QuelboNotebookDocument, QString> QuelboNotebookLoading::readNotebo
                                    .arg(info.fileName()));
     if (info.size() > maximumBytes)
         return std::unexpected(tooLargeMessage());
+    // A named pipe or device is refused before any open, which could wait or act.
+    if (const auto kind = QuelboRegularFile::specialKind(path))
+        return std::unexpected(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2")
+                                   .arg(info.fileName(), QuelboRegularFile::notAFileReason(*kind)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2").arg(info.fileName(), file.errorString()));

@@ -1,5 +1,7 @@
 #include "QuelboACEEditorCoordinator.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboAceDocumentPayload.h"
 #include "QuelboACEAppearance.h"
 #include "QuelboACEPageText.h"
@@ -144,22 +146,15 @@ void QuelboACEEditorCoordinator::loadRequestedDocumentIfNeeded()
 
 void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
 {
-    QFile file(url.toLocalFile());
-    // The reason alone ("No such file or directory") does not say which file.
-    const auto unreadable = [&file] {
-        return QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2")
-            .arg(QFileInfo(file.fileName()).fileName(), file.errorString());
-    };
-    if (!file.open(QIODevice::ReadOnly)) {
-        failDocument(url, unreadable());
+    // A named pipe or device is refused without being opened.
+    const auto bytes = QuelboRegularFile::readAll(url.toLocalFile());
+    if (!bytes) {
+        // The reason alone ("No such file or directory") does not say which file.
+        failDocument(url, QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2")
+                              .arg(QFileInfo(url.toLocalFile()).fileName(), bytes.error()));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failDocument(url, unreadable());
-        return;
-    }
-    const auto text = QuelboACEPageText::decodeFile(bytes);
+    const auto text = QuelboACEPageText::decodeFile(*bytes);
     if (!text) {
         failDocument(url, std::nullopt);
         return;

@@ -1,5 +1,7 @@
 #include "QuelboHTMLPreviewWebView.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -222,8 +224,8 @@ void QuelboHTMLPreviewWebView::render(qint64 generation, bool isDark)
         loadPage(html, QUrl::fromLocalFile(QFileInfo(fileURL_.toLocalFile()).absolutePath() + u'/'), generation);
     };
     auto fromDisk = [this] {
-        QFile file(fileURL_.toLocalFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const auto bytes = QuelboRegularFile::readAll(fileURL_.toLocalFile());
+        return bytes ? QString::fromUtf8(*bytes) : QString();
     };
     if (!model_) {
         build(fromDisk());

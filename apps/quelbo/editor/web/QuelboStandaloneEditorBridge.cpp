@@ -1,5 +1,7 @@
 #include "QuelboStandaloneEditorBridge.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboAceDocumentPayload.h"
 #include "QuelboAceDiagnosticsPayload.h"
 #include "QuelboAceLanguageFeaturesPayload.h"
@@ -171,12 +173,12 @@ QFuture<void> QuelboStandaloneEditorBridge::loadFileContents()
         ALog(quelboEditorWebLog()).error(QStringLiteral("load_file_contents ") + description);
         presentError(description);
     };
-    QFile file(url->toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(file.errorString());
+    const auto bytes = QuelboRegularFile::readAll(url->toLocalFile());
+    if (!bytes) {
+        fail(bytes.error());
         return QtFuture::makeReadyFuture();
     }
-    const auto contents = QuelboACEPageText::decodeFile(file.readAll());
+    const auto contents = QuelboACEPageText::decodeFile(*bytes);
     if (!contents)
         return QtFuture::makeReadyFuture();
     const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(*url, *contents);

@@ -11,6 +11,8 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -86,6 +88,10 @@ void QuelboDocumentsModel::recordDocumentKind(const QUrl &fileURL)
         state_.documentKinds.insert(key, QuelboDocumentKind::image);
         return;
     }
+    // A named pipe or device is never opened here (the open would wait or
+    // act); the editor's load refuses it.
+    if (QuelboRegularFile::specialKind(key))
+        return;
     QFile file(key);
     if (!file.open(QIODevice::ReadOnly))
         return; // decided by a later open

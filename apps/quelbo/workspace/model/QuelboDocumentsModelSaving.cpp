@@ -1,6 +1,8 @@
 // Saving the selected document, and the answers to "File Changed on Disk".
 #include "QuelboDocumentsModel.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboActiveEditor.h"
 #include "QuelboGitModel.h"
 
@@ -158,8 +160,8 @@ void QuelboDocumentsModel::reloadExternalChange()
     const auto url = externalChangePromptURL();
     if (!url)
         return;
-    QFile file(keyOf(*url));
-    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const auto bytes = QuelboRegularFile::readAll(keyOf(*url));
+    const QString text = bytes ? QString::fromUtf8(*bytes) : QString();
     editor_.dirtyTracker.persistedContents.insert(keyOf(*url), text);
     recordModificationDate(*url);
     state_.isDirty = false;

@@ -1,5 +1,7 @@
 #include "QuelboProjectFileOperations.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboProjectContainment.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
@@ -347,10 +349,9 @@ void QuelboProjectFileOperations::reloadDiscardingChanges()
     if (!selected || pathOf(*selected) != pathOf(*confirmed))
         return;
     QString text;
-    QFile file(pathOf(*confirmed));
-    if (file.open(QIODevice::ReadOnly)) {
+    if (const auto bytes = QuelboRegularFile::readAll(pathOf(*confirmed))) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        const QString decoded = decoder(file.readAll());
+        const QString decoded = decoder(*bytes);
         if (!decoder.hasError())
             text = decoded;
     }

@@ -4,6 +4,7 @@
 #include "QuelboReplaceEngine.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboRegularFile.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QFile>
@@ -17,13 +18,14 @@ enum class DiskRead { ok, missing, unreadable };
 
 DiskRead readBytes(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return DiskRead::missing;
-    if (!file.open(QIODevice::ReadOnly))
+    // A named pipe or device is unreadable here, and never opened.
+    auto read = QuelboRegularFile::readAll(path);
+    if (!read)
         return DiskRead::unreadable;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError ? DiskRead::ok : DiskRead::unreadable;
+    *bytes = std::move(*read);
+    return DiskRead::ok;
 }
 
 void restore(const QuelboProjectReplace::FileChange &change)

@@ -44,13 +44,20 @@ QList<Entry> listFolder(const QString &folder)
         if (type == DT_UNKNOWN) {
             struct stat info {};
             if (::lstat(QFile::encodeName(entry.path).constData(), &info) == 0)
-                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_FIFO;
         }
+        // Named pipes, sockets and devices are no files to show: opening one
+        // would wait for ever or act on the device.
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK)
+            continue;
         entry.isLink = type == DT_LNK;
         if (entry.isLink) {
             struct stat info {};
-            // A broken link is not a folder.
-            entry.isDirectory = ::stat(QFile::encodeName(entry.path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            // A broken link is not a folder; a link to a pipe or device is left out.
+            const bool found = ::stat(QFile::encodeName(entry.path).constData(), &info) == 0;
+            if (found && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
+                continue;
+            entry.isDirectory = found && S_ISDIR(info.st_mode);
         } else {
             entry.isDirectory = type == DT_DIR;
         }

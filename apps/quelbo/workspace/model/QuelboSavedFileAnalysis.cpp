@@ -1,5 +1,7 @@
 #include "QuelboSavedFileAnalysis.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboHelperStatusModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboWorkspaceOrder.h"
@@ -22,12 +24,12 @@ namespace {
 // The saved file as strict UTF-8, or why it could not be read.
 std::expected<QString, QString> readSavedFile(const QString &path)
 {
-    QFile file(path);
     const QString name = QFileInfo(path).fileName();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened: %2").arg(name, file.errorString()));
+    const auto bytes = QuelboRegularFile::readAll(path);
+    if (!bytes)
+        return std::unexpected(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened: %2").arg(name, bytes.error()));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
+    QString text = decoder(*bytes);
     if (decoder.hasError())
         return std::unexpected(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be read as UTF-8 text.").arg(name));
     return text;

@@ -1,5 +1,7 @@
 #include "QuelboNavigationPalette.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
 #include "QuelboProjectSearch.h"
@@ -227,9 +229,8 @@ void QuelboNavigationPalette::loadItems()
                                            text = *future.result();
                                        } else {
                                            // Without the editor's text, the file as saved.
-                                           QFile disk(file.toLocalFile());
-                                           if (disk.open(QIODevice::ReadOnly))
-                                               text = QString::fromUtf8(disk.readAll());
+                                           if (const auto disk = QuelboRegularFile::readAll(file.toLocalFile()))
+                                               text = QString::fromUtf8(*disk);
                                        }
                                        QList<QuelboNavigationPaletteItem> items;
                                        for (const auto &symbol :

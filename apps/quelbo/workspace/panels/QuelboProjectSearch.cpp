@@ -78,7 +78,13 @@ QString extensionOf(const QByteArray &name)
 // The whole file when it is a regular file no larger than the limit.
 bool readSmallFile(const QByteArray &path, QByteArray &buffer)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A named pipe, socket or device is never opened: opening a pipe waits
+    // for a writer, and a device may act on the open. The open does not wait
+    // either, in case the entry changed since.
+    struct stat before {};
+    if (::stat(path.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};

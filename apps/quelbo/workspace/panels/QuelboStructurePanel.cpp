@@ -1,5 +1,7 @@
 #include "QuelboStructurePanel.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboNavigationPaletteItem.h"
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -113,12 +115,12 @@ void QuelboStructurePanel::outline(const QUrl &file)
         readFailed_ = false;
         tooLarge_ = stamp.file && stamp.file->size > sizeLimit;
         if (!tooLarge_) {
-            QFile source(path);
+            const auto source = QuelboRegularFile::readAll(path);
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             QString text;
-            if (source.open(QIODevice::ReadOnly))
-                text = decoder.decode(source.readAll());
-            readFailed_ = !source.isOpen() || decoder.hasError();
+            if (source)
+                text = decoder.decode(*source);
+            readFailed_ = !source || decoder.hasError();
             if (!readFailed_)
                 symbols_ = QuelboOutlineSymbol::symbols(text, language);
             ++outlinesRead_;

@@ -4,6 +4,8 @@
 // environment refresh.
 #include "QuelboRunController.h"
 
+#include "libs/platform/QuelboRegularFile.h"
+
 #include "QuelboRunTiming.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -45,12 +47,12 @@ bool isPythonPath(const QString &path)
 // The file's text; a file that is not UTF-8 is refused rather than run garbled.
 std::expected<QString, QString> readSource(const QUrl &fileURL)
 {
-    QFile file(fileURL.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = QuelboRegularFile::readAll(fileURL.toLocalFile());
+    if (!bytes)
         return std::unexpected(QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened: %2")
-                                   .arg(fileURL.fileName(), file.errorString()));
+                                   .arg(fileURL.fileName(), bytes.error()));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(file.readAll());
+    const QString text = decoder(*bytes);
     if (decoder.hasError())
         return std::unexpected(
             QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read because it isn\u2019t UTF-8 text.").arg(fileURL.fileName()));

@@ -1,6 +1,7 @@
 // The native editor over a real workspace model: documents and their view
 // state, failed loads, line endings, folds, decorations and the bridge.
 #include "CodeEditorFixture.h"
+#include "support/SpecialEntries.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -271,6 +272,31 @@ TEST_F(NativeEditorTest, AByteOrderMarkSurvivesEditAndSave)
         EXPECT_EQ(read(name), c.saved) << c.name;
         ASSERT_TRUE(coordinator().replaceContentUndoable(coordinator().text()).has_value());
         EXPECT_EQ(coordinator().text().toUtf8(), c.saved) << c.name << ": a replacement read from the editor adds no second mark";
+    }
+}
+
+// Opening a named pipe or a socket is refused at once with what it is; the
+// editor never waits on the pipe for a writer.
+TEST_F(NativeEditorTest, APipeOrSocketIsRefusedWithoutWaiting)
+{
+    SpecialEntries special(projectPath);
+    ASSERT_TRUE(special.made());
+    // Were the editor to wait on the pipe, it goes on after a while and the test fails instead of hanging.
+    std::jthread watchdog([&special](std::stop_token stop) {
+        for (int i = 0; i < 300 && !stop.stop_requested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!stop.stop_requested())
+            special.release();
+    });
+    makeEditor();
+    for (const auto &[name, kind] : {std::pair{"pipe.py", "a named pipe"}, std::pair{"socket.py", "a socket"}}) {
+        model->setErrorMessage(std::nullopt);
+        select(QString::fromLatin1(name));
+        ASSERT_TRUE(model->errorMessage().has_value()) << name;
+        EXPECT_EQ(*model->errorMessage(), QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. It is %2, not a file "
+                                                         "Quelbo can open.")
+                                              .arg(QString::fromLatin1(name), QString::fromLatin1(kind)));
+        EXPECT_FALSE(coordinator().hasTextView()) << name << ": nothing to save over it";
     }
 }
 

@@ -1,5 +1,6 @@
 // The web editor against the real editor page in a real web engine.
 #include "EditorModelFixture.h"
+#include "support/SpecialEntries.h"
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
@@ -24,6 +25,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -413,6 +416,31 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     model->publish();
     QTest::qWait(100);
     EXPECT_FALSE(model->errorMessage().has_value()) << "asking again for the same file does not retry";
+}
+
+// A named pipe in the project is refused with what it is, never opened: the
+// editor does not wait for a writer.
+TEST_F(ACEWebViewTest, APipeIsRefusedWithoutWaiting)
+{
+    SpecialEntries special(projectPath);
+    ASSERT_TRUE(special.made());
+    // Were the editor to wait on the pipe, it goes on after a while and the test fails instead of hanging.
+    std::jthread watchdog([&special](std::stop_token stop) {
+        for (int i = 0; i < 300 && !stop.stop_requested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!stop.stop_requested())
+            special.release();
+    });
+    const QUrl pipe = url(QStringLiteral("pipe.py"));
+    openInModel(pipe);
+    view = std::make_unique<QuelboACEWebView>(model.get());
+    view->show();
+    QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
+    ASSERT_TRUE(failed.wait(60000));
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_EQ(*model->errorMessage(),
+              QStringLiteral("The file \u201cpipe.py\u201d couldn\u2019t be opened. It is a named pipe, not a file Quelbo can open."));
+    EXPECT_FALSE(await(model->editorBridge().currentText()).has_value()) << "nothing can be saved over it";
 }
 
 TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)

@@ -1,5 +1,6 @@
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTreeBuilder.h"
+#include "support/SpecialEntries.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -240,3 +241,16 @@ TEST_F(ProjectTreeTest, TheLatestListingWins)
 }
 
 } // namespace
+
+// Named pipes and sockets are no rows of the tree (a click would open them);
+// a huge regular file is one.
+TEST_F(ProjectTreeTest, PipesAndSocketsAreLeftOutOfTheTree)
+{
+    SpecialEntries special(root);
+    ASSERT_TRUE(special.made());
+    file("main.py");
+    QFile::link(root + "/pipe.py", root + "/link-to-pipe.py");
+    const QuelboFileNode tree = build();
+    ASSERT_TRUE(tree.children.has_value());
+    EXPECT_EQ(names(*tree.children), (QStringList{"huge.py", "main.py"}));
+}

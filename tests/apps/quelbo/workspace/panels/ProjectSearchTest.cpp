@@ -1,6 +1,7 @@
 // The project-wide search and file listing over real folders.
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
+#include "support/SpecialEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 namespace {
 
@@ -203,4 +205,19 @@ TEST_F(ProjectSearchTest, ProjectFilesListsEveryKindButHiddenAndSkippedAndStopsA
     for (int i = 1; i < three.size(); ++i)
         EXPECT_LT(QuelboWorkspaceOrder::localizedCompare(three[i - 1].path(), three[i].path()), 0);
     EXPECT_TRUE(QuelboProjectSearch::projectFiles(QUrl::fromLocalFile(root.path()), 0).isEmpty());
+}
+
+// A named pipe, a socket and a 1 GB sparse file beside a source file: the
+// search ends, reads none of them and still finds the match beside them.
+TEST_F(ProjectSearchTest, PipesSocketsAndHugeFilesNeitherHoldUpNorMatch)
+{
+    SpecialEntries special(root.path());
+    ASSERT_TRUE(special.made());
+    write("main.py", "needle = 1\n");
+    auto report = std::async(std::launch::async, [this] { return search("needle"); });
+    const bool ended = report.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended)
+        special.release();
+    EXPECT_TRUE(ended) << "the search waited on the pipe";
+    EXPECT_EQ(files(report.get()), QStringList{"main.py"});
 }
