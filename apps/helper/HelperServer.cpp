@@ -109,15 +109,42 @@ struct HelperServer::Shared {
     std::condition_variable budgetFreed;
     qint64 totalInFlight = 0;
     std::atomic<int> connections{0};
+    std::atomic<int> statusConnections{0};
 };
 
 namespace {
+
+// Waits for the next request's first byte. A connection with nothing in
+// flight that stays silent for the idle time is given up (false), so idle
+// connections cannot hold every place for ever; one whose request is still
+// being answered waits on.
+bool awaitRequest(Client &client, HelperServer::Shared &shared)
+{
+    for (;;) {
+        pollfd wait{client.fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, shared.limits.idleSeconds * 1000);
+        if (ready > 0)
+            return true;
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        std::lock_guard guard(shared.budgetLock);
+        if (client.inFlight == 0)
+            return false;
+    }
+}
 
 void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::Shared> shared)
 {
     ::pthread_setname_np(::pthread_self(), "helper-client");
     QuelboHelperFrameReader reader(client->fd, shared->limits.frameBytes);
     for (;;) {
+        if (!awaitRequest(*client, *shared)) {
+            ::shutdown(client->fd, SHUT_RDWR);
+            break;
+        }
         auto next = reader.nextPayload([&](std::uint32_t size) {
             shared->reserve(*client, size);
             return true;
@@ -181,6 +208,8 @@ HelperLimits HelperLimits::fromEnvironment()
             limits.connections = int(std::min<qint64>(value, limits.connections));
         else if (key == QLatin1String("workers"))
             limits.workers = int(std::min<qint64>(value, limits.workers));
+        else if (key == QLatin1String("idle"))
+            limits.idleSeconds = int(std::min<qint64>(value, limits.idleSeconds));
     }
     return limits;
 }
@@ -267,8 +296,7 @@ void HelperServer::accept()
         return;
     }
     if (shared_->connections.load() >= shared_->limits.connections) {
-        logLine(QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
-        ::close(fd);
+        answerStatusOnly(fd);
         return;
     }
     const timeval sendTimeout{sendTimeoutSeconds, 0};
@@ -278,6 +306,44 @@ void HelperServer::accept()
     if (!HelperRequestPool::startDetachedThread([client, shared = shared_] { serveClient(client, shared); })) {
         // No thread to spare: this connection goes, the Helper stays.
         --shared_->connections;
+        logLine(QStringLiteral("no thread for a new connection; it was closed"));
+    }
+}
+
+void HelperServer::answerStatusOnly(int fd)
+{
+    if (shared_->statusConnections.load() >= shared_->limits.statusConnections) {
+        logLine(QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
+        ::close(fd);
+        return;
+    }
+    // Every place is taken, but whether the Helper is alive must still be
+    // answerable: a few connections beyond the cap are read for one small
+    // request, briefly. Status is answered; anything else is told to come back.
+    const timeval briefly{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &briefly, sizeof briefly);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &briefly, sizeof briefly);
+    auto client = std::make_shared<Client>(fd, 0);
+    ++shared_->statusConnections;
+    const bool started = HelperRequestPool::startDetachedThread([client, shared = shared_] {
+        ::pthread_setname_np(::pthread_self(), "helper-status");
+        constexpr std::uint32_t statusFrameBytes = 64 * 1024;
+        QuelboHelperFrameReader reader(client->fd, statusFrameBytes);
+        auto next = reader.next();
+        if (next.status == QuelboHelperFrameReader::Status::frame && next.object) {
+            const auto request = QuelboHelperRequestEnvelope::fromJson(*next.object);
+            if (request && request->path == QLatin1String("/v1/status")) {
+                const HelperReply reply = shared->router.handle(request->method, request->path, request->body);
+                client->send({request->id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
+            } else if (request) {
+                client->send({request->id, 503, failureBody(QStringLiteral("Quelbo Helper is busy. Try again in a moment."))});
+            }
+        }
+        ::shutdown(client->fd, SHUT_RDWR);
+        --shared->statusConnections;
+    });
+    if (!started) {
+        --shared_->statusConnections;
         logLine(QStringLiteral("no thread for a new connection; it was closed"));
     }
 }

@@ -8,13 +8,17 @@
 #include <memory>
 
 // How much the Helper takes on at once. The defaults suit the application;
-// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…",
-// byte counts and numbers) lowers them, for tests of the limits themselves.
+// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…,idle=…",
+// byte counts, numbers and seconds) lowers them, for tests of the limits themselves.
 struct HelperLimits {
     std::uint32_t frameBytes = 64u * 1024u * 1024u;  // one request; more drops the connection
     qint64 connectionBytes = 128ll * 1024 * 1024;    // request bytes in flight on one connection
     qint64 totalBytes = 256ll * 1024 * 1024;         // request bytes in flight on all of them
     int connections = 64;
+    // Connections beyond the cap that are still read for one status request.
+    int statusConnections = 8;
+    // A connection with nothing in flight that sends nothing this long is closed.
+    int idleSeconds = 60;
     int workers = 128;
     int queuedRequests = 1024;
 
@@ -42,6 +46,7 @@ public:
 
 private:
     void accept();
+    void answerStatusOnly(int fd);
 
     int listenFd_;
     int reserveFd_ = -1;

@@ -148,6 +148,45 @@ TEST_F(HelperServerLimitsTest, ConnectionsAreCappedAndAFreedPlaceIsServed)
     EXPECT_TRUE(waitUntil([&] { return helper.client().status().has_value(); }));
 }
 
+TEST_F(HelperServerLimitsTest, IdleConnectionsNeitherLockOutStatusNorStayForEver)
+{
+    // Five places: the application's client holds one, four raw connections the rest.
+    ASSERT_TRUE(startWith(QStringLiteral("connections=5,idle=2")));
+    const QString session = quietTerminal();
+    ASSERT_FALSE(session.isEmpty());
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(helper.socketPath()));
+        ASSERT_TRUE(held.back()->send(QStringLiteral("s"), QStringLiteral("/v1/status"), {}));
+        ASSERT_TRUE(held.back()->reply().has_value());
+    }
+    // Every place taken by a silent client: a new client still learns the Helper is there.
+    {
+        RawConnection newcomer(helper.socketPath());
+        ASSERT_TRUE(newcomer.send(QStringLiteral("status"), QStringLiteral("/v1/status"), {}));
+        const auto reply = newcomer.reply();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->id, QStringLiteral("status"));
+        EXPECT_EQ(reply->status, 200);
+        // It was answered beyond the cap: that connection is not kept.
+        EXPECT_TRUE(newcomer.closedByPeer(1000));
+    }
+    // A request that waits longer than the idle time keeps its connection.
+    ASSERT_TRUE(held[0]->send(QStringLiteral("slow"), QStringLiteral("/v1/terminal/read"), slowRead(session, 3000)));
+    // The silent ones are closed once idle; the busy one is answered.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(held[i]->closedByPeer(4000)) << "connection " << i;
+    const auto slow = held[0]->reply();
+    ASSERT_TRUE(slow.has_value());
+    EXPECT_EQ(slow->id, QStringLiteral("slow"));
+    // With the places freed, a new client is served in full again.
+    RawConnection later(helper.socketPath());
+    ASSERT_TRUE(later.send(QStringLiteral("after"), QStringLiteral("/v1/status"), {}));
+    ASSERT_TRUE(later.reply().has_value());
+    ASSERT_TRUE(later.send(QStringLiteral("again"), QStringLiteral("/v1/status"), {}));
+    EXPECT_EQ(later.reply()->id, QStringLiteral("again"));
+}
+
 TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPool)
 {
     ASSERT_TRUE(startWith(QStringLiteral("workers=8")));
