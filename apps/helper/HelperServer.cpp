@@ -145,7 +145,7 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
             ::shutdown(client->fd, SHUT_RDWR);
             break;
         }
-        auto next = reader.next([&](std::uint32_t size) {
+        auto next = reader.nextPayload([&](std::uint32_t size) {
             shared->reserve(*client, size);
             return true;
         });
@@ -156,19 +156,15 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
             break;
         }
         const qint64 size = next.payloadSize;
-        if (!next.object) {
-            shared->release(*client, size);
-            continue;
-        }
-        auto request = QuelboHelperRequestEnvelope::fromJson(*next.object);
+        // The request's body is decoded in the frame's own buffer.
+        QString failedId;
+        auto request = QuelboHelperRequestEnvelope::fromPayload(std::move(next.payload), &failedId);
         if (!request) {
-            const QJsonValue id = next.object->value(QStringLiteral("id"));
-            if (id.isString() && !id.toString().isEmpty())
-                client->send({id.toString(), 400, failureBody(request.error())});
+            if (!failedId.isEmpty())
+                client->send({failedId, 400, failureBody(request.error())});
             shared->release(*client, size);
             continue;
         }
-        next.object.reset(); // the envelope holds what is needed
         const QString id = request->id;
         const bool taken = shared->pool.submit([client, shared, envelope = std::move(*request), size] {
             const HelperClientProcess::Scope scope(client->process);

@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <sys/socket.h>
 
 namespace QuelboHelperFrame {
@@ -41,7 +43,177 @@ std::optional<QByteArray> base64Field(const QJsonObject &object, const QString &
     return *decoded;
 }
 
+// Where the text of the top-level "body" member lies in a JSON object's
+// text, between its quotes. Found by a scan of the object's structure (a
+// "body" inside another value is not it). Absent when the text is not an
+// object the scan understands, the member is missing, repeated or not a
+// string, or its text holds an escape: the caller then parses it whole.
+struct Span {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+class ObjectScan {
+public:
+    explicit ObjectScan(const QByteArray &text) : text_(text) {}
+
+    std::optional<Span> bodyMember()
+    {
+        std::optional<Span> found;
+        skipSpace();
+        if (!take('{'))
+            return std::nullopt;
+        skipSpace();
+        if (take('}'))
+            return std::nullopt;
+        for (;;) {
+            skipSpace();
+            const auto key = string();
+            skipSpace();
+            if (!key || !take(':'))
+                return std::nullopt;
+            skipSpace();
+            const bool isBody = QByteArrayView(text_).sliced(key->begin, key->end - key->begin) == "body";
+            if (isBody && found)
+                return std::nullopt;
+            if (isBody) {
+                const auto value = string();
+                // Looked at in place: the body is most of the payload.
+                if (!value || QByteArrayView(text_).sliced(value->begin, value->end - value->begin).contains('\\'))
+                    return std::nullopt;
+                found = value;
+            } else if (!skipValue(0)) {
+                return std::nullopt;
+            }
+            skipSpace();
+            if (take('}'))
+                break;
+            if (!take(','))
+                return std::nullopt;
+        }
+        skipSpace();
+        return at_ == text_.size() ? found : std::nullopt;
+    }
+
+private:
+    bool take(char c)
+    {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    void skipSpace()
+    {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+            ++at_;
+    }
+    std::optional<Span> string()
+    {
+        if (!take('"'))
+            return std::nullopt;
+        const qsizetype begin = at_;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '"')
+                return Span{begin, at_++};
+            at_ += c == '\\' ? 2 : 1;
+        }
+        return std::nullopt;
+    }
+    bool skipValue(int depth)
+    {
+        if (depth > 64 || at_ >= text_.size())
+            return false;
+        const char c = text_[at_];
+        if (c == '"')
+            return string().has_value();
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++at_;
+            skipSpace();
+            if (take(close))
+                return true;
+            for (;;) {
+                skipSpace();
+                if (c == '{') {
+                    if (!string())
+                        return false;
+                    skipSpace();
+                    if (!take(':'))
+                        return false;
+                    skipSpace();
+                }
+                if (!skipValue(depth + 1))
+                    return false;
+                skipSpace();
+                if (take(close))
+                    return true;
+                if (!take(','))
+                    return false;
+            }
+        }
+        // A number or a literal: the parse of the rest judges it.
+        const qsizetype begin = at_;
+        while (at_ < text_.size() && !QByteArrayView(",}] \t\n\r").contains(text_[at_]))
+            ++at_;
+        return at_ > begin;
+    }
+
+    const QByteArray &text_;
+    qsizetype at_ = 0;
+};
+
+// Decodes the strict Base64 text at [span.begin, span.end) of buffer into
+// the start of the same buffer, a piece at a time (the decoded bytes never
+// overtake the text still to be read), and cuts the buffer to them.
+bool decodeBase64InPlace(QByteArray &buffer, Span span)
+{
+    constexpr qsizetype piece = 64 * 1024; // a multiple of 4
+    qsizetype written = 0;
+    for (qsizetype at = span.begin; at < span.end; at += piece) {
+        const qsizetype length = std::min(piece, span.end - at);
+        const QByteArray text = QByteArray::fromRawData(buffer.constData() + at, length);
+        // Padding may only close the text.
+        if (at + length < span.end && text.contains('='))
+            return false;
+        const auto result = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return false;
+        std::memmove(buffer.data() + written, result.decoded.constData(), size_t(result.decoded.size()));
+        written += result.decoded.size();
+    }
+    buffer.truncate(written);
+    return true;
+}
+
 } // namespace
+
+std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope::fromPayload(QByteArray payload, QString *id)
+{
+    if (id)
+        id->clear();
+    const auto body = ObjectScan(payload).bodyMember();
+    // Everything but the body's text, which is small; parsed as a whole
+    // payload would be.
+    const QByteArray rest = body ? payload.first(body->begin) + payload.sliced(body->end) : QByteArray();
+    const QJsonDocument document = QJsonDocument::fromJson(body ? rest : payload);
+    if (!document.isObject())
+        return std::unexpected(QStringLiteral("not a JSON object"));
+    const QJsonObject object = document.object();
+    if (id) {
+        const QJsonValue given = object.value(QStringLiteral("id"));
+        *id = given.isString() ? given.toString() : QString();
+    }
+    auto envelope = fromJson(object);
+    if (!envelope || !body)
+        return envelope;
+    if (!decodeBase64InPlace(payload, *body))
+        return std::unexpected(QStringLiteral("body is not Base64 text"));
+    envelope->body = std::move(payload);
+    return envelope;
+}
 
 QJsonObject QuelboHelperRequestEnvelope::toJson() const
 {
@@ -141,34 +313,41 @@ bool QuelboHelperFrameReader::readExactly(char *data, qsizetype size, bool *ende
 
 QuelboHelperFrameReader::Result QuelboHelperFrameReader::next(const std::function<bool(std::uint32_t)> &admit)
 {
+    Result result = nextPayload(admit);
+    if (result.status != Status::frame)
+        return result;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(std::exchange(result.payload, {}), &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        result.object = document.object();
+    return result;
+}
+
+QuelboHelperFrameReader::Result QuelboHelperFrameReader::nextPayload(const std::function<bool(std::uint32_t)> &admit)
+{
     if (corrupt_)
-        return {Status::corruptStream, std::nullopt, 0};
+        return {Status::corruptStream, std::nullopt, 0, {}};
     unsigned char header[QuelboHelperFrame::headerSize];
     bool clean = false;
     if (!readExactly(reinterpret_cast<char *>(header), sizeof header, &clean)) {
         corrupt_ = !clean;
-        return {clean ? Status::closed : Status::corruptStream, std::nullopt, 0};
+        return {clean ? Status::closed : Status::corruptStream, std::nullopt, 0, {}};
     }
     const std::uint32_t size = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16)
                                | (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
     if (size > maximum_) {
         corrupt_ = true;
-        return {Status::corruptStream, std::nullopt, size};
+        return {Status::corruptStream, std::nullopt, size, {}};
     }
     if (admit && !admit(size)) {
         // The payload stays unread, so the stream is out of step from here on.
         corrupt_ = true;
-        return {Status::refused, std::nullopt, size};
+        return {Status::refused, std::nullopt, size, {}};
     }
     QByteArray payload(qsizetype(size), Qt::Uninitialized);
     if (!readExactly(payload.data(), payload.size(), nullptr)) {
         corrupt_ = true;
-        return {Status::corruptStream, std::nullopt, size};
+        return {Status::corruptStream, std::nullopt, size, {}};
     }
-    Result result{Status::frame, std::nullopt, size};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject())
-        result.object = document.object();
-    return result;
+    return {Status::frame, std::nullopt, size, std::move(payload)};
 }

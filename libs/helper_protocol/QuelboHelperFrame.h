@@ -40,6 +40,12 @@ struct QuelboHelperRequestEnvelope {
     QJsonObject toJson() const;
     // Fails with a short reason when a field is missing or malformed.
     static std::expected<QuelboHelperRequestEnvelope, QString> fromJson(const QJsonObject &object);
+    // The same from a frame's payload, which it takes: the body is decoded
+    // from Base64 into the payload's own buffer, so a large request is never
+    // held twice. On failure, id is the request's id when it has one (to
+    // answer it), and the reason is "not a JSON object" for a payload that
+    // is not one.
+    static std::expected<QuelboHelperRequestEnvelope, QString> fromPayload(QByteArray payload, QString *id = nullptr);
 };
 
 // The Helper's answer to one request.
@@ -69,6 +75,7 @@ public:
         Status status = Status::closed;
         std::optional<QJsonObject> object;
         std::uint32_t payloadSize = 0;
+        QByteArray payload; // from nextPayload() only
     };
 
     QuelboHelperFrameReader(int fd, std::uint32_t maximumPayloadSize);
@@ -78,6 +85,8 @@ public:
     // byte is read (it may wait, for example for a byte budget); false
     // refuses the frame.
     Result next(const std::function<bool(std::uint32_t)> &admit = {});
+    // The same, leaving the payload unparsed in payload (object stays empty).
+    Result nextPayload(const std::function<bool(std::uint32_t)> &admit = {});
 
 private:
     bool readExactly(char *data, qsizetype size, bool *endedCleanly);

@@ -171,6 +171,51 @@ TEST(HelperFrame, MalformedEnvelopesAreRejected)
     EXPECT_TRUE(reply->body.isEmpty());
 }
 
+// A request read straight from its payload (its body decoded in the
+// payload's own buffer) comes out as the whole parse of the same payload.
+TEST(HelperFrame, RequestsFromAPayloadMatchTheWholeParse)
+{
+    const QByteArray body = QByteArray("{\"content\":\"x\"}\0\xff\xfe", 19).repeated(5000);
+    const QByteArray encoded = body.toBase64();
+    struct Case {
+        const char *name;
+        QByteArray payload;
+        QByteArray body;       // expected when it succeeds
+        const char *failedId;  // expected id when it fails; nullptr: it succeeds
+    };
+    const Case cases[] = {
+        {"plain", R"({"id":"1","method":"POST","path":"/v1/x","body":")" + encoded + R"("})", body, nullptr},
+        {"body first, spaces", "{ \"body\" : \"" + encoded + R"(" , "id":"1","method":"POST","path":"/v1/x"} )", body, nullptr},
+        {"a body inside another value",
+         R"({"id":"1","method":"POST","path":"/v1/x","headers":{"body":"QUJD"},"body":")" + encoded + R"("})", body, nullptr},
+        {"a body key inside a string", R"({"id":"1 \"body\":\"QUJD","method":"POST","path":"/v1/x","body":"QUJD"})", "ABC", nullptr},
+        {"escaped slashes", R"({"id":"1","method":"POST","path":"/v1/x","body":"Pz8\/"})", "??\x3f", nullptr},
+        {"no body", R"({"id":"1","method":"GET","path":"/v1/status"})", "", nullptr},
+        {"not Base64", R"({"id":"7","method":"POST","path":"/v1/x","body":"@@@@"})", {}, "7"},
+        {"padding inside", R"({"id":"7","method":"POST","path":"/v1/x","body":"QQ==QQ=="})", {}, "7"},
+        {"no id", R"({"method":"POST","path":"/v1/x","body":"QUJD"})", {}, ""},
+        {"not an object", R"(["body","QUJD"])", {}, ""},
+        {"cut short", R"({"id":"7","method":"POST","path":"/v1/x","body":"QUJD")", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = QuelboHelperRequestEnvelope::fromJson(QJsonDocument::fromJson(c.payload).object());
+        QString failedId = QStringLiteral("unset");
+        const auto read = QuelboHelperRequestEnvelope::fromPayload(c.payload, &failedId);
+        if (c.failedId) {
+            EXPECT_FALSE(read.has_value());
+            EXPECT_EQ(failedId, QString::fromLatin1(c.failedId));
+            continue;
+        }
+        ASSERT_TRUE(read.has_value()) << qPrintable(read.error());
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(read->body, c.body);
+        EXPECT_EQ(read->body, whole->body);
+        EXPECT_EQ(read->id, whole->id);
+        EXPECT_EQ(read->path, whole->path);
+    }
+}
+
 TEST_F(TempHomeTest, SocketLivesInTheRuntimeFolderOrAPrivateTempFolder)
 {
     EXPECT_EQ(QuelboHelperSocket::defaultSocketPath(), QDir(home.runtimeDir()).filePath("com.quelbo.macOS.helper"));
