@@ -183,9 +183,10 @@ void QuelboTestsSurface::open(const QuelboTestCaseResult &result)
 
 QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()
 {
-    // The list is shared with the model until it changes, so an unchanged
-    // list is recognised without walking it.
-    const auto &results = model().results().testResults;
+    // The header counts the last run's results only (a run of one test
+    // leaves the others' rows in the list). The list is shared with the model
+    // until it changes, so an unchanged list is recognised without walking it.
+    const auto &results = model().results().lastTestRunResults;
     if (!(results.constData() == countedResults_.constData() && results.size() == countedResults_.size())) {
         countedResults_ = results;
         counts_ = counts(results);
@@ -256,7 +257,7 @@ void QuelboTestsSurface::refresh()
 
     bar_->setShowOutput(showOutput_);
     bar_->setBadge(QString::number(results.testResults.size()));
-    summary_[0]->setText(QString::number(results.testResults.size()) + QStringLiteral(" tests"));
+    summary_[0]->setText(QString::number(results.lastTestRunResults.size()) + QStringLiteral(" tests"));
     summary_[1]->setText(QString::number(counted.passed) + QStringLiteral(" passed"));
     summary_[1]->setVisible(counted.passed > 0);
     summary_[2]->setText(QString::number(counted.failed) + QStringLiteral(" failed"));

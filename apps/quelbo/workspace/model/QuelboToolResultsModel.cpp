@@ -12,6 +12,7 @@ void QuelboToolResultsModel::setTestsRunning(bool running)
 void QuelboToolResultsModel::startTests(bool selectedOnly)
 {
     state_.testsRunning = true;
+    state_.lastTestRunResults.clear();
     if (selectedOnly) {
         state_.testOutput = QStringLiteral("Running selected tests\u2026");
     } else {
@@ -42,10 +43,13 @@ void QuelboToolResultsModel::finishTests(qint64 exitCode, const QString &output,
     state_.testOutput = output;
     if (!selection) {
         state_.testResults = parsed;
+        state_.lastTestRunResults = parsed;
     } else {
+        state_.lastTestRunResults.clear();
         for (const auto &case_ : parsed) {
             if (!selection->contains(case_.id))
                 continue;
+            state_.lastTestRunResults.append(case_);
             const auto it = std::find_if(state_.testResults.begin(), state_.testResults.end(),
                                          [&case_](const QuelboTestCaseResult &r) { return r.id == case_.id; });
             if (it != state_.testResults.end())

@@ -27,6 +27,9 @@ class QuelboToolResultsModel : public QObject {
 public:
     struct State {
         QList<QuelboTestCaseResult> testResults;
+        // The results of the last run alone: all of testResults after a run
+        // of every test, only the selection's after a run of selected tests.
+        QList<QuelboTestCaseResult> lastTestRunResults;
         QString testOutput;
         bool testsRunning = false;
         std::optional<qint64> testExitCode;

@@ -84,6 +84,38 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     model->toolResults().setTestsRunning(false);
 }
 
+// After a run of every test, one test runs again: the header tells of that
+// run alone while the list keeps every row.
+TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
+{
+    open(false);
+    QuelboTestsSurface surface(model);
+    auto &results = model->toolResults();
+    results.startTests(false);
+    results.finishTests(1, QStringLiteral("t.py ..F.\n"),
+                        {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.1, 1},
+                         {"t.py::test_b", "test_b", "t.py", "PASSED", 0.1, 4},
+                         {"t.py::test_c", "test_c", "t.py", "FAILED", 0.1, 7},
+                         {"t.py::test_d", "test_d", "t.py", "PASSED", 0.1, 9}},
+                        std::nullopt);
+    surface.refreshNow();
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"4 tests", "3 passed", "1 failed", "exit 1"}));
+
+    results.startTests(true);
+    results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.1, 1}},
+                        QSet<QString>{"t.py::test_a"});
+    surface.refreshNow();
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
+    EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c", "t.py::test_d"}));
+
+    // The failed one fixed and run again: its run is what the header shows.
+    results.startTests(true);
+    results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_c", "test_c", "t.py", "PASSED", 0.1, 7}},
+                        QSet<QString>{"t.py::test_c"});
+    surface.refreshNow();
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
+}
+
 TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 {
     write("test_math.py", "def test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
