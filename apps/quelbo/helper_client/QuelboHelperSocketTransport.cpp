@@ -201,6 +201,7 @@ struct QuelboHelperSocketTransport::Core : std::enable_shared_from_this<QuelboHe
     void start(const QuelboHelperRequest &request, Continuation resume);
     void deliver(const QString &id, QuelboHelperTransportResult result);
     void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
+    bool endedWhileIdle(const std::shared_ptr<Connection> &ended);
     void notifyObservers(bool connected);
     static void readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> core);
 
@@ -521,8 +522,33 @@ void QuelboHelperSocketTransport::Core::readLoop(std::shared_ptr<Connection> con
             core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
     }
     connection->shutdown();
-    if (auto core = weakCore.lock())
-        core->connectionDidEnd(connection, true);
+    if (auto core = weakCore.lock()) {
+        if (!core->endedWhileIdle(connection))
+            core->connectionDidEnd(connection, true);
+    }
+}
+
+bool QuelboHelperSocketTransport::Core::endedWhileIdle(const std::shared_ptr<Connection> &ended)
+{
+    {
+        std::lock_guard guard(lock);
+        if (activeConnection != ended || !pendingReplies.empty())
+            return false;
+    }
+    // The Helper ends a connection that carried nothing for a while. When its
+    // socket still accepts, the Helper is there: the connection is dropped
+    // without telling anyone it went away, and the next request connects again.
+    auto probe = QuelboHelperSocket::connectTo(endpoint().socketPath, Clock::now() + std::chrono::seconds(1));
+    if (!probe)
+        return false;
+    ::close(*probe);
+    std::lock_guard guard(lock);
+    if (activeConnection != ended)
+        return true;
+    if (!pendingReplies.empty())
+        return false;
+    activeConnection.reset();
+    return true;
 }
 
 QuelboHelperSocketTransport::QuelboHelperSocketTransport() : QuelboHelperSocketTransport(&QuelboHelperSocketTransport::defaultEndpoint) {}

@@ -187,6 +187,30 @@ TEST_F(HelperServerLimitsTest, IdleConnectionsNeitherLockOutStatusNorStayForEver
     EXPECT_EQ(later.reply()->id, QStringLiteral("again"));
 }
 
+// The Helper closing the application's idle connection is not the Helper
+// going away: nobody is told it left, and the next request is answered.
+TEST_F(HelperServerLimitsTest, AnIdleConnectionClosedByTheHelperIsNotTheHelperLeaving)
+{
+    ASSERT_TRUE(startWith(QStringLiteral("idle=1")));
+    std::atomic<int> departures{0};
+    const auto observer = helper.client().transport().addConnectionObserver([&](bool connected) {
+        if (!connected)
+            ++departures;
+    });
+    ASSERT_TRUE(helper.client().status().has_value());
+    const quint64 made = helper.client().transport().connectionCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(helper.client().transport().hasActiveConnection());
+    EXPECT_EQ(departures.load(), 0);
+    EXPECT_TRUE(helper.client().status().has_value());
+    EXPECT_EQ(helper.client().transport().connectionCount(), made + 1) << "the next request connects again";
+    // A Helper that ends while connected is still reported at once.
+    helper.process().kill();
+    helper.process().waitForFinished();
+    EXPECT_TRUE(waitUntil([&] { return departures.load() == 1; }));
+    helper.client().transport().removeConnectionObserver(observer);
+}
+
 TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPool)
 {
     ASSERT_TRUE(startWith(QStringLiteral("workers=8")));
