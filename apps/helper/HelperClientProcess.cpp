@@ -5,8 +5,6 @@
 #include <mutex>
 #include <set>
 
-#include <cerrno>
-#include <poll.h>
 
 namespace HelperClientProcess {
 
@@ -61,22 +59,6 @@ void markEnded(Id client)
         return;
     std::lock_guard guard(endedLock);
     ended.insert(client);
-}
-
-bool waitForEnd(int pidfd, std::chrono::milliseconds wait)
-{
-    if (pidfd < 0)
-        return false;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd fd{pidfd, POLLIN, 0};
-        const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, left.count())));
-        if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
 }
 
 } // namespace HelperClientProcess

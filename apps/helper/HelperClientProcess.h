@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <chrono>
-
 #include <sys/types.h>
 
 // The client process a request came from. What a client starts and keeps
@@ -40,8 +38,5 @@ private:
 // (a request it sent just before it died) is ended at once.
 bool hasEnded(Id client);
 void markEnded(Id client);
-
-// Waits until the process behind the pidfd has ended, at most for `wait`.
-bool waitForEnd(int pidfd, std::chrono::milliseconds wait);
 
 } // namespace HelperClientProcess

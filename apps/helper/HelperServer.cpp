@@ -1,5 +1,6 @@
 #include "apps/helper/HelperServer.h"
 
+#include "apps/helper/HelperClientEndWatch.h"
 #include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperRequestPool.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
@@ -77,7 +78,11 @@ QByteArray failureBody(const QString &text)
 } // namespace
 
 struct HelperServer::Shared {
-    Shared(const HelperLimits &l) : limits(l), pool(l.workers, l.queuedRequests), router(&HelperServer::requestStop) {}
+    Shared(const HelperLimits &l)
+        : limits(l), pool(l.workers, l.queuedRequests), router(&HelperServer::requestStop),
+          endWatch([this](HelperClientProcess::Id client) { router.clientEnded(client); })
+    {
+    }
 
     // Waits until size more bytes fit the connection's and the overall
     // budget. A frame always fits an idle connection and an idle Helper, so a
@@ -105,6 +110,7 @@ struct HelperServer::Shared {
     const HelperLimits limits;
     HelperRequestPool pool;
     HelperRequestRouter router;
+    HelperClientEndWatch endWatch; // after the router: it goes first
     std::mutex budgetLock;
     std::condition_variable budgetFreed;
     qint64 totalInFlight = 0;
@@ -181,12 +187,13 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
             shared->release(*client, size);
         }
     }
-    --shared->connections;
     // A client that is gone (crashed, killed, quit without closing what it
     // started) leaves nothing running. One that only dropped the connection
-    // comes back for what it started.
-    if (client->process != 0 && HelperClientProcess::waitForEnd(client->processHandle, clientEndWait))
-        shared->router.clientEnded(client->process);
+    // comes back for what it started; watching for that costs no thread here.
+    if (client->process != 0)
+        shared->endWatch.watch(client->process, client->processHandle, clientEndWait);
+    // Its place is free only as this thread ends, so the cap bounds the threads too.
+    --shared->connections;
 }
 
 } // namespace

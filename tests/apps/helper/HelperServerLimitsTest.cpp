@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -72,6 +73,11 @@ int requestThreadCount(qint64 pid)
             ++count;
     }
     return count;
+}
+
+int threadCount(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 double cpuSeconds(qint64 pid)
@@ -185,6 +191,33 @@ TEST_F(HelperServerLimitsTest, IdleConnectionsNeitherLockOutStatusNorStayForEver
     ASSERT_TRUE(later.reply().has_value());
     ASSERT_TRUE(later.send(QStringLiteral("again"), QStringLiteral("/v1/status"), {}));
     EXPECT_EQ(later.reply()->id, QStringLiteral("again"));
+}
+
+TEST_F(HelperServerLimitsTest, ConnectionChurnKeepsTheThreadsBoundedAndStatusAnswered)
+{
+    // Each closed connection's client (this process, alive) is watched for a
+    // while to see whether it ended; that watch must not cost a thread each.
+    ASSERT_TRUE(startWith(QStringLiteral("connections=16,workers=4")));
+    int most = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        {
+            RawConnection once(helper.socketPath());
+            ASSERT_GE(once.fd, 0) << "connection " << i;
+        }
+        if (i % 100 == 0) {
+            most = std::max(most, threadCount(helper.pid()));
+            RawConnection probe(helper.socketPath());
+            ASSERT_TRUE(probe.send(QStringLiteral("status"), QStringLiteral("/v1/status"), {}));
+            const auto reply = probe.reply();
+            ASSERT_TRUE(reply.has_value()) << "after " << i << " connections";
+            EXPECT_EQ(reply->status, 200);
+        }
+    }
+    std::printf("most Helper threads during the churn: %d\n", most);
+    // Connections, the status places beyond them, the request threads and the
+    // Helper's lasting ones, with room for threads on their way out; one
+    // thread per recent connection is thousands.
+    EXPECT_LE(most, 64);
 }
 
 TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPool)
