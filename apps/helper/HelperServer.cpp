@@ -5,6 +5,7 @@
 #include "apps/helper/HelperRequestPool.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/utilities/QuelboGuardedThread.h"
 
 #include <QJsonDocument>
 
@@ -178,8 +179,14 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
         const QString id = request->id;
         const bool taken = shared->pool.submit([client, shared, envelope = std::move(*request), size] {
             const HelperClientProcess::Scope scope(client->process);
+            QuelboGuardedThread::clearRefusals();
             const HelperReply reply = shared->router.handle(envelope.method, envelope.path, envelope.body);
-            client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
+            // A thread it needed could not be had: the Helper is short of
+            // threads, not the request wrong; the client may try again.
+            if (QuelboGuardedThread::refusedHere())
+                client->send({envelope.id, 503, failureBody(QStringLiteral("Quelbo Helper is busy. Try again in a moment."))});
+            else
+                client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
             shared->release(*client, size);
         });
         if (!taken) {
@@ -221,6 +228,8 @@ HelperLimits HelperLimits::fromEnvironment()
             limits.workers = int(std::min<qint64>(value, limits.workers));
         else if (key == QLatin1String("idle"))
             limits.idleSeconds = int(std::min<qint64>(value, limits.idleSeconds));
+        else if (key == QLatin1String("threads"))
+            limits.threads = int(std::min<qint64>(value, 1 << 20));
     }
     return limits;
 }
@@ -228,6 +237,8 @@ HelperLimits HelperLimits::fromEnvironment()
 HelperServer::HelperServer(int listenFd, QString socketPath, HelperLimits limits)
     : listenFd_(listenFd), socketPath_(std::move(socketPath)), shared_(std::make_shared<Shared>(limits))
 {
+    if (limits.threads > 0)
+        QuelboGuardedThread::setLimit(limits.threads);
     if (wakePipe[0] < 0)
         ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK);
     // Kept so that a connection can still be taken (and closed) when every
@@ -323,6 +334,15 @@ void HelperServer::accept()
 
 void HelperServer::answerStatusOnly(int fd)
 {
+    // Those places free within their brief read: wait for one rather than
+    // turn the newcomer away, unless a stop is asked for meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (shared_->statusConnections.load() >= shared_->limits.statusConnections
+           && std::chrono::steady_clock::now() < giveUp) {
+        pollfd wake{wakePipe[0], POLLIN, 0};
+        if (::poll(&wake, 1, 5) > 0)
+            break;
+    }
     if (shared_->statusConnections.load() >= shared_->limits.statusConnections) {
         logLine(QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
         ::close(fd);

@@ -220,6 +220,45 @@ TEST_F(HelperServerLimitsTest, ConnectionChurnKeepsTheThreadsBoundedAndStatusAns
     EXPECT_LE(most, 64);
 }
 
+TEST_F(HelperServerLimitsTest, RunsThatFindNoThreadAreRefusedAsBusyAndTheHelperLivesOn)
+{
+    // Few threads to be had, as under a low process limit: the connections and
+    // four request threads take most, and pipelined runs each want one more to
+    // read their program's output.
+    ASSERT_TRUE(startWith(QStringLiteral("workers=4,threads=9")));
+    RawConnection connection(helper.socketPath());
+    const QJsonObject run{{QStringLiteral("projectPath"), helper.home.path()},
+                          {QStringLiteral("code"), QStringLiteral("import time\ntime.sleep(0.05)\n")}};
+    const int count = 150;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/python/run"), run));
+    int answered = 0, busy = 0, ran = 0;
+    while (answered < count) {
+        const auto reply = connection.reply();
+        ASSERT_TRUE(reply.has_value()) << "the Helper stopped answering after " << answered << " replies";
+        ++answered;
+        const QJsonObject body = QJsonDocument::fromJson(reply->body).object();
+        if (reply->status == 503) {
+            ++busy;
+            EXPECT_EQ(body.value(QStringLiteral("stderr")).toString(), QStringLiteral("Quelbo Helper is busy. Try again in a moment."));
+        } else {
+            EXPECT_EQ(reply->status, 200);
+            ran += body.value(QStringLiteral("exitCode")).toInt() == 0;
+        }
+    }
+    EXPECT_GT(busy, 0) << "the limit was never met";
+    EXPECT_GT(ran, 0);
+    EXPECT_EQ(helper.process().state(), QProcess::Running);
+    // The threads come back as the runs end: later requests are served in full.
+    EXPECT_TRUE(waitUntil([&] {
+        RawConnection later(helper.socketPath());
+        if (!later.send(QStringLiteral("again"), QStringLiteral("/v1/python/run"), run))
+            return false;
+        const auto reply = later.reply();
+        return reply && reply->status == 200;
+    }));
+}
+
 TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPool)
 {
     ASSERT_TRUE(startWith(QStringLiteral("workers=8")));
