@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+
 #include <sys/types.h>
 
 // The client process a request came from. What a client starts and keeps
@@ -38,5 +40,12 @@ private:
 // (a request it sent just before it died) is ended at once.
 bool hasEnded(Id client);
 void markEnded(Id client);
+
+// A pidfd of the client's process, or -1: with errno ESRCH when that process
+// is gone (also when its number now belongs to another process).
+int openHandle(Id client);
+
+// Waits until the process behind the pidfd has ended, at most for `wait`.
+bool waitForEnd(int pidfd, std::chrono::milliseconds wait);
 
 } // namespace HelperClientProcess

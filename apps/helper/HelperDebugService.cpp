@@ -3,6 +3,7 @@
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "apps/helper/HelperRequestPool.h"
 #include "libs/helper_protocol/QuelboHelperDebugTypes.h"
 
 #include <QDir>
@@ -14,7 +15,9 @@
 #include <vector>
 #include <map>
 #include <memory>
+#include <cerrno>
 #include <mutex>
+#include <unistd.h>
 
 namespace HelperDebugService {
 
@@ -81,6 +84,35 @@ bool collect(Session &session, std::chrono::milliseconds wait, QByteArray *stder
         ++session.firstMessage;
     }
     return !output.stdoutBytes.isEmpty();
+}
+
+// How often a watch looks whether its session is still open.
+constexpr std::chrono::seconds watchInterval{1};
+
+// Closes the session once its client's process has ended, however long the
+// client keeps its connection or how long ago it dropped it. Returns false
+// when the client is gone already. Without a descriptor or a thread to spare,
+// the session ends with its client's connection as before.
+bool watchOwner(const QString &id, HelperClientProcess::Id owner)
+{
+    const int handle = HelperClientProcess::openHandle(owner);
+    if (handle < 0)
+        return errno != ESRCH;
+    const bool started = HelperRequestPool::startDetachedThread([id, owner, handle] {
+        for (;;) {
+            if (HelperClientProcess::waitForEnd(handle, watchInterval)) {
+                HelperClientProcess::markEnded(owner);
+                closeOwnedBy(owner);
+                break;
+            }
+            if (!find(id))
+                break; // closed by its client
+        }
+        ::close(handle);
+    });
+    if (!started)
+        ::close(handle);
+    return true;
 }
 
 } // namespace
@@ -158,7 +190,7 @@ HelperReply start(const QJsonObject &body)
         sessions.emplace(id, session);
     }
     // Its client died while it started: nobody will close it.
-    if (HelperClientProcess::hasEnded(session->owner))
+    if (session->owner != 0 && (HelperClientProcess::hasEnded(session->owner) || !watchOwner(id, session->owner)))
         closeOwnedBy(session->owner);
     return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory}.toJson());
 }

@@ -36,6 +36,22 @@ QString existingFile(const QString &path)
 }
 
 constexpr std::chrono::seconds timeLimit{30};
+
+// The largest document the language server is given, in UTF-8 bytes. A
+// bigger one would take the server (and the Helper with it) far beyond its
+// memory and still not be answered in time.
+constexpr qint64 documentLimitBytes = 4 << 20;
+
+qint64 utf8Size(const QString &text)
+{
+    qint64 size = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair (4 bytes) counts 2 for each half.
+        size += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return size;
+}
 const QString lateAnswer = QStringLiteral("The language server did not answer in time.");
 
 // The reply object the script printed last.
@@ -54,7 +70,7 @@ std::expected<QJsonObject, QString> answerOnce(const QString &node, const QStrin
     spec.arguments = {script};
     spec.workingDirectory = environment.projectPath;
     spec.keepInputOpen = true;
-    spec.environment = environment.childEnvironment();
+    spec.environment = quelboLanguageServerEnvironment(environment.childEnvironment());
     auto process = QuelboChildProcess::start(spec);
     if (!process)
         return std::unexpected(QStringLiteral("The language request could not start: %1").arg(process.error()));
@@ -116,6 +132,12 @@ HelperReply feature(const QJsonObject &body)
         return unavailable(name, QStringLiteral("Quelbo Helper does not know the language feature “%1”.").arg(name));
     if (name == QLatin1String("rename") && HelperBody::textOr(body, "newName").trimmed().isEmpty())
         return unavailable(name, QStringLiteral("A rename needs a new name."));
+    // The one copy of the document the Helper makes, checked before anything runs.
+    const QString content = HelperBody::textOr(body, "content");
+    if (const qint64 size = utf8Size(content); size > documentLimitBytes)
+        return unavailable(name, QStringLiteral("The file is too large for language features (%1 MiB; the most is %2 MiB).")
+                                     .arg(double(size) / (1 << 20), 0, 'f', 1)
+                                     .arg(documentLimitBytes >> 20));
     const QString projectPath = HelperBody::textOr(body, "projectPath");
     auto environment = HelperPythonEnvironment::resolve(projectPath, HelperBody::textOr(body, "customInterpreterPath"));
     if (!environment)
@@ -138,7 +160,7 @@ HelperReply feature(const QJsonObject &body)
 
     QJsonObject request{{QStringLiteral("projectPath"), project},
                         {QStringLiteral("filePath"), file},
-                        {QStringLiteral("content"), HelperBody::textOr(body, "content")},
+                        {QStringLiteral("content"), content},
                         {QStringLiteral("line"), body.value(QStringLiteral("line")).toInteger()},
                         {QStringLiteral("column"), body.value(QStringLiteral("column")).toInteger()},
                         {QStringLiteral("feature"), name},

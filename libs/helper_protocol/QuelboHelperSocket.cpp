@@ -5,7 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +30,98 @@ bool fillAddress(const QString &path, sockaddr_un &address)
         return false;
     std::memcpy(address.sun_path, encoded.constData(), encoded.size());
     return true;
+}
+
+// The inode of the socket at the other end of our connected socket fd, asked
+// of the kernel's socket diagnostics; 0 when it cannot be learnt or the
+// other end was not accepted yet.
+ino_t peerSocketInode(int fd)
+{
+    struct stat own {};
+    if (::fstat(fd, &own) != 0)
+        return 0;
+    const int diag = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diag < 0)
+        return 0;
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } query {};
+    query.header.nlmsg_len = sizeof query;
+    query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    query.header.nlmsg_flags = NLM_F_REQUEST;
+    query.request.sdiag_family = AF_UNIX;
+    query.request.udiag_states = ~0U;
+    query.request.udiag_ino = unsigned(own.st_ino);
+    query.request.udiag_show = UDIAG_SHOW_PEER;
+    query.request.udiag_cookie[0] = query.request.udiag_cookie[1] = ~0U;
+    ino_t peer = 0;
+    if (::send(diag, &query, sizeof query, 0) == ssize_t(sizeof query)) {
+        alignas(nlmsghdr) char buffer[8192];
+        const ssize_t n = ::recv(diag, buffer, sizeof buffer, 0);
+        auto *header = reinterpret_cast<nlmsghdr *>(buffer);
+        if (n > 0 && NLMSG_OK(header, size_t(n)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            auto *message = static_cast<unix_diag_msg *>(NLMSG_DATA(header));
+            int left = int(header->nlmsg_len) - int(NLMSG_LENGTH(sizeof *message));
+            for (auto *attribute = reinterpret_cast<rtattr *>(message + 1); RTA_OK(attribute, left);
+                 attribute = RTA_NEXT(attribute, left)) {
+                if (attribute->rta_type == UNIX_DIAG_PEER)
+                    peer = *static_cast<const quint32 *>(RTA_DATA(attribute));
+            }
+        }
+    }
+    ::close(diag);
+    return peer;
+}
+
+// Whether process pid has the socket with this inode among its descriptors.
+bool processHoldsSocket(pid_t pid, ino_t inode)
+{
+    const QByteArray folder = QByteArray("/proc/") + QByteArray::number(pid) + "/fd";
+    DIR *entries = ::opendir(folder.constData());
+    if (!entries)
+        return false;
+    const QByteArray wanted = QByteArray("socket:[") + QByteArray::number(quint64(inode)) + ']';
+    char target[64];
+    bool found = false;
+    while (!found) {
+        const dirent *entry = ::readdir(entries);
+        if (!entry)
+            break;
+        const ssize_t n = ::readlinkat(::dirfd(entries), entry->d_name, target, sizeof target);
+        found = n == wanted.size() && std::memcmp(target, wanted.constData(), size_t(n)) == 0;
+    }
+    ::closedir(entries);
+    return found;
+}
+
+// The peer named by SO_PEERCRED is the process that called listen(), which
+// may since have forked a server and exec'd another program. So the named
+// process itself must hold our connection's other end: it took our
+// connection from the queue. A listener takes it at once; we wait a little,
+// and give up early when the connection is closed.
+bool peerServesConnection(int fd, pid_t pid, std::optional<Deadline> deadline)
+{
+    auto giveUp = std::min(deadline.value_or(Deadline::max()), std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    bool accepted = false;
+    for (;;) {
+        // The other end has an inode only once a process has accepted it.
+        const ino_t peer = peerSocketInode(fd);
+        if (peer != 0 && processHoldsSocket(pid, peer))
+            return true;
+        // Accepted, yet not by that process: allow a moment for the accepting
+        // call to finish, then refuse.
+        if (peer != 0 && !accepted) {
+            accepted = true;
+            giveUp = std::min(giveUp, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        }
+        pollfd closed{fd, POLLRDHUP, 0};
+        if (::poll(&closed, 1, 0) > 0 && (closed.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        ::usleep(2000);
+    }
 }
 
 } // namespace
@@ -130,7 +227,7 @@ QString processExecutable(pid_t pid)
     return QFile::decodeName(target);
 }
 
-bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason)
+bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason, std::optional<Deadline> deadline)
 {
     auto fail = [reason](const QString &why) {
         if (reason)
@@ -149,6 +246,8 @@ bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason)
     const QString expected = QFileInfo(expectedExecutable).canonicalFilePath();
     if (actual.isEmpty() || expected.isEmpty() || actual != expected)
         return fail(QStringLiteral("peer program %1 is not %2").arg(actual, expectedExecutable));
+    if (!peerServesConnection(fd, credentials->pid, deadline))
+        return fail(QStringLiteral("the connection is not served by process %1 (%2)").arg(credentials->pid).arg(actual));
     return true;
 }
 

@@ -44,9 +44,12 @@ std::expected<PeerCredentials, QString> peerCredentials(int fd);
 QString processExecutable(pid_t pid);
 
 // True when the peer runs as our own user and, when expectedExecutable is not
-// empty, runs exactly that program (compared after resolving links).
+// empty, runs exactly that program (compared after resolving links) and is
+// the process that took our connection, not only the one that listened.
+// Waits for that at most a few seconds, and never past the deadline.
 // On refusal, reason says why.
-bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason = nullptr);
+bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason = nullptr,
+                   std::optional<Deadline> deadline = std::nullopt);
 
 // Writes every byte (retrying short writes and EINTR), never raising SIGPIPE.
 bool writeAll(int fd, const QByteArray &bytes);

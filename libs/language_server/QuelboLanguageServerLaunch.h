@@ -22,6 +22,15 @@ struct QuelboLanguageServerLaunch {
     QString key() const;
 };
 
+// The heap each node process of a language server may grow to, in MiB. A
+// server that needs more ends (node stops it) and the pool starts a new one.
+inline constexpr int quelboLanguageServerHeapMiB = 1536;
+
+// The environment ("NAME=value") with NODE_OPTIONS capping the heap of node
+// and of every node it starts (the script starts Pyright), kept options
+// before it. Absent: this process's own environment.
+QStringList quelboLanguageServerEnvironment(const std::optional<QStringList> &environment);
+
 // Failures of a warm request. Every one leaves the request unanswered; the
 // caller answers it another way or reports it.
 enum class QuelboLanguageServerFailure {

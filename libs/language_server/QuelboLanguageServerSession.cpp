@@ -45,8 +45,7 @@ bool QuelboLanguageServerSession::startServer()
     process_->setProgram(launch_.nodePath);
     process_->setArguments({QStringLiteral("--jitless"), launch_.scriptPath, QStringLiteral("--serve")});
     process_->setWorkingDirectory(launch_.projectPath);
-    if (launch_.environment)
-        process_->setEnvironment(*launch_.environment);
+    process_->setEnvironment(quelboLanguageServerEnvironment(launch_.environment));
     // A group of its own, so that ending it also ends the Pyright server the
     // script started.
     process_->setChildProcessModifier([] { ::setpgid(0, 0); });

@@ -2,6 +2,7 @@
 #include "QuelboAtomicFile.h"
 
 #include "QuelboPlatformLogging.h"
+#include "QuelboSetAsideNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ bool keepCopyAside(const QString &filePath)
     if (!QFile::copy(filePath, target))
         return false;
     qCWarning(quelboPlatformLog).noquote() << "User defaults: kept an unreadable" << filePath << "as" << target;
+    QuelboSetAsideNotices::record(filePath, target);
     return true;
 }
 

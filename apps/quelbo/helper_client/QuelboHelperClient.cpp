@@ -149,6 +149,12 @@ std::optional<QString> QuelboHelperClient::markActiveRunStopped()
     return activeRunID_;
 }
 
+void QuelboHelperClient::markRunStopped(const QString &requestID)
+{
+    std::lock_guard guard(runLock_);
+    stoppedRunIDs_.insert(requestID);
+}
+
 bool QuelboHelperClient::takeStoppedRun(const QString &requestID)
 {
     std::lock_guard guard(runLock_);

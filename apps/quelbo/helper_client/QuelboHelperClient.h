@@ -161,6 +161,9 @@ private:
     void setActiveRunStreamID(std::optional<QString> id);
     // Marks the active run stopped, in one step, and gives its ID.
     std::optional<QString> markActiveRunStopped();
+    // Marks the run with this request ID stopped, whether or not it is the
+    // active one.
+    void markRunStopped(const QString &requestID);
     // Removes the ID and says whether the run had been stopped by the user.
     bool takeStoppedRun(const QString &requestID);
     // Compare-and-clear of the run bookkeeping, each one step under runLock_.

@@ -77,9 +77,10 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
                                          const std::optional<QString> &filename,
                                          const std::optional<QuelboRunRequestConfiguration> &configuration,
                                          bool includesEntryPoint,
-                                         const std::optional<QString> &customInterpreterPath)
+                                         const std::optional<QString> &customInterpreterPath,
+                                         const std::optional<QString> &givenRequestID)
 {
-    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    const QString requestID = givenRequestID.value_or(QuelboHelperFamilySupport::newRequestID());
     client_.setActiveRunID(requestID);
     auto result = [&]() -> Result<RunOutput> {
         QJsonObject body = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
@@ -94,6 +95,7 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
         return RunOutput{decoded->stdoutText, exitedText(decoded->exitCode)};
     }();
     client_.clearActiveRunIfEquals(requestID);
+    client_.takeStoppedRun(requestID);
     return result;
 }
 
@@ -313,8 +315,19 @@ bool QuelboHelperRunClient::stopActiveRun()
     const std::optional<QString> requestID = client_.markActiveRunStopped();
     if (!requestID)
         return false;
+    return sendStop(*requestID);
+}
+
+bool QuelboHelperRunClient::stopRun(const QString &requestID)
+{
+    client_.markRunStopped(requestID);
+    return sendStop(requestID);
+}
+
+bool QuelboHelperRunClient::sendStop(const QString &requestID)
+{
     const auto reply = client_.send(client_.makeJsonRequest(QStringLiteral("v1/process/stop"), QStringLiteral("POST"),
-                                                            {{QStringLiteral("requestID"), *requestID}}, stopTimeout));
+                                                            {{QStringLiteral("requestID"), requestID}}, stopTimeout));
     if (!reply) {
         ALog(quelboHelperClientLog()).log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
                            QuelboLogLevel::warning);
@@ -369,9 +382,10 @@ QuelboHelperRunClient::runProjectTask(const QString &task, const QUrl &projectFo
 
 QuelboHelperRunClient::Result<QuelboHelperRunClient::CoverageRunResult>
 QuelboHelperRunClient::runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
-                                   bool usePytest, const std::optional<QString> &customInterpreterPath)
+                                   bool usePytest, const std::optional<QString> &customInterpreterPath,
+                                   const std::optional<QString> &givenRequestID)
 {
-    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    const QString requestID = givenRequestID.value_or(QuelboHelperFamilySupport::newRequestID());
     client_.setActiveRunID(requestID);
     auto result = [&]() -> Result<CoverageRunResult> {
         const auto environment = client_.environment().projectEnvironment(projectFolder, false, customInterpreterPath);

@@ -58,10 +58,12 @@ public:
                                                   const std::function<void()> &onIdle = {},
                                                   const RunCancellation &cancellation = {});
     // One request that returns when the program has ended (up to 1800 s).
+    // The request ID, when given, is the one stopRun reaches it by.
     Result<RunOutput> runPythonBuffered(const QString &code, const QUrl &projectFolder,
                                         const std::optional<QString> &filename,
                                         const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                        bool includesEntryPoint, const std::optional<QString> &customInterpreterPath);
+                                        bool includesEntryPoint, const std::optional<QString> &customInterpreterPath,
+                                        const std::optional<QString> &requestID = std::nullopt);
     Result<QJsonObject> runStreamRequest(const QString &path, const QJsonObject &body) const;
     // Types a line into the streaming run; false when there is none or the
     // Helper refused it.
@@ -71,6 +73,9 @@ public:
     void closeRunInBackground(const QString &runID);
     // Stops whatever the active run is; the Helper's "stopped" answer.
     bool stopActiveRun();
+    // Stops the run sent with this request ID, and no other; the Helper's
+    // "stopped" answer.
+    bool stopRun(const QString &requestID);
     static QJsonObject runRequestBody(const QString &code, const QString &projectPath,
                                       const std::optional<QString> &filename,
                                       const std::optional<QuelboRunRequestConfiguration> &configuration,
@@ -84,9 +89,11 @@ public:
                                              const std::optional<QString> &customInterpreterPath);
 
     // --- Coverage ---------------------------------------------------------------
-    // Tests under pytest, or the current file alone, under coverage.py.
+    // Tests under pytest, or the current file alone, under coverage.py. The
+    // request ID, when given, is the one stopRun reaches it by.
     Result<CoverageRunResult> runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
-                                          bool usePytest, const std::optional<QString> &customInterpreterPath);
+                                          bool usePytest, const std::optional<QString> &customInterpreterPath,
+                                          const std::optional<QString> &requestID = std::nullopt);
 
 private:
     struct StreamState;
@@ -99,6 +106,8 @@ private:
     // Answers the stream's future.
     static void endStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result);
 
+    // Asks the Helper to stop the request; its "stopped" answer.
+    bool sendStop(const QString &requestID);
     // POSTs a request that answers when its program has ended (up to 1800 s)
     // and decodes the reply.
     Result<RunResponse> waitForRun(const QString &path, const QJsonObject &body, QuelboHelperReplyPolicy policy) const;

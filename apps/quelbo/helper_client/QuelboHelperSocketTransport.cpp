@@ -330,7 +330,7 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
             return std::unexpected(failure(fd.error()));
         }
         QString reason;
-        if (QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason)) {
+        if (QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason, deadline)) {
             auto made = std::make_shared<Connection>(*fd);
             return made;
         }

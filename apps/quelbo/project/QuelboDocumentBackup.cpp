@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboSetAsideNotices.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/project/QuelboProjectLogging.h"
 
@@ -20,6 +21,7 @@ QString quelboBackUpDocument(const QString &filePath)
         return {};
     }
     ALog(quelboProjectLog()).warning(QStringLiteral("[Project] Kept an unreadable document as %1").arg(target));
+    QuelboSetAsideNotices::record(filePath, target);
     return target;
 }
 

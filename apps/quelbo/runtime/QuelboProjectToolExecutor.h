@@ -106,16 +106,20 @@ void primeHelperAnalysis(const QString &projectPath, const std::optional<QString
 void resetPrimedAnalysisKeys();
 
 extern const QString coverageOmitOption;
+// The request ID, when given, is the one the Helper's run can be stopped by.
 QFuture<Result<CoverageRunResult>> runCoverage(const QString &projectPath, const std::optional<QString> &currentFilePath,
-                                               bool usePytest, const std::optional<QString> &customInterpreterPath);
+                                               bool usePytest, const std::optional<QString> &customInterpreterPath,
+                                               const std::optional<QString> &requestID = std::nullopt);
 
 // The script sent to the Helper for one profiled run, or why it cannot be.
 std::expected<QString, QString> profilerScript(const QString &targetPath, const QString &workingDirectory,
                                                const QStringList &arguments);
 // Reads the report out of the run's output.
 Result<ProfilerRunResult> profilerResult(const QString &stdoutText, const QString &stderrText);
+// The request ID, when given, is the one the Helper's run can be stopped by.
 QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const QString &targetPath,
                                                const QuelboRunConfiguration &configuration,
-                                               const std::optional<QString> &customInterpreterPath);
+                                               const std::optional<QString> &customInterpreterPath,
+                                               const std::optional<QString> &requestID = std::nullopt);
 
 } // namespace QuelboProjectToolExecutor

@@ -18,13 +18,14 @@ const QString coverageOmitOption = QStringLiteral(
 namespace {
 
 Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::optional<QString> &currentFilePath,
-                                         bool usePytest, const std::optional<QString> &customInterpreterPath)
+                                         bool usePytest, const std::optional<QString> &customInterpreterPath,
+                                         const std::optional<QString> &requestID)
 {
     if (helperIsUsable()) {
         const std::optional<QUrl> currentFile =
             currentFilePath ? std::optional<QUrl>(QUrl::fromLocalFile(*currentFilePath)) : std::nullopt;
         auto result = helperClient().runs().runCoverage(QUrl::fromLocalFile(projectPath), currentFile, usePytest,
-                                                 customInterpreterPath);
+                                                 customInterpreterPath, requestID);
         if (!result)
             return std::unexpected(QuelboProjectToolError::helper(result.error()));
         return *result;
@@ -74,10 +75,11 @@ Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::
 } // namespace
 
 QFuture<Result<CoverageRunResult>> runCoverage(const QString &projectPath, const std::optional<QString> &currentFilePath,
-                                               bool usePytest, const std::optional<QString> &customInterpreterPath)
+                                               bool usePytest, const std::optional<QString> &customInterpreterPath,
+                                               const std::optional<QString> &requestID)
 {
     return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=] {
-        return runCoverageNow(projectPath, currentFilePath, usePytest, customInterpreterPath);
+        return runCoverageNow(projectPath, currentFilePath, usePytest, customInterpreterPath, requestID);
     });
 }
 

@@ -106,7 +106,8 @@ Result<ProfilerRunResult> profilerResult(const QString &stdoutText, const QStrin
 
 QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const QString &targetPath,
                                                const QuelboRunConfiguration &configuration,
-                                               const std::optional<QString> &customInterpreterPath)
+                                               const std::optional<QString> &customInterpreterPath,
+                                               const std::optional<QString> &requestID)
 {
     return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<ProfilerRunResult> {
         const QString configured = configuration.workingDirectoryPath.value_or(QString()).trimmed();
@@ -122,7 +123,7 @@ QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const
         request.moduleName = configuration.moduleName;
         auto run = helperClient().runs().runPythonBuffered(*script, QUrl::fromLocalFile(projectPath),
                                                     QStringLiteral("quelbo_profiler.py"), request, false,
-                                                    customInterpreterPath);
+                                                    customInterpreterPath, requestID);
         if (!run)
             return std::unexpected(QuelboProjectToolError::helper(run.error()));
         return profilerResult(run->first, run->second);

@@ -14,6 +14,7 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "libs/platform/QuelboSetAsideNotices.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMutexLocker>
 
 namespace {
@@ -39,6 +41,17 @@ void installSampleFile()
         return;
     if (!QFile::copy(resource->toLocalFile(), sample->toLocalFile()))
         ALog(quelboShellLog()).debug(QStringLiteral("save_sample could not copy ") + resource->toLocalFile());
+}
+
+// Tells the user, once, that a state file could not be read and where its
+// copy is; a window of its own that does not hold up the start.
+void presentSetAsideNotice(const QString &text)
+{
+    QMetaObject::invokeMethod(qApp, [text] {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Unreadable File Kept Aside"), text, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -97,6 +110,8 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
         {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},
     };
     steps.didFinish = {
+        // State files copied aside while starting (or later) are told now.
+        {QStringLiteral("setAsideNotices"), [] { QuelboSetAsideNotices::setPresenter(presentSetAsideNotice); return done(); }},
         {QStringLiteral("analytics"), [] { configureAnalytics(); return done(); }},
         {QStringLiteral("recentProjects"),
          [] {

@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, HelperDebugTest,
                          ::testing::Values(QString(), QStringLiteral("/usr/lib/python3/dist-packages/debugpy")));
 
 // How a debug session comes to its end while its program still runs.
-enum class SessionEnd { closed, helperTerminated, helperKilled, clientKilled };
+enum class SessionEnd { closed, helperTerminated, helperKilled, clientKilled, clientKilledAfterItsConnectionDropped };
 
 std::string sessionEndName(const ::testing::TestParamInfo<SessionEnd> &info)
 {
@@ -199,6 +200,7 @@ std::string sessionEndName(const ::testing::TestParamInfo<SessionEnd> &info)
     case SessionEnd::helperTerminated: return "HelperTerminated";
     case SessionEnd::helperKilled: return "HelperKilled";
     case SessionEnd::clientKilled: return "ClientKilled";
+    case SessionEnd::clientKilledAfterItsConnectionDropped: return "ClientKilledAfterItsConnectionDropped";
     }
     return "Unknown";
 }
@@ -220,7 +222,7 @@ TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
     // The session of the client that dies is started by that client.
     std::optional<OtherClient> other;
     QString sessionID;
-    if (GetParam() == SessionEnd::clientKilled) {
+    if (GetParam() == SessionEnd::clientKilled || GetParam() == SessionEnd::clientKilledAfterItsConnectionDropped) {
         other.emplace(helper.socketPath());
         const auto started = other->request(QStringLiteral("/v1/debug/start"), {{QStringLiteral("projectPath"), project}});
         ASSERT_TRUE(started);
@@ -254,6 +256,14 @@ TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
     case SessionEnd::helperTerminated: helper.process().terminate(); break;
     case SessionEnd::helperKilled: helper.process().kill(); break;
     case SessionEnd::clientKilled: other->kill(); break;
+    case SessionEnd::clientKilledAfterItsConnectionDropped:
+        // The client dies well after the Helper saw its connection drop
+        // (and made up its mind that it lives on).
+        other->dropConnection();
+        QThread::sleep(7);
+        ASSERT_FALSE(processEnded(adapter));
+        other->kill();
+        break;
     }
     for (const auto &[name, pid] : {std::pair{"the program", program}, std::pair{"the launcher", launcher}, std::pair{"the adapter", adapter}})
         EXPECT_TRUE(waitUntil([pid] { return processEnded(pid); }, 60000)) << name << " outlived its session";
@@ -261,7 +271,7 @@ TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
 
 INSTANTIATE_TEST_SUITE_P(Ends, HelperDebugEndTest,
                          ::testing::Values(SessionEnd::closed, SessionEnd::helperTerminated, SessionEnd::helperKilled,
-                                           SessionEnd::clientKilled),
+                                           SessionEnd::clientKilled, SessionEnd::clientKilledAfterItsConnectionDropped),
                          sessionEndName);
 
 TEST(HelperDebugRequests, WritesAndReadsNeedALiveSession)

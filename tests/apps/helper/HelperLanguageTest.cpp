@@ -2,11 +2,13 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -131,6 +133,52 @@ QList<qint64> languageServersOf(qint64 helperPid)
             found.append(pid);
     }
     return found;
+}
+
+// The most memory the process has held so far, in bytes.
+qint64 peakMemoryOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// A document over the limit never reaches a language server: it is refused
+// at once with a message. The limit counts the bytes the server would be
+// sent, so a text of wide characters is measured in UTF-8.
+TEST_F(HelperLanguageTest, ADocumentOverTheLimitIsRefusedAtOnce)
+{
+    const struct {
+        const char *name;
+        QString content;
+    } cases[] = {
+        {"one byte over", QString(4 * 1024 * 1024 + 1, QLatin1Char('x'))},
+        {"wide characters", QString(1536 * 1024, QChar(0x20AC))}, // 1.5 Mi characters, 4.5 MiB
+        {"forty MiB", QString(40 * 1024 * 1024, QLatin1Char('#'))},
+    };
+    const qint64 before = peakMemoryOf(helper.pid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject body = request(QStringLiteral("diagnostics"), 0, 0).toJson();
+        body.insert(QStringLiteral("feature"), QStringLiteral("diagnostics"));
+        body.insert(QStringLiteral("content"), c.content);
+        QElapsedTimer timer;
+        timer.start();
+        const auto reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
+        EXPECT_TRUE(reply.body.value(QStringLiteral("stderr")).toString().contains(QStringLiteral("too large for language features")))
+            << reply.body.value(QStringLiteral("stderr")).toString().toStdString();
+        EXPECT_LT(timer.elapsed(), 15000);
+    }
+    EXPECT_TRUE(languageServersOf(helper.pid()).isEmpty());
+    const qint64 peak = peakMemoryOf(helper.pid());
+    std::printf("Helper peak memory %lld MiB before, %lld MiB after\n", before >> 20, peak >> 20);
 }
 
 TEST_F(HelperLanguageTest, OneWarmServerSeesEachEditAndEndsWithTheHelper)

@@ -14,7 +14,8 @@
 namespace {
 
 // Reads requests as JSON lines on standard input; writes each awaited reply's
-// body as a JSON line.
+// body as a JSON line. The path "drop" closes the connection, the program
+// lives on.
 const char *otherClientProgram = R"(
 import base64, json, socket, struct, sys
 connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -29,6 +30,9 @@ def exactly(count):
     return data
 for number, line in enumerate(sys.stdin):
     request = json.loads(line)
+    if request['path'] == 'drop':
+        connection.close()
+        continue
     body = base64.b64encode(json.dumps(request['body']).encode()).decode()
     frame = json.dumps({'id': 'other-%d' % number, 'method': 'POST', 'path': request['path'], 'body': body}).encode()
     connection.sendall(struct.pack('>I', len(frame)) + frame)
@@ -74,6 +78,11 @@ std::optional<QJsonObject> OtherClient::request(const QString &path, const QJson
 void OtherClient::send(const QString &path, const QJsonObject &body)
 {
     write(path, body, false);
+}
+
+void OtherClient::dropConnection()
+{
+    write(QStringLiteral("drop"), {}, false);
 }
 
 void OtherClient::kill()

@@ -62,6 +62,8 @@ public:
     std::optional<QJsonObject> request(const QString &path, const QJsonObject &body);
     // Sends a request without waiting for its reply.
     void send(const QString &path, const QJsonObject &body);
+    // Closes its connection; the process lives on.
+    void dropConnection();
     void kill();
     qint64 pid() const { return process_.processId(); }
 

@@ -99,6 +99,8 @@ struct AtomicWriteCase {
     std::function<QString(const QString &folder)> replaced;
     // Checks on success, beyond the contents.
     std::function<void(const QString &folder)> check;
+    // The system's reason a failing write gives, when the case fixes one.
+    const char *reason = nullptr;
 };
 
 void PrintTo(const AtomicWriteCase &row, std::ostream *out)
@@ -127,7 +129,7 @@ const AtomicWriteCase atomicWriteCases[] = {
          FileSizeLimit limit(1024);
          return QuelboAtomicFile::writeAtomically(path, bytes, options);
      },
-     false, scriptIn, {}},
+     false, scriptIn, {}, "File too large"},
     {"a read-only folder fails", [](const QString &folder) {
          const QString path = existingScript(folder);
          QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -204,6 +206,9 @@ TEST_P(AtomicWriteTest, ReplacesWholeOrLeavesTheDestinationAlone)
     }
     if (!row.succeeds) {
         EXPECT_FALSE(written.error().isEmpty());
+        if (row.reason) {
+            EXPECT_EQ(written.error(), QString::fromLatin1(row.reason));
+        }
     }
     if (row.check)
         row.check(folder);

@@ -1,3 +1,4 @@
+#include "libs/platform/QuelboSetAsideNotices.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
@@ -56,6 +57,40 @@ TEST_F(SettingsStoreTest, AFileThatDoesNotDecodeIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(first.readAll(), "{\"Quelbo.A\": tru");
     EXPECT_EQ(second.readAll(), "[1, 2]");
     EXPECT_EQ(QuelboSettingsStore(file).number("Quelbo.B"), 1);
+}
+
+// The user learns once that the defaults were unreadable and where the copy
+// is: a copy made before anything can show it waits, and a readable file
+// read again says nothing more.
+TEST_F(SettingsStoreTest, ACopyKeptAsideIsToldToTheUserOnce)
+{
+    QuelboSetAsideNotices::setPresenter([](const QString &) {}); // notices of earlier tests
+    QuelboSetAsideNotices::setPresenter({});
+    const QString file = home.configHome() + "/Quelbo/defaults.json";
+    QDir().mkpath(home.configHome() + "/Quelbo");
+    const auto writeRaw = [&file](const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    writeRaw("{\"Quelbo.RecentProjects\": [");
+    QStringList told;
+    {
+        QuelboSettingsStore defaults(file);
+        QuelboSetAsideNotices::setPresenter([&told](const QString &text) { told.append(text); });
+        EXPECT_EQ(told, QStringList{QStringLiteral("Quelbo couldn\u2019t read \u201cdefaults.json\u201d and started it over. "
+                                                  "The unreadable file was kept as \u201c%1\u201d.")
+                                       .arg(file + ".bak")});
+        defaults.setValue("Quelbo.B", 1);
+        ASSERT_TRUE(defaults.flush());
+        defaults.reload();
+        EXPECT_EQ(told.size(), 1) << "a readable file is not told about";
+    }
+    writeRaw("not json");
+    QuelboSettingsStore again(file);
+    ASSERT_EQ(told.size(), 2) << "a later copy is told as it happens";
+    EXPECT_TRUE(told[1].contains(file + ".bak.2"));
+    QuelboSetAsideNotices::setPresenter({});
 }
 
 TEST_F(SettingsStoreTest, ABurstOfChangesIsWrittenWholeAndAFailedWriteIsReported)

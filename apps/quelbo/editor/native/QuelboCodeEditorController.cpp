@@ -83,10 +83,13 @@ QString QuelboCodeEditorController::fileText() const
 {
     if (!textView)
         return {};
-    if (!usesCRLF_)
+    if (!usesCRLF_ && !byteOrderMark_)
         return textView->text();
     QString text = textView->text();
-    text.replace(u'\n', QStringLiteral("\r\n"));
+    if (usesCRLF_)
+        text.replace(u'\n', QStringLiteral("\r\n"));
+    if (byteOrderMark_)
+        text.prepend(QChar(0xFEFF));
     return text;
 }
 
@@ -111,6 +114,9 @@ QuelboEditorResult<void> QuelboCodeEditorController::replaceContentUndoable(cons
     const qsizetype remembered = textView->selectedRange().location;
     QString normalized = newText;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The file's byte-order mark stays outside the view's text.
+    if (byteOrderMark_ && normalized.startsWith(QChar(0xFEFF)))
+        normalized.remove(0, 1);
     textView->replaceAllText(normalized);
     textView->setSelectedRange({std::min(normalized.size(), remembered), 0});
     textView->centerCursor();
@@ -303,6 +309,8 @@ QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(
     }
     const QByteArray bytes = file.readAll();
     const auto encoding = QuelboTextUtil::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+    // The decoder drops the byte-order mark; the save puts it back.
+    loaded.byteOrderMark = encoding == QStringConverter::Utf8 && bytes.startsWith("\xEF\xBB\xBF");
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     loaded.text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -345,6 +353,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
                     return;
                 }
                 self->usesCRLF_ = loaded.usesCRLF;
+                self->byteOrderMark_ = loaded.byteOrderMark;
                 self->textView->document()->setUndoRedoEnabled(false);
                 self->insertNextChunk(url, generation, loaded.text, 0, 64 * 1024, restoringViewState, line, column);
             });
@@ -361,6 +370,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
         return;
     }
     usesCRLF_ = loaded.usesCRLF;
+    byteOrderMark_ = loaded.byteOrderMark;
     isLoading = true;
     textView->setReadOnly(false);
     loadFailed_ = false;
@@ -564,7 +574,7 @@ void QuelboCodeEditorController::handleTextChange()
     ++documentRevision;
     // Positions in the view's text are not those of a CR LF file's text.
     if (workspace)
-        workspace->documentsModel().documentTextDidChange(fileText(), loadedURL, usesCRLF_ ? std::nullopt : std::optional(change));
+        workspace->documentsModel().documentTextDidChange(fileText(), loadedURL, usesCRLF_ || byteOrderMark_ ? std::nullopt : std::optional(change));
     refreshRulerLineStarts();
     scheduleHighlight(false, true);
     scheduleFoldRecompute(false);

@@ -201,6 +201,7 @@ private:
     struct LoadedText {
         QString text;  // "\n" between lines
         bool usesCRLF = false;
+        bool byteOrderMark = false; // kept out of the text, given back when the text leaves the editor
         std::optional<QString> failure;
     };
     static LoadedText readDocument(const QUrl &url);
@@ -223,6 +224,7 @@ private:
     quint64 loadGeneration_ = 0;
     std::optional<qint64> runnableTestsPendingRevision_;
     bool usesCRLF_ = false;
+    bool byteOrderMark_ = false;
     bool tornDown_ = false;
     std::optional<QuelboPalette> lastPalette_;
     bool lastIsDark_ = true;

@@ -36,6 +36,14 @@ bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
     return QuelboTextUtil::standardizedFileUrl(*a) == QuelboTextUtil::standardizedFileUrl(*b);
 }
 
+// A leading U+FEFF is the file's byte-order mark, not text to edit.
+constexpr QChar byteOrderMark(0xFEFF);
+
+QString withoutByteOrderMark(const QString &text)
+{
+    return text.startsWith(byteOrderMark) ? text.mid(1) : text;
+}
+
 } // namespace
 
 QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboWorkspaceModel *model, QObject *parent)
@@ -159,7 +167,8 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
     const QString themeName = currentThemeName(isDark);
     const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), isDark, themeName);
     appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
-    const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(url, *text);
+    byteOrderMark_ = text->startsWith(byteOrderMark);
+    const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(url, withoutByteOrderMark(*text));
     const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
                            + QStringLiteral("')");
@@ -295,13 +304,14 @@ QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent(
 {
     if (!documentLoaded_ || !showsSelectedFile())
         return QtFuture::makeReadyFuture(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
-    return evaluate(QStringLiteral("main.get_content()")).then([](const QuelboEditorResult<QVariant> &result) {
+    const bool marked = byteOrderMark_;
+    return evaluate(QStringLiteral("main.get_content()")).then([marked](const QuelboEditorResult<QVariant> &result) {
         if (!result)
             return QuelboEditorResult<QString>(std::unexpected(result.error()));
         const auto text = QuelboACEPageText::contentFromReply(*result);
         if (!text)
             return QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable()));
-        return QuelboEditorResult<QString>(*text);
+        return QuelboEditorResult<QString>(marked ? byteOrderMark + *text : *text);
     });
 }
 
@@ -310,7 +320,8 @@ QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndo
     // A failed load must not take text it could later save over the file.
     if ((!documentLoaded_ || !showsSelectedFile()) && webView_)
         return QtFuture::makeReadyFuture(QuelboEditorResult<void>(std::unexpected(QuelboEditorError::editorUnavailable())));
-    return evaluate(QStringLiteral("main.replace_content_undoable('") + QuelboTextUtil::base64EncodedUTF8(text) + QStringLiteral("')"))
+    return evaluate(QStringLiteral("main.replace_content_undoable('") + QuelboTextUtil::base64EncodedUTF8(withoutByteOrderMark(text))
+                    + QStringLiteral("')"))
         .then([](const QuelboEditorResult<QVariant> &result) {
             return result ? QuelboEditorResult<void>() : QuelboEditorResult<void>(std::unexpected(result.error()));
         });

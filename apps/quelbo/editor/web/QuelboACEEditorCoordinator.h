@@ -162,4 +162,8 @@ private:
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;
     bool documentLoaded_ = false;
+    // The loaded file began with a byte-order mark. The page never holds it
+    // (the editor would draw it as a stray mark); the text leaving the page
+    // gets it back, so a save keeps it.
+    bool byteOrderMark_ = false;
 };

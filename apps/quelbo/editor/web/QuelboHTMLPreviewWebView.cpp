@@ -32,7 +32,9 @@ void registerPreviewScheme()
 {
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    // Local, like the inline pages' file:// origin: the preview's settings
+    // that keep local content off the network hold for large pages too.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 Q_CONSTRUCTOR_FUNCTION(registerPreviewScheme)
@@ -71,13 +73,18 @@ private:
 };
 
 // A preview reads no local files: relative links resolve for navigation, but
-// nothing under file:// is fetched.
+// nothing under file:// is fetched. A large page served by the preview's
+// scheme fetches nothing from anywhere else either.
 class NoFileReads : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (info.requestUrl().isLocalFile() && info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        const QString scheme = QString::fromLatin1(kScheme);
+        if (info.requestUrl().isLocalFile()
+            || (info.firstPartyUrl().scheme() == scheme && info.requestUrl().scheme() != scheme))
             info.block(true);
     }
 };

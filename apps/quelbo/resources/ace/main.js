@@ -23,7 +23,8 @@
     base64Codes[code] = BASE64.charCodeAt(code);
     base64Values[BASE64.charCodeAt(code)] = code;
   }
-  var utf8Decoder = new TextDecoder('utf-8');
+  // Every character arrives as sent: the decoder would otherwise drop a leading U+FEFF.
+  var utf8Decoder = new TextDecoder('utf-8', { ignoreBOM: true });
   var utf8Encoder = new TextEncoder();
 
   function base64Value(text, index) {

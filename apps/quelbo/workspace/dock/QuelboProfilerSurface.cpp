@@ -111,20 +111,26 @@ std::optional<QuelboProfilerSurface::Sort> QuelboProfilerSurface::sortFromRawVal
 
 QString QuelboProfilerSurface::standardisedPath(const QString &path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // The interpreter names code that has no file of its own "<string>",
+    // "<frozen runpy>" or "~"; resolved against the current folder they would
+    // pass for files of whatever project Quelbo was started in.
+    if (!QDir::isAbsolutePath(path))
+        return {};
+    return QDir::cleanPath(path);
 }
 
 QString QuelboProfilerSurface::projectPrefix(const QUrl &projectURL)
 {
-    const QString path = standardisedPath(projectURL.toLocalFile());
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(projectURL.toLocalFile()));
     return path.endsWith(u'/') ? path : path + u'/';
 }
 
 bool QuelboProfilerSurface::isProjectFile(const QString &file, const QString &prefix)
 {
     // Profiled files may be gone by now: compared as written.
-    return QuelboPathContainment::isInsideAsWritten(standardisedPath(file), prefix,
-                                                    QuelboPathContainment::Mode::strictlyInside);
+    const QString path = standardisedPath(file);
+    return !path.isEmpty()
+           && QuelboPathContainment::isInsideAsWritten(path, prefix, QuelboPathContainment::Mode::strictlyInside);
 }
 
 QList<QuelboProfilerEntry> QuelboProfilerSurface::filteredEntries(const QList<QuelboProfilerEntry> &entries,
@@ -136,7 +142,7 @@ QList<QuelboProfilerEntry> QuelboProfilerSurface::filteredEntries(const QList<Qu
     for (const QuelboProfilerEntry &entry : entries) {
         if (projectFilesOnly) {
             const QString path = standardisedPath(entry.file);
-            if (!path.startsWith(prefix))
+            if (path.isEmpty() || !path.startsWith(prefix))
                 continue;
             const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
             if (std::any_of(components.begin(), components.end(),

@@ -35,8 +35,9 @@ public:
     static const QList<Sort> allSorts;
     static const QStringList nonProjectDirectoryNames;
 
-    // A path as a file location: relative to the current folder, "." and
-    // empty segments dropped, ".." resolved.
+    // A profiled file's path as a file location: "." and empty segments
+    // dropped, ".." resolved. A name that is not an absolute path (the
+    // interpreter's pseudo-file names) is no file: the empty text.
     static QString standardisedPath(const QString &path);
     // The project folder's standardised path and "/".
     static QString projectPrefix(const QUrl &projectURL);

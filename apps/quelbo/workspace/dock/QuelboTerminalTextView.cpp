@@ -61,6 +61,11 @@ std::optional<QByteArray> QuelboTerminalTextView::bytesForKey(int key, Qt::Keybo
     return std::nullopt;
 }
 
+void QuelboTerminalTextView::cut()
+{
+    copy();
+}
+
 bool QuelboTerminalTextView::isCopy(const QKeyEvent *event)
 {
     return QKeySequence(event->keyCombination()) == QuelboKeymap::sequence(QuelboShortcutID::terminalCopy);

@@ -22,6 +22,12 @@ public:
 
     std::function<void(const QByteArray &)> onInput;
 
+public Q_SLOTS:
+    // The transcript only changes through the program: Cut (the Edit menu
+    // calls this slot by name on the focused widget) copies the selection
+    // and leaves the text.
+    void cut();
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

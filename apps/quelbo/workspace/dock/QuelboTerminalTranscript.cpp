@@ -20,7 +20,7 @@ void QuelboTerminalTranscript::reset()
 
 void QuelboTerminalTranscript::setColumns(int columns)
 {
-    columns_ = std::max(columns, 0);
+    columns_ = std::clamp(columns, 0, maximumColumns);
     if (columns_ > 0)
         cursorColumn_ = std::min(cursorColumn_, lastColumn());
     wrapPending_ = false;
@@ -75,7 +75,7 @@ void QuelboTerminalTranscript::process(char32_t c)
             return;
         case 9: {
             // A tab never wraps: it stops at the last column.
-            const int stop = std::min((cursorColumn_ / 8) * 8 + 8, lastColumn());
+            const int stop = std::min((cursorColumn_ / 8) * 8 + 8, lastReachableColumn());
             while (cursorColumn_ < stop)
                 put(U' ');
             return;
@@ -159,9 +159,18 @@ void QuelboTerminalTranscript::put(char32_t c)
         ++cursorColumn_;
 }
 
+int QuelboTerminalTranscript::lastReachableColumn()
+{
+    if (columns_ > 0)
+        return lastColumn();
+    return std::max(maximumColumns - 1, int(std::min<size_t>(line().size(), size_t(std::numeric_limits<int>::max()))));
+}
+
 void QuelboTerminalTranscript::lineFeed(int count)
 {
-    cursorRow_ += std::max(count, 1);
+    // Moving further down than the scrollback holds leaves the same blank
+    // lines as moving down by the scrollback: the lines are never made.
+    cursorRow_ += std::clamp(count, 1, maximumLines);
     while (size_t(cursorRow_) >= lines_.size())
         lines_.emplace_back();
     trimScrollback();
@@ -207,13 +216,13 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
         lineFeed(n);
         break;
     case U'C':
-        cursorColumn_ = int(std::min<qint64>(qint64(cursorColumn_) + n, lastColumn()));
+        cursorColumn_ = int(std::min<qint64>(qint64(cursorColumn_) + n, lastReachableColumn()));
         break;
     case U'D':
         cursorColumn_ = std::max(cursorColumn_ - n, 0);
         break;
     case U'G':
-        cursorColumn_ = std::min(n - 1, lastColumn());
+        cursorColumn_ = std::min(n - 1, lastReachableColumn());
         break;
     case U'K':
         if (p == 1) {
@@ -246,9 +255,9 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
             current.erase(column, std::min(size_t(n), current.size() - column));
         break;
     case U'X':
-        // Within a known width the erase ends at the line's last column.
-        if (columns_ > 0)
-            n = std::min(n, std::max(columns_ - cursorColumn_, 0));
+        // The erase ends at the line's last column, or without a width where
+        // the cursor could move to.
+        n = std::min(n, std::max(lastReachableColumn() + 1 - cursorColumn_, 0));
         if (current.size() < column + size_t(n))
             current.append(column + size_t(n) - current.size(), U' ');
         std::fill(current.begin() + std::ptrdiff_t(column), current.begin() + std::ptrdiff_t(column + size_t(n)), U' ');

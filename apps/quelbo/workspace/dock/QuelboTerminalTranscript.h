@@ -31,6 +31,11 @@ public:
     };
 
     static constexpr int maximumLines = 2000;
+    // The widest screen: a session's width beyond it is taken as this, and
+    // without a width cursor moves and erases stop here (or at the end of
+    // the line's text, when that is further), so a sequence asking for a
+    // column far away never pads a line with blanks up to it.
+    static constexpr int maximumColumns = 4096;
     // Parameter characters a control sequence may carry before it is abandoned.
     static constexpr int maximumControlSequence = 64;
 
@@ -39,7 +44,8 @@ public:
     // Interprets `text`; an escape sequence may be split across calls.
     void feed(QStringView text);
     void reset();
-    // The session's width in columns; 0 turns wrapping off. Lines already
+    // The session's width in columns (at most maximumColumns); 0 turns
+    // wrapping off. Lines already
     // written stay as they are, as in a terminal that does not reflow.
     void setColumns(int columns);
     int columns() const { return columns_; }
@@ -63,6 +69,8 @@ private:
     std::u32string &line() { return lines_[size_t(cursorRow_)]; }
     // The last column the cursor may stand on, or none without a width.
     int lastColumn() const { return columns_ > 0 ? columns_ - 1 : std::numeric_limits<int>::max(); }
+    // The last column the cursor may be moved or tabbed to.
+    int lastReachableColumn();
 
     std::deque<std::u32string> lines_;
     int cursorRow_ = 0;

@@ -5,6 +5,7 @@
 #include "QuelboRunTiming.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
@@ -246,10 +247,11 @@ void QuelboToolRunController::runCoverage()
     const auto selected = model_.documents().selectedFileURL;
     const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
     const QUrl project = model_.projectURL();
+    coverageRequestID_ = QuelboHelperFamilySupport::newRequestID();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
         QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
-                                               customInterpreterPath()),
+                                               customInterpreterPath(), coverageRequestID_),
         this, [self, revision, project](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
             if (!self)
@@ -279,12 +281,12 @@ void QuelboToolRunController::runCoverage()
 
 void QuelboToolRunController::stopCoverage()
 {
-    stopHelperRun(QuelboToolResultsModel::StoppableTool::coverage, QStringLiteral("Stopping coverage\u2026"),
+    stopHelperRun(QuelboToolResultsModel::StoppableTool::coverage, coverageRequestID_, QStringLiteral("Stopping coverage\u2026"),
                   QStringLiteral("Coverage could not be stopped."));
 }
 
-void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping,
-                                            const QString &failed)
+void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &requestID,
+                                            const QString &stopping, const QString &failed)
 {
     // The run itself ends when the tool executor returns.
     if (!model_.toolResults().isRunning(tool))
@@ -292,7 +294,7 @@ void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableToo
     model_.toolResults().setOutput(tool, stopping);
     QuelboHelperClient *helper = &model_.helperClient();
     const QPointer<QuelboToolRunController> self(this);
-    QuelboFuture::then(helper->async([helper] { return helper->runs().stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
+    QuelboFuture::then(helper->async([helper, requestID] { return helper->runs().stopRun(requestID); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
             return;
         self->model_.toolResults().setOutput(tool, failed);
@@ -318,13 +320,14 @@ void QuelboToolRunController::runProfiler()
     }
     results.startProfiler(QStringLiteral("Profiling ") + execution->targetURL.fileName() + QStringLiteral("\u2026"));
 
+    profilerRequestID_ = QuelboHelperFamilySupport::newRequestID();
     const QPointer<QuelboToolRunController> self(this);
-    const auto profile = [self, execution = *execution] {
+    const auto profile = [self, execution = *execution, requestID = profilerRequestID_] {
         if (!self)
             return;
         QuelboFuture::then(
             QuelboProjectToolExecutor::runProfiler(self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
-                                                   execution.configuration, self->customInterpreterPath()),
+                                                   execution.configuration, self->customInterpreterPath(), requestID),
             self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
                 auto &results = self->model_.toolResults();
                 if (!result) {
@@ -344,7 +347,7 @@ void QuelboToolRunController::runProfiler()
 
 void QuelboToolRunController::stopProfiler()
 {
-    stopHelperRun(QuelboToolResultsModel::StoppableTool::profiler, QStringLiteral("Stopping profiler\u2026"),
+    stopHelperRun(QuelboToolResultsModel::StoppableTool::profiler, profilerRequestID_, QStringLiteral("Stopping profiler\u2026"),
                   QStringLiteral("The profiler could not be stopped."));
 }
 

@@ -55,10 +55,16 @@ private:
     void runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection = std::nullopt);
     void refuseTests(const QuelboProjectNeed &need);
     void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
-    // Asks the Helper to stop its active run for coverage or the profiler.
-    void stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping, const QString &failed);
+    // Asks the Helper to stop the coverage or profiler run sent with this
+    // request ID, leaving any other run (a test run, a program) alone.
+    void stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &requestID, const QString &stopping,
+                       const QString &failed);
     std::optional<QString> customInterpreterPath() const;
 
     QuelboWorkspaceModel &model_;
     Hooks hooks_;
+    // The request IDs of the latest coverage and profiler runs, which their
+    // Stop buttons stop.
+    QString coverageRequestID_;
+    QString profilerRequestID_;
 };

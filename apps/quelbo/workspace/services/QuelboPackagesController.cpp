@@ -350,6 +350,31 @@ void QuelboPackagesController::setInterpreterModeToHelperEnvironment()
     store.save();
 }
 
+void QuelboPackagesController::askToPrepareProjectEnvironment()
+{
+    if (state_.environmentPreparing || state_.environmentCreationAsked)
+        return;
+    state_.environmentCreationAsked = true;
+    publish();
+}
+
+void QuelboPackagesController::answerEnvironmentCreation(bool create)
+{
+    if (!state_.environmentCreationAsked)
+        return;
+    state_.environmentCreationAsked = false;
+    publish();
+    if (create)
+        prepareProjectEnvironment();
+}
+
+QString QuelboPackagesController::environmentCreationQuestion()
+{
+    return QStringLiteral("Quelbo Helper creates a virtual environment in the project's .venv folder and installs pytest, "
+                          "coverage and Pyright into it with pip. pip downloads them from the package index, which can take "
+                          "a few minutes.");
+}
+
 void QuelboPackagesController::prepareProjectEnvironment()
 {
     if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
@@ -358,7 +383,15 @@ void QuelboPackagesController::prepareProjectEnvironment()
         return helper.environment().prepareProjectEnvironment(project, std::nullopt, progress);
     }, [this](const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &result) {
         if (!result) {
-            failEnvironmentOperation(describe(result.error()));
+            // The reason in full where the user reads it, not only in the
+            // status bar's one line; and what was made before the failure
+            // (the .venv itself) is read again, so nothing goes on believing
+            // it missing.
+            const QString failure = describe(result.error());
+            model_.setErrorMessage(QStringLiteral("The project .venv could not be prepared.\n\n") + failure);
+            QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, failure](const QFuture<void> &) {
+                failEnvironmentOperation(failure);
+            });
             return;
         }
         setInterpreterModeToHelperEnvironment();

@@ -42,6 +42,8 @@ public:
         std::optional<QString> updatingPackage;
         // An environment operation runs; one at a time.
         bool environmentPreparing = false;
+        // The window asks whether to create the project .venv.
+        bool environmentCreationAsked = false;
     };
 
     // The package environment refresh is the run side's.
@@ -72,6 +74,12 @@ public:
     std::optional<QString> installPackageFromVersionControl(const QString &repositoryURL, const QString &revision);
 
     // ---- The project environment -------------------------------------------------------
+    // Creating the .venv installs packages from the index, so the window
+    // asks first; the answer starts it or lets it be.
+    void askToPrepareProjectEnvironment();
+    void answerEnvironmentCreation(bool create);
+    // What the question says will happen.
+    static QString environmentCreationQuestion();
     void prepareProjectEnvironment();
     void installProjectDependencies();
     void installProjectTool(const QString &package, const QString &displayName);

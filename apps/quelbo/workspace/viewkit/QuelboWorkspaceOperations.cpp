@@ -45,9 +45,7 @@ void prepareProjectEnvironment(QuelboWorkspaceSession &session)
         presentHelperSetup(model);
         return;
     }
-    QuelboPackagesController &packages = session.services().packages();
-    if (!packages.environmentPreparing())
-        packages.prepareProjectEnvironment();
+    session.services().packages().askToPrepareProjectEnvironment();
 }
 
 void createPythonFile(QuelboWorkspaceModel &model) { model.fileOperations().createPythonFile(); }

@@ -4,6 +4,7 @@
 #include "QuelboProjectSettingsDialog.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -77,6 +78,7 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSessio
     connect(&model, &QuelboWorkspaceModel::changed, this, later);
     connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
     connect(&session.services().git(), &QuelboGitController::changed, this, later);
+    connect(&session.services().packages(), &QuelboPackagesController::changed, this, later);
     connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, later);
     connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, later);
 }
@@ -94,6 +96,8 @@ QString QuelboWorkspaceConfirmations::title(Alert alert)
         return QStringLiteral("File Changed on Disk");
     case Alert::saveChanges:
         return QStringLiteral("Save Changes?");
+    case Alert::createEnvironment:
+        return QStringLiteral("Create the Project .venv?");
     case Alert::error:
         break;
     }
@@ -116,6 +120,8 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
                               "reloading discards your unsaved changes.");
     case Alert::saveChanges:
         return fileName(fileURL, true) + QStringLiteral(" has unsaved changes. If you don't save, your changes will be lost.");
+    case Alert::createEnvironment:
+        return QuelboPackagesController::environmentCreationQuestion();
     case Alert::error:
         break;
     }
@@ -143,6 +149,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
         return m.documents().externalChangeConfirmationURL.has_value();
     case Alert::saveChanges:
         return m.documents().unsavedChangesConfirmationURL.has_value();
+    case Alert::createEnvironment:
+        return session_ && session_->services().packages().state().environmentCreationAsked;
     case Alert::error:
         return m.errorMessage().has_value();
     }
@@ -172,7 +180,7 @@ void QuelboWorkspaceConfirmations::sync()
         return;
     syncing_ = true;
     for (Alert alert : {Alert::saveChanges, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges, Alert::fileChangedByGit,
-                        Alert::createBranch, Alert::error}) {
+                        Alert::createBranch, Alert::createEnvironment, Alert::error}) {
         QPointer<QDialog> &dialog = alerts_[int(alert)];
         const bool want = wants(alert);
         if (want && !dialog) {
@@ -242,6 +250,11 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->setInformativeText(message(alert, m.documents().unsavedChangesConfirmationURL));
         box->setDefaultButton(box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        break;
+    case Alert::createEnvironment:
+        box->setInformativeText(message(alert, std::nullopt));
+        box->setDefaultButton(box->addButton(QStringLiteral("Create"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::error:
@@ -336,6 +349,10 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         } else {
             m.documentsModel().takeUnsavedChangesContinuation();
         }
+        break;
+    case Alert::createEnvironment:
+        if (session_)
+            session_->services().packages().answerEnvironmentCreation(button == QLatin1String("Create"));
         break;
     case Alert::error:
         m.setErrorMessage(std::nullopt);

@@ -17,8 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -401,6 +404,84 @@ TEST(HelperTransportStart, NothingListeningAndNothingInstalledIsUnavailable)
     auto reply = transport.data(request("v1/status", 3));
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error().code, Code::unavailable);
+}
+
+// A decoy: a process listens on the Helper's socket, forks a child that
+// serves it, then execs the real Helper program (serving a socket of its own,
+// so that it stays alive). The kernel names the exec'd process as the peer,
+// and its program is the right one; yet the connection is served by the child.
+TEST(HelperTransportPeerCheck, AForkThenExecDecoyIsRefusedBeforeAByteIsSent)
+{
+    QTemporaryDir runtime;
+    const QString decoyPath = runtime.filePath("com.quelbo.macOS.helper");
+    const QString realPath = runtime.filePath("real.sock");
+    const QByteArray program = QUELBO_TEST_HELPER_DAEMON;
+    const QByteArray environment = "QUELBO_TEST_HELPER_SOCKET=" + QFile::encodeName(realPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, QFile::encodeName(decoyPath).constData(), size_t(QFile::encodeName(decoyPath).size()));
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+
+    const pid_t decoy = ::fork();
+    ASSERT_GE(decoy, 0);
+    if (decoy == 0) {
+        // Only system calls from here on: the test process has threads.
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0); // kept across exec
+        if (::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listening, 8) != 0)
+            ::_exit(1);
+        if (::fork() == 0) {
+            // The server: takes the connection and reports how many bytes came.
+            ::alarm(20);
+            const int client = ::accept(listening, nullptr, nullptr);
+            char buffer[4096];
+            long received = 0;
+            ssize_t n;
+            while ((n = ::read(client, buffer, sizeof buffer)) > 0)
+                received += n;
+            [[maybe_unused]] ssize_t ignored = ::write(report[1], &received, sizeof received);
+            ::_exit(0);
+        }
+        char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+        char *envp[] = {const_cast<char *>(environment.constData()), nullptr};
+        ::execve(program.constData(), argv, envp);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    // The exec'd program is up once its own socket answers.
+    for (int i = 0; i < 500; ++i) {
+        if (auto probe = QuelboHelperSocket::connectTo(realPath)) {
+            ::close(*probe);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(QuelboHelperSocket::processExecutable(decoy), QFileInfo(QString::fromLocal8Bit(program)).canonicalFilePath());
+
+    auto endpoint = [&](const QString &socket) {
+        QuelboHelperEndpoint where;
+        where.socketPath = socket;
+        where.executablePath = QString::fromLocal8Bit(program);
+        where.startOnDemand = false;
+        return where;
+    };
+    QuelboHelperSocketTransport fooled([&] { return endpoint(decoyPath); });
+    auto reply = fooled.data(request("v1/status", 3));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().code, Code::unavailable);
+
+    long received = -1;
+    EXPECT_EQ(::read(report[0], &received, sizeof received), ssize_t(sizeof received));
+    EXPECT_EQ(received, 0) << "the request went to the decoy";
+    ::close(report[0]);
+
+    // The same program, serving its own socket, passes the check.
+    QuelboHelperSocketTransport real([&] { return endpoint(realPath); });
+    auto answered = real.data(request("v1/status", 3));
+    EXPECT_TRUE(answered.has_value()) << qPrintable(answered.error().errorDescription());
+
+    ::kill(decoy, SIGKILL);
+    ::waitpid(decoy, nullptr, 0);
 }
 
 // A Helper that has stalled: it listens but never accepts, and its queue of

@@ -242,6 +242,38 @@ TEST_F(NativeEditorTest, LineEndingsAndStatus)
     EXPECT_FALSE(model->documents().isDirty); // typed back: the CR LF text equals the disk again
 }
 
+// A UTF-8 byte-order mark stays out of the view's text and is written back
+// on save, with either line ending; typing back to the disk's text is clean.
+TEST_F(NativeEditorTest, AByteOrderMarkSurvivesEditAndSave)
+{
+    const struct {
+        const char *name;
+        QByteArray disk, saved;
+    } cases[] = {
+        {"LF", "\xEF\xBB\xBF" "a = 1\n", "\xEF\xBB\xBF#a = 1\n"},
+        {"CR LF", "\xEF\xBB\xBF" "a = 1\r\nb = 2\r\n", "\xEF\xBB\xBF#a = 1\r\nb = 2\r\n"},
+    };
+    makeEditor();
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("bom-%1.py").arg(QString::fromLatin1(c.name).remove(u' '));
+        write(name, c.disk);
+        select(name);
+        EXPECT_FALSE(view().text().startsWith(QChar(0xFEFF))) << c.name << ": the mark is not text to edit";
+        view().setSelectedRange({0, 0});
+        QTest::keyClicks(&view(), QStringLiteral("#"));
+        ASSERT_TRUE(model->documents().isDirty) << c.name;
+        view().undo();
+        EXPECT_FALSE(model->documents().isDirty) << c.name << ": typed back, the text equals the disk again";
+        view().redo();
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        QTRY_VERIFY(saved);
+        EXPECT_EQ(read(name), c.saved) << c.name;
+        ASSERT_TRUE(coordinator().replaceContentUndoable(coordinator().text()).has_value());
+        EXPECT_EQ(coordinator().text().toUtf8(), c.saved) << c.name << ": a replacement read from the editor adds no second mark";
+    }
+}
+
 TEST_F(NativeEditorTest, RevealAndReloadFromDisk)
 {
     write(QStringLiteral("r.py"), numberedLines(50).toUtf8());

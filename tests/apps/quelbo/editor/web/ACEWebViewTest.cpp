@@ -188,6 +188,30 @@ TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
     EXPECT_EQ(*await(view->coordinator()->currentContent()), text) << "the replacement is one undoable step";
 }
 
+// A file that starts with a UTF-8 byte-order mark keeps it through an edit
+// and a save; the page shows the text without a stray mark before it.
+TEST_F(ACEWebViewTest, AByteOrderMarkSurvivesEditAndSave)
+{
+    const QUrl url = put(QStringLiteral("marked.py"), "\xEF\xBB\xBFx = 1\n");
+    open(url);
+    EXPECT_EQ(editorText(), "x = 1\n") << "the mark is not text to edit";
+    page(QStringLiteral("ace.edit('editor').session.insert({row: 1, column: 0}, 'y = 2\\n')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    model->documentsModel().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving() && !model->documents().isDirty; }, 10000));
+    QFile file(url.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBFx = 1\ny = 2\n"));
+
+    // Typing the edit back makes the document clean: the mark is part of both texts.
+    page(QStringLiteral("ace.edit('editor').undo()"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    page(QStringLiteral("ace.edit('editor').redo()"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+    ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(*await(model->editorBridge().currentText()))).has_value());
+    EXPECT_EQ(editorText(), "x = 1\ny = 2\n") << "a replacement read from the editor adds no second mark";
+}
+
 TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)
 {
     open(put(QStringLiteral("padding.py"), "x = 1\n"));

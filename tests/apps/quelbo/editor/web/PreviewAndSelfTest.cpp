@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -90,6 +92,43 @@ TEST_F(PreviewTest, AThreeMegabytePageRendersThroughThePreviewScheme)
     auto view = render(put("big.html", big));
     EXPECT_TRUE(view->page()->url().scheme().startsWith("quelbo-preview")) << view->page()->url().toString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 30000));
+}
+
+// A previewed page reaches no network, whether it is loaded inline or, past
+// the inline limit, served by the preview's scheme: its image, style sheet,
+// script and fetch towards a local server never arrive.
+TEST_F(PreviewTest, NoPageReachesTheNetworkWhateverItsSize)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList arrived;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&arrived, socket] {
+                arrived.append(QString::fromLatin1(socket->readLine()).trimmed());
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+            arrived.append(QStringLiteral("connection"));
+        }
+    });
+    const QByteArray origin = "http://127.0.0.1:" + QByteArray::number(server.serverPort());
+    for (const auto &[name, size] : {std::pair{"small.html", qsizetype(1024)}, std::pair{"large.html", qsizetype(3 * 1024 * 1024)}}) {
+        arrived.clear();
+        QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + origin + "/style.css\">"
+                          "<script src=\"" + origin + "/script.js\"></script></head><body>"
+                          "<img src=\"" + origin + "/image.png\">"
+                          "<script>fetch('" + origin + "/fetch').catch(() => {}); document.title = 'scripted';</script>";
+        while (page.size() < size)
+            page += "<p>Filler text so that the page has the size this case needs.</p>\n";
+        page += "<h2 id=\"the-end\">The end</h2></body></html>";
+        auto view = render(put(name, page));
+        EXPECT_EQ(view->page()->url().scheme().startsWith("quelbo-preview"), size > QuelboHTMLPreviewWebView::kInlinePageLimit)
+            << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->page()->title() == "scripted"; }, 30000)) << name << ": the page's own script ran";
+        QTest::qWait(1000); // time for the requests to arrive, were they allowed
+        EXPECT_TRUE(arrived.isEmpty()) << name << ": " << arrived.join(", ").toStdString();
+    }
 }
 
 TEST_F(PreviewTest, AThreeMegabyteMarkdownFileRenders)

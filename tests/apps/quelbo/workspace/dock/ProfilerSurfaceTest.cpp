@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using Sort = QuelboProfilerSurface::Sort;
@@ -174,6 +175,50 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::running);
     EXPECT_FALSE(surface.runButton()->isEnabled());
     model->toolResults().failProfiler(QStringLiteral("Profiling stopped."));
+}
+
+// Quelbo started inside the project folder, which even holds files named
+// like the interpreter's pseudo-files: those rows are still no project files,
+// neither kept by "Project files only" nor opened.
+TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
+{
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(projectPath));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(startedIn); });
+    const QStringList pseudoNames{"<frozen runpy>", "<string>", "~", "<stdin>"};
+    for (const QString &name : pseudoNames)
+        write(name, "x = 1\n");
+    write("app.py", "x = 1\n");
+    open(false);
+    QuelboProfilerSurface surface(model);
+
+    QuelboProjectToolExecutor::ProfilerRunResult profile;
+    profile.entries = {entry(file("app.py"), 1, "main", 1, 0.01, 0.9)};
+    for (const QString &name : pseudoNames)
+        profile.entries.append(entry(name, 1, "in " + name, 1, 0.01, 0.5));
+    profile.duration = 0.95;
+    profile.totalCalls = 5;
+    model->toolResults().finishProfiler(profile);
+    surface.refreshNow();
+    EXPECT_EQ(surface.table()->ids(), QStringList{file("app.py") + ":1:main"});
+
+    FakeWebCoordinator editor;
+    model->editorBridge().attach(&editor);
+    for (const auto &pseudo : model->results().profilerEntries.mid(1)) {
+        EXPECT_FALSE(QuelboProfilerSurface::isProjectFile(pseudo.file, QuelboProfilerSurface::projectPrefix(model->projectURL())))
+            << pseudo.file.toStdString();
+        surface.openCallSite(pseudo);
+        EXPECT_FALSE(model->documents().selectedFileURL.has_value()) << pseudo.file.toStdString();
+    }
+    // The tooltip names the pseudo-file rather than offering to open it.
+    surface.projectFilesOnlySwitch()->click();
+    ASSERT_EQ(surface.table()->rows().size(), 5);
+    EXPECT_EQ(surface.table()->rows()[1].toolTip, "<frozen runpy>");
+    // The real project file still opens.
+    surface.openCallSite(model->results().profilerEntries[0]);
+    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    model->editorBridge().detach(&editor);
 }
 
 TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)

@@ -112,6 +112,49 @@ TEST(TerminalTranscript, KeepsTwoThousandLinesOfScrollback)
     EXPECT_EQ(transcript.cursorColumn(), 0);
 }
 
+// Sequences a program may print to exhaust the window's memory: each asks
+// for a line or column billions away. With or without a known width the
+// transcript stays within its scrollback and the widest screen.
+TEST(TerminalTranscript, HostileMovesAndPaddingStayWithinTheScreen)
+{
+    const QString esc = QStringLiteral("\x1b");
+    const QString far = QStringLiteral("2147483647");
+    struct Case {
+        const char *name;
+        QString feed;
+    };
+    const Case cases[] = {
+        {"cursor down two billion lines", "top" + esc + "[2000000000Bbottom"},
+        {"cursor down the most an int holds, twice", esc + "[" + far + "B" + esc + "[" + far + "Bx"},
+        {"cursor forward two billion columns", "a" + esc + "[" + far + "Cb"},
+        {"column absolute two billion", "a" + esc + "[" + far + "Gb"},
+        {"erase two billion characters", "a" + esc + "[" + far + "X"},
+        {"erase from a far column", esc + "[" + far + "G" + esc + "[" + far + "Xb"},
+        {"many far moves in a row", (esc + "[99999999B" + esc + "[99999999C*").repeated(200)},
+        {"a number too large for an int", esc + "[99999999999999999999Cx"},
+    };
+    for (const int columns : {0, 80, std::numeric_limits<int>::max()}) {
+        for (const Case &c : cases) {
+            QuelboTerminalTranscript transcript;
+            transcript.setColumns(columns);
+            transcript.feed(c.feed);
+            EXPECT_LE(transcript.lineCount(), QuelboTerminalTranscript::maximumLines) << c.name << " at " << columns;
+            EXPECT_LE(transcript.cursorColumn(), QuelboTerminalTranscript::maximumColumns + 8) << c.name << " at " << columns;
+            // No line is padded beyond the widest screen (a few printed
+            // characters may follow the far column).
+            qsizetype longest = 0;
+            for (const QString &line : transcript.text().split(u'\n'))
+                longest = std::max(longest, line.size());
+            EXPECT_LE(longest, QuelboTerminalTranscript::maximumColumns + 8) << c.name << " at " << columns;
+        }
+    }
+    // The text after a far move still lands where a terminal puts it.
+    QuelboTerminalTranscript transcript;
+    transcript.setColumns(10);
+    transcript.feed("ab" + esc + "[" + far + "Cz");
+    EXPECT_EQ(transcript.text(), "ab       z");
+}
+
 TEST(TerminalTextView, KeysBecomeTerminalBytes)
 {
     struct Case {
@@ -181,6 +224,15 @@ TEST(TerminalTextView, TypingAndPastingSendBytesAndLeaveTheTextAlone)
     view.selectAll();
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "$ ");
+    EXPECT_TRUE(sent.isEmpty());
+
+    // Edit > Cut reaches the view as its cut slot: the selection is copied,
+    // the text stays, nothing is sent.
+    QApplication::clipboard()->clear();
+    view.selectAll();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&view, "cut"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "$ ");
+    EXPECT_EQ(view.toPlainText(), "$ ");
     EXPECT_TRUE(sent.isEmpty());
 
     // Without a receiver, typing changes nothing.

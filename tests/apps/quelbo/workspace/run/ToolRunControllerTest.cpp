@@ -180,6 +180,55 @@ TEST_F(ToolRunControllerTest, ProfileIsSortedByCumulativeTime)
     EXPECT_EQ(model->results().profilerTotalCalls, 0);
 }
 
+// Coverage or the profiler runs, then a test run starts (the newest run the
+// Helper knows of); the tool's Stop ends the tool's own run and the tests
+// run on to their end.
+TEST_F(ToolRunControllerTest, StoppingCoverageOrTheProfilerLeavesARunningTestRunAlone)
+{
+    enum class Tool { coverage, profiler };
+    for (const Tool tool : {Tool::coverage, Tool::profiler}) {
+        SCOPED_TRACE(tool == Tool::coverage ? "coverage" : "profiler");
+        write("tests/test_slow.py", "import time\n\n\ndef test_slow():\n    time.sleep(6)\n");
+        write("work.py", "import time\ntime.sleep(6)\n");
+        model.reset();
+        auto &tools = open(true).tools();
+        QuelboHelperClient &helper = model->helperClient();
+        const auto toolRunning = [&] {
+            return tool == Tool::coverage ? model->results().coverageRunning : model->results().profilerRunning;
+        };
+        if (tool == Tool::coverage) {
+            tools.runCoverage();
+        } else {
+            model->documentsModel().openFile(url("work.py"));
+            ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
+            tools.runProfiler();
+        }
+        ASSERT_TRUE(toolRunning());
+        ASSERT_TRUE(spinUntil([&] { return helper.activeRunID().has_value(); }));
+        const QString toolRun = *helper.activeRunID();
+
+        tools.runAllTests();
+        ASSERT_TRUE(spinUntil([&] { return helper.activeRunID().has_value() && *helper.activeRunID() != toolRun; }));
+        // Both programs have had time to start in the Helper.
+        spinUntil([] { return false; }, 1000);
+
+        if (tool == Tool::coverage)
+            tools.stopCoverage();
+        else
+            tools.stopProfiler();
+        ASSERT_TRUE(spinUntil([&] { return !toolRunning(); }, 4000)) << "the tool's own run was not stopped";
+        EXPECT_TRUE(model->results().testsRunning) << model->results().testOutput.toStdString();
+        if (tool == Tool::coverage) {
+            EXPECT_EQ(model->results().coverageOutput, QStringLiteral("Coverage stopped."));
+        }
+
+        ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }, 120000));
+        EXPECT_EQ(model->results().testExitCode, 0) << model->results().testOutput.toStdString();
+        ASSERT_EQ(model->results().testResults.size(), 1) << model->results().testOutput.toStdString();
+        EXPECT_EQ(model->results().testResults[0].status, QStringLiteral("PASSED"));
+    }
+}
+
 TEST_F(ToolRunControllerTest, AProjectTaskLeavesItsRecordAndOutput)
 {
     write("ok.py", "x = 1\n");

@@ -61,6 +61,37 @@ TEST_F(PackagesControllerTest, AProjectWithoutAVirtualEnvironmentListsNothing)
     EXPECT_TRUE(model->helper().pythonPackages.isEmpty());
 }
 
+// Creating the .venv installs from the package index, so it waits for the
+// user's yes; a failed install says why in full, and the .venv it did make is
+// read again instead of being reported missing.
+TEST_F(PackagesControllerTest, CreatingTheVenvAsksFirstAndAFailedInstallSaysWhyAndRereadsTheEnvironment)
+{
+    // pip can reach no index and finds nothing to install.
+    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
+    QDir().mkpath(noWheels);
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
+    auto &packages = openServices(true).packages();
+    ASSERT_TRUE(spinUntil([&] { return packages.environmentStatus() == u"Project .venv not created"; }));
+
+    packages.askToPrepareProjectEnvironment();
+    EXPECT_TRUE(packages.state().environmentCreationAsked);
+    EXPECT_FALSE(packages.environmentPreparing());
+    packages.answerEnvironmentCreation(false);
+    EXPECT_FALSE(packages.state().environmentCreationAsked);
+    EXPECT_FALSE(packages.environmentPreparing());
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".venv"))));
+
+    packages.askToPrepareProjectEnvironment();
+    packages.answerEnvironmentCreation(true);
+    EXPECT_TRUE(packages.environmentPreparing());
+    ASSERT_TRUE(spinUntil([&] { return !packages.environmentPreparing(); }, 120000));
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral(".venv/bin/python"))));
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("pytest"))) << model->errorMessage()->toStdString();
+    ASSERT_TRUE(model->helper().projectNeedSnapshot.has_value());
+    EXPECT_TRUE(model->helper().projectNeedSnapshot->virtualEnvironmentExists);
+}
+
 TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
 {
     const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));

@@ -6,6 +6,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
@@ -307,6 +309,27 @@ TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
     EXPECT_FALSE(model->errorMessage());
     EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, std::nullopt),
               QStringLiteral("The open file has unsaved changes. If you don't save, your changes will be lost."));
+}
+
+// Creating the .venv is asked about first, with what it will install; Cancel
+// leaves everything as it was.
+TEST_F(WorkspaceWindowTest, CreatingTheVenvIsAskedAboutAndCancelLeavesItUndone)
+{
+    auto model = makeSession();
+    auto view = makeView(model);
+    auto &packages = model.session->services().packages();
+    packages.askToPrepareProjectEnvironment();
+    QTRY_VERIFY(view->confirmations()->shown(Alert::createEnvironment));
+    auto *box = qobject_cast<QMessageBox *>(view->confirmations()->shown(Alert::createEnvironment));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Create the Project .venv?"));
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("pytest")));
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("package index")));
+    EXPECT_FALSE(packages.environmentPreparing());
+    ASSERT_TRUE(view->confirmations()->press(Alert::createEnvironment, QStringLiteral("Cancel")));
+    EXPECT_FALSE(packages.state().environmentCreationAsked);
+    EXPECT_FALSE(packages.environmentPreparing());
+    QTRY_VERIFY(!view->confirmations()->shown(Alert::createEnvironment));
 }
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)
