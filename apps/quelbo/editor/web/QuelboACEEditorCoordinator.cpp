@@ -3,8 +3,10 @@
 #include "libs/platform/QuelboRegularFile.h"
 
 #include "QuelboACEDocumentCopy.h"
+#include "QuelboAceDiagnosticsPayload.h"
 #include "QuelboAceDocumentPayload.h"
 #include "QuelboACEAppearance.h"
+#include "QuelboACEKeyRoutingWebView.h"
 #include "QuelboACEPageText.h"
 #include "QuelboScriptMessageChannel.h"
 
@@ -122,6 +124,22 @@ void QuelboACEEditorCoordinator::update(bool dark)
     applyTheme(dark);
     setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
     setDebugLocation(model_->run().debugLocation);
+    syncDiagnostics();
+}
+
+// The page shows the loaded file's problems in its gutter and under the
+// text; they follow every new answer of the checkers.
+void QuelboACEEditorCoordinator::syncDiagnostics()
+{
+    if (!documentReady || !documentLoaded_ || !loadedURL || !model_)
+        return;
+    const QuelboAceDiagnosticsPayload payload =
+        QuelboAceDiagnosticsPayload::forFile(model_->results().diagnostics, *loadedURL, model_->projectURL());
+    if (sentDiagnosticsURL_ && sameURL(sentDiagnosticsURL_, loadedURL) && sentDiagnostics_ == payload.diagnostics)
+        return;
+    sentDiagnosticsURL_ = loadedURL;
+    sentDiagnostics_ = payload.diagnostics;
+    evaluate(QStringLiteral("main.set_project_diagnostics('") + QuelboACEPageText::recordArgument(payload.toJson()) + QStringLiteral("')"));
 }
 
 void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url, bool dark)
@@ -263,6 +281,8 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
                 return;
             }
             syncDecorations();
+            sentDiagnosticsURL_.reset(); // a new page session holds none yet
+            syncDiagnostics();
             selectLine(restoredCaret->first, restoredCaret->second);
             pushLanguageIntelligence();
             Q_EMIT documentLoadFinished(url);
@@ -325,6 +345,9 @@ void QuelboACEEditorCoordinator::applyReadOnly(const QUrl &url)
 void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QString &loadedText)
 {
     syncDecorations();
+    // Each shown session gets the problems of its own file.
+    sentDiagnosticsURL_.reset();
+    syncDiagnostics();
     if (pendingRevealPosition) {
         const auto [line, column] = *pendingRevealPosition;
         pendingRevealPosition.reset();
@@ -584,6 +607,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
 {
     if (events.contains(QStringLiteral("doc_ready"))) {
         documentReady = true;
+        evaluate(QuelboACEKeyRoutingWebView::pageKeymapScript());
         // The overlay's colours are in place before the first document shows.
         injectAppearanceStyle();
         if (pageGone_)
