@@ -317,7 +317,9 @@ bool QuelboCodeEditorController::showHiddenDocument(const QUrl &url, bool restor
     // disk since the file was shown needs a fresh load.
     QString kept = hidden.document->toRawText();
     kept.replace(QChar::ParagraphSeparator, u'\n');
-    const LoadedText onDisk = QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes ? LoadedText{.failure = QString()} : readDocument(url);
+    LoadedText tooBigToCompare;
+    tooBigToCompare.failure = QString();
+    const LoadedText onDisk = QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes ? tooBigToCompare : readDocument(url);
     if (onDisk.failure || onDisk.text != kept || onDisk.usesCRLF != hidden.usesCRLF || onDisk.byteOrderMark != hidden.byteOrderMark) {
         hidden.document->deleteLater();
         return false;

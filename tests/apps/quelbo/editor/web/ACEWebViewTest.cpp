@@ -585,8 +585,9 @@ TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAn
             << c.typed << ": the list opens at its best match";
         for (const int key : c.keys) {
             QTest::keyClick(keys, Qt::Key(key));
-            if (key == Qt::Key_Down)
+            if (key == Qt::Key_Down) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt() == 1; }, 5000));
+            }
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == QString::fromLatin1(c.expected); }, 10000))
             << c.typed << " gave " << editorText().toStdString();
