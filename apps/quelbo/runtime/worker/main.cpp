@@ -10,9 +10,36 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// A program that crashes has often just written something: its output is in
+// this process's pipes and queues on its way to the window. The crashing
+// thread waits a moment, so the threads that carry the output can hand it
+// on, then the crash goes on as it would have (the handler is reset, so the
+// fault comes again and ends the process with its signal).
+void letOutputThrough(int)
+{
+    const timespec pause{0, 300'000'000};
+    ::nanosleep(&pause, nullptr);
+}
+
+void handleCrashes()
+{
+    struct sigaction action {};
+    action.sa_handler = letOutputThrough;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,6 +56,7 @@ int main(int argc, char **argv)
         ::close(empty);
     }
     ::dup2(2, 1);
+    handleCrashes();
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
@@ -48,6 +76,9 @@ int main(int argc, char **argv)
     // Routing is the window's: this process only runs what it is sent.
     runner.setHelperBridge(QuelboRunHelperBridge{});
     runner.setRunsUserCodeInProcess(true);
+    // The runtime may hand each program its output stream directly: this
+    // process runs nothing else.
+    qputenv("QUELBO_SINGLE_PROGRAM", "1");
     runner.initializePython();
 
     QuelboPythonWorkerHost host(requests, replies);
