@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class QWebEngineView;
@@ -72,6 +73,9 @@ public:
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
     QPointer<QWidget> referencesPopup;
+    // Asks for a rename's new name, starting from the word at the caret;
+    // none when the user cancels. A dialog of the application by default.
+    std::function<std::optional<QString>(const QString &word)> askNewName;
     // The file the page was built for, set by the host. The window builds a
     // new page for each selected file, so once another file is selected this
     // page is about to go: it loads nothing more, and it answers no text or
@@ -100,6 +104,10 @@ public:
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
     void syncDiagnostics();
+    // After a rename wrote the loaded file: the page takes its new text as
+    // one undoable edit that keeps the caret, and the model counts that text
+    // as the saved one.
+    void takeRenamedFile(const QUrl &url);
 
     // --- what the bridge asks ---------------------------------------------------
     // A script's value is invalid when the page gave none; a thrown error
