@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -60,6 +61,12 @@ QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboWorkspaceModel *mod
         bridge_ = &model->editorBridge();
         model->editorBridge().attach(this);
     }
+    askNewName = [this](const QString &word) -> std::optional<QString> {
+        bool accepted = false;
+        const QString name = QInputDialog::getText(webView_ ? webView_->window() : nullptr, QStringLiteral("Rename Symbol"),
+                                                   QStringLiteral("New name:"), QLineEdit::Normal, word, &accepted);
+        return accepted ? std::optional(name) : std::nullopt;
+    };
 }
 
 QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
@@ -450,6 +457,23 @@ void QuelboACEEditorCoordinator::syncDecorations()
         .then(this, [this, debug](const auto &) { evaluate(QStringLiteral("main.set_debug_line(") + debug + u')'); });
 }
 
+void QuelboACEEditorCoordinator::takeRenamedFile(const QUrl &url)
+{
+    const auto bytes = QuelboRegularFile::readAll(url.toLocalFile());
+    const std::optional<QString> text = bytes ? QuelboACEPageText::decodeFile(*bytes) : std::nullopt;
+    if (!text || !sameURL(loadedURL, url) || !documentLoaded_) {
+        // Not readable as the page holds it: the page loads the file anew.
+        ++contentChangeGeneration;
+        loadedURL.reset();
+        loadRequestedDocumentIfNeeded();
+        return;
+    }
+    if (model_)
+        model_->documentsModel().documentDidLoad(*text, url);
+    evaluate(QStringLiteral("main.take_text_keeping_caret('") + QuelboTextUtil::base64EncodedUTF8(withoutByteOrderMark(*text))
+             + QStringLiteral("')"));
+}
+
 void QuelboACEEditorCoordinator::selectLine(qint64 line, qint64 column)
 {
     evaluate(QStringLiteral("main.select_line(%1, %2)").arg(line).arg(column));
@@ -648,6 +672,15 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         // The preview beside the editor renders the typing again.
         if (model_->documentsModel().viewMode(model_->documents().selectedFileURL) != QuelboEditorViewMode::editor)
             model_->publish();
+    }
+    if (const QVariant rename = events.value(QStringLiteral("rename_requested")); rename.typeId() == QMetaType::QVariantMap) {
+        const QString word = QuelboACEPageText::decodeBase64Text(rename.toMap().value(QStringLiteral("word")).toString()).value_or(QString());
+        // Asked once the page's call has returned, outside its message.
+        QMetaObject::invokeMethod(this, [this, word] {
+            const std::optional<QString> name = askNewName ? askNewName(word) : std::nullopt;
+            if (name && !name->trimmed().isEmpty())
+                evaluate(QStringLiteral("main.rename_symbol_to('") + QuelboTextUtil::base64EncodedUTF8(name->trimmed()) + QStringLiteral("')"));
+        }, Qt::QueuedConnection);
     }
     if (const QVariant request = events.value(QStringLiteral("project_language_request"));
         request.typeId() == QMetaType::QVariantMap) {

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class QWebEngineView;
@@ -74,6 +75,9 @@ public:
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
     QPointer<QWidget> referencesPopup;
+    // Asks for a rename's new name, starting from the word at the caret;
+    // none when the user cancels. A dialog of the application by default.
+    std::function<std::optional<QString>(const QString &word)> askNewName;
     // The page holds the window's selected file. Between the selection of
     // another file and its session in the page, the page answers no text or
     // selection: they belong to the file shown before.
@@ -103,6 +107,10 @@ public:
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
     void syncDiagnostics();
+    // After a rename wrote the loaded file: the page takes its new text as
+    // one undoable edit that keeps the caret, and the model counts that text
+    // as the saved one.
+    void takeRenamedFile(const QUrl &url);
 
     // --- what the bridge asks ---------------------------------------------------
     // A script's value is invalid when the page gave none; a thrown error

@@ -24,6 +24,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(webView_);
+    setFocusProxy(webView_); // focusing the editor puts the keyboard in its page
     updatePageBackground();
     coordinator_->isDark = isDarkAppearance();
     coordinator_->attachWebView(webView_);

@@ -257,13 +257,51 @@
     post('msg', { project_language_request: body });
   }
 
+  // The application asks for the new name in a dialog of its own and
+  // answers through main.rename_symbol_to.
   function renameSymbol() {
     var word = editor.getSelectedText() || editor.getSession().getTextRange(editor.selection.getWordRange());
-    var name = window.prompt('Rename symbol to:', word || '');
-    if (name === null || name === undefined) return;
-    name = String(name).trim();
-    if (!name) return;
-    postLanguageRequest('rename', { newName: name });
+    post('msg', { rename_requested: { word: encodeText(word || '') } });
+  }
+
+  // A text that changed outside the page (a rename wrote the file) comes in
+  // as one undoable edit: each changed line is replaced from its first to
+  // its last changed character, and the caret stays where it was in its line.
+  function takeTextKeepingCaret(text) {
+    var session = editor.getSession();
+    var doc = session.getDocument();
+    var oldLines = doc.getAllLines();
+    var newLines = text.split(/\r\n|\r|\n/);
+    var caret = editor.getCursorPosition();
+    var caretColumn = caret.column;
+    var undo = session.getUndoManager();
+    if (undo && undo.startNewGroup) undo.startNewGroup();
+    if (oldLines.length !== newLines.length) {
+      var lastRow = session.getLength() - 1;
+      session.replace(new Range(0, 0, lastRow, session.getLine(lastRow).length), newLines.join(doc.getNewLineCharacter()));
+    } else {
+      for (var row = 0; row < oldLines.length; row++) {
+        var before = oldLines[row];
+        var after = newLines[row];
+        if (before === after) continue;
+        var start = 0;
+        while (start < before.length && start < after.length && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+        var endBefore = before.length;
+        var endAfter = after.length;
+        while (endBefore > start && endAfter > start && before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)) {
+          endBefore--;
+          endAfter--;
+        }
+        session.replace(new Range(row, start, row, endBefore), after.substring(start, endAfter));
+        if (row === caret.row) {
+          if (caretColumn >= endBefore) caretColumn += endAfter - endBefore;
+          else if (caretColumn > start) caretColumn = Math.min(caretColumn, endAfter);
+        }
+      }
+    }
+    if (undo && undo.startNewGroup) undo.startNewGroup();
+    editor.clearSelection();
+    editor.moveCursorTo(Math.min(caret.row, session.getLength() - 1), caretColumn);
   }
 
   // The partial word at pos follows a dot: a member access ("module.na").
@@ -368,8 +406,61 @@
 
   var hover = document.getElementById('hover');
   function hideHover() { hover.style.display = 'none'; }
+  // Documentation arrives as Markdown. It is drawn from escaped text with
+  // a few tags of our own (code blocks, inline code, emphasis, headings,
+  // links as plain text), so nothing in a docstring can add markup.
+  function escapeHTML(text) {
+    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+  }
+  function inlineMarkdown(escaped) {
+    var parts = escaped.split(/(`[^`\n]+`)/);
+    return parts.map(function (part, index) {
+      if (index % 2 === 1) return '<code>' + part.slice(1, -1) + '</code>';
+      return part
+        .replace(/\[([^\]\n]+)\]\([^)\n]*\)/g, '$1')
+        .replace(/\*\*([^*\n]+)\*\*/g, '<strong>$1</strong>')
+        .replace(/(^|[^\w*])\*([^*\n]+)\*(?!\w)/g, '$1<em>$2</em>')
+        .replace(/(^|[^\w_])_([^_\n]+)_(?!\w)/g, '$1<em>$2</em>');
+    }).join('');
+  }
+  function markdownToHTML(text) {
+    var html = [];
+    var paragraph = [];
+    function flush() {
+      if (paragraph.length) html.push('<p>' + inlineMarkdown(paragraph.join('\n')) + '</p>');
+      paragraph = [];
+    }
+    var lines = escapeHTML(String(text || '')).split(/\r\n|\r|\n/);
+    for (var i = 0; i < lines.length; i++) {
+      var line = lines[i];
+      var fence = /^\s*(```|~~~)/.exec(line);
+      if (fence) {
+        flush();
+        var code = [];
+        for (i++; i < lines.length && lines[i].trim().indexOf(fence[1]) !== 0; i++) code.push(lines[i]);
+        html.push('<pre><code>' + code.join('\n') + '</code></pre>');
+        continue;
+      }
+      var heading = /^\s{0,3}(#{1,6})\s+(.*)$/.exec(line);
+      if (heading) {
+        flush();
+        html.push('<div class="quelbo-doc-heading">' + inlineMarkdown(heading[2]) + '</div>');
+        continue;
+      }
+      if (/^\s*(-{3,}|\*{3,}|_{3,})\s*$/.test(line)) {
+        flush();
+        html.push('<hr>');
+        continue;
+      }
+      if (!line.trim()) flush();
+      else paragraph.push(line);
+    }
+    flush();
+    return html.join('');
+  }
+
   function showHover(text) {
-    hover.textContent = text;
+    hover.innerHTML = markdownToHTML(text);
     var rect = cursorRect();
     hover.style.display = 'block';
     var top = rect.y + rect.height + 4;
@@ -739,6 +830,16 @@
     show_document_session: showDocumentSession,
     take_document_changes: takeDocumentChanges,
     close_document_session: forgetDocumentSession,
+    rename_symbol_to: function (nameBase64) {
+      var name = decodeText(nameBase64).trim();
+      if (name) postLanguageRequest('rename', { newName: name });
+      return !!name;
+    },
+    take_text_keeping_caret: function (textBase64) {
+      if (state.readOnly) throw new Error('the document is read-only');
+      takeTextKeepingCaret(decodeText(textBase64));
+      return true;
+    },
     set_keymap: function (payloadBase64) {
       applyKeymap(decodeRecord(payloadBase64).keys);
       return true;

@@ -694,6 +694,75 @@ TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
         << annotations().toStdString() << " / " << underlined().toStdString();
 }
 
+// Rename Symbol asks in the application's dialog, never the page's prompt,
+// and the renamed file comes into the page as one edit that one undo takes
+// back, with the caret where it was.
+TEST_F(ACEWebViewTest, RenameAsksInADialogAndComesInAsOneUndoableEditKeepingTheCaret)
+{
+    const QString before = "total = 1\nprint(total)\n\n# keep\nresult = total + 2\n";
+    const QUrl url = put(QStringLiteral("rename.py"), before.toUtf8());
+    open(url);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    page(QStringLiteral("window.__prompts = 0; window.prompt = function () { __prompts++; return null; };"
+                        "window.__renamed = []; main.rename_symbol_to = function (b) { __renamed.push(b); return true; };"
+                        "main.select_line(5, 11)"));
+    QStringList asked;
+    coordinator->askNewName = [&asked](const QString &word) {
+        asked << word;
+        return std::optional<QString>(QStringLiteral(" amount "));
+    };
+    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("__renamed.length")).toInt() == 1; }, 10000));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("total")}) << "the dialog starts from the word at the caret";
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(page(QStringLiteral("__renamed[0]")).toString().toLatin1())), QStringLiteral("amount"));
+    EXPECT_EQ(page(QStringLiteral("__prompts")).toInt(), 0) << "no page prompt";
+
+    // The language server wrote the file; the answer names it.
+    const QString after = "amount = 1\nprint(amount)\n\n# keep\nresult = amount + 2\n";
+    write(QStringLiteral("rename.py"), after.toUtf8());
+    QuelboACEEditorCoordinator::LanguageRequest request;
+    request.feature = QStringLiteral("rename");
+    request.fileURL = url;
+    request.newName = QStringLiteral("amount");
+    request.revisionAfterSave = model->editor().editorRevision;
+    QuelboACEEditorCoordinator::LanguageFeatureResult renamed;
+    renamed.ok = true;
+    renamed.changedFiles = {{url.toLocalFile(), std::nullopt, 3}};
+    await(coordinator->presentLanguageResult(request, renamed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == after; }, 10000)) << editorText().toStdString();
+    EXPECT_EQ(page(QStringLiteral("var c = ace.edit('editor').getCursorPosition(); c.row + ':' + c.column")).toString(), QStringLiteral("4:10"))
+        << "the caret keeps its place in the renamed word";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000)) << "the renamed text is the saved one";
+
+    page(QStringLiteral("ace.edit('editor').undo()"));
+    EXPECT_EQ(editorText(), before) << "one undo takes the whole rename back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+}
+
+// Quick Documentation arrives as Markdown and is drawn as such; nothing in a
+// docstring adds markup of its own.
+TEST_F(ACEWebViewTest, QuickDocumentationIsDrawnFromMarkdownWithoutTheTextsOwnMarkup)
+{
+    open(put(QStringLiteral("docs.py"), "x = 1\n"));
+    await(view->coordinator()->showProjectHover(
+        QStringLiteral("```python\ndef clamp(value: int) -> int\n```\n---\nReturns `value` kept **between** the *bounds*.\n\n"
+                       "<img src=x onerror=\"window.__ran = 1\"> [docs](https://example.invalid)")));
+    const auto count = [&](const char *selector) {
+        return page(QStringLiteral("document.querySelectorAll('#hover %1').length").arg(QLatin1String(selector))).toInt();
+    };
+    EXPECT_EQ(count("pre code"), 1);
+    EXPECT_EQ(page(QStringLiteral("document.querySelector('#hover pre code').textContent")).toString(), QStringLiteral("def clamp(value: int) -> int"));
+    EXPECT_EQ(count("p code"), 1);
+    EXPECT_EQ(count("strong"), 1);
+    EXPECT_EQ(count("em"), 1);
+    EXPECT_EQ(count("img"), 0) << "markup in the text stays text";
+    EXPECT_EQ(count("a"), 0);
+    const QString shown = page(QStringLiteral("document.getElementById('hover').textContent")).toString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("```")) || shown.contains(QStringLiteral("**"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<img src=x"))) << shown.toStdString();
+    EXPECT_FALSE(page(QStringLiteral("!!window.__ran")).toBool());
+}
+
 TEST_F(ACEWebViewTest, StubsAndWindowedScriptsAreShownAsPython)
 {
     open(put(QStringLiteral("builtins.pyi"), "def print(*values: object) -> None: ...\n"));
