@@ -9,22 +9,30 @@ namespace {
 // Characters past which an output buffer takes the cap's whole room.
 constexpr qsizetype kReserveFrom = 262'144;
 
-// UTF-8 size of a UTF-16 text, counted without encoding it.
+// UTF-8 size of a UTF-16 text, counted without encoding it. Output is mostly
+// ASCII and can be megabytes: one pass without branches (the compiler turns
+// it into vector code) counts what each character adds beyond its first
+// byte, a surrogate counting as a 3-byte character; the rare pairs are then
+// counted as the 4 bytes they are.
 qint64 utf8Size(const QString &text)
 {
-    qint64 size = 0;
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    qint64 extra = 0;
+    unsigned surrogates = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80)
-            size += 1;
-        else if (c < 0x800)
-            size += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            size += 4;
-            ++i;
-        } else
-            size += 3; // BMP character, or a lone surrogate written as U+FFFD
+        const char16_t c = data[i];
+        extra += qint64(c >= 0x80) + qint64(c >= 0x800);
+        surrogates |= unsigned((c & 0xF800) == 0xD800);
+    }
+    qint64 size = n + extra;
+    if (surrogates) {
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            if (QChar::isHighSurrogate(data[i]) && QChar::isLowSurrogate(data[i + 1])) {
+                size -= 2;
+                ++i;
+            }
+        }
     }
     return size;
 }
