@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -79,7 +80,16 @@ struct TimedApplication : QApplication {
     using QApplication::QApplication;
     int depth = 0;
     qint64 slowestNs = 0;
+    double slowestProcessorMs = 0;
     QByteArray slowestReceiver;
+    // The main thread's processor time: far below the wall time when it
+    // waited for a processor (a loaded machine) rather than worked.
+    static double processorMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
     bool notify(QObject *receiver, QEvent *event) override
     {
         // Only the main thread's events: other threads deliver theirs here too.
@@ -87,11 +97,13 @@ struct TimedApplication : QApplication {
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const double processor = processorMs();
         ++depth;
         const bool result = QApplication::notify(receiver, event);
         --depth;
         if (depth == 0 && timer.nsecsElapsed() > slowestNs) {
             slowestNs = timer.nsecsElapsed();
+            slowestProcessorMs = processorMs() - processor;
             slowestReceiver = QByteArray(receiver->metaObject()->className()) + " event " + QByteArray::number(int(event->type()));
         }
         return result;
@@ -227,8 +239,8 @@ int main(int argc, char **argv)
         plain.push_back(PythonSubprocess::run(scriptPath));
         app.slowestNs = 0;
         const Pass pass = runInWindow(*window, *runCurrentFile);
-        std::fprintf(stderr, "pass %d: slowest event %.1f ms, %s\n", round + 1, double(app.slowestNs) / 1e6,
-                     app.slowestReceiver.constData());
+        std::fprintf(stderr, "pass %d: slowest event %.1f ms (%.1f ms on the processor), %s\n", round + 1,
+                     double(app.slowestNs) / 1e6, app.slowestProcessorMs, app.slowestReceiver.constData());
         inWindow.push_back(pass.seconds);
         blocks.push_back(pass.longestBlockMs);
         throughHelper = throughHelper && pass.throughHelper;
