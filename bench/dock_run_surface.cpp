@@ -56,12 +56,15 @@ struct TimedApplication : QApplication {
         timer.start();
         const double processor = processorMs();
         ++depth;
+        // Named first: a receiver may delete itself in its handler.
+        const char *receiverClass = receiver->metaObject()->className();
+        const int eventType = int(event->type());
         const bool result = QApplication::notify(receiver, event);
         --depth;
         if (depth == 0 && timer.nsecsElapsed() > slowestNs) {
             slowestNs = timer.nsecsElapsed();
             slowestProcessorMs = processorMs() - processor;
-            slowestReceiver = QByteArray(receiver->metaObject()->className()) + " event " + QByteArray::number(int(event->type()));
+            slowestReceiver = QByteArray(receiverClass) + " event " + QByteArray::number(eventType);
         }
         return result;
     }

@@ -57,13 +57,16 @@ struct TimedApplication : QCoreApplication {
         const auto start = Clock::now();
         const double processor = threadProcessorSeconds();
         ++depth;
+        // Named first: a receiver may delete itself in its handler.
+        const char *receiverClass = receiver->metaObject()->className();
+        const int eventType = int(event->type());
         const bool result = QCoreApplication::notify(receiver, event);
         --depth;
         const double wall = seconds(Clock::now() - start);
         if (depth == 0 && wall > slowest) {
             slowest = wall;
             slowestProcessor = threadProcessorSeconds() - processor;
-            slowestReceiver = QByteArray(receiver->metaObject()->className()) + " event " + QByteArray::number(int(event->type()));
+            slowestReceiver = QByteArray(receiverClass) + " event " + QByteArray::number(eventType);
         }
         return result;
     }
