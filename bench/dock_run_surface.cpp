@@ -7,7 +7,8 @@
 // event loop went without turning (goal: never above 50 ms). The counters
 // give that longest block, the process's resident size at the end and its
 // growth over the run, and the lines the surface holds (the runtime keeps the
-// last 4 Mi characters of the output).
+// last 4 Mi characters of the output). And one long line of 1 MB and of
+// 200 MB through the surface, with the longest block alike.
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/dock/QuelboRunSurface.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -17,11 +18,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -33,17 +37,34 @@ struct TimedApplication : QApplication {
     using QApplication::QApplication;
     int depth = 0;
     qint64 slowestNs = 0;
+    double slowestProcessorMs = 0;
     QByteArray slowestReceiver;
+    // The main thread's processor time: far below the wall time when it
+    // waited for a processor (a loaded machine) rather than worked.
+    static double processorMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // Only the main thread's events: other threads deliver theirs here too.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
+        const double processor = processorMs();
         ++depth;
+        // Named first: a receiver may delete itself in its handler.
+        const char *receiverClass = receiver->metaObject()->className();
+        const int eventType = int(event->type());
         const bool result = QApplication::notify(receiver, event);
         --depth;
         if (depth == 0 && timer.nsecsElapsed() > slowestNs) {
             slowestNs = timer.nsecsElapsed();
-            slowestReceiver = QByteArray(receiver->metaObject()->className()) + " event " + QByteArray::number(int(event->type()));
+            slowestProcessorMs = processorMs() - processor;
+            slowestReceiver = QByteArray(receiverClass) + " event " + QByteArray::number(eventType);
         }
         return result;
     }
@@ -113,6 +134,7 @@ void BM_MillionLines_RunSurface(benchmark::State &state)
     state.counters["rss_end_MB"] = end;
     if (timed) {
         state.counters["slowest_event_ms"] = double(timed->slowestNs) / 1e6;
+        state.counters["slowest_event_cpu_ms"] = timed->slowestProcessorMs;
         std::fprintf(stderr, "slowest event: %s\n", timed->slowestReceiver.constData());
     }
     state.counters["rss_growth_MB"] = growth;
@@ -121,6 +143,70 @@ void BM_MillionLines_RunSurface(benchmark::State &state)
     surface.reset();
 }
 BENCHMARK(BM_MillionLines_RunSurface)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One long line without a blank, printed by a program run through the Run
+// surface (1 MB and 200 MB): from the call until the run has ended and the
+// surface has taken in what the model keeps of it, with the longest block
+// of the event loop (goal: a few milliseconds of work; no turn lays out
+// more than a cut of a line).
+void BM_LongLine_RunSurface(benchmark::State &state)
+{
+    const qint64 length = state.range(0);
+    const QString path = MillionLinesRun::project()->path + QStringLiteral("/wide.py");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("print('x' * ") + QByteArray::number(length) + ")\n") <= 0) {
+        state.SkipWithError("the script could not be written");
+        return;
+    }
+    file.close();
+    MillionLinesRun::Window window(*MillionLinesRun::project());
+    QuelboWorkspaceModel &model = *window.model;
+    QuelboRunConfiguration wide;
+    wide.id = QStringLiteral("wide");
+    wide.name = QStringLiteral("Wide");
+    wide.scriptRelativePath = QStringLiteral("wide.py");
+    model.projectStore().setRunConfigurations({wide}, QStringLiteral("wide"));
+    auto &execution = window.session->execution();
+    auto surface = std::make_unique<QuelboRunSurface>(*window.session);
+    surface->resize(1000, 320);
+    surface->show();
+    QuelboRunOutputView &view = *surface->outputView();
+    auto *timed = dynamic_cast<TimedApplication *>(QCoreApplication::instance());
+    if (timed)
+        timed->slowestNs = 0;
+    double longestBlock = 0;
+    // The resident size is sampled as the run goes: the program's own text
+    // (in this process: the interpreter is embedded) is in it, and what the
+    // reader and the window hold of the output on top.
+    const double idle = residentMegabytes();
+    double peak = idle;
+    QElapsedTimer sampled;
+    sampled.start();
+    for (auto _ : state) {
+        double block = 0;
+        state.SetIterationTime(runMeasuringBlocks(
+            execution,
+            [&] {
+                if (sampled.elapsed() >= 10) {
+                    sampled.restart();
+                    peak = std::max(peak, residentMegabytes());
+                }
+                return !model.run().isRunning && !view.isCatchingUp() && view.lines().characterCount() > 0;
+            },
+            block));
+        longestBlock = std::max(longestBlock, block);
+    }
+    state.counters["longest_block_ms"] = longestBlock;
+    state.counters["rss_peak_growth_MB"] = peak - idle;
+    if (timed) {
+        state.counters["slowest_event_ms"] = double(timed->slowestNs) / 1e6;
+        state.counters["slowest_event_cpu_ms"] = timed->slowestProcessorMs;
+        std::fprintf(stderr, "slowest event: %s\n", timed->slowestReceiver.constData());
+    }
+    state.counters["lines_laid_out"] = double(view.layoutCount());
+    surface.reset();
+}
+BENCHMARK(BM_LongLine_RunSurface)->Arg(1'000'000)->Arg(200'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same run with no view: the model alone, the event loop measured alike.
 void BM_MillionLines_ModelOnly(benchmark::State &state)

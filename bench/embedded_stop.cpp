@@ -14,8 +14,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,15 +33,59 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
+// The application with a timer around each event it delivers: the slowest,
+// what received it, and the main thread's own processor time in it (far
+// below the wall time: the thread waited for a processor, as on a loaded
+// machine, rather than worked).
+struct TimedApplication : QCoreApplication {
+    using QCoreApplication::QCoreApplication;
+    int depth = 0;
+    double slowest = 0;
+    double slowestProcessor = 0;
+    QByteArray slowestReceiver;
+    static double threadProcessorSeconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        // Only the main thread's events: other threads deliver theirs here too.
+        if (QThread::currentThread() != thread())
+            return QCoreApplication::notify(receiver, event);
+        const auto start = Clock::now();
+        const double processor = threadProcessorSeconds();
+        ++depth;
+        // Named first: a receiver may delete itself in its handler.
+        const char *receiverClass = receiver->metaObject()->className();
+        const int eventType = int(event->type());
+        const bool result = QCoreApplication::notify(receiver, event);
+        --depth;
+        const double wall = seconds(Clock::now() - start);
+        if (depth == 0 && wall > slowest) {
+            slowest = wall;
+            slowestProcessor = threadProcessorSeconds() - processor;
+            slowestReceiver = QByteArray(receiverClass) + " event " + QByteArray::number(eventType);
+        }
+        return result;
+    }
+    void reset() { slowest = slowestProcessor = 0; }
+};
+
+TimedApplication *timedApplication() { return static_cast<TimedApplication *>(QCoreApplication::instance()); }
+
 // Spins the event loop until done() holds; returns the longest single turn.
-template <class F>
-double spin(F done)
+// `each` runs between turns.
+template <class F, class G = void (*)()>
+double spin(F done, G each = [] {})
 {
     double longest = 0;
     while (!done()) {
         const auto start = Clock::now();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         longest = std::max(longest, seconds(Clock::now() - start));
+        each();
     }
     return longest;
 }
@@ -127,10 +174,20 @@ void flood(QTemporaryDir &dir)
 
     QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     qint64 received = 0;
+    const qint64 idleKiB = statusKiB("VmRSS:");
+    qint64 peakKiB = idleKiB;
+    auto sampled = Clock::now();
+    const auto sampleMemory = [&] {
+        if (Clock::now() - sampled < std::chrono::milliseconds(10))
+            return;
+        sampled = Clock::now();
+        peakKiB = std::max(peakKiB, statusKiB("VmRSS:"));
+    };
+    timedApplication()->reset();
     const auto start = Clock::now();
     auto future = runner.runCode(QString::fromLatin1(code), true, std::nullopt, std::nullopt, false,
                                       [&](const QString &text) { received += text.size(); }, {});
-    const double longest = spin([&] { return future.isFinished(); });
+    const double longest = spin([&] { return future.isFinished(); }, sampleMemory);
     const double embedded = seconds(Clock::now() - start);
     const double reference = runSubprocess(script);
     std::printf("\nflood of 2,000,000 lines of 80 characters\n");
@@ -138,15 +195,23 @@ void flood(QTemporaryDir &dir)
                 received == 81LL * 2000000 ? "every line arrived" : "LINES LOST");
     std::printf("  python3.11 flood.py > /dev/null:   %8.2f s\n", reference);
     std::printf("  longest event-loop stall:          %8.1f ms\n", longest * 1000);
+    std::printf("  slowest event:                     %8.1f ms (%.1f ms of it on the processor; %s)\n",
+                timedApplication()->slowest * 1000, timedApplication()->slowestProcessor * 1000,
+                timedApplication()->slowestReceiver.constData());
+    std::printf("  memory before the flood (VmRSS):   %8.1f MiB\n", idleKiB / 1024.0);
+    std::printf("  peak during the flood, above that: %8.1f MiB (goal: under 128 MiB)\n", (peakKiB - idleKiB) / 1024.0);
     std::printf("  memory at the end (VmRSS):         %8.1f MiB\n", statusKiB("VmRSS:") / 1024.0);
     std::printf("  peak memory of the process (VmHWM): %7.1f MiB\n", statusKiB("VmHWM:") / 1024.0);
+    double loadAverage[3] = {};
+    getloadavg(loadAverage, 3);
+    std::printf("  load average:                      %.2f %.2f %.2f\n", loadAverage[0], loadAverage[1], loadAverage[2]);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");

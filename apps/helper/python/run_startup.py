@@ -5,6 +5,9 @@
 # output is still seen as it comes. input() flushes before it asks, and a
 # program waiting on a read of standard input is flushed by the thread.
 #
+# Standard error stays line-buffered; what is written to it flushes standard
+# output first, so the two keep the order the program wrote them in.
+#
 # Then it steps aside: its folder leaves sys.path and the interpreter's own
 # sitecustomize, if there is one, is imported in its place.
 import atexit
@@ -51,9 +54,43 @@ class _Flusher:
         self.running.release()
 
 
+class _ErrorsAfterOutput:
+    """Standard error that flushes standard output before each write."""
+
+    def __init__(self, stream):
+        object.__setattr__(self, "_stream", stream)
+
+    def _flush_output(self):
+        output = sys.__stdout__
+        try:
+            if output is not None and not output.closed:
+                output.flush()
+        except Exception:
+            pass
+
+    def write(self, text):
+        self._flush_output()
+        return self._stream.write(text)
+
+    def writelines(self, lines):
+        self._flush_output()
+        return self._stream.writelines(lines)
+
+    def __getattr__(self, name):
+        return getattr(self._stream, name)
+
+    def __setattr__(self, name, value):
+        setattr(self._stream, name, value)
+
+    def __iter__(self):
+        return iter(self._stream)
+
+
 def _start():
     if sys.__stdout__ is None:
         return
+    if sys.stderr is not None and sys.stderr is sys.__stderr__:
+        sys.stderr = _ErrorsAfterOutput(sys.stderr)
     flusher = _Flusher()
     flusher.start()
     atexit.register(flusher.stop)

@@ -9,22 +9,42 @@ namespace {
 // Characters past which an output buffer takes the cap's whole room.
 constexpr qsizetype kReserveFrom = 262'144;
 
-// UTF-8 size of a UTF-16 text, counted without encoding it.
+// UTF-8 size of a UTF-16 text, counted without encoding it. Output is mostly
+// ASCII and can be megabytes: blocks of a fixed length counted without
+// branches (the compiler turns them into vector code) give what each
+// character adds beyond its first byte, a surrogate counting as a 3-byte
+// character; the rare pairs are then counted as the 4 bytes they are.
 qint64 utf8Size(const QString &text)
 {
-    qint64 size = 0;
+    const auto extraBytes = [](char16_t c) { return quint16(c >= 0x80) + quint16(c >= 0x800); };
+    const auto isSurrogate = [](char16_t c) { return quint16((c & 0xF800) == 0xD800); };
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80)
-            size += 1;
-        else if (c < 0x800)
-            size += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            size += 4;
-            ++i;
-        } else
-            size += 3; // BMP character, or a lone surrogate written as U+FFFD
+    constexpr qsizetype block = 64; // 2 extra bytes each at most: fits 16 bits
+    qint64 extra = 0;
+    quint16 surrogates = 0;
+    qsizetype i = 0;
+    for (; i + block <= n; i += block) {
+        quint16 blockExtra = 0, blockSurrogates = 0;
+        for (qsizetype k = 0; k < block; ++k) {
+            blockExtra += extraBytes(data[i + k]);
+            blockSurrogates |= isSurrogate(data[i + k]);
+        }
+        extra += blockExtra;
+        surrogates |= blockSurrogates;
+    }
+    for (; i < n; ++i) {
+        extra += extraBytes(data[i]);
+        surrogates |= isSurrogate(data[i]);
+    }
+    qint64 size = n + extra;
+    if (surrogates) {
+        for (i = 0; i + 1 < n; ++i) {
+            if (QChar::isHighSurrogate(data[i]) && QChar::isLowSurrogate(data[i + 1])) {
+                size -= 2;
+                ++i;
+            }
+        }
     }
     return size;
 }

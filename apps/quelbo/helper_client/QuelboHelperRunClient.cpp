@@ -16,8 +16,10 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <variant>
 
 namespace {
@@ -27,6 +29,12 @@ constexpr double waitForEndTimeout = 1800;
 constexpr double stopTimeout = 3;
 constexpr int readWaitMilliseconds = 400;
 constexpr auto deliverySpacing = std::chrono::milliseconds(100);
+// Output goes to the window a slice at a time, a turn of the event loop
+// taking slices until its budget is spent, so a long read never holds it.
+constexpr qsizetype deliverySliceCharacters = 65536;
+constexpr auto deliveryTurnBudget = std::chrono::milliseconds(3);
+// Text waiting for the window above which the next read waits for it.
+constexpr qsizetype deliveryBacklogCharacters = 1 << 20;
 
 QString exitedText(qint64 code)
 {
@@ -99,8 +107,19 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
     return result;
 }
 
+// One read of a streamed run, decoded off the main thread.
+struct QuelboHelperRunClient::StreamRead {
+    qint64 stdoutCursor = 0;
+    qint64 stderrCursor = 0;
+    QString stdoutText;
+    QString stderrText;
+    bool running = false;
+    std::optional<qint32> exitCode;
+};
+
 // A streamed run between two reads. Made once the run has started and
-// touched only on the main thread.
+// touched only on the main thread, but for its decoders: those are used by
+// the one read under way, on the pool.
 struct QuelboHelperRunClient::StreamState {
     QString requestID;
     QString runID;
@@ -113,6 +132,15 @@ struct QuelboHelperRunClient::StreamState {
     QuelboTrimmedOutput output;
     QuelboTrimmedOutput errors;
     QString pending;
+    // What was handed over for the window and waits for its turn, and how
+    // far its first text was delivered.
+    std::deque<QString> outbox;
+    qsizetype outboxCharacters = 0;
+    qsizetype outboxOffset = 0;
+    bool delivering = false;
+    // The next read waits while the outbox is full, and the run's end until it is empty.
+    bool readHeld = false;
+    std::function<void()> finishAfterOutbox;
     qint64 stdoutCursor = 0;
     qint64 stderrCursor = 0;
     int quietReads = 0;
@@ -208,34 +236,51 @@ void QuelboHelperRunClient::readStream(const std::shared_ptr<StreamState> &strea
                            {QStringLiteral("stdoutCursor"), double(stream->stdoutCursor)},
                            {QStringLiteral("stderrCursor"), double(stream->stderrCursor)},
                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}};
-    const auto reply = client_.transport().dataAsync(
+    auto reply = client_.transport().dataAsync(
         client_.makeJsonRequest(QStringLiteral("v1/python/run/read"), QStringLiteral("POST"), body, streamTimeout));
-    QuelboFuture::whenFinished(reply, QCoreApplication::instance(),
-                               [this, stream](const QFuture<QuelboHelperTransportResult> &done) {
+    // The reply (a megabyte of Base64 in JSON) is decoded on the pool; the
+    // main thread gets the texts.
+    const auto decoded = reply.then(QThreadPool::globalInstance(), [stream](const QuelboHelperTransportResult &result) {
+        return decodeStreamRead(*stream, QuelboHelperFamilySupport::objectReply(result, streamReplyTexts()));
+    });
+    QuelboFuture::whenFinished(decoded, QCoreApplication::instance(),
+                               [this, stream](const QFuture<Result<StreamRead>> &done) {
         // The client may have gone while the read was out: then the run
         // ends unanswered and nothing of the client is used.
         if (!stream->gate->enter())
             return endStream(stream, std::unexpected(Error::unavailable()));
         const auto leave = qScopeGuard([&] { stream->gate->leave(); });
-        const QuelboHelperTransportResult result = done.resultCount() > 0
-            ? done.result()
-            : QuelboHelperTransportResult(std::unexpected(Error::unavailable()));
-        handleStreamRead(stream, QuelboHelperFamilySupport::objectReply(result, streamReplyTexts()));
+        handleStreamRead(stream, done.resultCount() > 0 ? done.result() : Result<StreamRead>(std::unexpected(Error::unavailable())));
     });
 }
 
-void QuelboHelperRunClient::handleStreamRead(const std::shared_ptr<StreamState> &stream, const Result<QJsonObject> &read)
+QuelboHelperRunClient::Result<QuelboHelperRunClient::StreamRead>
+QuelboHelperRunClient::decodeStreamRead(StreamState &stream, const Result<QJsonObject> &read)
+{
+    if (!read)
+        return std::unexpected(read.error());
+    // Every field of the chunk is read loosely, so it always decodes.
+    const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
+    StreamRead decoded;
+    decoded.stdoutCursor = chunk.stdoutCursor.value_or(stream.stdoutCursor);
+    decoded.stderrCursor = chunk.stderrCursor.value_or(stream.stderrCursor);
+    decoded.stdoutText = stream.stdoutDecoder.take(chunk.stdoutBytes);
+    decoded.stderrText = stream.stderrDecoder.take(chunk.stderrBytes);
+    decoded.running = chunk.running;
+    decoded.exitCode = chunk.exitCode;
+    return decoded;
+}
+
+void QuelboHelperRunClient::handleStreamRead(const std::shared_ptr<StreamState> &stream, const Result<StreamRead> &read)
 {
     if (!read)
         return finishStream(stream, std::unexpected(read.error()));
 
-    // Every field of the chunk is read loosely, so it always decodes.
-    const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
-    stream->stdoutCursor = chunk.stdoutCursor.value_or(stream->stdoutCursor);
-    stream->stderrCursor = chunk.stderrCursor.value_or(stream->stderrCursor);
-    const QString stdoutChunk = stream->stdoutDecoder.take(chunk.stdoutBytes);
-    const QString stderrChunk = stream->stderrDecoder.take(chunk.stderrBytes);
-    const bool running = chunk.running;
+    stream->stdoutCursor = read->stdoutCursor;
+    stream->stderrCursor = read->stderrCursor;
+    const QString &stdoutChunk = read->stdoutText;
+    const QString &stderrChunk = read->stderrText;
+    const bool running = read->running;
 
     if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
         QuelboHelperClient::appendTrimmedOutput(stdoutChunk, stream->output);
@@ -253,23 +298,80 @@ void QuelboHelperRunClient::handleStreamRead(const std::shared_ptr<StreamState> 
     if (!stream->pending.isEmpty()
         && (!running || !stream->lastDelivery || now - *stream->lastDelivery >= deliverySpacing)) {
         stream->lastDelivery = now;
-        const QString text = std::exchange(stream->pending, QString());
-        if (stream->onOutput)
-            stream->onOutput(text);
+        stream->outboxCharacters += stream->pending.size();
+        stream->outbox.push_back(std::exchange(stream->pending, QString()));
     }
 
-    if (running)
-        return readStream(stream);
+    if (!running) {
+        const auto exitCode = read->exitCode;
+        QString errorResult = stream->errors.text;
+        if (exitCode && *exitCode != 0 && stream->errors.text.isEmpty())
+            errorResult = exitedText(*exitCode);
+        // The run ends once the window has had all of its output.
+        stream->finishAfterOutbox = [this, stream, result = RunOutput{stream->output.text, errorResult}] {
+            finishStream(stream, result);
+        };
+    }
+    // Output first: what it leads to (a cancellation) holds the next read.
+    deliverOutbox(stream);
+    if (running) {
+        // The next read goes out at once unless the window is behind.
+        if (stream->outboxCharacters < deliveryBacklogCharacters)
+            readStream(stream);
+        else
+            stream->readHeld = true;
+    }
+}
 
-    const auto exitCode = chunk.exitCode;
-    QString errorResult = stream->errors.text;
-    if (exitCode && *exitCode != 0 && stream->errors.text.isEmpty())
-        errorResult = exitedText(*exitCode);
-    finishStream(stream, RunOutput{stream->output.text, errorResult});
+void QuelboHelperRunClient::deliverOutbox(const std::shared_ptr<StreamState> &stream)
+{
+    if (stream->delivering)
+        return; // a turn is already due
+    const auto start = std::chrono::steady_clock::now();
+    while (!stream->outbox.empty() && std::chrono::steady_clock::now() - start < deliveryTurnBudget) {
+        QString &first = stream->outbox.front();
+        qsizetype end = std::min(first.size(), stream->outboxOffset + deliverySliceCharacters);
+        if (end < first.size() && first.at(end).isLowSurrogate())
+            --end; // never between the halves of a pair
+        const QString slice = stream->outboxOffset == 0 && end == first.size()
+            ? first
+            : first.mid(stream->outboxOffset, end - stream->outboxOffset);
+        stream->outboxCharacters -= end - stream->outboxOffset;
+        if (end == first.size()) {
+            stream->outbox.pop_front();
+            stream->outboxOffset = 0;
+        } else {
+            stream->outboxOffset = end;
+        }
+        if (stream->onOutput)
+            stream->onOutput(slice);
+    }
+    // A read held back while the window was behind goes out once it caught up.
+    if (stream->readHeld && stream->outboxCharacters < deliveryBacklogCharacters) {
+        stream->readHeld = false;
+        readStream(stream);
+    }
+    if (stream->outbox.empty()) {
+        if (auto finish = std::exchange(stream->finishAfterOutbox, nullptr))
+            finish();
+        return;
+    }
+    stream->delivering = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, stream] {
+        stream->delivering = false;
+        if (!stream->gate->enter())
+            return endStream(stream, std::unexpected(Error::unavailable()));
+        const auto leave = qScopeGuard([&] { stream->gate->leave(); });
+        deliverOutbox(stream);
+    });
 }
 
 void QuelboHelperRunClient::finishStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result)
 {
+    // A run that ended early hands nothing more on.
+    stream->outbox.clear();
+    stream->outboxCharacters = 0;
+    stream->readHeld = false;
     closeRunInBackground(stream->runID);
     client_.clearActiveRunIfEquals(stream->requestID);
     endStream(stream, std::move(result));

@@ -97,10 +97,16 @@ public:
 
 private:
     struct StreamState;
+    struct StreamRead;
     // Sends the stream's next read and handles its reply on the main thread.
     void readStream(const std::shared_ptr<StreamState> &stream);
-    // Handles one read's reply: hands output on, then reads again or ends.
-    void handleStreamRead(const std::shared_ptr<StreamState> &stream, const Result<QJsonObject> &read);
+    // Decodes one read's reply (on the pool: only the read under way uses the stream's decoders).
+    static Result<StreamRead> decodeStreamRead(StreamState &stream, const Result<QJsonObject> &read);
+    // Handles one read: queues its output for the window, then reads again or ends.
+    void handleStreamRead(const std::shared_ptr<StreamState> &stream, const Result<StreamRead> &read);
+    // Hands queued output on a slice at a time, a turn of the event loop at
+    // a time; sends a held read and ends a finished run once it may.
+    void deliverOutbox(const std::shared_ptr<StreamState> &stream);
     // Ends the run: closes it and clears the run bookkeeping, then answers.
     void finishStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result);
     // Answers the stream's future.

@@ -599,6 +599,7 @@ namespace {
 
 constexpr qsizetype kPendingCap = 1 << 20;      // characters read ahead of the main thread
 constexpr qsizetype kDeliverBudget = 1 << 14;   // characters handed over per main-thread turn
+constexpr qsizetype kReadRoundBytes = 4 << 20;  // bytes read from one pipe per round of the reader
 constexpr int kStopGraceMs = 250;               // then SystemExit and SIGKILL
 constexpr int kStopSettleMs = 500;              // then a worker still blocked is left behind
 constexpr int kSettleAnswerMs = 250;            // no interpreter lock by then: a long C call
@@ -1065,11 +1066,20 @@ void QuelboEmbeddedPython::startReader(const std::shared_ptr<Run> &run, int outF
         QuelboUtf8Chunker outChunker, errChunker;
         std::vector<char> buffer(1 << 16);
         bool outOpen = true, errOpen = true;
-        // Reads what is there now; false at the end of the stream.
+        // Reads what is there now, up to a round's share; false at the end
+        // of the stream. A program writing one long text keeps the pipe full,
+        // so without the share the whole text would be read into memory in
+        // one round. The share is more than the pipe holds: once the program
+        // has stopped writing, a round still reads all it wrote (what went
+        // before a prompt is never left behind it).
         const auto drain = [&buffer](int fd, QuelboUtf8Chunker &chunker, QString &text, bool keep) {
+            qsizetype taken = 0;
             for (;;) {
+                if (taken >= kReadRoundBytes)
+                    return true;
                 const ssize_t n = ::read(fd, buffer.data(), buffer.size());
                 if (n > 0) {
+                    taken += n;
                     if (keep)
                         text += chunker.decode(QByteArrayView(buffer.data(), n));
                     continue;

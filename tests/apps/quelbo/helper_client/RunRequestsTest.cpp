@@ -9,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimer>
+
+#include <map>
 
 #include <atomic>
 #include <mutex>
@@ -163,6 +166,49 @@ TEST_F(RunRequestsTest, QuickChunksJoinAndTheTailIsFlushed)
     EXPECT_EQ(json(requestsTo("/v1/python/run/close")[0].body), (QJsonObject{{"runID", "R7"}}));
     EXPECT_FALSE(client->activeRunID().has_value());
     EXPECT_FALSE(client->activeRunStreamID().has_value());
+}
+
+// Reads of a megabyte each reach the window in slices, a few per turn of
+// its event loop, whole and in order (a surrogate pair is never cut), and
+// the run ends only after the last of them.
+TEST_F(RunRequestsTest, LongReadsAreHandedOnInSlicesAndTheRunEndsAfterTheLast)
+{
+    QByteArray first(1 << 20, 'a');
+    first.replace(65535, 4, "\xF0\x9F\x98\x80"); // a pair where a slice would end
+    const QByteArray second(1 << 20, 'b');
+    auto script = std::make_shared<ReadScript>(QList<QByteArray>{
+        readReply(first, "", true, {}, first.size(), 0),
+        readReply(second, "", false, 0, first.size() + second.size(), 0),
+    });
+    fake.route("POST", "/v1/python/run/read", [script](const FakeHelper::Request &) { return script->next(); });
+
+    // A window that takes a millisecond for each slice: slices of one turn are counted.
+    int turns = 0;
+    std::map<int, int> slicesInTurn;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(0);
+    onOutputHook = [&] {
+        QThread::usleep(1000);
+        ++slicesInTurn[turns];
+    };
+    auto result = stream();
+    turn.stop();
+    ASSERT_TRUE(result.has_value()) << qPrintable(result.error().errorDescription());
+    const QString expected = QString::fromUtf8(first + second);
+    EXPECT_EQ(outputs.join(QString()), expected);
+    EXPECT_EQ(result->first, expected);
+    for (const QString &slice : std::as_const(outputs)) {
+        EXPECT_LE(slice.size(), 65536);
+        EXPECT_FALSE(slice.front().isLowSurrogate());
+        EXPECT_FALSE(slice.back().isHighSurrogate());
+    }
+    EXPECT_GE(outputs.size(), 32);
+    int most = 0;
+    for (const auto &[at, count] : slicesInTurn)
+        most = std::max(most, count);
+    EXPECT_LE(most, 8) << "a turn of the event loop was held by the whole output";
+    EXPECT_TRUE(onMainThread);
 }
 
 TEST_F(RunRequestsTest, IdleOncePerQuietStretchAndCharactersSplitAcrossReads)
