@@ -4,6 +4,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "libs/language_server/QuelboLanguageServerPool.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -56,7 +57,8 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
     // keep one: the same reply, without starting node and Pyright each time.
     if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
         const QJsonObject request = QJsonDocument::fromJson(input).object();
-        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory, {}, {}};
+        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
+                                                request.value(QStringLiteral("pythonPath")).toString(), {}};
         auto warm = QuelboLanguageServerPool::shared().send(launch, request,
                                                             std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
         if (warm)
@@ -100,6 +102,12 @@ QJsonObject Request::toJson() const
     };
     if (newName)
         object.insert(QStringLiteral("newName"), *newName);
+    // The server learns the search path by running the interpreter: the
+    // project's own only once its folder is trusted; otherwise the script
+    // takes the system's.
+    if (QuelboProjectTrust::isTrusted(projectPath))
+        if (const QString python = QuelboProjectTrust::environmentInterpreter(projectPath); !python.isEmpty())
+            object.insert(QStringLiteral("pythonPath"), python);
     return object;
 }
 
@@ -255,7 +263,9 @@ void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resou
     request.feature = QStringLiteral("diagnostics");
     request.serverPath = *server;
     request.extraPaths = extraPaths(resourceRoot, toolchain);
-    QuelboLanguageServerPool::shared().prepare({*node, *script, projectPath, {}, {}}, request.toJson());
+    const QJsonObject prepared = request.toJson();
+    QuelboLanguageServerPool::shared().prepare(
+        {*node, *script, projectPath, prepared.value(QStringLiteral("pythonPath")).toString(), {}}, prepared);
 }
 
 void prepareProject(const QString &projectPath)
