@@ -50,16 +50,43 @@ QFuture<Result<T>> ready(Result<T> value)
     return QtFuture::makeReadyFuture(std::move(value));
 }
 
+// The request's JSON object, with or without the file's text.
+QJsonObject requestObject(const Request &request, bool withContent)
+{
+    QJsonObject object{
+        {QStringLiteral("projectPath"), request.projectPath},
+        {QStringLiteral("filePath"), request.filePath},
+        {QStringLiteral("line"), request.line},
+        {QStringLiteral("column"), request.column},
+        {QStringLiteral("feature"), request.feature},
+        {QStringLiteral("serverPath"), request.serverPath},
+        {QStringLiteral("extraPaths"), QJsonArray::fromStringList(request.extraPaths)},
+    };
+    if (withContent)
+        object.insert(QStringLiteral("content"), request.content);
+    if (request.newName)
+        object.insert(QStringLiteral("newName"), *request.newName);
+    // The server learns the search path by running the interpreter: the
+    // project's own only once its folder is trusted; otherwise the script
+    // takes the system's.
+    if (QuelboProjectTrust::isTrusted(request.projectPath))
+        if (const QString python = QuelboProjectTrust::environmentInterpreter(request.projectPath); !python.isEmpty())
+            object.insert(QStringLiteral("pythonPath"), python);
+    return object;
+}
+
 Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
-                        const QByteArray &input)
+                        const Request &request)
 {
     // The same request to the project's warm server when the script can
     // keep one: the same reply, without starting node and Pyright each time.
+    // The text goes apart from the request: the server is sent it only when
+    // it changed, so an unchanged file is never copied or encoded here.
     if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
-        const QJsonObject request = QJsonDocument::fromJson(input).object();
+        const QJsonObject object = requestObject(request, false);
         const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
-                                                request.value(QStringLiteral("pythonPath")).toString(), {}};
-        auto warm = QuelboLanguageServerPool::shared().send(launch, request,
+                                                object.value(QStringLiteral("pythonPath")).toString(), {}};
+        auto warm = QuelboLanguageServerPool::shared().send(launch, object, request.content,
                                                             std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
         if (warm)
             return Reply{*warm, QString()};
@@ -71,7 +98,8 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
         }
         // No warm server could take it: the script answers it on its own.
     }
-    return runOnce(nodePath, scriptPath, workingDirectory, input);
+    return runOnce(nodePath, scriptPath, workingDirectory,
+                   QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -90,25 +118,7 @@ Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const 
 
 QJsonObject Request::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("projectPath"), projectPath},
-        {QStringLiteral("filePath"), filePath},
-        {QStringLiteral("content"), content},
-        {QStringLiteral("line"), line},
-        {QStringLiteral("column"), column},
-        {QStringLiteral("feature"), feature},
-        {QStringLiteral("serverPath"), serverPath},
-        {QStringLiteral("extraPaths"), QJsonArray::fromStringList(extraPaths)},
-    };
-    if (newName)
-        object.insert(QStringLiteral("newName"), *newName);
-    // The server learns the search path by running the interpreter: the
-    // project's own only once its folder is trusted; otherwise the script
-    // takes the system's.
-    if (QuelboProjectTrust::isTrusted(projectPath))
-        if (const QString python = QuelboProjectTrust::environmentInterpreter(projectPath); !python.isEmpty())
-            object.insert(QStringLiteral("pythonPath"), python);
-    return object;
+    return requestObject(*this, true);
 }
 
 std::optional<DiagnosticsResponse> DiagnosticsResponse::fromJson(const QByteArray &bytes)
@@ -168,9 +178,8 @@ QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Reques
     const auto script = requestScriptPath(toolchain);
     if (!script)
         return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
-    const QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
-    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath = *node, scriptPath = *script, workingDirectory, input] {
-        return runServer(nodePath, scriptPath, workingDirectory, input);
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath = *node, scriptPath = *script, workingDirectory, request] {
+        return runServer(nodePath, scriptPath, workingDirectory, request);
     });
 }
 

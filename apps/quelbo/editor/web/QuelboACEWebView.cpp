@@ -26,8 +26,6 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     layout->addWidget(webView_);
     updatePageBackground();
     coordinator_->isDark = isDarkAppearance();
-    if (model)
-        coordinator_->pageFileURL = model->documents().selectedFileURL;
     coordinator_->attachWebView(webView_);
     if (model) {
         // The document and its marks: breakpoints, the debugger's line, problems.
