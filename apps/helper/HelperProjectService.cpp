@@ -64,10 +64,19 @@ QJsonObject runResponse(const Finished &finished, const HelperPythonEnvironment 
     return reply.toJson();
 }
 
-// Creates <project>/.venv with the system's Python 3.11 when it is missing.
+// Creates <project>/.venv with the system's Python 3.11 when it is missing,
+// in a folder the user trusts.
 std::expected<HelperPythonEnvironment, QString> ensureVirtualEnvironment(const HelperPythonEnvironment &environment)
 {
-    if (environment.custom || environment.venvExists)
+    if (environment.custom)
+        return environment;
+    // Installing into a folder the user has not trusted would work on the
+    // system's interpreter standing in for its .venv, or make a .venv that
+    // nothing then uses.
+    if (!environment.trusted)
+        return std::unexpected(QStringLiteral("The project folder is not trusted, so Quelbo leaves its environment alone. "
+                                              "Trust the folder in Quelbo to create or change its .venv."));
+    if (environment.venvExists)
         return environment;
     QuelboChildProcess::Spec spec;
     spec.program = HelperPythonEnvironment::systemPython();

@@ -1,6 +1,7 @@
 #include "apps/helper/HelperPythonEnvironment.h"
 
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/utilities/QuelboChildProcess.h"
 #include "libs/utilities/QuelboGuardedThread.h"
 #include "libs/utilities/QuelboJson.h"
@@ -38,6 +39,7 @@ std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolve
     environment.venvPath = QDir(environment.projectPath).filePath(QStringLiteral(".venv"));
     const QFileInfo venvPython(QDir(environment.venvPath).filePath(QStringLiteral("bin/python")));
     environment.venvExists = venvPython.exists() && venvPython.isExecutable();
+    environment.trusted = QuelboProjectTrust::isTrusted(environment.projectPath);
 
     const QString custom = customInterpreterPath.trimmed();
     if (!custom.isEmpty()) {
@@ -54,7 +56,7 @@ std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolve
         environment.custom = true;
         return environment;
     }
-    if (environment.venvExists) {
+    if (environment.venvExists && environment.trusted) {
         environment.pythonExecutable = venvPython.filePath();
         environment.virtualEnvironment = environment.venvPath;
     } else {
@@ -256,6 +258,8 @@ QJsonObject HelperPythonEnvironment::describe() const
     described.projectPath = projectPath;
     described.pythonExecutable = pythonExecutable;
     described.venvExists = venvExists;
+    if (venvExists && !custom)
+        described.venvTrusted = trusted;
     described.virtualEnvironment = virtualEnvironment;
     described.runEnvironmentVariables = runVariables();
 

@@ -10,15 +10,19 @@
 #include <optional>
 
 // The interpreter and environment a project's Python work runs with: the
-// custom interpreter when one is given, else the project's .venv, else the
-// system's Python 3.11. A python3 found on PATH is never used: it may be a
-// different build than the one the project was set up with.
+// custom interpreter when one is given, else the project's .venv when the
+// user has trusted the project folder, else the system's Python 3.11. A
+// python3 found on PATH is never used: it may be a different build than the
+// one the project was set up with.
 struct HelperPythonEnvironment {
     QString projectPath;
     QString pythonExecutable;
     std::optional<QString> virtualEnvironment; // only when it is used
     QString venvPath;                          // <project>/.venv
     bool venvExists = false;
+    // The folder may run its own programs (QuelboProjectTrust); an existing
+    // .venv of an untrusted folder is left alone.
+    bool trusted = false;
     bool custom = false;
 
     static QString systemPython();

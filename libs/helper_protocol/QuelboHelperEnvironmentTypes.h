@@ -17,6 +17,9 @@ struct ProjectEnvironment {
     std::optional<QString> virtualEnvironment;
     QString pythonExecutable;
     bool venvExists = false;
+    // False when the project's .venv is there but its folder is not trusted
+    // yet, so the bundled interpreter stands in for it.
+    std::optional<bool> venvTrusted;
     std::optional<QString> pythonVersion;
     std::optional<QString> sitePackagesPath;
     std::optional<QList<QString>> installedPackages;

@@ -17,6 +17,7 @@ const auto projectEnvironmentFields = [](auto &m, auto &v) {
     m.optional("virtualEnvironment", v.virtualEnvironment);
     m.required("pythonExecutable", v.pythonExecutable);
     m.required("venvExists", v.venvExists);
+    m.optional("venvTrusted", v.venvTrusted);
     m.optional("pythonVersion", v.pythonVersion);
     m.optional("sitePackagesPath", v.sitePackagesPath);
     m.optional("installedPackages", v.installedPackages);

@@ -111,6 +111,12 @@ QuelboHelperPackageClient::pipInterpreter(const QUrl &projectURL, const std::opt
     auto environment = client_.environment().projectEnvironment(projectURL, false, customInterpreterPath);
     if (!environment)
         return std::unexpected(environment.error());
+    // Until the folder is trusted its .venv is left alone; pip would
+    // otherwise work on the interpreter standing in for it.
+    if (environment->venvTrusted == false)
+        return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed,
+                                           QStringLiteral("The project folder is not trusted, so Quelbo does not use "
+                                                          "its .venv. Trust the folder to manage its packages.")));
     // The path is typed into a terminal: one carrying control characters is
     // no interpreter path.
     if (hasTerminalControl(environment->pythonExecutable))

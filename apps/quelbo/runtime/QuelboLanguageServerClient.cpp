@@ -4,6 +4,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "libs/language_server/QuelboLanguageServerPool.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -65,6 +66,12 @@ QJsonObject requestObject(const Request &request, bool withContent)
         object.insert(QStringLiteral("content"), request.content);
     if (request.newName)
         object.insert(QStringLiteral("newName"), *request.newName);
+    // The server learns the search path by running the interpreter: the
+    // project's own only once its folder is trusted; otherwise the script
+    // takes the system's.
+    if (QuelboProjectTrust::isTrusted(request.projectPath))
+        if (const QString python = QuelboProjectTrust::environmentInterpreter(request.projectPath); !python.isEmpty())
+            object.insert(QStringLiteral("pythonPath"), python);
     return object;
 }
 
@@ -76,8 +83,10 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
     // The text goes apart from the request: the server is sent it only when
     // it changed, so an unchanged file is never copied or encoded here.
     if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
-        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory, {}, {}};
-        auto warm = QuelboLanguageServerPool::shared().send(launch, requestObject(request, false), request.content,
+        const QJsonObject object = requestObject(request, false);
+        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
+                                                object.value(QStringLiteral("pythonPath")).toString(), {}};
+        auto warm = QuelboLanguageServerPool::shared().send(launch, object, request.content,
                                                             std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
         if (warm)
             return Reply{*warm, QString()};
@@ -263,7 +272,9 @@ void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resou
     request.feature = QStringLiteral("diagnostics");
     request.serverPath = *server;
     request.extraPaths = extraPaths(resourceRoot, toolchain);
-    QuelboLanguageServerPool::shared().prepare({*node, *script, projectPath, {}, {}}, request.toJson());
+    const QJsonObject prepared = request.toJson();
+    QuelboLanguageServerPool::shared().prepare(
+        {*node, *script, projectPath, prepared.value(QStringLiteral("pythonPath")).toString(), {}}, prepared);
 }
 
 void prepareProject(const QString &projectPath)

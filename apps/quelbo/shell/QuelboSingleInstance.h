@@ -15,9 +15,11 @@ class QLocalSocket;
 // Quelbo runs once per user. The first start listens on a socket in the
 // runtime folder; a later start hands its arguments (folders, files,
 // quelbo: links, --intent) and its working folder to it and exits. Only
-// peers of our own user are heard. A hand-over with --intent stays
-// connected until the running instance answers the intent, so the second
-// start can print the answer.
+// peers of our own user are heard. A later start waits for a busy running
+// instance as long as that instance lives, and arguments too long for one
+// line go through an owner-only file beside the socket. A hand-over with
+// --intent stays connected until the running instance answers the intent,
+// so the second start can print the answer.
 class QuelboSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,9 @@ public:
     static bool decode(const QByteArray &line, QStringList *arguments, QString *workingDirectory);
 
     bool isListening() const;
+    // After a failed start: whether an instance was running, so this start
+    // must not become a second one.
+    bool foundRunningInstance() const { return foundRunningInstance_; }
 
     // What the running instance answered to a forwarded intent; none when
     // it went away first.
@@ -56,10 +61,17 @@ Q_SIGNALS:
     void intentReceived(const QStringList &arguments, const QString &workingDirectory, quint64 request);
 
 private:
-    std::expected<bool, QString> forward(const QString &socketPath, const QByteArray &message, bool waitsForAnswer);
+    // Hands the message over on a connected socket (closed here). False when
+    // the instance ended before taking it.
+    std::expected<bool, QString> forward(int fd, const QByteArray &message, bool waitsForAnswer);
     void accept();
+    static QByteArray encodeFileReference(const QString &path);
+    static std::expected<QString, QString> writeHandOverFile(const QString &socketPath, const QByteArray &message);
+    std::optional<QByteArray> takeHandOverFile(const QString &path) const;
 
     QLocalServer *server_ = nullptr;
+    QString socketPath_;
+    bool foundRunningInstance_ = false;
     std::optional<IntentAnswer> intentAnswer_;
     QHash<quint64, QPointer<QLocalSocket>> pendingIntents_;
     quint64 nextRequest_ = 1;

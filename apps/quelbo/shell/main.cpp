@@ -109,6 +109,12 @@ int main(int argc, char **argv)
         }
         return EXIT_SUCCESS;
     }
+    if (!role && instance.foundRunningInstance()) {
+        // Never a second full instance beside a running one: both would
+        // restore and edit the same projects.
+        std::fprintf(stderr, "quelbo: could not hand over to the running instance: %s\n", qPrintable(role.error()));
+        return EXIT_FAILURE;
+    }
 
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();

@@ -1,4 +1,5 @@
 #include "StandInHelper.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
@@ -63,6 +64,8 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
     EXPECT_FALSE(before->venvExists);
     EXPECT_EQ(before->pythonExecutable, QStringLiteral("/usr/bin/python3.11"));
 
+    // The user's own project: trusted to have and run its environment.
+    ASSERT_TRUE(QuelboProjectTrust::trust(project).has_value());
     auto ensured = client.environment().projectEnvironment(url, true, std::nullopt);
     ASSERT_TRUE(ensured.has_value()) << quelboExternalHelperErrorMessage(ensured.error()).toStdString();
     EXPECT_TRUE(ensured->venvExists);

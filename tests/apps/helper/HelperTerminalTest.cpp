@@ -1,4 +1,5 @@
 #include "StandInHelper.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 
@@ -178,6 +179,8 @@ TEST_F(HelperTerminalTest, ALoginShellFindsTheProjectsVirtualEnvironmentFirst)
     python.write("#!/bin/sh\necho venv-python\n");
     python.close();
     python.setPermissions(python.permissions() | QFileDevice::ExeOwner);
+    // The user's own project: trusted to run its environment.
+    ASSERT_TRUE(QuelboProjectTrust::trust(project).has_value());
 
     auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, true);
     ASSERT_TRUE(session.has_value()) << quelboExternalHelperErrorMessage(session.error()).toStdString();

@@ -226,11 +226,12 @@ function statOf(file) {
 function serverSettings(request) {
   const projectPath = path.resolve(String(request.projectPath || process.cwd()));
   const extraPaths = Array.isArray(request.extraPaths) ? request.extraPaths.map(String) : [];
-  // The interpreter whose search path Pyright reads: the one the caller names,
-  // else the project's own environment, else the system Python the embedded
-  // interpreter is built on.
+  // The interpreter whose search path Pyright reads (Pyright runs it): the one
+  // the caller names, else the system Python the embedded interpreter is built
+  // on. The project's own .venv is never picked here: only the caller knows
+  // whether the user trusts the folder to run it.
   const pythonPath = (typeof request.pythonPath === 'string' && request.pythonPath)
-    || [path.join(projectPath, '.venv', 'bin', 'python'), '/usr/bin/python3.11', '/usr/bin/python3'].find(isExecutable);
+    || ['/usr/bin/python3.11', '/usr/bin/python3'].find(isExecutable);
   const analysis = { extraPaths, diagnosticMode: 'openFilesOnly', autoSearchPaths: true, useLibraryCodeForTypes: true };
   const pythonSettings = pythonPath ? { pythonPath, analysis } : { analysis };
   return { projectPath, serverPath: String(request.serverPath), extraPaths, pythonPath, analysis, pythonSettings };

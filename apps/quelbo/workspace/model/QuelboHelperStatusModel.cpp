@@ -104,7 +104,9 @@ void QuelboHelperStatusModel::setEnvironmentStatus(const QString &status)
 void QuelboHelperStatusModel::setEnvironment(const QuelboHelperWire::ProjectEnvironment &environment)
 {
     state_.installedPackages = environment.installedPackages.value_or(QStringList());
-    state_.environmentStatus = environment.venvExists
+    state_.environmentStatus = environment.venvTrusted == false
+        ? QStringLiteral("Project .venv not trusted")
+        : environment.venvExists
         ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
             + environment.virtualEnvironment.value_or(QStringLiteral(".venv"))
         : QStringLiteral("Project .venv not created");

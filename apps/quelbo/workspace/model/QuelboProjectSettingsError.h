@@ -16,6 +16,8 @@ struct QuelboProjectSettingsError {
     std::optional<QuelboExternalHelperError> helperError;
 
     static QuelboProjectSettingsError helperNotRunning();
+    // Code 3: the project folder brought its own .venv and is not trusted.
+    static QuelboProjectSettingsError folderNotTrusted();
     static QuelboProjectSettingsError helper(const QuelboExternalHelperError &error);
 
     bool operator==(const QuelboProjectSettingsError &) const = default;

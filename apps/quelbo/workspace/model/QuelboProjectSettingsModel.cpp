@@ -7,6 +7,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -133,6 +134,9 @@ QuelboProjectSettingsModel::loadProjectEnvironment(QuelboInterpreterMode mode, c
     const QUrl project = projectURL_;
     // The sheet's current choice, which need not be saved yet.
     const auto customPath = mode == QuelboInterpreterMode::custom ? trimmedOrNone(customInterpreterPath) : std::nullopt;
+    // The project's .venv is made or used only in a folder the user trusts.
+    if (!customPath && !QuelboProjectTrust::trustForNewEnvironment(project.toLocalFile()))
+        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(QuelboProjectSettingsError::folderNotTrusted()));
     const auto prepared = client->async([client, project, customPath]() -> Prepared {
         const auto status = client->status();
         if (!status || !status->isConnected())

@@ -480,7 +480,9 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
                         return;
                     }
                     const auto reply = *environment;
-                    if (!environment->venvExists) {
+                    // An untrusted folder's .venv is not asked for its packages:
+                    // that would run its interpreter.
+                    if (!environment->venvExists || environment->venvTrusted == false) {
                         helperStatus.setPackages({});
                         helperStatus.setEnvironment(reply);
                         publishSnapshot(status, reply);

@@ -9,9 +9,12 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution,
@@ -19,6 +22,9 @@ QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, 
     : QuelboHelperBackedController(model, parent)
     , execution_(execution)
 {
+    // Once the window has its project: a folder with its own .venv is asked
+    // about before anything would run it.
+    QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
 }
 
 QuelboHelperEnvironmentClient::ProgressHandler QuelboPackagesController::environmentProgress()
@@ -253,6 +259,8 @@ void QuelboPackagesController::finishPackageDetails(quint64 token,
 void QuelboPackagesController::runPackageInstall(const QString &displayName, PackageInstall install,
                                                  std::function<void()> succeeded)
 {
+    if (!mayChangeProjectEnvironment())
+        return;
     // One install or update at a time; its outcome is the search side's line.
     if (state_.updatingPackage)
         return;
@@ -350,6 +358,53 @@ void QuelboPackagesController::setInterpreterModeToHelperEnvironment()
     store.save();
 }
 
+bool QuelboPackagesController::mayChangeProjectEnvironment()
+{
+    // Installs into a custom interpreter the user chose need nothing more.
+    if (customInterpreterPath() || QuelboProjectTrust::trustForNewEnvironment(projectURL().toLocalFile()))
+        return true;
+    // The folder brought its own .venv: the user is asked first.
+    state_.folderTrustAsked = true;
+    publish();
+    return false;
+}
+
+void QuelboPackagesController::askToTrustFolderWhenNeeded()
+{
+    const QString folder = projectURL().toLocalFile();
+    if (folderTrustQuestionAsked_ || QuelboProjectTrust::environmentInterpreter(folder).isEmpty() ||
+        QuelboProjectTrust::isTrusted(folder))
+        return;
+    folderTrustQuestionAsked_ = true;
+    state_.folderTrustAsked = true;
+    publish();
+}
+
+void QuelboPackagesController::answerFolderTrust(bool trust)
+{
+    if (!state_.folderTrustAsked)
+        return;
+    state_.folderTrustAsked = false;
+    publish();
+    if (!trust)
+        return;
+    const QString folder = projectURL().toLocalFile();
+    if (auto trusted = QuelboProjectTrust::trust(folder); !trusted) {
+        model_.setErrorMessage(QStringLiteral("The folder could not be trusted.\n\n") + trusted.error());
+        return;
+    }
+    // The project's own interpreter from now on: the environment is read
+    // again and the language server restarts with it.
+    QuelboLanguageServerClient::closeProject(folder);
+    refreshPackages();
+}
+
+QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)
+{
+    return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its Python environment (.venv/bin/python) and its tools.")
+        .arg(QFileInfo(folderPath).fileName());
+}
+
 void QuelboPackagesController::askToPrepareProjectEnvironment()
 {
     if (state_.environmentPreparing || state_.environmentCreationAsked)
@@ -377,6 +432,8 @@ QString QuelboPackagesController::environmentCreationQuestion()
 
 void QuelboPackagesController::prepareProjectEnvironment()
 {
+    if (!mayChangeProjectEnvironment())
+        return;
     if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
         return;
     request([project = projectURL(), progress = environmentProgress()](QuelboHelperClient &helper) {
@@ -414,6 +471,8 @@ void QuelboPackagesController::prepareProjectEnvironment()
 
 void QuelboPackagesController::installProjectDependencies()
 {
+    if (!mayChangeProjectEnvironment())
+        return;
     if (!beginEnvironmentOperation(QStringLiteral("Installing declared project dependencies\u2026")))
         return;
     request([project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
@@ -444,6 +503,8 @@ void QuelboPackagesController::installProjectDependencies()
 
 void QuelboPackagesController::installProjectTool(const QString &package, const QString &displayName)
 {
+    if (!mayChangeProjectEnvironment())
+        return;
     if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
         return;
     request([package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](

@@ -44,6 +44,9 @@ public:
         bool environmentPreparing = false;
         // The window asks whether to create the project .venv.
         bool environmentCreationAsked = false;
+        // The window asks whether to trust the project folder, whose own
+        // .venv nothing runs before that.
+        bool folderTrustAsked = false;
     };
 
     // The package environment refresh is the run side's.
@@ -84,6 +87,15 @@ public:
     void installProjectDependencies();
     void installProjectTool(const QString &package, const QString &displayName);
 
+    // ---- Trusting the project folder -------------------------------------------------
+    // A folder that brings its own .venv is asked about once per window
+    // before its programs run; until it is trusted the bundled interpreter
+    // and toolchain stand in. Trusting refreshes the environment.
+    void askToTrustFolderWhenNeeded();
+    void answerFolderTrust(bool trust);
+    // What the question says will run ("Trust the folder “NAME”? …").
+    static QString folderTrustQuestion(const QString &folderPath);
+
     // ---- Package sources ------------------------------------------------------------------
     // The extra package indexes of the project, in order.
     QStringList packageRepositories() const;
@@ -110,8 +122,12 @@ private:
     // Ends the running environment operation with its failure as the environment line.
     void failEnvironmentOperation(const QString &failure);
     void setInterpreterModeToHelperEnvironment();
+    // Before an install: true when the folder may have its environment
+    // changed (trusting a folder that has none yet); otherwise asks.
+    bool mayChangeProjectEnvironment();
 
     QuelboRunController &execution_;
     State state_;
     quint64 packageDetailsRequest_ = 0; // the newest selection's details request
+    bool folderTrustQuestionAsked_ = false; // once per window
 };

@@ -101,6 +101,8 @@ QString QuelboWorkspaceConfirmations::title(Alert alert)
         return QStringLiteral("Read-Only File");
     case Alert::createEnvironment:
         return QStringLiteral("Create the Project .venv?");
+    case Alert::trustFolder:
+        return QStringLiteral("Trust the Project Folder?");
     case Alert::error:
         break;
     }
@@ -128,6 +130,10 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
                                                         "save it. Save your changes to another file instead?");
     case Alert::createEnvironment:
         return QuelboPackagesController::environmentCreationQuestion();
+    case Alert::trustFolder:
+        return QuelboPackagesController::folderTrustQuestion(fileURL ? fileURL->toLocalFile() : QString())
+            + QStringLiteral("\n\nUntil you trust it, the bundled Python and tools are used, and nothing the folder "
+                             "brings along runs. Trust only folders whose contents you know.");
     case Alert::error:
         break;
     }
@@ -159,6 +165,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
         return m.documents().readOnlySaveConfirmationURL.has_value();
     case Alert::createEnvironment:
         return session_ && session_->services().packages().state().environmentCreationAsked;
+    case Alert::trustFolder:
+        return session_ && session_->services().packages().state().folderTrustAsked;
     case Alert::error:
         return m.errorMessage().has_value();
     }
@@ -188,7 +196,7 @@ void QuelboWorkspaceConfirmations::sync()
         return;
     syncing_ = true;
     for (Alert alert : {Alert::saveChanges, Alert::saveReadOnly, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges, Alert::fileChangedByGit,
-                        Alert::createBranch, Alert::createEnvironment, Alert::error}) {
+                        Alert::createBranch, Alert::createEnvironment, Alert::trustFolder, Alert::error}) {
         QPointer<QDialog> &dialog = alerts_[int(alert)];
         const bool want = wants(alert);
         if (want && !dialog) {
@@ -270,6 +278,12 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->setDefaultButton(box->addButton(QStringLiteral("Create"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
+    case Alert::trustFolder:
+        box->setInformativeText(message(alert, m.projectURL()));
+        box->addButton(QStringLiteral("Trust"), QMessageBox::AcceptRole);
+        // Return keeps the folder untrusted.
+        box->setDefaultButton(box->addButton(QStringLiteral("Don't Trust"), QMessageBox::RejectRole));
+        break;
     case Alert::error:
         box->setText(m.errorMessage().value_or(QString()));
         box->setTextFormat(Qt::PlainText);
@@ -285,9 +299,10 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
     // Escape or the window's close: the cancel answer.
     connect(box, &QDialog::rejected, this, [this, alert, box] {
         if (alerts_.value(int(alert)) == box && !box->clickedButton())
-            answer(alert, alert == Alert::error ? QStringLiteral("OK")
-                          : alert == Alert::fileChangedByGit ? QStringLiteral("Keep Editor Changes")
-                                                             : QStringLiteral("Cancel"));
+            answer(alert, alert == Alert::error                ? QStringLiteral("OK")
+                          : alert == Alert::fileChangedByGit   ? QStringLiteral("Keep Editor Changes")
+                          : alert == Alert::trustFolder        ? QStringLiteral("Don't Trust")
+                                                               : QStringLiteral("Cancel"));
     });
     return box;
 }
@@ -371,6 +386,10 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     case Alert::createEnvironment:
         if (session_)
             session_->services().packages().answerEnvironmentCreation(button == QLatin1String("Create"));
+        break;
+    case Alert::trustFolder:
+        if (session_)
+            session_->services().packages().answerFolderTrust(button == QLatin1String("Trust"));
         break;
     case Alert::error:
         m.setErrorMessage(std::nullopt);

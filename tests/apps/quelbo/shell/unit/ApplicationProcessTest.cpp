@@ -3,6 +3,7 @@
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDesktopWidgetState.h"
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,5 +240,34 @@ TEST_F(ApplicationProcessTest, IntentsRunTheCurrentFileTheTestsAndTheAnalysisOfA
     const Answer created = intent({"create-python-file", "demo", " hello "});
     EXPECT_EQ(created.standardOutput, "Created hello_1.py in demo.");
     EXPECT_TRUE(QFileInfo::exists(demo + "/hello_1.py"));
+    quitFirst();
+}
+
+TEST_F(ApplicationProcessTest, AClonedFoldersOwnInterpreterRunsOnlyAfterTheUserTrustsIt)
+{
+    const QString cloned = makeFolder("work/cloned");
+    const QString marker = home.path() + "/ran.txt";
+    writeFile(cloned + "/.venv/bin/python",
+              QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexec /usr/bin/python3.11 \"$@\"\n").arg(marker).toUtf8());
+    QFile(cloned + "/.venv/bin/python").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    writeFile(cloned + "/test_sample.py", "def test_sample():\n    assert 1 + 1 == 2\n");
+    startHelper();
+    startFirst({cloned});
+    QTRY_VERIFY_WITH_TIMEOUT(widgetState() && widgetState()->projectName == "cloned", 120000);
+    // A link into the project's console and an intent that runs its tests.
+    EXPECT_EQ(secondStart({"quelbo://workspace/panel?name=console&projectPath=" + cloned}), 0);
+    const Answer tests = intentUntilAnswered({"run-tests", cloned}, "Started the tests in cloned.");
+    EXPECT_EQ(tests.exitCode, 0) << tests.standardError.toStdString();
+    // The window's environment probe, language server, console and tests
+    // have had their turn by now.
+    QTest::qWait(8000);
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran: " << readFile(marker).constData();
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(cloned));
+    quitFirst();
+
+    // Trusted (the window's question answered), the next start uses it.
+    ASSERT_TRUE(QuelboProjectTrust::trust(cloned).has_value());
+    startFirst({cloned});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 120000);
     quitFirst();
 }

@@ -6,6 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -75,6 +79,102 @@ TEST_F(SingleInstanceTest, AMalformedRequestIsDroppedAndTheNextStillHeard)
     EXPECT_EQ(secondStart({"after"}), QuelboSingleInstance::Role::forwarded);
     QTRY_COMPARE(received.size(), 1);
     EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{"after"});
+}
+
+TEST_F(SingleInstanceTest, ASecondStartWaitsForABusyFirstInsteadOfStartingItself)
+{
+    QuelboSingleInstance first;
+    ASSERT_EQ(first.start(socketPath(), {}, "/"), QuelboSingleInstance::Role::primary);
+    QSignalSpy received(&first, &QuelboSingleInstance::argumentsReceived);
+
+    std::expected<QuelboSingleInstance::Role, QString> result = std::unexpected(QString("not run"));
+    std::atomic_bool done = false;
+    std::thread second([&] {
+        QuelboSingleInstance instance;
+        result = instance.start(socketPath(), {"busy-project"}, "/work/dir");
+        done = true;
+    });
+    // The first instance's event loop is blocked for longer than any
+    // fixed wait a second start could use.
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_FALSE(done);
+    while (!done)
+        QTest::qWait(10);
+    second.join();
+    EXPECT_EQ(result, QuelboSingleInstance::Role::forwarded);
+    QTRY_COMPARE(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{"busy-project"});
+}
+
+TEST_F(SingleInstanceTest, ArgumentsOverAMebibyteArriveThroughAnOwnerOnlyFile)
+{
+    QuelboSingleInstance first;
+    ASSERT_EQ(first.start(socketPath(), {}, "/"), QuelboSingleInstance::Role::primary);
+    QSignalSpy received(&first, &QuelboSingleInstance::argumentsReceived);
+    const QStringList arguments{QString(3 << 20, QChar(u'a')), "quelbo://welcome"};
+
+    std::atomic_bool done = false;
+    std::expected<QuelboSingleInstance::Role, QString> result = std::unexpected(QString("not run"));
+    std::thread second([&] {
+        QuelboSingleInstance instance;
+        result = instance.start(socketPath(), arguments, "/work/dir");
+        done = true;
+    });
+    // Look at the file while the first has not read it yet: its event loop
+    // does not run meanwhile.
+    QStringList files;
+    for (int waited = 0; waited < 3000 && files.isEmpty(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        files = QDir(home.runtimeDir()).entryList({"*.args"}, QDir::Files);
+    }
+    EXPECT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(home.runtimeDir() + "/" + files.value(0)).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    while (!done)
+        QTest::qWait(10);
+    second.join();
+    EXPECT_EQ(result, QuelboSingleInstance::Role::forwarded) << (result ? "" : result.error().toStdString());
+    QTRY_COMPARE(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), arguments);
+    EXPECT_TRUE(QDir(home.runtimeDir()).entryList({"*.args"}, QDir::Files).isEmpty());
+}
+
+TEST_F(SingleInstanceTest, AFileNamedByAPeerOutsideTheHandOverFilesIsNeitherReadNorRemoved)
+{
+    QuelboSingleInstance first;
+    ASSERT_EQ(first.start(socketPath(), {}, "/"), QuelboSingleInstance::Role::primary);
+    QSignalSpy received(&first, &QuelboSingleInstance::argumentsReceived);
+    const QString victim = home.path() + "/keep.txt";
+    writeFile(victim, QuelboSingleInstance::encode({"planted"}, "/"));
+    auto raw = QuelboHelperSocket::connectTo(socketPath());
+    ASSERT_TRUE(raw.has_value());
+    ASSERT_TRUE(QuelboHelperSocket::writeAll(*raw, "{\"argumentsFile\": \"" + victim.toUtf8() + "\"}\n"));
+    QTest::qWait(200);
+    ::close(*raw);
+    EXPECT_TRUE(QFileInfo::exists(victim));
+    EXPECT_EQ(received.size(), 0);
+}
+
+TEST_F(SingleInstanceTest, AnInstanceThatEndsWhileASecondStartWaitsIsReplacedByIt)
+{
+    // A listener that never answers, then goes away.
+    auto listener = QuelboHelperSocket::listenOn(socketPath());
+    ASSERT_TRUE(listener.has_value());
+    std::atomic_bool done = false;
+    std::expected<QuelboSingleInstance::Role, QString> result = std::unexpected(QString("not run"));
+    std::thread starter([&] {
+        QuelboSingleInstance second;
+        result = second.start(socketPath(), {"project"}, "/");
+        done = true;
+    });
+    QTest::qWait(1500);
+    EXPECT_FALSE(done);
+    ::close(*listener);
+    while (!done)
+        QTest::qWait(10);
+    starter.join();
+    EXPECT_EQ(result, QuelboSingleInstance::Role::primary);
 }
 
 TEST(SingleInstanceWire, RoundTripsArgumentsWithAnyCharacters)

@@ -2,6 +2,7 @@
 // with debugpy's adapter from the toolchain, and the pdb fallback typed into
 // the debug surface's shell when the toolchain has no adapter.
 #include "ExecutionFixture.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -168,6 +169,8 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
                                                             "prefix = sys.prefix\n"      // 2
                                                             "answer = 6 * 7\n"           // 3
                                                             "print('answer', answer)\n"); // 4
+    // The user's own project: trusted to run its environment.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     const auto environment = TestHelperClients::standIn().environment().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
     ASSERT_TRUE(environment.has_value()) << quelboExternalHelperErrorMessage(environment.error()).toStdString();
     ASSERT_EQ(environment->pythonExecutable, projectPath + QStringLiteral("/.venv/bin/python"));

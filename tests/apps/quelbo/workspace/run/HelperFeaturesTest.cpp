@@ -2,6 +2,10 @@
 // stand-in Helper: whether it runs, and the project's packages.
 #include "ExecutionFixture.h"
 
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "libs/platform/QuelboProjectTrust.h"
+
 namespace {
 
 class HelperFeaturesTest : public ExecutionTest {};
@@ -37,6 +41,56 @@ TEST_F(HelperFeaturesTest, PackageRefreshReadsTheProjectEnvironment)
     ASSERT_TRUE(spinUntil([&] { return model->helper().projectNeedSnapshot.has_value(); }));
     EXPECT_TRUE(model->helper().helperAvailable);
     EXPECT_EQ(model->helper().environmentStatus, QStringLiteral("Project .venv not created"));
+}
+
+// A cloned folder may bring any program as its .venv interpreter: nothing
+// of it runs until the user trusts the folder, which the window asks once.
+TEST_F(HelperFeaturesTest, AFolderWithItsOwnInterpreterRunsItOnlyOnceTrusted)
+{
+    const QString marker = helper.home.path() + QStringLiteral("/ran.txt");
+    write(QStringLiteral(".venv/bin/python"),
+          QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexec /usr/bin/python3.11 \"$@\"\n").arg(marker).toUtf8());
+    QFile(file(QStringLiteral(".venv/bin/python"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto &execution = open(true);
+    auto &packages = model.session->services().packages();
+    ASSERT_TRUE(spinUntil([&] { return packages.state().folderTrustAsked; }));
+    EXPECT_EQ(QuelboPackagesController::folderTrustQuestion(projectPath),
+              QStringLiteral("Trust the folder \u201Cproject\u201D? Quelbo will run its Python environment "
+                             "(.venv/bin/python) and its tools."));
+    auto refreshed = execution.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return refreshed.isFinished(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus == u"Project .venv not trusted"; }))
+        << model->helper().environmentStatus.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "the folder's interpreter ran before it was trusted";
+
+    // Not trusting leaves it so; the question is not asked again.
+    packages.answerFolderTrust(false);
+    packages.askToTrustFolderWhenNeeded();
+    EXPECT_FALSE(packages.state().folderTrustAsked);
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
+
+    // Trusted in another window: this one's next refresh uses the project's interpreter.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    (void)execution.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus.endsWith(projectPath + QStringLiteral("/.venv")); }))
+        << model->helper().environmentStatus.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+TEST_F(HelperFeaturesTest, TrustingTheFolderInTheWindowSwitchesToItsInterpreter)
+{
+    const QString marker = helper.home.path() + QStringLiteral("/ran.txt");
+    write(QStringLiteral(".venv/bin/python"),
+          QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexec /usr/bin/python3.11 \"$@\"\n").arg(marker).toUtf8());
+    QFile(file(QStringLiteral(".venv/bin/python"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    open(true);
+    auto &packages = model.session->services().packages();
+    ASSERT_TRUE(spinUntil([&] { return packages.state().folderTrustAsked; }));
+    packages.answerFolderTrust(true);
+    EXPECT_TRUE(QuelboProjectTrust::isTrusted(projectPath));
+    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus.endsWith(projectPath + QStringLiteral("/.venv")); }))
+        << model->helper().environmentStatus.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Project tasks, pytest runs, coverage and the profiler, end to end through
 // the real stand-in Helper.
 #include "ExecutionFixture.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -68,6 +69,8 @@ TEST_F(ToolRunControllerTest, PytestInstalledOutsideTheWindowIsFoundWhenTestsSta
 {
     write("tests/test_one.py", "def test_one():\n    assert True\n");
     ASSERT_EQ(runProgram(systemPython, {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--without-pip"), file(".venv")}), 0);
+    // The user's own project: trusted to run its environment.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
     auto refreshed = execution.refreshPackageEnvironment();

@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "support/TestHttpServer.h"
 
 namespace {
@@ -108,6 +109,8 @@ TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesT
                          {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
                           QStringLiteral("--no-index"), QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
                          projectPath, &output), 0) << output.toStdString();
+    // The user's own project: trusted to run its environment.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     // pip in the Helper's terminals reads the wheel folder, never the network.
     setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
     auto &packages = openServices(true).packages();
@@ -142,6 +145,8 @@ TEST_F(PackagesControllerTest, APackageNamedByPipGetsTheIndexsDetailsOrPipsAlone
     // follows from the main thread.
     const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
     ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+    // The user's own project: trusted to run its environment.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
     TestHttpServer index;
     ASSERT_TRUE(index.listen());

@@ -1,0 +1,109 @@
+#include "QuelboProjectTrust.h"
+
+#include "QuelboAtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace QuelboProjectTrust {
+
+namespace {
+
+const QString foldersKey = QStringLiteral("trustedFolders");
+
+// Serialises read-modify-write within this process.
+QMutex &storeLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QStringList readFolders()
+{
+    QFile file(storePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // An owner-only file of our own; one that others may write cannot be
+    // believed, since it would let them grant trust.
+    if (file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        return {};
+    QStringList folders;
+    for (const QJsonValue value : QJsonDocument::fromJson(file.read(8 << 20)).object().value(foldersKey).toArray())
+        if (value.isString())
+            folders.append(value.toString());
+    return folders;
+}
+
+} // namespace
+
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quelbo/trusted-folders.json");
+}
+
+QString canonicalFolder(const QString &folderPath)
+{
+    if (folderPath.isEmpty())
+        return {};
+    const QFileInfo info(folderPath);
+    if (!info.isDir())
+        return {};
+    return info.canonicalFilePath();
+}
+
+bool isTrusted(const QString &folderPath)
+{
+    const QString folder = canonicalFolder(folderPath);
+    if (folder.isEmpty())
+        return false;
+    QMutexLocker locker(&storeLock());
+    return readFolders().contains(folder);
+}
+
+std::expected<void, QString> trust(const QString &folderPath)
+{
+    const QString folder = canonicalFolder(folderPath);
+    if (folder.isEmpty())
+        return std::unexpected(QStringLiteral("The folder %1 was not found.").arg(folderPath));
+    QMutexLocker locker(&storeLock());
+    QStringList folders = readFolders();
+    if (folders.contains(folder))
+        return {};
+    folders.append(folder);
+    folders.sort();
+    if (!QDir().mkpath(QFileInfo(storePath()).absolutePath()))
+        return std::unexpected(QStringLiteral("The folder for %1 could not be created.").arg(storePath()));
+    const QJsonObject document{{foldersKey, QJsonArray::fromStringList(folders)}};
+    QuelboAtomicFile::Options options;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return QuelboAtomicFile::writeAtomically(storePath(), QJsonDocument(document).toJson(QJsonDocument::Indented), options);
+}
+
+bool trustForNewEnvironment(const QString &folderPath)
+{
+    if (isTrusted(folderPath))
+        return true;
+    if (!environmentInterpreter(folderPath).isEmpty())
+        return false;
+    // A .venv folder without an interpreter is not Quelbo's either.
+    if (QFileInfo::exists(QDir(folderPath).filePath(QStringLiteral(".venv"))))
+        return false;
+    return trust(folderPath).has_value();
+}
+
+QString environmentInterpreter(const QString &folderPath)
+{
+    if (folderPath.isEmpty())
+        return {};
+    const QFileInfo python(QDir(folderPath).filePath(QStringLiteral(".venv/bin/python")));
+    return python.exists() && python.isExecutable() ? python.filePath() : QString();
+}
+
+} // namespace QuelboProjectTrust
