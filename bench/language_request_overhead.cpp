@@ -16,8 +16,17 @@
 // bench/bench_language_request_overhead --benchmark_repetitions=3 (the
 // resources are found through QUELBO_RESOURCES, defaulting to
 // <build>/share/quelbo).
+//
+// Recorded 2026-12-18 (8 cores shared, load average 22-24, RelWithDebInfo),
+// medians of three passes of 20 requests, per request:
+//                          server    client
+//   hover / 2,700 lines    0.65 ms   1.46 ms
+//   completion / 2,700     4.52 ms   2.21 ms
+//   hover / 3 MB           1.02 ms   1.71 ms
+//   completion / 3 MB      0.70 ms   2.90 ms
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -311,6 +320,7 @@ void registerAll()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QuelboApplicationThreadPool threadPool; // the client's requests run on it
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", (QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quelbo")).toUtf8());
     std::printf("file sizes: 2700-lines %lld bytes, 3MB %lld bytes\n", qint64(fixture("2700-lines").text.toUtf8().size()),

@@ -14,6 +14,13 @@
 // the generated and the real tree. Run with --benchmark_repetitions=3 for
 // three passes. Also the navigation palette's filter of 5,000 file rows per
 // keystroke (goal: under 5 ms).
+//
+// Recorded 2026-12-18 (8 cores shared, load average 25-28, RelWithDebInfo,
+// ripgrep 13.0.0), medians of three passes:
+//                 search    rg        rg -j1
+//   stdlib        23.6 ms   35.1 ms   37 ms
+//   generated     279 ms    262 ms    255 ms
+//   real          95.6 ms   88.3 ms   116 ms
 #include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 
