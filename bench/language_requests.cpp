@@ -30,6 +30,7 @@
 #include "apps/quelbo/runtime/QuelboBoundedProcessRunner.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "libs/platform/QuelboResources.h"
 
@@ -200,6 +201,7 @@ void registerAll()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QuelboApplicationThreadPool threadPool; // the client's requests run on it
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", (QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quelbo")).toUtf8());
     // The machine's node, so the numbers can be compared across machines.

@@ -14,6 +14,13 @@
 // the generated and the real tree. Run with --benchmark_repetitions=3 for
 // three passes. Also the navigation palette's filter of 5,000 file rows per
 // keystroke (goal: under 5 ms).
+//
+// Recorded 2026-12-18 (8 cores shared, load average 27-33, RelWithDebInfo,
+// ripgrep 13.0.0), medians of three passes in one run:
+//                 search    rg        rg -j1
+//   stdlib        17.9 ms   31.3 ms   43.2 ms
+//   generated     325 ms    253 ms    345 ms    (1.28 times rg)
+//   real          99.1 ms   100 ms    149 ms    (0.99 times rg)
 #include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 

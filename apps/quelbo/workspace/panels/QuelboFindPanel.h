@@ -3,7 +3,6 @@
 #include "QuelboFindReport.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectReplace.h"
-
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QFutureWatcher>

@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -115,19 +116,61 @@ bool readSmallFile(const QByteArray &path, QByteArray &buffer)
 
 bool isASCII(const char *data, qsizetype size)
 {
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < size; ++i)
+    // Eight bytes at a time: this runs over every byte of every file.
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
         any |= static_cast<unsigned char>(data[i]);
-    return any < 0x80;
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
-struct FoldHash {
-    size_t operator()(char c) const { return static_cast<unsigned char>(asciiLower(c)); }
-};
-struct FoldEqual {
-    bool operator()(char a, char b) const { return asciiLower(a) == asciiLower(b); }
+// Horspool's search for an ASCII needle, ignoring ASCII letter case, with a
+// shift for every byte value.
+class FoldedSearcher {
+public:
+    explicit FoldedSearcher(const QByteArray &needle) : needle_(needle.toLower())
+    {
+        const qsizetype m = needle_.size();
+        skip_.fill(std::max<qsizetype>(m, 1));
+        for (qsizetype i = 0; i + 1 < m; ++i) {
+            skip_[static_cast<unsigned char>(needle_[i])] = m - 1 - i;
+            skip_[static_cast<unsigned char>(asciiUpper(needle_[i]))] = m - 1 - i;
+        }
+    }
+
+    qsizetype find(const QByteArray &text, qsizetype from) const
+    {
+        const qsizetype m = needle_.size();
+        if (m == 0)
+            return from <= text.size() ? from : -1;
+        const char *data = text.constData();
+        const char *needle = needle_.constData();
+        const char last = needle[m - 1];
+        for (qsizetype i = from; i + m <= text.size();) {
+            const char tail = data[i + m - 1];
+            if (asciiLower(tail) == last) {
+                qsizetype k = 0;
+                while (k + 1 < m && asciiLower(data[i + k]) == needle[k])
+                    ++k;
+                if (k + 1 >= m)
+                    return i;
+            }
+            i += skip_[static_cast<unsigned char>(tail)];
+        }
+        return -1;
+    }
+
+private:
+    QByteArray needle_;
+    std::array<qsizetype, 256> skip_{};
 };
 
 // A query matched against one file, in the text's own units (bytes of an
@@ -138,14 +181,36 @@ public:
         : text_(query.normalized(QString::NormalizationForm_C))
         , bytes_(text_.toUtf8())
         , ascii_(::isASCII(bytes_.constData(), bytes_.size()))
-        , searcher_(bytes_.cbegin(), bytes_.cend(), FoldHash(), FoldEqual())
+        , searcher_(bytes_)
     {
+        // Only those that turn into a character of the query matter.
+        const QByteArray folded = bytes_.toLower();
+        const struct {
+            char becomes;
+            const char *utf8;
+        } specials[] = {{'k', "\xE2\x84\xAA"}, {'s', "\xC5\xBF"}, {';', "\xCD\xBE"}, {'`', "\xE1\xBF\xAF"}};
+        for (const auto &special : specials) {
+            if (folded.contains(special.becomes))
+                specials_.append(QByteArray(special.utf8));
+        }
     }
     bool plainASCII() const { return ascii_; }
-    qsizetype next(const QByteArray &text, qsizetype from) const
+    qsizetype next(const QByteArray &text, qsizetype from) const { return searcher_.find(text, from); }
+
+    // Whether an ASCII query can occur in a UTF-8 text once it is composed
+    // and case folded: only if its bytes hold the query as they stand, or
+    // one of the few characters that compose or fold into ASCII (KELVIN
+    // SIGN, LATIN SMALL LETTER LONG S, GREEK QUESTION MARK, GREEK VARIA).
+    // Most files are left at that, without decoding them.
+    bool mayOccurIn(const QByteArray &utf8) const
     {
-        const auto found = std::search(text.cbegin() + from, text.cend(), searcher_);
-        return found == text.cend() ? -1 : found - text.cbegin();
+        if (searcher_.find(utf8, 0) >= 0)
+            return true;
+        for (const QByteArray &special : specials_) {
+            if (utf8.contains(special))
+                return true;
+        }
+        return false;
     }
     qsizetype next(const QString &text, qsizetype from) const { return text.indexOf(text_, from, Qt::CaseInsensitive); }
 
@@ -153,7 +218,8 @@ private:
     QString text_;
     QByteArray bytes_;
     bool ascii_;
-    std::boyer_moore_horspool_searcher<QByteArray::const_iterator, FoldHash, FoldEqual> searcher_;
+    FoldedSearcher searcher_;
+    QList<QByteArray> specials_;
 };
 
 QString lineText(const QByteArray &text, qsizetype start, qsizetype end) { return QString::fromLatin1(text.constData() + start, end - start); }
@@ -288,6 +354,8 @@ QList<QuelboFindMatch> matchFile(const QByteArray &path, const Matcher &matcher,
             return {}; // no fold of a non-ASCII query is plain ASCII text
         return matchLines(bytes, matcher, cap, idPrefix);
     }
+    if (matcher.plainASCII() && !matcher.mayOccurIn(bytes))
+        return {};
     const auto text = decodedText(bytes);
     if (!text)
         return {};

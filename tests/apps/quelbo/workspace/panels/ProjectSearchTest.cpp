@@ -164,6 +164,31 @@ TEST_F(ProjectSearchTest, CRLFAndUnicodeMatchLikeTheirPlainForms)
     EXPECT_EQ(files(search(QStringLiteral("st\u00e9"))), QStringList{"accents.txt"});
 }
 
+TEST_F(ProjectSearchTest, AnASCIIQueryInUnicodeTextMatchesAfterCompositionAndFolding)
+{
+    // Text that is not plain ASCII is composed and case folded before it is
+    // matched; a few characters turn into ASCII on the way.
+    const struct {
+        const char *text;
+        const char *query;
+        bool found;
+    } cases[] = {
+        {"temperature = 3 \xE2\x84\xAA  # \xC3\xA9\n", "3 k", true},   // KELVIN SIGN composes to K
+        {"\xC5\xBFtop = 1  # \xC3\xA9\n", "stop", true},                // LONG S folds to s
+        {"x = 1\xCD\xBE y  # \xC3\xA9\n", "1; y", true},                 // GREEK QUESTION MARK composes to ;
+        {"print('na\xC3\xAFve')\n", "PRINT('NA", true},
+        {"print('na\xC3\xAFve')\n", "naive", false},
+        {"e\xCC\x81t\xC3\xA9\n", "et", false},                          // e and its accent compose into one letter
+        {"\xE2\x84\xAB ngstrom\n", "a ngstrom", false},                  // ANGSTROM SIGN composes to a non-ASCII letter
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir fresh;
+        root.swap(fresh);
+        write("text.py", c.text);
+        EXPECT_EQ(search(QString::fromUtf8(c.query)).files.size(), c.found ? 1 : 0) << c.text << " / " << c.query;
+    }
+}
+
 TEST(ProjectSearchSnippetTest, Table)
 {
     const QString longLine = QString(100, u'a') + QStringLiteral("MATCH") + QString(195, u'b');
