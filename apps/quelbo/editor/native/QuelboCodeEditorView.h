@@ -176,6 +176,7 @@ private:
     Range clamped(Range range) const;
     void updateCompletionList();
     void hideCompletionList();
+    void askCompletionsAfterDot();
     void observeDocumentChanges();
     void patchCachedText(int position, int removed, int added);
     void noteTextChange(int position, int added);
@@ -197,6 +198,11 @@ private:
     QStringListModel *completionModel_ = nullptr;
     Range completionRange_;
     bool openingCompletionList_ = false;
+    // A list that opened by itself (after a dot) takes Return only once the
+    // user moved in it; until then Return breaks the line.
+    bool completionAskedByItself_ = false;
+    bool completionShownByItself_ = false;
+    bool movedInCompletionList_ = false;
     // The undo step count after the open list's last insertion: the next
     // insertion joins that step.
     std::optional<int> completionUndoSteps_;

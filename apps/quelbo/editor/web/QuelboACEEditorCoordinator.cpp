@@ -3,8 +3,10 @@
 #include "libs/platform/QuelboRegularFile.h"
 
 #include "QuelboACEDocumentCopy.h"
+#include "QuelboAceDiagnosticsPayload.h"
 #include "QuelboAceDocumentPayload.h"
 #include "QuelboACEAppearance.h"
+#include "QuelboACEKeyRoutingWebView.h"
 #include "QuelboACEPageText.h"
 #include "QuelboScriptMessageChannel.h"
 
@@ -122,6 +124,22 @@ void QuelboACEEditorCoordinator::update(bool dark)
     applyTheme(dark);
     setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
     setDebugLocation(model_->run().debugLocation);
+    syncDiagnostics();
+}
+
+// The page shows the loaded file's problems in its gutter and under the
+// text; they follow every new answer of the checkers.
+void QuelboACEEditorCoordinator::syncDiagnostics()
+{
+    if (!documentReady || !documentLoaded_ || !loadedURL || !model_)
+        return;
+    const QuelboAceDiagnosticsPayload payload =
+        QuelboAceDiagnosticsPayload::forFile(model_->results().diagnostics, *loadedURL, model_->projectURL());
+    if (sentDiagnosticsURL_ && sameURL(sentDiagnosticsURL_, loadedURL) && sentDiagnostics_ == payload.diagnostics)
+        return;
+    sentDiagnosticsURL_ = loadedURL;
+    sentDiagnostics_ = payload.diagnostics;
+    evaluate(QStringLiteral("main.set_project_diagnostics('") + QuelboACEPageText::recordArgument(payload.toJson()) + QStringLiteral("')"));
 }
 
 void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url, bool dark)
@@ -205,6 +223,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
             if (result && result->typeId() == QMetaType::QVariantMap) {
                 byteOrderMark_ = loadedText.startsWith(byteOrderMark);
                 documentLoaded_ = true;
+                applyReadOnly(url);
                 const QVariantMap shown = result->toMap();
                 documentCopy_.reset(shown.value(QStringLiteral("session")).toString(), pageText,
                                     qint64(shown.value(QStringLiteral("sequence")).toDouble()));
@@ -245,6 +264,7 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
         }
         documentLoaded_ = true;
         pageGone_ = false;
+        applyReadOnly(url);
         // The page splits lines as it likes (a file with mixed line breaks
         // comes back with one kind): the copy then takes the page's text.
         const QVariantMap held = result->toMap();
@@ -262,6 +282,8 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
                 return;
             }
             syncDecorations();
+            sentDiagnosticsURL_.reset(); // a new page session holds none yet
+            syncDiagnostics();
             selectLine(restoredCaret->first, restoredCaret->second);
             pushLanguageIntelligence();
             Q_EMIT documentLoadFinished(url);
@@ -314,6 +336,14 @@ void QuelboACEEditorCoordinator::restoreAfterPageEnd()
     startDocumentSession(*loadedURL, documentCopy_.text(), QString(), caret);
 }
 
+// A file shown for reading only (outside the project) takes no typing; the
+// editor is shared by every session, so each shown file sets it.
+void QuelboACEEditorCoordinator::applyReadOnly(const QUrl &url)
+{
+    const bool readOnly = model_ && !model_->documentsModel().acceptsEdits(url);
+    evaluate(QStringLiteral("ace.edit('editor').setReadOnly(%1)").arg(readOnly ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QString &loadedText, bool keptSession)
 {
     // A kept session holds its breakpoints: sending them again would only
@@ -321,6 +351,9 @@ void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QStri
     const bool debugHere = requestedDebugLocation && sameURL(requestedDebugLocation->url, url);
     if (!keptSession || debugHere || sentBreakpoints_.value(sessionKey(url)) != breakpointList())
         syncDecorations();
+    // Each shown session gets the problems of its own file.
+    sentDiagnosticsURL_.reset();
+    syncDiagnostics();
     if (pendingRevealPosition) {
         const auto [line, column] = *pendingRevealPosition;
         pendingRevealPosition.reset();
@@ -587,6 +620,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
 {
     if (events.contains(QStringLiteral("doc_ready"))) {
         documentReady = true;
+        evaluate(QuelboACEKeyRoutingWebView::pageKeymapScript());
         // The overlay's colours are in place before the first document shows.
         injectAppearanceStyle();
         if (pageGone_)

@@ -5,6 +5,7 @@
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
+#include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 #include <QFuture>
 #include <QHash>
@@ -101,6 +102,7 @@ public:
     void setBreakpointLines(const QList<qint64> &lines);
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
+    void syncDiagnostics();
 
     // --- what the bridge asks ---------------------------------------------------
     // A script's value is invalid when the page gave none; a thrown error
@@ -151,6 +153,7 @@ Q_SIGNALS:
 private:
     void adoptHandedOffReveal(const std::optional<QUrl> &url);
     void loadDocument(const QUrl &url, bool mayShowKeptSession);
+    void applyReadOnly(const QUrl &url);
     void finishDocumentLoad(const QUrl &url, const QString &loadedText, bool keptSession);
     QString breakpointList() const;
     void startDocumentSession(const QUrl &url, const QString &pageText, const QString &loadedText,
@@ -193,4 +196,7 @@ private:
     // (the editor would draw it as a stray mark); the text leaving the page
     // gets it back, so a save keeps it.
     bool byteOrderMark_ = false;
+    // The diagnostics the page holds, and for which file.
+    std::optional<QUrl> sentDiagnosticsURL_;
+    QList<QuelboProjectDiagnostic> sentDiagnostics_;
 };

@@ -188,6 +188,25 @@
     editor.scrollToLine(debugRow, true, true, function () {});
   }
 
+  // Each problem underlines the word it starts at (or one character), in
+  // the colour of its severity; the session keeps its own underlines.
+  function underlineDiagnostics(session, annotations) {
+    (session.$quelboDiagnosticMarkers || []).forEach(function (id) { session.removeMarker(id); });
+    session.$quelboDiagnosticMarkers = annotations.map(function (annotation) {
+      var row = Math.min(annotation.row, session.getLength() - 1);
+      var line = session.getLine(row);
+      var column = Math.min(annotation.column, line.length);
+      var end = column;
+      while (end < line.length && /[\w$]/.test(line.charAt(end))) end++;
+      if (end === column) {
+        if (column < line.length) end = column + 1;
+        else if (column > 0) column--;
+      }
+      var range = new Range(row, column, row, Math.max(end, column + 1));
+      return session.addMarker(range, 'quelbo-diagnostic quelbo-diagnostic-' + annotation.type, 'text', true);
+    });
+  }
+
   // ---- status and change reports ------------------------------------------
 
   function lineEndingName(session) {
@@ -251,18 +270,27 @@
     postLanguageRequest('rename', { newName: name });
   }
 
+  // The partial word at pos follows a dot: a member access ("module.na").
+  function followsDot(session, pos, prefix) {
+    var column = pos.column - (prefix || '').length;
+    return column > 0 && session.getLine(pos.row).charAt(column - 1) === '.';
+  }
+
   var projectCompleter = {
     identifierRegexps: [/[a-zA-Z_0-9\$\-\u00A2-\u2000\u2070-\uFFFF]/],
+    // A dot opens the list by itself with the members the server knows.
+    triggerCharacters: ['.'],
     getCompletions: function (ed, session, pos, prefix, callback) {
+      var member = followsDot(session, pos, prefix);
       // A popup shown while typing asks again after each key; once the word
       // has ended ("Square(1)") it would ask with nothing typed and offer every
       // name, and Return would then insert one instead of breaking the line.
-      if (!prefix && ed.completer && ed.completer.autoShown) {
+      if (!prefix && !member && ed.completer && ed.completer.autoShown) {
         ed.completer.detach();
         callback(null, []);
         return;
       }
-      var words = (state.intelligence.completionWords || []).map(function (word) {
+      var words = (member ? [] : state.intelligence.completionWords || []).map(function (word) {
         return { caption: word, value: word, meta: 'project', score: 10 };
       });
       if (!state.intelligence.enabled || !/python/.test(session.getMode().$id || '')) {
@@ -271,19 +299,74 @@
       }
       var requestID = 'completion-' + state.nextRequest++;
       state.pendingCompletions[requestID] = function (completions) {
-        callback(null, words.concat(completions.map(function (item) {
+        // The server sends its best entries first; the list keeps that order
+        // among the entries that match what was typed.
+        callback(null, words.concat(completions.map(function (item, index) {
           return {
             caption: item.label,
             value: item.insertText || item.label,
             meta: item.detail || 'python',
-            score: 100,
+            score: 100 + completions.length - index,
           };
         })));
       };
       postLanguageRequest('completion', { requestID: requestID });
     },
   };
-  editor.completers = [projectCompleter].concat(editor.completers || []);
+  // After a dot only the server knows the members: the keywords and the
+  // words of the page would bury them.
+  function membersOnlyFromTheServer(completer) {
+    var wrapped = Object.create(completer);
+    wrapped.getCompletions = function (ed, session, pos, prefix, callback) {
+      if (followsDot(session, pos, prefix)) callback(null, []);
+      else completer.getCompletions(ed, session, pos, prefix, callback);
+    };
+    return wrapped;
+  }
+  editor.completers = [projectCompleter].concat((editor.completers || []).map(membersOnlyFromTheServer));
+
+  // A completion list that opened by itself while typing never changes the
+  // text on Return: Return breaks the line (and closes the list) unless the
+  // user moved in the list first; Tab, a click or Return after a move take the
+  // highlighted entry. A list asked for (Ctrl+Space) takes Return as usual.
+  // The highlight stays at the best match as the list narrows; it follows an
+  // entry only once the user picked that entry by moving.
+  function guardLiveCompletion() {
+    var Autocomplete = ace.require('ace/autocomplete').Autocomplete;
+    var HashHandler = ace.require('ace/keyboard/hash_handler').HashHandler;
+    var completer = Autocomplete.for(editor);
+    completer.stickySelectionDelay = -1;
+    var stock = Autocomplete.prototype.commands;
+    var moved = false;
+    function moving(name) {
+      return function (ed) {
+        moved = true;
+        completer.stickySelection = true;
+        return stock[name](ed);
+      };
+    }
+    var commands = {};
+    for (var key in stock) commands[key] = stock[key];
+    ['Up', 'Down', 'Ctrl-Up|Ctrl-Home', 'Ctrl-Down|Ctrl-End', 'PageUp', 'PageDown'].forEach(function (name) {
+      commands[name] = moving(name);
+    });
+    commands.Return = function (ed) {
+      if (completer.autoShown && !moved) {
+        completer.detach();
+        return false; // the editor's own Return breaks the line
+      }
+      return stock.Return(ed);
+    };
+    completer.commands = commands;
+    completer.keyboardHandler = new HashHandler();
+    completer.keyboardHandler.bindKeys(commands);
+    var showPopup = completer.showPopup;
+    completer.showPopup = function () {
+      moved = false;
+      return showPopup.apply(this, arguments);
+    };
+  }
+  guardLiveCompletion();
 
   // ---- hover popup -------------------------------------------------------------
 
@@ -515,6 +598,38 @@
     return report;
   }
 
+  // ---- keys and clicks of the application's keymap -----------------------------------
+
+  // The application's keymap decides every key it lists: the editor's own
+  // binding of such a key goes, and the key does what the keymap says in the
+  // page (or nothing here, when a menu of the window takes it). Entries are
+  // [key as "Ctrl+Shift+Z", command name or ''].
+  function applyKeymap(entries) {
+    (entries || []).forEach(function (entry) {
+      var key = String(entry[0] || '');
+      var name = String(entry[1] || '');
+      if (!key) return;
+      editor.commands.bindKey(key, null);
+      if (name && editor.commands.byName[name]) editor.commands.bindKey(key, name);
+      else if (commands[name]) editor.commands.bindKey(key, { name: 'quelbo-' + name, exec: commands[name], readOnly: true });
+    });
+  }
+
+  // Alt+click adds a caret; Ctrl+click only places the caret (no second one).
+  editor.on('mousedown', function (event) {
+    var dom = event.domEvent;
+    if (dom.button !== 0 || dom.shiftKey || dom.metaKey || dom.altKey === dom.ctrlKey) return;
+    var position = event.getDocumentPosition();
+    if (dom.altKey) {
+      editor.selection.addRange(new Range(position.row, position.column, position.row, position.column));
+    } else {
+      if (editor.inMultiSelectMode) editor.exitMultiSelectMode();
+      editor.selection.moveToPosition(position);
+    }
+    editor.focus();
+    event.stop();
+  }, true);
+
   // ---- the object the application calls -------------------------------------------
 
   var main = {
@@ -621,6 +736,7 @@
         };
       });
       editor.getSession().setAnnotations(annotations);
+      underlineDiagnostics(editor.getSession(), annotations);
       return true;
     },
     run_commandx: function (name) {
@@ -650,6 +766,10 @@
     show_document_session: showDocumentSession,
     take_document_changes: takeDocumentChanges,
     close_document_session: forgetDocumentSession,
+    set_keymap: function (payloadBase64) {
+      applyKeymap(decodeRecord(payloadBase64).keys);
+      return true;
+    },
     // Mode choice of the page, for the self-test and the catalogue.
     mode_for_path: modeForPath,
   };

@@ -1,5 +1,6 @@
 // The web editor against the real editor page in a real web engine.
 #include "EditorModelFixture.h"
+#include "apps/quelbo/workspace/model/SaveKeepingCases.h"
 #include "support/SpecialEntries.h"
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
@@ -29,6 +30,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -346,6 +348,63 @@ TEST_F(ACEWebViewTest, AByteOrderMarkSurvivesEditAndSave)
     EXPECT_EQ(editorText(), "x = 1\ny = 2\n") << "a replacement read from the editor adds no second mark";
 }
 
+// A save writes the edit and nothing else: every other line keeps its own
+// break (LF, CR LF or lone CR), the file keeps its mode, and a read-only file
+// is left alone while the window asks where to save instead.
+TEST_F(ACEWebViewTest, SavingKeepsEverythingButTheEdit)
+{
+    int row = 0;
+    for (const SaveKeepingCase &c : saveKeepingCases) {
+        const QString name = QStringLiteral("keep%1.py").arg(++row);
+        const QUrl fileURL = put(name, QByteArray(c.onDisk));
+        ASSERT_EQ(::chmod(QFile::encodeName(fileURL.toLocalFile()).constData(), c.mode), 0);
+        view.reset();
+        open(fileURL);
+        const bool readOnly = c.saved == nullptr;
+        EXPECT_EQ(model->documentsModel().readOnlyReason(fileURL).has_value(), readOnly) << c.name;
+        EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << c.name;
+        page(QStringLiteral("(function () { var s = ace.edit('editor').session; var row = 0;"
+                            " while (!s.getLine(row).startsWith('b = 2')) ++row;"
+                            " s.insert({row: row, column: 0}, '#'); return row; })()"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << c.name;
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 10000)) << c.name;
+        QFile file(fileURL.toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(readOnly ? c.onDisk : c.saved)) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(fileURL.toLocalFile()).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(model->documents().readOnlySaveConfirmationURL.has_value(), readOnly) << c.name;
+        EXPECT_EQ(model->documents().isDirty, readOnly) << c.name;
+        model->documentsModel().dismissReadOnlySave();
+        model->documentsModel().discardUnsavedChangesAndContinue();
+    }
+}
+
+// A file outside the project (a bundled stub, the standard library reached
+// by Go to Definition) is shown for reading only.
+TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString stub = elsewhere.filePath(QStringLiteral("builtins.pyi"));
+    {
+        QFile out(stub);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("def len(obj) -> int: ...\n");
+    }
+    open(QUrl::fromLocalFile(stub));
+    EXPECT_EQ(editorText(), "def len(obj) -> int: ...\n");
+    EXPECT_EQ(model->documentsModel().readOnlyReason(QUrl::fromLocalFile(stub)), QuelboDocumentsModel::ReadOnlyReason::outsideProject);
+    EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
+
+    view.reset();
+    open(put(QStringLiteral("own.py"), "y = 2\n"));
+    EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a project file takes typing again";
+}
+
 TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)
 {
     open(put(QStringLiteral("padding.py"), "x = 1\n"));
@@ -481,6 +540,157 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
     QTest::keyClick(keys, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText().endsWith(u'\n'); }, 10000)) << editorText().toStdString();
     EXPECT_EQ(editorText().toStdString(), "class Square:\n    side = 1\n\nSqua(1)\n");
+}
+
+// Keys typed as the keyboard sends them, with the list opening by itself
+// while typing: it changes the text only when the user took an entry.
+TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsTaken)
+{
+    open(put(QStringLiteral("typed.py"), ""));
+    // The project's words only, whatever the host pushes later.
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:false,interpreterPath:'',"
+                        "pyrightReady:false,completionWords:['reduce','basestring','repr']})));"
+                        "main.set_project_language_intelligence = function () { return true; }"));
+    page(QStringLiteral("ace.edit('editor').setOption('enableLiveAutocompletion', true)"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    const auto popupOpen = [&] {
+        return page(QStringLiteral("var c = ace.edit('editor').completer; !!(c && c.popup && c.popup.isOpen)")).toBool();
+    };
+    // The project's words lead the list; "repr" comes second, before the keyword "return".
+    struct Case {
+        const char *typed;
+        QList<int> keys; // once the list is open
+        const char *expected;
+    };
+    const QList<Case> cases{
+        {"import re", {Qt::Key_Return}, "import re\n"},
+        {"return a + b", {Qt::Key_Return}, "return a + b\n"},
+        {"import re", {Qt::Key_Tab}, "import reduce"},
+        {"import re", {Qt::Key_Down, Qt::Key_Return}, "import repr"},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        page(QStringLiteral("var e = ace.edit('editor'); if (e.completer) e.completer.detach(); e.setValue('', -1); e.focus()"));
+        keys->setFocus();
+        // At a person's pace: the page has taken each key, and the list
+        // followed it, before the next one.
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            QTest::keyClicks(keys, typed.mid(i, 1));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editorText() == typed.left(i + 1); }, 10000)) << c.typed;
+            QTest::qWait(40);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editorText() == typed; }, 10000)) << c.typed;
+        ASSERT_TRUE(QTest::qWaitFor(popupOpen, 10000)) << c.typed << ": the list opened while typing";
+        EXPECT_EQ(page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt(), 0)
+            << c.typed << ": the list opens at its best match";
+        for (const int key : c.keys) {
+            QTest::keyClick(keys, Qt::Key(key));
+            if (key == Qt::Key_Down)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt() == 1; }, 5000));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == QString::fromLatin1(c.expected); }, 10000))
+            << c.typed << " gave " << editorText().toStdString();
+        EXPECT_FALSE(popupOpen()) << c.typed;
+    }
+}
+
+// Every key of the keymap is bound in the page to what the keymap says, or
+// to nothing when a menu of the window takes it: none of the editor's own
+// bindings of those keys is left.
+TEST_F(ACEWebViewTest, ThePageBindsTheKeymapsKeysAndNoneOfItsOwnClashingOnes)
+{
+    open(put(QStringLiteral("keys.py"), "value = 1\nother = 2\n"));
+    const auto bound = [&](const QKeySequence &key) {
+        return page(QStringLiteral("(function (text) { var c = ace.edit('editor').commands; var k = c.parseKeys(text);"
+                                   "var b = c.findKeyCommand(k.hashId, k.key); if (Array.isArray(b)) b = b[b.length - 1];"
+                                   "return b ? String(b.name || b) : ''; })('%1')")
+                        .arg(key.toString(QKeySequence::PortableText)))
+            .toString();
+    };
+    const auto keys = QuelboACEKeyRoutingWebView::pageKeys();
+    ASSERT_FALSE(keys.isEmpty());
+    for (const auto &[key, command] : keys) {
+        QString expected = command;
+        if (command == QLatin1String("extendSelection") || command == QLatin1String("shrinkSelection")
+            || command == QLatin1String("selectNextOccurrence"))
+            expected = QStringLiteral("quelbo-") + command;
+        EXPECT_EQ(bound(key), expected) << key.toString().toStdString();
+    }
+    // Spot checks of the editor's stock bindings that clashed.
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Alt+Up"))), QStringLiteral("quelbo-extendSelection"));
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Ctrl+L"))), QString()) << "Go to Line is the window's";
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("F1"))), QString()) << "Help is the window's";
+
+    // Typed as the keyboard sends them.
+    QWidget *keysTarget = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    page(QStringLiteral("main.select_line(1, 3)"));
+    keysTarget->setFocus();
+    const auto selected = [&] { return page(QStringLiteral("ace.edit('editor').getSelectedText()")).toString(); };
+    QTest::keyClick(keysTarget, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("value"); }, 5000)) << selected().toStdString();
+    QTest::keyClick(keysTarget, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected().isEmpty(); }, 5000));
+    EXPECT_EQ(editorText(), "value = 1\nother = 2\n") << "no line moved";
+
+    // Alt+click adds a caret; Ctrl+click only moves the one caret.
+    const auto pointAt = [&](int row, int column) {
+        const QVariantMap at = page(QStringLiteral("var p = ace.edit('editor').renderer.textToScreenCoordinates(%1, %2);"
+                                                   "({x: p.pageX + 1, y: p.pageY + ace.edit('editor').renderer.lineHeight / 2})")
+                                        .arg(row)
+                                        .arg(column))
+                                   .toMap();
+        return QPoint(int(at.value("x").toDouble()), int(at.value("y").toDouble()));
+    };
+    const auto carets = [&] { return page(QStringLiteral("ace.edit('editor').selection.getAllRanges().length")).toInt(); };
+    page(QStringLiteral("main.select_line(1, 1)"));
+    const auto click = [&](Qt::KeyboardModifier modifier, QPoint at) {
+        QTest::mouseMove(keysTarget, at);
+        QTest::qWait(50);
+        QTest::mouseClick(keysTarget, Qt::LeftButton, modifier, at);
+    };
+    page(QStringLiteral("window.__md = []; document.addEventListener('mousedown', function (e) { __md.push(e.clientX + ',' + e.clientY + ',' + e.ctrlKey + ',' + e.target.className); }, true)"));
+    click(Qt::ControlModifier, pointAt(1, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt() == 1; }, 5000))
+        << page(QStringLiteral("JSON.stringify({md: __md, c: ace.edit('editor').getCursorPosition()})")).toString().toStdString() << pointAt(1, 2).x() << "," << pointAt(1, 2).y();
+    EXPECT_EQ(carets(), 1) << "Ctrl+click adds no caret";
+    click(Qt::AltModifier, pointAt(0, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return carets() == 2; }, 5000)) << "Alt+click adds a caret";
+}
+
+// The checkers' problems of the shown file appear in the page, in the gutter
+// and under the text, and follow each new answer.
+TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
+{
+    const QUrl url = put(QStringLiteral("checked.py"), "import os\nvalue = undefined_name\n");
+    open(url);
+    const QString path = url.toLocalFile();
+    const QString other = put(QStringLiteral("other.py"), "x = 1\n").toLocalFile();
+    model->toolResults().setDiagnostics({
+        {QStringLiteral("1"), path, std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("\"undefined_name\" is not defined"), {}},
+        {QStringLiteral("2"), path, std::nullopt, 1, 8, QStringLiteral("warning"), QStringLiteral("Import \"os\" is not accessed"), {}},
+        {QStringLiteral("3"), other, std::nullopt, 1, 1, QStringLiteral("error"), QStringLiteral("elsewhere"), {}},
+    });
+    const auto annotations = [&] {
+        return page(QStringLiteral("ace.edit('editor').session.getAnnotations().map(function (a) { return a.row + ':' + a.column + ':' + a.type; })"
+                                   ".sort().join(',')"))
+            .toString();
+    };
+    const auto underlined = [&] {
+        return page(QStringLiteral("var s = ace.edit('editor').session; var m = s.getMarkers(true); Object.keys(m)"
+                                   ".filter(function (k) { return /quelbo-diagnostic/.test(m[k].clazz); })"
+                                   ".map(function (k) { return m[k].clazz.split(' ').pop() + '=' + s.getTextRange(m[k].range); }).sort().join(',')"))
+            .toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return annotations() == QStringLiteral("0:7:warning,1:8:error"); }, 10000)) << annotations().toStdString();
+    EXPECT_EQ(underlined(), QStringLiteral("quelbo-diagnostic-error=undefined_name,quelbo-diagnostic-warning=os"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page(QStringLiteral("document.querySelectorAll('.ace_marker-layer .quelbo-diagnostic-error').length")).toInt() > 0;
+    }, 10000)) << "the underline is drawn";
+
+    // The server answers again: the file is clean now.
+    model->toolResults().setDiagnostics({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return annotations().isEmpty() && underlined().isEmpty(); }, 10000))
+        << annotations().toStdString() << " / " << underlined().toStdString();
 }
 
 TEST_F(ACEWebViewTest, StubsAndWindowedScriptsAreShownAsPython)
