@@ -317,9 +317,11 @@ bool QuelboCodeEditorController::showHiddenDocument(const QUrl &url, bool restor
     // disk since the file was shown needs a fresh load.
     QString kept = hidden.document->toRawText();
     kept.replace(QChar::ParagraphSeparator, u'\n');
-    LoadedText tooBigToCompare;
-    tooBigToCompare.failure = QString();
-    const LoadedText onDisk = QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes ? tooBigToCompare : readDocument(url);
+    LoadedText onDisk;
+    if (QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes)
+        onDisk.failure = QString();
+    else
+        onDisk = readDocument(url);
     if (onDisk.failure || onDisk.text != kept || onDisk.usesCRLF != hidden.usesCRLF || onDisk.byteOrderMark != hidden.byteOrderMark) {
         hidden.document->deleteLater();
         return false;

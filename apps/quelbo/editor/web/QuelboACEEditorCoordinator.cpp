@@ -194,6 +194,7 @@ void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
             continue;
         }
         evaluate(QStringLiteral("main.close_document_session('%1')").arg(entry.value()));
+        sentBreakpoints_.remove(entry.key());
         entry = pageSessions_.erase(entry);
     }
 }
@@ -233,7 +234,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
                 const QVariantMap shown = result->toMap();
                 documentCopy_.reset(shown.value(QStringLiteral("session")).toString(), pageText,
                                     qint64(shown.value(QStringLiteral("sequence")).toDouble()));
-                finishDocumentLoad(url, loadedText);
+                finishDocumentLoad(url, loadedText, true);
                 return;
             }
             pageSessions_.remove(key);
@@ -284,7 +285,7 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
             if (!sameURL(loadedURL, url))
                 return;
             if (!restoredCaret) {
-                finishDocumentLoad(url, loadedText);
+                finishDocumentLoad(url, loadedText, false);
                 return;
             }
             syncDecorations();
@@ -310,6 +311,7 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
     pageGone_ = true;
     documentReady = false;
     pageSessions_.clear();
+    sentBreakpoints_.clear();
     appliedThemeKey.reset();
     ++contentChangeGeneration;
     if (documentLoaded_ && loadedURL && documentCopy_.isValid()) {
@@ -349,9 +351,13 @@ void QuelboACEEditorCoordinator::applyReadOnly(const QUrl &url)
     evaluate(QStringLiteral("ace.edit('editor').setReadOnly(%1)").arg(readOnly ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
-void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QString &loadedText)
+void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QString &loadedText, bool keptSession)
 {
-    syncDecorations();
+    // A kept session holds its breakpoints: sending them again would only
+    // draw the gutter twice. The debugger's line is drawn anew.
+    const bool debugHere = requestedDebugLocation && sameURL(requestedDebugLocation->url, url);
+    if (!keptSession || debugHere || sentBreakpoints_.value(sessionKey(url)) != breakpointList())
+        syncDecorations();
     // Each shown session gets the problems of its own file.
     sentDiagnosticsURL_.reset();
     syncDiagnostics();
@@ -447,13 +453,12 @@ void QuelboACEEditorCoordinator::syncDecorations()
 {
     if (!documentReady || !loadedURL)
         return;
-    QStringList lines;
-    for (qint64 line : std::as_const(requestedBreakpointLines))
-        lines.append(QString::number(line));
+    const QString lines = breakpointList();
+    sentBreakpoints_.insert(sessionKey(*loadedURL), lines);
     const QString debug = requestedDebugLocation && sameURL(requestedDebugLocation->url, loadedURL)
                               ? QString::number(std::max<qint64>(requestedDebugLocation->line, 1))
                               : QStringLiteral("null");
-    evaluate(QStringLiteral("main.set_breakpoints([") + lines.join(u',') + QStringLiteral("])"))
+    evaluate(QStringLiteral("main.set_breakpoints([") + lines + QStringLiteral("])"))
         .then(this, [this, debug](const auto &) { evaluate(QStringLiteral("main.set_debug_line(") + debug + u')'); });
 }
 
@@ -472,6 +477,14 @@ void QuelboACEEditorCoordinator::takeRenamedFile(const QUrl &url)
         model_->documentsModel().documentDidLoad(*text, url);
     evaluate(QStringLiteral("main.take_text_keeping_caret('") + QuelboTextUtil::base64EncodedUTF8(withoutByteOrderMark(*text))
              + QStringLiteral("')"));
+}
+
+QString QuelboACEEditorCoordinator::breakpointList() const
+{
+    QStringList lines;
+    for (qint64 line : std::as_const(requestedBreakpointLines))
+        lines.append(QString::number(line));
+    return lines.join(u',');
 }
 
 void QuelboACEEditorCoordinator::selectLine(qint64 line, qint64 column)

@@ -162,7 +162,8 @@ private:
     void adoptHandedOffReveal(const std::optional<QUrl> &url);
     void loadDocument(const QUrl &url, bool mayShowKeptSession);
     void applyReadOnly(const QUrl &url);
-    void finishDocumentLoad(const QUrl &url, const QString &loadedText);
+    void finishDocumentLoad(const QUrl &url, const QString &loadedText, bool keptSession);
+    QString breakpointList() const;
     void startDocumentSession(const QUrl &url, const QString &pageText, const QString &loadedText,
                               std::optional<std::pair<qint64, qint64>> restoredCaret);
     void pageProcessEnded();
@@ -192,6 +193,8 @@ private:
     bool documentLoaded_ = false;
     // The sessions the page keeps, by file: the page's session id of each.
     QHash<QString, QString> pageSessions_;
+    // The breakpoints last sent to each kept session.
+    QHash<QString, QString> sentBreakpoints_;
     QuelboACEDocumentCopy documentCopy_;
     int wholeTextReads_ = 0;
     // The renderer ended and the page is not back yet; the caret to put back.

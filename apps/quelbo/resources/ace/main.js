@@ -175,7 +175,11 @@
       session.removeMarker(state.debugMarker);
       state.debugMarker = null;
     }
-    for (var row = 0; row < session.getLength(); row++) session.removeGutterDecoration(row, 'quelbo-debug-line');
+    // Only the rows that carry a decoration: a loop over every row costs a
+    // gutter update per row, a noticeable pause in a long file.
+    (session.$decorations || []).forEach(function (classes, row) {
+      if (classes && classes.indexOf('quelbo-debug-line') !== -1) session.removeGutterDecoration(row, 'quelbo-debug-line');
+    });
     if (state.debugLine === null) return;
     var debugRow = state.debugLine - 1;
     if (debugRow < 0 || debugRow >= session.getLength()) return;
@@ -572,21 +576,43 @@
     return true;
   }
 
+  // The settings a session holds itself (the editor keeps the others); a
+  // kept session may have missed a change while it was not shown.
+  function applySessionSettings(session, settings) {
+    if (!settings) return;
+    var wrap = settings.soft_wrapx !== false;
+    if (session.getUseWrapMode() !== wrap) session.setUseWrapMode(wrap);
+    if (wrap && session.getOption('wrap') !== 'free') session.setOption('wrap', 'free');
+  }
+
+  // The length and hash of a session's text, kept until its next edit.
+  function sessionDigest(session) {
+    if (!session.$quelboDigest) {
+      var value = session.getValue();
+      session.$quelboDigest = { length: value.length, hash: textHash(value) };
+    }
+    return session.$quelboDigest;
+  }
+
   // Shows the kept session of a document when it still holds the text the
   // host expects (its length and hash), answering the number of its last
   // edit report; false when there is none to show.
   function showDocumentSession(id, length, hash) {
     var entry = documentSessions[id];
     if (!entry) return false;
-    var value = entry.session.getValue();
-    if (value.length !== length || textHash(value) !== hash) {
+    var digest = sessionDigest(entry.session);
+    if (digest.length !== length || digest.hash !== hash) {
       forgetDocumentSession(id);
       return false;
     }
     // The host starts its copy from this text: edits not reported are in it.
     entry.session.$quelboChanges = [];
-    entry.session.$quelboLength = value.length;
-    if (editor.getSession() !== entry.session) {
+    entry.session.$quelboLength = digest.length;
+    var outgoing = editor.getSession();
+    if (outgoing !== entry.session) {
+      // The digest of the session going is made once the switch is drawn,
+      // so the switch back finds it ready.
+      setTimeout(function () { if (!outgoing.destroyed) sessionDigest(outgoing); }, 100);
       // The debugger's line belongs to the session it was drawn in.
       state.debugLine = null;
       applyDebugLine();
@@ -597,7 +623,7 @@
       state.readOnly = false;
       editor.setSession(entry.session);
       editor.setReadOnly(false);
-      applySettings(state.settings);
+      applySessionSettings(entry.session, state.settings);
     }
     editor.focus();
     postStatus();
@@ -619,6 +645,7 @@
   }
 
   function noteDocumentChange(session, delta) {
+    session.$quelboDigest = null;
     var newline = session.getDocument().getNewLineCharacter();
     var length = joinedLength(delta.lines, newline);
     session.$quelboLength = (session.$quelboLength || 0) + (delta.action === 'insert' ? length : -length);
