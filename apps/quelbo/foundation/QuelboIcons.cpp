@@ -137,6 +137,8 @@ const QHash<QString, QString> &table()
         {"plus.circle", "circle-plus"},
         {"rectangle.split.2x1", "columns-2"},
         {"shippingbox.and.arrow.backward", "package-open"},
+        {"checkmark.shield", "shield-check"},
+        {"tray.and.arrow.down", "download"},
         {"text.alignleft", "wrap-text"},
         {"text.append", "text-align-start"},
         {"xmark.circle", "circle-x"},
