@@ -298,7 +298,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     privacyColumn->setContentsMargins(14, 14, 14, 14);
     privacyColumn->setSpacing(8);
     auto *toggle = new QToolButton(privacy);
-    toggle->setText(QStringLiteral("Privacy & security"));
+    toggle->setText(QStringLiteral("Privacy && security"));
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);
     toggle->setCheckable(true);
