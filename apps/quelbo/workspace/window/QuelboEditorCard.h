@@ -4,9 +4,13 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QPointer>
+#include <QUrl>
+
+#include <optional>
 
 class QuelboWorkspaceSession;
 
+class QLabel;
 class QVBoxLayout;
 class QuelboEditorTabBar;
 
@@ -23,6 +27,9 @@ public:
     QuelboEditorTabBar *tabBar() const { return tabBar_; }
     const QuelboEditorAreaContent &content() const { return content_; }
     QWidget *contentWidget() const { return contentWidget_; }
+    // The line over the editor that says why the file is read-only; hidden
+    // for a file the window writes as usual.
+    QLabel *documentNotice() const { return documentNotice_; }
 
     QuelboEditorAreaContent::Inputs inputs() const;
     // The notices shown when a pane has nothing to show.
@@ -41,11 +48,20 @@ private:
     QWidget *editorPane(const QuelboEditorAreaContent &content);
     QWidget *previewPane(const QuelboEditorAreaContent &content);
     bool keepsView(const QuelboEditorAreaContent &next) const;
+    // The editor takes the keyboard once the event that changed the card has
+    // run: after the user opened a file, or when the replaced content held it.
+    void focusEditorSoon();
+    void focusEditor();
+
+    void refreshDocumentNotice();
 
     QuelboEditorTabBar *tabBar_;
+    QLabel *documentNotice_;
     QVBoxLayout *column_;
     QuelboEditorAreaContent content_;
     bool built_ = false;
     QPointer<QWidget> contentWidget_;
+    QPointer<QWidget> editorWidget_; // the editor inside the content, if any
+    std::optional<QUrl> shownFile_;  // the selected file the content was last made for
     QuelboChromeColors paintedInk_; // the card is repainted only when its colours change
 };

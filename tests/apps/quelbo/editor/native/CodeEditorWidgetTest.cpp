@@ -1,10 +1,12 @@
 // The native editor over a real workspace model: documents and their view
 // state, failed loads, line endings, folds, decorations and the bridge.
 #include "CodeEditorFixture.h"
+#include "apps/quelbo/workspace/model/SaveKeepingCases.h"
 #include "support/SpecialEntries.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -47,6 +49,52 @@ TEST_F(NativeEditorTest, SwitchingAToBToARestoresCaretsScrollAndFolds)
     EXPECT_EQ(view().verticalScrollBar()->value(), scrolled);
     EXPECT_FALSE(view().document()->findBlockByNumber(1).isVisible());
     EXPECT_TRUE(editor->gutterView()->foldedLines.contains(1));
+}
+
+// Each open file keeps its document: with the switch saving the edit, coming
+// back still undoes it, with caret and scroll where they were. A file changed
+// on disk meanwhile shows the disk's text.
+TEST_F(NativeEditorTest, ATabSwitchKeepsTheUndoHistoryOfEachFile)
+{
+    autoSave = true;
+    const QString original = numberedLines(300, QStringLiteral("value_"));
+    write(QStringLiteral("a.py"), original.toUtf8());
+    write(QStringLiteral("b.py"), QByteArray("print('b')\n"));
+    makeEditor();
+    select(QStringLiteral("a.py"));
+    view().setFocus();
+    view().setSelectedRange({original.indexOf(QStringLiteral("value_150")), 0});
+    QTest::keyClicks(&view(), QStringLiteral("edited_"));
+    const QList<Range> caret = view().activeSelections();
+    view().verticalScrollBar()->setValue(80);
+    const int scrolled = view().verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const auto switchTo = [&](const QString &relative, const QString &expected) {
+        model->documentsModel().openFile(url(relative));
+        return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == expected; }, 10000);
+    };
+    ASSERT_TRUE(switchTo(QStringLiteral("b.py"), QStringLiteral("print('b')\n")));
+    EXPECT_TRUE(read(QStringLiteral("a.py")).contains("edited_value_150")) << "the switch saved the edit";
+    QString edited = original;
+    edited.insert(original.indexOf(QStringLiteral("value_150")), QStringLiteral("edited_"));
+    ASSERT_TRUE(switchTo(QStringLiteral("a.py"), edited));
+    settle();
+    EXPECT_EQ(view().activeSelections(), caret);
+    EXPECT_EQ(view().verticalScrollBar()->value(), scrolled);
+    EXPECT_FALSE(model->documents().isDirty);
+    for (int step = 0; step < 10 && view().document()->isUndoAvailable() && view().text() != original; ++step)
+        view().undo();
+    EXPECT_EQ(view().text(), original) << "the edit made before the switch is undone";
+    EXPECT_TRUE(model->documents().isDirty);
+
+    // The other file changes on disk while this one is shown.
+    write(QStringLiteral("b.py"), QByteArray("print('c')\n"));
+    autoSave = false;
+    select(QStringLiteral("b.py")); // the undo in a.py is given up
+    EXPECT_EQ(view().text(), QStringLiteral("print('c')\n"));
+    EXPECT_FALSE(view().document()->isUndoAvailable());
+    select(QStringLiteral("a.py"));
+    EXPECT_EQ(view().text(), edited) << "the edit given up is not shown again";
 }
 
 // What reads the editor's text (a save, the split preview) right after a file
@@ -273,6 +321,84 @@ TEST_F(NativeEditorTest, AByteOrderMarkSurvivesEditAndSave)
         ASSERT_TRUE(coordinator().replaceContentUndoable(coordinator().text()).has_value());
         EXPECT_EQ(coordinator().text().toUtf8(), c.saved) << c.name << ": a replacement read from the editor adds no second mark";
     }
+}
+
+// A save writes the edit and nothing else: every other line keeps its own
+// break (LF, CR LF or lone CR), the file keeps its mode, and a read-only file
+// is left alone while the window asks where to save instead.
+TEST_F(NativeEditorTest, SavingKeepsEverythingButTheEdit)
+{
+    makeEditor();
+    int row = 0;
+    for (const SaveKeepingCase &c : saveKeepingCases) {
+        const QString name = QStringLiteral("keep%1.py").arg(++row);
+        write(name, QByteArray(c.onDisk));
+        ASSERT_EQ(::chmod(QFile::encodeName(file(name)).constData(), c.mode), 0);
+        select(name);
+        const bool readOnly = c.saved == nullptr;
+        EXPECT_EQ(model->documentsModel().readOnlyReason(url(name)).has_value(), readOnly) << c.name;
+        EXPECT_FALSE(view().isReadOnly()) << c.name << ": a file the user may not write can still be edited and saved elsewhere";
+        const qsizetype at = view().text().indexOf(QStringLiteral("b = 2"));
+        ASSERT_GE(at, 0) << c.name;
+        view().setSelectedRange({at, 0});
+        QTest::keyClicks(&view(), QStringLiteral("#"));
+        ASSERT_TRUE(model->documents().isDirty) << c.name;
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        QTRY_VERIFY(saved);
+        EXPECT_EQ(read(name), QByteArray(readOnly ? c.onDisk : c.saved)) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(file(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(model->documents().readOnlySaveConfirmationURL.has_value(), readOnly) << c.name;
+        EXPECT_EQ(model->documents().isDirty, readOnly) << c.name;
+        model->documentsModel().dismissReadOnlySave();
+    }
+}
+
+// A file outside the project (a bundled stub, the standard library reached
+// by Go to Definition) is shown for reading only; a stray key changes nothing.
+TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString stub = elsewhere.filePath(QStringLiteral("builtins.pyi"));
+    {
+        QFile out(stub);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("def len(obj) -> int: ...\n");
+    }
+    // A sibling folder whose name only starts like the project's is outside too.
+    const QString sibling = projectPath + QStringLiteral("2/mod.py");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sibling).path()));
+    {
+        QFile out(sibling);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x = 1\n");
+    }
+    makeEditor();
+    for (const auto &[path, text] : {std::pair{stub, QStringLiteral("def len(obj) -> int: ...\n")},
+                                     std::pair{sibling, QStringLiteral("x = 1\n")}}) {
+        model->documentsModel().openFile(QUrl::fromLocalFile(path));
+        settle();
+        ASSERT_EQ(view().text(), text);
+        EXPECT_EQ(model->documentsModel().readOnlyReason(QUrl::fromLocalFile(path)),
+                  QuelboDocumentsModel::ReadOnlyReason::outsideProject) << path.toStdString();
+        EXPECT_TRUE(view().isReadOnly()) << path.toStdString();
+        const QString before = view().text();
+        view().setSelectedRange({0, 0});
+        QTest::keyClicks(&view(), QStringLiteral("zz"));
+        QTest::keyClick(&view(), Qt::Key_Return);
+        EXPECT_EQ(view().text(), before) << path.toStdString();
+        EXPECT_FALSE(model->documents().isDirty) << path.toStdString();
+    }
+    QDir(projectPath + QStringLiteral("2")).removeRecursively();
+
+    // Back in the project the editor takes typing again.
+    write(QStringLiteral("own.py"), QByteArray("y = 2\n"));
+    select(QStringLiteral("own.py"));
+    EXPECT_FALSE(view().isReadOnly());
+    EXPECT_FALSE(model->documentsModel().readOnlyReason(url(QStringLiteral("own.py"))).has_value());
 }
 
 // Opening a named pipe or a socket is refused at once with what it is; the

@@ -30,6 +30,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QApplication>
@@ -293,6 +295,34 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
     QTRY_VERIFY(!model->documentsModel().isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
+}
+
+// A read-only file says so above the editor; Save leaves the file and its
+// mode alone and asks where to save instead.
+TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(file("c.py")).constData(), 0444), 0);
+    auto model = makeSession();
+    auto view = makeView(model);
+    auto *card = view->centreArea()->editorCard();
+    auto *confirmations = view->confirmations();
+    model->documentsModel().openFile(url("b.py"));
+    card->refreshNow();
+    EXPECT_TRUE(card->documentNotice()->isHidden()) << "a file the window writes as usual has no sign";
+
+    model->documentsModel().openFile(url("c.py"));
+    card->refreshNow();
+    EXPECT_FALSE(card->documentNotice()->isHidden());
+    EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
+
+    type(*model, "c.py", QStringLiteral("mine\n"));
+    model->documentsModel().saveSelectedFile();
+    QTRY_VERIFY(confirmations->shown(Alert::saveReadOnly));
+    EXPECT_EQ(read("c.py"), QByteArray("print('c.py')\n"));
+    EXPECT_EQ(QFileInfo(file("c.py")).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+    ASSERT_TRUE(confirmations->press(Alert::saveReadOnly, QStringLiteral("Cancel")));
+    EXPECT_FALSE(model->documents().readOnlySaveConfirmationURL);
+    EXPECT_TRUE(model->documents().isDirty) << "the edit is kept for a save elsewhere";
 }
 
 TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
@@ -617,6 +647,62 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
     card->refreshNow();
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
+}
+
+// The keyboard follows what the user opened: the editor takes it from the
+// welcome page it replaces (so Space writes no file), and after each file
+// opened from a list or a tab; typing in a text field elsewhere keeps it.
+TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
+{
+    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
+    QuelboWorkspaceSurfaceFactories::shared().webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        auto *editor = new QPlainTextEdit(parent);
+        editor->setObjectName(QStringLiteral("editorDouble"));
+        return editor;
+    };
+    auto model = makeSession();
+    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto view = makeView(model);
+    auto *card = view->centreArea()->editorCard();
+    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
+        model->documentsModel().closeFileWithoutSaving(open);
+    card->refreshNow();
+    auto *welcome = qobject_cast<QuelboWelcomeView *>(card->contentWidget());
+    ASSERT_TRUE(welcome);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    welcome->createFileButton()->setFocus();
+    ASSERT_TRUE(welcome->createFileButton()->hasFocus());
+    const auto editorHasFocus = [&] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("editorDouble");
+    };
+
+    model->documentsModel().openFile(url("a.py"));
+    card->refreshNow();
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard from the welcome page";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(file("untitled.py"))) << "Space reached a hidden button";
+
+    // From a list (here the tab bar) to the next file opened.
+    card->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    card->tabBar()->setFocus();
+    ASSERT_FALSE(editorHasFocus());
+    model->documentsModel().openFile(url("b.py"));
+    card->refreshNow();
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard for the opened file";
+
+    // A file opened while the user types elsewhere leaves the keyboard there.
+    auto *field = new QLineEdit(view.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    model->documentsModel().openFile(url("c.py"));
+    card->refreshNow();
+    QTest::qWait(50);
+    EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)
