@@ -260,4 +260,11 @@ QImage render(const QString &symbol, const QColor &color, int pixels, bool semib
     return image;
 }
 
+QPixmap pixmap(const QString &symbol, const QColor &color, int points, qreal devicePixelRatio, bool semibold)
+{
+    QPixmap drawn = QPixmap::fromImage(render(symbol, color, int(points * devicePixelRatio), semibold));
+    drawn.setDevicePixelRatio(devicePixelRatio);
+    return drawn;
+}
+
 } // namespace QuelboIcons

@@ -118,10 +118,8 @@ void QuelboHelperInstallerDownload::update(const std::function<void(State &)> &c
     Q_EMIT changed();
 }
 
-void QuelboHelperInstallerDownload::start(const HelperRelease &release, std::function<void(bool)> onDestinationChosen)
+void QuelboHelperInstallerDownload::forgetOutcome()
 {
-    if (isBusy())
-        return;
     installerRelease_.reset();
     update([](State &s) {
         s.progress = 0;
@@ -130,6 +128,13 @@ void QuelboHelperInstallerDownload::start(const HelperRelease &release, std::fun
         s.statusMessage.reset();
         s.errorMessage.reset();
     });
+}
+
+void QuelboHelperInstallerDownload::start(const HelperRelease &release, std::function<void(bool)> onDestinationChosen)
+{
+    if (isBusy())
+        return;
+    forgetOutcome();
     // A release without a usable version, size, digest or address is
     // refused before anything is asked or fetched.
     if (const auto problem = QuelboHelperInstallerFiles::releaseProblem(release)) {
@@ -318,12 +323,5 @@ void QuelboHelperInstallerDownload::reset()
 {
     if (isBusy())
         return;
-    installerRelease_.reset();
-    update([](State &s) {
-        s.progress = 0;
-        s.installerPath.reset();
-        s.hasOpenedInstaller = false;
-        s.statusMessage.reset();
-        s.errorMessage.reset();
-    });
+    forgetOutcome();
 }

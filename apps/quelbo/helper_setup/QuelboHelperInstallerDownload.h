@@ -88,6 +88,7 @@ Q_SIGNALS:
 
 private:
     void update(const std::function<void(State &)> &change);
+    void forgetOutcome();
     void startDownload(const HelperRelease &release, const QString &destination);
     void verify(quint64 run, const HelperRelease &release, const QString &downloaded, const QString &destination);
     void endRun(quint64 run);

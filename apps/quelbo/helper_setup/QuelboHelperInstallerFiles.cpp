@@ -117,6 +117,24 @@ QString textField(const char *field, int width)
     return QString::fromUtf8(field, int(strnlen(field, size_t(width))));
 }
 
+// Copies the file at path into an open device, 1 MiB at a time.
+std::expected<void, Error> copyInto(const QString &path, QIODevice &copy)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return std::unexpected(Error::platformError(source.errorString()));
+    for (;;) {
+        const QByteArray block = source.read(blockSize);
+        if (block.isEmpty())
+            break;
+        if (copy.write(block) != block.size())
+            return std::unexpected(Error::platformError(copy.errorString()));
+    }
+    if (source.error() != QFileDevice::NoError)
+        return std::unexpected(Error::platformError(source.errorString()));
+    return {};
+}
+
 bool checksumHolds(const char *header)
 {
     const auto stored = octalField(header + 148, 8);
@@ -204,21 +222,11 @@ std::expected<QString, Error> verifyDownload(const QString &downloaded, const QS
 
     if (const auto checked = checkAgainstRelease(downloaded, sha256, expectedSize); !checked)
         return std::unexpected(checked.error());
-    QFile source(downloaded);
-    if (!source.open(QIODevice::ReadOnly))
-        return std::unexpected(Error::platformError(source.errorString()));
     QSaveFile copy(destination);
     if (!copy.open(QIODevice::WriteOnly))
         return std::unexpected(Error::platformError(copy.errorString()));
-    for (;;) {
-        const QByteArray block = source.read(blockSize);
-        if (block.isEmpty())
-            break;
-        if (copy.write(block) != block.size())
-            return std::unexpected(Error::platformError(copy.errorString()));
-    }
-    if (source.error() != QFileDevice::NoError)
-        return std::unexpected(Error::platformError(source.errorString()));
+    if (const auto copied = copyInto(downloaded, copy); !copied)
+        return std::unexpected(copied.error());
     if (!copy.commit())
         return std::unexpected(Error::platformError(copy.errorString()));
     return destination;
@@ -292,19 +300,11 @@ std::expected<void, Error> installHelperProgram(const QString &program, const QS
     const QFileInfo installed(installedPath);
     if (!QDir().mkpath(installed.absolutePath()))
         return std::unexpected(Error::platformError(QStringLiteral("The folder \u201C%1\u201D could not be created.").arg(installed.absolutePath())));
-    QFile source(program);
-    if (!source.open(QIODevice::ReadOnly))
-        return std::unexpected(Error::platformError(source.errorString()));
     QTemporaryFile copy(installed.absolutePath() + QStringLiteral("/.quelbo-helper-XXXXXX"));
     if (!copy.open())
         return std::unexpected(Error::platformError(copy.errorString()));
-    for (;;) {
-        const QByteArray block = source.read(blockSize);
-        if (block.isEmpty())
-            break;
-        if (copy.write(block) != block.size())
-            return std::unexpected(Error::platformError(copy.errorString()));
-    }
+    if (const auto copied = copyInto(program, copy); !copied)
+        return std::unexpected(copied.error());
     if (!copy.flush() || ::fsync(copy.handle()) != 0
         || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))

@@ -46,14 +46,6 @@ private:
     qreal radius_;
 };
 
-QPixmap symbolPixmap(const QString &symbol, const QColor &colour, int points, const QWidget *widget, bool semibold = false)
-{
-    const qreal ratio = widget->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, colour, int(points * ratio), semibold));
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
-}
-
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wraps = false)
 {
     auto *l = new QLabel(text, parent);
@@ -96,7 +88,7 @@ protected:
         painter.setBrush(done_ ? QuelboMarkerColors::green : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
         painter.drawEllipse(rect());
         if (done_) {
-            const QPixmap mark = symbolPixmap(QStringLiteral("checkmark"), Qt::white, 12, this, true);
+            const QPixmap mark = QuelboIcons::pixmap(QStringLiteral("checkmark"), Qt::white, 12, this->devicePixelRatioF(), true);
             painter.drawPixmap(QPointF((width() - 12) / 2.0, (height() - 12) / 2.0), mark);
             return;
         }
@@ -121,7 +113,7 @@ QWidget *banner(const Content::Banner &b, const QuelboChromeColors &ink, QWidget
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
     auto *icon = new QLabel(tile);
-    icon->setPixmap(symbolPixmap(b.symbol, colour, 13, tile));
+    icon->setPixmap(QuelboIcons::pixmap(b.symbol, colour, 13, tile->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *text = label(b.text, QuelboChromePainting::font(12), ink.primaryText(), tile, true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -282,7 +274,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
         row->setSpacing(10);
         auto *icon = new QLabel(holder);
         icon->setFixedWidth(20);
-        icon->setPixmap(symbolPixmap(QString::fromLatin1(r.symbol), ink.secondaryText(), 14, holder));
+        icon->setPixmap(QuelboIcons::pixmap(QString::fromLatin1(r.symbol), ink.secondaryText(), 14, holder->devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -323,7 +315,7 @@ void QuelboHelperOnboardingDialog::refresh()
 {
     const Content content = Content::make(*model_);
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    symbol_->setPixmap(symbolPixmap(content.header.symbol, content.header.complete ? QuelboMarkerColors::green : QuelboMarkerColors::blue, 26, this));
+    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboMarkerColors::green : QuelboMarkerColors::blue, 26, this->devicePixelRatioF()));
     title_->setText(content.header.title);
     subtitle_->setText(content.header.subtitle);
     busy_->setVisible(content.header.busy);
@@ -362,7 +354,7 @@ void QuelboHelperOnboardingDialog::refresh()
         }
         case Content::Trailing::checkForUpdate: {
             auto *button = new QPushButton(step.trailingText, tile);
-            button->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.clockwise"), ink.primaryText(), 12, tile)));
+            button->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.primaryText(), 12, tile->devicePixelRatioF())));
             button->setEnabled(step.trailingEnabled);
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, [this] { model_->checkForCompatibleUpdate(); });
@@ -405,7 +397,7 @@ void QuelboHelperOnboardingDialog::refresh()
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(10);
         auto *icon = new QLabel(tile);
-        icon->setPixmap(symbolPixmap(QStringLiteral("checkmark.seal"), QuelboMarkerColors::green, 22, tile));
+        icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.seal"), QuelboMarkerColors::green, 22, tile->devicePixelRatioF()));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -422,7 +414,7 @@ void QuelboHelperOnboardingDialog::refresh()
 
     const Content::Footer &f = content.footer;
     checkAgain_->setText(f.checkAgainTitle);
-    checkAgain_->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.clockwise"), ink.primaryText(), 12, this)));
+    checkAgain_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.primaryText(), 12, this->devicePixelRatioF())));
     checkAgain_->setEnabled(f.checkAgainEnabled);
     uninstall_->setVisible(f.showUninstall);
     uninstall_->setEnabled(f.uninstallEnabled);
@@ -431,7 +423,7 @@ void QuelboHelperOnboardingDialog::refresh()
                         || f.primary == Content::Primary::done;
     primary_->setVisible(button);
     primary_->setText(f.primaryTitle);
-    primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(symbolPixmap(f.primarySymbol, Qt::white, 12, this)));
+    primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(QuelboIcons::pixmap(f.primarySymbol, Qt::white, 12, this->devicePixelRatioF())));
     primary_->setEnabled(f.primaryEnabled);
     primary_->setToolTip(f.primaryHelp);
 }

@@ -23,14 +23,6 @@ namespace {
 
 using Content = QuelboHelperUpdatePanelContent;
 
-QPixmap symbolPixmap(const QString &symbol, const QColor &colour, int points, const QWidget *widget)
-{
-    const qreal ratio = widget->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, colour, int(points * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
-}
-
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -144,7 +136,7 @@ void QuelboHelperUpdatePanel::refresh()
                                            download_.state()});
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
     const QColor blue = QuelboMarkerColors::blue;
-    symbol_->setPixmap(symbolPixmap(QStringLiteral("shippingbox.and.arrow.backward"), blue, 30, this));
+    symbol_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), blue, 30, this->devicePixelRatioF()));
     title_->setText(content.title);
     setTextColour(title_, ink.primaryText());
     subtitle_->setText(content.subtitle);
@@ -187,7 +179,7 @@ void QuelboHelperUpdatePanel::refresh()
     setTextColour(statusText_, statusColour);
     statusIcon_->setVisible(!statusSymbol.isEmpty());
     if (!statusSymbol.isEmpty())
-        statusIcon_->setPixmap(symbolPixmap(statusSymbol, statusColour, 13, this));
+        statusIcon_->setPixmap(QuelboIcons::pixmap(statusSymbol, statusColour, 13, this->devicePixelRatioF()));
 
     secondary_->setVisible(content.secondary != Content::Secondary::none);
     secondary_->setText(Content::secondaryTitle(content.secondary));

@@ -1,3 +1,4 @@
+#include "HelperSetupTestSupport.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingContent.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingDialog.h"
@@ -19,35 +20,6 @@ using HelperStatus = QuelboHelperWire::HelperStatus;
 using HelperRelease = QuelboHelperWire::HelperRelease;
 
 namespace {
-
-template <typename T>
-QFuture<T> ready(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
-HelperStatus running(const QString &version)
-{
-    HelperStatus s;
-    s.ok = true;
-    s.authenticated = true;
-    s.version = version;
-    return s;
-}
-
-HelperRelease releaseOf(const QString &version)
-{
-    HelperRelease r;
-    r.version = version;
-    r.size = 10;
-    r.sha256 = QString(64, QLatin1Char('a'));
-    r.downloadURL = QUrl(QStringLiteral("https://releases.example.com/r.tar.gz"));
-    return r;
-}
 
 // A project folder declaring two dependencies, a coordinator answering as
 // the test says, and a Helper whose environment and preparation are played.

@@ -1,3 +1,4 @@
+#include "HelperSetupTestSupport.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 
@@ -12,36 +13,6 @@ using HelperStatus = QuelboHelperWire::HelperStatus;
 using HelperRelease = QuelboHelperWire::HelperRelease;
 
 namespace {
-
-HelperStatus connected(std::optional<QString> version)
-{
-    HelperStatus s;
-    s.ok = true;
-    s.authenticated = true;
-    s.version = std::move(version);
-    return s;
-}
-
-HelperRelease releaseOf(const QString &version, bool mandatory = false)
-{
-    HelperRelease r;
-    r.version = version;
-    r.mandatory = mandatory;
-    r.size = 10;
-    r.sha256 = QString(64, QLatin1Char('a'));
-    r.downloadURL = QUrl(QStringLiteral("https://releases.example.com/r.tar.gz"));
-    return r;
-}
-
-template <typename T>
-QFuture<T> ready(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
 
 // The Helper and the feed answer what the test says; waits are recorded and
 // run when the test lets them.
@@ -107,7 +78,7 @@ TEST_F(UpdateCoordinatorTest, AutomaticChecksComeQuicklyWhileNothingAnswersThenD
 
 TEST_F(UpdateCoordinatorTest, AHelperAndAFeedThatAnswerGoStraightToDaily)
 {
-    status = connected(QStringLiteral("1.0.0"));
+    status = running(QStringLiteral("1.0.0"));
     release = releaseOf(QStringLiteral("1.0.0"));
     QuelboHelperUpdateCoordinator coordinator(services());
     coordinator.startAutomaticChecks();
@@ -124,16 +95,16 @@ TEST_F(UpdateCoordinatorTest, UpdatesAreOfferedOnlyToAConnectedOlderHelper)
         bool available;
         bool required;
     } cases[] = {
-        {"newer release", connected(QStringLiteral("0.9.4")), releaseOf(QStringLiteral("0.10.0")), true, false},
-        {"numeric, not textual", connected(QStringLiteral("1.10.0")), releaseOf(QStringLiteral("1.9.0")), false, false},
-        {"same version", connected(QStringLiteral("1.0.0")), releaseOf(QStringLiteral("1.0.0")), false, false},
-        {"mandatory", connected(QStringLiteral("1.0.0")), releaseOf(QStringLiteral("1.1.0"), true), true, true},
-        {"no version reported", connected(std::nullopt), releaseOf(QStringLiteral("1.0.0")), true, false},
-        {"blank version", connected(QStringLiteral("  ")), releaseOf(QStringLiteral("1.0.0")), true, false},
+        {"newer release", running(QStringLiteral("0.9.4")), releaseOf(QStringLiteral("0.10.0")), true, false},
+        {"numeric, not textual", running(QStringLiteral("1.10.0")), releaseOf(QStringLiteral("1.9.0")), false, false},
+        {"same version", running(QStringLiteral("1.0.0")), releaseOf(QStringLiteral("1.0.0")), false, false},
+        {"mandatory", running(QStringLiteral("1.0.0")), releaseOf(QStringLiteral("1.1.0"), true), true, true},
+        {"no version reported", running(std::nullopt), releaseOf(QStringLiteral("1.0.0")), true, false},
+        {"blank version", running(QStringLiteral("  ")), releaseOf(QStringLiteral("1.0.0")), true, false},
         {"not authenticated", HelperStatus{true, QStringLiteral("0.1"), std::nullopt, {}, {}, {}, {}},
          releaseOf(QStringLiteral("1.0.0")), false, false},
         {"no Helper", std::nullopt, releaseOf(QStringLiteral("1.0.0")), false, false},
-        {"no release", connected(QStringLiteral("1.0.0")), std::nullopt, false, false},
+        {"no release", running(QStringLiteral("1.0.0")), std::nullopt, false, false},
     };
     for (const auto &c : cases) {
         status = c.status;
@@ -153,7 +124,7 @@ TEST_F(UpdateCoordinatorTest, UpdatesAreOfferedOnlyToAConnectedOlderHelper)
 TEST_F(UpdateCoordinatorTest, ASecondCheckWaitsForTheRunningOne)
 {
     holdReplies = true;
-    status = connected(QStringLiteral("1.0.0"));
+    status = running(QStringLiteral("1.0.0"));
     release = releaseOf(QStringLiteral("2.0.0"));
     QuelboHelperUpdateCoordinator coordinator(services());
     const QFuture<void> first = coordinator.checkForUpdates(false);
@@ -178,9 +149,9 @@ TEST_F(UpdateCoordinatorTest, AVersionChangeIsAnnouncedOnceEachTime)
         std::optional<HelperStatus> status;
         int announcements;
     } steps[] = {
-        {connected(QStringLiteral("1.0.0")), 1}, // came
-        {connected(QStringLiteral("1.0.0")), 1}, // same
-        {connected(QStringLiteral("1.1.0")), 2}, // changed
+        {running(QStringLiteral("1.0.0")), 1}, // came
+        {running(QStringLiteral("1.0.0")), 1}, // same
+        {running(QStringLiteral("1.1.0")), 2}, // changed
         {std::nullopt, 3},                       // went
         {std::nullopt, 3},
     };
@@ -196,7 +167,7 @@ TEST_F(UpdateCoordinatorTest, AVersionChangeIsAnnouncedOnceEachTime)
 // by force: a refresh that finds the Helper current, or the download.
 TEST_F(UpdateCoordinatorTest, ARequiredUpdatesPanelStaysUntilTheHelperIsCurrent)
 {
-    status = connected(QStringLiteral("1.0.0"));
+    status = running(QStringLiteral("1.0.0"));
     release = releaseOf(QStringLiteral("1.1.0"), true);
     QuelboHelperUpdateCoordinator coordinator(services());
     QList<bool> shown;
@@ -217,7 +188,7 @@ TEST_F(UpdateCoordinatorTest, ARequiredUpdatesPanelStaysUntilTheHelperIsCurrent)
     coordinator.presentUpdatePanel();
     EXPECT_EQ(shown, (QList<bool>{true, true})) << "brought forward, no second panel state";
 
-    status = connected(QStringLiteral("1.1.0"));
+    status = running(QStringLiteral("1.1.0"));
     coordinator.refreshStatus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(coordinator.state().isUpdatePanelPresented);
@@ -231,7 +202,7 @@ TEST_F(UpdateCoordinatorTest, ARequiredUpdatesPanelStaysUntilTheHelperIsCurrent)
 // and says so in the state until the Helper is current.
 TEST_F(UpdateCoordinatorTest, ARequiredUpdateCanBeSetAsideAfterItsDownloadFailed)
 {
-    status = connected(QStringLiteral("1.0.0"));
+    status = running(QStringLiteral("1.0.0"));
     release = releaseOf(QStringLiteral("1.1.0"), true);
     QuelboHelperUpdateCoordinator coordinator(services());
     const QFuture<void> check = coordinator.checkForUpdates(true);
@@ -240,7 +211,7 @@ TEST_F(UpdateCoordinatorTest, ARequiredUpdateCanBeSetAsideAfterItsDownloadFailed
     EXPECT_FALSE(coordinator.state().isUpdatePanelPresented);
     EXPECT_TRUE(coordinator.state().requiredUpdateSetAside);
     EXPECT_TRUE(check.isFinished());
-    status = connected(QStringLiteral("1.1.0"));
+    status = running(QStringLiteral("1.1.0"));
     coordinator.checkForUpdates(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(coordinator.state().requiredUpdateSetAside);

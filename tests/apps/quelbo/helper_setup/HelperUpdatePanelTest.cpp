@@ -1,3 +1,4 @@
+#include "HelperSetupTestSupport.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdatePanel.h"
@@ -14,17 +15,6 @@ using Content = QuelboHelperUpdatePanelContent;
 using DownloadState = QuelboHelperInstallerDownload::State;
 
 namespace {
-
-QuelboHelperWire::HelperRelease releaseOf(const QString &version, bool mandatory = false)
-{
-    QuelboHelperWire::HelperRelease r;
-    r.version = version;
-    r.mandatory = mandatory;
-    r.size = 10;
-    r.sha256 = QString(64, QLatin1Char('a'));
-    r.downloadURL = QUrl(QStringLiteral("https://releases.example.com/r.tar.gz"));
-    return r;
-}
 
 DownloadState downloading(double progress)
 {
