@@ -10,7 +10,7 @@ packages=(
   qtkeychain-qt6-dev
   libpython3.11-dev python3.11 python3.11-venv python3-pip-whl python3-tk pybind11-dev
   python3-pytest python3-coverage python3-mypy black isort python3-rope python3-debugpy
-  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
   gnome-keyring dbus-user-session dbus-bin libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core shared-mime-info
   python3-pygments ripgrep python3-pyflakes

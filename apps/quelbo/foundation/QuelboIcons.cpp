@@ -137,6 +137,8 @@ const QHash<QString, QString> &table()
         {"plus.circle", "circle-plus"},
         {"rectangle.split.2x1", "columns-2"},
         {"shippingbox.and.arrow.backward", "package-open"},
+        {"checkmark.shield", "shield-check"},
+        {"tray.and.arrow.down", "download"},
         {"text.alignleft", "wrap-text"},
         {"text.append", "text-align-start"},
         {"xmark.circle", "circle-x"},
@@ -256,6 +258,13 @@ QImage render(const QString &symbol, const QColor &color, int pixels, bool semib
     const QMutexLocker guard(&lock);
     drawn.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
+}
+
+QPixmap pixmap(const QString &symbol, const QColor &color, int points, qreal devicePixelRatio, bool semibold)
+{
+    QPixmap drawn = QPixmap::fromImage(render(symbol, color, int(points * devicePixelRatio), semibold));
+    drawn.setDevicePixelRatio(devicePixelRatio);
+    return drawn;
 }
 
 } // namespace QuelboIcons

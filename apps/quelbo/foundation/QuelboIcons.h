@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -20,4 +21,6 @@ QString imagePath(const QString &symbol);
 // The symbol drawn in one colour on a transparent square of `pixels`; a
 // heavier stroke for `semibold`. A null image when the symbol or file is missing.
 QImage render(const QString &symbol, const QColor &color, int pixels, bool semibold = false);
+// The same as a pixmap `points` wide on a screen of the given pixel ratio.
+QPixmap pixmap(const QString &symbol, const QColor &color, int points, qreal devicePixelRatio, bool semibold = false);
 } // namespace QuelboIcons

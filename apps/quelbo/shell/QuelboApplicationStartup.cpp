@@ -6,6 +6,7 @@
 #include "QuelboRecentProjectsIndexer.h"
 #include "QuelboUpdaterController.h"
 
+#include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/editor/web/QuelboAceModeCatalog.h"
 #include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
@@ -135,6 +136,8 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
          []() -> std::expected<void, QString> { return QuelboDesktopEntry::install(QuelboDesktopEntry::defaultPath()); }},
         // Starts the updater; "Check for Updates…" follows its first answer.
         {QStringLiteral("updater"), [] { QuelboUpdaterController::shared(); return done(); }},
+        // The Helper's status and the release feed, 4 s from now and then on their own.
+        {QStringLiteral("helperUpdates"), [] { startHelperUpdates(); return done(); }},
         {QStringLiteral("pip"),
          [] {
              QuelboFuture::then(QuelboEmbeddedPython::shared().ensurePipInstalled(), &QuelboEmbeddedPython::shared(),

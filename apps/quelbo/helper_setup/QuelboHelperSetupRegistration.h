@@ -1,0 +1,12 @@
+#pragma once
+
+class QuelboWorkspaceSurfaceFactories;
+
+// Makes every "Set Up Helper…" of a project window open the Helper set-up
+// dialog, and every request to download the Helper go to the update
+// coordinator.
+void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories);
+
+// At launch: the update panel gets its window and the coordinator starts
+// its own checks.
+void startHelperUpdates();
