@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboExitStatus.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
@@ -28,9 +29,9 @@ constexpr double stopTimeout = 3;
 constexpr int readWaitMilliseconds = 400;
 constexpr auto deliverySpacing = std::chrono::milliseconds(100);
 
-QString exitedText(qint64 code)
+QString errorText(const QuelboExitStatus &status)
 {
-    return QStringLiteral("Python exited with code %1.").arg(code);
+    return status.text(QuelboExitStatus::Wording::errorResult);
 }
 
 // One stream's chunks as text. The Helper cuts its buffer by bytes, so a
@@ -90,9 +91,12 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
         if (!decoded)
             return std::unexpected(decoded.error());
         // A program that ended with an error is a result, not a failure.
+        const auto status = client_.stoppedRunIDs().contains(requestID)
+            ? QuelboExitStatus::stoppedByUser()
+            : QuelboExitStatus::fromReportedCode(decoded->exitCode);
         if (decoded->ok || !decoded->stderrText.isEmpty())
-            return RunOutput{decoded->stdoutText, decoded->stderrText};
-        return RunOutput{decoded->stdoutText, exitedText(decoded->exitCode)};
+            return RunOutput{decoded->stdoutText, decoded->stderrText, status};
+        return RunOutput{decoded->stdoutText, errorText(status), status};
     }();
     client_.clearActiveRunIfEquals(requestID);
     client_.takeStoppedRun(requestID);
@@ -261,11 +265,16 @@ void QuelboHelperRunClient::handleStreamRead(const std::shared_ptr<StreamState> 
     if (running)
         return readStream(stream);
 
-    const auto exitCode = chunk.exitCode;
+    // A run the user stopped ended as stopped, whatever signal ended it.
+    std::optional<QuelboExitStatus> status;
+    if (client_.stoppedRunIDs().contains(stream->requestID))
+        status = QuelboExitStatus::stoppedByUser();
+    else if (chunk.exitCode)
+        status = QuelboExitStatus::fromReportedCode(*chunk.exitCode);
     QString errorResult = stream->errors.text;
-    if (exitCode && *exitCode != 0 && stream->errors.text.isEmpty())
-        errorResult = exitedText(*exitCode);
-    finishStream(stream, RunOutput{stream->output.text, errorResult});
+    if (status && !status->isSuccess() && stream->errors.text.isEmpty())
+        errorResult = errorText(*status);
+    finishStream(stream, RunOutput{stream->output.text, errorResult, status});
 }
 
 void QuelboHelperRunClient::finishStream(const std::shared_ptr<StreamState> &stream, Result<RunOutput> result)

@@ -47,7 +47,10 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
                 }
                 logDebug(QStringLiteral("   - repl_execute returned"));
                 logDebug(QStringLiteral("<<< vyn_execute_script completed"));
-                finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, result->exitStatus));
+                std::optional<QuelboExitStatus> status;
+                if (result->exitStatus)
+                    status = QuelboExitStatus::exited(*result->exitStatus);
+                finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, status));
             });
     };
 
@@ -97,9 +100,9 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
                         onPrompt(QString());
                 }
             };
-            QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
+            QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<QuelboUserCodeOutput, QString> &result) {
                 if (result)
-                    finish(QuelboUserCodeOutput(*result));
+                    finish(*result);
                 else
                     finish(ScriptResult(std::unexpect, QuelboUserCodeFailure{QuelboUserCodeError::helperRunFailed, result.error()}));
             });
