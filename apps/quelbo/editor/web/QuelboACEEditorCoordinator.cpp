@@ -176,6 +176,9 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
             return;
         }
         documentLoaded_ = true;
+        // A file shown for reading only (outside the project) takes no typing.
+        if (model_ && !model_->documentsModel().acceptsEdits(url))
+            evaluate(QStringLiteral("ace.edit('editor').setReadOnly(true)"));
         injectAppearanceStyle().then(this, [this, url, loadedText] {
             syncDecorations();
             if (pendingRevealPosition) {

@@ -82,6 +82,12 @@ QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *par
     column_->setSpacing(0);
     tabBar_ = new QuelboEditorTabBar(session, this);
     column_->addWidget(tabBar_);
+    documentNotice_ = new QLabel(this);
+    documentNotice_->setObjectName(QStringLiteral("documentNotice"));
+    documentNotice_->setWordWrap(true);
+    documentNotice_->setContentsMargins(10, 4, 10, 4);
+    documentNotice_->hide();
+    column_->addWidget(documentNotice_);
     refreshNow();
 }
 
@@ -115,6 +121,7 @@ void QuelboEditorCard::refresh()
         paintedInk_ = ink();
         update();
     }
+    refreshDocumentNotice();
     const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
     if (keepsView(next)) {
         content_ = next;
@@ -130,6 +137,20 @@ void QuelboEditorCard::refresh()
     contentWidget_ = build(next);
     column_->addWidget(contentWidget_, 1);
     Q_EMIT contentReplaced();
+}
+
+void QuelboEditorCard::refreshDocumentNotice()
+{
+    const auto &documents = model().documentsModel();
+    const auto selected = model().documents().selectedFileURL;
+    const auto reason = documents.readOnlyReason(selected);
+    const QString text = reason ? QuelboDocumentsModel::readOnlyNotice(*reason) : QString();
+    if (documentNotice_->text() != text)
+        documentNotice_->setText(text);
+    QPalette colours = documentNotice_->palette();
+    colours.setColor(QPalette::WindowText, ink().secondaryText());
+    documentNotice_->setPalette(colours);
+    documentNotice_->setVisible(!text.isEmpty());
 }
 
 QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)

@@ -7,6 +7,7 @@
 
 class QuelboWorkspaceSession;
 
+class QLabel;
 class QVBoxLayout;
 class QuelboEditorTabBar;
 
@@ -23,6 +24,9 @@ public:
     QuelboEditorTabBar *tabBar() const { return tabBar_; }
     const QuelboEditorAreaContent &content() const { return content_; }
     QWidget *contentWidget() const { return contentWidget_; }
+    // The line over the editor that says why the file is read-only; hidden
+    // for a file the window writes as usual.
+    QLabel *documentNotice() const { return documentNotice_; }
 
     QuelboEditorAreaContent::Inputs inputs() const;
     // The notices shown when a pane has nothing to show.
@@ -42,7 +46,10 @@ private:
     QWidget *previewPane(const QuelboEditorAreaContent &content);
     bool keepsView(const QuelboEditorAreaContent &next) const;
 
+    void refreshDocumentNotice();
+
     QuelboEditorTabBar *tabBar_;
+    QLabel *documentNotice_;
     QVBoxLayout *column_;
     QuelboEditorAreaContent content_;
     bool built_ = false;
