@@ -109,4 +109,16 @@ TEST_F(TerminalSessionsTest, TheHelperBackIsKnownAtTheNextConnection)
     EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; }));
 }
 
+// A Helper that comes back by itself (started by hand, say) is known again
+// without any request of the window's: its new socket tells.
+TEST_F(TerminalSessionsTest, AHelperBackByItselfIsKnownAgain)
+{
+    open(true);
+    helper.process().kill();
+    ASSERT_TRUE(helper.process().waitForFinished(10000));
+    ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; }));
+    ASSERT_TRUE(helper.start());
+    EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; }));
+}
+
 } // namespace
