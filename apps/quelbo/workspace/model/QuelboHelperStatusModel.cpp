@@ -43,8 +43,10 @@ void QuelboHelperStatusModel::handleConnectionChange(bool connected)
         return;
     }
     // Reached again (started on demand or by hand): the full check, as at
-    // opening, also when the status was only marked to be read again.
-    if (!state_.helperAvailable && statusChecksUnderWay_ == 0)
+    // opening, also when the status was only marked to be read again. Before
+    // the window has heard of the Helper at all, its first check is on the way.
+    const bool heardBefore = state_.helperStatusChecked || state_.projectNeedSnapshot.has_value();
+    if (heardBefore && !state_.helperAvailable && statusChecksUnderWay_ == 0)
         refreshDependentState();
 }
 
