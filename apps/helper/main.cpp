@@ -98,6 +98,10 @@ bool removeTreeWithoutFollowingLinks(const QString &path)
 
 int main(int argc, char **argv)
 {
+    // Nothing the starter left open is kept: a Helper started by the
+    // application would otherwise hold the channels of the application's web
+    // engine, whose renderers then outlive the application.
+    ::close_range(3, ~0U, 0);
     QuelboLog::installMessageHandler();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();

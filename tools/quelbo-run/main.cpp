@@ -85,7 +85,9 @@ int main(int argc, char **argv)
                     const QByteArray bytes = result->second.toUtf8();
                     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
                 }
-                status = result->exitStatus.value_or(0) & 0xFF;
+                // A shell's reading: the code's low byte, or 128 and the signal.
+                const auto end = result->exitStatus.value_or(QuelboExitStatus::exited(0));
+                status = end.kind() == QuelboExitStatus::Kind::signal ? 128 + int(end.number()) : int(end.number()) & 0xFF;
             }
             // Queued: a run refused at once answers before the event loop runs.
             QTimer::singleShot(0, [status] { QCoreApplication::exit(status); });

@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboExitStatus.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
@@ -36,9 +37,9 @@ constexpr auto deliveryTurnBudget = std::chrono::milliseconds(3);
 // Text waiting for the window above which the next read waits for it.
 constexpr qsizetype deliveryBacklogCharacters = 1 << 20;
 
-QString exitedText(qint64 code)
+QString errorText(const QuelboExitStatus &status)
 {
-    return QStringLiteral("Python exited with code %1.").arg(code);
+    return status.text(QuelboExitStatus::Wording::errorResult);
 }
 
 // One stream's chunks as text. The Helper cuts its buffer by bytes, so a
@@ -98,9 +99,12 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
         if (!decoded)
             return std::unexpected(decoded.error());
         // A program that ended with an error is a result, not a failure.
+        const auto status = client_.stoppedRunIDs().contains(requestID)
+            ? QuelboExitStatus::stoppedByUser()
+            : QuelboExitStatus::fromReportedCode(decoded->exitCode);
         if (decoded->ok || !decoded->stderrText.isEmpty())
-            return RunOutput{decoded->stdoutText, decoded->stderrText};
-        return RunOutput{decoded->stdoutText, exitedText(decoded->exitCode)};
+            return RunOutput{decoded->stdoutText, decoded->stderrText, status};
+        return RunOutput{decoded->stdoutText, errorText(status), status};
     }();
     client_.clearActiveRunIfEquals(requestID);
     client_.takeStoppedRun(requestID);
@@ -303,12 +307,17 @@ void QuelboHelperRunClient::handleStreamRead(const std::shared_ptr<StreamState> 
     }
 
     if (!running) {
-        const auto exitCode = read->exitCode;
+        // A run the user stopped ended as stopped, whatever signal ended it.
+        std::optional<QuelboExitStatus> status;
+        if (client_.stoppedRunIDs().contains(stream->requestID))
+            status = QuelboExitStatus::stoppedByUser();
+        else if (read->exitCode)
+            status = QuelboExitStatus::fromReportedCode(*read->exitCode);
         QString errorResult = stream->errors.text;
-        if (exitCode && *exitCode != 0 && stream->errors.text.isEmpty())
-            errorResult = exitedText(*exitCode);
+        if (status && !status->isSuccess() && stream->errors.text.isEmpty())
+            errorResult = errorText(*status);
         // The run ends once the window has had all of its output.
-        stream->finishAfterOutbox = [this, stream, result = RunOutput{stream->output.text, errorResult}] {
+        stream->finishAfterOutbox = [this, stream, result = RunOutput{stream->output.text, errorResult, status}] {
             finishStream(stream, result);
         };
     }

@@ -4,6 +4,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperFamilyClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperCloseGate.h"
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboExitStatus.h"
 
 #include <QFuture>
 #include <QJsonObject>
@@ -36,8 +37,16 @@ public:
     using RunResponse = QuelboHelperWire::RunResponse;
     using StopResponse = QuelboHelperWire::StopResponse;
     using RunCancellation = std::shared_ptr<QuelboHelperCancellation>;
-    // (standard output, error text)
-    using RunOutput = std::pair<QString, QString>;
+    // (standard output, error text), and how the program ended when the
+    // Helper told.
+    struct RunOutput : std::pair<QString, QString> {
+        RunOutput() = default;
+        RunOutput(QString standardOutput, QString errorText, std::optional<QuelboExitStatus> status = std::nullopt)
+            : std::pair<QString, QString>(std::move(standardOutput), std::move(errorText)), exitStatus(status)
+        {
+        }
+        std::optional<QuelboExitStatus> exitStatus;
+    };
     using ProjectTaskResult = QuelboHelperWire::ProjectTaskResult;
     using CoverageRunResult = QuelboHelperWire::CoverageRunResult;
 

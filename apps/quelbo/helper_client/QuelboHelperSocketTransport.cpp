@@ -623,6 +623,11 @@ QString QuelboHelperSocketTransport::serviceName() const
     return QString::fromLatin1(QuelboHelperSocket::serviceName);
 }
 
+QString QuelboHelperSocketTransport::socketPath() const
+{
+    return core_->endpoint ? core_->endpoint().socketPath : QString();
+}
+
 QuelboHelperTransportResult QuelboHelperSocketTransport::data(const QuelboHelperRequest &request)
 {
     // The caller waits on its own condition variable: no event loop needed.

@@ -71,6 +71,8 @@ public:
     static QString defaultExecutablePath();
 
     QString serviceName() const;
+    // The socket the Helper listens on, as the endpoint names it now.
+    QString socketPath() const;
 
     // Sends the request and blocks the calling thread until its reply, its
     // time-out or the end of the connection. Any status code is a success.

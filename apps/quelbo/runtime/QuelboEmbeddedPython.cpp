@@ -289,10 +289,10 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
                                                           request.onIdle);
         return QuelboFuture::then(run, QCoreApplication::instance(),
                                   [](const QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput> &result)
-                                      -> std::expected<std::pair<QString, QString>, QString> {
+                                      -> std::expected<QuelboUserCodeOutput, QString> {
                                       if (!result)
                                           return std::unexpected(quelboExternalHelperErrorMessage(result.error()));
-                                      return *result;
+                                      return QuelboUserCodeOutput(*result, result->exitStatus);
                                   });
     };
     // Input and Stop of a Helper run are socket calls: they go to pool

@@ -46,7 +46,11 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
                 }
                 logDebug(QStringLiteral("   - repl_execute returned"));
                 logDebug(QStringLiteral("<<< vyn_execute_script completed"));
-                finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, result->exitStatus));
+                // A negative status is the signal that ended the worker's program.
+                std::optional<QuelboExitStatus> status;
+                if (result->exitStatus)
+                    status = QuelboExitStatus::fromReportedCode(*result->exitStatus);
+                finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, status));
             };
         // A run asked for before the interpreter is set up is refused here
         // as it is in this process.
@@ -103,9 +107,9 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
                         onPrompt(QString());
                 }
             };
-            QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
+            QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<QuelboUserCodeOutput, QString> &result) {
                 if (result)
-                    finish(QuelboUserCodeOutput(*result));
+                    finish(*result);
                 else
                     finish(ScriptResult(std::unexpect, QuelboUserCodeFailure{QuelboUserCodeError::helperRunFailed, result.error()}));
             });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
+#include "libs/utilities/QuelboExitStatus.h"
 
 #include <QMap>
 #include <QString>
@@ -39,15 +40,15 @@ struct QuelboEmbeddedRunOutput {
 };
 
 // What a run of the user's code returns: its standard output and standard
-// error (first and second), and the program's exit status when it is known
-// (not for a stopped run, nor for a run in Quelbo Helper).
+// error (first and second), and how the program ended when that is known
+// (not for a stopped run).
 struct QuelboUserCodeOutput : std::pair<QString, QString> {
     QuelboUserCodeOutput() = default;
-    QuelboUserCodeOutput(std::pair<QString, QString> texts, std::optional<int> status = std::nullopt)
+    QuelboUserCodeOutput(std::pair<QString, QString> texts, std::optional<QuelboExitStatus> status = std::nullopt)
         : std::pair<QString, QString>(std::move(texts)), exitStatus(status)
     {
     }
-    std::optional<int> exitStatus;
+    std::optional<QuelboExitStatus> exitStatus;
 };
 
 // The folders the runner reads, asked when they are needed. By default they

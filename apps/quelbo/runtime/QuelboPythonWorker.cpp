@@ -1,7 +1,7 @@
 #include "QuelboPythonWorker.h"
 
 #include "QuelboPythonWorkerFrames.h"
-#include "QuelboRunEndText.h"
+#include "libs/utilities/QuelboExitStatus.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
 #include "libs/utilities/QuelboLog.h"
@@ -246,8 +246,8 @@ void QuelboPythonWorker::processEnded(QProcess *process, int exitCode, QProcess:
             QuelboEmbeddedRunOutput output;
             output.stdoutText = run_->stdoutBuffer.text;
             const bool killed = status == QProcess::CrashExit;
-            const QString end = killed ? QuelboRunEndText::killedBySignal(exitCode)
-                                       : QuelboRunEndText::exitedWithCode(exitCode);
+            const QString end = (killed ? QuelboExitStatus::killedBySignal(exitCode) : QuelboExitStatus::exited(exitCode))
+                                    .text(QuelboExitStatus::Wording::errorResult);
             logError(QStringLiteral("The Python worker ended during a run: ") + end);
             output.stderrText = run_->stderrText + (run_->stderrText.isEmpty() || run_->stderrText.endsWith(u'\n') ? QString() : QStringLiteral("\n"))
                 + end + u'\n';

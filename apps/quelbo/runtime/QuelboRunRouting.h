@@ -66,7 +66,7 @@ struct QuelboHelperRunRequest {
 struct QuelboRunHelperBridge {
     // Resolves to true when the status request answered with ok and authenticated.
     std::function<QFuture<bool>()> statusUsable;
-    std::function<QFuture<std::expected<std::pair<QString, QString>, QString>>(const QuelboHelperRunRequest &)> runPythonStreaming;
+    std::function<QFuture<std::expected<QuelboUserCodeOutput, QString>>(const QuelboHelperRunRequest &)> runPythonStreaming;
     std::function<bool()> hasActiveRunStream;
     std::function<void(const QString &)> sendRunInput;
     std::function<void()> stopActiveRun;

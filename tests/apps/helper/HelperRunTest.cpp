@@ -201,7 +201,8 @@ TEST_F(HelperRunTest, StopEndsAnEndlessLoopAndTheRunAnswers)
     const auto result = run.get();
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     EXPECT_EQ(result->first, QStringLiteral("looping\n"));
-    EXPECT_EQ(result->second, QStringLiteral("Python exited with code -15."));
+    // Stopped by the user, not "killed by SIGTERM".
+    EXPECT_EQ(result->second, QStringLiteral("Process stopped."));
 
     // Stopping something that is not running says so.
     const auto again = helper.post(QStringLiteral("v1/process/stop"), {{QStringLiteral("requestID"), QStringLiteral("NOTHING")}}, 3);

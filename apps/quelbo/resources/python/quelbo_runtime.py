@@ -170,6 +170,7 @@ def end(state):
     if not state.detached:
         state.live = False
         _end_daemonic_children(state)
+        _stop_resource_tracker()
         state.restore()
     for stream in state.owned:
         try:
@@ -299,6 +300,18 @@ def _end_daemonic_children(state):
         for child in multiprocessing.active_children():
             if child.daemon and child.pid in state.pids:
                 child.terminate()
+    except Exception:
+        pass
+
+
+def _stop_resource_tracker():
+    # The tracker reads until its pipe closes, and this process would hold the
+    # pipe until the next run started one: it ends with the run that started it.
+    tracker = sys.modules.get('multiprocessing.resource_tracker')
+    if tracker is None:
+        return
+    try:
+        tracker._resource_tracker._stop()
     except Exception:
         pass
 

@@ -20,7 +20,8 @@ QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool is
 }
 
 QList<QuelboRunLine> QuelboRunLine::lines(const QList<QuelboRunSegment> &segments, const QString &output, bool isRunning,
-                                          const std::optional<double> &lastRunDuration)
+                                          const std::optional<double> &lastRunDuration,
+                                          const std::optional<QuelboExitStatus> &exitStatus)
 {
     QList<QuelboRunLine> result;
     if (!segments.isEmpty()) {
@@ -36,23 +37,29 @@ QList<QuelboRunLine> QuelboRunLine::lines(const QList<QuelboRunSegment> &segment
             result.append({i, pieces[i].toString(), classify(pieces[i], i, false)});
     }
     if (!isRunning && lastRunDuration && !result.isEmpty())
-        return appendingFinishLine(std::move(result), *lastRunDuration);
+        return appendingFinishLine(std::move(result), *lastRunDuration, exitStatus);
     return result;
 }
 
-QuelboRunLine::FinishLine QuelboRunLine::finishLine(const QuelboRunLine &last, double duration)
+QuelboRunLine::FinishLine QuelboRunLine::finishLine(const QuelboRunLine &last, double duration,
+                                                   const std::optional<QuelboExitStatus> &exitStatus)
 {
     const QString shown = formattedDuration(duration);
-    if (last.text.startsWith(u"Process finished"))
+    const bool succeeded = !exitStatus || exitStatus->isSuccess();
+    // "Process finished without output." already says a successful run ended.
+    if (succeeded && last.text.startsWith(u"Process finished"))
         return {true, {last.id, last.text + QStringLiteral(" \u00b7 ") + shown, Kind::secondary}};
-    return {false, {last.id + 1, QStringLiteral("Process finished \u00b7 ") + shown, Kind::secondary}};
+    const QString ended = exitStatus ? exitStatus->text(QuelboExitStatus::Wording::finishLine)
+                                     : QuelboExitStatus::exited(0).text(QuelboExitStatus::Wording::finishLine);
+    return {false, {last.id + 1, ended + QStringLiteral(" \u00b7 ") + shown, Kind::secondary}};
 }
 
-QList<QuelboRunLine> QuelboRunLine::appendingFinishLine(QList<QuelboRunLine> lines, double duration)
+QList<QuelboRunLine> QuelboRunLine::appendingFinishLine(QList<QuelboRunLine> lines, double duration,
+                                                        const std::optional<QuelboExitStatus> &exitStatus)
 {
     if (lines.isEmpty())
         return lines;
-    const FinishLine finish = finishLine(lines.last(), duration);
+    const FinishLine finish = finishLine(lines.last(), duration, exitStatus);
     if (finish.replacesLast)
         lines.last() = finish.line;
     else

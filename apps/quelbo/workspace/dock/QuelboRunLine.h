@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboRunSegment.h"
+#include "libs/utilities/QuelboExitStatus.h"
 
 #include <QColor>
 #include <QList>
@@ -32,12 +33,16 @@ struct QuelboRunLine {
     // The lines to show: one per segment, or, without segments, one per line
     // of `output`; a finish line when a duration is given and there is a line.
     static QList<QuelboRunLine> lines(const QList<QuelboRunSegment> &segments, const QString &output, bool isRunning,
-                                      const std::optional<double> &lastRunDuration);
-    static QList<QuelboRunLine> appendingFinishLine(QList<QuelboRunLine> lines, double duration);
+                                      const std::optional<double> &lastRunDuration,
+                                      const std::optional<QuelboExitStatus> &exitStatus = std::nullopt);
+    static QList<QuelboRunLine> appendingFinishLine(QList<QuelboRunLine> lines, double duration,
+                                                    const std::optional<QuelboExitStatus> &exitStatus = std::nullopt);
     // What the finish line does to a last line: extends it in place
-    // (`replacesLast`) or follows it.
+    // (`replacesLast`) or follows it. It tells how the run ended; a run
+    // whose end is not known reads as finished.
     struct FinishLine;
-    static FinishLine finishLine(const QuelboRunLine &last, double duration);
+    static FinishLine finishLine(const QuelboRunLine &last, double duration,
+                                 const std::optional<QuelboExitStatus> &exitStatus = std::nullopt);
     // "1.2s" for 1.24.
     static QString formattedDuration(double seconds);
 

@@ -394,7 +394,8 @@ void QuelboRunOutputView::updateFinishLine()
             text.truncate(finish_->extendedFrom);
             kind = finish_->previousKind;
         }
-        line = QuelboRunLine::finishLine({last - store_.firstLine(), text, kind}, *run.lastRunDuration);
+        line = QuelboRunLine::finishLine({last - store_.firstLine(), text, kind}, *run.lastRunDuration,
+                                         run.lastRunExitStatus);
         if (finish_ && finish_->text == line->line.text && finish_->appended == !line->replacesLast)
             return;
     } else if (!finish_) {

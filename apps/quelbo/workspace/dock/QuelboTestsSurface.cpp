@@ -11,55 +11,158 @@
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "libs/utilities/QuelboExitStatus.h"
 
-#include <QContextMenuEvent>
-#include <QHBoxLayout>
+#include <QAbstractListModel>
+#include <QHash>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+// The results the list shows, one row each; the rows hold nothing of their own.
+class QuelboTestResultRows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const QList<QuelboTestCaseResult> &results() const { return results_; }
+    void setResults(const QList<QuelboTestCaseResult> &results)
+    {
+        beginResetModel();
+        results_ = results;
+        endResetModel();
+    }
+    // Drawn again, as after a change of colours.
+    void redraw()
+    {
+        if (!results_.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(results_.size()) - 1));
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(results_.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= results_.size())
+            return {};
+        const QuelboTestCaseResult &result = results_[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return result.name;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<QuelboTestCaseResult> results_;
+};
 
 namespace {
 
 using QuelboDockStyle::failureColour;
-using QuelboDockStyle::label;
 using QuelboDockStyle::passColour;
 
-// One result: a click opens it, the context menu runs it alone.
-class ResultRow : public QWidget {
+QFont nameFont() { return QuelboChromePainting::font(11.5); }
+QFont pathFont() { return QuelboChromePainting::font(9.5); }
+QFont durationFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
+QFont statusFont() { return QuelboChromePainting::font(9.5, QFont::DemiBold); }
+
+// Draws one result in its row: status symbol, name over path, duration and
+// status. Rows are drawn when they come into sight, never built ahead.
+class ResultDelegate : public QStyledItemDelegate {
 public:
-    ResultRow(std::function<void()> open, QString runTitle, std::function<void()> run, QWidget *parent)
-        : QWidget(parent)
-        , open_(std::move(open))
-        , runTitle_(std::move(runTitle))
-        , run_(std::move(run))
+    explicit ResultDelegate(QuelboChromeColors ink, QObject *parent) : QStyledItemDelegate(parent), ink_(std::move(ink)) {}
+
+    void setInk(const QuelboChromeColors &ink)
     {
-        setCursor(Qt::PointingHandCursor);
+        ink_ = ink;
+        symbols_.clear();
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
+    // 26 high, unless the two lines need more: squeezed, they lose their
+    // descenders ("test_a" reads "test a").
+    static int rowHeight()
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            open_();
+        return std::max(26, QFontMetrics(nameFont()).height() + 1 + QFontMetrics(pathFont()).height()) + 1;
     }
-    void contextMenuEvent(QContextMenuEvent *event) override
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        QMenu menu(this);
-        menu.addAction(runTitle_, this, [this] { run_(); });
-        menu.exec(event->globalPos());
+        return {option.rect.width(), rowHeight()};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *rows = static_cast<const QuelboTestResultRows *>(index.model());
+        if (!rows || index.row() >= rows->results().size())
+            return;
+        const QuelboTestCaseResult *result = &rows->results()[index.row()];
+        painter->save();
+        const QRect row = option.rect.adjusted(9, 0, -9, -1);
+        const QColor colour = QuelboTestsSurface::statusColour(result->status, ink_);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap &symbol = this->symbol(result->status, colour, ratio);
+        const QSize symbolSize = (QSizeF(symbol.size()) / symbol.devicePixelRatio()).toSize();
+        painter->drawPixmap(row.left() + (14 - symbolSize.width()) / 2, row.center().y() - symbolSize.height() / 2 + 1, symbol);
+
+        // From the right: the status, then the duration.
+        int right = row.right();
+        const auto drawRight = [&](const QString &text, const QFont &font, const QColor &ink) {
+            const QFontMetrics metrics(font);
+            const int width = metrics.horizontalAdvance(text);
+            painter->setFont(font);
+            painter->setPen(ink);
+            painter->drawText(QRect(right - width, row.top(), width, row.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+            right -= width + 7;
+        };
+        drawRight(result->status, statusFont(), colour);
+        if (result->duration)
+            drawRight(QuelboTestsSurface::durationText(*result->duration), durationFont(), ink_.tertiaryText());
+
+        const int left = row.left() + 14 + 7;
+        const int width = std::max(0, right - 8 - left);
+        const QFontMetrics nameMetrics(nameFont()), pathMetrics(pathFont());
+        const int textHeight = nameMetrics.height() + 1 + pathMetrics.height();
+        const int top = row.top() + (row.height() - textHeight) / 2;
+        painter->setFont(nameFont());
+        painter->setPen(ink_.primaryText());
+        painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          nameMetrics.elidedText(result->name, Qt::ElideRight, width));
+        painter->setFont(pathFont());
+        painter->setPen(ink_.tertiaryText());
+        painter->drawText(QRect(left, top + nameMetrics.height() + 1, width, pathMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(result->relativePath, Qt::ElideRight, width));
+        painter->restore();
     }
 
 private:
-    std::function<void()> open_;
-    QString runTitle_;
-    std::function<void()> run_;
+    // One symbol per status colour and scale, drawn once.
+    const QPixmap &symbol(const QString &status, const QColor &colour, qreal ratio) const
+    {
+        const QString key = statusSymbolKey(status) + colour.name(QColor::HexArgb) + QString::number(ratio);
+        auto found = symbols_.find(key);
+        if (found == symbols_.end()) {
+            QPixmap pixmap = QPixmap::fromImage(
+                QuelboIcons::render(QuelboTestsSurface::statusSymbol(status), colour, int(13 * ratio)));
+            pixmap.setDevicePixelRatio(ratio);
+            found = symbols_.insert(key, pixmap);
+        }
+        return *found;
+    }
+    static QString statusSymbolKey(const QString &status) { return QString::number(int(QuelboTestsSurface::statusClass(status))); }
+
+    QuelboChromeColors ink_;
+    mutable QHash<QString, QPixmap> symbols_;
 };
 
 } // namespace
+
 
 QuelboTestsSurface::StatusClass QuelboTestsSurface::statusClass(const QString &status)
 {
@@ -133,17 +236,24 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget 
     pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
                                     this);
     column->addWidget(pages_, 1);
-    auto *scroll = new QScrollArea(pages_);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listPage_ = scroll;
-    auto *rows = new QWidget(scroll);
-    rows->setAutoFillBackground(false);
-    rowsLayout_ = new QVBoxLayout(rows);
-    rowsLayout_->setContentsMargins(0, 4, 0, 4);
-    rowsLayout_->setSpacing(1);
-    scroll->setWidget(rows);
-    pages_->addPage(listPage_);
+    list_ = new QListView(pages_);
+    rows_ = new QuelboTestResultRows(list_);
+    list_->setModel(rows_);
+    list_->setItemDelegate(new ResultDelegate(ink(), list_));
+    list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->viewport()->setCursor(Qt::PointingHandCursor);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A click opens the result; the context menu runs it alone.
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && index.row() < rows_->results().size())
+            open(rows_->results()[index.row()]);
+    });
+    connect(list_, &QListView::customContextMenuRequested, this, &QuelboTestsSurface::showRowMenu);
+    pages_->addPage(list_);
     applyColors();
     refreshNow();
 }
@@ -169,10 +279,33 @@ QPlainTextEdit *QuelboTestsSurface::outputView() const { return pages_->outputVi
 
 QuelboActionEmptyState *QuelboTestsSurface::emptyStateView() const { return pages_->emptyState(); }
 
-QWidget *QuelboTestsSurface::row(const QString &id) const
+QStringList QuelboTestsSurface::shownRowIDs() const
 {
-    const qsizetype index = shownIDs_.indexOf(id);
-    return index < 0 ? nullptr : rowsLayout_->itemAt(int(index))->widget();
+    QStringList ids;
+    ids.reserve(rows_->results().size());
+    for (const QuelboTestCaseResult &result : rows_->results())
+        ids << result.id;
+    return ids;
+}
+
+QRect QuelboTestsSurface::rowRect(const QString &id) const
+{
+    const auto &results = rows_->results();
+    for (qsizetype i = 0; i < results.size(); ++i)
+        if (results[i].id == id)
+            return list_->visualRect(rows_->index(int(i)));
+    return {};
+}
+
+void QuelboTestsSurface::showRowMenu(const QPoint &position)
+{
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid() || index.row() >= rows_->results().size())
+        return;
+    const QuelboTestCaseResult result = rows_->results()[index.row()];
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Run ") + result.name, this, [this, id = result.id] { tools().runTest(id); });
+    menu.exec(list_->viewport()->mapToGlobal(position));
 }
 
 void QuelboTestsSurface::open(const QuelboTestCaseResult &result)
@@ -199,52 +332,21 @@ void QuelboTestsSurface::applyColors()
     builtInk_ = ink();
     bar_->applyColors(ink());
     pages_->applyColors(ink());
-    QuelboDockStyle::styleTextArea(static_cast<QScrollArea *>(listPage_), ink());
-    static_cast<QScrollArea *>(listPage_)->widget()->setAutoFillBackground(false);
-    shownResults_.clear(); // rows take the new colours
+    QuelboDockStyle::styleTextArea(list_, ink());
+    static_cast<ResultDelegate *>(list_->itemDelegate())->setInk(ink());
+    rows_->redraw(); // rows take the new colours
 }
 
-void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
+void QuelboTestsSurface::showRows(const QList<QuelboTestCaseResult> &results)
 {
-    if (results == shownResults_)
+    // The list is shared with the model until it changes: an unchanged list
+    // is recognised without walking it.
+    const auto &shown = rows_->results();
+    if (results.constData() == shown.constData() && results.size() == shown.size())
         return;
-    shownResults_ = results;
-    shownIDs_.clear();
-    clearLayout(rowsLayout_);
-    QWidget *parent = static_cast<QScrollArea *>(listPage_)->widget();
-    for (const QuelboTestCaseResult &result : results) {
-        auto *row = new ResultRow([this, result] { open(result); }, QStringLiteral("Run ") + result.name,
-                                  [this, result] { tools().runTest(result.id); }, parent);
-        row->setAccessibleName(result.name);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(9, 0, 9, 0);
-        line->setSpacing(7);
-        const QColor colour = statusColour(result.status, ink());
-        auto *symbol = new QLabel(row);
-        symbol->setFixedWidth(14);
-        QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(statusSymbol(result.status), colour, int(13 * devicePixelRatioF())));
-        pixmap.setDevicePixelRatio(devicePixelRatioF());
-        symbol->setPixmap(pixmap);
-        line->addWidget(symbol);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        QLabel *name = label(result.name, QuelboChromePainting::font(11.5), ink().primaryText(), row);
-        QLabel *path = label(result.relativePath, QuelboChromePainting::font(9.5), ink().tertiaryText(), row);
-        texts->addWidget(name);
-        texts->addWidget(path);
-        line->addLayout(texts, 1);
-        // 26 high, unless the two lines need more: squeezed, they lose their
-        // descenders ("test_a" reads "test a").
-        row->setFixedHeight(std::max(26, name->sizeHint().height() + texts->spacing() + path->sizeHint().height()));
-        line->addSpacing(8);
-        if (result.duration)
-            line->addWidget(label(durationText(*result.duration), QuelboChromePainting::font(9.5, QFont::Normal, true),
-                                      ink().tertiaryText(), row));
-        line->addWidget(label(result.status, QuelboChromePainting::font(9.5, QFont::DemiBold), colour, row));
-        rowsLayout_->addWidget(row);
-        shownIDs_ << result.id;
-    }
-    rowsLayout_->addStretch(1);
+    if (results == shown)
+        return;
+    rows_->setResults(results);
 }
 
 void QuelboTestsSurface::refresh()
@@ -262,7 +364,9 @@ void QuelboTestsSurface::refresh()
     summary_[1]->setVisible(counted.passed > 0);
     summary_[2]->setText(QString::number(counted.failed) + QStringLiteral(" failed"));
     summary_[2]->setVisible(counted.failed > 0);
-    summary_[3]->setText(results.testExitCode ? QStringLiteral("exit ") + QString::number(*results.testExitCode) : QString());
+    summary_[3]->setText(results.testExitCode ? QuelboExitStatus::fromReportedCode(*results.testExitCode)
+                                                    .text(QuelboExitStatus::Wording::summary)
+                                              : QString());
     summary_[3]->setVisible(results.testExitCode.has_value());
     const QColor colours[] = {ink().secondaryText(), passColour(), failureColour(), ink().tertiaryText()};
     for (int i = 0; i < 4; ++i)
@@ -279,8 +383,8 @@ void QuelboTestsSurface::refresh()
         pages_->showOutput(results.testOutput);
     } else if (!results.testResults.isEmpty()) {
         content_ = Content::results;
-        rebuildRows(results.testResults);
-        pages_->showPage(listPage_);
+        showRows(results.testResults);
+        pages_->showPage(list_);
     } else if (!need) {
         content_ = Content::empty;
         pages_->showEmpty(results.testOutput.isEmpty() ? QStringLiteral("No test run yet.") : results.testOutput,

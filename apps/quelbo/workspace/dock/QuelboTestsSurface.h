@@ -9,18 +9,20 @@
 class QuelboWorkspaceSession;
 
 class QLabel;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QVBoxLayout;
 class QuelboActionEmptyState;
 class QuelboResultsHeader;
 class QuelboResultsPages;
+class QuelboTestResultRows;
 
 // The results dock's page of the project's last pytest run: two tabs
 // (results and raw output), the counts and exit code, Run and Rerun Failed,
 // and the results list, the output, a progress line, an empty state or a
 // recovery card. It reads the model's test fields and starts runs through
-// the model; it parses nothing.
+// the model; it parses nothing. The list draws only the rows in sight, so a
+// suite of thousands of results costs no more than a screenful.
 class QuelboTestsSurface : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
@@ -46,8 +48,10 @@ public:
     QStringList summaryTexts() const;
     QPushButton *runButton() const { return run_; }
     QPushButton *rerunButton() const { return rerun_; }
-    QStringList shownRowIDs() const { return shownIDs_; }
-    QWidget *row(const QString &id) const;
+    QStringList shownRowIDs() const;
+    // Where a result's row is, in the list's viewport; empty when none shows it.
+    QRect rowRect(const QString &id) const;
+    QListView *resultsList() const { return list_; }
     QPlainTextEdit *outputView() const;
     QuelboActionEmptyState *emptyStateView() const;
     // Opens a result's file at its line (1 without one).
@@ -58,8 +62,9 @@ protected:
 
 private:
     Counts memoisedCounts();
-    void rebuildRows(const QList<QuelboTestCaseResult> &results);
+    void showRows(const QList<QuelboTestCaseResult> &results);
     void applyColors();
+    void showRowMenu(const QPoint &position);
 
     bool showOutput_ = false;
     Content content_ = Content::empty;
@@ -68,10 +73,8 @@ private:
     QPushButton *rerun_;
     QPushButton *run_;
     QuelboResultsPages *pages_;
-    QWidget *listPage_;
-    QVBoxLayout *rowsLayout_;
-    QStringList shownIDs_;
-    QList<QuelboTestCaseResult> shownResults_;
+    QListView *list_;
+    QuelboTestResultRows *rows_;
     // The counts of the results list last counted, kept while the list is the same.
     QList<QuelboTestCaseResult> countedResults_;
     Counts counts_;

@@ -13,8 +13,10 @@ QuelboHelperStatusModel::QuelboHelperStatusModel(QuelboHelperClient &client, Hoo
 void QuelboHelperStatusModel::refreshDependentState()
 {
     QuelboHelperClient *client = &client_;
+    ++statusChecksUnderWay_;
     QuelboFuture::then(client_.async([client] { return client->status(); }),
         this, [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
+            --statusChecksUnderWay_;
             reportStatus(status && status->isConnected(), status ? status->version : std::nullopt);
             if (!state_.helperAvailable) {
                 if (hooks_.projectSnapshot)
@@ -41,8 +43,10 @@ void QuelboHelperStatusModel::handleConnectionChange(bool connected)
         return;
     }
     // Reached again (started on demand or by hand): the full check, as at
-    // opening. Before the first check has answered, that check is under way.
-    if (state_.helperStatusChecked && !state_.helperAvailable)
+    // opening, also when the status was only marked to be read again. Before
+    // the window has heard of the Helper at all, its first check is on the way.
+    const bool heardBefore = state_.helperStatusChecked || state_.projectNeedSnapshot.has_value();
+    if (heardBefore && !state_.helperAvailable && statusChecksUnderWay_ == 0)
         refreshDependentState();
 }
 

@@ -59,8 +59,9 @@ public:
     // window runs on the Helper, follow the answer.
     void refreshDependentState();
     // The connection dropped (nothing is asked of the Helper then, which
-    // would start it again) or was made again: after a check that found no
-    // Helper, the full check runs as at opening.
+    // would start it again) or was made again: unless the window already
+    // knows the Helper is there or a check is under way, the full check runs
+    // as at opening.
     void handleConnectionChange(bool connected);
     // Branch operations need Helper 0.5.0 or later.
     bool supportsBranchOperations() const;
@@ -105,4 +106,5 @@ private:
     QuelboHelperClient &client_;
     Hooks hooks_;
     State state_;
+    int statusChecksUnderWay_ = 0;
 };

@@ -30,6 +30,7 @@ void QuelboRunModel::showMessage(const QString &text)
 {
     state_.runSegments = {};
     state_.lastRunDuration.reset();
+    state_.lastRunExitStatus.reset();
     replaceOutput(text);
     Q_EMIT changed();
 }
@@ -87,6 +88,7 @@ QUuid QuelboRunModel::beginRun(const QString &firstLine)
     appendBounded(firstLine);
     state_.runSegments = {};
     state_.lastRunDuration.reset();
+    state_.lastRunExitStatus.reset();
     state_.runInput.clear();
     state_.runInputPrompt.reset();
     state_.isRunning = true;
@@ -101,11 +103,12 @@ void QuelboRunModel::abandonRun()
     state_.runGeneration = QUuid::createUuid();
 }
 
-void QuelboRunModel::finishRun(const QUuid &token, double seconds)
+void QuelboRunModel::finishRun(const QUuid &token, double seconds, const std::optional<QuelboExitStatus> &status)
 {
     if (state_.runGeneration != token)
         return;
     state_.lastRunDuration = seconds;
+    state_.lastRunExitStatus = status;
     state_.runInputPrompt.reset();
     state_.isRunning = false;
     Q_EMIT changed();

@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
+#include "libs/utilities/QuelboExitStatus.h"
 
 #include <QList>
 #include <QObject>
@@ -38,6 +39,8 @@ public:
         // when a transcript kept as shown ends with it (an answered run).
         std::optional<qsizetype> standardErrorFrom;
         std::optional<double> lastRunDuration;
+        // How the last run ended, when its road told (a finished run only).
+        std::optional<QuelboExitStatus> lastRunExitStatus;
         QUuid runGeneration = QUuid::createUuid();
         bool softWrapOutput = true;
         qint64 scrollOutputToken = 0;
@@ -76,7 +79,7 @@ public:
     bool isCurrent(const QUuid &token) const { return state_.runGeneration == token; }
     // Answers still on their way are dropped from now on.
     void abandonRun();
-    void finishRun(const QUuid &token, double seconds);
+    void finishRun(const QUuid &token, double seconds, const std::optional<QuelboExitStatus> &status = std::nullopt);
     // Ended by a Stop: nothing runs and no input is asked.
     void markStopped();
     void askForInput(const QString &label);

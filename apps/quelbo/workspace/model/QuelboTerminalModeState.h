@@ -31,6 +31,8 @@ public:
     QString output;
     QString input;
     bool isRunning = false;
+    // The session was lost with the Helper: a Return starts a new one.
+    bool offersNewSession = false;
     qint64 cursor = 0; // the Helper's read cursor
     QByteArray pendingInput;
     Size size; // the size the session was last given

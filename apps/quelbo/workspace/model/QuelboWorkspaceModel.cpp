@@ -21,10 +21,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
+
+#include <sys/stat.h>
 
 QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
     : QObject(parent)
@@ -116,9 +119,37 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
         QMetaObject::invokeMethod(this, [this, connected] { helperStatus_.handleConnectionChange(connected); },
                                   Qt::QueuedConnection);
     });
+    watchHelperSocket();
     gitModel_.refreshStatus();
     if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
         terminalsModel_->startSession(*layout().resultsSurface);
+}
+
+void QuelboWorkspaceModel::watchHelperSocket()
+{
+    // A Helper that comes up without a request of ours (slow to open its
+    // socket, or started by hand) opens a new socket: the window reads its
+    // status again. The folder is watched by the system, never polled; a
+    // socket left behind by a Helper that died is no new one.
+    const QString socket = helperClient_->transport().socketPath();
+    if (socket.isEmpty())
+        return;
+    const auto identity = [socket]() -> QByteArray {
+        struct stat info {};
+        if (::stat(QFile::encodeName(socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+            return {};
+        return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+               + QByteArray::number(qint64(info.st_ctim.tv_sec)) + ':' + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+    };
+    helperSocketSeen_ = identity();
+    auto *watcher = new QFileSystemWatcher(QStringList{QFileInfo(socket).absolutePath()}, this);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this, identity] {
+        const auto now = identity();
+        const bool isNew = !now.isEmpty() && now != helperSocketSeen_;
+        helperSocketSeen_ = now;
+        if (isNew)
+            helperStatus_.handleConnectionChange(true);
+    });
 }
 
 QuelboWorkspaceModel::~QuelboWorkspaceModel()

@@ -202,6 +202,7 @@ private:
     QuelboEditorActionsModel::Hooks editorActionsHooks();
     QuelboGitModel::Hooks gitHooks();
     QuelboHelperStatusModel::Hooks helperStatusHooks();
+    void watchHelperSocket();
     QuelboRunModel::Hooks runHooks();
     QuelboBookmarksModel::Hooks bookmarksHooks();
     QuelboProjectWriteHooks projectWriteHooks();
@@ -212,6 +213,9 @@ private:
     QuelboSettingsStore *defaults_ = nullptr;
     QuelboHelperClient *helperClient_ = nullptr;
     quint64 helperConnectionObserver_ = 0;
+    // The Helper's socket as last seen (device, inode and change time; empty
+    // for none): a new one means a Helper has come up.
+    QByteArray helperSocketSeen_;
     std::unique_ptr<QuelboProjectStore> projectStore_;
     std::unique_ptr<QuelboActiveEditor> editorBridge_;
     std::unique_ptr<QuelboDebugSessionModel> debugger_;

@@ -304,7 +304,7 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                         self->model_.runModel().markStandardErrorFrom(size - standardError.size());
                 }
                 self->refreshHelperAfterRun();
-                self->finishRun(token, startedAt);
+                self->finishRun(token, startedAt, result->exitStatus);
                 return;
             }
             // The finished run's transcript is what the program printed.
@@ -315,7 +315,7 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                 text = QStringLiteral("Process finished without output.\n");
             self->model_.runModel().showFinishedTranscript(QuelboRunSegmentList(standardOutput, standardError), text);
             self->refreshHelperAfterRun();
-            self->finishRun(token, startedAt);
+            self->finishRun(token, startedAt, result->exitStatus);
         });
 }
 
@@ -343,9 +343,9 @@ void QuelboRunController::refreshHelperAfterRun()
     });
 }
 
-void QuelboRunController::finishRun(const QUuid &token, qint64 startedAt)
+void QuelboRunController::finishRun(const QUuid &token, qint64 startedAt, const std::optional<QuelboExitStatus> &status)
 {
-    model_.runModel().finishRun(token, QuelboRunTiming::secondsSince(startedAt));
+    model_.runModel().finishRun(token, QuelboRunTiming::secondsSince(startedAt), status);
 }
 
 void QuelboRunController::setRunInput(const QString &text)

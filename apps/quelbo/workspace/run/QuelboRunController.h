@@ -8,6 +8,7 @@
 #include "QuelboToolRunController.h"
 
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
+#include "libs/utilities/QuelboExitStatus.h"
 
 #include <QFuture>
 #include <QObject>
@@ -92,7 +93,7 @@ private:
     void appendRunOutput(const QString &text);
     void appendStopped();
     void replaceRunOutput(const QString &text);
-    void finishRun(const QUuid &token, qint64 startedAt);
+    void finishRun(const QUuid &token, qint64 startedAt, const std::optional<QuelboExitStatus> &status = std::nullopt);
     void failRun(const QUuid &token, qint64 startedAt, const QString &message);
     void refreshHelperAfterRun();
     void markStopped();

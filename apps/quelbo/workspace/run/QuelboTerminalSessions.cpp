@@ -38,6 +38,8 @@ QJsonObject writeBody(const QString &sessionID, const QByteArray &bytes)
 
 constexpr int resizeSettleMilliseconds = 100;
 
+const QString sessionEndedText = QStringLiteral("The terminal session ended. Press Return to start a new one.\n");
+
 } // namespace
 
 QuelboTerminalSessions::QuelboTerminalSessions(QuelboWorkspaceModel &model, ConfiguredExecution configuredExecution,
@@ -119,6 +121,7 @@ void QuelboTerminalSessions::startTerminalSession(QuelboResultsSurface surface, 
     state->cancelTasks();
     state->pendingInput.clear();
     state->session.reset();
+    state->offersNewSession = false;
     if (oldID)
         terminals().noteSessionClosed(*oldID, {});
     state->cursor = 0;
@@ -292,7 +295,7 @@ void QuelboTerminalSessions::readNext(const QString &sessionID, QuelboResultsSur
             }
             if (!reply) {
                 if (!task->isCanceled())
-                    self->terminals().appendOutput(quelboExternalHelperErrorMessage(reply.error()) + u'\n', surface);
+                    self->endLostSession(surface, sessionID, quelboExternalHelperErrorMessage(reply.error()));
                 task->reportFinished();
                 return;
             }
@@ -343,8 +346,61 @@ void QuelboTerminalSessions::handleTerminalChunk(const QuelboHelperWire::Termina
 
 void QuelboTerminalSessions::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
 {
-    if (const auto session = terminals().session(surface))
+    if (const auto session = terminals().session(surface)) {
         enqueueTerminalWrite(data, session->id, surface);
+        return;
+    }
+    // Without a session keys go nowhere; after a lost one, Return asks for a new one.
+    const auto state = terminalState(surface);
+    if (state->offersNewSession && !state->startTask && data.contains('\r'))
+        reconnect(surface);
+}
+
+void QuelboTerminalSessions::endLostSession(QuelboResultsSurface surface, const QString &sessionID, const QString &reason)
+{
+    const auto state = terminalState(surface);
+    if (!state->session || state->session->id != sessionID)
+        return;
+    state->startGeneration = QUuid::createUuid();
+    state->cancelTasks();
+    state->pendingInput.clear();
+    state->session.reset();
+    terminals().noteSessionClosed(sessionID, {});
+    state->isRunning = false;
+    state->offersNewSession = true;
+    bumpTerminalRevision();
+    const QString &output = terminals().output(surface);
+    const QString lead = output.isEmpty() || output.endsWith(u'\n') ? QString() : QStringLiteral("\n");
+    terminals().appendOutput(lead + reason + u'\n' + sessionEndedText, surface);
+}
+
+void QuelboTerminalSessions::reconnect(QuelboResultsSurface surface)
+{
+    const auto state = terminalState(surface);
+    state->offersNewSession = false;
+    const Task task = newTask();
+    state->startTask = task->future();
+    // The Helper may be back without the window having heard of it: what the
+    // window shows of the Helper is read again with the session's start.
+    QuelboHelperClient *helper = &client();
+    const QPointer<QuelboTerminalSessions> self(this);
+    QuelboFuture::then(helper->async([helper] { return helper->status(); }), this,
+                       [self, surface, state, task](const std::optional<QuelboHelperClient::HelperStatus> &status) {
+        task->reportFinished();
+        if (!self)
+            return;
+        state->startTask.reset();
+        const bool available = status && status->isConnected();
+        self->model_.helperStatus().reportStatus(available, status ? status->version : std::nullopt);
+        if (!available) {
+            state->offersNewSession = true;
+            self->terminals().appendOutput(
+                QStringLiteral("Quelbo Helper is not running. Press Return to try again.\n"), surface);
+            return;
+        }
+        self->startTerminalSession(surface, true, std::nullopt, std::nullopt);
+        self->model_.helperStatus().refreshDependentState();
+    });
 }
 
 void QuelboTerminalSessions::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
@@ -392,7 +448,7 @@ void QuelboTerminalSessions::writeNext(std::shared_ptr<QuelboTerminalModeState> 
                 // Once the shell has ended every key fails alike: the notice is
                 // written once, not once a key.
                 const QString notice = quelboExternalHelperErrorMessage(written.error()) + u'\n';
-                if (state->isRunning || !self->terminals().output(surface).endsWith(notice))
+                if (!self->terminals().output(surface).endsWith(notice))
                     self->terminals().appendOutput(notice, surface);
                 state->writeTask.reset();
                 task->reportFinished();

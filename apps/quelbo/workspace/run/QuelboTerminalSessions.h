@@ -96,6 +96,11 @@ private:
     void handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface);
     void writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QuelboResultsSurface surface,
                    Task task);
+    // The Helper no longer serves the session (it exited, crashed or was
+    // restarted): the session ends, and the surface says so once.
+    void endLostSession(QuelboResultsSurface surface, const QString &sessionID, const QString &reason);
+    // Reads the Helper's status again, then starts a new session when it answers.
+    void reconnect(QuelboResultsSurface surface);
 
     QuelboWorkspaceModel &model_;
     ConfiguredExecution configuredExecution_;

@@ -143,6 +143,7 @@ private:
     QuelboHelperClient *client_ = nullptr;
     std::optional<QString> sessionID_;
     std::optional<QString> teardownSessionID_;
+    std::optional<QString> stoppedSessionID_; // the session a Stop is ending
     qint64 cursor_ = 0;
     qint64 stderrCursor_ = 0;
     QString lastAdapterStderr_;

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
+#include "libs/utilities/QuelboExitStatus.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -202,6 +203,9 @@ QFuture<void> QuelboVisualDebugSession::stop()
 {
     sessionGeneration_ = QUuid::createUuid();
     const bool attached = sessionID_.has_value();
+    // The adapter ends the program it was told to end with some code of its
+    // own; the session then ends as stopped, not with that code.
+    stoppedSessionID_ = sessionID_;
     QFuture<void> disconnected = QtFuture::makeReadyFuture();
     if (attached && isSessionActive()) {
         // Its answer is not awaited, and a failed write does not stop the tear-down.
@@ -265,8 +269,13 @@ void QuelboVisualDebugSession::finishSession(std::optional<qint32> exitCode)
     if (!sessionID_)
         return;
     setHasVisualSession(false);
-    setState(State::finished(exitCode), exitCode ? QStringLiteral("Process finished with exit code ") + QString::number(*exitCode)
-                                                 : QStringLiteral("Debug session finished"));
+    if (sessionID_ == stoppedSessionID_)
+        setState(State::finished(std::nullopt), QStringLiteral("Debugger stopped"));
+    else if (exitCode)
+        setState(State::finished(exitCode),
+                 QuelboExitStatus::fromReportedCode(*exitCode).text(QuelboExitStatus::Wording::finishLine));
+    else
+        setState(State::finished(exitCode), QStringLiteral("Debug session finished"));
     clearPausedState();
     endSession(QuelboDebugSessionError::unavailable(), std::nullopt);
 }

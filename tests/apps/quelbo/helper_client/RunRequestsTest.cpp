@@ -235,20 +235,24 @@ TEST_F(RunRequestsTest, ErrorResultOfTheLastRead)
     struct Case {
         QByteArray lastRead;
         QString error;
+        std::optional<QuelboExitStatus> status;
     };
     const Case cases[] = {
-        {readReply("out\n", "", false, 3), "Python exited with code 3."},
-        {readReply("", "Traceback\n", false, 1), "Traceback\n"},
-        {readReply("out\n", "", false, 0), ""},
-        {readReply("out\n", "", false), ""},
+        {readReply("out\n", "", false, 3), "Python exited with code 3.", QuelboExitStatus::exited(3)},
+        {readReply("", "Traceback\n", false, 1), "Traceback\n", QuelboExitStatus::exited(1)},
+        {readReply("out\n", "", false, 0), "", QuelboExitStatus::exited(0)},
+        {readReply("out\n", "", false), "", std::nullopt},
+        // A crash names its signal.
+        {readReply("out\n", "", false, -11), "Python exited with signal 11 (SIGSEGV).", QuelboExitStatus::killedBySignal(11)},
         // Undecodable chunks count as empty.
-        {R"({"ok":true,"running":false,"stdout":"%%%","exitCode":2})", "Python exited with code 2."},
+        {R"({"ok":true,"running":false,"stdout":"%%%","exitCode":2})", "Python exited with code 2.", QuelboExitStatus::exited(2)},
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, c.lastRead});
         auto result = stream();
         ASSERT_TRUE(result.has_value()) << c.lastRead.constData();
         EXPECT_EQ(result->second, c.error) << c.lastRead.constData();
+        EXPECT_EQ(result->exitStatus, c.status) << c.lastRead.constData();
     }
 }
 
@@ -278,7 +282,8 @@ TEST_F(RunRequestsTest, InputAndStopReachTheHelper)
     ASSERT_EQ(requestsTo("/v1/process/stop").size(), 1);
     EXPECT_EQ(json(requestsTo("/v1/process/stop")[0].body), (QJsonObject{{"requestID", requestID}}));
     EXPECT_TRUE(client->stoppedRunIDs().contains(requestID));
-    EXPECT_EQ(result->second, "Python exited with code -15.");
+    // Stopped by the user, not "killed by SIGTERM".
+    EXPECT_EQ(result->second, "Process stopped.");
 
     // With the run over there is nothing to type into or stop, and nothing is sent.
     ASSERT_TRUE(waitForClose());

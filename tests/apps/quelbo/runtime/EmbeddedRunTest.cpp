@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -359,6 +360,24 @@ TEST(EmbeddedRun, AMultiprocessingPoolRunsAFunctionOfTheScript)
     auto after = runCode(QStringLiteral("import sys\nprint(hasattr(sys.modules.get('__main__'), 'square'))"));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->stdoutText, QStringLiteral("False\n"));
+}
+
+// The resource tracker a pool starts ends with its run, not at the next one.
+TEST(EmbeddedRun, TheResourceTrackerEndsWithItsRun)
+{
+    ScriptFolder folder;
+    folder.write(QStringLiteral("tracked.py"), "import multiprocessing\n"
+                                               "from multiprocessing import resource_tracker\n"
+                                               "if __name__ == '__main__':\n"
+                                               "    with multiprocessing.Pool(1) as pool:\n"
+                                               "        pool.map(abs, [-1])\n"
+                                               "    print(resource_tracker._resource_tracker._pid)\n");
+    auto result = folder.run(QStringLiteral("tracked.py"));
+    ASSERT_TRUE(result);
+    bool number = false;
+    const int tracker = result->stdoutText.trimmed().toInt(&number);
+    ASSERT_TRUE(number && tracker > 0) << qPrintable(result->stdoutText) << qPrintable(result->stderrText);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(tracker))) << "resource tracker " << tracker;
 }
 
 TEST(EmbeddedRun, EachScriptRunStartsClean)

@@ -61,19 +61,19 @@ TEST(PythonWorker, AProgramThatEndsItsProcessEndsOnlyItsRun)
     const struct {
         const char *name;
         const char *code;
-        std::optional<int> status;
+        std::optional<QuelboExitStatus> status;
         const char *endText;  // empty: the run ends as a normal run does
         const char *output;
     } cases[] = {
-        {"segfault", "name = input('Name: ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n", -11,
+        {"segfault", "name = input('Name: ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n", QuelboExitStatus::killedBySignal(11),
          "Python exited with signal 11 (SIGSEGV).", "Hello Ada\n"},
         // Deep enough to run out of the C stack once the limit allows it;
         // the process ends at once, so what it printed last may be lost.
         {"C stack overflow",
          "name = input('Name: ')\nimport sys\nsys.setrecursionlimit(10**8)\n"
          "nested = []\nfor _ in range(10**6):\n    nested = [nested]\nrepr(nested)\n",
-         -11, "Python exited with signal 11 (SIGSEGV).", ""},
-        {"os._exit", "name = input('Name: ')\nprint('Hello', name, flush=True)\nimport os\nos._exit(3)\n", 3, "",
+         QuelboExitStatus::killedBySignal(11), "Python exited with signal 11 (SIGSEGV).", ""},
+        {"os._exit", "name = input('Name: ')\nprint('Hello', name, flush=True)\nimport os\nos._exit(3)\n", QuelboExitStatus::exited(3), "",
          "Hello Ada\n"},
     };
     for (const auto &c : cases) {

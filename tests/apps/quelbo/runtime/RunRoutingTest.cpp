@@ -259,7 +259,7 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
         request.onIdle();
         request.onOutput("Hi\n");
         request.onIdle();
-        QPromise<std::expected<std::pair<QString, QString>, QString>> promise;
+        QPromise<std::expected<QuelboUserCodeOutput, QString>> promise;
         promise.start();
         promise.addResult(std::make_pair(QString("Name? Hi\n"), QString("warn\n")));
         promise.finish();

@@ -59,6 +59,22 @@ TEST(RunLine, OutputWithoutSegmentsIsCutAtLineBreaks)
         EXPECT_EQ(QuelboRunLine::lines({}, c.output, true, std::nullopt), c.lines) << c.output.toStdString();
 }
 
+TEST(RunLine, AFinishLineThatIsNoSuccessFollowsTheLastLine)
+{
+    // "Process finished without output." tells of a success: a run that
+    // failed says so on a line of its own.
+    const QuelboRunLine silent{3, "Process finished without output.", Kind::secondary};
+    const auto failed = QuelboRunLine::finishLine(silent, 0.5, QuelboExitStatus::exited(2));
+    EXPECT_FALSE(failed.replacesLast);
+    EXPECT_EQ(failed.line, (QuelboRunLine{4, "Process finished with exit code 2 \u00b7 0.5s", Kind::secondary}));
+    const auto crashed = QuelboRunLine::appendingFinishLine({{0, "Traceback", Kind::error}}, 0.5,
+                                                            QuelboExitStatus::fromReportedCode(-11));
+    EXPECT_EQ(crashed.last(), (QuelboRunLine{1, "Process killed by signal 11 (SIGSEGV) \u00b7 0.5s", Kind::secondary}));
+    const auto fine = QuelboRunLine::finishLine(silent, 0.5, QuelboExitStatus::exited(0));
+    EXPECT_TRUE(fine.replacesLast);
+    EXPECT_EQ(fine.line.text, "Process finished without output. \u00b7 0.5s");
+}
+
 TEST(RunLine, SegmentsWinOverTheOutputAndCarryStandardError)
 {
     const auto lines = QuelboRunLine::lines(segments({{"Running a.py", false}, {"Traceback", true}}), "ignored\n", true, 2.0);

@@ -287,6 +287,44 @@ TEST_F(RunSurfaceTest, FollowsTheTailUnlessTheUserScrolledUp)
     setOutput(QString(), false);
 }
 
+// However a run of the embedded interpreter ends, its last line says how:
+// a traceback or a hard exit never reads like a success.
+TEST_F(RunSurfaceTest, TheFinishLineSaysHowTheEmbeddedRunEnded)
+{
+    struct Case {
+        const char *name;
+        const char *code;
+        const char *finish;
+    };
+    const Case cases[] = {
+        {"fine.py", "print('fine')\n", "Process finished \u00b7 "},
+        {"broken.py", "raise ValueError('broken')\n", "Process finished with exit code 1 \u00b7 "},
+        {"exits.py", "import sys\nsys.exit(3)\n", "Process finished with exit code 3 \u00b7 "},
+        {"hard.py", "import os\nprint('bye', flush=True)\nos._exit(4)\n", "Process finished with exit code 4 \u00b7 "},
+    };
+    auto &execution = openWithScript("fine.py", "print('fine')\n");
+    QuelboRunSurface surface(model);
+    auto *view = surface.outputView();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QString::fromUtf8(c.name), c.code);
+        QuelboRunConfiguration configuration;
+        configuration.id = QStringLiteral("script");
+        configuration.name = QString::fromUtf8(c.name);
+        configuration.scriptRelativePath = QString::fromUtf8(c.name);
+        model->projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
+        execution.runActiveConfiguration();
+        ASSERT_TRUE(spinUntil([&] { return !model->run().isRunning && model->run().lastRunDuration; }));
+        surface.refreshNow();
+        QTRY_VERIFY(!view->isCatchingUp());
+        view->sync();
+        const auto lines = view->shownLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().text.startsWith(QString::fromUtf8(c.finish))) << lines.last().text.toStdString();
+        EXPECT_EQ(lines.last().kind, Kind::secondary);
+    }
+}
+
 TEST_F(RunSurfaceTest, AnsweringInputAfterTenThousandLines)
 {
     auto &execution = openWithScript(

@@ -4,9 +4,11 @@
 #include "apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,8 +42,33 @@ TEST(TestsSurfaceRules, StatusClassesAndCounts)
 }
 
 namespace {
-class TestsSurfaceTest : public ExecutionTest {};
+class TestsSurfaceTest : public ExecutionTest {
+protected:
+    // Clicks the middle of a result's row, with the surface shown.
+    static void clickRow(QuelboTestsSurface &surface, const QString &id)
+    {
+        if (!surface.isVisible()) {
+            surface.resize(700, 300);
+            surface.show();
+        }
+        QCoreApplication::processEvents();
+        const QRect row = surface.rowRect(id);
+        ASSERT_FALSE(row.isEmpty()) << id.toStdString();
+        QTest::mouseClick(surface.resultsList()->viewport(), Qt::LeftButton, {}, row.center());
+    }
+};
 } // namespace
+
+// pytest killed by a signal is not a pytest exit code.
+TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
+{
+    open(false);
+    QuelboTestsSurface surface(model);
+    model->toolResults().finishTests(-11, QStringLiteral("t.py .\n"),
+                                     {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3}}, std::nullopt);
+    surface.refreshNow();
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "signal 11 (SIGSEGV)"}));
+}
 
 TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 {
@@ -66,11 +93,12 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     surface.resize(700, 300);
     surface.show();
     QCoreApplication::processEvents();
-    for (QLabel *text : surface.row("t.py::test_a")->findChildren<QLabel *>())
-        EXPECT_GE(text->height(), text->sizeHint().height()) << text->text().toStdString();
+    const int twoLines = QFontMetrics(QuelboChromePainting::font(11.5)).height()
+                         + QFontMetrics(QuelboChromePainting::font(9.5)).height();
+    EXPECT_GE(surface.rowRect("t.py::test_a").height(), twoLines);
 
     // A click on a result without a line opens its file at line 1.
-    QTest::mouseClick(surface.row("t.py::test_c"), Qt::LeftButton);
+    clickRow(surface, "t.py::test_c");
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("t.py"));
 
@@ -82,6 +110,34 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::running);
     EXPECT_FALSE(surface.rerunButton()->isEnabled());
     model->toolResults().setTestsRunning(false);
+}
+
+// A suite of thousands costs no widget per result: rows are drawn as they
+// come into sight, and the last one is there when scrolled to.
+TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
+{
+    write("tests/test_last.py", "def test_last():\n    pass\n");
+    open(false);
+    QuelboTestsSurface surface(model);
+    surface.resize(700, 300);
+    surface.show();
+    QCoreApplication::processEvents();
+    const qsizetype widgets = surface.findChildren<QWidget *>().size();
+    QList<QuelboTestCaseResult> many;
+    for (int i = 0; i < 4999; ++i)
+        many.append({QStringLiteral("tests/test_m.py::test_%1").arg(i), QStringLiteral("test_%1").arg(i),
+                     QStringLiteral("tests/test_m.py"), i % 3 ? "PASSED" : "FAILED", 0.01, i + 1});
+    many.append({"tests/test_last.py::test_last", "test_last", "tests/test_last.py", "PASSED", 0.01, 1});
+    model->toolResults().finishTests(1, QStringLiteral("...\n"), many, std::nullopt);
+    surface.refreshNow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surface.shownRowIDs().size(), 5000);
+    EXPECT_LE(surface.findChildren<QWidget *>().size(), widgets + 2);
+
+    surface.resultsList()->scrollToBottom();
+    clickRow(surface, "tests/test_last.py::test_last");
+    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("tests/test_last.py"));
 }
 
 // After a run of every test, one test runs again: the header tells of that
@@ -132,7 +188,7 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     const auto &list = model->results().testResults;
     const auto failing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "FAILED"; });
     ASSERT_NE(failing, list.end());
-    QTest::mouseClick(surface.row(failing->id), Qt::LeftButton);
+    clickRow(surface, failing->id);
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("test_math.py"));
     EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";

@@ -317,6 +317,33 @@ TEST_F(DebugAdapterClientTest, ExitedThenTerminatedEndsTheSessionOnce)
     EXPECT_EQ(debugger->statusMessage(), "Debug session finished");
 }
 
+// The adapter ends the program a Stop asked it to end with a code of its
+// own (247 for debugpy): the session reads as stopped, at no moment as
+// finished with that code. A program that crashed names its signal.
+TEST_F(DebugAdapterClientTest, AStoppedSessionSaysStoppedAndACrashNamesItsSignal)
+{
+    QStringList shown;
+    QObject::connect(debugger.get(), &QuelboDebugSessionModel::stateChanged, debugger.get(),
+                     [&] { shown.append(debugger->statusMessage()); });
+    adapter.on("disconnect", [](ScriptedAdapter &a, const QJsonObject &request) {
+        a.event("exited", {{"exitCode", 247}});
+        a.event("terminated");
+        a.end(247);
+        a.respond(request);
+    });
+    ASSERT_TRUE(start().has_value());
+    stop();
+    EXPECT_EQ(debugger->state(), State::finished(std::nullopt));
+    EXPECT_EQ(debugger->statusMessage(), "Debugger stopped");
+    for (const QString &message : shown)
+        EXPECT_FALSE(message.contains("247")) << message.toStdString();
+
+    ASSERT_TRUE(start().has_value());
+    adapter.event("exited", {{"exitCode", -11}});
+    ASSERT_TRUE(spin([&] { return debugger->state().kind == State::Kind::finished; }));
+    EXPECT_EQ(debugger->statusMessage(), "Process killed by signal 11 (SIGSEGV)");
+}
+
 TEST_F(DebugAdapterClientTest, AStopOnTheFirstLineStaysPaused)
 {
     // The stop arrives in the same read as the answer to "configurationDone".
