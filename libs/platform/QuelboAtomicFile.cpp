@@ -97,8 +97,10 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
     std::optional<mode_t> mode;
     if (options.permissions)
         mode = modeBits(*options.permissions);
+    std::optional<std::pair<uid_t, gid_t>> owner;
     struct stat existing {};
     if (::stat(targetName.constData(), &existing) == 0) {
+        owner = std::pair{existing.st_uid, existing.st_gid};
         if (S_ISDIR(existing.st_mode))
             return std::unexpected(failure(EISDIR));
         if (::access(targetName.constData(), W_OK) != 0)
@@ -114,6 +116,14 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
     const QByteArray temporaryName = QFile::encodeName(temporaryPath);
 
     int error = writeAll(fd, bytes);
+    // The replacement belongs to whoever owned the file, also when another
+    // user (root) writes it; where that cannot be kept the file stays as it was.
+    struct stat written {};
+    if (error == 0 && owner && ::fstat(fd, &written) == 0
+        && (written.st_uid != owner->first || written.st_gid != owner->second)
+        && ::fchown(fd, owner->first, owner->second) != 0)
+        error = errno;
+    // After the owner: a change of owner may clear the set-id bits.
     if (error == 0 && mode && ::fchmod(fd, *mode) != 0)
         error = errno;
     if (error == 0 && options.syncToDisk && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)

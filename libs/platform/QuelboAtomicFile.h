@@ -16,7 +16,9 @@
 // A symbolic link at the destination is written through: its final target
 // gets the new contents and the link stays a link, as editors do (and as the
 // program's earlier writers did). A destination that is a folder, or an
-// existing file the user cannot write, is refused.
+// existing file the user cannot write, is refused. An existing file keeps its
+// owner and group (also when root writes it); a write that cannot keep them
+// is refused before the file is touched.
 //
 // Lives at the lowest level so that every library, the Helper included, can
 // use it.

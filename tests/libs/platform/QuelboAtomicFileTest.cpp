@@ -12,6 +12,7 @@
 #include <functional>
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -83,6 +84,35 @@ private:
     __user_cap_data_struct saved_[2]{};
 };
 
+// The calling thread loses the power to give files to other users.
+class NoChownPower {
+public:
+    NoChownPower()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_CHOWN);
+        syscall(SYS_capset, &header_, lowered);
+    }
+    ~NoChownPower() { syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+constexpr uid_t otherUser = 4321;
+constexpr gid_t otherGroup = 4322;
+
+std::pair<uid_t, gid_t> ownerOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {uid_t(-1), gid_t(-1)};
+    return {status.st_uid, status.st_gid};
+}
+
 } // namespace
 
 struct AtomicWriteCase {
@@ -101,6 +131,8 @@ struct AtomicWriteCase {
     std::function<void(const QString &folder)> check;
     // The system's reason a failing write gives, when the case fixes one.
     const char *reason = nullptr;
+    // Only the superuser can set the case up (a file of another user).
+    bool needsSuperuser = false;
 };
 
 void PrintTo(const AtomicWriteCase &row, std::ostream *out)
@@ -122,6 +154,11 @@ const auto existingScript = [](const QString &folder) {
     return path;
 };
 const auto scriptIn = [](const QString &folder) { return folder + "/script.py"; };
+const auto otherUsersScript = [](const QString &folder) {
+    const QString path = existingScript(folder);
+    EXPECT_EQ(::chown(QFile::encodeName(path).constData(), otherUser, otherGroup), 0);
+    return path;
+};
 
 const AtomicWriteCase atomicWriteCases[] = {
     {"a short write fails", existingScript, {},
@@ -168,6 +205,19 @@ const AtomicWriteCase atomicWriteCases[] = {
      [](const QString &folder) {
          EXPECT_EQ(modeOf(folder + "/script.py"), QFile::ReadOwner | QFile::WriteOwner);
      }},
+    {"a file of another user written by root stays that user's", otherUsersScript, {}, plainWrite, true, scriptIn,
+     [](const QString &folder) {
+         EXPECT_EQ(ownerOf(folder + "/script.py"), std::pair(otherUser, otherGroup));
+         EXPECT_EQ(modeOf(folder + "/script.py"),
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+     },
+     nullptr, true},
+    {"an owner that cannot be kept leaves the file alone", otherUsersScript, {},
+     [](const QString &path, const QByteArray &bytes, const QuelboAtomicFile::Options &options) {
+         NoChownPower cannotGiveAway;
+         return QuelboAtomicFile::writeAtomically(path, bytes, options);
+     },
+     false, scriptIn, {}, "Operation not permitted", true},
     {"a new file gets the given mode", [](const QString &folder) { return folder + "/fresh.json"; },
      {.permissions = QFile::ReadOwner | QFile::WriteOwner}, plainWrite, true,
      [](const QString &folder) { return folder + "/fresh.json"; },
@@ -180,6 +230,8 @@ class AtomicWriteTest : public testing::TestWithParam<AtomicWriteCase> {};
 
 TEST_P(AtomicWriteTest, ReplacesWholeOrLeavesTheDestinationAlone)
 {
+    if (GetParam().needsSuperuser && ::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
     const AtomicWriteCase &row = GetParam();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());

@@ -97,6 +97,12 @@ QString QuelboCodeEditorController::fileText() const
 
 QString QuelboCodeEditorController::text() const { return fileText(); }
 
+// A file shown for reading only (outside the project) takes no typing.
+bool QuelboCodeEditorController::acceptsEdits(const QUrl &url) const
+{
+    return !workspace || workspace->documentsModel().acceptsEdits(url);
+}
+
 QuelboEditorSelection QuelboCodeEditorController::selectedRange() const
 {
     if (!textView)
@@ -375,7 +381,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
     usesCRLF_ = loaded.usesCRLF;
     byteOrderMark_ = loaded.byteOrderMark;
     isLoading = true;
-    textView->setReadOnly(false);
+    textView->setReadOnly(!acceptsEdits(url));
     loadFailed_ = false;
     prepareViewForText(loaded.text);
     textView->setPlainText(loaded.text);
@@ -431,7 +437,7 @@ void QuelboCodeEditorController::insertNextChunk(const QUrl &url, quint64 genera
     releaseScrollBarAfterLoad();
     backgroundLoadRunning_ = false;
     textView->document()->setUndoRedoEnabled(true);
-    textView->setReadOnly(false);
+    textView->setReadOnly(!acceptsEdits(url));
     loadFailed_ = false;
     textView->primeText(text);
     textView->clearUndoHistory();

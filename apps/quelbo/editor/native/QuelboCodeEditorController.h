@@ -108,6 +108,8 @@ public:
 
     // ---- Highlighting, folding, brackets --------------------------------------------
     static constexpr qsizetype sizeLimit = 300000;
+    // How far from the caret a bracket's partner is looked for.
+    static constexpr qsizetype bracketMatchReach = 5000;
     // Files larger than this are read and built off the main thread, so the
     // window stays live while they open.
     static constexpr qint64 backgroundLoadBytes = 2 * 1024 * 1024;
@@ -182,6 +184,7 @@ Q_SIGNALS:
     void testRunRequested(const QString &testID);
 
 private:
+    bool acceptsEdits(const QUrl &url) const;
     // A request and what says whether its answer is still wanted.
     struct Request : QuelboLanguageService::Request {
         qint64 generation = 0;

@@ -379,7 +379,12 @@ void QuelboCodeEditorController::updateBracketMatch()
     // The two characters beside the caret come from the document itself:
     // only a bracket needs the whole text for its walk.
     std::optional<qsizetype> bracket;
+    // On a very long line even marking the bracket beside the caret would
+    // lay the whole line out again; such a line gets no marks.
+    const bool longLine = document->findBlock(int(caret)).length() > bracketMatchReach;
     for (const qsizetype candidate : {caret, caret - 1}) {
+        if (longLine)
+            break;
         if (candidate >= 0 && candidate < length && partnerOf(document->characterAt(int(candidate)))) {
             bracket = candidate;
             break;
@@ -400,7 +405,10 @@ void QuelboCodeEditorController::updateBracketMatch()
         std::optional<qsizetype> match;
         int depth = 1;
         if (opening) {
-            for (qsizetype i = *bracket + 1; i < text.size(); ++i) {
+            // The walk stops a bounded distance from the caret: a partner
+            // further away is not worth a stall on a huge line or file.
+            const qsizetype end = std::min(text.size(), *bracket + 1 + bracketMatchReach);
+            for (qsizetype i = *bracket + 1; i < end; ++i) {
                 if (text[i] == own)
                     ++depth;
                 else if (text[i] == partner && --depth == 0) {
@@ -409,7 +417,8 @@ void QuelboCodeEditorController::updateBracketMatch()
                 }
             }
         } else {
-            for (qsizetype i = *bracket - 1; i >= 0; --i) {
+            const qsizetype start = std::max<qsizetype>(0, *bracket - bracketMatchReach);
+            for (qsizetype i = *bracket - 1; i >= start; --i) {
                 if (text[i] == own)
                     ++depth;
                 else if (text[i] == partner && --depth == 0) {

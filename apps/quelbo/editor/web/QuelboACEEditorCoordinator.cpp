@@ -201,6 +201,9 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
             return;
         }
         documentLoaded_ = true;
+        // A file shown for reading only (outside the project) takes no typing.
+        if (model_ && !model_->documentsModel().acceptsEdits(url))
+            evaluate(QStringLiteral("ace.edit('editor').setReadOnly(true)"));
         injectAppearanceStyle().then(this, [this, url, loadedText] {
             syncDecorations();
             sentDiagnosticsURL_.reset(); // a new page session holds none yet

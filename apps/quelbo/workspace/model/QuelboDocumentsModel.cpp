@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,12 +96,66 @@ void QuelboDocumentsModel::recordDocumentKind(const QUrl &fileURL)
     QFile file(key);
     if (!file.open(QIODevice::ReadOnly))
         return; // decided by a later open
-    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size())
-                                    : file.readAll();
+    // The start of the file tells text from binary; a huge file is never
+    // read whole for it (a piece cut inside a character is no error: the
+    // decoder keeps the partial character for a next piece that never comes).
+    constexpr qint64 sniffBytes = 4 * 1024 * 1024;
+    const qint64 length = std::min(file.size(), sniffBytes);
+    const uchar *mapped = length > 0 ? file.map(0, length) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), length)
+                                    : file.read(length);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(bytes);
     state_.documentKinds.insert(key, decoder.hasError() ? QuelboDocumentKind::binary : QuelboDocumentKind::text);
+}
+
+std::optional<QuelboDocumentsModel::ReadOnlyReason> QuelboDocumentsModel::findReadOnlyReason(const QUrl &fileURL) const
+{
+    const QString key = keyOf(fileURL);
+    const QFileInfo info(key);
+    if (!info.exists())
+        return std::nullopt; // a file still to be written
+    // Compared by canonical paths, so a link into the project counts as inside
+    // and "/a/p2" is not taken for a file of "/a/p".
+    const QString root = QFileInfo(projectURL_.toLocalFile()).canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (projectURL_.isLocalFile() && !root.isEmpty() && !canonical.startsWith(root + u'/'))
+        return ReadOnlyReason::outsideProject;
+    // A file without any write permission counts as read-only also for root,
+    // who could write it anyway; the replacement needs its folder writable too.
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(canonical);
+    if (::stat(name.constData(), &status) == 0 && (status.st_mode & 0222) == 0)
+        return ReadOnlyReason::permissions;
+    if (::access(name.constData(), W_OK) != 0 || ::access(QFile::encodeName(info.canonicalPath()).constData(), W_OK) != 0)
+        return ReadOnlyReason::permissions;
+    return std::nullopt;
+}
+
+std::optional<QuelboDocumentsModel::ReadOnlyReason> QuelboDocumentsModel::readOnlyReason(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return std::nullopt;
+    const auto found = state_.readOnlyReasons.constFind(keyOf(*fileURL));
+    if (found == state_.readOnlyReasons.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString QuelboDocumentsModel::readOnlyNotice(ReadOnlyReason reason)
+{
+    switch (reason) {
+    case ReadOnlyReason::permissions:
+        return QStringLiteral("Read-only: this file\u2019s permissions don\u2019t allow saving it. Save As keeps your changes elsewhere.");
+    case ReadOnlyReason::outsideProject:
+        return QStringLiteral("Read-only: this file is outside the project.");
+    }
+    return {};
+}
+
+bool QuelboDocumentsModel::acceptsEdits(const std::optional<QUrl> &fileURL) const
+{
+    return readOnlyReason(fileURL) != ReadOnlyReason::outsideProject;
 }
 
 std::optional<QuelboDocumentsModel::FileStamp> QuelboDocumentsModel::FileStamp::of(const QString &path)
@@ -154,6 +209,10 @@ void QuelboDocumentsModel::openStep(qint64 generation, const QUrl &fileURL, std:
         state_.openFiles.append(fileURL);
     const bool selectionChanged = !sameFile(state_.selectedFileURL, fileURL);
     recordDocumentKind(fileURL);
+    if (const auto reason = findReadOnlyReason(fileURL))
+        state_.readOnlyReasons.insert(key, *reason);
+    else
+        state_.readOnlyReasons.remove(key);
     state_.selectedFileURL = fileURL;
     if (selectionChanged)
         state_.isDirty = false;

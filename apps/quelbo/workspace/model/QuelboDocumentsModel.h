@@ -46,6 +46,11 @@ public:
         static std::optional<FileStamp> of(const QString &path);
     };
 
+    // Why the window does not write a file where it is: its permissions (or
+    // its folder's) forbid it, or it lies outside the project (a bundled stub,
+    // the standard library) and is shown for reading only.
+    enum class ReadOnlyReason { permissions, outsideProject };
+
     struct State {
         QList<QUrl> openFiles;                 // tabs in order, each file once
         std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
@@ -59,6 +64,10 @@ public:
         std::optional<QUrl> unsavedChangesConfirmationURL;
         std::optional<QUrl> externalChangeConfirmationURL;
         std::optional<QUrl> reloadDiscardConfirmationURL;
+        // A save of a read-only file waits for the user: another place, or nothing.
+        std::optional<QUrl> readOnlySaveConfirmationURL;
+        // Keyed by standardized path, as found when the file was opened.
+        QHash<QString, ReadOnlyReason> readOnlyReasons;
         // Stamp of the newest open request; a pending open runs only while it matches.
         qint64 fileSelectionGeneration = 0;
     };
@@ -114,6 +123,13 @@ public:
     QuelboDocumentKind documentKind(const std::optional<QUrl> &fileURL) const;
     bool fileChangedOnDisk(const QUrl &fileURL) const;
     bool isSelectedFilePython() const;
+    std::optional<ReadOnlyReason> readOnlyReason(const std::optional<QUrl> &fileURL) const;
+    // The sign the editor shows above a read-only file.
+    static QString readOnlyNotice(ReadOnlyReason reason);
+    // Whether the editors take typing for the file: a file outside the
+    // project is shown for reading only; one whose permissions forbid
+    // writing can still be edited and saved elsewhere.
+    bool acceptsEdits(const std::optional<QUrl> &fileURL) const;
     QString selectedFileDisplayName() const;
     static bool isPreviewable(const QUrl &fileURL);
 
@@ -163,6 +179,8 @@ public:
     void reloadExternalChange();
     // The user kept the editor's text rather than reload over unsaved changes.
     void dismissReloadDiscard();
+    // The user declined to save a read-only file elsewhere.
+    void dismissReadOnlySave();
     // What is on disk now is the file's saved text (Git, a replace or another
     // tool wrote it); its stamp is recorded with it.
     void adoptTextAsSaved(const QUrl &fileURL, const QString &text);
@@ -188,6 +206,7 @@ Q_SIGNALS:
 private:
     class FileOperationsHost;
     void recordDocumentKind(const QUrl &fileURL);
+    std::optional<ReadOnlyReason> findReadOnlyReason(const QUrl &fileURL) const;
     void recordModificationDate(const QUrl &fileURL);
     void setDirty(bool dirty);
     void bumpEditorRevision();

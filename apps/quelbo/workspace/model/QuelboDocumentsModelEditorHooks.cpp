@@ -104,6 +104,12 @@ void QuelboDocumentsModel::dismissReloadDiscard()
     Q_EMIT changed();
 }
 
+void QuelboDocumentsModel::dismissReadOnlySave()
+{
+    state_.readOnlySaveConfirmationURL.reset();
+    Q_EMIT changed();
+}
+
 void QuelboDocumentsModel::adoptTextAsSaved(const QUrl &fileURL, const QString &text)
 {
     // An unreadable date is forgotten.

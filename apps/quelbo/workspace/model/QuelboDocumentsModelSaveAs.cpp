@@ -3,6 +3,7 @@
 #include "QuelboDocumentsModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboLineEndings.h"
 #include "QuelboSavedFileAnalysis.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
@@ -35,13 +36,14 @@ void QuelboDocumentsModel::performSaveAs(const QUrl &destination, Continuation d
     }
     const QuelboDocumentSaveSnapshot snapshot{oldURL, editor_.editGeneration};
     const QString newPath = newURL.toLocalFile();
+    const QString oldKey = oldURL.toLocalFile();
     QuelboFuture::then(parts_.editor.currentText(), this, [=, this](const QuelboEditorResult<QString> &text) {
         if (!text) {
             showError(text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
                                                      : text.error().description);
             return done();
         }
-        if (auto written = QuelboAtomicFile::writeAtomically(newPath, text->toUtf8()); !written) {
+        if (auto written = QuelboAtomicFile::writeAtomically(newPath, QuelboLineEndings::ofFileKept(oldKey, *text).toUtf8()); !written) {
             showError(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
                                 .arg(QFileInfo(newPath).fileName(), written.error()));
             return done();
@@ -58,7 +60,6 @@ void QuelboDocumentsModel::performSaveAs(const QUrl &destination, Continuation d
                 return done();
             }
             parts_.editor.documentDidMove(oldURL, newURL);
-            const QString oldKey = oldURL.toLocalFile();
             if (const auto state = state_.nativeDocumentViewStates.constFind(oldKey);
                 state != state_.nativeDocumentViewStates.constEnd())
                 state_.nativeDocumentViewStates.insert(newPath, *state);

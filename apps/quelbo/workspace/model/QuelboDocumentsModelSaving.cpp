@@ -4,6 +4,7 @@
 #include "libs/platform/QuelboRegularFile.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboLineEndings.h"
 #include "QuelboGitModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -20,11 +21,10 @@ namespace {
 
 QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
-// Replaces the file through a temporary file beside it, keeping its mode.
-// The text is written as the editor holds it: no line-ending conversion.
+// Replaces the file through a temporary file beside it, which keeps its mode
+// and owner (an executable script stays one).
 std::optional<QString> writeAtomically(const QString &path, const QString &text)
 {
-    // The replacement keeps the file's mode (an executable script stays one).
     if (auto written = QuelboAtomicFile::writeAtomically(path, text.toUtf8()); !written)
         return written.error();
     return std::nullopt;
@@ -88,6 +88,19 @@ void QuelboDocumentsModel::performSave(bool overwrite, Continuation done)
         finishSave(std::move(done));
         return;
     }
+    // Checked again now: the permissions may have changed since the file opened.
+    const auto readOnly = findReadOnlyReason(fileURL);
+    if (readOnly)
+        state_.readOnlyReasons.insert(keyOf(fileURL), *readOnly);
+    else
+        state_.readOnlyReasons.remove(keyOf(fileURL));
+    if (readOnly) {
+        // Never change the file's mode to write it: the user chooses another place.
+        state_.readOnlySaveConfirmationURL = fileURL;
+        Q_EMIT changed();
+        finishSave(std::move(done));
+        return;
+    }
     if (!overwrite && fileChangedOnDisk(fileURL)) {
         state_.externalChangeConfirmationURL = fileURL;
         Q_EMIT changed();
@@ -104,7 +117,7 @@ void QuelboDocumentsModel::performSave(bool overwrite, Continuation done)
             return;
         }
         const QString path = keyOf(snapshot.fileURL);
-        if (auto error = writeAtomically(path, *text)) {
+        if (auto error = writeAtomically(path, QuelboLineEndings::ofFileKept(path, *text))) {
             showError(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
                                 .arg(QFileInfo(path).fileName(), *error));
             finishSave(std::move(done));

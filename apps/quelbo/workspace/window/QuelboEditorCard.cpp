@@ -84,6 +84,12 @@ QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *par
     column_->setSpacing(0);
     tabBar_ = new QuelboEditorTabBar(session, this);
     column_->addWidget(tabBar_);
+    documentNotice_ = new QLabel(this);
+    documentNotice_->setObjectName(QStringLiteral("documentNotice"));
+    documentNotice_->setWordWrap(true);
+    documentNotice_->setContentsMargins(10, 4, 10, 4);
+    documentNotice_->hide();
+    column_->addWidget(documentNotice_);
     refreshNow();
 }
 
@@ -117,6 +123,7 @@ void QuelboEditorCard::refresh()
         paintedInk_ = ink();
         update();
     }
+    refreshDocumentNotice();
     const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
     const std::optional<QUrl> selected = model().documents().selectedFileURL;
     const bool opened = selected && selected != shownFile_;
@@ -146,6 +153,20 @@ void QuelboEditorCard::refresh()
     if (opened || heldFocus)
         focusEditorSoon();
     Q_EMIT contentReplaced();
+}
+
+void QuelboEditorCard::refreshDocumentNotice()
+{
+    const auto &documents = model().documentsModel();
+    const auto selected = model().documents().selectedFileURL;
+    const auto reason = documents.readOnlyReason(selected);
+    const QString text = reason ? QuelboDocumentsModel::readOnlyNotice(*reason) : QString();
+    if (documentNotice_->text() != text)
+        documentNotice_->setText(text);
+    QPalette colours = documentNotice_->palette();
+    colours.setColor(QPalette::WindowText, ink().secondaryText());
+    documentNotice_->setPalette(colours);
+    documentNotice_->setVisible(!text.isEmpty());
 }
 
 void QuelboEditorCard::focusEditorSoon()

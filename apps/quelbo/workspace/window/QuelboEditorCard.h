@@ -10,6 +10,7 @@
 
 class QuelboWorkspaceSession;
 
+class QLabel;
 class QVBoxLayout;
 class QuelboEditorTabBar;
 
@@ -26,6 +27,9 @@ public:
     QuelboEditorTabBar *tabBar() const { return tabBar_; }
     const QuelboEditorAreaContent &content() const { return content_; }
     QWidget *contentWidget() const { return contentWidget_; }
+    // The line over the editor that says why the file is read-only; hidden
+    // for a file the window writes as usual.
+    QLabel *documentNotice() const { return documentNotice_; }
 
     QuelboEditorAreaContent::Inputs inputs() const;
     // The notices shown when a pane has nothing to show.
@@ -49,7 +53,10 @@ private:
     void focusEditorSoon();
     void focusEditor();
 
+    void refreshDocumentNotice();
+
     QuelboEditorTabBar *tabBar_;
+    QLabel *documentNotice_;
     QVBoxLayout *column_;
     QuelboEditorAreaContent content_;
     bool built_ = false;

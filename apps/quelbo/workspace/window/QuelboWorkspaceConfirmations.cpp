@@ -15,6 +15,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,8 @@ QString QuelboWorkspaceConfirmations::title(Alert alert)
         return QStringLiteral("File Changed on Disk");
     case Alert::saveChanges:
         return QStringLiteral("Save Changes?");
+    case Alert::saveReadOnly:
+        return QStringLiteral("Read-Only File");
     case Alert::createEnvironment:
         return QStringLiteral("Create the Project .venv?");
     case Alert::error:
@@ -120,6 +123,9 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
                               "reloading discards your unsaved changes.");
     case Alert::saveChanges:
         return fileName(fileURL, true) + QStringLiteral(" has unsaved changes. If you don't save, your changes will be lost.");
+    case Alert::saveReadOnly:
+        return fileName(fileURL, true) + QStringLiteral(" is read-only, and Quelbo doesn't change a file's permissions to "
+                                                        "save it. Save your changes to another file instead?");
     case Alert::createEnvironment:
         return QuelboPackagesController::environmentCreationQuestion();
     case Alert::error:
@@ -149,6 +155,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
         return m.documents().externalChangeConfirmationURL.has_value();
     case Alert::saveChanges:
         return m.documents().unsavedChangesConfirmationURL.has_value();
+    case Alert::saveReadOnly:
+        return m.documents().readOnlySaveConfirmationURL.has_value();
     case Alert::createEnvironment:
         return session_ && session_->services().packages().state().environmentCreationAsked;
     case Alert::error:
@@ -179,7 +187,7 @@ void QuelboWorkspaceConfirmations::sync()
     if (!model_ || syncing_)
         return;
     syncing_ = true;
-    for (Alert alert : {Alert::saveChanges, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges, Alert::fileChangedByGit,
+    for (Alert alert : {Alert::saveChanges, Alert::saveReadOnly, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges, Alert::fileChangedByGit,
                         Alert::createBranch, Alert::createEnvironment, Alert::error}) {
         QPointer<QDialog> &dialog = alerts_[int(alert)];
         const bool want = wants(alert);
@@ -250,6 +258,11 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->setInformativeText(message(alert, m.documents().unsavedChangesConfirmationURL));
         box->setDefaultButton(box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        break;
+    case Alert::saveReadOnly:
+        box->setInformativeText(message(alert, m.documents().readOnlySaveConfirmationURL));
+        box->setDefaultButton(box->addButton(QStringLiteral("Save As\u2026"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::createEnvironment:
@@ -350,6 +363,11 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
             m.documentsModel().takeUnsavedChangesContinuation();
         }
         break;
+    case Alert::saveReadOnly:
+        m.documentsModel().dismissReadOnlySave();
+        if (button == QStringLiteral("Save As\u2026"))
+            chooseSaveAsDestination();
+        break;
     case Alert::createEnvironment:
         if (session_)
             session_->services().packages().answerEnvironmentCreation(button == QLatin1String("Create"));
@@ -359,6 +377,22 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         break;
     }
     QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
+}
+
+void QuelboWorkspaceConfirmations::chooseSaveAsDestination()
+{
+    if (!model_ || !model_->documents().selectedFileURL)
+        return;
+    const QUrl source = *model_->documents().selectedFileURL;
+    auto *chooser = new QFileDialog(window_, QStringLiteral("Save As"), QFileInfo(source.toLocalFile()).absolutePath());
+    chooser->setAcceptMode(QFileDialog::AcceptSave);
+    chooser->selectFile(QFileInfo(source.toLocalFile()).fileName());
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (model_ && !path.isEmpty())
+            model_->documentsModel().saveFileTo(QUrl::fromLocalFile(path));
+    });
+    chooser->open();
 }
 
 QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)

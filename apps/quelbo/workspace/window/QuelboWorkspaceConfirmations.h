@@ -21,7 +21,7 @@ class QuelboGitController;
 class QuelboWorkspaceConfirmations : public QObject {
     Q_OBJECT
 public:
-    enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, createEnvironment, error };
+    enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, saveReadOnly, createEnvironment, error };
     enum class Dialog { helperOnboarding, projectSettings, cloneRepository };
 
     QuelboWorkspaceConfirmations(QuelboWorkspaceSession &session, QWidget *window);
@@ -47,6 +47,8 @@ private:
     QDialog *makeDialog(Dialog sheet);
     void answer(Alert alert, const QString &button);
     void dialogClosed(Dialog sheet);
+    // Asks where to write the selected file's text instead of where it is.
+    void chooseSaveAsDestination();
 
     QuelboGitController *git() const;
 

@@ -1,10 +1,12 @@
 // The native editor over a real workspace model: documents and their view
 // state, failed loads, line endings, folds, decorations and the bridge.
 #include "CodeEditorFixture.h"
+#include "apps/quelbo/workspace/model/SaveKeepingCases.h"
 #include "support/SpecialEntries.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -273,6 +275,84 @@ TEST_F(NativeEditorTest, AByteOrderMarkSurvivesEditAndSave)
         ASSERT_TRUE(coordinator().replaceContentUndoable(coordinator().text()).has_value());
         EXPECT_EQ(coordinator().text().toUtf8(), c.saved) << c.name << ": a replacement read from the editor adds no second mark";
     }
+}
+
+// A save writes the edit and nothing else: every other line keeps its own
+// break (LF, CR LF or lone CR), the file keeps its mode, and a read-only file
+// is left alone while the window asks where to save instead.
+TEST_F(NativeEditorTest, SavingKeepsEverythingButTheEdit)
+{
+    makeEditor();
+    int row = 0;
+    for (const SaveKeepingCase &c : saveKeepingCases) {
+        const QString name = QStringLiteral("keep%1.py").arg(++row);
+        write(name, QByteArray(c.onDisk));
+        ASSERT_EQ(::chmod(QFile::encodeName(file(name)).constData(), c.mode), 0);
+        select(name);
+        const bool readOnly = c.saved == nullptr;
+        EXPECT_EQ(model->documentsModel().readOnlyReason(url(name)).has_value(), readOnly) << c.name;
+        EXPECT_FALSE(view().isReadOnly()) << c.name << ": a file the user may not write can still be edited and saved elsewhere";
+        const qsizetype at = view().text().indexOf(QStringLiteral("b = 2"));
+        ASSERT_GE(at, 0) << c.name;
+        view().setSelectedRange({at, 0});
+        QTest::keyClicks(&view(), QStringLiteral("#"));
+        ASSERT_TRUE(model->documents().isDirty) << c.name;
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        QTRY_VERIFY(saved);
+        EXPECT_EQ(read(name), QByteArray(readOnly ? c.onDisk : c.saved)) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(file(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(model->documents().readOnlySaveConfirmationURL.has_value(), readOnly) << c.name;
+        EXPECT_EQ(model->documents().isDirty, readOnly) << c.name;
+        model->documentsModel().dismissReadOnlySave();
+    }
+}
+
+// A file outside the project (a bundled stub, the standard library reached
+// by Go to Definition) is shown for reading only; a stray key changes nothing.
+TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString stub = elsewhere.filePath(QStringLiteral("builtins.pyi"));
+    {
+        QFile out(stub);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("def len(obj) -> int: ...\n");
+    }
+    // A sibling folder whose name only starts like the project's is outside too.
+    const QString sibling = projectPath + QStringLiteral("2/mod.py");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sibling).path()));
+    {
+        QFile out(sibling);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x = 1\n");
+    }
+    makeEditor();
+    for (const auto &[path, text] : {std::pair{stub, QStringLiteral("def len(obj) -> int: ...\n")},
+                                     std::pair{sibling, QStringLiteral("x = 1\n")}}) {
+        model->documentsModel().openFile(QUrl::fromLocalFile(path));
+        settle();
+        ASSERT_EQ(view().text(), text);
+        EXPECT_EQ(model->documentsModel().readOnlyReason(QUrl::fromLocalFile(path)),
+                  QuelboDocumentsModel::ReadOnlyReason::outsideProject) << path.toStdString();
+        EXPECT_TRUE(view().isReadOnly()) << path.toStdString();
+        const QString before = view().text();
+        view().setSelectedRange({0, 0});
+        QTest::keyClicks(&view(), QStringLiteral("zz"));
+        QTest::keyClick(&view(), Qt::Key_Return);
+        EXPECT_EQ(view().text(), before) << path.toStdString();
+        EXPECT_FALSE(model->documents().isDirty) << path.toStdString();
+    }
+    QDir(projectPath + QStringLiteral("2")).removeRecursively();
+
+    // Back in the project the editor takes typing again.
+    write(QStringLiteral("own.py"), QByteArray("y = 2\n"));
+    select(QStringLiteral("own.py"));
+    EXPECT_FALSE(view().isReadOnly());
+    EXPECT_FALSE(model->documentsModel().readOnlyReason(url(QStringLiteral("own.py"))).has_value());
 }
 
 // Opening a named pipe or a socket is refused at once with what it is; the

@@ -1,5 +1,6 @@
 // The web editor against the real editor page in a real web engine.
 #include "EditorModelFixture.h"
+#include "apps/quelbo/workspace/model/SaveKeepingCases.h"
 #include "support/SpecialEntries.h"
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -213,6 +216,63 @@ TEST_F(ACEWebViewTest, AByteOrderMarkSurvivesEditAndSave)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
     ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(*await(model->editorBridge().currentText()))).has_value());
     EXPECT_EQ(editorText(), "x = 1\ny = 2\n") << "a replacement read from the editor adds no second mark";
+}
+
+// A save writes the edit and nothing else: every other line keeps its own
+// break (LF, CR LF or lone CR), the file keeps its mode, and a read-only file
+// is left alone while the window asks where to save instead.
+TEST_F(ACEWebViewTest, SavingKeepsEverythingButTheEdit)
+{
+    int row = 0;
+    for (const SaveKeepingCase &c : saveKeepingCases) {
+        const QString name = QStringLiteral("keep%1.py").arg(++row);
+        const QUrl fileURL = put(name, QByteArray(c.onDisk));
+        ASSERT_EQ(::chmod(QFile::encodeName(fileURL.toLocalFile()).constData(), c.mode), 0);
+        view.reset();
+        open(fileURL);
+        const bool readOnly = c.saved == nullptr;
+        EXPECT_EQ(model->documentsModel().readOnlyReason(fileURL).has_value(), readOnly) << c.name;
+        EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << c.name;
+        page(QStringLiteral("(function () { var s = ace.edit('editor').session; var row = 0;"
+                            " while (!s.getLine(row).startsWith('b = 2')) ++row;"
+                            " s.insert({row: row, column: 0}, '#'); return row; })()"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << c.name;
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 10000)) << c.name;
+        QFile file(fileURL.toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(readOnly ? c.onDisk : c.saved)) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(fileURL.toLocalFile()).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(model->documents().readOnlySaveConfirmationURL.has_value(), readOnly) << c.name;
+        EXPECT_EQ(model->documents().isDirty, readOnly) << c.name;
+        model->documentsModel().dismissReadOnlySave();
+        model->documentsModel().discardUnsavedChangesAndContinue();
+    }
+}
+
+// A file outside the project (a bundled stub, the standard library reached
+// by Go to Definition) is shown for reading only.
+TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString stub = elsewhere.filePath(QStringLiteral("builtins.pyi"));
+    {
+        QFile out(stub);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("def len(obj) -> int: ...\n");
+    }
+    open(QUrl::fromLocalFile(stub));
+    EXPECT_EQ(editorText(), "def len(obj) -> int: ...\n");
+    EXPECT_EQ(model->documentsModel().readOnlyReason(QUrl::fromLocalFile(stub)), QuelboDocumentsModel::ReadOnlyReason::outsideProject);
+    EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
+
+    view.reset();
+    open(put(QStringLiteral("own.py"), "y = 2\n"));
+    EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a project file takes typing again";
 }
 
 TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)

@@ -297,6 +297,34 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 }
 
+// A read-only file says so above the editor; Save leaves the file and its
+// mode alone and asks where to save instead.
+TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(file("c.py")).constData(), 0444), 0);
+    auto model = makeSession();
+    auto view = makeView(model);
+    auto *card = view->centreArea()->editorCard();
+    auto *confirmations = view->confirmations();
+    model->documentsModel().openFile(url("b.py"));
+    card->refreshNow();
+    EXPECT_TRUE(card->documentNotice()->isHidden()) << "a file the window writes as usual has no sign";
+
+    model->documentsModel().openFile(url("c.py"));
+    card->refreshNow();
+    EXPECT_FALSE(card->documentNotice()->isHidden());
+    EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
+
+    type(*model, "c.py", QStringLiteral("mine\n"));
+    model->documentsModel().saveSelectedFile();
+    QTRY_VERIFY(confirmations->shown(Alert::saveReadOnly));
+    EXPECT_EQ(read("c.py"), QByteArray("print('c.py')\n"));
+    EXPECT_EQ(QFileInfo(file("c.py")).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+    ASSERT_TRUE(confirmations->press(Alert::saveReadOnly, QStringLiteral("Cancel")));
+    EXPECT_FALSE(model->documents().readOnlySaveConfirmationURL);
+    EXPECT_TRUE(model->documents().isDirty) << "the edit is kept for a save elsewhere";
+}
+
 TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
 {
     auto model = makeSession();
