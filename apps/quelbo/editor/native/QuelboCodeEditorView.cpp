@@ -84,9 +84,7 @@ bool isNavigationKey(int key)
 
 QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(parent)
 {
-    auto *text = new QTextDocument(this);
-    text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
-    setDocument(text);
+    setDocument(makeDocument());
     setObjectName(QStringLiteral("Quelbo.NativeCodeEditor"));
     setAccessibleName(QStringLiteral("Code Editor"));
     setUndoRedoEnabled(true);
@@ -147,11 +145,17 @@ QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(par
     });
 }
 
-QuelboCodeEditorView::~QuelboCodeEditorView() = default;
+QuelboCodeEditorView::~QuelboCodeEditorView()
+{
+    // The widget deletes the kept documents after this class is gone: their
+    // end must not reach the records here.
+    for (auto document = hiddenUndoRecords_.keyBegin(); document != hiddenUndoRecords_.keyEnd(); ++document)
+        disconnect(*document, &QObject::destroyed, this, nullptr);
+}
 
 void QuelboCodeEditorView::observeDocumentChanges()
 {
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+    documentConnections_ << connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (removed || added) {
             if (textValid_)
                 patchCachedText(position, removed, added);
@@ -160,7 +164,7 @@ void QuelboCodeEditorView::observeDocumentChanges()
         }
     });
     // A step that is not ours drops the records of the steps it replaces.
-    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+    documentConnections_ << connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
         const int count = document()->availableUndoSteps();
         for (auto it = undoRecords_.begin(); it != undoRecords_.end();) {
             if (it.key() >= count)
@@ -459,6 +463,50 @@ void QuelboCodeEditorView::clearUndoHistory()
     virtualSelections.clear();
     additionalSelections_.clear();
     clearExpansion();
+}
+
+QTextDocument *QuelboCodeEditorView::makeDocument()
+{
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
+    if (QTextDocument *shown = document()) {
+        text->setDefaultFont(shown->defaultFont());
+        text->setDefaultTextOption(shown->defaultTextOption());
+    }
+    return text;
+}
+
+void QuelboCodeEditorView::showTextDocument(QTextDocument *next)
+{
+    QTextDocument *previous = document();
+    if (!next || next == previous)
+        return;
+    hideCompletionList();
+    completionUndoSteps_.reset();
+    if (previous) {
+        for (const QMetaObject::Connection &connection : std::as_const(documentConnections_))
+            disconnect(connection);
+        documentConnections_.clear();
+        hiddenUndoRecords_.insert(previous, undoRecords_);
+        connect(previous, &QObject::destroyed, this, [this, previous] { hiddenUndoRecords_.remove(previous); });
+    }
+    disconnect(next, &QObject::destroyed, this, nullptr);
+    undoRecords_ = hiddenUndoRecords_.take(next);
+    // A document kept aside missed the font and tab changes made meanwhile.
+    if (previous) {
+        next->setDefaultFont(previous->defaultFont());
+        next->setDefaultTextOption(previous->defaultTextOption());
+    }
+    setDocument(next);
+    observeDocumentChanges();
+    textValid_ = false;
+    cachedText_.clear();
+    pendingChange_.reset();
+    textRevision_ = nextTextRevision();
+    virtualSelections.clear();
+    additionalSelections_.clear();
+    clearExpansion();
+    refreshExtraSelections();
 }
 
 void QuelboCodeEditorView::undo()

@@ -71,6 +71,12 @@ public:
     void replaceAllText(const QString &text);
     // After a document is loaded: nothing to undo.
     void clearUndoHistory();
+    // Each open file keeps a document of its own (text, undo history, folded
+    // lines). makeDocument gives an empty one laid out for this view, owned
+    // by the view; showTextDocument puts another one on screen, the undo
+    // records of the one going staying with it.
+    QTextDocument *makeDocument();
+    void showTextDocument(QTextDocument *next);
     // The text the view was just given (saves copying it back out).
     void primeText(const QString &text);
     // Where text() changed since the last call: the revision it had then,
@@ -181,6 +187,8 @@ private:
     std::optional<QuelboDocumentTextChange> pendingChange_;
     QList<Range> additionalSelections_; // ranges 2..n of a multiple selection
     QHash<int, UndoRecord> undoRecords_;  // by the undo step count after the step
+    QHash<const QTextDocument *, QHash<int, UndoRecord>> hiddenUndoRecords_; // of documents not on screen
+    QList<QMetaObject::Connection> documentConnections_;
     QList<QTextEdit::ExtraSelection> decorationSelections_;
     QList<QTextEdit::ExtraSelection> bracketSelections_;
     QColor caretColor_;

@@ -224,13 +224,13 @@
     });
   }
 
-  // A burst of edits is reported once: the host reads the whole text for each report.
+  // A burst of edits is reported once, with the edits themselves.
   var changeTimer = null;
   function scheduleChangeReport() {
     if (changeTimer !== null) clearTimeout(changeTimer);
     changeTimer = setTimeout(function () {
       changeTimer = null;
-      post('msg', { changed_content: true, send_content_to_preview: true });
+      postDocumentChanges();
     }, 60);
   }
 
@@ -544,6 +544,129 @@
     redo: function () { editor.redo(); },
   };
 
+  // ---- one session per open document -----------------------------------------------
+  // Every open document keeps its own session, so showing it again brings back
+  // its text, caret, scroll, folds and undo at once instead of a new load.
+
+  var documentSessions = {};
+  var sessionSerial = 0;
+
+  // FNV-1a over the UTF-16 units; the host computes the same over its copy.
+  function textHash(text) {
+    var hash = 0x811c9dc5;
+    for (var i = 0; i < text.length; i++) {
+      hash ^= text.charCodeAt(i);
+      hash = Math.imul(hash, 0x01000193);
+    }
+    return hash >>> 0;
+  }
+
+  function rememberDocumentSession(id, path, session) {
+    var older = documentSessions[id];
+    if (older && older.session !== session && older.session !== editor.getSession()) older.session.destroy();
+    documentSessions[id] = { session: session, path: path || '' };
+    // The reports of this session name it apart from an earlier session of the same file.
+    session.$quelboToken = id + ':' + (++sessionSerial);
+  }
+
+  function forgetDocumentSession(id) {
+    var entry = documentSessions[id];
+    if (!entry) return false;
+    delete documentSessions[id];
+    if (entry.session !== editor.getSession()) entry.session.destroy();
+    return true;
+  }
+
+  // Shows the kept session of a document when it still holds the text the
+  // host expects (its length and hash), answering the number of its last
+  // edit report; false when there is none to show.
+  function showDocumentSession(id, length, hash) {
+    var entry = documentSessions[id];
+    if (!entry) return false;
+    var value = entry.session.getValue();
+    if (value.length !== length || textHash(value) !== hash) {
+      forgetDocumentSession(id);
+      return false;
+    }
+    // The host starts its copy from this text: edits not reported are in it.
+    entry.session.$quelboChanges = [];
+    entry.session.$quelboLength = value.length;
+    if (editor.getSession() !== entry.session) {
+      // The debugger's line belongs to the session it was drawn in.
+      state.debugLine = null;
+      applyDebugLine();
+      hideHover();
+      if (editor.completer && editor.completer.activated) editor.completer.detach();
+      state.sessionId = id;
+      state.path = entry.path;
+      state.readOnly = false;
+      editor.setSession(entry.session);
+      editor.setReadOnly(false);
+      applySettings(state.settings);
+    }
+    editor.focus();
+    postStatus();
+    return { sequence: entry.session.$quelboSequence || 0, session: entry.session.$quelboToken };
+  }
+
+  // ---- edits reported as they are made ---------------------------------------------
+  // The host keeps its own copy of the shown document by applying the edits
+  // of each report: [insert (1) or remove (0), start row, start column, end
+  // row, end column, lines, line break]. The line break is the editor's at
+  // that edit (it picks another one when the text had none). Reports of a session are numbered, and carry the
+  // length the text should have then, so the host sees when it has missed one
+  // (it then reads the whole text).
+
+  function joinedLength(lines, newline) {
+    var length = (lines.length - 1) * newline.length;
+    for (var i = 0; i < lines.length; i++) length += lines[i].length;
+    return length;
+  }
+
+  function noteDocumentChange(session, delta) {
+    var newline = session.getDocument().getNewLineCharacter();
+    var length = joinedLength(delta.lines, newline);
+    session.$quelboLength = (session.$quelboLength || 0) + (delta.action === 'insert' ? length : -length);
+    if (!session.$quelboChanges) session.$quelboChanges = [];
+    session.$quelboChanges.push([delta.action === 'insert' ? 1 : 0, delta.start.row, delta.start.column,
+                                 delta.end.row, delta.end.column, delta.lines, newline]);
+  }
+
+  function takeSessionChanges(id, session) {
+    var changes = session.$quelboChanges || [];
+    session.$quelboChanges = [];
+    if (changes.length) session.$quelboSequence = (session.$quelboSequence || 0) + 1;
+    return {
+      id: session.$quelboToken,
+      sequence: session.$quelboSequence || 0,
+      edits: changes,
+      newline: session.getDocument().getNewLineCharacter(),
+      length: session.$quelboLength || 0,
+    };
+  }
+
+  function postDocumentChanges() {
+    var reports = [];
+    for (var id in documentSessions) {
+      var session = documentSessions[id].session;
+      if (session.$quelboChanges && session.$quelboChanges.length) reports.push(takeSessionChanges(id, session));
+    }
+    if (reports.length) post('msg', { changed_content: true, content_changes: reports, send_content_to_preview: true });
+  }
+
+  // The edits of the shown document not reported yet, with the length and
+  // hash of its text; with `withText`, the text itself.
+  function takeDocumentChanges(withText) {
+    var session = editor.getSession();
+    if (state.sessionId === null || !documentSessions[state.sessionId]) return null;
+    var report = takeSessionChanges(state.sessionId, session);
+    var value = session.getValue();
+    session.$quelboLength = report.length = value.length;
+    report.hash = textHash(value);
+    if (withText) report.content = encodeText(value);
+    return report;
+  }
+
   // ---- keys and clicks of the application's keymap -----------------------------------
 
   // The application's keymap decides every key it lists: the editor's own
@@ -590,6 +713,7 @@
       state.readOnly = false;
       state.loading = true;
       editor.setSession(session);
+      rememberDocumentSession(content.id, state.path, session);
       editor.setReadOnly(false);
       state.debugMarker = null;
       applySettings(settings);
@@ -599,7 +723,9 @@
       state.loading = false;
       editor.focus();
       postStatus();
-      return true;
+      var value = session.getValue();
+      session.$quelboLength = value.length;
+      return { length: value.length, hash: textHash(value), session: session.$quelboToken };
     },
     // A document that could not be read: an empty page that takes no typing.
     show_unreadable_document: function () {
@@ -706,6 +832,9 @@
     duplicate_line: function () { editor.execCommand('copylinesdown'); return true; },
     move_lines_up: function () { editor.execCommand('movelinesup'); return true; },
     move_lines_down: function () { editor.execCommand('movelinesdown'); return true; },
+    show_document_session: showDocumentSession,
+    take_document_changes: takeDocumentChanges,
+    close_document_session: forgetDocumentSession,
     rename_symbol_to: function (nameBase64) {
       var name = decodeText(nameBase64).trim();
       if (name) postLanguageRequest('rename', { newName: name });
@@ -725,8 +854,9 @@
   };
 
   function attachSession(session) {
-    session.on('change', function () {
+    session.on('change', function (delta) {
       if (state.loading) return;
+      noteDocumentChange(session, delta);
       hideHover();
       scheduleChangeReport();
     });

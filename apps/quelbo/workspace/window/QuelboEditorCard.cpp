@@ -112,9 +112,11 @@ bool QuelboEditorCard::keepsView(const QuelboEditorAreaContent &next) const
         return false;
     if (next == content_)
         return true;
-    // The native editor follows the selection itself.
+    // Both code editors follow the selection themselves, keeping each open
+    // file's editing session.
+    using Pane = QuelboEditorAreaContent::EditorPane;
     return next.kind == QuelboEditorAreaContent::Kind::editor && content_.kind == next.kind &&
-           next.editorPane == QuelboEditorAreaContent::EditorPane::nativeEditor && content_.editorPane == next.editorPane;
+           (next.editorPane == Pane::nativeEditor || next.editorPane == Pane::webEditor) && content_.editorPane == next.editorPane;
 }
 
 void QuelboEditorCard::refresh()

@@ -29,6 +29,7 @@
 
 #include <thread>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -47,8 +48,8 @@ protected:
         openInModel(url);
         showSelectedFile();
     }
-    // Builds the editor for the selected file, as the window does for each
-    // selection, and waits until its page holds the file.
+    // Builds the editor for the selected file, as the window does when a
+    // text file is shown, and waits until its page holds the file.
     void showSelectedFile()
     {
         view = std::make_unique<QuelboACEWebView>(model.get());
@@ -136,45 +137,174 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\nw = 4\n");
     open(first);
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
     model->documentsModel().openFile(second, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
-    // The editor area builds a new editor for the newly selected file; the
-    // old one heard the selection first and goes away.
-    showSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
     EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\nw = 4\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 3; }, 10000))
         << "caret on line " << model->editor().editorStatus.line;
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
 }
 
-// Between the selection of another file and the window's new editor, the
-// old page stays with its own file: the new file goes only to the page that
-// shows it, and nothing reads the old file's text as the new file's.
-TEST_F(ACEWebViewTest, TheReplacedPageKeepsItsFileAndAnswersNoTextForTheNewOne)
+// Between the selection of another file and its session in the page, nothing
+// reads the first file's text as the new file's.
+TEST_F(ACEWebViewTest, ASwitchNeverAnswersTheFileShownBeforeForTheNewOne)
 {
     const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\n");
     open(first);
-    std::unique_ptr<QuelboACEWebView> old = std::move(view);
-    QSignalSpy oldLoads(old->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
     model->documentsModel().openFile(second, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
-    EXPECT_EQ(old->coordinator()->loadedURL, first);
-    const auto text = await(model->editorBridge().currentText());
-    EXPECT_FALSE(text.has_value()) << "the first file's text passed for the second's: " << text.value_or(QString()).toStdString();
-    EXPECT_FALSE(await(model->editorBridge().selectionRange()).has_value());
-    // A round trip to the old page: anything sent to it before has run.
-    EXPECT_EQ(await(old->coordinator()->evaluate(QStringLiteral("ace.edit('editor').getValue()"))).value_or(QVariant()).toString(),
-              "a = 1\n");
-    EXPECT_EQ(oldLoads.count(), 0);
-
-    // The window then builds the page of the new file, which takes the line.
-    old.reset();
-    showSelectedFile();
-    EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
+    const auto early = await(model->editorBridge().currentText());
+    EXPECT_NE(early.value_or(QString()), "a = 1\n") << "the first file's text passed for the second's";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
     EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
+}
+
+// Each open file keeps its session in the page: coming back to a file shows
+// its caret, scroll, folds and undo history, even after the switch saved the
+// edit. A file changed on disk meanwhile, or an edit given up, shows the disk.
+TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
+{
+    autoSave = true;
+    QByteArray long_;
+    for (int i = 1; i <= 400; ++i)
+        long_ += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    const QUrl first = put(QStringLiteral("first.py"), long_);
+    const QUrl second = put(QStringLiteral("second.py"), "x = 1\n");
+    open(first);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_'); e.session.setScrollTop(2000);"
+                        "var R = ace.require('ace/range').Range; e.session.addFold('...', new R(10, 5, 20, 3));"));
+    ASSERT_TRUE(reported.wait(10000));
+    const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
+    const auto switchTo = [&](const QUrl &url) {
+        QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+        model->documentsModel().openFile(url);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
+    };
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(editorText(), "x = 1\n");
+    EXPECT_TRUE(read(QStringLiteral("first.py")).contains("edited_value_200")) << "the switch saved the edit";
+    ASSERT_TRUE(switchTo(first));
+    EXPECT_EQ(view->coordinator(), coordinator);
+    EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret);
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getScrollTop()")).toInt(), 2000);
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getAllFolds().length")).toInt(), 1);
+    EXPECT_FALSE(model->documents().isDirty);
+    page(QStringLiteral("main.run_commandx('undo')"));
+    EXPECT_EQ(editorText(), QString::fromUtf8(long_)) << "the edit made before the switch is undone";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "the undo reached the model";
+    page(QStringLiteral("main.run_commandx('redo')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+
+    // The second file changes on disk while the first is shown.
+    write(QStringLiteral("second.py"), "x = 2\ny = 3\n");
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(editorText(), "x = 2\ny = 3\n");
+    EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool());
+
+    // An edit given up when leaving the file is gone when coming back.
+    autoSave = false;
+    page(QStringLiteral("ace.edit('editor').insert('lost ')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    model->documentsModel().openFile(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().unsavedChangesConfirmationURL.has_value(); }, 10000));
+    model->documentsModel().discardUnsavedChangesAndContinue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == first; }, 10000));
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(editorText(), "x = 2\ny = 3\n");
+}
+
+// Edits reach the host as they are made: its copy of the text follows every
+// kind of edit, in LF and CR LF files, without reading the whole text back;
+// a copy found apart from the page's is read whole again.
+TEST_F(ACEWebViewTest, TheHostsCopyFollowsEveryKindOfEditWithoutReadingTheTextBack)
+{
+    autoSave = true; // the next file opens without a question about this one's edits
+    for (const QString &lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        SCOPED_TRACE(lineBreak.size() == 1 ? "LF" : "CR LF");
+        QString text = QStringLiteral("def f():\n    return 'é🐍'\n\nx = 1\n");
+        text.replace(u'\n', lineBreak);
+        open(put(lineBreak.size() == 1 ? QStringLiteral("lf.py") : QStringLiteral("crlf.py"), text.toUtf8()));
+        QuelboACEEditorCoordinator *coordinator = view->coordinator();
+        const int reads = coordinator->wholeTextReads();
+        const QString breakLiteral = lineBreak.size() == 1 ? QStringLiteral("\\n") : QStringLiteral("\\r\\n");
+        const struct {
+            const char *name;
+            QString script;
+        } steps[] = {
+            {"a character at the end", QStringLiteral("e.navigateFileEnd(); e.insert('y')")},
+            {"lines in the middle", QStringLiteral("e.session.insert({row: 1, column: 4}, 'a = 1%1b = 2%1')").arg(breakLiteral)},
+            {"a range over lines removed", QStringLiteral("e.session.remove(new R(0, 3, 2, 2))")},
+            {"a selection replaced by an emoji", QStringLiteral("e.selection.setRange(new R(0, 0, 0, 2)); e.insert('🙂')")},
+            {"an undo", QStringLiteral("e.undo()")},
+            {"a redo", QStringLiteral("e.redo()")},
+            {"every line indented", QStringLiteral("e.selectAll(); e.indent()")},
+            {"several edits in one burst", QStringLiteral("e.gotoLine(2, 0); e.insert('p'); e.removeLines(); e.insert('q%1')").arg(breakLiteral)},
+            {"the whole text set", QStringLiteral("e.setValue('new%1text', 1)").arg(breakLiteral)},
+            {"everything removed", QStringLiteral("e.setValue('', 1)")},
+            {"typed into the empty document", QStringLiteral("e.insert('z')")},
+        };
+        for (const auto &step : steps) {
+            QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+            page(QStringLiteral("var e = ace.edit('editor'); var R = ace.require('ace/range').Range; ") + step.script);
+            ASSERT_TRUE(reported.wait(10000)) << step.name;
+            EXPECT_EQ(await(coordinator->currentContent()).value_or(QStringLiteral("(none)")), editorText()) << step.name;
+            EXPECT_EQ(coordinator->wholeTextReads(), reads) << step.name << ": the whole text was read back";
+        }
+        // The page's own count goes wrong: the host notices and reads the text.
+        QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+        page(QStringLiteral("var e = ace.edit('editor'); e.session.$quelboLength += 3; e.insert('w')"));
+        ASSERT_TRUE(reported.wait(10000));
+        EXPECT_GT(coordinator->wholeTextReads(), reads);
+        EXPECT_EQ(await(coordinator->currentContent()).value_or(QString()), editorText());
+    }
+}
+
+// The renderer killed for memory loses nothing: a save right away writes the
+// typed text without waiting on the dead page, and the page comes back with
+// the edits and the caret and says so. A page that stops answering ends each
+// call after the time limit.
+TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
+{
+    const QUrl url = put(QStringLiteral("crash.py"), "a = 1\nb = 2\n");
+    open(url);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    QWebEnginePage *webPage = view->webView()->page();
+    QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(2, 5); e.insert('34')"));
+    ASSERT_TRUE(reported.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2 && model->editor().editorStatus.column == 8; }, 10000));
+
+    // A stopped renderer answers nothing: the call ends at the time limit.
+    const qint64 pid = webPage->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    const int limit = pageScriptTimeLimitMs();
+    pageScriptTimeLimitMs() = 500;
+    ::kill(pid_t(pid), SIGSTOP);
+    const auto hung = await(coordinator->evaluate(QStringLiteral("1 + 1")));
+    pageScriptTimeLimitMs() = limit;
+    EXPECT_FALSE(hung.has_value()) << "a hung page answered";
+
+    QSignalSpy ended(webPage, &QWebEnginePage::renderProcessTerminated);
+    QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(ended.wait(10000));
+    model->documentsModel().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving() && !model->documents().isDirty; }, 5000));
+    EXPECT_EQ(read(QStringLiteral("crash.py")), QByteArray("a = 1\nb = 234\n"));
+
+    ASSERT_TRUE(loaded.wait(60000)) << "the page did not come back";
+    EXPECT_EQ(editorText(), "a = 1\nb = 234\n");
+    EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), "{\"row\":1,\"column\":7}");
+    EXPECT_TRUE(model->errorMessage().value_or(QString()).contains(QStringLiteral("stopped unexpectedly")));
+    page(QStringLiteral("ace.edit('editor').insert('5')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "typing reaches the window again";
+    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "a = 1\nb = 2345\n");
 }
 
 TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
