@@ -403,6 +403,11 @@
       moved = false;
       return showPopup.apply(this, arguments);
     };
+    // A dot typed while the list of the word before it is open starts a new
+    // list, of the members (the open one would only filter itself away).
+    editor.commands.on('afterExec', function (event) {
+      if (event.command.name === 'insertstring' && event.args === '.' && completer.activated) completer.detach();
+    }, true);
   }
   guardLiveCompletion();
 

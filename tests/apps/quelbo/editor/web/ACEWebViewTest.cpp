@@ -595,6 +595,43 @@ TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAn
     }
 }
 
+// A dot after a name opens the list by itself with the members the server
+// names, none of the keywords or words of the page; it too takes Return as
+// a line break and Tab as the choice.
+TEST_F(ACEWebViewTest, ADotOpensTheServersMembersByItself)
+{
+    open(put(QStringLiteral("members.py"), ""));
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:true,interpreterPath:'p',"
+                        "pyrightReady:true,completionWords:['reduce']})));"
+                        "main.set_project_language_intelligence = function () { return true; };"
+                        // The test answers in the server's place; the host's own answers are dropped.
+                        "window.__answer = main.receive_project_language_completions;"
+                        "main.receive_project_language_completions = function () { return false; };"
+                        "ace.edit('editor').setOption('enableLiveAutocompletion', true)"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    const auto listed = [&] {
+        return page(QStringLiteral("var c = ace.edit('editor').completer; (c && c.popup && c.popup.isOpen) ? "
+                                   "c.completions.filtered.map(function (m) { return m.value; }).join(',') : ''"))
+            .toString();
+    };
+    for (const auto &[key, expected] : {std::pair{Qt::Key_Return, "os.\n"}, std::pair{Qt::Key_Tab, "os.path"}}) {
+        page(QStringLiteral("var e = ace.edit('editor'); if (e.completer) e.completer.detach(); e.setValue('', -1); e.focus()"));
+        keys->setFocus();
+        for (const QString &typed : {QStringLiteral("o"), QStringLiteral("s"), QStringLiteral(".")}) {
+            QTest::keyClicks(keys, typed);
+            QTest::qWait(60);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editorText() == QStringLiteral("os."); }, 10000));
+        const int answered = page(QStringLiteral("var n = 0; for (var i = 1; i <= 60; i++) if (__answer(btoa(JSON.stringify({requestID: 'completion-' + i,"
+                                                 "completions: [{label: 'path'}, {label: 'pathsep'}, {label: 'environ'}]})))) n++; n"))
+                                 .toInt();
+        EXPECT_GT(answered, 0) << "the dot asked the server";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringLiteral("path,pathsep,environ"); }, 10000)) << listed().toStdString();
+        QTest::keyClick(keys, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == QString::fromLatin1(expected); }, 10000)) << editorText().toStdString();
+    }
+}
+
 // Every key of the keymap is bound in the page to what the keymap says, or
 // to nothing when a menu of the window takes it: none of the editor's own
 // bindings of those keys is left.
