@@ -41,6 +41,9 @@ bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 // A leading U+FEFF is the file's byte-order mark, not text to edit.
 constexpr QChar byteOrderMark(0xFEFF);
 
+// Documents longer than this (in UTF-16 units) reach the page in pieces of this length.
+constexpr qsizetype textPieceLength = 512 * 1024;
+
 QString withoutByteOrderMark(const QString &text)
 {
     return text.startsWith(byteOrderMark) ? text.mid(1) : text;
@@ -163,8 +166,23 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
     const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), isDark, themeName);
     appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
     byteOrderMark_ = text->startsWith(byteOrderMark);
-    const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(url, withoutByteOrderMark(*text));
-    const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
+    const QString body = withoutByteOrderMark(*text);
+    QJsonObject record = QuelboAceDocumentPayload::forFile(url, body.size() > textPieceLength ? QString() : body).toJson();
+    if (body.size() > textPieceLength) {
+        // A large document goes to the page in pieces, so no single page
+        // call carries megabytes; the session is then made from the pieces.
+        for (qsizetype at = 0, index = 0; at < body.size(); ++index) {
+            qsizetype end = std::min(body.size(), at + textPieceLength);
+            if (end < body.size() && body[end - 1].isHighSurrogate())
+                --end; // never split a character in two
+            evaluate(QStringLiteral("main.stage_text_piece(%1,'%2')")
+                         .arg(index)
+                         .arg(QuelboTextUtil::base64EncodedUTF8(body.mid(at, end - at))));
+            at = end;
+        }
+        record.insert(QStringLiteral("staged"), true);
+    }
+    const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(record)
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
                            + QStringLiteral("')");
     const QString loadedText = *text;
@@ -179,6 +197,9 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
         // A file shown for reading only (outside the project) takes no typing.
         if (model_ && !model_->documentsModel().acceptsEdits(url))
             evaluate(QStringLiteral("ace.edit('editor').setReadOnly(true)"));
+        // The plain mode: no colouring pass over very long lines.
+        if (model_ && model_->documentsModel().isPlainDocument(url))
+            evaluate(QStringLiteral("ace.edit('editor').session.setMode('ace/mode/text')"));
         injectAppearanceStyle().then(this, [this, url, loadedText] {
             syncDecorations();
             if (pendingRevealPosition) {
