@@ -2,6 +2,7 @@
 
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 #include "libs/utilities/QuelboChildProcess.h"
+#include "libs/utilities/QuelboGuardedThread.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QDateTime>
@@ -183,7 +184,7 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
             probing[python] = process;
         }
         // Whoever waits, the answer is kept when it comes.
-        std::thread([process, python] {
+        QuelboGuardedThread::startDetached([process, python] {
             ::pthread_setname_np(::pthread_self(), "python-probe");
             process->waitFinished();
             if (process->exitCode() == 0)
@@ -191,7 +192,7 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
             std::lock_guard guard(factsLock);
             if (auto it = probing.find(python); it != probing.end() && it->second.lock() == process)
                 probing.erase(it);
-        }).detach();
+        });
     }
     if (!process->waitFinished(wait))
         return std::nullopt; // too slow for this answer; a later one gets it

@@ -1,5 +1,7 @@
 #include "apps/helper/HelperRequestPool.h"
 
+#include "libs/utilities/QuelboGuardedThread.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -53,12 +55,7 @@ void work(std::shared_ptr<HelperRequestPool::State> state)
 
 bool HelperRequestPool::startDetachedThread(std::function<void()> body)
 {
-    try {
-        std::thread(std::move(body)).detach();
-        return true;
-    } catch (const std::system_error &) {
-        return false;
-    }
+    return QuelboGuardedThread::startDetached(std::move(body));
 }
 
 HelperRequestPool::HelperRequestPool(int maximumThreads, int maximumQueued, ThreadStarter startThread)

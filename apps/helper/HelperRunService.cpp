@@ -33,6 +33,28 @@ bool isInside(const QString &path, const QString &folder)
            && QuelboPathContainment::isInside(path, folder, QuelboPathContainment::Mode::strictlyInside);
 }
 
+const QString &unbufferedVariable()
+{
+    static const QString name = QStringLiteral("PYTHONUNBUFFERED");
+    return name;
+}
+
+// Writes the run's start-up module (it flushes the output on a timer) into a
+// folder of its own in `scratch`; returns that folder.
+std::expected<QString, QString> writeStartupModule(const QTemporaryDir &scratch)
+{
+    static const QByteArray source = [] {
+        QFile file(QStringLiteral(":/helper/run_startup.py"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString folder = scratch.filePath(QStringLiteral("startup"));
+    QFile module(folder + QStringLiteral("/sitecustomize.py"));
+    if (source.isEmpty() || !QDir().mkpath(folder) || !module.open(QIODevice::WriteOnly)
+        || module.write(source) != source.size())
+        return std::unexpected(QStringLiteral("Quelbo Helper could not write the program's start-up module."));
+    return folder;
+}
+
 std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool keepInputOpen)
 {
     using namespace HelperBody;
@@ -106,15 +128,31 @@ std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool kee
     }
     argv << arguments;
 
+    // The program's output is block-buffered, as in any pipe, and flushed
+    // on a short timer by a start-up module that leads its import path.
+    if (!run.scratch) {
+        run.scratch = std::make_shared<QTemporaryDir>();
+        if (!run.scratch->isValid())
+            return std::unexpected(QStringLiteral("Quelbo Helper could not create a private folder for the program."));
+    }
+    const auto startup = writeStartupModule(*run.scratch);
+    if (!startup)
+        return std::unexpected(startup.error());
+
     // The project's own modules import as they would from the project folder.
     QMap<QString, QString> childVariables = variables;
-    if (!childVariables.contains(QStringLiteral("PYTHONPATH")))
-        childVariables.insert(QStringLiteral("PYTHONPATH"), importPath.join(QLatin1Char(':')));
+    const QString importPathText = childVariables.value(QStringLiteral("PYTHONPATH"), importPath.join(QLatin1Char(':')));
+    childVariables.insert(QStringLiteral("PYTHONPATH"),
+                          importPathText.isEmpty() ? *startup : *startup + QLatin1Char(':') + importPathText);
     run.variables = variables;
     run.spec.program = environment->pythonExecutable;
     run.spec.arguments = argv;
     run.spec.workingDirectory = workingDirectory;
     run.spec.environment = environment->childEnvironment(childVariables);
+    // Unbuffered output costs a system call for every write; the run's own
+    // variables may still ask for it.
+    if (!variables.contains(unbufferedVariable()))
+        run.spec.environment.removeIf([](const QString &entry) { return entry.startsWith(unbufferedVariable() + u'='); });
     run.spec.keepInputOpen = keepInputOpen;
     return run;
 }
@@ -122,6 +160,7 @@ std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool kee
 QMap<QString, QString> environmentVariables(const PreparedRun &run)
 {
     auto all = run.environment.runVariables();
+    all.remove(unbufferedVariable());
     for (auto it = run.variables.cbegin(); it != run.variables.cend(); ++it)
         all.insert(it.key(), it.value());
     return all;

@@ -1,9 +1,11 @@
 #include "apps/helper/HelperServer.h"
 
+#include "apps/helper/HelperClientEndWatch.h"
 #include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperRequestPool.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/utilities/QuelboGuardedThread.h"
 
 #include <QJsonDocument>
 
@@ -77,7 +79,11 @@ QByteArray failureBody(const QString &text)
 } // namespace
 
 struct HelperServer::Shared {
-    Shared(const HelperLimits &l) : limits(l), pool(l.workers, l.queuedRequests), router(&HelperServer::requestStop) {}
+    Shared(const HelperLimits &l)
+        : limits(l), pool(l.workers, l.queuedRequests), router(&HelperServer::requestStop),
+          endWatch([this](HelperClientProcess::Id client) { router.clientEnded(client); })
+    {
+    }
 
     // Waits until size more bytes fit the connection's and the overall
     // budget. A frame always fits an idle connection and an idle Helper, so a
@@ -105,6 +111,7 @@ struct HelperServer::Shared {
     const HelperLimits limits;
     HelperRequestPool pool;
     HelperRequestRouter router;
+    HelperClientEndWatch endWatch; // after the router: it goes first
     std::mutex budgetLock;
     std::condition_variable budgetFreed;
     qint64 totalInFlight = 0;
@@ -168,8 +175,14 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
         const QString id = request->id;
         const bool taken = shared->pool.submit([client, shared, envelope = std::move(*request), size] {
             const HelperClientProcess::Scope scope(client->process);
+            QuelboGuardedThread::clearRefusals();
             const HelperReply reply = shared->router.handle(envelope.method, envelope.path, envelope.body);
-            client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
+            // A thread it needed could not be had: the Helper is short of
+            // threads, not the request wrong; the client may try again.
+            if (QuelboGuardedThread::refusedHere())
+                client->send({envelope.id, 503, failureBody(QStringLiteral("Quelbo Helper is busy. Try again in a moment."))});
+            else
+                client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
             shared->release(*client, size);
         });
         if (!taken) {
@@ -177,12 +190,13 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
             shared->release(*client, size);
         }
     }
-    --shared->connections;
     // A client that is gone (crashed, killed, quit without closing what it
     // started) leaves nothing running. One that only dropped the connection
-    // comes back for what it started.
-    if (client->process != 0 && HelperClientProcess::waitForEnd(client->processHandle, clientEndWait))
-        shared->router.clientEnded(client->process);
+    // comes back for what it started; watching for that costs no thread here.
+    if (client->process != 0)
+        shared->endWatch.watch(client->process, client->processHandle, clientEndWait);
+    // Its place is free only as this thread ends, so the cap bounds the threads too.
+    --shared->connections;
 }
 
 } // namespace
@@ -210,6 +224,8 @@ HelperLimits HelperLimits::fromEnvironment()
             limits.workers = int(std::min<qint64>(value, limits.workers));
         else if (key == QLatin1String("idle"))
             limits.idleSeconds = int(std::min<qint64>(value, limits.idleSeconds));
+        else if (key == QLatin1String("threads"))
+            limits.threads = int(std::min<qint64>(value, 1 << 20));
     }
     return limits;
 }
@@ -217,6 +233,8 @@ HelperLimits HelperLimits::fromEnvironment()
 HelperServer::HelperServer(int listenFd, QString socketPath, HelperLimits limits)
     : listenFd_(listenFd), socketPath_(std::move(socketPath)), shared_(std::make_shared<Shared>(limits))
 {
+    if (limits.threads > 0)
+        QuelboGuardedThread::setLimit(limits.threads);
     if (wakePipe[0] < 0)
         ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK);
     // Kept so that a connection can still be taken (and closed) when every
@@ -312,6 +330,15 @@ void HelperServer::accept()
 
 void HelperServer::answerStatusOnly(int fd)
 {
+    // Those places free within their brief read: wait for one rather than
+    // turn the newcomer away, unless a stop is asked for meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (shared_->statusConnections.load() >= shared_->limits.statusConnections
+           && std::chrono::steady_clock::now() < giveUp) {
+        pollfd wake{wakePipe[0], POLLIN, 0};
+        if (::poll(&wake, 1, 5) > 0)
+            break;
+    }
     if (shared_->statusConnections.load() >= shared_->limits.statusConnections) {
         logLine(QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
         ::close(fd);

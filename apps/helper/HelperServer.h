@@ -8,7 +8,7 @@
 #include <memory>
 
 // How much the Helper takes on at once. The defaults suit the application;
-// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…,idle=…",
+// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…,idle=…,threads=…",
 // byte counts, numbers and seconds) lowers them, for tests of the limits themselves.
 struct HelperLimits {
     std::uint32_t frameBytes = 64u * 1024u * 1024u;  // one request; more drops the connection
@@ -19,6 +19,8 @@ struct HelperLimits {
     int statusConnections = 8;
     // A connection with nothing in flight that sends nothing this long is closed.
     int idleSeconds = 60;
+    // Threads of the Helper's own at once; 0 leaves it to the system's process limit.
+    int threads = 0;
     int workers = 128;
     int queuedRequests = 1024;
 

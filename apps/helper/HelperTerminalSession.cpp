@@ -1,5 +1,7 @@
 #include "apps/helper/HelperTerminalSession.h"
 
+#include "libs/utilities/QuelboGuardedThread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +64,19 @@ std::expected<std::shared_ptr<HelperTerminalSession>, QString> HelperTerminalSes
     std::shared_ptr<HelperTerminalSession> session(new HelperTerminalSession());
     session->pid_ = pid;
     session->master_ = master;
-    session->reader_ = std::thread(&HelperTerminalSession::readLoop, session.get());
+    auto reader = QuelboGuardedThread::start([raw = session.get()] { raw->readLoop(); });
+    if (!reader) {
+        // No thread to read it or reap it: the shell goes at once.
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        {
+            std::lock_guard guard(session->lock_);
+            session->running_ = false;
+        }
+        return std::unexpected(QStringLiteral("Could not open a terminal: no thread to read it"));
+    }
+    session->reader_ = std::move(*reader);
     return session;
 }
 

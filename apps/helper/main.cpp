@@ -11,6 +11,7 @@
 #include "apps/helper/HelperTerminalSession.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
+#include "libs/utilities/QuelboGuardedThread.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QCoreApplication>
@@ -166,10 +167,10 @@ int main(int argc, char **argv)
 
     // The first environment request should not wait for the system
     // interpreter's first start.
-    std::thread([] {
+    QuelboGuardedThread::startDetached([] {
         helperInterpreterFacts(HelperPythonEnvironment::systemPython(), helperEnvironmentList(helperBaseEnvironment()),
                                std::chrono::seconds(60));
-    }).detach();
+    });
 
     HelperShutdownMode mode;
     {

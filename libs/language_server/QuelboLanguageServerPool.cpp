@@ -100,11 +100,31 @@ std::expected<QByteArray, QuelboLanguageServerFailure>
 QuelboLanguageServerPool::send(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
                                std::chrono::milliseconds limit)
 {
+    const QJsonValue content = request.value(QStringLiteral("content"));
+    if (!content.isString())
+        return sendRequest(launch, request, std::nullopt, limit);
+    QJsonObject rest = request;
+    rest.remove(QStringLiteral("content"));
+    return sendRequest(launch, rest, content.toString(), limit);
+}
+
+std::expected<QByteArray, QuelboLanguageServerFailure>
+QuelboLanguageServerPool::send(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                               const QString &content, std::chrono::milliseconds limit)
+{
+    return sendRequest(launch, request, content, limit);
+}
+
+std::expected<QByteArray, QuelboLanguageServerFailure>
+QuelboLanguageServerPool::sendRequest(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                                      const std::optional<QString> &content, std::chrono::milliseconds limit)
+{
     Q_ASSERT(QThread::currentThread() != &state_->thread);
     auto answer = std::make_shared<std::promise<std::expected<QByteArray, QuelboLanguageServerFailure>>>();
     auto future = answer->get_future();
     const bool queued = state_->runThere([&] {
-        state_->sessionFor(launch)->ask(request, limit, [answer](auto result) { answer->set_value(std::move(result)); });
+        state_->sessionFor(launch)->ask(request, content, limit,
+                                        [answer](auto result) { answer->set_value(std::move(result)); });
     });
     if (!queued)
         return std::unexpected(QuelboLanguageServerFailure::closed);

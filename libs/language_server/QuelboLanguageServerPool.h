@@ -10,6 +10,7 @@
 #include <chrono>
 #include <expected>
 #include <memory>
+#include <optional>
 
 class QThread;
 class QObject;
@@ -39,8 +40,15 @@ public:
     // server and waits for its reply: one JSON object and a line feed, the
     // bytes the script prints for that request when run on its own.
     // Blocking; call it from any thread but the pool's.
+    // The request's "content" (the file's text) goes to the server only when
+    // it differs from what that server was last given for the file.
     std::expected<QByteArray, QuelboLanguageServerFailure> send(const QuelboLanguageServerLaunch &launch,
                                                                 const QJsonObject &request,
+                                                                std::chrono::milliseconds limit);
+    // The same with the file's text given apart from the request, which
+    // then carries no "content": the text is not copied on the way.
+    std::expected<QByteArray, QuelboLanguageServerFailure> send(const QuelboLanguageServerLaunch &launch,
+                                                                const QJsonObject &request, const QString &content,
                                                                 std::chrono::milliseconds limit);
     // Starts the launch's server now, with the settings of the request, so
     // that the first real request finds it warm. Returns at once.
@@ -60,6 +68,11 @@ public:
     QList<qint64> serverProcessIds() const;
 
 private:
+    std::expected<QByteArray, QuelboLanguageServerFailure> sendRequest(const QuelboLanguageServerLaunch &launch,
+                                                                       const QJsonObject &request,
+                                                                       const std::optional<QString> &content,
+                                                                       std::chrono::milliseconds limit);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -15,6 +15,12 @@ QByteArray messageLine(qint64 id, const char *kind, const QJsonObject &request)
     return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// Which file of which project a request is about, as the script tells them apart.
+QString documentKey(const QJsonObject &request)
+{
+    return request.value(QStringLiteral("projectPath")).toString() + QChar(0) + request.value(QStringLiteral("filePath")).toString();
+}
+
 } // namespace
 
 QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLaunch launch,
@@ -41,6 +47,7 @@ bool QuelboLanguageServerSession::startServer()
 {
     endServer();
     buffer_.clear();
+    sentText_.reset(); // a new server has been sent nothing
     process_ = new QProcess(this);
     process_->setProgram(launch_.nodePath);
     process_->setArguments({QStringLiteral("--jitless"), launch_.scriptPath, QStringLiteral("--serve")});
@@ -87,7 +94,29 @@ void QuelboLanguageServerSession::write(const QByteArray &line)
         process_->write(line);
 }
 
-void QuelboLanguageServerSession::ask(const QJsonObject &request, std::chrono::milliseconds limit, Answer answer)
+void QuelboLanguageServerSession::send(const Pending &pending)
+{
+    if (!process_)
+        return;
+    QJsonObject request = pending.request;
+    if (pending.content) {
+        // The script takes each line's text in as the line arrives, in order,
+        // so a later line may refer to the text an earlier one carried.
+        const QString key = documentKey(request);
+        if (sentText_ && sentText_->key == key && sentText_->content == *pending.content) {
+            request.insert(QStringLiteral("contentUnchanged"), true);
+        } else {
+            request.insert(QStringLiteral("content"), *pending.content);
+            sentText_ = SentText{key, *pending.content};
+        }
+    } else if (request.contains(QStringLiteral("content"))) {
+        sentText_.reset();
+    }
+    write(messageLine(pending.id, "request", request));
+}
+
+void QuelboLanguageServerSession::ask(const QJsonObject &request, std::optional<QString> content,
+                                      std::chrono::milliseconds limit, Answer answer)
 {
     if (closed_) {
         answer(std::unexpected(QuelboLanguageServerFailure::closed));
@@ -96,7 +125,8 @@ void QuelboLanguageServerSession::ask(const QJsonObject &request, std::chrono::m
     idle_->stop();
     Pending pending;
     pending.id = nextId_++;
-    pending.line = messageLine(pending.id, "request", request);
+    pending.request = request;
+    pending.content = std::move(content);
     pending.answer = std::move(answer);
     pending.deadline = new QTimer(this);
     pending.deadline->setSingleShot(true);
@@ -108,7 +138,7 @@ void QuelboLanguageServerSession::ask(const QJsonObject &request, std::chrono::m
         finish(std::prev(pending_.end()), std::unexpected(QuelboLanguageServerFailure::cannotStart));
         return;
     }
-    write(pending_.back().line);
+    send(pending_.back());
 }
 
 void QuelboLanguageServerSession::prepare(const QJsonObject &request)
@@ -171,7 +201,7 @@ void QuelboLanguageServerSession::serverEnded()
     }
     for (Pending &pending : pending_) {
         pending.resent = true;
-        write(pending.line);
+        send(pending);
     }
 }
 

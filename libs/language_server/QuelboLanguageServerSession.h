@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QString>
 
 #include <chrono>
 #include <expected>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 class QProcess;
 class QTimer;
@@ -31,8 +33,11 @@ public:
     ~QuelboLanguageServerSession() override;
 
     // Answers with the script's reply (one JSON object and a line feed, as the
-    // script prints it when run for a single request) or a failure.
-    void ask(const QJsonObject &request, std::chrono::milliseconds limit, Answer answer);
+    // script prints it when run for a single request) or a failure. The
+    // file's text, when given, is the request's "content"; it is sent only
+    // when the running server was not last given that very text for that file.
+    void ask(const QJsonObject &request, std::optional<QString> content, std::chrono::milliseconds limit,
+             Answer answer);
     // Starts the server ahead of the first request.
     void prepare(const QJsonObject &request);
     // Ends the server; open requests fail with the given failure.
@@ -49,7 +54,8 @@ Q_SIGNALS:
 private:
     struct Pending {
         qint64 id = 0;
-        QByteArray line;
+        QJsonObject request;
+        std::optional<QString> content;
         Answer answer;
         QTimer *deadline = nullptr;
         bool resent = false;
@@ -58,6 +64,7 @@ private:
     bool startServer();
     void endServer();
     void write(const QByteArray &line);
+    void send(const Pending &pending);
     void readReplies();
     void serverEnded();
     void timedOut(qint64 id);
@@ -71,4 +78,10 @@ private:
     std::list<Pending> pending_;
     qint64 nextId_ = 1;
     bool closed_ = false;
+    // The file text the running server was last sent, and for which file.
+    struct SentText {
+        QString key;
+        QString content;
+    };
+    std::optional<SentText> sentText_;
 };

@@ -1,5 +1,7 @@
 #include "libs/utilities/QuelboChildProcess.h"
 
+#include "libs/utilities/QuelboGuardedThread.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -73,23 +75,31 @@ std::pair<pid_t, int> forkOnLastingThread(const std::function<pid_t()> &fork)
         std::condition_variable wake;
         std::deque<std::function<void()>> jobs;
     };
-    static Spawner *const spawner = [] {
-        auto *state = new Spawner;
-        std::thread([state] {
-            ::pthread_setname_np(::pthread_self(), "child-spawner");
-            for (;;) {
-                std::function<void()> job;
-                {
-                    std::unique_lock guard(state->lock);
-                    state->wake.wait(guard, [&] { return !state->jobs.empty(); });
-                    job = std::move(state->jobs.front());
-                    state->jobs.pop_front();
+    static Spawner *const spawner = new Spawner;
+    static std::mutex starting;
+    static bool started = false;
+    {
+        // Started on first use; when no thread can be had, this fork is
+        // refused and a later one tries again.
+        std::lock_guard guard(starting);
+        if (!started) {
+            started = QuelboGuardedThread::startDetached([state = spawner] {
+                ::pthread_setname_np(::pthread_self(), "child-spawner");
+                for (;;) {
+                    std::function<void()> job;
+                    {
+                        std::unique_lock guard(state->lock);
+                        state->wake.wait(guard, [&] { return !state->jobs.empty(); });
+                        job = std::move(state->jobs.front());
+                        state->jobs.pop_front();
+                    }
+                    job();
                 }
-                job();
-            }
-        }).detach();
-        return state;
-    }();
+            });
+            if (!started)
+                return {-1, EAGAIN};
+        }
+    }
     std::promise<std::pair<pid_t, int>> done;
     auto result = done.get_future();
     {
@@ -194,7 +204,22 @@ std::expected<std::shared_ptr<QuelboChildProcess>, QString> QuelboChildProcess::
     process->stdoutFd_ = out[0];
     process->stderrFd_ = err[0];
     ++liveProcesses;
-    process->reader_ = std::thread(&QuelboChildProcess::readLoop, process.get());
+    auto reader = QuelboGuardedThread::start([raw = process.get()] { raw->readLoop(); });
+    if (!reader) {
+        --liveProcesses;
+        // Nobody could read its output or reap it: the program goes at once.
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(out[0]);
+        ::close(err[0]);
+        process->stdoutFd_ = process->stderrFd_ = -1;
+        std::lock_guard guard(process->lock_);
+        process->finished_ = true;
+        process->exitCode_ = -SIGKILL;
+        return std::unexpected(QStringLiteral("Could not start %1: no thread to read its output").arg(spec.program));
+    }
+    process->reader_ = std::move(*reader);
     remember(process);
     return process;
 }

@@ -28,6 +28,7 @@
 #include <csignal>
 #include <system_error>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +202,7 @@ struct QuelboHelperSocketTransport::Core : std::enable_shared_from_this<QuelboHe
     void start(const QuelboHelperRequest &request, Continuation resume);
     void deliver(const QString &id, QuelboHelperTransportResult result);
     void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
+    bool endedWhileIdle(const std::shared_ptr<Connection> &ended);
     void notifyObservers(bool connected);
     static void readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> core);
 
@@ -521,8 +523,58 @@ void QuelboHelperSocketTransport::Core::readLoop(std::shared_ptr<Connection> con
             core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
     }
     connection->shutdown();
-    if (auto core = weakCore.lock())
-        core->connectionDidEnd(connection, true);
+    if (auto core = weakCore.lock()) {
+        if (!core->endedWhileIdle(connection))
+            core->connectionDidEnd(connection, true);
+    }
+}
+
+namespace {
+
+bool answersStatus(const QString &socketPath)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    auto fd = QuelboHelperSocket::connectTo(socketPath, deadline);
+    if (!fd)
+        return false;
+    QuelboHelperRequestEnvelope request{QStringLiteral("idle-check"), QStringLiteral("GET"), QStringLiteral("/v1/status"), {}, {}};
+    qsizetype sent = 0;
+    bool answered = false;
+    if (QuelboHelperSocket::writeAll(*fd, QuelboHelperFrame::encode(request.toJson()), deadline, &sent)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd wait{*fd, POLLIN, 0};
+        if (left > 0 && ::poll(&wait, 1, int(left)) > 0) {
+            QuelboHelperFrameReader reader(*fd, QuelboHelperFrame::maximumReplyPayloadSize);
+            answered = reader.next().status == QuelboHelperFrameReader::Status::frame;
+        }
+    }
+    ::close(*fd);
+    return answered;
+}
+
+} // namespace
+
+bool QuelboHelperSocketTransport::Core::endedWhileIdle(const std::shared_ptr<Connection> &ended)
+{
+    {
+        std::lock_guard guard(lock);
+        if (activeConnection != ended || !pendingReplies.empty())
+            return false;
+    }
+    // The Helper ends a connection that carried nothing for a while. When it
+    // still answers a status request on a new connection, it is there: the
+    // connection is dropped without telling anyone it went away, and the
+    // next request connects again. (A socket that merely accepts proves
+    // nothing: a Helper that is exiting closes its connections first.)
+    if (!answersStatus(endpoint().socketPath))
+        return false;
+    std::lock_guard guard(lock);
+    if (activeConnection != ended)
+        return true;
+    if (!pendingReplies.empty())
+        return false;
+    activeConnection.reset();
+    return true;
 }
 
 QuelboHelperSocketTransport::QuelboHelperSocketTransport() : QuelboHelperSocketTransport(&QuelboHelperSocketTransport::defaultEndpoint) {}

@@ -49,15 +49,35 @@ QFuture<Result<T>> ready(Result<T> value)
     return QtFuture::makeReadyFuture(std::move(value));
 }
 
+// The request's JSON object, with or without the file's text.
+QJsonObject requestObject(const Request &request, bool withContent)
+{
+    QJsonObject object{
+        {QStringLiteral("projectPath"), request.projectPath},
+        {QStringLiteral("filePath"), request.filePath},
+        {QStringLiteral("line"), request.line},
+        {QStringLiteral("column"), request.column},
+        {QStringLiteral("feature"), request.feature},
+        {QStringLiteral("serverPath"), request.serverPath},
+        {QStringLiteral("extraPaths"), QJsonArray::fromStringList(request.extraPaths)},
+    };
+    if (withContent)
+        object.insert(QStringLiteral("content"), request.content);
+    if (request.newName)
+        object.insert(QStringLiteral("newName"), *request.newName);
+    return object;
+}
+
 Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
-                        const QByteArray &input)
+                        const Request &request)
 {
     // The same request to the project's warm server when the script can
     // keep one: the same reply, without starting node and Pyright each time.
+    // The text goes apart from the request: the server is sent it only when
+    // it changed, so an unchanged file is never copied or encoded here.
     if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
-        const QJsonObject request = QJsonDocument::fromJson(input).object();
         const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory, {}, {}};
-        auto warm = QuelboLanguageServerPool::shared().send(launch, request,
+        auto warm = QuelboLanguageServerPool::shared().send(launch, requestObject(request, false), request.content,
                                                             std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
         if (warm)
             return Reply{*warm, QString()};
@@ -69,7 +89,8 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
         }
         // No warm server could take it: the script answers it on its own.
     }
-    return runOnce(nodePath, scriptPath, workingDirectory, input);
+    return runOnce(nodePath, scriptPath, workingDirectory,
+                   QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -88,19 +109,7 @@ Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const 
 
 QJsonObject Request::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("projectPath"), projectPath},
-        {QStringLiteral("filePath"), filePath},
-        {QStringLiteral("content"), content},
-        {QStringLiteral("line"), line},
-        {QStringLiteral("column"), column},
-        {QStringLiteral("feature"), feature},
-        {QStringLiteral("serverPath"), serverPath},
-        {QStringLiteral("extraPaths"), QJsonArray::fromStringList(extraPaths)},
-    };
-    if (newName)
-        object.insert(QStringLiteral("newName"), *newName);
-    return object;
+    return requestObject(*this, true);
 }
 
 std::optional<DiagnosticsResponse> DiagnosticsResponse::fromJson(const QByteArray &bytes)
@@ -160,9 +169,8 @@ QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Reques
     const auto script = requestScriptPath(toolchain);
     if (!script)
         return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
-    const QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
-    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath = *node, scriptPath = *script, workingDirectory, input] {
-        return runServer(nodePath, scriptPath, workingDirectory, input);
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath = *node, scriptPath = *script, workingDirectory, request] {
+        return runServer(nodePath, scriptPath, workingDirectory, request);
     });
 }
 

@@ -9,19 +9,6 @@
 
 namespace {
 
-// The most memory the process has held so far, in bytes.
-qint64 peakMemoryOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // A request as large as a frame may be costs the Helper little more than
 // the frame itself while it is read, decoded and answered: its body is
 // decoded in the frame's own buffer, not copied as text and again as bytes.

@@ -135,19 +135,6 @@ QList<qint64> languageServersOf(qint64 helperPid)
     return found;
 }
 
-// The most memory the process has held so far, in bytes.
-qint64 peakMemoryOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // A document over the limit never reaches a language server: it is refused
 // at once with a message. The limit counts the bytes the server would be
 // sent, so a text of wide characters is measured in UTF-8.

@@ -109,6 +109,42 @@ TEST_F(HelperRunTest, StreamingRunAsksForInputAndPrintsTheAnswer)
     EXPECT_FALSE(late.body.value(QStringLiteral("ok")).toBool());
 }
 
+// The program writes to a buffered pipe (no system call per line), yet what
+// it printed and a prompt written before it reads standard input arrive
+// while it waits; the start-up module that flushes leaves no trace in the
+// import path and the interpreter's own sitecustomize still runs.
+TEST_F(HelperRunTest, StreamingRunIsBufferedYetItsOutputAndPromptArriveWhileItWaits)
+{
+    const QString code = QStringLiteral("import os, sys, sitecustomize\n"
+                                        "print(sys.stdout.write_through, sys.stdout.line_buffering,\n"
+                                        "      'PYTHONUNBUFFERED' in os.environ)\n"
+                                        "print([p for p in sys.path if p.endswith('/startup')],\n"
+                                        "      getattr(sitecustomize, '__file__', '').endswith('/startup/sitecustomize.py'))\n"
+                                        "from helpers import GREETING\n"
+                                        "sys.stdout.write('Name? ')\n"
+                                        "name = sys.stdin.readline().strip()\n"
+                                        "print(GREETING, name)\n");
+    const QString runID = startRun({{QStringLiteral("code"), code}});
+    ASSERT_FALSE(runID.isEmpty());
+    Collected collected;
+    ASSERT_TRUE(waitUntil([&] {
+        readOnce(runID, collected);
+        return collected.stdoutBytes.contains("Name? ") || !collected.running;
+    }));
+    ASSERT_TRUE(collected.running) << collected.stdoutBytes.constData() << collected.stderrBytes.constData();
+    EXPECT_EQ(collected.stdoutBytes, QByteArray("False False False\n[] False\nName? "));
+
+    helper.post(QStringLiteral("v1/python/run/input"),
+                {{QStringLiteral("runID"), runID}, {QStringLiteral("input"), QString::fromLatin1(QByteArray("Ada\n").toBase64())}});
+    ASSERT_TRUE(waitUntil([&] {
+        readOnce(runID, collected);
+        return !collected.running;
+    }));
+    EXPECT_TRUE(collected.stdoutBytes.endsWith("Name? Hello Ada\n")) << collected.stdoutBytes.constData();
+    EXPECT_EQ(collected.stderrBytes, QByteArray());
+    EXPECT_EQ(collected.exitCode, 0);
+}
+
 TEST_F(HelperRunTest, StreamingRunReportsTheExitCodeAndRunsInTheWorkingDirectoryWithItsVariables)
 {
     QDir(project).mkpath(QStringLiteral("data"));

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -72,6 +73,11 @@ int requestThreadCount(qint64 pid)
             ++count;
     }
     return count;
+}
+
+int threadCount(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 double cpuSeconds(qint64 pid)
@@ -185,6 +191,96 @@ TEST_F(HelperServerLimitsTest, IdleConnectionsNeitherLockOutStatusNorStayForEver
     ASSERT_TRUE(later.reply().has_value());
     ASSERT_TRUE(later.send(QStringLiteral("again"), QStringLiteral("/v1/status"), {}));
     EXPECT_EQ(later.reply()->id, QStringLiteral("again"));
+}
+
+// The Helper closing the application's idle connection is not the Helper
+// going away: nobody is told it left, and the next request is answered.
+TEST_F(HelperServerLimitsTest, AnIdleConnectionClosedByTheHelperIsNotTheHelperLeaving)
+{
+    ASSERT_TRUE(startWith(QStringLiteral("idle=1")));
+    std::atomic<int> departures{0};
+    const auto observer = helper.client().transport().addConnectionObserver([&](bool connected) {
+        if (!connected)
+            ++departures;
+    });
+    ASSERT_TRUE(helper.client().status().has_value());
+    const quint64 made = helper.client().transport().connectionCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(helper.client().transport().hasActiveConnection());
+    EXPECT_EQ(departures.load(), 0);
+    EXPECT_TRUE(helper.client().status().has_value());
+    EXPECT_EQ(helper.client().transport().connectionCount(), made + 1) << "the next request connects again";
+    // A Helper that ends while connected is still reported at once.
+    helper.process().kill();
+    helper.process().waitForFinished();
+    EXPECT_TRUE(waitUntil([&] { return departures.load() == 1; }));
+    helper.client().transport().removeConnectionObserver(observer);
+}
+
+TEST_F(HelperServerLimitsTest, ConnectionChurnKeepsTheThreadsBoundedAndStatusAnswered)
+{
+    // Each closed connection's client (this process, alive) is watched for a
+    // while to see whether it ended; that watch must not cost a thread each.
+    ASSERT_TRUE(startWith(QStringLiteral("connections=16,workers=4")));
+    int most = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        {
+            RawConnection once(helper.socketPath());
+            ASSERT_GE(once.fd, 0) << "connection " << i;
+        }
+        if (i % 100 == 0) {
+            most = std::max(most, threadCount(helper.pid()));
+            RawConnection probe(helper.socketPath());
+            ASSERT_TRUE(probe.send(QStringLiteral("status"), QStringLiteral("/v1/status"), {}));
+            const auto reply = probe.reply();
+            ASSERT_TRUE(reply.has_value()) << "after " << i << " connections";
+            EXPECT_EQ(reply->status, 200);
+        }
+    }
+    std::printf("most Helper threads during the churn: %d\n", most);
+    // Connections, the status places beyond them, the request threads and the
+    // Helper's lasting ones, with room for threads on their way out; one
+    // thread per recent connection is thousands.
+    EXPECT_LE(most, 64);
+}
+
+TEST_F(HelperServerLimitsTest, RunsThatFindNoThreadAreRefusedAsBusyAndTheHelperLivesOn)
+{
+    // Few threads to be had, as under a low process limit: the connections and
+    // four request threads take most, and pipelined runs each want one more to
+    // read their program's output.
+    ASSERT_TRUE(startWith(QStringLiteral("workers=4,threads=9")));
+    RawConnection connection(helper.socketPath());
+    const QJsonObject run{{QStringLiteral("projectPath"), helper.home.path()},
+                          {QStringLiteral("code"), QStringLiteral("import time\ntime.sleep(0.05)\n")}};
+    const int count = 150;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/python/run"), run));
+    int answered = 0, busy = 0, ran = 0;
+    while (answered < count) {
+        const auto reply = connection.reply();
+        ASSERT_TRUE(reply.has_value()) << "the Helper stopped answering after " << answered << " replies";
+        ++answered;
+        const QJsonObject body = QJsonDocument::fromJson(reply->body).object();
+        if (reply->status == 503) {
+            ++busy;
+            EXPECT_EQ(body.value(QStringLiteral("stderr")).toString(), QStringLiteral("Quelbo Helper is busy. Try again in a moment."));
+        } else {
+            EXPECT_EQ(reply->status, 200);
+            ran += body.value(QStringLiteral("exitCode")).toInt() == 0;
+        }
+    }
+    EXPECT_GT(busy, 0) << "the limit was never met";
+    EXPECT_GT(ran, 0);
+    EXPECT_EQ(helper.process().state(), QProcess::Running);
+    // The threads come back as the runs end: later requests are served in full.
+    EXPECT_TRUE(waitUntil([&] {
+        RawConnection later(helper.socketPath());
+        if (!later.send(QStringLiteral("again"), QStringLiteral("/v1/python/run"), run))
+            return false;
+        const auto reply = later.reply();
+        return reply && reply->status == 200;
+    }));
 }
 
 TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPool)

@@ -129,6 +129,53 @@ TEST_F(LanguageServerPoolTest, AServerThatDiesMidRequestIsStartedAgainAndAskedOn
     EXPECT_FALSE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo"))).isEmpty());
 }
 
+TEST_F(LanguageServerPoolTest, AFileTextIsSentOnlyWhenTheServerWasNotLastGivenIt)
+{
+    const QString big(200000, QLatin1Char('x'));
+    const QString edited = big + QStringLiteral("y");
+    const auto request = [](const char *file) {
+        return behaviour(QStringLiteral("echo"), {{QStringLiteral("projectPath"), QStringLiteral("/p")},
+                                                   {QStringLiteral("filePath"), QLatin1String(file)}});
+    };
+    const struct {
+        const char *what;
+        const char *file;
+        const QString &text;
+        bool sent;
+    } steps[] = {
+        {"the first text", "a.py", big, true},
+        {"the same text again", "a.py", big, false},
+        {"and again", "a.py", big, false},
+        {"another file's text", "b.py", big, true},
+        {"back to the first file", "a.py", big, true},
+        {"an edit", "a.py", edited, true},
+        {"the edited text again", "a.py", edited, false},
+    };
+    for (const auto &step : steps) {
+        auto reply = pool.send(launch(QStringLiteral("a")), request(step.file), step.text, kLimit);
+        ASSERT_TRUE(reply) << step.what;
+        const QJsonObject object = QJsonDocument::fromJson(*reply).object();
+        EXPECT_EQ(object[QStringLiteral("content")].toString(), step.sent ? step.text : QString()) << step.what;
+        EXPECT_EQ(object[QStringLiteral("contentUnchanged")].toBool(), !step.sent) << step.what;
+    }
+    // A text inside the request object is taken the same way.
+    QJsonObject inside = request("a.py");
+    inside.insert(QStringLiteral("content"), edited);
+    EXPECT_TRUE(ask(launch(QStringLiteral("a")), inside)[QStringLiteral("contentUnchanged")].toBool());
+
+    // A server started afresh mid-request has been sent nothing: the request
+    // asked again carries its text.
+    QJsonObject crashing = behaviour(QStringLiteral("crash-once"), {{QStringLiteral("projectPath"), QStringLiteral("/p")},
+                                                                    {QStringLiteral("filePath"), QStringLiteral("a.py")},
+                                                                    {QStringLiteral("marker"), dir.path() + QStringLiteral("/crashed")}});
+    auto again = pool.send(launch(QStringLiteral("a")), crashing, edited, kLimit);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QJsonDocument::fromJson(*again).object()[QStringLiteral("content")].toString(), edited);
+    auto after = pool.send(launch(QStringLiteral("a")), request("a.py"), edited, kLimit);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(QJsonDocument::fromJson(*after).object()[QStringLiteral("contentUnchanged")].toBool());
+}
+
 TEST_F(LanguageServerPoolTest, AnUnansweredRequestTimesOutAndItsServerIsEnded)
 {
     const QJsonObject warm = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));

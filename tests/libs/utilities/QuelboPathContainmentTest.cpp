@@ -11,6 +11,23 @@ using QuelboPathContainment::Mode;
 
 namespace {
 
+// One path against one folder, answered for both modes.
+struct ContainmentCase {
+    const char *path;
+    const char *folder;
+    bool insideOrSame;
+    bool strictlyInside;
+};
+
+template <std::size_t N, class Check>
+void expectContainment(const ContainmentCase (&cases)[N], Check check)
+{
+    for (const ContainmentCase &c : cases) {
+        EXPECT_EQ(check(c.path, c.folder, Mode::insideOrSame), c.insideOrSame) << c.path << " in " << c.folder;
+        EXPECT_EQ(check(c.path, c.folder, Mode::strictlyInside), c.strictlyInside) << c.path << " in " << c.folder;
+    }
+}
+
 // <tmp>/p (the project) with a file, a sub-folder, links in and out, a
 // dangling link leading out; <tmp>/p2 a sibling; <tmp>/out outside.
 class PathContainmentTest : public ::testing::Test {
@@ -36,13 +53,7 @@ protected:
 
 TEST_F(PathContainmentTest, DecidesOnCanonicalPathsWithATrailingSlash)
 {
-    struct Case {
-        const char *path;
-        const char *folder;
-        bool insideOrSame;
-        bool strictlyInside;
-    };
-    const Case cases[] = {
+    const ContainmentCase cases[] = {
         {"p/main.py", "p", true, true},
         {"p", "p", true, false},
         {"p/", "p", true, false},
@@ -61,12 +72,9 @@ TEST_F(PathContainmentTest, DecidesOnCanonicalPathsWithATrailingSlash)
         {"out", "p", false, false},
         {"", "p", false, false},
     };
-    for (const Case &c : cases) {
-        const QString path = *c.path ? root + "/" + c.path : QString();
-        const QString folder = root + "/" + c.folder;
-        EXPECT_EQ(isInside(path, folder, Mode::insideOrSame), c.insideOrSame) << c.path << " in " << c.folder;
-        EXPECT_EQ(isInside(path, folder, Mode::strictlyInside), c.strictlyInside) << c.path << " in " << c.folder;
-    }
+    expectContainment(cases, [this](const char *path, const char *folder, Mode mode) {
+        return isInside(*path ? root + "/" + path : QString(), root + "/" + folder, mode);
+    });
 }
 
 TEST_F(PathContainmentTest, RelativePathKeepsTheCallersSpellingWhenItCan)
@@ -119,13 +127,7 @@ TEST_F(PathContainmentTest, RelativePathTable)
 TEST(PathContainmentAsWrittenTest, ComparesCleanedPathsOnly)
 {
     using QuelboPathContainment::isInsideAsWritten;
-    struct Case {
-        const char *path;
-        const char *folder;
-        bool insideOrSame;
-        bool strictlyInside;
-    };
-    const Case cases[] = {
+    const ContainmentCase cases[] = {
         {"/nowhere/p/src/m.py", "/nowhere/p", true, true},
         {"/nowhere/p", "/nowhere/p", true, false},
         {"/nowhere/p/", "/nowhere/p", true, false},
@@ -137,9 +139,7 @@ TEST(PathContainmentAsWrittenTest, ComparesCleanedPathsOnly)
         {"", "/nowhere/p", false, false},
         {"/nowhere/p/m.py", "", false, false},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(isInsideAsWritten(c.path, c.folder), c.insideOrSame) << c.path << " in " << c.folder;
-        EXPECT_EQ(isInsideAsWritten(c.path, c.folder, Mode::strictlyInside), c.strictlyInside)
-            << c.path << " in " << c.folder;
-    }
+    expectContainment(cases, [](const char *path, const char *folder, Mode mode) {
+        return isInsideAsWritten(path, folder, mode);
+    });
 }

@@ -13,6 +13,9 @@
 // have printed. The open document is fed to the server as edits, and files
 // changed on disk since the last request are announced to it, so answers stay
 // those of a fresh server. It ends when its input ends or its server dies.
+// A request whose file text equals the one the previous request with text
+// carried for the same file says "contentUnchanged": true instead of
+// carrying it again, so an unchanged file costs nothing however large.
 //
 // Positions in requests are 0-based (line, UTF-16 column); the lines and
 // columns of diagnostics, definitions and references in replies are 1-based.
@@ -704,6 +707,7 @@ function serve() {
   const handle = async (message, receivedAt) => {
     const request = message.request || message.prepare;
     if (!request || typeof request !== 'object') return failure(null, 'The language request could not be read.');
+    if (message.unknownText) return failure(request, 'The language request refers to a file text it was never sent.');
     const refused = refusal(request);
     if (refused) return message.prepare ? undefined : refused;
     const current = sessionFor(request);
@@ -737,12 +741,28 @@ function serve() {
     }
   };
 
+  // The last file text a request carried, taken in as each line arrives so
+  // that the lines after it in the queue can refer to it.
+  let sentText = null; // { key, content }
+  const documentKey = (request) => JSON.stringify([String(request.projectPath || ''), String(request.filePath || '')]);
+  const takeText = (message) => {
+    const request = message && message.request;
+    if (!request || typeof request !== 'object') return;
+    if (typeof request.content === 'string') {
+      sentText = { key: documentKey(request), content: request.content };
+    } else if (request.contentUnchanged === true) {
+      if (sentText && sentText.key === documentKey(request)) request.content = sentText.content;
+      else message.unknownText = true;
+    }
+  };
+
   const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
   lines.on('line', (line) => {
     if (!line.trim()) return;
     const receivedAt = Date.now();
     let message;
     try { message = JSON.parse(line); } catch (e) { message = null; }
+    takeText(message);
     const id = message && Number.isInteger(message.id) ? message.id : 0;
     queue = queue.then(() => handle(message || {}, receivedAt)).then((result) => {
       if (result) write(id, result);

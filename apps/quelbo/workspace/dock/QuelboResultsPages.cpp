@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -52,14 +53,21 @@ QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceSession &session, const Qu
     emptyLayout_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(emptyPage_);
 
-    needPage_ = new QWidget(this);
+    // A short results area still shows the whole card: the page scrolls
+    // instead of squeezing the card's wrapped message.
+    needScroll_ = new QScrollArea(this);
+    needScroll_->setWidgetResizable(true);
+    needScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    needPage_ = new QWidget(needScroll_);
+    needPage_->setAutoFillBackground(false);
     needLayout_ = new QVBoxLayout(needPage_);
     needLayout_->setContentsMargins(12, 12, 12, 12);
     needLayout_->setSpacing(10);
     needTitle_ = QuelboDockStyle::label(needTitle, QuelboChromePainting::font(12, QFont::DemiBold), ink.primaryText(), needPage_);
     needLayout_->addWidget(needTitle_);
     needLayout_->addStretch(1);
-    stack_->addWidget(needPage_);
+    needScroll_->setWidget(needPage_);
+    stack_->addWidget(needScroll_);
     applyColors(ink);
 }
 
@@ -108,13 +116,14 @@ void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
         card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink_, need, std::nullopt, {}, needPage_);
         needLayout_->insertWidget(1, card_);
     }
-    stack_->setCurrentWidget(needPage_);
+    stack_->setCurrentWidget(needScroll_);
 }
 
 void QuelboResultsPages::applyColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QuelboDockStyle::styleTextArea(output_, ink);
+    QuelboDockStyle::styleTextArea(needScroll_, ink);
     QuelboDockStyle::setTextColour(runningLabel_, ink.secondaryText());
     QuelboDockStyle::setTextColour(needTitle_, ink.primaryText());
     if (empty_)

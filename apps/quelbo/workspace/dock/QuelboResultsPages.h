@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
@@ -62,6 +63,7 @@ private:
     QVBoxLayout *emptyLayout_;
     QuelboActionEmptyState *empty_ = nullptr;
     std::optional<std::pair<QString, std::optional<QString>>> shownEmpty_;
+    QScrollArea *needScroll_;
     QWidget *needPage_;
     QLabel *needTitle_;
     QVBoxLayout *needLayout_;

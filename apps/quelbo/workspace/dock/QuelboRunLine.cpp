@@ -12,7 +12,9 @@ QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool is
         return Kind::secondary;
     if (id != 0)
         return Kind::standard;
-    if (text.startsWith(u"Running ") || text.contains(u"/bin/python"))
+    // An announcement is a short line: a long first line is looked at only
+    // near its start, as it is classified again each time it grows.
+    if (text.startsWith(u"Running ") || text.left(announcementCharacters).contains(u"/bin/python"))
         return Kind::secondary;
     return Kind::standard;
 }

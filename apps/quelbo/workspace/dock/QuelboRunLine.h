@@ -26,6 +26,8 @@ struct QuelboRunLine {
     // prompts are prompts; the finish message is secondary; the first line
     // of a run is secondary when it announces the run or names the interpreter.
     static Kind classify(QStringView text, qint64 id, bool isStderr);
+    // How far into a first line the interpreter's name is looked for.
+    static constexpr qsizetype announcementCharacters = 1024;
 
     // The lines to show: one per segment, or, without segments, one per line
     // of `output`; a finish line when a duration is given and there is a line.

@@ -111,16 +111,8 @@ void QuelboRunLineStore::prependLine(QStringView text, Kind kind)
     // Chunk numbers must rise from the front: the lines the front chunk no
     // longer holds leave it first.
     Chunk &front = chunks_.front();
-    if (front.live > 0) {
-        const qint32 start = front.starts[front.live];
-        front.text.remove(0, start);
-        front.starts.remove(0, front.live);
-        front.kinds.remove(0, front.live);
-        for (qint32 &lineStart : front.starts)
-            lineStart -= start;
-        front.number += front.live;
-        front.live = 0;
-    }
+    if (front.live > 0)
+        releaseFront(front);
     Chunk chunk;
     chunk.number = first_ - 1;
     chunk.text = text.toString();
@@ -130,6 +122,20 @@ void QuelboRunLineStore::prependLine(QStringView text, Kind kind)
     --first_;
     ++count_;
     characters_ += text.size() + 1;
+}
+
+void QuelboRunLineStore::releaseFront(Chunk &chunk)
+{
+    // Dropping a string's front moves where it starts; appends later move
+    // back into that room instead of asking for more.
+    const qint32 start = chunk.starts[chunk.live];
+    chunk.text.remove(0, start);
+    chunk.starts.remove(0, chunk.live);
+    chunk.kinds.remove(0, chunk.live);
+    for (qint32 &lineStart : chunk.starts)
+        lineStart -= start;
+    chunk.number += chunk.live;
+    chunk.live = 0;
 }
 
 void QuelboRunLineStore::dropFirstLine()
@@ -175,6 +181,11 @@ QuelboRunLineStore::FrontCut QuelboRunLineStore::dropFront(qsizetype characters)
         cut.columns = std::min(characters, length);
         chunk.starts[chunk.live] += qint32(cut.columns);
         characters_ -= cut.columns;
+        // One endless line is cut again and again at its front: what left
+        // it is let go of once it is most of the chunk, or it would grow
+        // without end.
+        if (chunk.starts[chunk.live] > chunkCharacters && chunk.starts[chunk.live] > chunk.text.size() / 2)
+            releaseFront(chunk);
     }
     return cut;
 }

@@ -85,6 +85,8 @@ private:
     const Chunk &chunkOf(qint64 line) const;
     Chunk &chunkOf(qint64 line);
     void dropFirstLine();
+    // Lets go of the text of the chunk's lines that left it and of what a cut took from its first held line.
+    static void releaseFront(Chunk &chunk);
 
     std::deque<Chunk> chunks_;
     qint64 first_ = 0;

@@ -146,10 +146,14 @@ void QuelboRunOutputView::sync()
 
 qsizetype QuelboRunOutputView::sliceEnd(const QString &text, qsizetype from)
 {
+    // Line feeds are looked for only as far as a slice may reach, so a long
+    // line costs no walk of the text after it.
+    const qsizetype limit = std::min(text.size(), from + sliceCharacters);
+    const QStringView reach = QStringView(text).first(limit);
     qsizetype end = from;
-    for (qsizetype lines = 0; end < text.size() && lines < sliceLines; ++lines) {
-        const qsizetype next = text.indexOf(u'\n', end);
-        end = next < 0 ? text.size() : next + 1;
+    for (qsizetype lines = 0; end < limit && lines < sliceLines; ++lines) {
+        const qsizetype next = reach.indexOf(u'\n', end);
+        end = next < 0 ? limit : next + 1;
     }
     return end;
 }
@@ -379,7 +383,12 @@ void QuelboRunOutputView::updateFinishLine()
         qint64 last = store_.lastLine();
         if (finish_ && finish_->appended)
             --last;
-        QString text = store_.text(last).toString();
+        // Only the start of the last line matters to the finish line: a long
+        // one is not copied whole.
+        QStringView lastText = store_.text(last);
+        if (lastText.size() > shownLineCharacters && !lastText.startsWith(u"Process finished"))
+            lastText = lastText.first(shownLineCharacters);
+        QString text = lastText.toString();
         auto kind = store_.kind(last);
         if (finish_ && !finish_->appended) {
             text.truncate(finish_->extendedFrom);
@@ -430,13 +439,32 @@ int QuelboRunOutputView::visibleRows() const
     return std::max(1, int((viewport()->height() - 2 * textMargin) / rowHeight()));
 }
 
+const QString &QuelboRunOutputView::cutLineNote()
+{
+    static const QString note = QStringLiteral(" \u2026 (long line cut here; Copy takes all of it)");
+    return note;
+}
+
+qsizetype QuelboRunOutputView::shownLength(qint64 line) const
+{
+    const QStringView text = store_.text(line);
+    if (text.size() <= shownLineCharacters)
+        return text.size();
+    // Never between the halves of a surrogate pair.
+    return text[shownLineCharacters].isLowSurrogate() ? shownLineCharacters - 1 : shownLineCharacters;
+}
+
 const QTextLayout &QuelboRunOutputView::layout(qint64 line)
 {
     std::unique_ptr<QTextLayout> &slot = layouts_[line];
     const QStringView text = store_.text(line);
-    if (slot && slot->text() == text)
+    const QStringView shown = text.first(shownLength(line));
+    const bool cut = shown.size() < text.size();
+    // A long line that grows past its cut keeps its layout.
+    const qsizetype laidOut = shown.size() + (cut ? cutLineNote().size() : 0);
+    if (slot && slot->text().size() == laidOut && QStringView(slot->text()).first(shown.size()) == shown)
         return *slot;
-    slot = std::make_unique<QTextLayout>(text.toString(), font());
+    slot = std::make_unique<QTextLayout>(cut ? shown.toString() + cutLineNote() : shown.toString(), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     slot->setTextOption(option);
@@ -575,9 +603,12 @@ void QuelboRunOutputView::paintEvent(QPaintEvent *)
         const QTextLayout &laidOut = layout(line);
         QList<QTextLayout::FormatRange> selection;
         if (selected && from.line <= line && line <= to.line) {
-            const qsizetype length = store_.text(line).size();
-            const qsizetype start = line == from.line ? std::min(from.column, length) : 0;
-            const qsizetype end = line == to.line ? std::min(to.column, length) : length;
+            // A selection past a long line's cut takes in the note that stands for the rest.
+            const qsizetype length = laidOut.text().size();
+            const qsizetype shown = shownLength(line);
+            const auto column = [&](qsizetype at) { return at > shown ? length : at; };
+            const qsizetype start = line == from.line ? column(from.column) : 0;
+            const qsizetype end = line == to.line ? column(to.column) : length;
             QTextLayout::FormatRange range;
             range.start = int(start);
             range.length = int(end - start);
@@ -591,6 +622,13 @@ void QuelboRunOutputView::paintEvent(QPaintEvent *)
                 painter.fillRect(QRectF(textMargin + lastRow.naturalTextWidth(), y + lastRow.y(), space, height),
                                  colours.color(QPalette::Highlight));
             }
+        }
+        if (const qsizetype shown = shownLength(line); shown < laidOut.text().size()) {
+            QTextLayout::FormatRange note;
+            note.start = int(shown);
+            note.length = int(laidOut.text().size() - shown);
+            note.format.setForeground(colour(QuelboRunLine::Kind::secondary));
+            selection.prepend(note);
         }
         painter.setPen(colour(store_.kind(line)));
         laidOut.draw(&painter, QPointF(textMargin, y), selection);
@@ -616,6 +654,8 @@ QuelboRunOutputView::Position QuelboRunOutputView::positionAt(QPoint point)
     const QTextLayout &laidOut = layout(line);
     const QTextLine row = laidOut.lineAt(std::min(hit.row, laidOut.lineCount() - 1));
     qsizetype column = row.isValid() ? row.xToCursor(point.x() - textMargin) : 0;
+    if (column > shownLength(line))
+        column = store_.text(line).size(); // on the note after a long line's cut: its end
     if (line == store_.lastLine() && y >= (covered - topRow_) * height)
         column = store_.text(line).size(); // below the text: its end
     return {line, column};

@@ -41,6 +41,13 @@ public:
     // Lines taken in at a time; a turn takes slices until its budget is spent,
     // so a slice must stay well below the budget even on a loaded machine.
     static constexpr qsizetype sliceLines = 128;
+    // Characters taken in at a time at most, however long the lines.
+    static constexpr qsizetype sliceCharacters = 65536;
+    // A longer line is shown cut after this many characters, with a note
+    // after the cut; its text stays whole for selecting and copying. Laying
+    // out a line costs its length, and one turn lays out the lines in sight.
+    static constexpr qsizetype shownLineCharacters = 4096;
+    static const QString &cutLineNote();
     // How long one turn of the event loop may spend taking text in.
     static constexpr int turnBudgetMilliseconds = 8;
     // A backlog above this while the program runs is skipped, and shown once it has ended.
@@ -104,6 +111,8 @@ private:
 
     // Layout and scrolling: lines are laid out only when shown or hit.
     const QTextLayout &layout(qint64 line);
+    // The characters of a line that are laid out (all but a long line's rest).
+    qsizetype shownLength(qint64 line) const;
     int rows(qint64 line);
     double rowHeight() const;
     int visibleRows() const;

@@ -75,6 +75,8 @@ QuelboProjectReplace::plan(const QuelboProjectReplaceContext &context, const QSt
         : std::nullopt;
 
     Plan plan;
+    plan.editorFileURL = context.editorFileURL;
+    plan.editorText = context.editorText;
     QSet<QString> seen;
     for (const QuelboReplaceTarget &target : targets) {
         if (target.fileURL.path().endsWith(u'/') || !target.fileURL.isLocalFile())

@@ -54,6 +54,9 @@ public:
     struct Plan {
         QList<FileChange> files; // only files with at least one replacement, in target order
         qint64 count = 0;
+        // The file open in the editor and the text planned from, when there was one.
+        std::optional<QUrl> editorFileURL;
+        QString editorText;
     };
 
     static std::expected<Plan, Failure> plan(const QuelboProjectReplaceContext &context,

@@ -1,6 +1,10 @@
 #include "QuelboProjectReplaceModel.h"
 
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+
+#include <QFileInfo>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -38,18 +42,7 @@ QuelboProjectReplaceModel::replaceAll(const QString &query, const QString &repla
         auto plan = QuelboProjectReplace::plan(context, query, replacement, targets);
         if (!plan)
             return std::unexpected(plan.error());
-        auto applied = QuelboProjectReplace::apply(*plan);
-        if (!applied)
-            return std::unexpected(applied.error());
-        for (const auto &file : plan->files) {
-            // What was written is now the document's saved state.
-            if (file.isEditorFile) {
-                hooks_.adoptWrittenText(file.fileURL, file.newText);
-                break;
-            }
-        }
-        hooks_.refreshProjectTree();
-        return *applied;
+        return write(*plan);
     };
     if (!editorFile) {
         finish(replaceWith(QString()));
@@ -59,6 +52,89 @@ QuelboProjectReplaceModel::replaceAll(const QString &query, const QString &repla
         if (!text)
             return finish(std::unexpected(Failure{text.error()}));
         finish(replaceWith(*text));
+    });
+    return future;
+}
+
+QuelboProjectReplaceModel::Outcome QuelboProjectReplaceModel::write(const QuelboProjectReplace::Plan &plan)
+{
+    auto applied = QuelboProjectReplace::apply(plan);
+    if (!applied)
+        return std::unexpected(applied.error());
+    for (const auto &file : plan.files) {
+        // What was written is now the document's saved state.
+        if (file.isEditorFile) {
+            hooks_.adoptWrittenText(file.fileURL, file.newText);
+            break;
+        }
+    }
+    hooks_.refreshProjectTree();
+    return *applied;
+}
+
+QFuture<QuelboProjectReplaceModel::PlanOutcome>
+QuelboProjectReplaceModel::plan(const QString &query, const QString &replacement, TargetSource targets)
+{
+    auto promise = std::make_shared<QPromise<PlanOutcome>>();
+    promise->start();
+    QFuture<PlanOutcome> future = promise->future();
+    const auto finish = [promise](PlanOutcome outcome) {
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    };
+    if (query.isEmpty()) {
+        finish(std::unexpected(Failure{QuelboFindReplaceError::invalidQuery()}));
+        return future;
+    }
+    const auto planWith = [projectURL = projectURL_, query, replacement, targets = std::move(targets),
+                           finish](const std::optional<QUrl> &editorFile, const QString &editorText) {
+        (void)QtConcurrent::run([projectURL, query, replacement, targets, editorFile, editorText, finish] {
+            const QuelboProjectReplaceContext context{projectURL, editorFile, editorText};
+            finish(QuelboProjectReplace::plan(context, query, replacement, targets()));
+        });
+    };
+    const std::optional<QUrl> editorFile = hooks_.selectedFile();
+    if (!editorFile) {
+        planWith(std::nullopt, QString());
+        return future;
+    }
+    hooks_.withEditorText(this, [planWith, finish, editorFile](const std::expected<QString, QString> &text) {
+        if (!text)
+            return finish(std::unexpected(Failure{text.error()}));
+        planWith(editorFile, *text);
+    });
+    return future;
+}
+
+QFuture<QuelboProjectReplaceModel::Outcome> QuelboProjectReplaceModel::apply(const QuelboProjectReplace::Plan &plan)
+{
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->start();
+    QFuture<Outcome> future = promise->future();
+    const auto finish = [promise](Outcome outcome) {
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    };
+    if (!plan.editorFileURL) {
+        finish(write(plan));
+        return future;
+    }
+    // The editor's text may have changed since the plan was made: then the
+    // plan no longer says what would be written.
+    const QString editorPath = QuelboTextUtil::standardizedPath(*plan.editorFileURL);
+    const auto changed = [editorPath] {
+        return Outcome(std::unexpected(
+            Failure{QuelboFindReplaceError::changedOnDisk(QFileInfo(editorPath).fileName())}));
+    };
+    const std::optional<QUrl> selected = hooks_.selectedFile();
+    if (!selected || QuelboTextUtil::standardizedPath(*selected) != editorPath) {
+        finish(changed());
+        return future;
+    }
+    hooks_.withEditorText(this, [this, plan, finish, changed](const std::expected<QString, QString> &text) {
+        if (!text)
+            return finish(std::unexpected(Failure{text.error()}));
+        finish(*text == plan.editorText ? write(plan) : changed());
     });
     return future;
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <expected>
+#include <functional>
 
 // A project window's project-wide replace: every target planned first, then
 // all written or none. The file open in the editor is replaced in its
@@ -26,7 +27,20 @@ public:
     QFuture<Outcome> replaceAll(const QString &query, const QString &replacement,
                                 const QList<QuelboReplaceTarget> &targets);
 
+    // The replace of every target counted and computed, nothing written, so
+    // that the user can be told what exactly will change. The targets are
+    // gathered on a worker thread, since finding them may read the project.
+    using PlanOutcome = std::expected<QuelboProjectReplace::Plan, QuelboProjectReplace::Failure>;
+    using TargetSource = std::function<QList<QuelboReplaceTarget>()>;
+    QFuture<PlanOutcome> plan(const QString &query, const QString &replacement, TargetSource targets);
+    // Writes a plan, all its files or none, provided the editor still shows
+    // the text it was planned from and the other files still hold their
+    // planned bytes.
+    QFuture<Outcome> apply(const QuelboProjectReplace::Plan &plan);
+
 private:
+    Outcome write(const QuelboProjectReplace::Plan &plan);
+
     QUrl projectURL_;
     QuelboProjectWriteHooks hooks_;
 };

@@ -623,13 +623,42 @@ void QuelboFindPanel::confirmReplaceAll()
         return;
     if (confirmation_)
         confirmation_->deleteLater();
+    plannedReplace_.reset();
+    // The list may stop at its cap and counts one match per line; what is
+    // announced is counted over every file, every occurrence.
+    replacing_ = true;
+    replaceStatus_ = QStringLiteral("Counting the matches to replace\u2026");
+    refreshNow();
+    const bool listCapped = report_.truncated;
+    const QPointer<QuelboFindPanel> self(this);
+    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(model(), trimmedQuery(), replacement_), this,
+                       [self, listCapped](const QuelboWorkspaceReplace::PlanOutcome &planned) {
+                           if (!self)
+                               return;
+                           if (!planned)
+                               return self->finishReplace(planned.error(), false);
+                           if (planned->count == 0)
+                               return self->finishReplace(QStringLiteral("No file holds the text any more."), true);
+                           self->replacing_ = false;
+                           self->replaceStatus_.reset();
+                           self->plannedReplace_ = *planned;
+                           self->askToApplyPlan(listCapped);
+                       });
+}
+
+void QuelboFindPanel::askToApplyPlan(bool listCapped)
+{
     auto *box = new QMessageBox(window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QStringLiteral("Replace ") + QString::number(report_.matchCount) + QStringLiteral(" matches?"));
+    box->setWindowTitle(QStringLiteral("Replace ") + QString::number(plannedReplace_->count) + QStringLiteral(" matches?"));
     box->setText(box->windowTitle());
-    box->setInformativeText(QStringLiteral("This changes ") + QString::number(report_.files.size())
-                            + QStringLiteral(" project files. Git or Local History can be used to review the result."));
+    box->setInformativeText(QStringLiteral("This changes ") + QString::number(plannedReplace_->files.size())
+                            + QStringLiteral(" project files. ")
+                            + (listCapped ? QStringLiteral("The results list shows only the first ") + QString::number(QuelboProjectSearch::matchLimit)
+                                                + QStringLiteral(" matching lines; every match counted here is replaced. ")
+                                          : QString())
+                            + QStringLiteral("Git or Local History can be used to review the result."));
     QPushButton *all = box->addButton(QStringLiteral("Replace All"), QMessageBox::DestructiveRole);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     const QPointer<QuelboFindPanel> self(this);
@@ -637,6 +666,11 @@ void QuelboFindPanel::confirmReplaceAll()
         if (self)
             self->replaceAllMatches();
     });
+    connect(box, &QMessageBox::rejected, this, [self] {
+        if (self)
+            self->plannedReplace_.reset();
+    });
+    refreshNow();
     QuelboAlertLayout::giveRoom(*box);
     QuelboAlertLayout::keepReturnOffDestructive(*box);
     confirmation_ = box;
@@ -645,26 +679,31 @@ void QuelboFindPanel::confirmReplaceAll()
 
 void QuelboFindPanel::replaceAllMatches()
 {
-    if (report_.matchCount < 1 || replacing_)
+    if (replacing_)
+        return;
+    std::optional<QuelboProjectReplace::Plan> plan = std::exchange(plannedReplace_, std::nullopt);
+    if (!plan && report_.matchCount < 1)
         return;
     replacing_ = true;
     replaceStatus_.reset();
     refreshNow();
+    const auto finished = [self = QPointer<QuelboFindPanel>(this)](const QuelboWorkspaceReplace::Outcome &outcome) {
+        if (!self)
+            return;
+        if (!outcome)
+            return self->finishReplace(outcome.error(), false);
+        self->finishReplace(*outcome == 1 ? QStringLiteral("Replaced 1 match.")
+                                          : QStringLiteral("Replaced ") + QString::number(*outcome) + QStringLiteral(" matches."),
+                            true);
+    };
+    if (plan) {
+        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(model(), *plan), this, finished);
+        return;
+    }
     QList<QUrl> files;
     for (const auto &file : report_.files)
         files.append(file.url);
-    const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(model(), trimmedQuery(), replacement_, files), this,
-                       [self](const QuelboWorkspaceReplace::Outcome &outcome) {
-                           if (!self)
-                               return;
-                           if (!outcome)
-                               return self->finishReplace(outcome.error(), false);
-                           self->finishReplace(*outcome == 1 ? QStringLiteral("Replaced 1 match.")
-                                                             : QStringLiteral("Replaced ") + QString::number(*outcome)
-                                                                   + QStringLiteral(" matches."),
-                                               true);
-                       });
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(model(), trimmedQuery(), replacement_, files), this, finished);
 }
 
 void QuelboFindPanel::findUsages()

@@ -2,6 +2,8 @@
 
 #include "QuelboFindReport.h"
 
+#include "apps/quelbo/workspace/model/QuelboProjectReplace.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QFutureWatcher>
@@ -55,8 +57,11 @@ public:
     void toggleReplace();
     void setReplacement(const QString &text);
     void replaceSelectedMatch();
-    // Asks first; replaceAllMatches() runs when the user confirms.
+    // Counts every match the replace would change, over the whole project
+    // and not only the listed ones, then asks; replaceAllMatches() writes
+    // exactly that when the user confirms.
     void confirmReplaceAll();
+    // The confirmed replace, or without one every match in the listed files.
     void replaceAllMatches();
     void findUsages();
     void toggleCollapsed(const QuelboFindFile &file);
@@ -92,6 +97,7 @@ private:
     void rebuildRows();
     void showState();
     void finishReplace(const std::optional<QString> &status, bool succeeded);
+    void askToApplyPlan(bool listCapped);
     void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
     QString rowTooltip(int row) const;
 
@@ -133,4 +139,5 @@ private:
     QuelboActionEmptyState *noMatches_ = nullptr;
     QString noMatchesQuery_;
     QPointer<QMessageBox> confirmation_;
+    std::optional<QuelboProjectReplace::Plan> plannedReplace_;
 };

@@ -4,14 +4,20 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -258,83 +264,236 @@ QString QuelboProjectSearch::snippet(const QString &line, qsizetype occurrence)
     return QStringLiteral("\u2026") + rest.mid(from, offsetOf(first + snippetLength) - from).toString();
 }
 
+namespace {
+
+// A file that holds the query, with its first matches (at most the scan's
+// per-file cap), in the walk's order.
+struct Hit {
+    QByteArray path;
+    QByteArray name;
+    QList<QuelboFindMatch> matches;
+};
+
+// The matches of one file the search may read; none for a file it skips.
+QList<QuelboFindMatch> matchFile(const QByteArray &path, const Matcher &matcher, qint64 cap, QByteArray &bytes)
+{
+    if (!readSmallFile(path, bytes))
+        return {};
+    const qsizetype sniff = std::min<qsizetype>(bytes.size(), QuelboProjectSearch::binarySniffLength);
+    if (std::memchr(bytes.constData(), 0, size_t(sniff)))
+        return {};
+    const QString idPrefix = QFile::decodeName(path) + u'#';
+    if (isASCII(bytes.constData(), bytes.size())) {
+        if (!matcher.plainASCII())
+            return {}; // no fold of a non-ASCII query is plain ASCII text
+        return matchLines(bytes, matcher, cap, idPrefix);
+    }
+    const auto text = decodedText(bytes);
+    if (!text)
+        return {};
+    return matchLines(*text, matcher, cap, idPrefix);
+}
+
+// Every searchable file under the root that holds the query, in the walk's
+// order, each with up to `fileCap` matches; the walk stops once the files
+// before it hold `totalCap` matches (0: no cap). Nothing when cancelled.
+//
+// One thread walks the folders and queues the files it meets; a pool of
+// this scan's own, one thread a core, reads and matches them, each file
+// claimed in queue order into its own slot, so the result is the one a
+// single thread would give. Files already claimed finish even when the cap
+// is reached meanwhile; what lies past the cap is dropped by the caller.
+class ParallelScan {
+public:
+    ParallelScan(const QString &query, const QuelboProjectSearch::Cancelled &cancelled, qint64 fileCap, qint64 totalCap)
+        : query_(query), cancelledCheck_(cancelled), fileCap_(fileCap), totalCap_(totalCap)
+    {
+    }
+
+    std::optional<QList<Hit>> run(const QUrl &root)
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        pool.setExpiryTimeout(-1);
+        for (int i = 0; i < pool.maxThreadCount(); ++i)
+            pool.start([this] { work(); });
+        walk(root);
+        {
+            const QMutexLocker lock(&mutex_);
+            walked_ = true;
+            queued_.wakeAll();
+        }
+        pool.waitForDone();
+        if (cancelled_.load() || cancelledNow(cancelledCheck_))
+            return std::nullopt;
+        QList<Hit> hits;
+        for (Slot &slot : slots_) {
+            if (!slot.done)
+                break; // past the cap: never claimed
+            if (!slot.matches.isEmpty())
+                hits.append({std::move(slot.path), std::move(slot.name), std::move(slot.matches)});
+        }
+        return hits;
+    }
+
+private:
+    struct Slot {
+        QByteArray path;
+        QByteArray name;
+        QList<QuelboFindMatch> matches;
+        bool done = false;
+    };
+
+    bool stopping() const { return enough_.load(std::memory_order_relaxed) || cancelled_.load(std::memory_order_relaxed); }
+
+    void walk(const QUrl &root)
+    {
+        Walker walker;
+        QList<QByteArray> stack{QFile::encodeName(root.toLocalFile())};
+        QList<Entry> entries;
+        QList<Slot> batch;
+        while (!stack.isEmpty() && !stopping()) {
+            const QByteArray folder = stack.takeLast();
+            if (cancelledNow(cancelledCheck_)) {
+                cancelled_ = true;
+                return;
+            }
+            if (!walker.list(folder, entries))
+                continue;
+            batch.clear();
+            for (const Entry &entry : std::as_const(entries)) {
+                QByteArray path = folder + '/' + entry.name;
+                if (entry.isDirectory) {
+                    if (QuelboProjectSearch::isEnterableFolder(QFile::decodeName(entry.name)))
+                        stack.append(std::move(path));
+                    continue;
+                }
+                if (QuelboProjectSearch::binaryExtensions().contains(extensionOf(entry.name)))
+                    continue;
+                batch.append({std::move(path), entry.name, {}, false});
+            }
+            if (batch.isEmpty())
+                continue;
+            const QMutexLocker lock(&mutex_);
+            for (Slot &slot : batch)
+                slots_.push_back(std::move(slot));
+            queued_.wakeAll();
+        }
+    }
+
+    void work()
+    {
+        const Matcher matcher(query_);
+        QByteArray bytes;
+        QMutexLocker lock(&mutex_);
+        for (;;) {
+            while (next_ >= slots_.size() && !walked_ && !stopping())
+                queued_.wait(&mutex_);
+            if (stopping() || next_ >= slots_.size())
+                return;
+            Slot &slot = slots_[next_++];
+            lock.unlock();
+            // Slots never move: the queue only grows at its end.
+            slot.matches = matchFile(slot.path, matcher, fileCap_, bytes);
+            if (cancelledNow(cancelledCheck_))
+                cancelled_ = true;
+            lock.relock();
+            slot.done = true;
+            // The files finished in an unbroken run from the first decide the cap.
+            while (finished_ < slots_.size() && slots_[finished_].done)
+                found_ += slots_[finished_++].matches.size();
+            if (totalCap_ > 0 && found_ >= totalCap_)
+                enough_ = true;
+            if (stopping())
+                queued_.wakeAll();
+        }
+    }
+
+    const QString query_;
+    const QuelboProjectSearch::Cancelled cancelledCheck_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> enough_{false};
+    const qint64 fileCap_;
+    const qint64 totalCap_;
+
+    QMutex mutex_;
+    QWaitCondition queued_;
+    std::deque<Slot> slots_; // guarded by mutex_, but a claimed slot belongs to its worker
+    size_t next_ = 0;
+    size_t finished_ = 0;
+    qint64 found_ = 0;
+    bool walked_ = false;
+};
+
+std::optional<QList<Hit>> scan(const QString &query, const QUrl &root, const QuelboProjectSearch::Cancelled &cancelled,
+                               qint64 fileCap, qint64 totalCap)
+{
+    ParallelScan scan(query, cancelled, fileCap, totalCap);
+    return scan.run(root);
+}
+
+QString relativePathOf(const QString &standardized, const QString &rootPath)
+{
+    QString relative = standardized.startsWith(rootPath) ? standardized.mid(rootPath.size()) : standardized;
+    while (relative.startsWith(u'/') && standardized.startsWith(rootPath))
+        relative.remove(0, 1);
+    return relative;
+}
+
+} // namespace
+
 QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &root, const Cancelled &cancelled)
 {
     if (query.isEmpty())
         return QuelboFindReport::empty();
+    const auto hits = scan(query, root, cancelled, fileMatchLimit, matchLimit);
+    if (!hits)
+        return QuelboFindReport::empty();
     const QString rootPath = QuelboTextUtil::standardizedPath(root);
-    const Matcher matcher(query);
     QuelboFindReport report;
     report.query = query;
-    Walker walker;
-    QList<QByteArray> stack{QFile::encodeName(root.toLocalFile())};
-    QList<Entry> entries;
-    QByteArray bytes;
-    bool stop = false;
-    while (!stack.isEmpty() && !stop) {
-        const QByteArray folder = stack.takeLast();
-        if (cancelledNow(cancelled))
-            return QuelboFindReport::empty();
-        QThread::yieldCurrentThread();
-        if (!walker.list(folder, entries))
-            continue;
-        for (const Entry &entry : std::as_const(entries)) {
-            const QByteArray path = folder + '/' + entry.name;
-            if (entry.isDirectory) {
-                if (isEnterableFolder(QFile::decodeName(entry.name)))
-                    stack.append(path);
-                continue;
-            }
-            if (binaryExtensions().contains(extensionOf(entry.name)))
-                continue;
-            if (report.matchCount >= matchLimit) {
-                report.truncated = true;
-                stop = true;
-                break;
-            }
-            if (!readSmallFile(path, bytes))
-                continue;
-            const qsizetype sniff = std::min<qsizetype>(bytes.size(), binarySniffLength);
-            if (std::memchr(bytes.constData(), 0, size_t(sniff)))
-                continue;
-            const qint64 cap = std::min(fileMatchLimit, matchLimit - report.matchCount);
-            const QString pathText = QFile::decodeName(path);
-            const QString idPrefix = pathText + u'#';
-            QList<QuelboFindMatch> matches;
-            if (isASCII(bytes.constData(), bytes.size())) {
-                if (!matcher.plainASCII())
-                    continue; // no fold of a non-ASCII query is plain ASCII text
-                matches = matchLines(bytes, matcher, cap, idPrefix);
-            } else {
-                const auto text = decodedText(bytes);
-                if (!text)
-                    continue;
-                matches = matchLines(*text, matcher, cap, idPrefix);
-            }
-            if (matches.isEmpty())
-                continue;
-            report.matchCount += matches.size();
-            if (report.matchCount >= matchLimit)
-                report.truncated = true;
-            QuelboFindFile found;
-            found.url = QUrl::fromLocalFile(pathText);
-            found.name = QFile::decodeName(entry.name);
-            const QString standardized = QDir::cleanPath(pathText);
-            found.relativePath = standardized.startsWith(rootPath) ? standardized.mid(rootPath.size()) : standardized;
-            while (found.relativePath.startsWith(u'/') && standardized.startsWith(rootPath))
-                found.relativePath.remove(0, 1);
-            found.matches = std::move(matches);
-            report.files.append(std::move(found));
-        }
-        if (report.truncated)
-            stop = true;
+    for (const Hit &hit : *hits) {
+        // The files are taken in the walk's order until the matches reach the cap.
+        if (report.matchCount >= matchLimit)
+            break;
+        QuelboFindFile found;
+        const QString pathText = QFile::decodeName(hit.path);
+        found.url = QUrl::fromLocalFile(pathText);
+        found.name = QFile::decodeName(hit.name);
+        found.relativePath = relativePathOf(QDir::cleanPath(pathText), rootPath);
+        found.matches = hit.matches.mid(0, matchLimit - report.matchCount);
+        report.matchCount += found.matches.size();
+        report.files.append(std::move(found));
     }
-    if (cancelledNow(cancelled))
-        return QuelboFindReport::empty();
+    report.truncated = report.matchCount >= matchLimit;
     std::stable_sort(report.files.begin(), report.files.end(), [](const QuelboFindFile &a, const QuelboFindFile &b) {
         return QuelboWorkspaceOrder::localizedCompare(a.relativePath, b.relativePath) < 0;
     });
     return report;
+}
+
+QList<QUrl> QuelboProjectSearch::filesContaining(const QString &query, const QUrl &root, const Cancelled &cancelled)
+{
+    if (query.isEmpty())
+        return {};
+    const auto hits = scan(query, root, cancelled, 1, 0);
+    if (!hits)
+        return {};
+    const QString rootPath = QuelboTextUtil::standardizedPath(root);
+    QList<std::pair<QString, QString>> files; // relative path, path
+    files.reserve(hits->size());
+    for (const Hit &hit : *hits) {
+        const QString pathText = QFile::decodeName(hit.path);
+        files.append({relativePathOf(QDir::cleanPath(pathText), rootPath), pathText});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
+        return QuelboWorkspaceOrder::localizedCompare(a.first, b.first) < 0;
+    });
+    QList<QUrl> urls;
+    urls.reserve(files.size());
+    for (const auto &file : std::as_const(files))
+        urls.append(QUrl::fromLocalFile(file.second));
+    return urls;
 }
 
 QList<QUrl> QuelboProjectSearch::projectFiles(const QUrl &root, qint64 limit, const Cancelled &cancelled)

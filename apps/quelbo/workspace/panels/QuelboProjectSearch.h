@@ -37,6 +37,9 @@ public:
     // for an empty query or when cancelled.
     static QuelboFindReport search(const QString &query, const QUrl &root, const Cancelled &cancelled = {});
     static QFuture<QuelboFindReport> searchInBackground(const QString &query, const QUrl &root);
+    // Every file the search reads that holds the query, however many there
+    // are, in the order of the search's report; empty when cancelled.
+    static QList<QUrl> filesContaining(const QString &query, const QUrl &root, const Cancelled &cancelled = {});
 
     // Up to `limit` files (hidden entries and skipped folders left out),
     // sorted by path in the file browser's order; empty when cancelled.

@@ -26,4 +26,12 @@ QFuture<Outcome> replaceAllInProject(QuelboWorkspaceModel &model, const QString 
 QFuture<Outcome> replaceAllInFiles(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
                                    const QList<QUrl> &files);
 
+// The replace of every match in every file the project search reads,
+// counted and computed but not written; no cap on files or matches.
+using PlanOutcome = std::expected<QuelboProjectReplace::Plan, QString>;
+QFuture<PlanOutcome> planEverywhere(QuelboWorkspaceModel &model, const QString &query, const QString &replacement);
+// Writes exactly what the plan says, or nothing when anything it was made
+// from has changed since.
+QFuture<Outcome> applyPlan(QuelboWorkspaceModel &model, const QuelboProjectReplace::Plan &plan);
+
 } // namespace QuelboWorkspaceReplace

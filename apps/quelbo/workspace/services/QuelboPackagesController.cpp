@@ -389,8 +389,18 @@ void QuelboPackagesController::prepareProjectEnvironment()
             // it missing.
             const QString failure = describe(result.error());
             model_.setErrorMessage(QStringLiteral("The project .venv could not be prepared.\n\n") + failure);
-            QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, failure](const QFuture<void> &) {
-                failEnvironmentOperation(failure);
+            // A .venv made before the tools failed to install is now what
+            // the Helper runs the project with: the project uses it, so
+            // what it lacks is asked for as a missing tool, not as an
+            // environment still to create.
+            request([project = projectURL()](QuelboHelperClient &helper) {
+                return helper.environment().projectEnvironment(project, false, std::nullopt);
+            }, [this, failure](const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
+                if (environment && environment->venvExists)
+                    setInterpreterModeToHelperEnvironment();
+                QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, failure](const QFuture<void> &) {
+                    failEnvironmentOperation(failure);
+                });
             });
             return;
         }

@@ -211,8 +211,9 @@ TEST_F(HelperTransportTest, HelperCrashFailsEveryWaitingRequestAndNextRequestRec
     EXPECT_EQ(transport->connectionCount(), 2u);
 }
 
-// Observers hear of a connection made and of one that ends while nothing is
-// asked, so the application can show the Helper's state without a request.
+// Observers hear of a connection made and of the Helper going away while
+// nothing is asked, so the application can show the Helper's state without
+// a request.
 TEST_F(HelperTransportTest, ObserversHearTheConnectionComeAndGoWithoutARequest)
 {
     fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
@@ -242,12 +243,23 @@ TEST_F(HelperTransportTest, ObserversHearTheConnectionComeAndGoWithoutARequest)
     EXPECT_EQ(waitFor(heard, 1), std::vector<bool>({true}));
     transport->removeConnectionObserver(removed);
 
-    fake.dropConnectionsNow(); // no request is waiting
-    EXPECT_EQ(waitFor(heard, 2), std::vector<bool>({true, false}));
+    // A connection closed while nothing is asked, by a Helper that still
+    // answers, is an idle close: it is let go without a word.
+    fake.dropConnectionsNow();
+    QElapsedTimer dropped;
+    dropped.start();
+    while (transport->hasActiveConnection() && dropped.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(transport->hasActiveConnection());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(events(heard), std::vector<bool>({true}));
 
     ASSERT_TRUE(transport->data(request("v1/status")).has_value());
-    EXPECT_EQ(waitFor(heard, 3), std::vector<bool>({true, false, true}));
+    EXPECT_EQ(waitFor(heard, 2), std::vector<bool>({true, true}));
+    // A Helper that goes away while nothing is asked is heard of at once.
+    fake.kill();
+    EXPECT_EQ(waitFor(heard, 3), std::vector<bool>({true, true, false}));
+    EXPECT_FALSE(transport->hasActiveConnection());
     EXPECT_EQ(events(heardByRemoved), std::vector<bool>({true}));
 }
 

@@ -2,7 +2,9 @@
 # Plays the language request script in its serving mode for the pool's
 # tests: reads "{"id": N, "request": {...}}" lines and answers "N <json>".
 # What it does is chosen by the request's "behaviour":
-#   echo       answer with this process's id and how many requests it answered
+#   echo       answer with this process's id, how many requests it answered
+#              and the file text the line carried (or whether it said
+#              the text is unchanged)
 #   crash-once end without an answer unless the file "marker" exists (created first)
 #   crash      end without an answer
 #   hang       never answer
@@ -38,7 +40,7 @@ for line in sys.stdin:
         if not os.path.exists(marker):
             open(marker, "w").close()
             os._exit(3)
-        say(number, {"tag": request.get("tag")})
+        say(number, {"tag": request.get("tag"), "content": request.get("content")})
     elif behaviour == "crash":
         os._exit(3)
     elif behaviour == "hang":
@@ -46,4 +48,5 @@ for line in sys.stdin:
     elif behaviour == "wait":
         threading.Timer(float(request["seconds"]), say, (number, {"tag": request.get("tag")})).start()
     else:
-        say(number, {"tag": request.get("tag"), "cwd": os.getcwd()})
+        say(number, {"tag": request.get("tag"), "cwd": os.getcwd(), "content": request.get("content"),
+                     "contentUnchanged": request.get("contentUnchanged", False)})

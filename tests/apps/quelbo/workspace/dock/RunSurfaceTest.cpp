@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -20,6 +22,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -513,6 +517,119 @@ TEST_F(RunSurfaceTest, AHundredThousandLinesLayOutOnlyWhatIsInSight)
     view->viewport()->repaint();
     EXPECT_LT(view->layoutCount(), 2000);
     EXPECT_EQ(view->positionAt(pointAt(*view, 0, 0)).line, view->lines().firstLine() + 50000);
+}
+
+namespace {
+// Turns the event loop until `done`, measuring with a 1 ms timer the longest
+// time it went without turning (in milliseconds).
+double longestBlockUntil(const std::function<bool()> &done, int timeoutMilliseconds = 300000)
+{
+    QEventLoop loop;
+    QElapsedTimer sinceTurn, overall;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.nsecsElapsed());
+        sinceTurn.restart();
+        if (done() || overall.elapsed() > timeoutMilliseconds)
+            loop.quit();
+    });
+    sinceTurn.start();
+    overall.start();
+    probe.start();
+    loop.exec();
+    return double(longest) / 1e6;
+}
+} // namespace
+
+// One line of a million characters without a blank, printed by a run: the
+// window keeps turning while it arrives and is shown, and the line's text
+// stays whole for copying though only its start is laid out.
+TEST_F(RunSurfaceTest, AMegabyteLinePrintedByARunNeverHoldsTheWindow)
+{
+    auto &execution = openWithScript("wide.py", "print('x' * 1000000)\nprint('after')\n");
+    const auto surface = shownSurface(900, 1000);
+    auto *view = surface->outputView();
+    execution.runActiveConfiguration();
+    const double longest = longestBlockUntil([&] {
+        return !model->run().isRunning && !view->isCatchingUp() && model->run().output.contains(u"after");
+    });
+    EXPECT_LT(longest, 500.0) << "the event loop was held";
+    ASSERT_FALSE(model->run().isRunning);
+    view->viewport()->repaint();
+
+    const QuelboRunLineStore &lines = view->lines();
+    qint64 wide = -1;
+    for (qint64 line = lines.firstLine(); line < lines.endLine(); ++line)
+        if (lines.text(line).size() == 1000000)
+            wide = line;
+    ASSERT_GE(wide, 0) << "the long line is not held whole";
+    EXPECT_EQ(lines.text(wide + 1), u"after");
+    view->selectAll();
+    EXPECT_TRUE(view->selectedText().contains(QString(1000000, u'x') + QStringLiteral("\nafter")));
+    // A point on the note after the cut stands for the line's end; one on
+    // the last character shown is that character.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    view->viewport()->repaint();
+    const int above = int(wide - lines.firstLine()); // rows of the lines above it
+    ASSERT_LE(above, 1);
+    const QFontMetricsF metrics(view->font());
+    const double advance = metrics.horizontalAdvance(u'x');
+    const int perRow = int((view->viewport()->width() - 2 * QuelboRunOutputView::textMargin) / advance);
+    const int row = above + int(QuelboRunOutputView::shownLineCharacters / perRow);
+    const int column = int(QuelboRunOutputView::shownLineCharacters % perRow);
+    ASSERT_GT(column, 0);
+    ASSERT_LT(column + 2, perRow);
+    ASSERT_LT(QuelboRunOutputView::textMargin + (row + 1) * metrics.lineSpacing(), view->viewport()->height());
+    const auto at = [&](int atColumn) {
+        return QPointF(QuelboRunOutputView::textMargin + (atColumn + 0.2) * advance,
+                       QuelboRunOutputView::textMargin + (row + 0.5) * metrics.lineSpacing()).toPoint();
+    };
+    EXPECT_EQ(view->positionAt(at(column - 1)), (QuelboRunOutputView::Position{wide, QuelboRunOutputView::shownLineCharacters - 1}));
+    EXPECT_EQ(view->positionAt(at(column + 1)), (QuelboRunOutputView::Position{wide, 1000000}));
+}
+
+// A 200 MB line arriving as a run hands it over, a megabyte per turn: no
+// turn is held by taking it in, laying it out or cutting the front the
+// output cap drops, and the view's memory stays near what the model keeps.
+TEST_F(RunSurfaceTest, ATwoHundredMegabyteLineIsTakenInAndShownInShortTurns)
+{
+    const auto surface = shownSurface(900, 320);
+    auto *view = surface->outputView();
+    auto &run = model->runModel();
+    run.beginRun(QStringLiteral("Running wide.py\u2026\n"));
+    const double before = residentMegabytes();
+    const QString chunk(1 << 20, u'y');
+    int sent = 0;
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        if (sent < 200) {
+            run.appendOutput(chunk);
+            ++sent;
+        } else if (model->run().isRunning) {
+            run.appendOutput(QStringLiteral("\nend\n"));
+            run.finishRun(model->run().runGeneration, 3.0);
+            feed.stop();
+        }
+    });
+    feed.start(0);
+    const double longest = longestBlockUntil([&] { return !model->run().isRunning && !view->isCatchingUp(); });
+    EXPECT_LT(longest, 500.0) << "the event loop was held";
+    ASSERT_FALSE(model->run().isRunning);
+    view->viewport()->repaint();
+
+    const QuelboRunLineStore &lines = view->lines();
+    EXPECT_LE(lines.characterCount(), model->run().output.size() + 200);
+    EXPECT_GT(lines.characterCount(), QuelboHelperClient::outputCapBytes / 4);
+    // The newest part of the line is held as it arrived, then the last line and the finish line.
+    const qint64 last = lines.lastLine();
+    EXPECT_EQ(lines.text(last - 1), u"end");
+    const QStringView longLine = lines.text(last - 2);
+    EXPECT_GT(longLine.size(), QuelboHelperClient::outputCapBytes / 4);
+    EXPECT_EQ(longLine.count(u'y'), longLine.size());
+    EXPECT_LT(residentMegabytes() - before, 256.0) << "the cut front of the line was kept";
 }
 
 // Colour codes leave what is shown (the copy matches it), and in a run

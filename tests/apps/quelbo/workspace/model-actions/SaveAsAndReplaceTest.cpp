@@ -161,3 +161,35 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 }
+
+TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWasCounted)
+{
+    write("open.py", "x = 1\n");
+    write("other.py", "x = 2\n");
+    auto model = openWith("open.py", QStringLiteral("x = 1\nx = unsaved\n"));
+    model->documentsModel().documentTextDidChange(editor.content, url("open.py"));
+    const QList<QuelboReplaceTarget> targets{{url("open.py"), {}}, {url("other.py"), {}}};
+
+    auto planned = model->projectReplaceModel().plan(QStringLiteral("x"), QStringLiteral("y"), [targets] { return targets; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return planned.isFinished(); }));
+    ASSERT_TRUE(planned.result().has_value());
+    EXPECT_EQ(planned.result()->count, 3);
+    EXPECT_EQ(read("open.py"), QByteArray("x = 1\n")) << "planning writes nothing";
+
+    // Typing after the count: what was announced no longer holds.
+    editor.content = QStringLiteral("x = 1\nx = unsaved x\n");
+    auto applied = model->projectReplaceModel().apply(*planned.result());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.isFinished(); }));
+    ASSERT_FALSE(applied.result().has_value());
+    EXPECT_EQ(applied.result().error().refusal(), QuelboFindReplaceError::changedOnDisk(QStringLiteral("open.py")));
+    EXPECT_EQ(read("open.py"), QByteArray("x = 1\n"));
+    EXPECT_EQ(read("other.py"), QByteArray("x = 2\n"));
+
+    editor.content = QStringLiteral("x = 1\nx = unsaved\n");
+    applied = model->projectReplaceModel().apply(*planned.result());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.isFinished(); }));
+    ASSERT_TRUE(applied.result().has_value());
+    EXPECT_EQ(*applied.result(), 3);
+    EXPECT_EQ(read("open.py"), QByteArray("y = 1\ny = unsaved\n"));
+    EXPECT_EQ(read("other.py"), QByteArray("y = 2\n"));
+}

@@ -183,8 +183,9 @@ TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
     panel->toggleReplace();
     panel->setReplacement(QStringLiteral("baz"));
     panel->replaceAllButton()->click();
-    ASSERT_TRUE(panel->confirmation());
-    EXPECT_EQ(panel->confirmation()->text(), QStringLiteral("Replace 3 matches?"));
+    ASSERT_TRUE(waitUntil([&] { return panel->confirmation() != nullptr; }));
+    // Every occurrence is counted, the second on a line included.
+    EXPECT_EQ(panel->confirmation()->text(), QStringLiteral("Replace 4 matches?"));
     EXPECT_EQ(panel->confirmation()->informativeText(),
               QStringLiteral("This changes 2 project files. Git or Local History can be used to review the result."));
     QPushButton *all = nullptr;
@@ -196,10 +197,55 @@ TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
     ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
     EXPECT_EQ(read("a.py"), QByteArray("baz = 1\nbaz = 2\n"));
     EXPECT_EQ(read("pkg/b.py"), QByteArray("print(baz, baz)\n"));
-    // Every occurrence in the listed files, the second on a line included.
     EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced 4 matches."));
     ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
     EXPECT_EQ(panel->state(), QuelboFindPanel::State::noMatches);
+}
+
+TEST_F(FindPanelTest, ReplaceAllAnnouncesEveryMatchBeyondTheListsCapAndReplacesExactlyThose)
+{
+    // 400 lines of two occurrences in one file, 300 more lines over twenty
+    // files: far past the list's caps of 40 lines a file and 300 in all.
+    QByteArray big;
+    for (int i = 0; i < 400; ++i)
+        big += "needle = Needle + " + QByteArray::number(i) + "\n";
+    write("big.py", big);
+    for (int f = 0; f < 20; ++f) {
+        QByteArray text;
+        for (int i = 0; i < 15; ++i)
+            text += "x = needle\n";
+        write(QStringLiteral("pkg/m%1.py").arg(f, 2, 10, QLatin1Char('0')), text);
+    }
+    // Files the search never reads are neither counted nor touched.
+    write("data.bin", QByteArray("needle\0needle", 13));
+    write(".venv/lib/site.py", "needle\n");
+    const qint64 expected = 400 * 2 + 20 * 15;
+
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    model->projectTree().setSearchText(QStringLiteral("needle"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    ASSERT_TRUE(panel->report().truncated);
+    panel->toggleReplace();
+    panel->setReplacement(QStringLiteral("pin"));
+    panel->replaceAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return panel->confirmation() != nullptr; }));
+    EXPECT_EQ(panel->confirmation()->text(), QStringLiteral("Replace %1 matches?").arg(expected));
+    EXPECT_TRUE(panel->confirmation()->informativeText().startsWith(QStringLiteral("This changes 21 project files.")));
+    EXPECT_TRUE(panel->confirmation()->informativeText().contains(QStringLiteral("only the first 300")))
+        << "the capped list is named as such";
+
+    panel->replaceAllMatches();
+    ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
+    EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced %1 matches.").arg(expected));
+    qint64 replaced = read("big.py").count("pin");
+    EXPECT_EQ(replaced, 800);
+    EXPECT_FALSE(read("big.py").toLower().contains("needle"));
+    for (int f = 0; f < 20; ++f)
+        replaced += read(QStringLiteral("pkg/m%1.py").arg(f, 2, 10, QLatin1Char('0'))).count("pin");
+    EXPECT_EQ(replaced, expected);
+    EXPECT_EQ(read("data.bin"), QByteArray("needle\0needle", 13));
+    EXPECT_EQ(read(".venv/lib/site.py"), QByteArray("needle\n"));
 }
 
 TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)

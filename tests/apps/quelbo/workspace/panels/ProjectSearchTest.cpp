@@ -94,6 +94,28 @@ TEST_F(ProjectSearchTest, CapsFortyPerFileAndThreeHundredInAll)
     EXPECT_TRUE(report.truncated);
 }
 
+TEST_F(ProjectSearchTest, FilesContainingListsEveryFilePastTheCapsInTheReportsOrder)
+{
+    for (int i = 0; i < 12; ++i)
+        write(QStringLiteral("f%1.py").arg(i), lines(40, "needle"));
+    write("skip.bin", QByteArray("needle\0", 7));
+    write("__pycache__/m.py", "needle\n");
+    write("other.py", "nothing here\n");
+    const auto report = search(QStringLiteral("NEEDLE"));
+    ASSERT_TRUE(report.truncated);
+    ASSERT_LT(report.files.size(), 12);
+
+    const QList<QUrl> all = QuelboProjectSearch::filesContaining(QStringLiteral("NEEDLE"), QUrl::fromLocalFile(root.path()));
+    ASSERT_EQ(all.size(), 12);
+    qsizetype last = -1;
+    for (const auto &file : report.files) {
+        const qsizetype at = all.indexOf(file.url);
+        EXPECT_GT(at, last) << "in the report's order: " << file.relativePath.toStdString();
+        last = at;
+    }
+    EXPECT_TRUE(QuelboProjectSearch::filesContaining(QString(), QUrl::fromLocalFile(root.path())).isEmpty());
+}
+
 TEST_F(ProjectSearchTest, WhichFilesAreRead)
 {
     const QByteArray line = "needle\n";

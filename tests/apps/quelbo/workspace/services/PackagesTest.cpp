@@ -90,6 +90,13 @@ TEST_F(PackagesControllerTest, CreatingTheVenvAsksFirstAndAFailedInstallSaysWhyA
     EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("pytest"))) << model->errorMessage()->toStdString();
     ASSERT_TRUE(model->helper().projectNeedSnapshot.has_value());
     EXPECT_TRUE(model->helper().projectNeedSnapshot->virtualEnvironmentExists);
+    // The project now runs with that .venv: tests lacking pytest ask for
+    // pytest, not for an environment that already exists.
+    EXPECT_EQ(model->projectStore().project.interpreterMode, QuelboInterpreterMode::helperVirtualEnvironment);
+    EXPECT_EQ(model.session->execution().projectNeed(
+                  QuelboProjectNeedAction::tests(),
+                  QStringLiteral("pytest is not installed in the project environment (.venv/bin/python).")),
+              QuelboProjectNeed::tool(QStringLiteral("pytest"), QStringLiteral("pytest")));
 }
 
 TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
