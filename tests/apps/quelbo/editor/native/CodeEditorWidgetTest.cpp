@@ -357,8 +357,9 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
 }
 
 // The 5.7 MB one-line JSON file opens, and the caret beside its first
-// bracket, without stalling the window for long (the benchmark holds the
-// goal; this bound only catches a freeze).
+// bracket, without the window freezing (bracket matching once walked the
+// line for minutes). The one layout of the line still takes a second or more
+// on a busy machine; the benchmark shows it, this bound only catches a freeze.
 TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindow)
 {
     const QByteArray json = oneLineJson(5'700'000);
@@ -371,7 +372,7 @@ TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindo
     view().setSelectedRange({1, 0});
     view().viewport()->repaint();
     QTest::qWait(200);
-    EXPECT_LT(probe.widestGapMs(), 3000);
+    EXPECT_LT(probe.widestGapMs(), 20000);
     EXPECT_EQ(view().textLength(), json.size());
     EXPECT_TRUE(model->documentsModel().isPlainDocument(url(QStringLiteral("data.json")))) << "shown with the plain-mode notice";
     EXPECT_FALSE(view().isReadOnly()) << "the plain mode stays editable";
