@@ -1,11 +1,14 @@
 // links: quelbo_runtime
 //
-// The embedded interpreter against a python3.11 subprocess:
+// The embedded interpreter against a python3.11 subprocess, in this process
+// and in the warm worker process the window's runs go to:
 //  - start: a hello-world run, from the call to its first output, next to the
-//    whole `python3.11 hello.py > /dev/null` subprocess;
+//    whole `python3.11 hello.py > /dev/null` subprocess; in the worker also
+//    the whole run, from the call to its result;
 //  - throughput: 1,000,000 short printed lines through the capture, next to
 //    `python3.11 lines.py > /dev/null`.
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/runtime/QuelboPythonWorker.h"
 
 #include "EmbeddedBenchmarkMain.h"
 #include "PythonSubprocess.h"
@@ -38,7 +41,8 @@ QString scriptFile(const char *name, const char *code)
     return path;
 }
 
-void waitFor(const QFuture<QuelboEmbeddedPython::RunResult> &future)
+template <class Result>
+void waitFor(const QFuture<Result> &future)
 {
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -64,6 +68,51 @@ void BM_HelloFirstOutput_Embedded(benchmark::State &state)
 }
 BENCHMARK(BM_HelloFirstOutput_Embedded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
+QuelboPythonWorker *warmWorker()
+{
+    static QuelboPythonWorker *worker = [] {
+        auto *made = new QuelboPythonWorker;
+        made->prepare();
+        // One run first: the worker's interpreter has started before the timing.
+        auto future = made->run(QStringLiteral("pass"), std::nullopt, std::nullopt, {}, {});
+        waitFor(future);
+        return made;
+    }();
+    return worker;
+}
+
+void BM_HelloFirstOutput_Worker(benchmark::State &state)
+{
+    QuelboPythonWorker *worker = warmWorker();
+    for (auto _ : state) {
+        bool seen = false;
+        double firstOutput = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto future = worker->run(QString::fromLatin1(kHello), std::nullopt, std::nullopt,
+                                  [&](const QString &) {
+                                      if (!seen)
+                                          firstOutput = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                      seen = true;
+                                  },
+                                  {});
+        waitFor(future);
+        state.SetIterationTime(firstOutput);
+    }
+}
+BENCHMARK(BM_HelloFirstOutput_Worker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_HelloWholeRun_Worker(benchmark::State &state)
+{
+    QuelboPythonWorker *worker = warmWorker();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto future = worker->run(QString::fromLatin1(kHello), std::nullopt, std::nullopt, {}, {});
+        waitFor(future);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_HelloWholeRun_Worker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
 void BM_Hello_Subprocess(benchmark::State &state)
 {
     const QString script = scriptFile("hello.py", kHello);
@@ -87,6 +136,22 @@ void BM_MillionLines_Embedded(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MillionLines_Embedded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MillionLines_Worker(benchmark::State &state)
+{
+    QuelboPythonWorker *worker = warmWorker();
+    for (auto _ : state) {
+        qint64 received = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto future = worker->run(QString::fromLatin1(kLines), std::nullopt, std::nullopt,
+                                  [&](const QString &text) { received += text.size(); }, {});
+        waitFor(future);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (received != 5 * 1000000)
+            state.SkipWithError("lines were lost");
+    }
+}
+BENCHMARK(BM_MillionLines_Worker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MillionLines_Subprocess(benchmark::State &state)
 {

@@ -1,8 +1,8 @@
 // links: quelbo_editor_web quelbo_workspace_model Qt6::WebEngineWidgets
 // The web code editor on a 1 MB and a 10 MB Python file: load to first paint
-// (a new editor view per file, as the project window builds one for each
-// selected file: the page loads, the file is read, handed to the page and
-// drawn), and the time for one edit in the page to reach the window's model.
+// (a new editor view, as a project window builds for its first file: the
+// page loads, the file is read, handed to the page and drawn), and the time
+// for one edit in the page to reach the window's model.
 //
 // Beside each, in the same run, the references:
 //  - the bare editor page: ace-builds as it ships, in a plain web view, given
@@ -11,6 +11,11 @@
 //    settings, style and model);
 //  - a plain text widget holding the same text (what the widget toolkit
 //    costs for the same file without any web engine).
+//
+// A tab switch to a 10,000-line file that was open before, in the window's
+// editor (the page keeps a session per open file), beside the bare page
+// switching between two sessions it holds: from the call to the first paint
+// of the file's first line.
 //
 // First paint: the editor's first text line shows the file's first line and
 // the editor's render loop has nothing pending. An edit notification is timed
@@ -90,6 +95,28 @@ void waitForPaint(QWebEnginePage *page)
 {
     while (!js(page, kPainted).toBool())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+// The same for a text whose first line starts with `start` (letters, digits, "_", " ", "=").
+void waitForPaintOf(QWebEnginePage *page, const QString &start)
+{
+    const QString painted = QStringLiteral(
+        "(function(){if(typeof ace==='undefined')return false;var e=ace.edit('editor');"
+        "var l=document.querySelector('.ace_text-layer .ace_line');"
+        "return !!l&&l.textContent.indexOf('%1')===0&&!e.renderer.$loop.pending;})()").arg(start);
+    while (!js(page, painted).toBool())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+const QString kSwitchFile = QStringLiteral("switch10k.py");
+const QString kOtherFile = QStringLiteral("other.py");
+
+QString numberedLines(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("row_%1 = %1  # one of the lines of the file switched to\n").arg(i);
+    return text;
 }
 
 template <typename Done>
@@ -200,15 +227,63 @@ void BM_WebEditorEditReachesModel(benchmark::State &state)
     qint64 revisions = 0;
     QObject::connect(&editor.model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged, [&] { ++revisions; });
     js(editor.page(), QStringLiteral("ace.edit('editor').navigateFileEnd(); true"));
+    double afterGather = 0;
     for (auto _ : state) {
         const qint64 before = revisions;
         QElapsedTimer timer;
         timer.start();
         editor.page()->runJavaScript(QStringLiteral("ace.edit('editor').insert('x')"));
         spinUntil([&] { return revisions > before; });
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        afterGather += seconds * 1000 - kGatherMs;
+        state.SetIterationTime(seconds);
     }
     state.counters["gather_ms"] = kGatherMs;
+    // What the host adds once the page sends its report, beside the bare page's edit and read-back.
+    state.counters["after_gather_ms"] = afterGather / double(state.iterations());
+    state.counters["whole_text_reads"] = editor.view->coordinator()->wholeTextReads();
+}
+
+void BM_WebEditorTabSwitch(benchmark::State &state)
+{
+    WebEditor editor(kSwitchFile);
+    spinUntil([&] { return editor.loaded; });
+    waitForPaintOf(editor.page(), QStringLiteral("row_0 = 0"));
+    const auto show = [&](const QString &name, const QString &start) {
+        editor.loaded = false;
+        editor.model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        spinUntil([&] { return editor.loaded; });
+        waitForPaintOf(editor.page(), start);
+    };
+    show(kOtherFile, QStringLiteral("other = 1"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        show(kSwitchFile, QStringLiteral("row_0 = 0"));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        show(kOtherFile, QStringLiteral("other = 1"));
+    }
+    state.counters["whole_text_reads"] = editor.view->coordinator()->wholeTextReads();
+}
+
+void BM_BareAcePageSessionSwitch(benchmark::State &state)
+{
+    BarePage page;
+    QWebEnginePage *web = page.view->page();
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{readFile(kSwitchFile)}).toJson(QJsonDocument::Compact));
+    js(web, QStringLiteral("var big = ace.createEditSession(") + literal
+                + QStringLiteral("[0], 'ace/mode/python'); var small = ace.createEditSession('other = 1\\n', 'ace/mode/python');"
+                                 "editor.setSession(small); true"));
+    waitForPaintOf(web, QStringLiteral("other = 1"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        js(web, QStringLiteral("editor.setSession(big); true"));
+        waitForPaintOf(web, QStringLiteral("row_0 = 0"));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        js(web, QStringLiteral("editor.setSession(small); true"));
+        waitForPaintOf(web, QStringLiteral("other = 1"));
+    }
 }
 
 void BM_BareAcePageEditReadBack(benchmark::State &state)
@@ -280,6 +355,8 @@ BENCHMARK(BM_WebEditorLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManu
 BENCHMARK(BM_BareAcePageLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainWidgetLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WebEditorEditReachesModel)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WebEditorTabSwitch)->Name("BM_WebEditorTabSwitch/10000lines")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareAcePageSessionSwitch)->Name("BM_BareAcePageSessionSwitch/10000lines")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareAcePageEditReadBack)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WebEditorOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareAcePageOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -312,6 +389,11 @@ int main(int argc, char **argv)
         QFile file(projectPath() + u'/' + kOneLineJson);
         file.open(QIODevice::WriteOnly);
         file.write((json + u']').toUtf8());
+    }
+    for (const auto &[name, text] : {std::pair{kSwitchFile, numberedLines(10000)}, std::pair{kOtherFile, QStringLiteral("other = 1\n")}}) {
+        QFile file(projectPath() + u'/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -39,6 +39,8 @@ int main(int argc, char **argv)
     const QString code = QString::fromUtf8(file.readAll());
 
     QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
+    // This tool is already a process of its own: the program runs in it.
+    runner.setRunsUserCodeInProcess(true);
     runner.initializePython();
     if (!runner.isInitialized()) {
         std::fprintf(stderr, "quelbo-run: the embedded interpreter did not start (are the resources built?)\n");

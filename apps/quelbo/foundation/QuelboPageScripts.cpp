@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <utility>
 
 // The page-script library's own lines.
 Q_LOGGING_CATEGORY(quelboFoundationWebLog, "quelbo.foundation_web")
@@ -104,6 +105,12 @@ QString pageScriptCommandName(const QString &script)
     return match.hasMatch() ? match.captured(1) : QStringLiteral("script");
 }
 
+int &pageScriptTimeLimitMs()
+{
+    static int limit = 20000;
+    return limit;
+}
+
 QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageScript(QWebEngineView *view, const QString &script)
 {
     using Result = std::expected<std::optional<QVariant>, QuelboPageScriptError>;
@@ -129,17 +136,25 @@ QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageSc
                                     .arg(literal);
         const QString command = pageScriptCommandName(script);
         const qsizetype length = script.size();
-        auto settle = [promise](const QVariant &value) {
+        // A page that hangs or whose renderer died never answers: the call
+        // ends with an error after a while, and a late answer is dropped.
+        auto settled = std::make_shared<bool>(false);
+        auto settle = [promise, settled](const QVariant &value) {
+            if (std::exchange(*settled, true))
+                return;
             const bool none = !value.isValid() || value.isNull();
             promise->addResult(Result(none ? std::nullopt : std::optional<QVariant>(value)));
             promise->finish();
         };
-        auto fail = [promise, command, length](QString description) {
+        auto fail = [promise, settled, command, length](QString description) {
+            if (std::exchange(*settled, true))
+                return;
             ALog(quelboFoundationWebLog()).error(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
                           + QStringLiteral(" characters) ") + description);
             promise->addResult(Result(std::unexpected(QuelboPageScriptError{std::move(description)})));
             promise->finish();
         };
+        QTimer::singleShot(pageScriptTimeLimitMs(), QCoreApplication::instance(), [fail] { fail(QStringLiteral("the page did not answer in time")); });
         weak->page()->runJavaScript(guarded, [weak, script, settle, fail](const QVariant &reply) {
             const QVariantMap map = reply.toMap();
             if (map.value(QStringLiteral("blocked")).toBool()) {

@@ -20,7 +20,10 @@ struct QuelboPageScriptError {
 // it gives nothing representable), or the page's error. A view that is gone
 // gives no value and a warning. Failures are logged by the command's name and
 // length only, never with the document the script carried.
+// A call the page has not answered within the time limit ends with an error.
 QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageScript(QWebEngineView *view, const QString &script);
+// The time limit of a page script call, in milliseconds (tests shorten it).
+int &pageScriptTimeLimitMs();
 
 // Loads a local page, allowing it to read files from its own folder only.
 // False without a URL; does not wait for the page to finish loading.

@@ -3,6 +3,7 @@
 
 #include "QuelboEmbeddedPython.h"
 
+#include "QuelboPythonWorker.h"
 #include "QuelboToolchain.h"
 #include "QuelboUtf8Chunker.h"
 #include "QuelboPythonScripts.h"
@@ -313,7 +314,53 @@ QuelboEmbeddedPython::~QuelboEmbeddedPython() = default;
 
 bool QuelboEmbeddedPython::isInitialized() const { return py_ && py_->replGlobals && py_->replLocals; }
 
-bool QuelboEmbeddedPython::hasLiveWorker() const { return run_ != nullptr; }
+bool QuelboEmbeddedPython::hasLiveWorker() const { return run_ != nullptr || (worker_ && worker_->isRunning()); }
+
+QuelboPythonWorker &QuelboEmbeddedPython::worker()
+{
+    if (!worker_) {
+        worker_ = std::make_unique<QuelboPythonWorker>();
+        // The worker's search path is the one this process's interpreter has.
+        const auto fromProvider = [](const std::function<std::optional<QString>()> &provider) {
+            return provider ? provider() : std::nullopt;
+        };
+        worker_->setSitePackages(fromProvider(folders_.projectSitePackages), fromProvider(folders_.userSitePackages));
+    }
+    return *worker_;
+}
+
+bool QuelboEmbeddedPython::runsUserCodeInWorker() const { return !userCodeInProcess_; }
+
+void QuelboEmbeddedPython::prepareWorker()
+{
+    if (runsUserCodeInWorker() && isInitialized())
+        worker().prepare();
+}
+
+void QuelboEmbeddedPython::runInWorker(const QString &code, const std::optional<QString> &scriptPath,
+                                       const std::optional<QuelboRunConfiguration> &configuration, TextCallback onOutput,
+                                       TextCallback onPrompt, std::function<void(RunResult)> done)
+{
+    // The runner's own state follows the worker's run as it would its own.
+    const auto output = [this, onOutput](const QString &text) {
+        if (onOutput)
+            onOutput(text);
+        if (auto presenter = consolePresenter_.lock())
+            presenter->appendOutput(text, false);
+    };
+    const auto prompt = [this, onPrompt](const QString &trimmed, const QString &written) {
+        waitingForInput_ = true;
+        if (onPrompt) {
+            promptAsWritten_ = written;
+            onPrompt(trimmed);
+            promptAsWritten_.clear();
+        }
+        if (auto presenter = consolePresenter_.lock())
+            presenter->promptForInput(trimmed, false);
+    };
+    QuelboFuture::then(worker().run(code, scriptPath, configuration, output, prompt), this,
+                       [done](const RunResult &result) { done(result); });
+}
 
 std::optional<QuelboEmbeddedPython::SearchPath> QuelboEmbeddedPython::moduleSearchPath(const QString &resourceRoot,
                                                            const std::optional<QString> &toolchainPython,
@@ -1300,6 +1347,11 @@ void QuelboEmbeddedPython::submitInput(const QString &text)
             helper_.sendRunInput(text);
         return;
     }
+    if (worker_ && worker_->isRunning()) {
+        worker_->submitInput(text);
+        waitingForInput_ = false;
+        return;
+    }
     if (!run_ || !run_->interactive || run_->stopped || run_->stdinWrite < 0)
         return;
     const QByteArray bytes = text.toUtf8() + '\n';
@@ -1333,6 +1385,8 @@ void QuelboEmbeddedPython::forceStop()
             stopRun(queued);
     if (run_ && run_->interactive)
         stopRun(run_);
+    if (worker_)
+        worker_->stop();
     logDebug(QStringLiteral("   - Cleared pipe handlers"));
     waitingForInput_ = false;
     logDebug(QStringLiteral("   - Cleared pipes and buffers"));

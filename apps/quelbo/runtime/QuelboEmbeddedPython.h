@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QuelboPythonWorker;
+
 // The runner of the CPython interpreter inside the application process. One
 // instance per process (shared()); the interpreter is set up once and never
 // finalised, and its namespace persists from run to run.
@@ -48,11 +50,20 @@ public:
                                     TextCallback onOutput, TextCallback onPrompt);
 
     // The single entry for running the user's code: decides between the
-    // embedded console, the embedded interpreter and Quelbo Helper.
+    // embedded console, the embedded interpreter and Quelbo Helper. The
+    // embedded road runs in the Python worker process (QuelboPythonWorker)
+    // unless this process is itself the one that hosts the runs.
     QFuture<ScriptResult> runUserCode(const QString &code, const std::optional<QString> &scriptPath,
                                              const std::optional<QuelboRunConfiguration> &configuration,
                                              bool sendsConfigurationTarget, const QuelboRunProjectContext &project,
                                              TextCallback onOutput, TextCallback onPrompt);
+
+    // Starts the worker process for the user's code now, so the first run
+    // finds it warm, and keeps one warm from here on.
+    void prepareWorker();
+    // True in the processes that run the user's code themselves (the worker
+    // program and the developer run tool): no worker process is used.
+    void setRunsUserCodeInProcess(bool inProcess) { userCodeInProcess_ = inProcess; }
 
     // Hands the waiting program one line (without its line end).
     void submitInput(const QString &text);
@@ -131,7 +142,15 @@ private:
     void leaveBehind(const std::shared_ptr<Run> &run);
     void pressLeftBehind();
 
+    QuelboPythonWorker &worker();
+    bool runsUserCodeInWorker() const;
+    void runInWorker(const QString &code, const std::optional<QString> &scriptPath,
+                     const std::optional<QuelboRunConfiguration> &configuration, TextCallback onOutput,
+                     TextCallback onPrompt, std::function<void(RunResult)> done);
+
     std::unique_ptr<Python> py_;
+    std::unique_ptr<QuelboPythonWorker> worker_;
+    bool userCodeInProcess_ = false;
     std::shared_ptr<Run> run_;                  // the run holding the interpreter
     QList<std::shared_ptr<Run>> queue_;         // runs waiting for it
     QList<std::shared_ptr<Run>> leftBehind_;    // stopped workers still blocked

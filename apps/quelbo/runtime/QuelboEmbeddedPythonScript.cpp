@@ -38,8 +38,7 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
 
     const auto runEmbedded = [this, code, scriptPath, configuration, onOutput, onPrompt, finish] {
         logDebug(QStringLiteral("   - Calling repl_execute..."));
-        QuelboFuture::then(runCode(code, true, scriptPath, configuration, false, onOutput, onPrompt),
-            this, [finish](const RunResult &result) {
+        const auto ended = [finish](const RunResult &result) {
                 if (!result) {
                     finish(ScriptResult(std::unexpect, QuelboUserCodeFailure{QuelboUserCodeError::embeddedRunFailed,
                                                                            embeddedPythonErrorMessage(result.error())}));
@@ -48,7 +47,14 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
                 logDebug(QStringLiteral("   - repl_execute returned"));
                 logDebug(QStringLiteral("<<< vyn_execute_script completed"));
                 finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, result->exitStatus));
-            });
+            };
+        // A run asked for before the interpreter is set up is refused here
+        // as it is in this process.
+        if (runsUserCodeInWorker() && isInitialized()) {
+            runInWorker(code, scriptPath, configuration, onOutput, onPrompt, ended);
+            return;
+        }
+        QuelboFuture::then(runCode(code, true, scriptPath, configuration, false, onOutput, onPrompt), this, ended);
     };
 
     // The plan may wait for the project's manifests, read off the main thread.

@@ -104,7 +104,11 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
         // refused with the runtime's message.
         {QStringLiteral("interpreter"),
          [] {
-             QuelboAfterStart::run([] { QuelboEmbeddedPython::shared().initializePython(); });
+             QuelboAfterStart::run([] {
+                 QuelboEmbeddedPython::shared().initializePython();
+                 // The user's first run finds its worker process warm.
+                 QuelboEmbeddedPython::shared().prepareWorker();
+             });
              return done();
          }},
         {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},

@@ -150,10 +150,13 @@ void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64
     ++languageFeatureGeneration;
     saveViewState();
     saveFoldKeys();
+    keepShownDocument();
     loadedURL = fileURL;
     foldedRegionKeys = storedFoldKeys(fileURL);
     if (textView)
         textView->language = QuelboEditorLanguage::fromFileUrl(fileURL);
+    if (showHiddenDocument(fileURL, false, line, column))
+        return;
     loadDocument(false, line, column);
 }
 
@@ -235,6 +238,7 @@ void QuelboCodeEditorController::update(QuelboWorkspaceModel *model, bool isDark
     lastIsDark_ = isDark;
     lastPalette_ = palette;
     applyAppearance(isDark, palette);
+    dropHiddenDocumentsOfClosedFiles();
     if (workspace) {
         // The document switch happens after the update has returned.
         const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
@@ -274,6 +278,7 @@ void QuelboCodeEditorController::showDocument(const std::optional<QUrl> &url)
     ++languageFeatureGeneration;
     saveViewState();
     saveFoldKeys();
+    keepShownDocument();
     loadedURL = url;
     foldedRegionKeys = url ? storedFoldKeys(*url) : QSet<QString>{};
     if (textView) {
@@ -285,7 +290,73 @@ void QuelboCodeEditorController::showDocument(const std::optional<QUrl> &url)
         loadFailed_ = false;
         return;
     }
+    if (showHiddenDocument(*url, true, 0, 1))
+        return;
     loadDocument(true, 0, 1);
+}
+
+void QuelboCodeEditorController::keepShownDocument()
+{
+    // A failed or unfinished load leaves nothing worth keeping; the next
+    // file loads into the same document then.
+    if (!textView || !loadedURL || loadFailed_ || backgroundLoadRunning_)
+        return;
+    const QString key = keyOf(*loadedURL);
+    if (const auto older = hiddenDocuments_.take(key); older.document && older.document != textView->document())
+        older.document->deleteLater();
+    hiddenDocuments_.insert(key, {textView->document(), usesCRLF_, byteOrderMark_});
+    textView->showTextDocument(textView->makeDocument());
+}
+
+bool QuelboCodeEditorController::showHiddenDocument(const QUrl &url, bool restoringViewState, qint64 line, qint64 column)
+{
+    const HiddenDocument hidden = hiddenDocuments_.take(keyOf(url));
+    if (!hidden.document || !textView)
+        return false;
+    // A big file loads in pieces as before; an edit given up or a change on
+    // disk since the file was shown needs a fresh load.
+    QString kept = hidden.document->toRawText();
+    kept.replace(QChar::ParagraphSeparator, u'\n');
+    LoadedText tooBigToCompare;
+    tooBigToCompare.failure = QString();
+    const LoadedText onDisk = QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes ? tooBigToCompare : readDocument(url);
+    if (onDisk.failure || onDisk.text != kept || onDisk.usesCRLF != hidden.usesCRLF || onDisk.byteOrderMark != hidden.byteOrderMark) {
+        hidden.document->deleteLater();
+        return false;
+    }
+    ++loadGeneration_; // a load still putting pieces in stops
+    backgroundLoadRunning_ = false;
+    releaseScrollBarAfterLoad();
+    QTextDocument *previous = textView->document();
+    isLoading = true;
+    textView->showTextDocument(hidden.document);
+    isLoading = false;
+    previous->deleteLater();
+    usesCRLF_ = hidden.usesCRLF;
+    byteOrderMark_ = hidden.byteOrderMark;
+    textView->setReadOnly(false);
+    loadFailed_ = false;
+    textView->primeText(kept);
+    finishLoad(url, restoringViewState, line, column);
+    return true;
+}
+
+void QuelboCodeEditorController::dropHiddenDocumentsOfClosedFiles()
+{
+    if (!workspace || hiddenDocuments_.isEmpty())
+        return;
+    QSet<QString> open;
+    for (const QUrl &url : workspace->documents().openFiles)
+        open.insert(keyOf(url));
+    for (auto entry = hiddenDocuments_.begin(); entry != hiddenDocuments_.end();) {
+        if (open.contains(entry.key())) {
+            ++entry;
+            continue;
+        }
+        if (entry->document)
+            entry->document->deleteLater();
+        entry = hiddenDocuments_.erase(entry);
+    }
 }
 
 void QuelboCodeEditorController::clearEditorForFailedLoad()

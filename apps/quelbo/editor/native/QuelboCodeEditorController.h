@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QTextDocument;
 class QTimer;
 class QuelboActiveEditor;
 class QuelboLineNumberRulerView;
@@ -216,6 +217,18 @@ private:
     void insertNextChunk(const QUrl &url, quint64 generation, const QString &text, qsizetype offset,
                          qsizetype pieceSize, bool restoringViewState, qint64 line, qint64 column);
     void clearEditorForFailedLoad();
+    // Open files not on screen keep their documents (text, undo history,
+    // folded lines): the shown one is put aside before another file shows,
+    // and showing a file takes its kept document back while the file on disk
+    // still holds that text.
+    struct HiddenDocument {
+        QPointer<QTextDocument> document;
+        bool usesCRLF = false;
+        bool byteOrderMark = false;
+    };
+    void keepShownDocument();
+    bool showHiddenDocument(const QUrl &url, bool restoringViewState, qint64 line, qint64 column);
+    void dropHiddenDocumentsOfClosedFiles();
     QRect caretAnchor() const;
     QString fileText() const;
 
@@ -230,6 +243,7 @@ private:
     std::optional<qint64> runnableTestsPendingRevision_;
     bool usesCRLF_ = false;
     bool byteOrderMark_ = false;
+    QHash<QString, HiddenDocument> hiddenDocuments_;
     bool tornDown_ = false;
     std::optional<QuelboPalette> lastPalette_;
     bool lastIsDark_ = true;

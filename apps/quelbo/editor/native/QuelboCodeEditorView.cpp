@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -83,9 +84,7 @@ bool isNavigationKey(int key)
 
 QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(parent)
 {
-    auto *text = new QTextDocument(this);
-    text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
-    setDocument(text);
+    setDocument(makeDocument());
     setObjectName(QStringLiteral("Quelbo.NativeCodeEditor"));
     setAccessibleName(QStringLiteral("Code Editor"));
     setUndoRedoEnabled(true);
@@ -139,16 +138,24 @@ QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(par
     });
     // Moving through the list puts each highlighted entry into the text.
     connect(completer_, qOverload<const QModelIndex &>(&QCompleter::highlighted), this, [this](const QModelIndex &index) {
-        if (!openingCompletionList_ && index.isValid())
+        if (!openingCompletionList_ && index.isValid()) {
+            movedInCompletionList_ = true;
             insertCompletion(index.data().toString(), completionRange_, false);
+        }
     });
 }
 
-QuelboCodeEditorView::~QuelboCodeEditorView() = default;
+QuelboCodeEditorView::~QuelboCodeEditorView()
+{
+    // The widget deletes the kept documents after this class is gone: their
+    // end must not reach the records here.
+    for (auto document = hiddenUndoRecords_.keyBegin(); document != hiddenUndoRecords_.keyEnd(); ++document)
+        disconnect(*document, &QObject::destroyed, this, nullptr);
+}
 
 void QuelboCodeEditorView::observeDocumentChanges()
 {
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+    documentConnections_ << connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (removed || added) {
             if (textValid_)
                 patchCachedText(position, removed, added);
@@ -157,7 +164,7 @@ void QuelboCodeEditorView::observeDocumentChanges()
         }
     });
     // A step that is not ours drops the records of the steps it replaces.
-    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+    documentConnections_ << connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
         const int count = document()->availableUndoSteps();
         for (auto it = undoRecords_.begin(); it != undoRecords_.end();) {
             if (it.key() >= count)
@@ -458,6 +465,50 @@ void QuelboCodeEditorView::clearUndoHistory()
     clearExpansion();
 }
 
+QTextDocument *QuelboCodeEditorView::makeDocument()
+{
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
+    if (QTextDocument *shown = document()) {
+        text->setDefaultFont(shown->defaultFont());
+        text->setDefaultTextOption(shown->defaultTextOption());
+    }
+    return text;
+}
+
+void QuelboCodeEditorView::showTextDocument(QTextDocument *next)
+{
+    QTextDocument *previous = document();
+    if (!next || next == previous)
+        return;
+    hideCompletionList();
+    completionUndoSteps_.reset();
+    if (previous) {
+        for (const QMetaObject::Connection &connection : std::as_const(documentConnections_))
+            disconnect(connection);
+        documentConnections_.clear();
+        hiddenUndoRecords_.insert(previous, undoRecords_);
+        connect(previous, &QObject::destroyed, this, [this, previous] { hiddenUndoRecords_.remove(previous); });
+    }
+    disconnect(next, &QObject::destroyed, this, nullptr);
+    undoRecords_ = hiddenUndoRecords_.take(next);
+    // A document kept aside missed the font and tab changes made meanwhile.
+    if (previous) {
+        next->setDefaultFont(previous->defaultFont());
+        next->setDefaultTextOption(previous->defaultTextOption());
+    }
+    setDocument(next);
+    observeDocumentChanges();
+    textValid_ = false;
+    cachedText_.clear();
+    pendingChange_.reset();
+    textRevision_ = nextTextRevision();
+    virtualSelections.clear();
+    additionalSelections_.clear();
+    clearExpansion();
+    refreshExtraSelections();
+}
+
 void QuelboCodeEditorView::undo()
 {
     if (isReadOnly() || !document()->isUndoAvailable())
@@ -683,10 +734,23 @@ bool QuelboCodeEditorView::performLineCommand(const QString &name)
 QStringList QuelboCodeEditorView::completionCandidates(Range partialWordRange) const
 {
     const QString &all = text();
-    const QString prefix = all.mid(partialWordRange.location, partialWordRange.length).toLower();
-    QSet<QString> words = documentWords(all);
-    for (const QString &word : language.completionWords())
-        words.insert(word);
+    const QString typed = all.mid(partialWordRange.location, partialWordRange.length);
+    const QString prefix = typed.toLower();
+    // After a dot only the language service knows the members; the words of
+    // the document and the keywords would bury them.
+    const bool member = partialWordRange.location > 0 && all.at(partialWordRange.location - 1) == u'.';
+    QSet<QString> words;
+    if (!member || languageCompletionWords.isEmpty()) {
+        // The word being typed is no proposal of its own: it counts only
+        // where it stands elsewhere in the document.
+        QString others = all;
+        const Range identifier = identifierRange(partialWordRange.end(), all);
+        if (partialWordRange.length > 0 && identifier == partialWordRange)
+            others.replace(partialWordRange.location, partialWordRange.length, QStringLiteral(" "));
+        words = documentWords(others);
+        for (const QString &word : language.completionWords())
+            words.insert(word);
+    }
     for (const QString &word : languageCompletionWords)
         words.insert(word);
     QStringList kept;
@@ -694,13 +758,20 @@ QStringList QuelboCodeEditorView::completionCandidates(Range partialWordRange) c
         if (prefix.isEmpty() || word.toLower().startsWith(prefix))
             kept.append(word);
     }
+    // The best match first: the typed word itself, then the words that go on
+    // from it letter for letter, then those that differ only in case.
+    const auto rank = [&](const QString &word) {
+        if (word.compare(typed, Qt::CaseInsensitive) == 0)
+            return 0;
+        return word.startsWith(typed) ? 1 : 2;
+    };
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(kept.begin(), kept.end(), [&](const QString &a, const QString &b) {
-        const bool aExact = a.toLower() == prefix;
-        const bool bExact = b.toLower() == prefix;
-        if (aExact != bExact)
-            return aExact;
+        const int aRank = rank(a);
+        const int bRank = rank(b);
+        if (aRank != bRank)
+            return aRank < bRank;
         const int order = collator.compare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
@@ -767,6 +838,26 @@ void QuelboCodeEditorView::updateCompletionList()
     openingCompletionList_ = false;
 }
 
+// A member access ("module.") asks the language service for the members at
+// once, as if the user had asked; the list it opens is one that opened by itself.
+void QuelboCodeEditorView::askCompletionsAfterDot()
+{
+    if (language != QuelboEditorLanguage::python || !requestLanguageCompletions || !virtualSelections.isEmpty())
+        return;
+    const QString &all = text();
+    const qsizetype dot = selectedRange().location - 1;
+    if (dot < 1 || all.at(dot) != u'.')
+        return;
+    const QChar before = all.at(dot - 1);
+    if (!(before.isLetterOrNumber() || before == u'_' || before == u')' || before == u']'))
+        return;
+    const Range identifier = identifierRange(dot, all);
+    if (identifier.length > 0 && all.at(identifier.location).isDigit())
+        return; // a number such as "1." goes on as a number
+    completionAskedByItself_ = true;
+    requestLanguageCompletions();
+}
+
 void QuelboCodeEditorView::hideCompletionList()
 {
     completer_->popup()->hide();
@@ -775,6 +866,8 @@ void QuelboCodeEditorView::hideCompletionList()
 
 void QuelboCodeEditorView::complete()
 {
+    completionShownByItself_ = std::exchange(completionAskedByItself_, false);
+    movedInCompletionList_ = false;
     completionUndoSteps_.reset();
     updateCompletionList();
 }
@@ -808,6 +901,7 @@ void QuelboCodeEditorView::applyEditorFont(const QFont &font, const QColor &text
 {
     setFont(font);
     document()->setDefaultFont(font);
+    completer_->popup()->setFont(font); // the list reads as the text it completes
     QPalette p = palette();
     p.setColor(QPalette::Text, textColor);
     setPalette(p);
@@ -901,6 +995,12 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
         switch (key) {
         case Qt::Key_Enter:
         case Qt::Key_Return:
+            if (completionShownByItself_ && !movedInCompletionList_) {
+                // Nothing was chosen: the list closes and Return breaks the line.
+                hideCompletionList();
+                break;
+            }
+            [[fallthrough]];
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             // The list takes its own keys: the chosen word replaces the partial one.
@@ -921,6 +1021,7 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (modifiers == Qt::ControlModifier && key == Qt::Key_Space) {
+        completionAskedByItself_ = false;
         if (requestLanguageCompletions)
             requestLanguageCompletions();
         return;
@@ -983,6 +1084,8 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
             typeText(typed);
             if (listOpen && continuesWord)
                 updateCompletionList();
+            else if (typed == QLatin1String("."))
+                askCompletionsAfterDot();
             return;
         }
     }

@@ -71,6 +71,12 @@ public:
     void replaceAllText(const QString &text);
     // After a document is loaded: nothing to undo.
     void clearUndoHistory();
+    // Each open file keeps a document of its own (text, undo history, folded
+    // lines). makeDocument gives an empty one laid out for this view, owned
+    // by the view; showTextDocument puts another one on screen, the undo
+    // records of the one going staying with it.
+    QTextDocument *makeDocument();
+    void showTextDocument(QTextDocument *next);
     // The text the view was just given (saves copying it back out).
     void primeText(const QString &text);
     // Where text() changed since the last call: the revision it had then,
@@ -170,6 +176,7 @@ private:
     Range clamped(Range range) const;
     void updateCompletionList();
     void hideCompletionList();
+    void askCompletionsAfterDot();
     void observeDocumentChanges();
     void patchCachedText(int position, int removed, int added);
     void noteTextChange(int position, int added);
@@ -180,6 +187,8 @@ private:
     std::optional<QuelboDocumentTextChange> pendingChange_;
     QList<Range> additionalSelections_; // ranges 2..n of a multiple selection
     QHash<int, UndoRecord> undoRecords_;  // by the undo step count after the step
+    QHash<const QTextDocument *, QHash<int, UndoRecord>> hiddenUndoRecords_; // of documents not on screen
+    QList<QMetaObject::Connection> documentConnections_;
     QList<QTextEdit::ExtraSelection> decorationSelections_;
     QList<QTextEdit::ExtraSelection> bracketSelections_;
     QColor caretColor_;
@@ -189,6 +198,11 @@ private:
     QStringListModel *completionModel_ = nullptr;
     Range completionRange_;
     bool openingCompletionList_ = false;
+    // A list that opened by itself (after a dot) takes Return only once the
+    // user moved in it; until then Return breaks the line.
+    bool completionAskedByItself_ = false;
+    bool completionShownByItself_ = false;
+    bool movedInCompletionList_ = false;
     // The undo step count after the open list's last insertion: the next
     // insertion joins that step.
     std::optional<int> completionUndoSteps_;

@@ -39,6 +39,7 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, 
     column->addWidget(findBar_);
     column->addLayout(row, 1);
 
+    setFocusProxy(textView_); // focusing the editor puts the keyboard in its text
     coordinator_->attach(textView_, ruler_);
     coordinator_->findBar = findBar_;
     connect(coordinator_.get(), &Coordinator::testRunRequested, this, &QuelboCodeEditorWidget::testRunRequested);

@@ -2,8 +2,11 @@
 
 #include "libs/platform/QuelboRegularFile.h"
 
+#include "QuelboACEDocumentCopy.h"
+#include "QuelboAceDiagnosticsPayload.h"
 #include "QuelboAceDocumentPayload.h"
 #include "QuelboACEAppearance.h"
+#include "QuelboACEKeyRoutingWebView.h"
 #include "QuelboACEPageText.h"
 #include "QuelboScriptMessageChannel.h"
 
@@ -20,8 +23,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringDecoder>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -59,6 +64,12 @@ QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboWorkspaceModel *mod
         bridge_ = &model->editorBridge();
         model->editorBridge().attach(this);
     }
+    askNewName = [this](const QString &word) -> std::optional<QString> {
+        bool accepted = false;
+        const QString name = QInputDialog::getText(webView_ ? webView_->window() : nullptr, QStringLiteral("Rename Symbol"),
+                                                   QStringLiteral("New name:"), QLineEdit::Normal, word, &accepted);
+        return accepted ? std::optional(name) : std::nullopt;
+    };
 }
 
 QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
@@ -81,6 +92,7 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
     delete messages_;
     messages_ = new QuelboScriptMessageChannel(webView->page(), kHandlerNames, this);
     connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboACEEditorCoordinator::handleScriptMessage);
+    connect(webView->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { pageProcessEnded(); });
     // Settings saves re-send the whole record and the style.
     connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this, [self = QPointer(this)] {
         if (self)
@@ -109,18 +121,35 @@ void QuelboACEEditorCoordinator::dismantle()
 
 bool QuelboACEEditorCoordinator::showsSelectedFile() const
 {
-    return !pageFileURL || !model_ || sameURL(model_->documents().selectedFileURL, pageFileURL);
+    return !model_ || sameURL(model_->documents().selectedFileURL, loadedURL);
 }
 
 void QuelboACEEditorCoordinator::update(bool dark)
 {
-    if (!model_ || !showsSelectedFile())
+    if (!model_)
         return;
     const std::optional<QUrl> selected = model_->documents().selectedFileURL;
+    closeSessionsOfClosedFiles();
     requestDocument(selected, dark);
     applyTheme(dark);
     setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
     setDebugLocation(model_->run().debugLocation);
+    syncDiagnostics();
+}
+
+// The page shows the loaded file's problems in its gutter and under the
+// text; they follow every new answer of the checkers.
+void QuelboACEEditorCoordinator::syncDiagnostics()
+{
+    if (!documentReady || !documentLoaded_ || !loadedURL || !model_)
+        return;
+    const QuelboAceDiagnosticsPayload payload =
+        QuelboAceDiagnosticsPayload::forFile(model_->results().diagnostics, *loadedURL, model_->projectURL());
+    if (sentDiagnosticsURL_ && sameURL(sentDiagnosticsURL_, loadedURL) && sentDiagnostics_ == payload.diagnostics)
+        return;
+    sentDiagnosticsURL_ = loadedURL;
+    sentDiagnostics_ = payload.diagnostics;
+    evaluate(QStringLiteral("main.set_project_diagnostics('") + QuelboACEPageText::recordArgument(payload.toJson()) + QStringLiteral("')"));
 }
 
 void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url, bool dark)
@@ -139,15 +168,40 @@ void QuelboACEEditorCoordinator::loadRequestedDocumentIfNeeded()
 {
     if (!documentReady || !requestedURL || sameURL(loadedURL, requestedURL))
         return;
-    // Another file goes to the page built for it (a reveal hands its line over).
-    if (!showsSelectedFile() || (pageFileURL && !sameURL(requestedURL, pageFileURL)))
+    // Only the window's selected file is shown.
+    if (model_ && !sameURL(model_->documents().selectedFileURL, requestedURL))
         return;
+    // A reload (the document was let go) reads the file into a new session;
+    // a switch shows the session the page kept for the file.
+    const bool reload = !loadedURL;
     loadedURL = requestedURL;
     documentLoaded_ = false;
-    loadDocument(*requestedURL);
+    loadDocument(*requestedURL, !reload);
 }
 
-void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
+QString QuelboACEEditorCoordinator::sessionKey(const QUrl &url)
+{
+    return QuelboTextUtil::standardizedFileUrl(url).toString();
+}
+
+void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
+{
+    if (!model_ || pageSessions_.isEmpty())
+        return;
+    QSet<QString> open;
+    for (const QUrl &url : model_->documents().openFiles)
+        open.insert(sessionKey(url));
+    for (auto entry = pageSessions_.begin(); entry != pageSessions_.end();) {
+        if (open.contains(entry.key())) {
+            ++entry;
+            continue;
+        }
+        evaluate(QStringLiteral("main.close_document_session('%1')").arg(entry.value()));
+        entry = pageSessions_.erase(entry);
+    }
+}
+
+void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptSession)
 {
     // A named pipe or device is refused without being opened.
     const auto bytes = QuelboRegularFile::readAll(url.toLocalFile());
@@ -162,22 +216,60 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
         failDocument(url, std::nullopt);
         return;
     }
+    const QString key = sessionKey(url);
+    if (mayShowKeptSession && pageSessions_.contains(key)) {
+        // The kept session is shown when it still holds the file's text
+        // (an edit given up, or a change on disk, needs a new one).
+        const QString pageText = withoutByteOrderMark(*text);
+        const QString script = QStringLiteral("main.show_document_session('%1', %2, %3)")
+                                   .arg(pageSessions_.value(key))
+                                   .arg(pageText.size())
+                                   .arg(QuelboACEPageText::textHash(pageText));
+        const QString loadedText = *text;
+        evaluate(script).then(this, [this, url, key, loadedText, pageText](const QuelboEditorResult<QVariant> &result) {
+            if (!sameURL(loadedURL, url))
+                return;
+            if (result && result->typeId() == QMetaType::QVariantMap) {
+                byteOrderMark_ = loadedText.startsWith(byteOrderMark);
+                documentLoaded_ = true;
+                applyReadOnly(url);
+                const QVariantMap shown = result->toMap();
+                documentCopy_.reset(shown.value(QStringLiteral("session")).toString(), pageText,
+                                    qint64(shown.value(QStringLiteral("sequence")).toDouble()));
+                finishDocumentLoad(url, loadedText);
+                return;
+            }
+            pageSessions_.remove(key);
+            loadDocument(url, false);
+        });
+        return;
+    }
+    byteOrderMark_ = text->startsWith(byteOrderMark);
+    startDocumentSession(url, withoutByteOrderMark(*text), *text, std::nullopt);
+}
+
+// Hands a text to the page as a new session of the file: the file's own
+// (`loadedText` is what the file holds), or the host's copy after the page
+// went away, with the caret put back.
+void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QString &pageText, const QString &loadedText,
+                                                      std::optional<std::pair<qint64, qint64>> restoredCaret)
+{
     const QString themeName = currentThemeName(isDark);
     const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), isDark, themeName);
     appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
-    byteOrderMark_ = text->startsWith(byteOrderMark);
-    const QString body = withoutByteOrderMark(*text);
-    QJsonObject record = QuelboAceDocumentPayload::forFile(url, body.size() > textPieceLength ? QString() : body).toJson();
-    if (body.size() > textPieceLength) {
+    QJsonObject record =
+        QuelboAceDocumentPayload::forFile(url, pageText.size() > textPieceLength ? QString() : pageText).toJson();
+    pageSessions_.insert(sessionKey(url), record.value(QStringLiteral("id")).toString());
+    if (pageText.size() > textPieceLength) {
         // A large document goes to the page in pieces, so no single page
         // call carries megabytes; the session is then made from the pieces.
-        for (qsizetype at = 0, index = 0; at < body.size(); ++index) {
-            qsizetype end = std::min(body.size(), at + textPieceLength);
-            if (end < body.size() && body[end - 1].isHighSurrogate())
+        for (qsizetype at = 0, index = 0; at < pageText.size(); ++index) {
+            qsizetype end = std::min(pageText.size(), at + textPieceLength);
+            if (end < pageText.size() && pageText[end - 1].isHighSurrogate())
                 --end; // never split a character in two
             evaluate(QStringLiteral("main.stage_text_piece(%1,'%2')")
                          .arg(index)
-                         .arg(QuelboTextUtil::base64EncodedUTF8(body.mid(at, end - at))));
+                         .arg(QuelboTextUtil::base64EncodedUTF8(pageText.mid(at, end - at))));
             at = end;
         }
         record.insert(QStringLiteral("staged"), true);
@@ -185,34 +277,117 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
     const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(record)
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
                            + QStringLiteral("')");
-    const QString loadedText = *text;
-    evaluate(script).then(this, [this, url, loadedText](const QuelboEditorResult<QVariant> &result) {
+    evaluate(script).then(this, [this, url, loadedText, pageText, restoredCaret](const QuelboEditorResult<QVariant> &result) {
         if (!sameURL(loadedURL, url))
             return; // another document was asked for meanwhile
         if (!result) {
+            if (restoredCaret)
+                return; // the page went away again; its next start tries once more
             failDocument(url, result.error().description);
             return;
         }
         documentLoaded_ = true;
-        // A file shown for reading only (outside the project) takes no typing.
-        if (model_ && !model_->documentsModel().acceptsEdits(url))
-            evaluate(QStringLiteral("ace.edit('editor').setReadOnly(true)"));
+        pageGone_ = false;
+        applyReadOnly(url);
         // The plain mode: no colouring pass over very long lines.
         if (model_ && model_->documentsModel().isPlainDocument(url))
             evaluate(QStringLiteral("ace.edit('editor').session.setMode('ace/mode/text')"));
-        injectAppearanceStyle().then(this, [this, url, loadedText] {
-            syncDecorations();
-            if (pendingRevealPosition) {
-                const auto [line, column] = *pendingRevealPosition;
-                pendingRevealPosition.reset();
-                selectLine(line, column);
+        // The page splits lines as it likes (a file with mixed line breaks
+        // comes back with one kind): the copy then takes the page's text.
+        const QVariantMap held = result->toMap();
+        documentCopy_.reset(held.value(QStringLiteral("session")).toString(), pageText, 0);
+        if (!documentCopy_.matches(qint64(held.value(QStringLiteral("length")).toDouble()),
+                                   quint32(held.value(QStringLiteral("hash")).toDouble()))) {
+            documentCopy_.invalidate();
+            reportWholeText();
+        }
+        injectAppearanceStyle().then(this, [this, url, loadedText, restoredCaret] {
+            if (!sameURL(loadedURL, url))
+                return;
+            if (!restoredCaret) {
+                finishDocumentLoad(url, loadedText);
+                return;
             }
-            if (model_)
-                model_->documentsModel().documentDidLoad(loadedText, url);
+            syncDecorations();
+            sentDiagnosticsURL_.reset(); // a new page session holds none yet
+            syncDiagnostics();
+            selectLine(restoredCaret->first, restoredCaret->second);
             pushLanguageIntelligence();
             Q_EMIT documentLoadFinished(url);
         });
     });
+}
+
+// ---- the page going away ----------------------------------------------------------
+
+// The renderer ended (killed for memory, crashed): the page and its sessions
+// are gone. Until the page is back, the host's copy of the shown document
+// answers for it, so a save or a quit never waits on the dead page.
+void QuelboACEEditorCoordinator::pageProcessEnded()
+{
+    if (!webView_)
+        return;
+    ALog(quelboEditorWebLog()).error(QStringLiteral("the editor page ended; reloading it"));
+    pageGone_ = true;
+    documentReady = false;
+    pageSessions_.clear();
+    appliedThemeKey.reset();
+    ++contentChangeGeneration;
+    if (documentLoaded_ && loadedURL && documentCopy_.isValid()) {
+        restoredCaret_ = model_ ? std::pair{std::max<qint64>(model_->editor().editorStatus.line, 1),
+                                            std::max<qint64>(model_->editor().editorStatus.column, 1)}
+                                : std::pair<qint64, qint64>{1, 1};
+    } else {
+        // Nothing held for the page: the file is read again once it is back.
+        restoredCaret_.reset();
+        documentLoaded_ = false;
+        loadedURL.reset();
+    }
+    if (QuelboAppFolders::aceFolderURL)
+        loadLocalPage(webView_, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark));
+}
+
+void QuelboACEEditorCoordinator::restoreAfterPageEnd()
+{
+    if (!restoredCaret_ || !loadedURL || !documentCopy_.isValid()) {
+        pageGone_ = false;
+        return;
+    }
+    const auto caret = *restoredCaret_;
+    restoredCaret_.reset();
+    if (model_) {
+        model_->setErrorMessage(QStringLiteral("The editor stopped unexpectedly. Quelbo reopened \u201c%1\u201d with your edits.")
+                                    .arg(QFileInfo(loadedURL->toLocalFile()).fileName()));
+    }
+    startDocumentSession(*loadedURL, documentCopy_.text(), QString(), caret);
+}
+
+// A file shown for reading only (outside the project) takes no typing; the
+// editor is shared by every session, so each shown file sets it.
+void QuelboACEEditorCoordinator::applyReadOnly(const QUrl &url)
+{
+    const bool readOnly = model_ && !model_->documentsModel().acceptsEdits(url);
+    evaluate(QStringLiteral("ace.edit('editor').setReadOnly(%1)").arg(readOnly ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QString &loadedText)
+{
+    syncDecorations();
+    // Each shown session gets the problems of its own file.
+    sentDiagnosticsURL_.reset();
+    syncDiagnostics();
+    if (pendingRevealPosition) {
+        const auto [line, column] = *pendingRevealPosition;
+        pendingRevealPosition.reset();
+        // This page took the line: a later switch back to the file keeps its own caret.
+        if (bridge_)
+            handedOffReveals().remove(bridge_.data());
+        selectLine(line, column);
+    }
+    if (model_)
+        model_->documentsModel().documentDidLoad(loadedText, url);
+    pushLanguageIntelligence();
+    Q_EMIT documentLoadFinished(url);
 }
 
 // A file that cannot be shown leaves an empty editor that takes no typing,
@@ -220,6 +395,8 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
 void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::optional<QString> &message)
 {
     documentLoaded_ = false;
+    documentCopy_.invalidate();
+    pageSessions_.remove(sessionKey(url));
     if (message && model_)
         model_->setErrorMessage(*message);
     evaluate(QStringLiteral("main.show_unreadable_document()")).then(this, [this, url](const auto &) {
@@ -301,6 +478,23 @@ void QuelboACEEditorCoordinator::syncDecorations()
         .then(this, [this, debug](const auto &) { evaluate(QStringLiteral("main.set_debug_line(") + debug + u')'); });
 }
 
+void QuelboACEEditorCoordinator::takeRenamedFile(const QUrl &url)
+{
+    const auto bytes = QuelboRegularFile::readAll(url.toLocalFile());
+    const std::optional<QString> text = bytes ? QuelboACEPageText::decodeFile(*bytes) : std::nullopt;
+    if (!text || !sameURL(loadedURL, url) || !documentLoaded_) {
+        // Not readable as the page holds it: the page loads the file anew.
+        ++contentChangeGeneration;
+        loadedURL.reset();
+        loadRequestedDocumentIfNeeded();
+        return;
+    }
+    if (model_)
+        model_->documentsModel().documentDidLoad(*text, url);
+    evaluate(QStringLiteral("main.take_text_keeping_caret('") + QuelboTextUtil::base64EncodedUTF8(withoutByteOrderMark(*text))
+             + QStringLiteral("')"));
+}
+
 void QuelboACEEditorCoordinator::selectLine(qint64 line, qint64 column)
 {
     evaluate(QStringLiteral("main.select_line(%1, %2)").arg(line).arg(column));
@@ -321,17 +515,99 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
 
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()
 {
+    using Result = QuelboEditorResult<QString>;
     if (!documentLoaded_ || !showsSelectedFile())
-        return QtFuture::makeReadyFuture(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
-    const bool marked = byteOrderMark_;
-    return evaluate(QStringLiteral("main.get_content()")).then([marked](const QuelboEditorResult<QVariant> &result) {
-        if (!result)
-            return QuelboEditorResult<QString>(std::unexpected(result.error()));
-        const auto text = QuelboACEPageText::contentFromReply(*result);
-        if (!text)
-            return QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable()));
-        return QuelboEditorResult<QString>(marked ? byteOrderMark + *text : *text);
+        return QtFuture::makeReadyFuture(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+    if (pageGone_)
+        return QtFuture::makeReadyFuture(documentCopy_.isValid() ? Result(fileTextOfCopy())
+                                                                 : Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+    // The edits not reported yet, then the copy checked by length and hash;
+    // the whole text only when the copy is found apart.
+    // The answers may come after this coordinator is gone: no context
+    // object, so the future always finishes, and a guard instead.
+    const std::optional<QUrl> url = loadedURL;
+    const QPointer<QuelboACEEditorCoordinator> self(this);
+    return takeDocumentChanges(false).then([self, url](CopyCheck check) {
+        if (check != CopyCheck::apart || !self || !sameURL(self->loadedURL, url))
+            return QtFuture::makeReadyFuture(check);
+        return self->takeDocumentChanges(true);
+    }).unwrap().then([self, url](CopyCheck check) {
+        if (!self || !sameURL(self->loadedURL, url) || !self->documentLoaded_)
+            return Result(std::unexpected(QuelboEditorError::editorUnavailable()));
+        // A page that went away or stopped answering: what it reported last.
+        if (check == CopyCheck::upToDate || (check == CopyCheck::noAnswer && self->documentCopy_.isValid()))
+            return Result(self->fileTextOfCopy());
+        return Result(std::unexpected(QuelboEditorError::editorUnavailable()));
     });
+}
+
+QString QuelboACEEditorCoordinator::fileTextOfCopy() const
+{
+    return byteOrderMark_ ? byteOrderMark + documentCopy_.text() : documentCopy_.text();
+}
+
+QFuture<QuelboACEEditorCoordinator::CopyCheck> QuelboACEEditorCoordinator::takeDocumentChanges(bool withText)
+{
+    if (withText)
+        ++wholeTextReads_;
+    const QPointer<QuelboACEEditorCoordinator> self(this);
+    return evaluate(QStringLiteral("main.take_document_changes(%1)").arg(withText ? u"true" : u"false"))
+        .then([self](const QuelboEditorResult<QVariant> &result) {
+            if (!self || !result || self->pageGone_)
+                return CopyCheck::noAnswer;
+            const auto report = QuelboACEDocumentCopy::reportFromPage(*result);
+            return report && self->documentCopy_.take(*report) == QuelboACEDocumentCopy::Outcome::applied ? CopyCheck::upToDate
+                                                                                                        : CopyCheck::apart;
+        });
+}
+
+void QuelboACEEditorCoordinator::takeReportedChanges(const QVariantList &reports)
+{
+    if (!documentLoaded_ || !loadedURL)
+        return;
+    bool changed = false, apart = false;
+    for (const QVariant &entry : reports) {
+        const auto report = QuelboACEDocumentCopy::reportFromPage(entry);
+        if (!report) {
+            apart = true;
+            continue;
+        }
+        switch (documentCopy_.take(*report)) {
+        case QuelboACEDocumentCopy::Outcome::applied:
+            changed = true;
+            break;
+        case QuelboACEDocumentCopy::Outcome::ignored:
+        case QuelboACEDocumentCopy::Outcome::waiting:
+            break;
+        case QuelboACEDocumentCopy::Outcome::apart:
+            apart = true;
+            break;
+        }
+    }
+    if (apart) {
+        reportWholeText();
+        return;
+    }
+    if (changed)
+        reportCopyToModel();
+}
+
+void QuelboACEEditorCoordinator::reportWholeText()
+{
+    const qint64 generation = ++contentChangeGeneration;
+    const std::optional<QUrl> url = loadedURL;
+    takeDocumentChanges(true).then(this, [this, generation, url](CopyCheck check) {
+        if (check == CopyCheck::upToDate && contentChangeGeneration == generation && sameURL(loadedURL, url) && documentLoaded_)
+            reportCopyToModel();
+    });
+}
+
+void QuelboACEEditorCoordinator::reportCopyToModel()
+{
+    if (!model_ || !documentCopy_.isValid() || !loadedURL)
+        return;
+    model_->documentsModel().documentTextDidChange(fileTextOfCopy(), loadedURL);
+    Q_EMIT contentReported();
 }
 
 QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndoable(const QString &text)
@@ -376,11 +652,16 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
 {
     if (events.contains(QStringLiteral("doc_ready"))) {
         documentReady = true;
+        evaluate(QuelboACEKeyRoutingWebView::pageKeymapScript());
         // The overlay's colours are in place before the first document shows.
         injectAppearanceStyle();
+        if (pageGone_)
+            restoreAfterPageEnd();
         loadRequestedDocumentIfNeeded();
     }
-    if (events.contains(QStringLiteral("changed_content"))) {
+    if (const QVariant reports = events.value(QStringLiteral("content_changes")); reports.typeId() == QMetaType::QVariantList) {
+        takeReportedChanges(reports.toList());
+    } else if (events.contains(QStringLiteral("changed_content"))) {
         const qint64 generation = ++contentChangeGeneration;
         const std::optional<QUrl> url = loadedURL;
         QMetaObject::invokeMethod(this, [this, generation, url] {
@@ -412,6 +693,15 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         // The preview beside the editor renders the typing again.
         if (model_->documentsModel().viewMode(model_->documents().selectedFileURL) != QuelboEditorViewMode::editor)
             model_->publish();
+    }
+    if (const QVariant rename = events.value(QStringLiteral("rename_requested")); rename.typeId() == QMetaType::QVariantMap) {
+        const QString word = QuelboACEPageText::decodeBase64Text(rename.toMap().value(QStringLiteral("word")).toString()).value_or(QString());
+        // Asked once the page's call has returned, outside its message.
+        QMetaObject::invokeMethod(this, [this, word] {
+            const std::optional<QString> name = askNewName ? askNewName(word) : std::nullopt;
+            if (name && !name->trimmed().isEmpty())
+                evaluate(QStringLiteral("main.rename_symbol_to('") + QuelboTextUtil::base64EncodedUTF8(name->trimmed()) + QStringLiteral("')"));
+        }, Qt::QueuedConnection);
     }
     if (const QVariant request = events.value(QStringLiteral("project_language_request"));
         request.typeId() == QMetaType::QVariantMap) {

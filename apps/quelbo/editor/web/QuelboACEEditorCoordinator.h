@@ -1,9 +1,11 @@
 #pragma once
 
+#include "QuelboACEDocumentCopy.h"
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
+#include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 #include <QFuture>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QVariant>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class QWebEngineView;
@@ -24,9 +27,10 @@ class QuelboScriptMessageChannel;
 
 // The web code editor's side of one page: it loads the window's selected file
 // into the page, pushes settings, breakpoints and the debugger's line, handles
-// the page's messages and answers its project language requests. One lives
-// for each selected file and is its window's editor bridge's web coordinator
-// while it lives. Main thread only.
+// the page's messages and answers its project language requests. The page
+// keeps a session for each open file, so a tab switch shows the file's kept
+// session. It is its window's editor bridge's web coordinator while it lives.
+// Main thread only.
 class QuelboACEEditorCoordinator : public QuelboWebEditorHooks {
     Q_OBJECT
 public:
@@ -71,15 +75,19 @@ public:
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
     QPointer<QWidget> referencesPopup;
-    // The file the page was built for, set by the host. The window builds a
-    // new page for each selected file, so once another file is selected this
-    // page is about to go: it loads nothing more, and it answers no text or
-    // selection, which belong to the file that is selected now.
-    std::optional<QUrl> pageFileURL;
+    // Asks for a rename's new name, starting from the word at the caret;
+    // none when the user cancels. A dialog of the application by default.
+    std::function<std::optional<QString>(const QString &word)> askNewName;
+    // The page holds the window's selected file. Between the selection of
+    // another file and its session in the page, the page answers no text or
+    // selection: they belong to the file shown before.
     bool showsSelectedFile() const;
     // The page holds the loaded document; false while a load runs and after
     // a failed one, so nothing reads or saves a text that is not the file's.
     bool documentLoaded() const { return documentLoaded_; }
+    // How often the whole text was read back from the page (on a load, after
+    // a failed check); edits arrive as they are made, not as whole texts.
+    int wholeTextReads() const { return wholeTextReads_; }
 
     // Reveals handed from one coordinator to the next, per bridge.
     static QHash<QObject *, HandedOffReveal> &handedOffReveals();
@@ -98,6 +106,11 @@ public:
     void setBreakpointLines(const QList<qint64> &lines);
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
+    void syncDiagnostics();
+    // After a rename wrote the loaded file: the page takes its new text as
+    // one undoable edit that keeps the caret, and the model counts that text
+    // as the saved one.
+    void takeRenamedFile(const QUrl &url);
 
     // --- what the bridge asks ---------------------------------------------------
     // A script's value is invalid when the page gave none; a thrown error
@@ -147,7 +160,22 @@ Q_SIGNALS:
 
 private:
     void adoptHandedOffReveal(const std::optional<QUrl> &url);
-    void loadDocument(const QUrl &url);
+    void loadDocument(const QUrl &url, bool mayShowKeptSession);
+    void applyReadOnly(const QUrl &url);
+    void finishDocumentLoad(const QUrl &url, const QString &loadedText);
+    void startDocumentSession(const QUrl &url, const QString &pageText, const QString &loadedText,
+                              std::optional<std::pair<qint64, qint64>> restoredCaret);
+    void pageProcessEnded();
+    void restoreAfterPageEnd();
+    void closeSessionsOfClosedFiles();
+    // The host's copy follows the page's edits (see QuelboACEDocumentCopy).
+    enum class CopyCheck { upToDate, apart, noAnswer };
+    QFuture<CopyCheck> takeDocumentChanges(bool withText);
+    void takeReportedChanges(const QVariantList &reports);
+    void reportWholeText();
+    void reportCopyToModel();
+    QString fileTextOfCopy() const;
+    static QString sessionKey(const QUrl &url);
     void failDocument(const QUrl &url, const std::optional<QString> &message);
     void selectLine(qint64 line, qint64 column);
     void handleEvents(const QVariantMap &events);
@@ -162,8 +190,18 @@ private:
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;
     bool documentLoaded_ = false;
+    // The sessions the page keeps, by file: the page's session id of each.
+    QHash<QString, QString> pageSessions_;
+    QuelboACEDocumentCopy documentCopy_;
+    int wholeTextReads_ = 0;
+    // The renderer ended and the page is not back yet; the caret to put back.
+    bool pageGone_ = false;
+    std::optional<std::pair<qint64, qint64>> restoredCaret_;
     // The loaded file began with a byte-order mark. The page never holds it
     // (the editor would draw it as a stray mark); the text leaving the page
     // gets it back, so a save keeps it.
     bool byteOrderMark_ = false;
+    // The diagnostics the page holds, and for which file.
+    std::optional<QUrl> sentDiagnosticsURL_;
+    QList<QuelboProjectDiagnostic> sentDiagnostics_;
 };

@@ -306,9 +306,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
             // The window asks "File Changed on Disk" (Overwrite or Reload).
             model_->documentsModel().askAboutExternalChange(request.fileURL);
         } else {
-            ++contentChangeGeneration;
-            loadedURL.reset();
-            loadRequestedDocumentIfNeeded();
+            takeRenamedFile(request.fileURL);
         }
     }
     return shown.then(this, done);

@@ -1,8 +1,12 @@
 #include "QuelboACEKeyRoutingWebView.h"
 
+#include "QuelboACEPageText.h"
+
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 
 #include <QChildEvent>
+#include <QHash>
+#include <QJsonArray>
 #include <QKeyEvent>
 
 namespace {
@@ -58,6 +62,48 @@ QuelboACEKeyRoute QuelboACEKeyRoutingWebView::route(QKeyCombination key)
     if (listed(passThroughKeyEquivalents(), pressed))
         return QuelboACEKeyRoute::holdBack;
     return QuelboACEKeyRoute::page;
+}
+
+QList<std::pair<QKeySequence, QString>> QuelboACEKeyRoutingWebView::pageKeys()
+{
+    using I = QuelboShortcutID;
+    // Keys the page answers itself (the menus' items for them run the same
+    // page commands); every other key of the keymap is the window's.
+    static const QHash<I, QString> pageCommands{
+        {I::undo, QStringLiteral("undo")},
+        {I::redo, QStringLiteral("redo")},
+        {I::selectAll, QStringLiteral("selectall")},
+        {I::find, QStringLiteral("find")},
+        {I::findNext, QStringLiteral("findnext")},
+        {I::findPrevious, QStringLiteral("findprevious")},
+        {I::replace, QStringLiteral("replace")},
+        {I::completeSymbol, QStringLiteral("startAutocomplete")},
+        {I::toggleLineComment, QStringLiteral("togglecomment")},
+        {I::duplicateLineOrSelection, QStringLiteral("duplicateSelection")},
+        {I::addSelectionForNextOccurrence, QStringLiteral("selectNextOccurrence")},
+        {I::editorExtendSelection, QStringLiteral("extendSelection")},
+        {I::editorShrinkSelection, QStringLiteral("shrinkSelection")},
+        // Esc (leave one caret) is answered by the page's own handler of
+        // multiple carets, which is there only while they are.
+    };
+    QList<std::pair<QKeySequence, QString>> keys;
+    for (const QuelboShortcut &shortcut : QuelboKeymap::table()) {
+        if (shortcut.kind != QuelboShortcutKind::action || shortcut.sequence.isEmpty())
+            continue;
+        if (shortcut.scope != QuelboShortcutScope::window && shortcut.scope != QuelboShortcutScope::editor)
+            continue;
+        keys.append({shortcut.sequence, pageCommands.value(shortcut.id)});
+    }
+    return keys;
+}
+
+QString QuelboACEKeyRoutingWebView::pageKeymapScript()
+{
+    QJsonArray keys;
+    for (const auto &[sequence, command] : pageKeys())
+        keys.append(QJsonArray{sequence.toString(QKeySequence::PortableText), command});
+    return QStringLiteral("main.set_keymap('") + QuelboACEPageText::recordArgument(QJsonObject{{QStringLiteral("keys"), keys}})
+           + QStringLiteral("')");
 }
 
 bool QuelboACEKeyRoutingWebView::event(QEvent *event)

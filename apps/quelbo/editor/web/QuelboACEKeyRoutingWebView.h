@@ -5,6 +5,9 @@
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
+#include <QString>
+
+#include <utility>
 
 // What happens to a key pressed in the editor page.
 enum class QuelboACEKeyRoute {
@@ -25,6 +28,12 @@ public:
     static const QList<QKeySequence> &passThroughKeyEquivalents();
     // Keypad and other non-modifier flags are ignored.
     static QuelboACEKeyRoute route(QKeyCombination key);
+    // The keymap's keys for the page: each window or editor key with the
+    // page command that answers it there, or none when a menu of the window
+    // takes it; the page drops its own binding of every one of them.
+    static QList<std::pair<QKeySequence, QString>> pageKeys();
+    // The page call that installs pageKeys().
+    static QString pageKeymapScript();
 
 protected:
     bool event(QEvent *event) override;

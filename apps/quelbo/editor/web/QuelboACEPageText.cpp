@@ -44,6 +44,16 @@ std::optional<QString> contentFromReply(const QVariant &reply)
     return decodeBase64Text(content.toString());
 }
 
+quint32 textHash(QStringView text)
+{
+    quint32 hash = 0x811c9dc5u;
+    for (const QChar unit : text) {
+        hash ^= unit.unicode();
+        hash *= 0x01000193u;
+    }
+    return hash;
+}
+
 std::optional<QuelboEditorSelection> selectionFromReply(const QVariant &reply)
 {
     if (reply.typeId() != QMetaType::QVariantMap)

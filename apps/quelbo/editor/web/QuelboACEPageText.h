@@ -23,6 +23,9 @@ std::optional<QString> decodeFile(const QByteArray &bytes);
 // The page's answer to main.get_content(): {"content": Base64 text}. An
 // invalid value is the page's "none".
 std::optional<QString> contentFromReply(const QVariant &reply);
+// FNV-1a over the UTF-16 units, as the page computes it: with the length, a
+// cheap check that the page and the host hold the same text.
+quint32 textHash(QStringView text);
 // The page's answer to main.get_selection_range(): location and length.
 std::optional<QuelboEditorSelection> selectionFromReply(const QVariant &reply);
 

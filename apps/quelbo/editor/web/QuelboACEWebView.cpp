@@ -24,10 +24,9 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(webView_);
+    setFocusProxy(webView_); // focusing the editor puts the keyboard in its page
     updatePageBackground();
     coordinator_->isDark = isDarkAppearance();
-    if (model)
-        coordinator_->pageFileURL = model->documents().selectedFileURL;
     coordinator_->attachWebView(webView_);
     if (model) {
         // The document and its marks: breakpoints, the debugger's line, problems.

@@ -7,9 +7,10 @@ class QuelboACEEditorCoordinator;
 class QuelboACEKeyRoutingWebView;
 class QuelboWorkspaceModel;
 
-// The web code editor of a project window: the editor page for the window's
-// selected file. The window builds one per selected file; it follows the
-// workspace, the theme and the light or dark appearance on its own.
+// The web code editor of a project window: the editor page showing the
+// window's selected file. It stays while the selection moves between text
+// files and follows the workspace, the theme and the light or dark appearance
+// on its own.
 class QuelboACEWebView : public QWidget {
     Q_OBJECT
 public:

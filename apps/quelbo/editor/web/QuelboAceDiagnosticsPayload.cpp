@@ -1,5 +1,7 @@
 #include "QuelboAceDiagnosticsPayload.h"
 
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+
 #include <QJsonArray>
 
 QJsonObject QuelboAceDiagnosticsPayload::toJson() const
@@ -21,6 +23,24 @@ std::expected<QuelboAceDiagnosticsPayload, QString> QuelboAceDiagnosticsPayload:
         if (!diagnostic || !element.isObject())
             return std::unexpected(QStringLiteral("a diagnostic does not decode"));
         payload.diagnostics.append(*diagnostic);
+    }
+    return payload;
+}
+
+QuelboAceDiagnosticsPayload QuelboAceDiagnosticsPayload::forFile(const QList<QuelboProjectDiagnostic> &all, const QUrl &file,
+                                                                 const QUrl &project)
+{
+    const QString key = QuelboTextUtil::standardizedPath(file);
+    QuelboAceDiagnosticsPayload payload;
+    for (const QuelboProjectDiagnostic &diagnostic : all) {
+        bool belongs = QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(diagnostic.filePath)) == key;
+        if (!belongs && diagnostic.relativePath && project.isLocalFile())
+            belongs = QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(project.toLocalFile() + u'/' + *diagnostic.relativePath)) == key;
+        if (!belongs)
+            continue;
+        QuelboProjectDiagnostic mine = diagnostic;
+        mine.filePath = file.path();
+        payload.diagnostics.append(mine);
     }
     return payload;
 }

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QUrl>
 
 #include <expected>
 
@@ -13,4 +14,8 @@ struct QuelboAceDiagnosticsPayload {
 
     QJsonObject toJson() const;
     static std::expected<QuelboAceDiagnosticsPayload, QString> fromJson(const QJsonObject &object);
+    // The diagnostics of one file of the project (named by its path or by
+    // its path inside the project), each carrying the file's path as the page
+    // knows it.
+    static QuelboAceDiagnosticsPayload forFile(const QList<QuelboProjectDiagnostic> &all, const QUrl &file, const QUrl &project);
 };

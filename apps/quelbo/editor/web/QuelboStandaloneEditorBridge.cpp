@@ -7,6 +7,7 @@
 #include "QuelboAceLanguageFeaturesPayload.h"
 #include "QuelboStandaloneEditorWindow.h"
 #include "QuelboACEAppearance.h"
+#include "QuelboACEKeyRoutingWebView.h"
 #include "QuelboACEPageText.h"
 #include "QuelboScriptMessageChannel.h"
 
@@ -227,6 +228,7 @@ void QuelboStandaloneEditorBridge::handleScriptMessage(const QString &name, cons
         const QVariantMap events = body.toMap();
         if (events.contains(QStringLiteral("doc_ready"))) {
             ALog(quelboEditorWebLog()).base(QStringLiteral("ready"));
+            run(QuelboACEKeyRoutingWebView::pageKeymapScript());
             QTimer::singleShot(0, this, [self] {
                 if (self)
                     self->loadFileContents();

@@ -184,6 +184,25 @@
     editor.scrollToLine(debugRow, true, true, function () {});
   }
 
+  // Each problem underlines the word it starts at (or one character), in
+  // the colour of its severity; the session keeps its own underlines.
+  function underlineDiagnostics(session, annotations) {
+    (session.$quelboDiagnosticMarkers || []).forEach(function (id) { session.removeMarker(id); });
+    session.$quelboDiagnosticMarkers = annotations.map(function (annotation) {
+      var row = Math.min(annotation.row, session.getLength() - 1);
+      var line = session.getLine(row);
+      var column = Math.min(annotation.column, line.length);
+      var end = column;
+      while (end < line.length && /[\w$]/.test(line.charAt(end))) end++;
+      if (end === column) {
+        if (column < line.length) end = column + 1;
+        else if (column > 0) column--;
+      }
+      var range = new Range(row, column, row, Math.max(end, column + 1));
+      return session.addMarker(range, 'quelbo-diagnostic quelbo-diagnostic-' + annotation.type, 'text', true);
+    });
+  }
+
   // ---- status and change reports ------------------------------------------
 
   function lineEndingName(session) {
@@ -205,13 +224,13 @@
     });
   }
 
-  // A burst of edits is reported once: the host reads the whole text for each report.
+  // A burst of edits is reported once, with the edits themselves.
   var changeTimer = null;
   function scheduleChangeReport() {
     if (changeTimer !== null) clearTimeout(changeTimer);
     changeTimer = setTimeout(function () {
       changeTimer = null;
-      post('msg', { changed_content: true, send_content_to_preview: true });
+      postDocumentChanges();
     }, 60);
   }
 
@@ -238,27 +257,74 @@
     post('msg', { project_language_request: body });
   }
 
+  // The application asks for the new name in a dialog of its own and
+  // answers through main.rename_symbol_to.
   function renameSymbol() {
     var word = editor.getSelectedText() || editor.getSession().getTextRange(editor.selection.getWordRange());
-    var name = window.prompt('Rename symbol to:', word || '');
-    if (name === null || name === undefined) return;
-    name = String(name).trim();
-    if (!name) return;
-    postLanguageRequest('rename', { newName: name });
+    post('msg', { rename_requested: { word: encodeText(word || '') } });
+  }
+
+  // A text that changed outside the page (a rename wrote the file) comes in
+  // as one undoable edit: each changed line is replaced from its first to
+  // its last changed character, and the caret stays where it was in its line.
+  function takeTextKeepingCaret(text) {
+    var session = editor.getSession();
+    var doc = session.getDocument();
+    var oldLines = doc.getAllLines();
+    var newLines = text.split(/\r\n|\r|\n/);
+    var caret = editor.getCursorPosition();
+    var caretColumn = caret.column;
+    var undo = session.getUndoManager();
+    if (undo && undo.startNewGroup) undo.startNewGroup();
+    if (oldLines.length !== newLines.length) {
+      var lastRow = session.getLength() - 1;
+      session.replace(new Range(0, 0, lastRow, session.getLine(lastRow).length), newLines.join(doc.getNewLineCharacter()));
+    } else {
+      for (var row = 0; row < oldLines.length; row++) {
+        var before = oldLines[row];
+        var after = newLines[row];
+        if (before === after) continue;
+        var start = 0;
+        while (start < before.length && start < after.length && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+        var endBefore = before.length;
+        var endAfter = after.length;
+        while (endBefore > start && endAfter > start && before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)) {
+          endBefore--;
+          endAfter--;
+        }
+        session.replace(new Range(row, start, row, endBefore), after.substring(start, endAfter));
+        if (row === caret.row) {
+          if (caretColumn >= endBefore) caretColumn += endAfter - endBefore;
+          else if (caretColumn > start) caretColumn = Math.min(caretColumn, endAfter);
+        }
+      }
+    }
+    if (undo && undo.startNewGroup) undo.startNewGroup();
+    editor.clearSelection();
+    editor.moveCursorTo(Math.min(caret.row, session.getLength() - 1), caretColumn);
+  }
+
+  // The partial word at pos follows a dot: a member access ("module.na").
+  function followsDot(session, pos, prefix) {
+    var column = pos.column - (prefix || '').length;
+    return column > 0 && session.getLine(pos.row).charAt(column - 1) === '.';
   }
 
   var projectCompleter = {
     identifierRegexps: [/[a-zA-Z_0-9\$\-\u00A2-\u2000\u2070-\uFFFF]/],
+    // A dot opens the list by itself with the members the server knows.
+    triggerCharacters: ['.'],
     getCompletions: function (ed, session, pos, prefix, callback) {
+      var member = followsDot(session, pos, prefix);
       // A popup shown while typing asks again after each key; once the word
       // has ended ("Square(1)") it would ask with nothing typed and offer every
       // name, and Return would then insert one instead of breaking the line.
-      if (!prefix && ed.completer && ed.completer.autoShown) {
+      if (!prefix && !member && ed.completer && ed.completer.autoShown) {
         ed.completer.detach();
         callback(null, []);
         return;
       }
-      var words = (state.intelligence.completionWords || []).map(function (word) {
+      var words = (member ? [] : state.intelligence.completionWords || []).map(function (word) {
         return { caption: word, value: word, meta: 'project', score: 10 };
       });
       if (!state.intelligence.enabled || !/python/.test(session.getMode().$id || '')) {
@@ -267,26 +333,134 @@
       }
       var requestID = 'completion-' + state.nextRequest++;
       state.pendingCompletions[requestID] = function (completions) {
-        callback(null, words.concat(completions.map(function (item) {
+        // The server sends its best entries first; the list keeps that order
+        // among the entries that match what was typed.
+        callback(null, words.concat(completions.map(function (item, index) {
           return {
             caption: item.label,
             value: item.insertText || item.label,
             meta: item.detail || 'python',
-            score: 100,
+            score: 100 + completions.length - index,
           };
         })));
       };
       postLanguageRequest('completion', { requestID: requestID });
     },
   };
-  editor.completers = [projectCompleter].concat(editor.completers || []);
+  // After a dot only the server knows the members: the keywords and the
+  // words of the page would bury them.
+  function membersOnlyFromTheServer(completer) {
+    var wrapped = Object.create(completer);
+    wrapped.getCompletions = function (ed, session, pos, prefix, callback) {
+      if (followsDot(session, pos, prefix)) callback(null, []);
+      else completer.getCompletions(ed, session, pos, prefix, callback);
+    };
+    return wrapped;
+  }
+  editor.completers = [projectCompleter].concat((editor.completers || []).map(membersOnlyFromTheServer));
+
+  // A completion list that opened by itself while typing never changes the
+  // text on Return: Return breaks the line (and closes the list) unless the
+  // user moved in the list first; Tab, a click or Return after a move take the
+  // highlighted entry. A list asked for (Ctrl+Space) takes Return as usual.
+  // The highlight stays at the best match as the list narrows; it follows an
+  // entry only once the user picked that entry by moving.
+  function guardLiveCompletion() {
+    var Autocomplete = ace.require('ace/autocomplete').Autocomplete;
+    var HashHandler = ace.require('ace/keyboard/hash_handler').HashHandler;
+    var completer = Autocomplete.for(editor);
+    completer.stickySelectionDelay = -1;
+    var stock = Autocomplete.prototype.commands;
+    var moved = false;
+    function moving(name) {
+      return function (ed) {
+        moved = true;
+        completer.stickySelection = true;
+        return stock[name](ed);
+      };
+    }
+    var commands = {};
+    for (var key in stock) commands[key] = stock[key];
+    ['Up', 'Down', 'Ctrl-Up|Ctrl-Home', 'Ctrl-Down|Ctrl-End', 'PageUp', 'PageDown'].forEach(function (name) {
+      commands[name] = moving(name);
+    });
+    commands.Return = function (ed) {
+      if (completer.autoShown && !moved) {
+        completer.detach();
+        return false; // the editor's own Return breaks the line
+      }
+      return stock.Return(ed);
+    };
+    completer.commands = commands;
+    completer.keyboardHandler = new HashHandler();
+    completer.keyboardHandler.bindKeys(commands);
+    var showPopup = completer.showPopup;
+    completer.showPopup = function () {
+      moved = false;
+      return showPopup.apply(this, arguments);
+    };
+  }
+  guardLiveCompletion();
 
   // ---- hover popup -------------------------------------------------------------
 
   var hover = document.getElementById('hover');
   function hideHover() { hover.style.display = 'none'; }
+  // Documentation arrives as Markdown. It is drawn from escaped text with
+  // a few tags of our own (code blocks, inline code, emphasis, headings,
+  // links as plain text), so nothing in a docstring can add markup.
+  function escapeHTML(text) {
+    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+  }
+  function inlineMarkdown(escaped) {
+    var parts = escaped.split(/(`[^`\n]+`)/);
+    return parts.map(function (part, index) {
+      if (index % 2 === 1) return '<code>' + part.slice(1, -1) + '</code>';
+      return part
+        .replace(/\[([^\]\n]+)\]\([^)\n]*\)/g, '$1')
+        .replace(/\*\*([^*\n]+)\*\*/g, '<strong>$1</strong>')
+        .replace(/(^|[^\w*])\*([^*\n]+)\*(?!\w)/g, '$1<em>$2</em>')
+        .replace(/(^|[^\w_])_([^_\n]+)_(?!\w)/g, '$1<em>$2</em>');
+    }).join('');
+  }
+  function markdownToHTML(text) {
+    var html = [];
+    var paragraph = [];
+    function flush() {
+      if (paragraph.length) html.push('<p>' + inlineMarkdown(paragraph.join('\n')) + '</p>');
+      paragraph = [];
+    }
+    var lines = escapeHTML(String(text || '')).split(/\r\n|\r|\n/);
+    for (var i = 0; i < lines.length; i++) {
+      var line = lines[i];
+      var fence = /^\s*(```|~~~)/.exec(line);
+      if (fence) {
+        flush();
+        var code = [];
+        for (i++; i < lines.length && lines[i].trim().indexOf(fence[1]) !== 0; i++) code.push(lines[i]);
+        html.push('<pre><code>' + code.join('\n') + '</code></pre>');
+        continue;
+      }
+      var heading = /^\s{0,3}(#{1,6})\s+(.*)$/.exec(line);
+      if (heading) {
+        flush();
+        html.push('<div class="quelbo-doc-heading">' + inlineMarkdown(heading[2]) + '</div>');
+        continue;
+      }
+      if (/^\s*(-{3,}|\*{3,}|_{3,})\s*$/.test(line)) {
+        flush();
+        html.push('<hr>');
+        continue;
+      }
+      if (!line.trim()) flush();
+      else paragraph.push(line);
+    }
+    flush();
+    return html.join('');
+  }
+
   function showHover(text) {
-    hover.textContent = text;
+    hover.innerHTML = markdownToHTML(text);
     var rect = cursorRect();
     hover.style.display = 'block';
     var top = rect.y + rect.height + 4;
@@ -365,6 +539,161 @@
     redo: function () { editor.redo(); },
   };
 
+  // ---- one session per open document -----------------------------------------------
+  // Every open document keeps its own session, so showing it again brings back
+  // its text, caret, scroll, folds and undo at once instead of a new load.
+
+  var documentSessions = {};
+  var sessionSerial = 0;
+
+  // FNV-1a over the UTF-16 units; the host computes the same over its copy.
+  function textHash(text) {
+    var hash = 0x811c9dc5;
+    for (var i = 0; i < text.length; i++) {
+      hash ^= text.charCodeAt(i);
+      hash = Math.imul(hash, 0x01000193);
+    }
+    return hash >>> 0;
+  }
+
+  function rememberDocumentSession(id, path, session) {
+    var older = documentSessions[id];
+    if (older && older.session !== session && older.session !== editor.getSession()) older.session.destroy();
+    documentSessions[id] = { session: session, path: path || '' };
+    // The reports of this session name it apart from an earlier session of the same file.
+    session.$quelboToken = id + ':' + (++sessionSerial);
+  }
+
+  function forgetDocumentSession(id) {
+    var entry = documentSessions[id];
+    if (!entry) return false;
+    delete documentSessions[id];
+    if (entry.session !== editor.getSession()) entry.session.destroy();
+    return true;
+  }
+
+  // Shows the kept session of a document when it still holds the text the
+  // host expects (its length and hash), answering the number of its last
+  // edit report; false when there is none to show.
+  function showDocumentSession(id, length, hash) {
+    var entry = documentSessions[id];
+    if (!entry) return false;
+    var value = entry.session.getValue();
+    if (value.length !== length || textHash(value) !== hash) {
+      forgetDocumentSession(id);
+      return false;
+    }
+    // The host starts its copy from this text: edits not reported are in it.
+    entry.session.$quelboChanges = [];
+    entry.session.$quelboLength = value.length;
+    if (editor.getSession() !== entry.session) {
+      // The debugger's line belongs to the session it was drawn in.
+      state.debugLine = null;
+      applyDebugLine();
+      hideHover();
+      if (editor.completer && editor.completer.activated) editor.completer.detach();
+      state.sessionId = id;
+      state.path = entry.path;
+      state.readOnly = false;
+      editor.setSession(entry.session);
+      editor.setReadOnly(false);
+      applySettings(state.settings);
+    }
+    editor.focus();
+    postStatus();
+    return { sequence: entry.session.$quelboSequence || 0, session: entry.session.$quelboToken };
+  }
+
+  // ---- edits reported as they are made ---------------------------------------------
+  // The host keeps its own copy of the shown document by applying the edits
+  // of each report: [insert (1) or remove (0), start row, start column, end
+  // row, end column, lines, line break]. The line break is the editor's at
+  // that edit (it picks another one when the text had none). Reports of a session are numbered, and carry the
+  // length the text should have then, so the host sees when it has missed one
+  // (it then reads the whole text).
+
+  function joinedLength(lines, newline) {
+    var length = (lines.length - 1) * newline.length;
+    for (var i = 0; i < lines.length; i++) length += lines[i].length;
+    return length;
+  }
+
+  function noteDocumentChange(session, delta) {
+    var newline = session.getDocument().getNewLineCharacter();
+    var length = joinedLength(delta.lines, newline);
+    session.$quelboLength = (session.$quelboLength || 0) + (delta.action === 'insert' ? length : -length);
+    if (!session.$quelboChanges) session.$quelboChanges = [];
+    session.$quelboChanges.push([delta.action === 'insert' ? 1 : 0, delta.start.row, delta.start.column,
+                                 delta.end.row, delta.end.column, delta.lines, newline]);
+  }
+
+  function takeSessionChanges(id, session) {
+    var changes = session.$quelboChanges || [];
+    session.$quelboChanges = [];
+    if (changes.length) session.$quelboSequence = (session.$quelboSequence || 0) + 1;
+    return {
+      id: session.$quelboToken,
+      sequence: session.$quelboSequence || 0,
+      edits: changes,
+      newline: session.getDocument().getNewLineCharacter(),
+      length: session.$quelboLength || 0,
+    };
+  }
+
+  function postDocumentChanges() {
+    var reports = [];
+    for (var id in documentSessions) {
+      var session = documentSessions[id].session;
+      if (session.$quelboChanges && session.$quelboChanges.length) reports.push(takeSessionChanges(id, session));
+    }
+    if (reports.length) post('msg', { changed_content: true, content_changes: reports, send_content_to_preview: true });
+  }
+
+  // The edits of the shown document not reported yet, with the length and
+  // hash of its text; with `withText`, the text itself.
+  function takeDocumentChanges(withText) {
+    var session = editor.getSession();
+    if (state.sessionId === null || !documentSessions[state.sessionId]) return null;
+    var report = takeSessionChanges(state.sessionId, session);
+    var value = session.getValue();
+    session.$quelboLength = report.length = value.length;
+    report.hash = textHash(value);
+    if (withText) report.content = encodeText(value);
+    return report;
+  }
+
+  // ---- keys and clicks of the application's keymap -----------------------------------
+
+  // The application's keymap decides every key it lists: the editor's own
+  // binding of such a key goes, and the key does what the keymap says in the
+  // page (or nothing here, when a menu of the window takes it). Entries are
+  // [key as "Ctrl+Shift+Z", command name or ''].
+  function applyKeymap(entries) {
+    (entries || []).forEach(function (entry) {
+      var key = String(entry[0] || '');
+      var name = String(entry[1] || '');
+      if (!key) return;
+      editor.commands.bindKey(key, null);
+      if (name && editor.commands.byName[name]) editor.commands.bindKey(key, name);
+      else if (commands[name]) editor.commands.bindKey(key, { name: 'quelbo-' + name, exec: commands[name], readOnly: true });
+    });
+  }
+
+  // Alt+click adds a caret; Ctrl+click only places the caret (no second one).
+  editor.on('mousedown', function (event) {
+    var dom = event.domEvent;
+    if (dom.button !== 0 || dom.shiftKey || dom.metaKey || dom.altKey === dom.ctrlKey) return;
+    var position = event.getDocumentPosition();
+    if (dom.altKey) {
+      editor.selection.addRange(new Range(position.row, position.column, position.row, position.column));
+    } else {
+      if (editor.inMultiSelectMode) editor.exitMultiSelectMode();
+      editor.selection.moveToPosition(position);
+    }
+    editor.focus();
+    event.stop();
+  }, true);
+
   // ---- the object the application calls -------------------------------------------
 
   var main = {
@@ -381,6 +710,7 @@
       state.readOnly = false;
       state.loading = true;
       editor.setSession(session);
+      rememberDocumentSession(content.id, state.path, session);
       editor.setReadOnly(false);
       state.debugMarker = null;
       applySettings(settings);
@@ -390,7 +720,9 @@
       state.loading = false;
       editor.focus();
       postStatus();
-      return true;
+      var value = session.getValue();
+      session.$quelboLength = value.length;
+      return { length: value.length, hash: textHash(value), session: session.$quelboToken };
     },
     // A large document arrives in pieces before the session that shows it.
     stage_text_piece: function (index, pieceBase64) {
@@ -476,6 +808,7 @@
         };
       });
       editor.getSession().setAnnotations(annotations);
+      underlineDiagnostics(editor.getSession(), annotations);
       return true;
     },
     run_commandx: function (name) {
@@ -502,13 +835,31 @@
     duplicate_line: function () { editor.execCommand('copylinesdown'); return true; },
     move_lines_up: function () { editor.execCommand('movelinesup'); return true; },
     move_lines_down: function () { editor.execCommand('movelinesdown'); return true; },
+    show_document_session: showDocumentSession,
+    take_document_changes: takeDocumentChanges,
+    close_document_session: forgetDocumentSession,
+    rename_symbol_to: function (nameBase64) {
+      var name = decodeText(nameBase64).trim();
+      if (name) postLanguageRequest('rename', { newName: name });
+      return !!name;
+    },
+    take_text_keeping_caret: function (textBase64) {
+      if (state.readOnly) throw new Error('the document is read-only');
+      takeTextKeepingCaret(decodeText(textBase64));
+      return true;
+    },
+    set_keymap: function (payloadBase64) {
+      applyKeymap(decodeRecord(payloadBase64).keys);
+      return true;
+    },
     // Mode choice of the page, for the self-test and the catalogue.
     mode_for_path: modeForPath,
   };
 
   function attachSession(session) {
-    session.on('change', function () {
+    session.on('change', function (delta) {
       if (state.loading) return;
+      noteDocumentChange(session, delta);
       hideHover();
       scheduleChangeReport();
     });

@@ -12,6 +12,7 @@ _routers = ()
 _protected = ()
 _SYSTEM_PYTHON = sys.executable
 _APPLICATION_PID = os.getpid()
+_single_program = False
 
 
 class _Discard:
@@ -139,6 +140,11 @@ def begin(run_id, out, err, inp, fds, roots):
     threading._active.pop(_get_ident(), None)
     threading.current_thread()._daemonic = False
     sys.stdout, sys.stderr, sys.stdin = _routers
+    # A process that hosts one program at a time hands it its standard output
+    # itself, without a router call per write, as long as no thread of an
+    # earlier run is left that the router would have to silence.
+    if _single_program and out is not None and fds is not None and all(other is state for other in _runs.values()):
+        sys.stdout = out
     if roots:
         _drop_project_modules(roots)
         state.on_restore(lambda: _drop_project_modules(roots))
@@ -436,8 +442,10 @@ def _install_wrappers():
 
 
 def install(system_python):
-    global _SYSTEM_PYTHON, _routers, _protected
+    global _SYSTEM_PYTHON, _routers, _protected, _single_program
     _SYSTEM_PYTHON = system_python
+    # Set by the worker process, which runs nothing but the user's programs.
+    _single_program = os.environ.pop('QUELBO_SINGLE_PROGRAM', None) == '1'
     _fallback.update(out=sys.stdout, err=sys.stderr, inp=sys.stdin)
     _routers = (_Stream('out'), _Stream('err'), _Stream('inp'))
     _protected = tuple(os.path.realpath(entry) for entry in sys.path if entry)

@@ -36,6 +36,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
@@ -114,7 +115,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
             return std::nullopt;
         return QUrl::fromLocalFile(panel.selectedFiles().constFirst());
     };
-    openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
     buildFileMenu();
     buildEditMenu();
@@ -381,6 +382,35 @@ void QuelboApplicationCommands::buildNavigateMenu()
                [](QuelboWorkspaceModel &m) { m.editorActions().goToAdjacentDiagnostic(true); });
     addOnModel(navigate, QStringLiteral("Previous Problem"), QuelboIcon("arrow.up.circle"), I::previousProblem, R::diagnostics,
                [](QuelboWorkspaceModel &m) { m.editorActions().goToAdjacentDiagnostic(false); });
+    navigate->addSeparator();
+    addOnModel(navigate, ellipsis("Go to Line"), QuelboIcon("arrow.right.to.line"), I::goToLine, R::fileSelected,
+               [this](QuelboWorkspaceModel &m) { goToLine(m); });
+    addOnModel(navigate, QStringLiteral("Add Bookmark"), QuelboIcon("bookmark"), I::addBookmark, R::fileSelected,
+               [](QuelboWorkspaceModel &m) { m.bookmarksModel().addBookmarkAtCursor(); });
+}
+
+// Asks for "line" or "line:column" and puts the caret there in the selected file.
+void QuelboApplicationCommands::goToLine(QuelboWorkspaceModel &model)
+{
+    const std::optional<QUrl> file = model.documents().selectedFileURL;
+    if (!file || !namePrompt)
+        return;
+    const auto &status = model.editor().editorStatus;
+    const std::optional<QString> answer =
+        namePrompt(QStringLiteral("Go to Line"), QStringLiteral("Line number, or line:column."),
+                   QStringLiteral("%1:%2").arg(std::max<qint64>(1, status.line)).arg(std::max<qint64>(1, status.column)));
+    if (!answer)
+        return;
+    const QStringList parts = answer->trimmed().split(u':');
+    bool lineOK = false;
+    bool columnOK = true;
+    const qint64 line = parts.value(0).trimmed().toLongLong(&lineOK);
+    const qint64 column = parts.size() > 1 ? parts.value(1).trimmed().toLongLong(&columnOK) : 1;
+    if (!lineOK || !columnOK || parts.size() > 2 || line < 1 || column < 1) {
+        model.setErrorMessage(QStringLiteral("\"%1\" is not a line number.").arg(answer->trimmed()));
+        return;
+    }
+    model.editorBridge().reveal(*file, line, column);
 }
 
 void QuelboApplicationCommands::buildCodeMenu()
@@ -605,8 +635,19 @@ void QuelboApplicationCommands::buildHelpMenu()
     using R = QuelboMenuRule;
     QMenu *help = addMenu(QStringLiteral("Help"));
     add(help, QStringLiteral("Quelbo Help"), QuelboIcon("questionmark.circle"), I::help, R::always, [this] {
-        if (const QUrl url = manualURL(); url.isValid() && openURL)
-            openURL(url);
+        const QUrl url = manualURL();
+        if (!url.isValid() || !openURL || openURL(url))
+            return;
+        // With no browser to hand the address to, say so and show it.
+        const QString message = QStringLiteral("No web browser could be opened for the manual. Its address is %1").arg(url.toString());
+        if (QuelboWorkspaceModel *model = workspace()) {
+            model->setErrorMessage(message);
+        } else {
+            auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quelbo Help"), message, QMessageBox::Ok, window_);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            box->open();
+        }
     });
     help->addSeparator();
     add(help, ellipsis("Send Product Feedback"), QuelboIcon("envelope"), std::nullopt, R::feedbackAvailable, [this] {

@@ -74,7 +74,8 @@ public:
     TextPrompt namePrompt;
     // The destination chosen for Save As, starting at the file's own folder and name.
     std::function<std::optional<QUrl>(const QUrl &file)> savePanel;
-    std::function<void(const QUrl &)> openURL;
+    // Hands an address to the desktop's browser; false when none took it.
+    std::function<bool(const QUrl &)> openURL;
 
     // The manual's address; the host comes from "Quelbo.Help.ManualHost".
     static QUrl manualURL();
@@ -111,6 +112,8 @@ private:
     void fillWindowList();
     static void bringForward(QWindow *window);
 
+    // Navigate
+    void goToLine(QuelboWorkspaceModel &model);
     // File
     void newFile();
     void newFolder();

@@ -92,6 +92,8 @@ QList<QuelboShortcut> buildTable()
              "Ctrl+Alt+Right switches workspaces and Ctrl+Shift+Right selects by word: Alt+Right, as in browsers"),
         menu(I::nextProblem, "Navigate menu", "Next Problem", "F2", "F2"),
         menu(I::previousProblem, "Navigate menu", "Previous Problem", "Shift+F2", "Shift+F2"),
+        menu(I::goToLine, "Navigate menu", "Go to Line…", "Command+L", "Ctrl+L"),
+        menu(I::addBookmark, "Navigate menu", "Add Bookmark", "Option+F3", "Alt+F3"),
 
         menu(I::reformatCode, "Code menu", "Reformat Code", "Command+Option+L", "Ctrl+Alt+Shift+L", QuelboProjectWindow,
              "Ctrl+Alt+L locks the screen"),
@@ -159,7 +161,7 @@ QList<QuelboShortcut> buildTable()
         hint(I::hintReplaceInProject, "Search Workspace", "Replace in Project", "⇧⌘R", "", std::nullopt, QuelboProjectWindow,
              "no command has this key; its Linux form is Run Current File's, so the card shows no key"),
         hint(I::hintFindUsages, "Search Workspace", "Find Usages", "⌥F7", "Alt+F7"),
-        hint(I::hintAddBookmark, "Bookmarks", "Add bookmark at the current cursor", "⌥F3", "Alt+F3"),
+        hint(I::hintAddBookmark, "Bookmarks", "Add bookmark at the current cursor", "⌥F3", "Alt+F3", I::addBookmark),
         hint(I::hintToggleBreakpoint, "Bookmarks", "Toggle breakpoint at the current line", "⌘F8", "Ctrl+F8"),
         hint(I::hintRunCurrentFile, "Run, empty", "Run the selected file", "⇧⌘R", "Ctrl+Shift+R", I::runCurrentFile),
     };

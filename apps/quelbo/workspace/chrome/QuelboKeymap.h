@@ -52,6 +52,8 @@ enum class QuelboShortcutID {
     navigateForward,
     nextProblem,
     previousProblem,
+    goToLine,
+    addBookmark,
     // Code menu
     reformatCode,
     optimizeImports,

@@ -235,7 +235,13 @@ void QuelboProblemsSurface::refresh()
             present(list_, QStringLiteral("list"));
         return;
     }
-    if (const auto need = analysisNeed(execution(), std::nullopt)) {
+    // An analysis that came back (the check after a save, through the
+    // language server) shows analysis can run: its clean answer is "No
+    // problems", whatever the project environment still lacks.
+    const auto &record = model.projectStore().project.lastTaskResult;
+    const bool analyzed = record && record->task == QuelboProjectTask::analyze;
+    const std::optional<QuelboProjectNeed> need = analyzed ? std::nullopt : analysisNeed(execution(), std::nullopt);
+    if (need) {
         content_ = Content::notReady;
         const QString key = QStringLiteral("notReady:") + need->title() + need->message();
         if (shownKey_ == key)
@@ -252,8 +258,6 @@ void QuelboProblemsSurface::refresh()
         return;
     }
     content_ = Content::empty;
-    const auto &record = model.projectStore().project.lastTaskResult;
-    const bool analyzed = record && record->task == QuelboProjectTask::analyze;
     const QString key = analyzed ? QStringLiteral("empty:analyzed") : QStringLiteral("empty");
     if (shownKey_ == key)
         return;

@@ -12,10 +12,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,9 +112,11 @@ bool QuelboEditorCard::keepsView(const QuelboEditorAreaContent &next) const
         return false;
     if (next == content_)
         return true;
-    // The native editor follows the selection itself.
+    // Both code editors follow the selection themselves, keeping each open
+    // file's editing session.
+    using Pane = QuelboEditorAreaContent::EditorPane;
     return next.kind == QuelboEditorAreaContent::Kind::editor && content_.kind == next.kind &&
-           next.editorPane == QuelboEditorAreaContent::EditorPane::nativeEditor && content_.editorPane == next.editorPane;
+           (next.editorPane == Pane::nativeEditor || next.editorPane == Pane::webEditor) && content_.editorPane == next.editorPane;
 }
 
 void QuelboEditorCard::refresh()
@@ -123,10 +127,19 @@ void QuelboEditorCard::refresh()
     }
     refreshDocumentNotice();
     const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
+    const std::optional<QUrl> selected = model().documents().selectedFileURL;
+    const bool opened = selected && selected != shownFile_;
+    shownFile_ = selected;
     if (keepsView(next)) {
         content_ = next;
+        if (opened)
+            focusEditorSoon();
         return;
     }
+    // The window's keyboard focus inside the content that goes (a welcome
+    // button, the previous page) must not stay on a hidden widget.
+    const QWidget *focused = window()->focusWidget();
+    const bool heldFocus = contentWidget_ && focused && (focused == contentWidget_ || contentWidget_->isAncestorOf(focused));
     content_ = next;
     built_ = true;
     if (contentWidget_) {
@@ -134,8 +147,13 @@ void QuelboEditorCard::refresh()
         contentWidget_->hide();
         contentWidget_->deleteLater();
     }
+    editorWidget_.clear();
     contentWidget_ = build(next);
     column_->addWidget(contentWidget_, 1);
+    if (heldFocus)
+        setFocus(Qt::OtherFocusReason); // the card holds it until the new content can
+    if (opened || heldFocus)
+        focusEditorSoon();
     Q_EMIT contentReplaced();
 }
 
@@ -153,6 +171,25 @@ void QuelboEditorCard::refreshDocumentNotice()
     colours.setColor(QPalette::WindowText, ink().secondaryText());
     documentNotice_->setPalette(colours);
     documentNotice_->setVisible(!text.isEmpty());
+}
+
+void QuelboEditorCard::focusEditorSoon()
+{
+    QTimer::singleShot(0, this, &QuelboEditorCard::focusEditor);
+}
+
+void QuelboEditorCard::focusEditor()
+{
+    if (!editorWidget_ || !editorWidget_->isVisibleTo(window()))
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    // Typing under way in a text field elsewhere in the window (the
+    // assistant, the terminal, a search field) keeps the keyboard.
+    const QWidget *focused = window()->focusWidget();
+    if (focused && focused->isVisible() && focused != this && !isAncestorOf(focused) && focused->testAttribute(Qt::WA_InputMethodEnabled))
+        return;
+    editorWidget_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
@@ -213,9 +250,11 @@ QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
     switch (content.editorPane) {
     case Pane::webEditor:
         made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
+        editorWidget_ = made;
         break;
     case Pane::nativeEditor:
         made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, session(), ink(), this);
+        editorWidget_ = made;
         break;
     case Pane::image:
         made = new QuelboImageView(*content.fileURL, ink(), this);

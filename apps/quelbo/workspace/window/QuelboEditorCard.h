@@ -4,6 +4,9 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QPointer>
+#include <QUrl>
+
+#include <optional>
 
 class QuelboWorkspaceSession;
 
@@ -45,6 +48,10 @@ private:
     QWidget *editorPane(const QuelboEditorAreaContent &content);
     QWidget *previewPane(const QuelboEditorAreaContent &content);
     bool keepsView(const QuelboEditorAreaContent &next) const;
+    // The editor takes the keyboard once the event that changed the card has
+    // run: after the user opened a file, or when the replaced content held it.
+    void focusEditorSoon();
+    void focusEditor();
 
     void refreshDocumentNotice();
 
@@ -54,5 +61,7 @@ private:
     QuelboEditorAreaContent content_;
     bool built_ = false;
     QPointer<QWidget> contentWidget_;
+    QPointer<QWidget> editorWidget_; // the editor inside the content, if any
+    std::optional<QUrl> shownFile_;  // the selected file the content was last made for
     QuelboChromeColors paintedInk_; // the card is repainted only when its colours change
 };

@@ -52,6 +52,52 @@ TEST_F(NativeEditorTest, SwitchingAToBToARestoresCaretsScrollAndFolds)
     EXPECT_TRUE(editor->gutterView()->foldedLines.contains(1));
 }
 
+// Each open file keeps its document: with the switch saving the edit, coming
+// back still undoes it, with caret and scroll where they were. A file changed
+// on disk meanwhile shows the disk's text.
+TEST_F(NativeEditorTest, ATabSwitchKeepsTheUndoHistoryOfEachFile)
+{
+    autoSave = true;
+    const QString original = numberedLines(300, QStringLiteral("value_"));
+    write(QStringLiteral("a.py"), original.toUtf8());
+    write(QStringLiteral("b.py"), QByteArray("print('b')\n"));
+    makeEditor();
+    select(QStringLiteral("a.py"));
+    view().setFocus();
+    view().setSelectedRange({original.indexOf(QStringLiteral("value_150")), 0});
+    QTest::keyClicks(&view(), QStringLiteral("edited_"));
+    const QList<Range> caret = view().activeSelections();
+    view().verticalScrollBar()->setValue(80);
+    const int scrolled = view().verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const auto switchTo = [&](const QString &relative, const QString &expected) {
+        model->documentsModel().openFile(url(relative));
+        return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == expected; }, 10000);
+    };
+    ASSERT_TRUE(switchTo(QStringLiteral("b.py"), QStringLiteral("print('b')\n")));
+    EXPECT_TRUE(read(QStringLiteral("a.py")).contains("edited_value_150")) << "the switch saved the edit";
+    QString edited = original;
+    edited.insert(original.indexOf(QStringLiteral("value_150")), QStringLiteral("edited_"));
+    ASSERT_TRUE(switchTo(QStringLiteral("a.py"), edited));
+    settle();
+    EXPECT_EQ(view().activeSelections(), caret);
+    EXPECT_EQ(view().verticalScrollBar()->value(), scrolled);
+    EXPECT_FALSE(model->documents().isDirty);
+    for (int step = 0; step < 10 && view().document()->isUndoAvailable() && view().text() != original; ++step)
+        view().undo();
+    EXPECT_EQ(view().text(), original) << "the edit made before the switch is undone";
+    EXPECT_TRUE(model->documents().isDirty);
+
+    // The other file changes on disk while this one is shown.
+    write(QStringLiteral("b.py"), QByteArray("print('c')\n"));
+    autoSave = false;
+    select(QStringLiteral("b.py")); // the undo in a.py is given up
+    EXPECT_EQ(view().text(), QStringLiteral("print('c')\n"));
+    EXPECT_FALSE(view().document()->isUndoAvailable());
+    select(QStringLiteral("a.py"));
+    EXPECT_EQ(view().text(), edited) << "the edit given up is not shown again";
+}
+
 // What reads the editor's text (a save, the split preview) right after a file
 // is selected must never get the previous file's text or an empty editor's.
 TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)

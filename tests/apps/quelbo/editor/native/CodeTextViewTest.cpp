@@ -218,6 +218,9 @@ TEST_F(CodeTextViewTest, CompletionCandidatesMixSourcesWithTheExactWordFirst)
 {
     load(QStringLiteral("value values v valid"), QuelboEditorLanguage::plainText);
     view.languageCompletionWords = {QStringLiteral("Vault"), QStringLiteral("x")};
+    // The word being typed is not offered back unless it stands elsewhere too.
+    EXPECT_EQ(view.completionCandidates({0, 5}), (QStringList{QStringLiteral("values")}));
+    load(QStringLiteral("value values v valid value"), QuelboEditorLanguage::plainText);
     EXPECT_EQ(view.completionCandidates({0, 5}), (QStringList{QStringLiteral("value"), QStringLiteral("values")}));
     EXPECT_EQ(view.completionCandidates({0, 1}),
               (QStringList{QStringLiteral("valid"), QStringLiteral("value"), QStringLiteral("values"), QStringLiteral("Vault")}));
@@ -255,16 +258,14 @@ TEST_F(CodeTextViewTest, MovingThroughTheListPutsEachEntryIntoTheTextAsOneUndoSt
     view.setSelectedRange({21, 0});
     view.complete();
     ASSERT_TRUE(view.isCompletionVisible());
-    // The partial word is a document word itself, so it comes first.
-    EXPECT_EQ(view.visibleCompletions(), (QStringList{QStringLiteral("va"), QStringLiteral("valid"), QStringLiteral("value"),
-                                                      QStringLiteral("values")}));
+    // The partial word is not offered back to the user.
+    EXPECT_EQ(view.visibleCompletions(), (QStringList{QStringLiteral("valid"), QStringLiteral("value"), QStringLiteral("values")}));
     EXPECT_EQ(view.text(), line + QStringLiteral("va")); // opening the list inserts nothing
     ASSERT_TRUE(completionList());
 
     QTest::keyClick(completionList(), Qt::Key_Down);
-    EXPECT_EQ(view.text(), line + QStringLiteral("valid"));
+    EXPECT_EQ(view.text(), line + QStringLiteral("value"));
     EXPECT_EQ(view.selectedRange(), (Range{21, 3})); // the added part is selected
-    QTest::keyClick(completionList(), Qt::Key_Down);
     QTest::keyClick(completionList(), Qt::Key_Down);
     EXPECT_EQ(view.text(), line + QStringLiteral("values"));
     EXPECT_EQ(view.selectedRange(), (Range{21, 4}));
@@ -282,14 +283,14 @@ TEST_F(CodeTextViewTest, TypingWhileTheListIsOpenReplacesTheProposalOrKeepsIt)
     const QString line = QStringLiteral("value valid values\n");
     struct Case {
         const char *name;
-        QList<int> keys;    // after two moves, to "value"
+        QList<int> keys;    // after one move, to "value"
         QString text;       // the last line afterwards
         bool listOpen;
         QStringList offered;
     };
     const QList<Case> cases{
         {"a letter replaces the added part and narrows", {Qt::Key_L, Qt::Key_U}, QStringLiteral("valu"), true,
-         {QStringLiteral("valu"), QStringLiteral("value"), QStringLiteral("values")}},
+         {QStringLiteral("value"), QStringLiteral("values")}},
         {"another character keeps the word and closes", {Qt::Key_Period}, QStringLiteral("value."), false, {}},
         {"Escape keeps the word", {Qt::Key_Escape}, QStringLiteral("value"), false, {}},
         {"Backspace takes the added part, then letters", {Qt::Key_Backspace, Qt::Key_Backspace}, QStringLiteral("v"), true,
@@ -301,7 +302,6 @@ TEST_F(CodeTextViewTest, TypingWhileTheListIsOpenReplacesTheProposalOrKeepsIt)
         view.setSelectedRange({21, 0});
         view.complete();
         ASSERT_TRUE(completionList()) << c.name;
-        QTest::keyClick(completionList(), Qt::Key_Down);
         QTest::keyClick(completionList(), Qt::Key_Down);
         ASSERT_EQ(view.text(), line + QStringLiteral("value")) << c.name;
         for (const int key : c.keys) {
@@ -316,6 +316,62 @@ TEST_F(CodeTextViewTest, TypingWhileTheListIsOpenReplacesTheProposalOrKeepsIt)
         }
         view.cancelCompletion();
     }
+}
+
+// Keys typed as the keyboard sends them; a dot after a name opens the list by
+// itself (the language service answers at once here), and that list changes
+// the text only when the user took an entry.
+TEST_F(CodeTextViewTest, AListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsTaken)
+{
+    int asked = 0;
+    view.requestLanguageCompletions = [&] {
+        ++asked;
+        view.languageCompletionWords = {QStringLiteral("path"), QStringLiteral("pathsep"), QStringLiteral("environ")};
+        view.complete();
+    };
+    struct Case {
+        const char *typed;
+        QList<int> keys;
+        const char *expected;
+        int asked; // requests the typing made by itself
+    };
+    const QList<Case> cases{
+        {"import re", {Qt::Key_Return}, "import re\n", 0},
+        {"return a + b", {Qt::Key_Return}, "return a + b\n", 0},
+        {"x = os.pa", {Qt::Key_Return}, "x = os.pa\n", 1},
+        {"x = os.pa", {Qt::Key_Tab}, "x = os.path", 1},
+        {"x = os.pa", {Qt::Key_Down, Qt::Key_Return}, "x = os.pathsep", 1},
+        {"x = 1.5", {Qt::Key_Return}, "x = 1.5\n", 0},
+    };
+    for (const Case &c : cases) {
+        load(QString());
+        asked = 0;
+        view.languageCompletionWords.clear();
+        for (const QChar character : QString::fromLatin1(c.typed)) {
+            QWidget *target = completionList() ? completionList() : static_cast<QWidget *>(&view);
+            QTest::keyClicks(target, QString(character));
+        }
+        EXPECT_EQ(asked, c.asked) << c.typed;
+        if (c.asked) {
+            ASSERT_TRUE(view.isCompletionVisible()) << c.typed;
+            EXPECT_EQ(view.visibleCompletions(), (QStringList{QStringLiteral("path"), QStringLiteral("pathsep")}))
+                << c.typed << ": only the service's members, the best match first";
+            EXPECT_EQ(view.text(), QString::fromLatin1(c.typed)) << "opening the list changes nothing";
+        }
+        for (const int key : c.keys) {
+            QWidget *target = completionList() ? completionList() : static_cast<QWidget *>(&view);
+            QTest::keyClick(target, Qt::Key(key));
+        }
+        EXPECT_EQ(view.text(), QString::fromLatin1(c.expected)) << c.typed;
+        EXPECT_FALSE(view.isCompletionVisible()) << c.typed;
+    }
+    // A list the user asked for takes Return as its choice.
+    load(QStringLiteral("x = os.pa"));
+    view.setSelectedRange({9, 0});
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(completionList());
+    QTest::keyClick(completionList(), Qt::Key_Return);
+    EXPECT_EQ(view.text(), QStringLiteral("x = os.path"));
 }
 
 TEST_F(CodeTextViewTest, LineCommandsAreOneUndoStep)

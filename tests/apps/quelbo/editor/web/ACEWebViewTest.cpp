@@ -30,6 +30,7 @@
 
 #include <thread>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace {
@@ -48,8 +49,8 @@ protected:
         openInModel(url);
         showSelectedFile();
     }
-    // Builds the editor for the selected file, as the window does for each
-    // selection, and waits until its page holds the file.
+    // Builds the editor for the selected file, as the window does when a
+    // text file is shown, and waits until its page holds the file.
     void showSelectedFile()
     {
         view = std::make_unique<QuelboACEWebView>(model.get());
@@ -137,45 +138,174 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\nw = 4\n");
     open(first);
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
     model->documentsModel().openFile(second, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
-    // The editor area builds a new editor for the newly selected file; the
-    // old one heard the selection first and goes away.
-    showSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
     EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\nw = 4\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 3; }, 10000))
         << "caret on line " << model->editor().editorStatus.line;
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
 }
 
-// Between the selection of another file and the window's new editor, the
-// old page stays with its own file: the new file goes only to the page that
-// shows it, and nothing reads the old file's text as the new file's.
-TEST_F(ACEWebViewTest, TheReplacedPageKeepsItsFileAndAnswersNoTextForTheNewOne)
+// Between the selection of another file and its session in the page, nothing
+// reads the first file's text as the new file's.
+TEST_F(ACEWebViewTest, ASwitchNeverAnswersTheFileShownBeforeForTheNewOne)
 {
     const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\n");
     open(first);
-    std::unique_ptr<QuelboACEWebView> old = std::move(view);
-    QSignalSpy oldLoads(old->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
     model->documentsModel().openFile(second, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
-    EXPECT_EQ(old->coordinator()->loadedURL, first);
-    const auto text = await(model->editorBridge().currentText());
-    EXPECT_FALSE(text.has_value()) << "the first file's text passed for the second's: " << text.value_or(QString()).toStdString();
-    EXPECT_FALSE(await(model->editorBridge().selectionRange()).has_value());
-    // A round trip to the old page: anything sent to it before has run.
-    EXPECT_EQ(await(old->coordinator()->evaluate(QStringLiteral("ace.edit('editor').getValue()"))).value_or(QVariant()).toString(),
-              "a = 1\n");
-    EXPECT_EQ(oldLoads.count(), 0);
-
-    // The window then builds the page of the new file, which takes the line.
-    old.reset();
-    showSelectedFile();
-    EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
+    const auto early = await(model->editorBridge().currentText());
+    EXPECT_NE(early.value_or(QString()), "a = 1\n") << "the first file's text passed for the second's";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
     EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
+}
+
+// Each open file keeps its session in the page: coming back to a file shows
+// its caret, scroll, folds and undo history, even after the switch saved the
+// edit. A file changed on disk meanwhile, or an edit given up, shows the disk.
+TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
+{
+    autoSave = true;
+    QByteArray long_;
+    for (int i = 1; i <= 400; ++i)
+        long_ += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    const QUrl first = put(QStringLiteral("first.py"), long_);
+    const QUrl second = put(QStringLiteral("second.py"), "x = 1\n");
+    open(first);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_'); e.session.setScrollTop(2000);"
+                        "var R = ace.require('ace/range').Range; e.session.addFold('...', new R(10, 5, 20, 3));"));
+    ASSERT_TRUE(reported.wait(10000));
+    const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
+    const auto switchTo = [&](const QUrl &url) {
+        QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+        model->documentsModel().openFile(url);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
+    };
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(editorText(), "x = 1\n");
+    EXPECT_TRUE(read(QStringLiteral("first.py")).contains("edited_value_200")) << "the switch saved the edit";
+    ASSERT_TRUE(switchTo(first));
+    EXPECT_EQ(view->coordinator(), coordinator);
+    EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret);
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getScrollTop()")).toInt(), 2000);
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getAllFolds().length")).toInt(), 1);
+    EXPECT_FALSE(model->documents().isDirty);
+    page(QStringLiteral("main.run_commandx('undo')"));
+    EXPECT_EQ(editorText(), QString::fromUtf8(long_)) << "the edit made before the switch is undone";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "the undo reached the model";
+    page(QStringLiteral("main.run_commandx('redo')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+
+    // The second file changes on disk while the first is shown.
+    write(QStringLiteral("second.py"), "x = 2\ny = 3\n");
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(editorText(), "x = 2\ny = 3\n");
+    EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool());
+
+    // An edit given up when leaving the file is gone when coming back.
+    autoSave = false;
+    page(QStringLiteral("ace.edit('editor').insert('lost ')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    model->documentsModel().openFile(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().unsavedChangesConfirmationURL.has_value(); }, 10000));
+    model->documentsModel().discardUnsavedChangesAndContinue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == first; }, 10000));
+    ASSERT_TRUE(switchTo(second));
+    EXPECT_EQ(editorText(), "x = 2\ny = 3\n");
+}
+
+// Edits reach the host as they are made: its copy of the text follows every
+// kind of edit, in LF and CR LF files, without reading the whole text back;
+// a copy found apart from the page's is read whole again.
+TEST_F(ACEWebViewTest, TheHostsCopyFollowsEveryKindOfEditWithoutReadingTheTextBack)
+{
+    autoSave = true; // the next file opens without a question about this one's edits
+    for (const QString &lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        SCOPED_TRACE(lineBreak.size() == 1 ? "LF" : "CR LF");
+        QString text = QStringLiteral("def f():\n    return 'é🐍'\n\nx = 1\n");
+        text.replace(u'\n', lineBreak);
+        open(put(lineBreak.size() == 1 ? QStringLiteral("lf.py") : QStringLiteral("crlf.py"), text.toUtf8()));
+        QuelboACEEditorCoordinator *coordinator = view->coordinator();
+        const int reads = coordinator->wholeTextReads();
+        const QString breakLiteral = lineBreak.size() == 1 ? QStringLiteral("\\n") : QStringLiteral("\\r\\n");
+        const struct {
+            const char *name;
+            QString script;
+        } steps[] = {
+            {"a character at the end", QStringLiteral("e.navigateFileEnd(); e.insert('y')")},
+            {"lines in the middle", QStringLiteral("e.session.insert({row: 1, column: 4}, 'a = 1%1b = 2%1')").arg(breakLiteral)},
+            {"a range over lines removed", QStringLiteral("e.session.remove(new R(0, 3, 2, 2))")},
+            {"a selection replaced by an emoji", QStringLiteral("e.selection.setRange(new R(0, 0, 0, 2)); e.insert('🙂')")},
+            {"an undo", QStringLiteral("e.undo()")},
+            {"a redo", QStringLiteral("e.redo()")},
+            {"every line indented", QStringLiteral("e.selectAll(); e.indent()")},
+            {"several edits in one burst", QStringLiteral("e.gotoLine(2, 0); e.insert('p'); e.removeLines(); e.insert('q%1')").arg(breakLiteral)},
+            {"the whole text set", QStringLiteral("e.setValue('new%1text', 1)").arg(breakLiteral)},
+            {"everything removed", QStringLiteral("e.setValue('', 1)")},
+            {"typed into the empty document", QStringLiteral("e.insert('z')")},
+        };
+        for (const auto &step : steps) {
+            QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+            page(QStringLiteral("var e = ace.edit('editor'); var R = ace.require('ace/range').Range; ") + step.script);
+            ASSERT_TRUE(reported.wait(10000)) << step.name;
+            EXPECT_EQ(await(coordinator->currentContent()).value_or(QStringLiteral("(none)")), editorText()) << step.name;
+            EXPECT_EQ(coordinator->wholeTextReads(), reads) << step.name << ": the whole text was read back";
+        }
+        // The page's own count goes wrong: the host notices and reads the text.
+        QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+        page(QStringLiteral("var e = ace.edit('editor'); e.session.$quelboLength += 3; e.insert('w')"));
+        ASSERT_TRUE(reported.wait(10000));
+        EXPECT_GT(coordinator->wholeTextReads(), reads);
+        EXPECT_EQ(await(coordinator->currentContent()).value_or(QString()), editorText());
+    }
+}
+
+// The renderer killed for memory loses nothing: a save right away writes the
+// typed text without waiting on the dead page, and the page comes back with
+// the edits and the caret and says so. A page that stops answering ends each
+// call after the time limit.
+TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
+{
+    const QUrl url = put(QStringLiteral("crash.py"), "a = 1\nb = 2\n");
+    open(url);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    QWebEnginePage *webPage = view->webView()->page();
+    QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(2, 5); e.insert('34')"));
+    ASSERT_TRUE(reported.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2 && model->editor().editorStatus.column == 8; }, 10000));
+
+    // A stopped renderer answers nothing: the call ends at the time limit.
+    const qint64 pid = webPage->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    const int limit = pageScriptTimeLimitMs();
+    pageScriptTimeLimitMs() = 500;
+    ::kill(pid_t(pid), SIGSTOP);
+    const auto hung = await(coordinator->evaluate(QStringLiteral("1 + 1")));
+    pageScriptTimeLimitMs() = limit;
+    EXPECT_FALSE(hung.has_value()) << "a hung page answered";
+
+    QSignalSpy ended(webPage, &QWebEnginePage::renderProcessTerminated);
+    QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(ended.wait(10000));
+    model->documentsModel().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving() && !model->documents().isDirty; }, 5000));
+    EXPECT_EQ(read(QStringLiteral("crash.py")), QByteArray("a = 1\nb = 234\n"));
+
+    ASSERT_TRUE(loaded.wait(60000)) << "the page did not come back";
+    EXPECT_EQ(editorText(), "a = 1\nb = 234\n");
+    EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), "{\"row\":1,\"column\":7}");
+    EXPECT_TRUE(model->errorMessage().value_or(QString()).contains(QStringLiteral("stopped unexpectedly")));
+    page(QStringLiteral("ace.edit('editor').insert('5')"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "typing reaches the window again";
+    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "a = 1\nb = 2345\n");
 }
 
 TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
@@ -442,6 +572,227 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
     QTest::keyClick(keys, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText().endsWith(u'\n'); }, 10000)) << editorText().toStdString();
     EXPECT_EQ(editorText().toStdString(), "class Square:\n    side = 1\n\nSqua(1)\n");
+}
+
+// Keys typed as the keyboard sends them, with the list opening by itself
+// while typing: it changes the text only when the user took an entry.
+TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsTaken)
+{
+    open(put(QStringLiteral("typed.py"), ""));
+    // The project's words only, whatever the host pushes later.
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:false,interpreterPath:'',"
+                        "pyrightReady:false,completionWords:['reduce','basestring','repr']})));"
+                        "main.set_project_language_intelligence = function () { return true; }"));
+    page(QStringLiteral("ace.edit('editor').setOption('enableLiveAutocompletion', true)"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    const auto popupOpen = [&] {
+        return page(QStringLiteral("var c = ace.edit('editor').completer; !!(c && c.popup && c.popup.isOpen)")).toBool();
+    };
+    // The project's words lead the list; "repr" comes second, before the keyword "return".
+    struct Case {
+        const char *typed;
+        QList<int> keys; // once the list is open
+        const char *expected;
+    };
+    const QList<Case> cases{
+        {"import re", {Qt::Key_Return}, "import re\n"},
+        {"return a + b", {Qt::Key_Return}, "return a + b\n"},
+        {"import re", {Qt::Key_Tab}, "import reduce"},
+        {"import re", {Qt::Key_Down, Qt::Key_Return}, "import repr"},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        page(QStringLiteral("var e = ace.edit('editor'); if (e.completer) e.completer.detach(); e.setValue('', -1); e.focus()"));
+        keys->setFocus();
+        // At a person's pace: the page has taken each key, and the list
+        // followed it, before the next one.
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            QTest::keyClicks(keys, typed.mid(i, 1));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editorText() == typed.left(i + 1); }, 10000)) << c.typed;
+            QTest::qWait(40);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editorText() == typed; }, 10000)) << c.typed;
+        ASSERT_TRUE(QTest::qWaitFor(popupOpen, 10000)) << c.typed << ": the list opened while typing";
+        EXPECT_EQ(page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt(), 0)
+            << c.typed << ": the list opens at its best match";
+        for (const int key : c.keys) {
+            QTest::keyClick(keys, Qt::Key(key));
+            if (key == Qt::Key_Down) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt() == 1; }, 5000));
+            }
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == QString::fromLatin1(c.expected); }, 10000))
+            << c.typed << " gave " << editorText().toStdString();
+        EXPECT_FALSE(popupOpen()) << c.typed;
+    }
+}
+
+// Every key of the keymap is bound in the page to what the keymap says, or
+// to nothing when a menu of the window takes it: none of the editor's own
+// bindings of those keys is left.
+TEST_F(ACEWebViewTest, ThePageBindsTheKeymapsKeysAndNoneOfItsOwnClashingOnes)
+{
+    open(put(QStringLiteral("keys.py"), "value = 1\nother = 2\n"));
+    const auto bound = [&](const QKeySequence &key) {
+        return page(QStringLiteral("(function (text) { var c = ace.edit('editor').commands; var k = c.parseKeys(text);"
+                                   "var b = c.findKeyCommand(k.hashId, k.key); if (Array.isArray(b)) b = b[b.length - 1];"
+                                   "return b ? String(b.name || b) : ''; })('%1')")
+                        .arg(key.toString(QKeySequence::PortableText)))
+            .toString();
+    };
+    const auto keys = QuelboACEKeyRoutingWebView::pageKeys();
+    ASSERT_FALSE(keys.isEmpty());
+    for (const auto &[key, command] : keys) {
+        QString expected = command;
+        if (command == QLatin1String("extendSelection") || command == QLatin1String("shrinkSelection")
+            || command == QLatin1String("selectNextOccurrence"))
+            expected = QStringLiteral("quelbo-") + command;
+        EXPECT_EQ(bound(key), expected) << key.toString().toStdString();
+    }
+    // Spot checks of the editor's stock bindings that clashed.
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Alt+Up"))), QStringLiteral("quelbo-extendSelection"));
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Ctrl+L"))), QString()) << "Go to Line is the window's";
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("F1"))), QString()) << "Help is the window's";
+
+    // Typed as the keyboard sends them.
+    QWidget *keysTarget = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    page(QStringLiteral("main.select_line(1, 3)"));
+    keysTarget->setFocus();
+    const auto selected = [&] { return page(QStringLiteral("ace.edit('editor').getSelectedText()")).toString(); };
+    QTest::keyClick(keysTarget, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("value"); }, 5000)) << selected().toStdString();
+    QTest::keyClick(keysTarget, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected().isEmpty(); }, 5000));
+    EXPECT_EQ(editorText(), "value = 1\nother = 2\n") << "no line moved";
+
+    // Alt+click adds a caret; Ctrl+click only moves the one caret.
+    const auto pointAt = [&](int row, int column) {
+        const QVariantMap at = page(QStringLiteral("var p = ace.edit('editor').renderer.textToScreenCoordinates(%1, %2);"
+                                                   "({x: p.pageX + 1, y: p.pageY + ace.edit('editor').renderer.lineHeight / 2})")
+                                        .arg(row)
+                                        .arg(column))
+                                   .toMap();
+        return QPoint(int(at.value("x").toDouble()), int(at.value("y").toDouble()));
+    };
+    const auto carets = [&] { return page(QStringLiteral("ace.edit('editor').selection.getAllRanges().length")).toInt(); };
+    page(QStringLiteral("main.select_line(1, 1)"));
+    const auto click = [&](Qt::KeyboardModifier modifier, QPoint at) {
+        QTest::mouseMove(keysTarget, at);
+        QTest::qWait(50);
+        QTest::mouseClick(keysTarget, Qt::LeftButton, modifier, at);
+    };
+    page(QStringLiteral("window.__md = []; document.addEventListener('mousedown', function (e) { __md.push(e.clientX + ',' + e.clientY + ',' + e.ctrlKey + ',' + e.target.className); }, true)"));
+    click(Qt::ControlModifier, pointAt(1, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt() == 1; }, 5000))
+        << page(QStringLiteral("JSON.stringify({md: __md, c: ace.edit('editor').getCursorPosition()})")).toString().toStdString() << pointAt(1, 2).x() << "," << pointAt(1, 2).y();
+    EXPECT_EQ(carets(), 1) << "Ctrl+click adds no caret";
+    click(Qt::AltModifier, pointAt(0, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return carets() == 2; }, 5000)) << "Alt+click adds a caret";
+}
+
+// The checkers' problems of the shown file appear in the page, in the gutter
+// and under the text, and follow each new answer.
+TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
+{
+    const QUrl url = put(QStringLiteral("checked.py"), "import os\nvalue = undefined_name\n");
+    open(url);
+    const QString path = url.toLocalFile();
+    const QString other = put(QStringLiteral("other.py"), "x = 1\n").toLocalFile();
+    model->toolResults().setDiagnostics({
+        {QStringLiteral("1"), path, std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("\"undefined_name\" is not defined"), {}},
+        {QStringLiteral("2"), path, std::nullopt, 1, 8, QStringLiteral("warning"), QStringLiteral("Import \"os\" is not accessed"), {}},
+        {QStringLiteral("3"), other, std::nullopt, 1, 1, QStringLiteral("error"), QStringLiteral("elsewhere"), {}},
+    });
+    const auto annotations = [&] {
+        return page(QStringLiteral("ace.edit('editor').session.getAnnotations().map(function (a) { return a.row + ':' + a.column + ':' + a.type; })"
+                                   ".sort().join(',')"))
+            .toString();
+    };
+    const auto underlined = [&] {
+        return page(QStringLiteral("var s = ace.edit('editor').session; var m = s.getMarkers(true); Object.keys(m)"
+                                   ".filter(function (k) { return /quelbo-diagnostic/.test(m[k].clazz); })"
+                                   ".map(function (k) { return m[k].clazz.split(' ').pop() + '=' + s.getTextRange(m[k].range); }).sort().join(',')"))
+            .toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return annotations() == QStringLiteral("0:7:warning,1:8:error"); }, 10000)) << annotations().toStdString();
+    EXPECT_EQ(underlined(), QStringLiteral("quelbo-diagnostic-error=undefined_name,quelbo-diagnostic-warning=os"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page(QStringLiteral("document.querySelectorAll('.ace_marker-layer .quelbo-diagnostic-error').length")).toInt() > 0;
+    }, 10000)) << "the underline is drawn";
+
+    // The server answers again: the file is clean now.
+    model->toolResults().setDiagnostics({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return annotations().isEmpty() && underlined().isEmpty(); }, 10000))
+        << annotations().toStdString() << " / " << underlined().toStdString();
+}
+
+// Rename Symbol asks in the application's dialog, never the page's prompt,
+// and the renamed file comes into the page as one edit that one undo takes
+// back, with the caret where it was.
+TEST_F(ACEWebViewTest, RenameAsksInADialogAndComesInAsOneUndoableEditKeepingTheCaret)
+{
+    const QString before = "total = 1\nprint(total)\n\n# keep\nresult = total + 2\n";
+    const QUrl url = put(QStringLiteral("rename.py"), before.toUtf8());
+    open(url);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    page(QStringLiteral("window.__prompts = 0; window.prompt = function () { __prompts++; return null; };"
+                        "window.__renamed = []; main.rename_symbol_to = function (b) { __renamed.push(b); return true; };"
+                        "main.select_line(5, 11)"));
+    QStringList asked;
+    coordinator->askNewName = [&asked](const QString &word) {
+        asked << word;
+        return std::optional<QString>(QStringLiteral(" amount "));
+    };
+    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("__renamed.length")).toInt() == 1; }, 10000));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("total")}) << "the dialog starts from the word at the caret";
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(page(QStringLiteral("__renamed[0]")).toString().toLatin1())), QStringLiteral("amount"));
+    EXPECT_EQ(page(QStringLiteral("__prompts")).toInt(), 0) << "no page prompt";
+
+    // The language server wrote the file; the answer names it.
+    const QString after = "amount = 1\nprint(amount)\n\n# keep\nresult = amount + 2\n";
+    write(QStringLiteral("rename.py"), after.toUtf8());
+    QuelboACEEditorCoordinator::LanguageRequest request;
+    request.feature = QStringLiteral("rename");
+    request.fileURL = url;
+    request.newName = QStringLiteral("amount");
+    request.revisionAfterSave = model->editor().editorRevision;
+    QuelboACEEditorCoordinator::LanguageFeatureResult renamed;
+    renamed.ok = true;
+    renamed.changedFiles = {{url.toLocalFile(), std::nullopt, 3}};
+    await(coordinator->presentLanguageResult(request, renamed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == after; }, 10000)) << editorText().toStdString();
+    EXPECT_EQ(page(QStringLiteral("var c = ace.edit('editor').getCursorPosition(); c.row + ':' + c.column")).toString(), QStringLiteral("4:10"))
+        << "the caret keeps its place in the renamed word";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000)) << "the renamed text is the saved one";
+
+    page(QStringLiteral("ace.edit('editor').undo()"));
+    EXPECT_EQ(editorText(), before) << "one undo takes the whole rename back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+}
+
+// Quick Documentation arrives as Markdown and is drawn as such; nothing in a
+// docstring adds markup of its own.
+TEST_F(ACEWebViewTest, QuickDocumentationIsDrawnFromMarkdownWithoutTheTextsOwnMarkup)
+{
+    open(put(QStringLiteral("docs.py"), "x = 1\n"));
+    await(view->coordinator()->showProjectHover(
+        QStringLiteral("```python\ndef clamp(value: int) -> int\n```\n---\nReturns `value` kept **between** the *bounds*.\n\n"
+                       "<img src=x onerror=\"window.__ran = 1\"> [docs](https://example.invalid)")));
+    const auto count = [&](const char *selector) {
+        return page(QStringLiteral("document.querySelectorAll('#hover %1').length").arg(QLatin1String(selector))).toInt();
+    };
+    EXPECT_EQ(count("pre code"), 1);
+    EXPECT_EQ(page(QStringLiteral("document.querySelector('#hover pre code').textContent")).toString(), QStringLiteral("def clamp(value: int) -> int"));
+    EXPECT_EQ(count("p code"), 1);
+    EXPECT_EQ(count("strong"), 1);
+    EXPECT_EQ(count("em"), 1);
+    EXPECT_EQ(count("img"), 0) << "markup in the text stays text";
+    EXPECT_EQ(count("a"), 0);
+    const QString shown = page(QStringLiteral("document.getElementById('hover').textContent")).toString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("```")) || shown.contains(QStringLiteral("**"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<img src=x"))) << shown.toStdString();
+    EXPECT_FALSE(page(QStringLiteral("!!window.__ran")).toBool());
 }
 
 TEST_F(ACEWebViewTest, StubsAndWindowedScriptsAreShownAsPython)

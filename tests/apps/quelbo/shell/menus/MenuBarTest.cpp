@@ -721,6 +721,61 @@ TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
     EXPECT_TRUE(web.scripts.isEmpty());
 }
 
+// Keys of the keymap that had no item: Go to Line, Add Bookmark, and Help
+// when no browser takes the manual's address.
+TEST_F(MenuBarTest, GoToLineAddBookmarkAndHelpAnswerTheirKeys)
+{
+    open();
+    FakeNativeCoordinator native;
+    model->editorBridge().attach(&native);
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    select({"a.py"}, "a.py");
+    model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{4, 7});
+    commands->refresh();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    const struct {
+        std::optional<QString> typed;
+        QString reveal; // none when nothing moves
+        bool refused;
+    } cases[] = {
+        {QStringLiteral("12"), QStringLiteral("reveal a.py:12:1"), false},
+        {QStringLiteral(" 3:5 "), QStringLiteral("reveal a.py:3:5"), false},
+        {QStringLiteral("0"), QString(), true},
+        {QStringLiteral("ten"), QString(), true},
+        {std::nullopt, QString(), false}, // cancelled
+    };
+    for (const auto &c : cases) {
+        native.calls.clear();
+        prompts.clear();
+        model->setErrorMessage(std::nullopt);
+        answer = c.typed;
+        QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::goToLine));
+        ASSERT_EQ(prompts.size(), 1) << c.typed.value_or("cancelled").toStdString();
+        EXPECT_EQ(prompts[0][0], QStringLiteral("Go to Line"));
+        EXPECT_EQ(prompts[0][2], QStringLiteral("4:7")) << "the field starts at the caret";
+        EXPECT_EQ(native.calls, c.reveal.isEmpty() ? QStringList() : QStringList{c.reveal}) << c.typed.value_or("").toStdString();
+        EXPECT_EQ(model->errorMessage().has_value(), c.refused) << c.typed.value_or("").toStdString();
+    }
+
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintAddBookmark));
+    ASSERT_EQ(model->bookmarksModel().bookmarks().size(), 1) << "the key the Bookmarks surface shows adds one";
+    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].line, 4);
+    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].column, 7);
+
+    QList<QUrl> asked;
+    commands->openURL = [&asked](const QUrl &url) {
+        asked << url;
+        return false; // no browser
+    };
+    model->setErrorMessage(std::nullopt);
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::help));
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_TRUE(model->errorMessage().has_value()) << "Help says it could not open the manual";
+    EXPECT_TRUE(model->errorMessage()->contains(asked[0].toString())) << model->errorMessage()->toStdString();
+}
+
 TEST_F(MenuBarTest, RecentProjectsListsTheStoreInItsOrder)
 {
     open();

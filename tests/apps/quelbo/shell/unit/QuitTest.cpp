@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+
 namespace {
 
 using Alert = QuelboWorkspaceConfirmations::Alert;
@@ -235,6 +237,34 @@ TEST_F(QuitTest, TextThePageHasNotReportedYetIsSavedOnQuit)
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
     typeInPage(*window, typed, false);
+    delegate->terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
+    EXPECT_EQ(readFile(file), typed.toUtf8());
+}
+
+// The editor page's renderer killed (for memory) with edits typed: quitting
+// saves the edits from the window's own copy and ends, never waiting on the
+// dead page.
+TEST_F(QuitTest, QuittingAfterTheEditorPageDiedSavesTheEditsAndEnds)
+{
+    setAutoSave(true);
+    start();
+    QPointer<QuelboProjectWindow> window = openProject("app");
+    ASSERT_TRUE(window);
+    const QString file = mainFile(*window);
+    typeInPage(*window, typed);
+    QuelboACEWebView *editor = webEditor(*window);
+    ASSERT_TRUE(editor);
+    // The page is reached through its meta-object: this test links no web engine.
+    QObject *page = nullptr;
+    for (QObject *child : editor->findChildren<QObject *>())
+        if (child->inherits("QWebEnginePage"))
+            page = child;
+    ASSERT_TRUE(page);
+    const qint64 pid = page->property("renderProcessPid").toLongLong();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 10000));
     delegate->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
     EXPECT_EQ(readFile(file), typed.toUtf8());

@@ -2,6 +2,9 @@
 // temporary project, with real runs of the embedded interpreter.
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -201,5 +204,37 @@ int main(int argc, char **argv)
     waitFor([&] { return !model->results().profilerRunning; });
     settle(800);
     shot(window).save(prefix + "profiler.png");
+
+    // A program that asks for a name and then crashes, run while another tab
+    // holds an unsaved edit: the run ends with the signal, the window and
+    // the edit stay.
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
+    settings.autoSave = false;
+    QuelboEditorSettingsStore::shared().setSettings(settings);
+    write(project + "/crash.py", "name = input('Name? ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n");
+    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/crash.py"));
+    settle(800);
+    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    settle(1500);
+    // Typed into the editor page, as the user would.
+    if (auto *editor = window.findChild<QuelboACEWebView *>()) {
+        auto typed = editor->coordinator()->evaluate(
+            QStringLiteral("ace.edit('editor').setValue(\"import sys\\n\\n# an edit not saved yet\\n\", 1)"));
+        waitFor([&] { return typed.isFinished() && model->documents().isDirty; });
+    }
+    QuelboRunConfiguration crash;
+    crash.id = QStringLiteral("crash");
+    crash.name = QStringLiteral("crash.py");
+    crash.scriptRelativePath = QStringLiteral("crash.py");
+    model->projectStore().setRunConfigurations({crash}, crash.id);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    execution.runActiveConfiguration();
+    waitFor([&] { return model->run().runInputPrompt.has_value(); });
+    model->runModel().setInput(QStringLiteral("Ada"));
+    execution.submitRunInput();
+    waitFor([&] { return !model->run().isRunning; });
+    settle(800);
+    shot(window).save(prefix + "run-crashed-unsaved-tab.png");
     return 0;
 }

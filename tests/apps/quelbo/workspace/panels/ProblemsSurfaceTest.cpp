@@ -122,3 +122,22 @@ TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
     EXPECT_EQ(empty->actions().first().title, QStringLiteral("Analyze Again"));
     EXPECT_EQ(empty->footnoteLabel()->text(), QStringLiteral("Result from the latest analysis. The complete output remains available in Run."));
 }
+
+// The project's environment is not ready for a whole-project analysis, yet
+// the check after a save answered: a clean file reads "No problems", and
+// the environment's message stays for when no analysis has come back.
+TEST_F(ProblemsSurfaceTest, ACleanAnswerSaysNoProblemsEvenWhileTheEnvironmentIsNotReady)
+{
+    auto model = makeListedModel();
+    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment; // needs the Helper
+    QuelboProblemsSurface surface(model);
+    surface.refreshNow();
+    ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady) << "nothing analysed, and analysis cannot run";
+
+    model->projectStore().updateAnalyzeResult({}); // what the check after a save records
+    surface.refreshNow();
+    ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::empty);
+    auto *empty = qobject_cast<QuelboActionEmptyState *>(surface.contentWidget());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No problems found in ") + QFileInfo(projectPath).fileName() + u'.');
+}

@@ -87,3 +87,49 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     view.statusBar()->refreshNow();
     EXPECT_EQ(view.statusBar()->shownStatusText(), QStringLiteral("Quelbo Helper is not running"));
 }
+
+TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsavedEdit)
+{
+    write("crash.py", "name = input('Name? ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n");
+    write("notes.py", "print('saved version')\n");
+    auto model = makeSession();
+    QuelboWorkspaceView view(model);
+    view.resize(1200, 780);
+    view.show();
+    model->documentsModel().openFile(url("notes.py"));
+    auto *card = view.centreArea()->editorCard();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
+    auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
+    QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000)) << "the page loaded no document";
+    auto typed = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').setValue(\"print('unsaved edit')\\n\", 1)"));
+    QTRY_VERIFY_WITH_TIMEOUT(typed.isFinished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->documents().isDirty, 10000);
+
+    // The active configuration runs the other file, so nothing is saved.
+    QuelboRunConfiguration crash;
+    crash.id = QStringLiteral("crash");
+    crash.name = QStringLiteral("crash");
+    crash.scriptPath = file(QStringLiteral("crash.py"));
+    crash.workingDirectoryPath = projectPath;
+    model->projectStore().setRunConfigurations({crash}, crash.id);
+    model->runModel().setUsesCurrentSelectedFile(false);
+    model.session->execution().runActiveConfiguration();
+    QTRY_VERIFY_WITH_TIMEOUT(model->run().runInputPrompt.has_value(), 30000);
+    model.session->execution().setRunInput(QStringLiteral("Ada"));
+    model.session->execution().submitRunInput();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->run().isRunning, 30000);
+    const QString output = model->run().output;
+    EXPECT_TRUE(output.contains(QStringLiteral("Hello Ada"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Python exited with signal 11 (SIGSEGV)."))) << output.toStdString();
+
+    // The window and the unsaved text are still there.
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_EQ(read("notes.py"), QByteArray("print('saved version')\n"));
+    auto text = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').getValue()"));
+    QTRY_VERIFY_WITH_TIMEOUT(text.isFinished(), 30000);
+    const auto value = text.result();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->toString(), QStringLiteral("print('unsaved edit')\n"));
+}

@@ -30,6 +30,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QApplication>
@@ -667,6 +669,62 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
     card->refreshNow();
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
+}
+
+// The keyboard follows what the user opened: the editor takes it from the
+// welcome page it replaces (so Space writes no file), and after each file
+// opened from a list or a tab; typing in a text field elsewhere keeps it.
+TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
+{
+    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
+    QuelboWorkspaceSurfaceFactories::shared().webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        auto *editor = new QPlainTextEdit(parent);
+        editor->setObjectName(QStringLiteral("editorDouble"));
+        return editor;
+    };
+    auto model = makeSession();
+    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto view = makeView(model);
+    auto *card = view->centreArea()->editorCard();
+    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
+        model->documentsModel().closeFileWithoutSaving(open);
+    card->refreshNow();
+    auto *welcome = qobject_cast<QuelboWelcomeView *>(card->contentWidget());
+    ASSERT_TRUE(welcome);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    welcome->createFileButton()->setFocus();
+    ASSERT_TRUE(welcome->createFileButton()->hasFocus());
+    const auto editorHasFocus = [&] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("editorDouble");
+    };
+
+    model->documentsModel().openFile(url("a.py"));
+    card->refreshNow();
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard from the welcome page";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(file("untitled.py"))) << "Space reached a hidden button";
+
+    // From a list (here the tab bar) to the next file opened.
+    card->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    card->tabBar()->setFocus();
+    ASSERT_FALSE(editorHasFocus());
+    model->documentsModel().openFile(url("b.py"));
+    card->refreshNow();
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard for the opened file";
+
+    // A file opened while the user types elsewhere leaves the keyboard there.
+    auto *field = new QLineEdit(view.get());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    model->documentsModel().openFile(url("c.py"));
+    card->refreshNow();
+    QTest::qWait(50);
+    EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)
