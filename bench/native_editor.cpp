@@ -4,7 +4,9 @@
 // keystroke under 16 ms), each beside a plain text widget holding the same
 // text, the reference for what the widget toolkit itself costs. And the
 // opening of a 10 MB file: how long the window cannot answer at most, beside
-// the plain widget given the whole text at once.
+// the plain widget given the whole text at once. And the opening of a 5.7 MB
+// JSON file on one line (goal: no gap of the window above 100 ms), beside the
+// plain widget given the same line.
 //
 // A keystroke is timed from the key event to the end of the repaint of the
 // text, including the editor's work on the window's model; the debounced
@@ -230,6 +232,55 @@ void BM_PlainWidgetOpen10MB(benchmark::State &state)
     }
 }
 
+// A 5.7 MB JSON document on one line, as minified data files are.
+QString oneLineJson()
+{
+    QString text = QStringLiteral("[");
+    for (int i = 0; text.size() < 5'700'000; ++i)
+        text += QStringLiteral("{\"id\":%1,\"name\":\"item %1\",\"tags\":[\"a\",\"b\"],\"nested\":{\"x\":[1,2,3]}},").arg(i);
+    text.chop(1);
+    return text + u']';
+}
+
+// The widest gap of the window while the one-line file opens and its caret
+// sits after the opening bracket (where bracket matching would walk it).
+void BM_NativeOpenOneLineJson(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        Watchdog watchdog;
+        Editor editor(QStringLiteral("one-line.json"));
+        QEventLoop loop;
+        QObject::connect(&editor.editor->coordinator(), &QuelboCodeEditorController::documentLoaded, &loop, &QEventLoop::quit);
+        loop.exec();
+        editor.editor->textView()->setSelectedRange({1, 0});
+        editor.editor->textView()->viewport()->repaint();
+        QTest::qWait(100);
+        state.SetIterationTime(watchdog.widestGapSeconds());
+        state.counters["until_shown_ms"] = double(total.nsecsElapsed()) / 1e6;
+    }
+}
+
+// The reference: the plain text widget given the same line at once.
+void BM_PlainWidgetOpenOneLineJson(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Watchdog watchdog;
+        QPlainTextEdit view;
+        view.resize(1000, 800);
+        view.show();
+        QTimer::singleShot(0, &view, [&view] {
+            QFile file(projectPath() + QStringLiteral("/one-line.json"));
+            file.open(QIODevice::ReadOnly);
+            view.setPlainText(QString::fromUtf8(file.readAll()));
+            view.viewport()->repaint();
+        });
+        QTest::qWait(100);
+        state.SetIterationTime(watchdog.widestGapSeconds());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_NativeLoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -238,6 +289,8 @@ BENCHMARK(BM_NativeKeystroke)->Arg(0)->Arg(1)->ArgName("middle")->UseManualTime(
 BENCHMARK(BM_PlainWidgetKeystroke)->Arg(0)->Arg(1)->ArgName("middle")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_NativeOpen10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainWidgetOpen10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NativeOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainWidgetOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
@@ -255,6 +308,7 @@ int main(int argc, char **argv)
     while (ten.size() < 10 * 1024 * 1024)
         ten += ten;
     writeFile(QStringLiteral("ten.py"), ten.left(10 * 1024 * 1024));
+    writeFile(QStringLiteral("one-line.json"), oneLineJson());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,6 +22,10 @@
 // from the script call that types one character to the model's revision
 // change; it includes the page's 60 ms gathering of a typing burst into one
 // report (counted separately as gather_ms).
+//
+// And the opening of a 5.7 MB JSON file on one line: the widest gap of the
+// window's event loop until the page holds the document (goal: under 100 ms),
+// beside the bare page given the same line by one script call.
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
@@ -38,6 +42,7 @@
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -298,6 +303,52 @@ void BM_BareAcePageEditReadBack(benchmark::State &state)
     state.counters["chars"] = double(length);
 }
 
+// A timer on the main thread ticking every 5 ms: the widest gap between its
+// ticks is the longest time the window could not answer.
+struct Watchdog {
+    QElapsedTimer sinceTick;
+    qint64 widestGap = 0;
+    QTimer timer;
+
+    Watchdog()
+    {
+        sinceTick.start();
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        timer.start();
+    }
+    double widestGapSeconds() { return double(std::max(widestGap, sinceTick.nsecsElapsed())) / 1e9; }
+};
+
+const QString kOneLineJson = QStringLiteral("one-line.json");
+
+void BM_WebEditorOpenOneLineJson(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        Watchdog watchdog;
+        WebEditor editor(kOneLineJson);
+        spinUntil([&] { return editor.loaded; });
+        state.SetIterationTime(watchdog.widestGapSeconds());
+        state.counters["until_loaded_ms"] = double(total.nsecsElapsed()) / 1e6;
+    }
+}
+
+void BM_BareAcePageOpenOneLineJson(benchmark::State &state)
+{
+    const QString text = readFile(kOneLineJson);
+    for (auto _ : state) {
+        BarePage page;
+        Watchdog watchdog;
+        page.setText(text);
+        state.SetIterationTime(watchdog.widestGapSeconds());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_WebEditorLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -307,6 +358,8 @@ BENCHMARK(BM_WebEditorEditReachesModel)->Arg(1)->Arg(10)->ArgName("MB")->UseManu
 BENCHMARK(BM_WebEditorTabSwitch)->Name("BM_WebEditorTabSwitch/10000lines")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareAcePageSessionSwitch)->Name("BM_BareAcePageSessionSwitch/10000lines")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareAcePageEditReadBack)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WebEditorOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareAcePageOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
@@ -327,6 +380,15 @@ int main(int argc, char **argv)
         QFile file(projectPath() + u'/' + fileName(megabytes));
         file.open(QIODevice::WriteOnly);
         file.write(pythonText(megabytes * 1024 * 1024).toUtf8());
+    }
+    {
+        QString json = QStringLiteral("[");
+        for (int i = 0; json.size() < 5'700'000; ++i)
+            json += QStringLiteral("{\"id\":%1,\"name\":\"item %1\",\"tags\":[\"a\",\"b\"]},").arg(i);
+        json.chop(1);
+        QFile file(projectPath() + u'/' + kOneLineJson);
+        file.open(QIODevice::WriteOnly);
+        file.write((json + u']').toUtf8());
     }
     for (const auto &[name, text] : {std::pair{kSwitchFile, numberedLines(10000)}, std::pair{kOtherFile, QStringLiteral("other = 1\n")}}) {
         QFile file(projectPath() + u'/' + name);

@@ -111,6 +111,8 @@ public:
     static constexpr qsizetype sizeLimit = 300000;
     // How far from the caret a bracket's partner is looked for.
     static constexpr qsizetype bracketMatchReach = 5000;
+    // A line longer than this is shown plain in a large text: no colours.
+    static constexpr qsizetype longLineLimit = 10000;
     // Files larger than this are read and built off the main thread, so the
     // window stays live while they open.
     static constexpr qint64 backgroundLoadBytes = 2 * 1024 * 1024;

@@ -192,31 +192,47 @@ void QuelboCodeEditorController::highlightNow(bool withDecorations)
     QTextDocument *document = textView->document();
     const QString &text = textView->text();
     Range range{0, text.size()};
+    // The stretches to colour: the whole text, or in a large one the visible
+    // lines; a very long line is left uncoloured either way (its colours
+    // would cost a pass over the whole line on every change).
+    QList<Range> stretches;
     if (text.size() > sizeLimit) {
         const QTextBlock first = textView->firstVisibleTextBlock();
         QTextBlock last = first;
         const int bottom = textView->viewport()->height();
+        qsizetype start = first.position();
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
             last = block;
+            if (block.length() > longLineLimit) {
+                if (block.position() > start)
+                    stretches.append({start, block.position() - 1 - start});
+                start = block.position() + block.length();
+            }
             if (textView->blockGeometry(block).top() > bottom)
                 break;
         }
         range = {first.position(), last.position() + last.length() - 1 - first.position()};
         range.length = std::max<qsizetype>(0, std::min(range.length, text.size() - range.location));
+        if (start < range.end())
+            stretches.append({start, range.end() - start});
+    } else {
+        stretches.append(range);
     }
     QHash<int, QList<QTextLayout::FormatRange>> formats;
     const QuelboEditorLanguage language = textView->language;
-    QuelboPythonHighlighter::enumerateHighlights(language, text, range, [&](QuelboSyntaxRole role, Range span) {
-        QTextCharFormat format;
-        format.setForeground(color(role));
-        for (QTextBlock block = document->findBlock(int(span.location)); block.isValid() && block.position() < span.end();
-             block = block.next()) {
-            const int start = int(std::max<qsizetype>(span.location, block.position()) - block.position());
-            const int end = int(std::min<qsizetype>(span.end(), block.position() + block.length() - 1) - block.position());
-            if (end > start)
-                formats[block.blockNumber()].append({start, end - start, format});
-        }
-    });
+    for (const Range &stretch : std::as_const(stretches)) {
+        QuelboPythonHighlighter::enumerateHighlights(language, text, stretch, [&](QuelboSyntaxRole role, Range span) {
+            QTextCharFormat format;
+            format.setForeground(color(role));
+            for (QTextBlock block = document->findBlock(int(span.location)); block.isValid() && block.position() < span.end();
+                 block = block.next()) {
+                const int start = int(std::max<qsizetype>(span.location, block.position()) - block.position());
+                const int end = int(std::min<qsizetype>(span.end(), block.position() + block.length() - 1) - block.position());
+                if (end > start)
+                    formats[block.blockNumber()].append({start, end - start, format});
+            }
+        });
+    }
     // Only blocks whose colours changed are laid out again.
     const QTextBlock last = document->findBlock(int(range.end()));
     for (QTextBlock block = document->findBlock(int(range.location)); block.isValid(); block = block.next()) {

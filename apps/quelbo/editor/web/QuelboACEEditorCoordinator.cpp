@@ -46,6 +46,9 @@ bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 // A leading U+FEFF is the file's byte-order mark, not text to edit.
 constexpr QChar byteOrderMark(0xFEFF);
 
+// Documents longer than this (in UTF-16 units) reach the page in pieces of this length.
+constexpr qsizetype textPieceLength = 512 * 1024;
+
 QString withoutByteOrderMark(const QString &text)
 {
     return text.startsWith(byteOrderMark) ? text.mid(1) : text;
@@ -255,9 +258,24 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
     const QString themeName = currentThemeName(isDark);
     const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), isDark, themeName);
     appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
-    const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(url, pageText);
-    pageSessions_.insert(sessionKey(url), content.id);
-    const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
+    QJsonObject record =
+        QuelboAceDocumentPayload::forFile(url, pageText.size() > textPieceLength ? QString() : pageText).toJson();
+    pageSessions_.insert(sessionKey(url), record.value(QStringLiteral("id")).toString());
+    if (pageText.size() > textPieceLength) {
+        // A large document goes to the page in pieces, so no single page
+        // call carries megabytes; the session is then made from the pieces.
+        for (qsizetype at = 0, index = 0; at < pageText.size(); ++index) {
+            qsizetype end = std::min(pageText.size(), at + textPieceLength);
+            if (end < pageText.size() && pageText[end - 1].isHighSurrogate())
+                --end; // never split a character in two
+            evaluate(QStringLiteral("main.stage_text_piece(%1,'%2')")
+                         .arg(index)
+                         .arg(QuelboTextUtil::base64EncodedUTF8(pageText.mid(at, end - at))));
+            at = end;
+        }
+        record.insert(QStringLiteral("staged"), true);
+    }
+    const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(record)
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
                            + QStringLiteral("')");
     evaluate(script).then(this, [this, url, loadedText, pageText, restoredCaret](const QuelboEditorResult<QVariant> &result) {
@@ -272,6 +290,9 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
         documentLoaded_ = true;
         pageGone_ = false;
         applyReadOnly(url);
+        // The plain mode: no colouring pass over very long lines.
+        if (model_ && model_->documentsModel().isPlainDocument(url))
+            evaluate(QStringLiteral("ace.edit('editor').session.setMode('ace/mode/text')"));
         // The page splits lines as it likes (a file with mixed line breaks
         // comes back with one kind): the copy then takes the page's text.
         const QVariantMap held = result->toMap();

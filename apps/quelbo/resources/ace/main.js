@@ -733,7 +733,9 @@
       var content = decodeRecord(contentBase64);
       var settings = decodeRecord(settingsBase64);
       var mode = modeForPath(content.path);
-      var session = ace.createEditSession(content.contents || '', mode);
+      var text = content.staged ? (state.stagedText || []).join('') : (content.contents || '');
+      state.stagedText = null;
+      var session = ace.createEditSession(text, mode);
       session.setUndoManager(new ace.UndoManager());
       state.sessionId = content.id;
       state.path = content.path || '';
@@ -753,6 +755,12 @@
       var value = session.getValue();
       session.$quelboLength = value.length;
       return { length: value.length, hash: textHash(value), session: session.$quelboToken };
+    },
+    // A large document arrives in pieces before the session that shows it.
+    stage_text_piece: function (index, pieceBase64) {
+      if (index === 0) state.stagedText = [];
+      state.stagedText.push(decodeText(pieceBase64));
+      return true;
     },
     // A document that could not be read: an empty page that takes no typing.
     show_unreadable_document: function () {

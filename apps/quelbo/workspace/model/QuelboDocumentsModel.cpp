@@ -19,6 +19,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <utility>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,14 @@ void QuelboDocumentsModel::recordDocumentKind(const QUrl &fileURL)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(bytes);
     state_.documentKinds.insert(key, decoder.hasError() ? QuelboDocumentKind::binary : QuelboDocumentKind::text);
+    bool plain = file.size() > plainModeBytes;
+    for (qsizetype start = 0; !plain && start < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        plain = (end < 0 ? bytes.size() : end) - start > plainModeLineLength;
+        start = end < 0 ? bytes.size() : end + 1;
+    }
+    if (plain)
+        state_.plainDocuments.insert(key);
 }
 
 std::optional<QuelboDocumentsModel::ReadOnlyReason> QuelboDocumentsModel::findReadOnlyReason(const QUrl &fileURL) const
@@ -117,6 +127,8 @@ std::optional<QuelboDocumentsModel::ReadOnlyReason> QuelboDocumentsModel::findRe
         return std::nullopt; // a file still to be written
     // Compared by canonical paths, so a link into the project counts as inside
     // and "/a/p2" is not taken for a file of "/a/p".
+    if (state_.acceptedLargeFiles.contains(key))
+        return ReadOnlyReason::tooLarge;
     const QString root = QFileInfo(projectURL_.toLocalFile()).canonicalFilePath();
     const QString canonical = info.canonicalFilePath();
     if (projectURL_.isLocalFile() && !root.isEmpty() && !canonical.startsWith(root + u'/'))
@@ -149,13 +161,27 @@ QString QuelboDocumentsModel::readOnlyNotice(ReadOnlyReason reason)
         return QStringLiteral("Read-only: this file\u2019s permissions don\u2019t allow saving it. Save As keeps your changes elsewhere.");
     case ReadOnlyReason::outsideProject:
         return QStringLiteral("Read-only: this file is outside the project.");
+    case ReadOnlyReason::tooLarge:
+        return QStringLiteral("Read-only: this file is too large to edit. Highlighting and code features are off.");
     }
     return {};
 }
 
+bool QuelboDocumentsModel::isPlainDocument(const std::optional<QUrl> &fileURL) const
+{
+    return fileURL && state_.plainDocuments.contains(keyOf(*fileURL));
+}
+
+QString QuelboDocumentsModel::plainModeNotice()
+{
+    return QStringLiteral("Plain mode: this file is large or has very long lines, so highlighting and bracket matching are "
+                          "limited.");
+}
+
 bool QuelboDocumentsModel::acceptsEdits(const std::optional<QUrl> &fileURL) const
 {
-    return readOnlyReason(fileURL) != ReadOnlyReason::outsideProject;
+    const auto reason = readOnlyReason(fileURL);
+    return reason != ReadOnlyReason::outsideProject && reason != ReadOnlyReason::tooLarge;
 }
 
 std::optional<QuelboDocumentsModel::FileStamp> QuelboDocumentsModel::FileStamp::of(const QString &path)
@@ -234,6 +260,19 @@ void QuelboDocumentsModel::openFileRequest(const QUrl &fileURL, std::optional<qi
 
 void QuelboDocumentsModel::openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory)
 {
+    // A very large file is asked about before anything reads it.
+    const QString key = keyOf(fileURL);
+    if (!state_.acceptedLargeFiles.contains(key) && !QuelboRegularFile::specialKind(key)
+        && QFileInfo(key).size() > largeFileBytes) {
+        const QPointer<QuelboDocumentsModel> self(this);
+        largeFileOpen_ = [self, fileURL, line, column, recordHistory] {
+            if (self)
+                self->openFileAt(fileURL, line, column, recordHistory);
+        };
+        state_.largeFileConfirmationURL = fileURL;
+        Q_EMIT changed();
+        return;
+    }
     const qint64 generation = ++state_.fileSelectionGeneration;
     const QPointer<QuelboDocumentsModel> self(this);
     Continuation continuation = [self, generation, fileURL, line, column, recordHistory] {
@@ -258,6 +297,33 @@ void QuelboDocumentsModel::openFile(const QUrl &fileURL)
     if (fileURL.path().endsWith(u'/'))
         return;
     openFileRequest(fileURL, std::nullopt);
+}
+
+void QuelboDocumentsModel::openLargeFileReadOnly()
+{
+    const auto url = std::exchange(state_.largeFileConfirmationURL, std::nullopt);
+    Continuation open = std::exchange(largeFileOpen_, {});
+    Q_EMIT changed();
+    if (!url || !open)
+        return;
+    const QString key = keyOf(*url);
+    const qint64 size = QFileInfo(key).size();
+    if (size > largestOpenedBytes) {
+        showError(QStringLiteral("The file \u201c%1\u201d is too large to open (%2 MB). Quelbo opens files of up to %3 MB.")
+                      .arg(QFileInfo(key).fileName())
+                      .arg(size / (1024 * 1024))
+                      .arg(largestOpenedBytes / (1024 * 1024)));
+        return;
+    }
+    state_.acceptedLargeFiles.insert(key);
+    open();
+}
+
+void QuelboDocumentsModel::cancelLargeFileOpen()
+{
+    state_.largeFileConfirmationURL.reset();
+    largeFileOpen_ = {};
+    Q_EMIT changed();
 }
 
 void QuelboDocumentsModel::openDefaultFile()

@@ -49,7 +49,18 @@ public:
     // Why the window does not write a file where it is: its permissions (or
     // its folder's) forbid it, or it lies outside the project (a bundled stub,
     // the standard library) and is shown for reading only.
-    enum class ReadOnlyReason { permissions, outsideProject };
+    // A file too large to edit is opened, once the user agreed, for reading
+    // only and without the code features.
+    enum class ReadOnlyReason { permissions, outsideProject, tooLarge };
+
+    // Files larger than this open only after a question, read-only.
+    static constexpr qint64 largeFileBytes = 50 * 1024 * 1024;
+    // Files larger than this are not opened at all: they are never read whole.
+    static constexpr qint64 largestOpenedBytes = 256 * 1024 * 1024;
+    // Files larger than this, or with a line longer than the next, are shown
+    // in the plain mode: editable, with colours and code aids limited.
+    static constexpr qint64 plainModeBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype plainModeLineLength = 10000;
 
     struct State {
         QList<QUrl> openFiles;                 // tabs in order, each file once
@@ -66,6 +77,12 @@ public:
         std::optional<QUrl> reloadDiscardConfirmationURL;
         // A save of a read-only file waits for the user: another place, or nothing.
         std::optional<QUrl> readOnlySaveConfirmationURL;
+        // A file over the large-file size waits for the user before it is opened.
+        std::optional<QUrl> largeFileConfirmationURL;
+        // Large files the user agreed to open read-only, by standardized path.
+        QSet<QString> acceptedLargeFiles;
+        // Files shown in the plain mode (large, or with very long lines), by standardized path.
+        QSet<QString> plainDocuments;
         // Keyed by standardized path, as found when the file was opened.
         QHash<QString, ReadOnlyReason> readOnlyReasons;
         // Stamp of the newest open request; a pending open runs only while it matches.
@@ -130,6 +147,9 @@ public:
     // project is shown for reading only; one whose permissions forbid
     // writing can still be edited and saved elsewhere.
     bool acceptsEdits(const std::optional<QUrl> &fileURL) const;
+    bool isPlainDocument(const std::optional<QUrl> &fileURL) const;
+    // The sign over a file shown in the plain mode.
+    static QString plainModeNotice();
     QString selectedFileDisplayName() const;
     static bool isPreviewable(const QUrl &fileURL);
 
@@ -141,6 +161,9 @@ public:
     void openWithoutHistory(const QUrl &fileURL, qint64 line, qint64 column);
     // main.py, else README.md, when the project has one.
     void openDefaultFile();
+    // The answers to "Open Large File?".
+    void openLargeFileReadOnly();
+    void cancelLargeFileOpen();
     void closeFile(const QUrl &fileURL);
     void closeFileWithoutSaving(const QUrl &fileURL);
 
@@ -234,6 +257,8 @@ private:
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;
     std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
     Continuation unsavedChangesContinuation_;
+    // The open that waits for the answer about a large file.
+    Continuation largeFileOpen_;
     QList<std::function<void(Continuation)>> pendingSaves_;
     bool saveRunning_ = false;
 };

@@ -162,7 +162,9 @@ void QuelboEditorCard::refreshDocumentNotice()
     const auto &documents = model().documentsModel();
     const auto selected = model().documents().selectedFileURL;
     const auto reason = documents.readOnlyReason(selected);
-    const QString text = reason ? QuelboDocumentsModel::readOnlyNotice(*reason) : QString();
+    const QString text = reason                                ? QuelboDocumentsModel::readOnlyNotice(*reason)
+                         : documents.isPlainDocument(selected) ? QuelboDocumentsModel::plainModeNotice()
+                                                               : QString();
     if (documentNotice_->text() != text)
         documentNotice_->setText(text);
     QPalette colours = documentNotice_->palette();

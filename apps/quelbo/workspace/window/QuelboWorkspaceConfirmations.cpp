@@ -99,6 +99,8 @@ QString QuelboWorkspaceConfirmations::title(Alert alert)
         return QStringLiteral("Save Changes?");
     case Alert::saveReadOnly:
         return QStringLiteral("Read-Only File");
+    case Alert::openLargeFile:
+        return QStringLiteral("Open Large File?");
     case Alert::createEnvironment:
         return QStringLiteral("Create the Project .venv?");
     case Alert::trustFolder:
@@ -128,6 +130,11 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
     case Alert::saveReadOnly:
         return fileName(fileURL, true) + QStringLiteral(" is read-only, and Quelbo doesn't change a file's permissions to "
                                                         "save it. Save your changes to another file instead?");
+    case Alert::openLargeFile: {
+        const qint64 megabytes = fileURL ? QFileInfo(fileURL->toLocalFile()).size() / (1024 * 1024) : 0;
+        return fileName(fileURL, true) + QStringLiteral(" is %1 MB. Quelbo opens a file this large read-only, without "
+                                                        "highlighting or code features.").arg(megabytes);
+    }
     case Alert::createEnvironment:
         return QuelboPackagesController::environmentCreationQuestion();
     case Alert::trustFolder:
@@ -163,6 +170,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
         return m.documents().unsavedChangesConfirmationURL.has_value();
     case Alert::saveReadOnly:
         return m.documents().readOnlySaveConfirmationURL.has_value();
+    case Alert::openLargeFile:
+        return m.documents().largeFileConfirmationURL.has_value();
     case Alert::createEnvironment:
         return session_ && session_->services().packages().state().environmentCreationAsked;
     case Alert::trustFolder:
@@ -195,8 +204,8 @@ void QuelboWorkspaceConfirmations::sync()
     if (!model_ || syncing_)
         return;
     syncing_ = true;
-    for (Alert alert : {Alert::saveChanges, Alert::saveReadOnly, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges, Alert::fileChangedByGit,
-                        Alert::createBranch, Alert::createEnvironment, Alert::trustFolder, Alert::error}) {
+    for (Alert alert : {Alert::saveChanges, Alert::saveReadOnly, Alert::openLargeFile, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges,
+                        Alert::fileChangedByGit, Alert::createBranch, Alert::createEnvironment, Alert::trustFolder, Alert::error}) {
         QPointer<QDialog> &dialog = alerts_[int(alert)];
         const bool want = wants(alert);
         if (want && !dialog) {
@@ -271,6 +280,11 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
     case Alert::saveReadOnly:
         box->setInformativeText(message(alert, m.documents().readOnlySaveConfirmationURL));
         box->setDefaultButton(box->addButton(QStringLiteral("Save As\u2026"), QMessageBox::AcceptRole));
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        break;
+    case Alert::openLargeFile:
+        box->setInformativeText(message(alert, m.documents().largeFileConfirmationURL));
+        box->setDefaultButton(box->addButton(QStringLiteral("Open Read-Only"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::createEnvironment:
@@ -382,6 +396,12 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         m.documentsModel().dismissReadOnlySave();
         if (button == QStringLiteral("Save As\u2026"))
             chooseSaveAsDestination();
+        break;
+    case Alert::openLargeFile:
+        if (button == QLatin1String("Open Read-Only"))
+            m.documentsModel().openLargeFileReadOnly();
+        else
+            m.documentsModel().cancelLargeFileOpen();
         break;
     case Alert::createEnvironment:
         if (session_)

@@ -2,6 +2,7 @@
 // state, failed loads, line endings, folds, decorations and the bridge.
 #include "CodeEditorFixture.h"
 #include "apps/quelbo/workspace/model/SaveKeepingCases.h"
+#include "support/EventLoopProbe.h"
 #include "support/SpecialEntries.h"
 
 #include <QApplication>
@@ -399,6 +400,28 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
     select(QStringLiteral("own.py"));
     EXPECT_FALSE(view().isReadOnly());
     EXPECT_FALSE(model->documentsModel().readOnlyReason(url(QStringLiteral("own.py"))).has_value());
+}
+
+// The 5.7 MB one-line JSON file opens, and the caret beside its first
+// bracket, without the window freezing (bracket matching once walked the
+// line for minutes). The one layout of the line still takes a second or more
+// on a busy machine; the benchmark shows it, this bound only catches a freeze.
+TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindow)
+{
+    const QByteArray json = oneLineJson(5'700'000);
+    write(QStringLiteral("data.json"), json);
+    makeEditor();
+    EventLoopProbe probe;
+    QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
+    model->documentsModel().openFile(url(QStringLiteral("data.json")));
+    ASSERT_TRUE(loaded.wait(60000));
+    view().setSelectedRange({1, 0});
+    view().viewport()->repaint();
+    QTest::qWait(200);
+    EXPECT_LT(probe.widestGapMs(), 20000);
+    EXPECT_EQ(view().textLength(), json.size());
+    EXPECT_TRUE(model->documentsModel().isPlainDocument(url(QStringLiteral("data.json")))) << "shown with the plain-mode notice";
+    EXPECT_FALSE(view().isReadOnly()) << "the plain mode stays editable";
 }
 
 // Opening a named pipe or a socket is refused at once with what it is; the

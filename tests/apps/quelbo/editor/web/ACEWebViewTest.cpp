@@ -1,6 +1,7 @@
 // The web editor against the real editor page in a real web engine.
 #include "EditorModelFixture.h"
 #include "apps/quelbo/workspace/model/SaveKeepingCases.h"
+#include "support/EventLoopProbe.h"
 #include "support/SpecialEntries.h"
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
@@ -403,6 +404,37 @@ TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
     view.reset();
     open(put(QStringLiteral("own.py"), "y = 2\n"));
     EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a project file takes typing again";
+}
+
+// A large document reaches the page in pieces and arrives whole, with a
+// character of two UTF-16 units where a piece would otherwise end.
+TEST_F(ACEWebViewTest, ALargeDocumentArrivesWholeThroughPieces)
+{
+    QString text;
+    while (text.size() < 512 * 1024 - 1)
+        text += QStringLiteral("row = 'ünï' # %1\n").arg(text.size());
+    text.truncate(512 * 1024 - 1);
+    text += QStringLiteral("🐍 across the first piece's end\n");
+    while (text.size() < 1300 * 1024)
+        text += QStringLiteral("more = %1\n").arg(text.size());
+    const QUrl fileURL = put(QStringLiteral("large.py"), text.toUtf8());
+    open(fileURL);
+    const auto content = await(view->coordinator()->currentContent());
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->size(), text.size());
+    EXPECT_TRUE(*content == text) << "the pieces were joined in order, every character whole";
+}
+
+// The 5.7 MB one-line JSON file opens without stalling the window for long
+// (the benchmark holds the goal; this bound only catches a freeze).
+TEST_F(ACEWebViewTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindow)
+{
+    const QByteArray json = oneLineJson(5'700'000);
+    const QUrl fileURL = put(QStringLiteral("data.json"), json);
+    EventLoopProbe probe;
+    open(fileURL);
+    EXPECT_LT(probe.widestGapMs(), 3000);
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getLine(0).length")).toLongLong(), json.size());
 }
 
 TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)

@@ -177,3 +177,61 @@ TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
     model->documentsModel().documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
     EXPECT_EQ(model->documentsModel().coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
 }
+
+namespace {
+
+// Bytes this process has read through system calls so far.
+qint64 bytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A file over the large-file size opens only after a question, and then for
+// reading only; one too large to hold is refused without being read.
+TEST_F(WorkspaceModelTest, AVeryLargeFileIsAskedAboutAndNeverReadWhole)
+{
+    write("a.py", "a\n");
+    for (const auto &[name, size] : {std::pair{"big.json", qint64(60) << 20}, std::pair{"huge.bin", qint64(1) << 30}}) {
+        QFile sparse(file(name));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(size));
+    }
+    auto model = makeModel();
+    auto &documents = model->documentsModel();
+    documents.openFile(url("a.py"));
+    ASSERT_EQ(model->documents().selectedFileURL, url("a.py"));
+
+    documents.openFile(url("big.json"));
+    EXPECT_EQ(model->documents().largeFileConfirmationURL, url("big.json"));
+    EXPECT_EQ(model->documents().selectedFileURL, url("a.py")) << "nothing opens before the answer";
+    documents.cancelLargeFileOpen();
+    EXPECT_FALSE(model->documents().largeFileConfirmationURL);
+    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+
+    documents.openFile(url("big.json"));
+    documents.openLargeFileReadOnly();
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.json")));
+    EXPECT_EQ(documents.readOnlyReason(url("big.json")), QuelboDocumentsModel::ReadOnlyReason::tooLarge);
+    EXPECT_FALSE(documents.acceptsEdits(url("big.json")));
+    documents.openFile(url("a.py"));
+    documents.openFile(url("big.json"));
+    EXPECT_FALSE(model->documents().largeFileConfirmationURL) << "asked once per file";
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.json")));
+
+    const qint64 readBefore = bytesReadByProcess();
+    documents.openFile(url("huge.bin"));
+    EXPECT_EQ(model->documents().largeFileConfirmationURL, url("huge.bin"));
+    documents.openLargeFileReadOnly();
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("too large to open"))) << model->errorMessage()->toStdString();
+    EXPECT_EQ(model->documents().selectedFileURL, url("big.json"));
+    EXPECT_LT(bytesReadByProcess() - readBefore, qint64(16) << 20) << "the huge file was read";
+}

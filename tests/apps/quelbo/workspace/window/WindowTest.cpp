@@ -325,6 +325,28 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
     EXPECT_TRUE(model->documents().isDirty) << "the edit is kept for a save elsewhere";
 }
 
+// A file over the large-file size is asked about; opened, it says it is read-only.
+TEST_F(WorkspaceWindowTest, ALargeFileIsAskedAboutThenShownReadOnly)
+{
+    {
+        QFile sparse(file("big.log"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(60) << 20));
+    }
+    auto model = makeSession();
+    auto view = makeView(model);
+    auto *card = view->centreArea()->editorCard();
+    auto *confirmations = view->confirmations();
+    model->documentsModel().openFile(url("big.log"));
+    QTRY_VERIFY(confirmations->shown(Alert::openLargeFile));
+    ASSERT_TRUE(confirmations->press(Alert::openLargeFile, QStringLiteral("Open Read-Only")));
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.log")));
+    card->refreshNow();
+    EXPECT_FALSE(card->documentNotice()->isHidden());
+    EXPECT_EQ(card->documentNotice()->text(),
+              QuelboDocumentsModel::readOnlyNotice(QuelboDocumentsModel::ReadOnlyReason::tooLarge));
+}
+
 TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
 {
     auto model = makeSession();
