@@ -46,10 +46,11 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
                 }
                 logDebug(QStringLiteral("   - repl_execute returned"));
                 logDebug(QStringLiteral("<<< vyn_execute_script completed"));
-                // A negative status is the signal that ended the worker's program.
                 std::optional<QuelboExitStatus> status;
-                if (result->exitStatus)
-                    status = QuelboExitStatus::fromReportedCode(*result->exitStatus);
+                if (result->endedBySignal)
+                    status = QuelboExitStatus::killedBySignal(*result->endedBySignal);
+                else if (result->exitStatus)
+                    status = QuelboExitStatus::exited(*result->exitStatus);
                 finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, status));
             };
         // A run asked for before the interpreter is set up is refused here

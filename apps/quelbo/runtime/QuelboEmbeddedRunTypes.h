@@ -37,6 +37,9 @@ struct QuelboEmbeddedRunOutput {
     bool hadOutput = false;
     std::optional<int> exitStatus;
     bool stopped = false;
+    // The signal that ended the process running the program (a crash), as
+    // against an exit status the program chose, which may be negative too.
+    std::optional<int> endedBySignal{};
 };
 
 // What a run of the user's code returns: its standard output and standard

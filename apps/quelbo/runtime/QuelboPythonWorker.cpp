@@ -252,7 +252,9 @@ void QuelboPythonWorker::processEnded(QProcess *process, int exitCode, QProcess:
             output.stderrText = run_->stderrText + (run_->stderrText.isEmpty() || run_->stderrText.endsWith(u'\n') ? QString() : QStringLiteral("\n"))
                 + end + u'\n';
             output.hadOutput = true;
-            output.exitStatus = killed ? -exitCode : exitCode;
+            output.exitStatus = exitCode;
+            if (killed)
+                output.endedBySignal = exitCode;
             complete(output);
         }
         return;
