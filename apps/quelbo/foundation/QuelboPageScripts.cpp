@@ -212,16 +212,26 @@ void afterNextPageFrame(QWebEngineView *view, std::function<void()> done)
         std::function<void()> done;
         bool asking = false;
         bool finished = false;
+        int asks = 0;
     };
     static int calls = 0;
     auto wait = std::make_shared<Wait>(Wait{view, QStringLiteral("__quelboFrameDrawn_") + QString::number(++calls), std::move(done)});
     view->page()->runJavaScript(
         QStringLiteral("window.%1=false;requestAnimationFrame(()=>requestAnimationFrame(()=>{window.%1=true;}))").arg(wait->flag));
-    // The page cannot call back by itself: it is asked every few milliseconds.
+    // The page cannot call back by itself: it is asked every few milliseconds,
+    // for at most two seconds. A page that is not on screen draws no frame,
+    // and asking on would keep the timer running for ever.
     auto *poll = new QTimer(view);
     poll->setInterval(4);
     QObject::connect(poll, &QTimer::timeout, poll, [wait, poll] {
-        if (wait->asking || wait->finished || !wait->view)
+        if (wait->finished || !wait->view)
+            return;
+        if (++wait->asks > 500) {
+            wait->finished = true;
+            poll->deleteLater();
+            return;
+        }
+        if (wait->asking)
             return;
         wait->asking = true;
         wait->view->page()->runJavaScript(QStringLiteral("window.%1").arg(wait->flag), [wait, poll = QPointer(poll)](const QVariant &drawn) {

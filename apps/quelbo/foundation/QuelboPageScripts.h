@@ -32,7 +32,8 @@ QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fil
 // Calls `done` on the main thread once the page has drawn a frame that holds
 // everything it did before the call: two animation frames have begun in the
 // page, and the second begins only after the first was handed over. Not
-// called when the view goes first, nor for a page that draws nothing (hidden).
+// called when the view goes first, nor for a page that draws nothing (hidden)
+// within two seconds: the page is then no longer asked.
 void afterNextPageFrame(QWebEngineView *view, std::function<void()> done);
 
 // The leading name of a script ("editor.setValue" of "editor.setValue(...)").

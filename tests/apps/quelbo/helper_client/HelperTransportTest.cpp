@@ -257,6 +257,9 @@ TEST_F(HelperTransportTest, ObserversHearTheConnectionComeAndGoWithoutARequest)
     ASSERT_TRUE(transport->data(request("v1/status")).has_value());
     EXPECT_EQ(waitFor(heard, 2), std::vector<bool>({true, true}));
     // A Helper that goes away while nothing is asked is heard of at once.
+    // (The stand-in ends its connections before its socket: it stops
+    // answering first, as a Helper that is going away does.)
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok", 0, true});
     fake.kill();
     EXPECT_EQ(waitFor(heard, 3), std::vector<bool>({true, true, false}));
     EXPECT_FALSE(transport->hasActiveConnection());
