@@ -8,6 +8,8 @@
 // children (a language server, say) are counted apart. Each counter is the
 // percentage of one core. The goal is under 1 % for the application and for
 // its web engine. Run from build/bench/ with everything built.
+#include "XvfbDisplay.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,24 +37,7 @@ constexpr int quietSeconds = 10;
 
 QString binary(const char *relative) { return QStringLiteral(QUELBO_BINARY_DIR) + QLatin1String(relative); }
 
-struct Display {
-    Display()
-    {
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        xvfb.waitForStarted();
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
-            number += xvfb.readAllStandardOutput();
-        name = ":" + QString::fromLatin1(number.trimmed());
-    }
-    ~Display()
-    {
-        xvfb.kill();
-        xvfb.waitForFinished();
-    }
-    QProcess xvfb;
-    QString name;
-};
+using Display = XvfbDisplay;
 
 void endProcess(QProcess &process)
 {

@@ -21,6 +21,8 @@
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
 
+#include "XvfbDisplay.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -48,21 +50,7 @@ namespace {
 
 QString program() { return QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo"); }
 
-struct Display {
-    Display()
-    {
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        xvfb.waitForStarted();
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
-            number += xvfb.readAllStandardOutput();
-        name = ":" + QString::fromLatin1(number.trimmed());
-    }
-    ~Display()
-    {
-        xvfb.kill();
-        xvfb.waitForFinished();
-    }
+struct Display : XvfbDisplay {
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -74,8 +62,6 @@ struct Display {
         env.insert("XDG_CACHE_HOME", QStringLiteral(QUELBO_BINARY_DIR "/bench/cache"));
         return env;
     }
-    QProcess xvfb;
-    QString name;
 };
 
 // Sends an empty hand-over until the running instance answers it.
