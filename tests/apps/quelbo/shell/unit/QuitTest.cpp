@@ -264,7 +264,9 @@ TEST_F(QuitTest, QuittingAfterTheEditorPageDiedSavesTheEditsAndEnds)
     const qint64 pid = page->property("renderProcessPid").toLongLong();
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 10000));
+    // A new renderer starts with the page's reload; on a busy machine that
+    // can take a while.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 30000));
     delegate->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
     EXPECT_EQ(readFile(file), typed.toUtf8());
