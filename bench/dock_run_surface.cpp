@@ -15,6 +15,7 @@
 
 #include "MillionLinesRun.h"
 
+#include "EventLoopBlocks.h"
 #include "TimedApplication.h"
 
 #include <QApplication>
@@ -48,27 +49,10 @@ bool showsLastLine(const QuelboRunOutputView &view)
 // measuring the longest gap between two turns. Returns the seconds taken.
 double runMeasuringBlocks(QuelboRunController &execution, const std::function<bool()> &done, double &longestBlockMs)
 {
-    QEventLoop loop;
-    QElapsedTimer sinceTurn;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTurn.nsecsElapsed());
-        sinceTurn.restart();
-        if (done())
-            loop.quit();
-    });
     QElapsedTimer clock;
     clock.start();
-    execution.runActiveConfiguration();
-    sinceTurn.start();
-    probe.start();
-    loop.exec();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    longestBlockMs = double(longest) / 1e6;
-    return seconds;
+    longestBlockMs = longestBlockUntil([&] { execution.runActiveConfiguration(); }, done, false);
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 void BM_MillionLines_RunSurface(benchmark::State &state)

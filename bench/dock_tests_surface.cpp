@@ -16,6 +16,8 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
+#include "EventLoopBlocks.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
@@ -47,32 +49,6 @@ QList<QuelboTestCaseResult> results()
                      qint64(10 + i % 50)});
     }
     return list;
-}
-
-// Turns the event loop until `done`, starting with `act`, and gives the
-// longest gap between two turns in milliseconds.
-double longestBlockUntil(const std::function<void()> &act, const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    QElapsedTimer sinceTurn;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTurn.nsecsElapsed());
-        sinceTurn.restart();
-        if (done())
-            loop.quit();
-    });
-    sinceTurn.start();
-    probe.start();
-    act();
-    // What `act` did at once counts as one block.
-    longest = std::max(longest, sinceTurn.nsecsElapsed());
-    sinceTurn.restart();
-    loop.exec();
-    return double(longest) / 1e6;
 }
 
 // Scrolls the area to its end one page at a time, each page painted before

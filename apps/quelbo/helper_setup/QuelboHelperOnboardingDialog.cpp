@@ -423,7 +423,7 @@ void QuelboHelperOnboardingDialog::refresh()
                         || f.primary == Content::Primary::done;
     primary_->setVisible(button);
     primary_->setText(f.primaryTitle);
-    primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(QuelboIcons::pixmap(f.primarySymbol, Qt::white, 12, this->devicePixelRatioF())));
+    primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(QuelboIcons::pixmap(f.primarySymbol, ink.primaryText(), 12, this->devicePixelRatioF())));
     primary_->setEnabled(f.primaryEnabled);
     primary_->setToolTip(f.primaryHelp);
 }
