@@ -11,10 +11,12 @@
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -162,36 +164,47 @@ QFuture<void> QuelboHelperOnboardingModel::refresh(bool checkForUpdates)
             done->finish();
             return;
         }
-        auto structure = std::make_shared<QuelboProjectStructure>(QuelboProjectStructure::scan(inputs_.projectURL->toLocalFile()));
-        update([&](State &s) { s.declaredDependencyCount = structure->declaredDependencies.size(); });
-        if (!state_.helperAvailable) {
-            update([&](State &s) {
-                s.projectEnvironmentExists = false;
-                s.dependencyStatus = QuelboDependencyStatus::make(structure.get(), {});
-                s.isChecking = false;
-            });
-            done->finish();
-            return;
-        }
-        QuelboFuture::whenFinished(services_.projectEnvironment(*inputs_.projectURL, customInterpreterPath()), this,
-                                   [this, structure, done](const QFuture<Result<ProjectEnvironment>> &reply) {
-            const Result<ProjectEnvironment> environment =
-                reply.resultCount() ? reply.result() : Result<ProjectEnvironment>(std::unexpected(QStringLiteral("Quelbo Helper did not answer.")));
-            update([&](State &s) {
-                if (environment) {
-                    s.projectEnvironmentExists = environment->venvExists;
-                    s.dependencyStatus = QuelboDependencyStatus::make(structure.get(), environment->installedPackages.value_or(QStringList()));
-                } else {
-                    s.projectEnvironmentExists = false;
-                    s.dependencyStatus = QuelboDependencyStatus::make(structure.get(), {});
-                    s.operationError = environment.error();
-                }
-                s.isChecking = false;
-            });
-            done->finish();
+        // The scan walks the project's folders: off the main thread.
+        const QString root = inputs_.projectURL->toLocalFile();
+        const QFuture<std::shared_ptr<QuelboProjectStructure>> scanned = QtConcurrent::run(
+            QuelboApplicationThreadPool::current(), [root] { return std::make_shared<QuelboProjectStructure>(QuelboProjectStructure::scan(root)); });
+        QuelboFuture::whenFinished(scanned, this, [this, done](const QFuture<std::shared_ptr<QuelboProjectStructure>> &scan) {
+            finishRefresh(scan.result(), done);
         });
     });
     return done->future();
+}
+
+void QuelboHelperOnboardingModel::finishRefresh(const std::shared_ptr<QuelboProjectStructure> &structure,
+                                                const std::shared_ptr<QPromise<void>> &done)
+{
+    update([&](State &s) { s.declaredDependencyCount = structure->declaredDependencies.size(); });
+    if (!state_.helperAvailable) {
+        update([&](State &s) {
+            s.projectEnvironmentExists = false;
+            s.dependencyStatus = QuelboDependencyStatus::make(structure.get(), {});
+            s.isChecking = false;
+        });
+        done->finish();
+        return;
+    }
+    QuelboFuture::whenFinished(services_.projectEnvironment(*inputs_.projectURL, customInterpreterPath()), this,
+                               [this, structure, done](const QFuture<Result<ProjectEnvironment>> &reply) {
+        const Result<ProjectEnvironment> environment =
+            reply.resultCount() ? reply.result() : Result<ProjectEnvironment>(std::unexpected(QStringLiteral("Quelbo Helper did not answer.")));
+        update([&](State &s) {
+            if (environment) {
+                s.projectEnvironmentExists = environment->venvExists;
+                s.dependencyStatus = QuelboDependencyStatus::make(structure.get(), environment->installedPackages.value_or(QStringList()));
+            } else {
+                s.projectEnvironmentExists = false;
+                s.dependencyStatus = QuelboDependencyStatus::make(structure.get(), {});
+                s.operationError = environment.error();
+            }
+            s.isChecking = false;
+        });
+        done->finish();
+    });
 }
 
 void QuelboHelperOnboardingModel::checkForCompatibleUpdate()

@@ -5,16 +5,19 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <QUrl>
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QuelboHelperInstallerDownload;
 class QuelboHelperUpdateCoordinator;
 class QuelboProjectStore;
+struct QuelboProjectStructure;
 
 // The state and the work of the Helper set-up dialog: whether a compatible
 // Helper runs, whether the project's .venv exists and its declared
@@ -101,6 +104,8 @@ Q_SIGNALS:
 private:
     void update(const std::function<void(State &)> &change);
     void readHelperFromCoordinator();
+    // The part of refresh that follows the project's scan.
+    void finishRefresh(const std::shared_ptr<QuelboProjectStructure> &structure, const std::shared_ptr<QPromise<void>> &done);
     std::optional<QString> customInterpreterPath() const;
 
     Inputs inputs_;
