@@ -152,6 +152,11 @@ void QuelboCodeEditorController::applyRename(const Request &request, const QList
         const QUrl url = urls.value(key);
         const QList<Definition> &found = byFile[key];
         if (key == shownKey) {
+            // A view that takes no edit would leave its file behind the others.
+            if (textView->isReadOnly()) {
+                refuse(QStringLiteral("“%1” is open for reading only.").arg(QFileInfo(url.toLocalFile()).fileName()));
+                return;
+            }
             shownEdits = renameEdits(textView->text(), found, symbol, newName);
             if (!shownEdits)
                 return stale(url);
