@@ -39,7 +39,7 @@ public:
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text);
     QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange();
     void performCommand(const QString &name);
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column);
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length = 0);
     // After the selected file's bytes changed outside the editor.
     void reloadDocumentFromDisk();
     void documentDidMove(const QUrl &from, const QUrl &to);
