@@ -1,6 +1,7 @@
 #include "QuelboPreferencesRegistration.h"
 
 #include "QuelboEditingSettingsPane.h"
+#include "QuelboHelperPanesRegistration.h"
 #include "QuelboSettingsPanes.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
@@ -11,4 +12,5 @@ void registerPreferencePanes(QuelboSettingsPanes &panes)
     panes.registerPane(QuelboSettingsSection::editor, [](QWidget *parent) -> QWidget * {
         return new QuelboEditingSettingsPane(QuelboEditorSettingsStore::shared(), QuelboEditorEngineManager::shared(), parent);
     });
+    registerHelperAndProviderPanes(panes);
 }
