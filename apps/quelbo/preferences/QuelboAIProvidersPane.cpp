@@ -101,6 +101,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
@@ -130,8 +131,21 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
         segment->setObjectName(quelboAssistantProviderIDRaw(id));
         segments_->addButton(segment, int(id));
         picker->addWidget(segment);
+        picker->addSpacing(4);
     }
     picker->addStretch(1);
+    // The chosen segment in the selection colour, as a segmented control shows it.
+    const QPalette palette = QApplication::palette();
+    QColor edge = palette.color(QPalette::WindowText);
+    edge.setAlphaF(0.25f);
+    const QString segmentStyle =
+        QStringLiteral("QPushButton { padding: 4px 14px; border: 1px solid %1; border-radius: 5px; background: %2; color: %3; }"
+                       "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
+            .arg(QStringLiteral("rgba(%1,%2,%3,%4)").arg(edge.red()).arg(edge.green()).arg(edge.blue()).arg(edge.alphaF()),
+                 palette.color(QPalette::Button).name(), palette.color(QPalette::ButtonText).name(),
+                 palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name());
+    for (QAbstractButton *segment : segments_->buttons())
+        segment->setStyleSheet(segmentStyle);
     connect(segments_, &QButtonGroup::idClicked, this, [this](int id) {
         // Taken one event-loop turn later, as a request from elsewhere is.
         QTimer::singleShot(0, model_, [model = model_, id] { model->selectProvider(ID(id)); });
@@ -162,8 +176,10 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     header->addLayout(names, 1);
     cardColumn->addLayout(header);
     auto *rule = new QFrame(card);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
+    rule->setObjectName(QStringLiteral("providerCardRule"));
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("QFrame#providerCardRule { background: rgba(%1,%2,%3,0.12); border: none; }")
+                            .arg(text.red()).arg(text.green()).arg(text.blue()));
     cardColumn->addWidget(rule);
 
     keyControls_ = new QWidget(card);
@@ -236,13 +252,23 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     render();
     model_->refreshStoredKeyState();
     // A provider asked for before this pane existed.
-    takeRequest();
+    QTimer::singleShot(0, this, &QuelboAIProvidersPane::takeRequest);
 }
 
 QuelboAIProvidersPane::~QuelboAIProvidersPane() = default;
 
+void QuelboAIProvidersPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &QuelboAIProvidersPane::takeRequest);
+}
+
 void QuelboAIProvidersPane::takeRequest()
 {
+    // Only a pane on screen takes the request: a pane the window builds and
+    // drops again in the same turn must not use it up.
+    if (!isVisible())
+        return;
     if (const auto provider = QuelboAIProviderSettingsRequests::shared().take())
         model_->selectProvider(*provider);
 }

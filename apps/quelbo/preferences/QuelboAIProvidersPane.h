@@ -40,6 +40,9 @@ public:
     static QString privacyNote(QuelboAssistantProviderID provider);
     static QString symbolName(QuelboAssistantProviderID provider);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
     void takeRequest();

@@ -95,7 +95,9 @@ QuelboMCPPane::QuelboMCPPane(Services services, QWidget *parent)
         auto *transport = new QHBoxLayout;
         transport->addWidget(QuelboPaneStyle::label(QStringLiteral("Transport"), 12));
         transport->addStretch(1);
-        transport->addWidget(QuelboPaneStyle::label(QStringLiteral("stdio \u00b7 launched on demand"), 12, QFont::Normal, true));
+        QLabel *transportValue = QuelboPaneStyle::label(QStringLiteral("stdio \u00b7 launched on demand"), 12, QFont::Normal, true);
+        transportValue->setWordWrap(false);
+        transport->addWidget(transportValue);
         quelboAddLayoutRow(protocol, transport);
 
         executableHolder_ = new QWidget;

@@ -4,6 +4,9 @@
 #include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/QuelboAIProvidersPane.h"
 #include "apps/quelbo/preferences/QuelboAIProvidersPreferenceModel.h"
+#include "apps/quelbo/preferences/QuelboHelperPanesRegistration.h"
+#include "apps/quelbo/preferences/QuelboSettingsPanes.h"
+#include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "libs/platform/QuelboSecretStore.h"
 #include "support/AwaitFuture.h"
 
@@ -68,7 +71,7 @@ TEST_F(AIProvidersPaneTest, StartsAtOllamaUnlessAProviderWasAskedFor)
     // Asked for while no pane is shown: the next pane takes it.
     openAIProviderSettings(ID::gemini, [](const QString &) {});
     pane = makePane();
-    EXPECT_EQ(pane->model().state().selectedProvider, ID::gemini);
+    ASSERT_TRUE(eventually([&] { return pane->model().state().selectedProvider == ID::gemini; }));
     EXPECT_FALSE(QuelboAIProviderSettingsRequests::shared().hasPending());
 
     // Asked for while a pane is shown: it follows one turn later.
@@ -105,4 +108,24 @@ TEST_F(AIProvidersPaneTest, TheKeyControlsFollowTheStoredKey)
     ASSERT_TRUE(eventually([&] { return button(*pane, "Save Key") != nullptr; }));
     EXPECT_FALSE(button(*pane, "Remove Key"));
     EXPECT_TRUE(shows(*pane, "Stored API key removed."));
+}
+
+TEST_F(AIProvidersPaneTest, AProviderRequestOpensTheSettingsWindowAtIt)
+{
+    QuelboAIProviderSettingsRequests::shared().take();
+    registerHelperAndProviderPanes(QuelboSettingsPanes::shared());
+    QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
+    const auto shownProvider = [&]() -> std::optional<ID> {
+        auto *pane = qobject_cast<QuelboAIProvidersPane *>(window.currentPane());
+        return pane ? std::optional(pane->model().state().selectedProvider) : std::nullopt;
+    };
+    // From another section (one without a pane, where the window builds the
+    // pane twice in one turn), and again while the pane is already shown.
+    QuelboSettingsWindow::showWindow(QuelboSettingsSection::general);
+    for (const ID provider : {ID::anthropic, ID::gemini}) {
+        openAIProviderSettings(provider);
+        ASSERT_TRUE(eventually([&] { return shownProvider() == provider; })) << quelboAssistantProviderIDRaw(provider).toStdString()
+;
+    }
+    window.close();
 }
