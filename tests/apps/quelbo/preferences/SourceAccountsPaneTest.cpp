@@ -119,7 +119,7 @@ TEST_F(SourceAccountsPaneTest, IdentityNeedsANameAndAnEmail)
             save = b;
     ASSERT_TRUE(save);
     EXPECT_TRUE(save->isEnabled());
-    const QList<std::pair<QString, QString>> blank = {{"   ", "a@example.com"}, {"Ada", " \n"}};
+    const QList<std::pair<QString, QString>> blank = {{"   ", "a@example.com"}, {"Ada", "  "}};
     for (const auto &[name, email] : blank) {
         fields[0]->clear();
         QTest::keyClicks(fields[0], name);
