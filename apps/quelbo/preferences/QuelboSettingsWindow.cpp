@@ -15,10 +15,25 @@
 #include <QIcon>
 #include <QJsonArray>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
+// The line between the sidebar and the pane, a faint tone of the text colour.
+class Hairline final : public QWidget {
+public:
+    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.12f);
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
 std::function<void(QuelboSettingsWindow &)> &windowSetUp()
 {
     static std::function<void(QuelboSettingsWindow &)> setUp;
@@ -90,8 +105,12 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
     sidebar_->setIconSize(QSize(16, 16));
     sidebar_->setSpacing(1);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sidebar_->setStyleSheet(QStringLiteral("QListWidget#settingsSidebar { padding: 10px 8px; }"
-                                           "QListWidget#settingsSidebar::item { padding: 5px 6px; border-radius: 5px; }"));
+    sidebar_->setStyleSheet(QStringLiteral(
+        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: 12px 10px; }"
+        "QListWidget#settingsSidebar::item { padding: 5px 6px; border-radius: 6px; color: palette(window-text); }"
+        "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
+        "QListWidget#settingsSidebar::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }"));
+    sidebar_->viewport()->setAutoFillBackground(false);
     for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
         auto *item = new QListWidgetItem(QuelboSettingsSections::title(section), sidebar_);
         item->setData(Qt::UserRole, QuelboSettingsSections::rawValue(section));
@@ -99,11 +118,7 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
     }
     row->addWidget(sidebar_);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    row->addWidget(divider);
+    row->addWidget(new Hairline(this));
 
     auto *detail = new QWidget(this);
     detail->setObjectName(QStringLiteral("settingsDetail"));

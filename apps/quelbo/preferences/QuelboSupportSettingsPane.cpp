@@ -34,6 +34,7 @@ QWidget *featureRow(const QString &symbol, bool tinted, const QString &title, co
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     auto *heading = new QLabel(title, row);
+    heading->setWordWrap(true);
     heading->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
     column->addWidget(heading);
     column->addWidget(QuelboSettingsFormSection::caption(detail, row));
@@ -110,8 +111,9 @@ QuelboSupportSettingsPane::QuelboSupportSettingsPane(Services services, QWidget 
     connect(remove_, &QPushButton::clicked, this, &QuelboSupportSettingsPane::askToRemove);
 
     const std::optional<QUrl> website = services_.supportWebsite ? services_.supportWebsite() : std::nullopt;
-    QuelboSettingsFormSection *resources = addSection(tr("Support Resources"));
+    // Without an address the section would be an empty box: it is left out.
     if (website) {
+        QuelboSettingsFormSection *resources = addSection(tr("Support Resources"));
         support_ = new QPushButton(tr("Open Support Website"));
         support_->setFlat(true);
         support_->setCursor(Qt::PointingHandCursor);

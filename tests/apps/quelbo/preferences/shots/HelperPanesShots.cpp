@@ -32,7 +32,7 @@ int main(int argc, char **argv)
         return fd.has_value();
     }, 20000);
 
-    registerPreferencePanes(QuelboSettingsPanes::shared());
+    registerPreferencePanes(QuelboSettingsPanes::shared(), QuelboPreferenceServices{});
     QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
     const auto shoot = [&](const QString &section, const QString &name, int settleMs) {
         QuelboSettingsWindow::showWindow(QuelboSettingsSections::fromRawValue(section));
