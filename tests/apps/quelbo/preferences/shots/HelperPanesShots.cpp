@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <unistd.h>
 
@@ -43,6 +45,12 @@ int main(int argc, char **argv)
     openAIProviderSettings(QuelboAssistantProviderID::anthropic);
     shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-anthropic"), 1500);
     shoot(QStringLiteral("helper"), QStringLiteral("helper"), 4000);
+    // The lower half of the Helper pane: removal and security.
+    if (auto *scroll = window.currentPane() ? window.currentPane()->findChild<QScrollArea *>() : nullptr) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        ShotSupport::settle(200);
+        window.grab().save(program.options.prefix() + QStringLiteral("helper-lower.png"));
+    }
     shoot(QStringLiteral("mcp"), QStringLiteral("mcp"), 3000);
     shoot(QStringLiteral("versionControl"), QStringLiteral("source-accounts"), 4000);
     helperProcess.terminate();
