@@ -329,4 +329,5 @@ void QuelboHelperPane::render()
     showLine(uninstallNote_, c.uninstallNote);
     showLine(uninstallMessage_, c.uninstallMessage);
     showLine(uninstallError_, c.uninstallError);
+    uninstallError_->parentWidget()->setVisible(c.uninstallNote || c.uninstallMessage || c.uninstallError);
 }

@@ -14,6 +14,9 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <unistd.h>
 
@@ -43,7 +46,30 @@ int main(int argc, char **argv)
     openAIProviderSettings(QuelboAssistantProviderID::anthropic);
     shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-anthropic"), 1500);
     shoot(QStringLiteral("helper"), QStringLiteral("helper"), 4000);
+    // The lower half of the Helper pane: removal and security.
+    if (auto *scroll = window.currentPane() ? window.currentPane()->findChild<QScrollArea *>() : nullptr) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        ShotSupport::settle(200);
+        window.grab().save(program.options.prefix() + QStringLiteral("helper-lower.png"));
+    }
     shoot(QStringLiteral("mcp"), QStringLiteral("mcp"), 3000);
+    // With an MCP program beside the Helper and MCP switched on: the pane
+    // shown anew refreshes and offers the copy commands.
+    const QDir helperFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/QuelboHelper"));
+    helperFolder.mkpath(QStringLiteral("bin"));
+    QFile mcpProgram(helperFolder.filePath(QStringLiteral("bin/quelbo-mcp")));
+    if (mcpProgram.open(QIODevice::WriteOnly)) {
+        mcpProgram.write("#!/bin/sh\n");
+        mcpProgram.close();
+        mcpProgram.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile state(helperFolder.filePath(QStringLiteral("mcp.json")));
+    if (state.open(QIODevice::WriteOnly))
+        state.write(R"({"enabled":true})");
+    state.close();
+    QuelboSettingsWindow::showWindow(QuelboSettingsSection::helper);
+    ShotSupport::settle(300);
+    shoot(QStringLiteral("mcp"), QStringLiteral("mcp-enabled"), 3000);
     shoot(QStringLiteral("versionControl"), QStringLiteral("source-accounts"), 4000);
     helperProcess.terminate();
     helperProcess.waitForFinished(5000);

@@ -3,11 +3,13 @@
 #include "PreferencesTestSupport.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
+#include "apps/quelbo/assistant/core/QuelboOllamaAssistantProvider.h"
 #include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/QuelboAIProvidersPreferenceModel.h"
 #include "libs/platform/QuelboSecretStore.h"
 #include "support/AwaitFuture.h"
 #include "support/LogCapture.h"
+#include "support/TestHttpServer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -210,4 +212,31 @@ TEST(AIProviderSettingsRequestsTest, ARequestWaitsForThePaneThatTakesIt)
     openAIProviderSettings(ID::anthropic, [](const QString &) {});
     EXPECT_EQ(requests.take(), ID::anthropic);
     EXPECT_EQ(requests.take(), std::nullopt);
+}
+
+TEST_F(AIProvidersPreferenceModelTest, TestingOllamaOverItsWireFormat)
+{
+    // Ollama played by a local server speaking its API; the provider is the
+    // application's own, pointed at it.
+    auto server = std::make_unique<TestHttpServer>();
+    ASSERT_TRUE(server->listen());
+    server->route("GET", "/api/tags", TestHttpServer::Response{200, {}, R"({"models":[{"name":"llama3:8b","size":4661224676},{"name":"qwen2.5-coder","size":4683087332}]})"});
+    QuelboAIProvidersPreferenceModel local{QuelboAssistantCredentialStore(service), [url = server->url()](ID, const QuelboAssistantCredentialStore &) {
+                                               return std::make_unique<QuelboOllamaAssistantProvider>(url);
+                                           }};
+    local.testConnection();
+    ASSERT_TRUE(eventually([&] { return !local.state().isTesting; }));
+    EXPECT_EQ(local.state().status, QStringLiteral("Connected \u00b7 2 models available."));
+    EXPECT_FALSE(local.state().statusIsError);
+
+    // Nothing listens any more: the provider's own words, as a failure.
+    const QUrl gone = server->url();
+    server.reset();
+    QuelboAIProvidersPreferenceModel down{QuelboAssistantCredentialStore(service), [gone](ID, const QuelboAssistantCredentialStore &) {
+                                              return std::make_unique<QuelboOllamaAssistantProvider>(gone);
+                                          }};
+    down.testConnection();
+    ASSERT_TRUE(eventually([&] { return !down.state().isTesting; }, 30000));
+    EXPECT_EQ(down.state().status, QStringLiteral("Ollama is not running on this Mac."));
+    EXPECT_TRUE(down.state().statusIsError);
 }

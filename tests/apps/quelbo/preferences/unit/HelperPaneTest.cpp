@@ -212,3 +212,25 @@ TEST_F(HelperPaneTest, RestartAndUninstallAskFirst)
         shown = shown || (label->isVisible() && label->text() == QStringLiteral("cannot restart"));
     EXPECT_TRUE(shown);
 }
+
+TEST_F(HelperPaneTest, AnUpdateGoesThroughTheUpdatePanel)
+{
+    PaneRig rig(R"({"ok":true,"authenticated":true,"version":"0.3.2"})", QStringLiteral("0.4.0"));
+    int panels = 0;
+    QuelboHelperPane::Services services;
+    services.model = rig.newModel();
+    services.installerDownload = &rig.download;
+    services.presentUpdatePanel = [&panels] { ++panels; };
+    QuelboHelperPane pane(services);
+    pane.show();
+    ASSERT_TRUE(refreshEnds(pane.model()));
+    QPushButton *download = nullptr;
+    for (auto *b : pane.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Download Update"))
+            download = b;
+    ASSERT_TRUE(download);
+    ASSERT_TRUE(download->isVisibleTo(&pane));
+    download->click();
+    EXPECT_EQ(panels, 1);
+    EXPECT_FALSE(rig.download.isBusy()) << "the panel, not the pane, starts the download";
+}
