@@ -1,6 +1,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -11,4 +12,5 @@ void registerWorkspaceSurfaces()
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
     registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
+    registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
 }
