@@ -196,6 +196,23 @@ const QHash<QString, QString> &table()
         {"square.stack.3d.up", "layers-3"},
         {"stop.circle", "circle-stop"},
         {"textformat", "type"},
+        // The settings window's sections and panes.
+        {"paintpalette.fill", "palette"},
+        {"doc.richtext.fill", "file-text"},
+        {"externaldrive.badge.checkmark", "hard-drive-download"},
+        {"person.2.badge.gearshape", "user-round-cog"},
+        {"laptopcomputer", "laptop"},
+        {"text.justify", "wrap-text"},
+        {"textformat.abc.dottedunderline", "pilcrow"},
+        {"textformat.abc", "a-large-small"},
+        {"paintbrush.pointed", "paintbrush"},
+        {"paintbrush.pointed.fill", "paintbrush-vertical"},
+        {"command", "command"},
+        {"diamond.fill", "diamond"},
+        {"moon.stars.fill", "moon-star"},
+        {"sun.haze.fill", "sun-dim"},
+        {"bubble.left.and.text.bubble.right", "messages-square"},
+        {"safari", "compass"},
     };
     return map;
 }

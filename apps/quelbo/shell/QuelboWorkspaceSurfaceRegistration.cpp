@@ -1,6 +1,9 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
+#include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
@@ -12,5 +15,6 @@ void registerWorkspaceSurfaces()
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
     registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
+    registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
 }
