@@ -192,6 +192,9 @@ private:
     struct Request : QuelboLanguageService::Request {
         qint64 generation = 0;
         qint64 revision = 0;
+        // A rename asks for the symbol's references and makes them its edits.
+        QString renamedSymbol;
+        std::optional<QString> renameTo;
     };
     using Result = QuelboLanguageService::Result;
     std::optional<Request> makeRequest(const QString &feature, const std::optional<QString> &newName);
@@ -202,6 +205,12 @@ private:
     void reportCompletionFailure(const Request &request, const QString &description);
     void applyLanguageFeatureResult(const Request &request, const QuelboHelperWire::LanguageFeatureResult &result);
     void reportLanguageFeatureFailure(const Request &request, const QString &description);
+    // Rename Symbol: the files of the references that are not on screen are
+    // written all or none (a kept document takes the same edit as one undo
+    // step), then the shown document changes as one undo step, its caret
+    // kept. Nothing changes when a write fails or a reference is stale.
+    void renameSymbol(const QString &symbol, const QString &newName);
+    void applyRename(const Request &request, const QList<QuelboHelperWire::LanguageDefinition> &references);
     bool completionStillCurrent(const Request &request) const;
     void refreshRulerLineStarts();
     struct LoadedText {

@@ -744,6 +744,37 @@
     });
   }
 
+  // The caret blinks while the user works and holds still once nothing has
+  // happened for a while, as desktop text fields do: every blink draws a
+  // frame, and a window left open would draw them for hours.
+  var caretRestMilliseconds = 10000;
+  var cursorLayer = editor.renderer.$cursorLayer;
+  var caretResting = false;
+  var caretRestTimer = null;
+  var restartCaret = cursorLayer.restartTimer;
+  // The editor restarts the caret on every redraw and resets its blinking
+  // when the read-only state changes; a resting caret stays still through both.
+  cursorLayer.restartTimer = function () {
+    if (caretResting) this.isBlinking = false;
+    return restartCaret.apply(this, arguments);
+  };
+  function wakeCaret() {
+    if (caretRestTimer !== null) clearTimeout(caretRestTimer);
+    caretRestTimer = setTimeout(function () {
+      caretRestTimer = null;
+      caretResting = true;
+      cursorLayer.setBlinking(false);
+    }, caretRestMilliseconds);
+    if (!caretResting) return;
+    caretResting = false;
+    cursorLayer.setBlinking(!editor.getReadOnly() && editor.getOption('cursorStyle') !== 'wide');
+  }
+  ['focus', 'changeSelection', 'changeSession', 'input', 'mousedown', 'mousewheel'].forEach(function (name) {
+    editor.on(name, wakeCaret);
+  });
+  editor.commands.on('afterExec', wakeCaret);
+  wakeCaret();
+
   // Alt+click adds a caret; Ctrl+click only places the caret (no second one).
   editor.on('mousedown', function (event) {
     var dom = event.domEvent;

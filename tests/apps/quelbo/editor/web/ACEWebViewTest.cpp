@@ -1351,3 +1351,29 @@ TEST(ACEWebViewContextMenu, KeepsEditingCommandsOnly)
         EXPECT_EQ(kept, c.kept);
     }
 }
+
+// The caret blinks while the user works and holds still once nothing has
+// happened for a while: a window left open draws no frames for it. A key
+// sets it blinking again.
+TEST_F(ACEWebViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtAKey)
+{
+    open(put(QStringLiteral("main.py"), "x = 1\n"));
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    keys->setFocus();
+    page(QStringLiteral("ace.edit('editor').focus()"));
+    const auto blinking = [&] {
+        return page(QStringLiteral("ace.edit('editor').renderer.$cursorLayer.element.classList.contains('ace_animate-blinking')"))
+            .toBool();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(blinking, 5000)) << "a focused editor's caret blinks";
+    // Nothing happens for a while (ten seconds, as desktop text fields do).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !blinking(); }, 20000));
+    EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').isFocused()")).toBool()) << "the caret rests, still shown";
+    QTest::qWait(1500);
+    EXPECT_FALSE(blinking()) << "a redraw does not set it blinking again";
+
+    QTest::keyClick(keys, Qt::Key_End);
+    EXPECT_TRUE(QTest::qWaitFor(blinking, 5000));
+}
