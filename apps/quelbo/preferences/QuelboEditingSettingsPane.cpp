@@ -70,7 +70,7 @@ QuelboEditingSettingsPane::QuelboEditingSettingsPane(QuelboEditorSettingsStore &
         edit([&](QuelboEditorSettings &d) { d.keybindingPath = keymap_->itemData(row).toString(); });
     });
     shortcuts_->addRow(QuelboSettingsFormSection::iconLabel(
-        QStringLiteral("command"),
+        QStringLiteral("keyboard"),
         tr("This changes ACE navigation and editing commands. Application shortcuts remain visible beside their commands in the menu bar."),
         nullptr, true, 11));
 

@@ -3,6 +3,7 @@
 #include "QuelboAppearanceSettingsPane.h"
 #include "QuelboEditingSettingsPane.h"
 #include "QuelboGeneralSettingsPane.h"
+#include "QuelboHelperPanesRegistration.h"
 #include "QuelboSettingsPanes.h"
 #include "QuelboSupportSettingsPane.h"
 #include "QuelboToolWindowsSettingsPane.h"
@@ -32,4 +33,5 @@ void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceService
     panes.registerPane(S::support, [openFeedback = services.openFeedback](QWidget *parent) -> QWidget * {
         return new QuelboSupportSettingsPane(QuelboSupportSettingsPane::standardServices(openFeedback), parent);
     });
+    registerHelperAndProviderPanes(panes);
 }

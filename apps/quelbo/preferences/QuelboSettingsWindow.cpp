@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -167,8 +168,11 @@ void QuelboSettingsWindow::selectSection(QuelboSettingsSection section)
         return;
     }
     selected_ = shown;
-    if (sidebar_->currentRow() != row)
+    if (sidebar_->currentRow() != row) {
+        // The row follows the section without asking for it a second time.
+        const QSignalBlocker quiet(sidebar_);
         sidebar_->setCurrentRow(row);
+    }
     rebuildPane();
 }
 

@@ -78,7 +78,7 @@ public:
     void documentDidMove(const QUrl &from, const QUrl &to) override;
     void performCommand(const QString &name) override;
     QuelboEditorResult<void> replaceContentUndoable(const QString &text) override;
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column) override;
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length) override;
     void saveViewState() override;
 
     // ---- Lifecycle -------------------------------------------------------------------
@@ -247,6 +247,8 @@ private:
     bool pendingHighlightDecorations_ = false;
     QTimer *foldTimer_ = nullptr;
     bool loadFailed_ = false;
+    // The characters the next caret move selects (a revealed search result).
+    qint64 revealLength_ = 0;
     bool backgroundLoadRunning_ = false;
     quint64 loadGeneration_ = 0;
     std::optional<qint64> runnableTestsPendingRevision_;

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -135,12 +137,13 @@ void QuelboActiveEditor::performCommand(const QString &name)
     });
 }
 
-void QuelboActiveEditor::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+void QuelboActiveEditor::reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)
 {
+    length = std::max<qint64>(length, 0);
     if (auto *native = activeNative())
-        native->reveal(fileURL, line, column);
+        native->reveal(fileURL, line, column, length);
     else if (auto *web = activeWeb())
-        web->reveal(fileURL, line, column);
+        web->reveal(fileURL, line, column, length);
 }
 
 void QuelboActiveEditor::reloadDocumentFromDisk()

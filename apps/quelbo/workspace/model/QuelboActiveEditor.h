@@ -41,7 +41,7 @@ public:
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text);
     QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange();
     void performCommand(const QString &name);
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column);
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length = 0);
     // The same once an editor of the active engine is there: at once when one
     // is attached, else right after one attaches (an engine switch builds the
     // new editor after the engine was chosen). A later call replaces it.

@@ -124,4 +124,21 @@ TEST_F(SettingsWindowTest, SectionWithoutPaneShowsAnEmptyPage)
     EXPECT_EQ(window.sidebar()->currentRow(), 6);
 }
 
+TEST_F(SettingsWindowTest, LeavingASectionWithoutPaneBuildsTheNextPaneOnce)
+{
+    QuelboSettingsPanes some;
+    int helperBuilt = 0;
+    some.registerPane(S::helper, [&](QWidget *parent) {
+        ++helperBuilt;
+        return new QLabel(QStringLiteral("helper"), parent);
+    });
+    QuelboSettingsWindow window(&QuelboSettingsStore::standard(), &some);
+    window.selectSection(S::mcp);
+    EXPECT_EQ(window.currentPane(), nullptr);
+    QuelboSettingsWindow::requestSection(QStringLiteral("helper"));
+    EXPECT_EQ(helperBuilt, 1) << "its model is made once, not once for the request and again for the row";
+    EXPECT_EQ(shownText(window), "helper");
+    EXPECT_EQ(window.sidebar()->currentRow(), 5);
+}
+
 } // namespace
