@@ -95,7 +95,9 @@ void QuelboProjectEditorSettingsView::refresh()
         group_->setRowVisible(ready_[i], shown);
     }
     group_->setRowVisible(installRow_, p.showsInstallRow);
-    install_->setText(s.isInstallingPyright ? QString::fromUtf8("Installing Pyright\u2026") : p.installTitle);
+    // "&" in a button title would mark a shortcut letter; it is shown as written.
+    QString title = s.isInstallingPyright ? QString::fromUtf8("Installing Pyright\u2026") : p.installTitle;
+    install_->setText(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
     install_->setEnabled(!s.isInstallingPyright && s.displayedHelperAvailable);
     spinner_->setVisible(s.isInstallingPyright);
     helperCaption_->setVisible(!s.displayedHelperAvailable);

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -42,17 +43,62 @@ QFrame *rule(Qt::Orientation orientation, QWidget *parent)
 }
 
 // A configuration in the list: the whole row selects it; its menu renames,
-// duplicates and deletes.
+// duplicates and deletes. Rows are kept and refilled, never deleted while the
+// list changes: a list change can come from the row's own menu.
 class ConfigurationRow : public QWidget {
 public:
-    ConfigurationRow(bool selected, std::function<void()> select, std::function<void(QMenu &)> fillMenu, QWidget *parent)
+    enum class Action { select, rename, duplicate, remove };
+    using Handler = std::function<void(Action, const QString &id)>;
+
+    ConfigurationRow(Handler handler, QWidget *parent)
         : QWidget(parent)
-        , selected_(selected)
-        , select_(std::move(select))
-        , fillMenu_(std::move(fillMenu))
+        , handler_(std::move(handler))
+        , glyph_(new QLabel(this))
+        , name_(new QLabel(this))
+        , detail_(new QLabel(this))
+        , more_(new QToolButton(this))
     {
         setCursor(Qt::PointingHandCursor);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 5, 8, 5);
+        layout->setSpacing(8);
+        layout->addWidget(glyph_);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        name_->setFont(QuelboChromePainting::font(12));
+        detail_->setFont(QuelboChromePainting::font(10));
+        for (QLabel *label : {name_, detail_}) {
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            texts->addWidget(label);
+        }
+        layout->addLayout(texts, 1);
+        more_->setAutoRaise(true);
+        more_->setFixedSize(24, 24);
+        more_->setToolTip(QStringLiteral("Configuration actions"));
+        layout->addWidget(more_);
+        connect(more_, &QToolButton::clicked, this, [this] { popUpMenu(more_->mapToGlobal(QPoint(0, more_->height()))); });
     }
+
+    void setContent(const QString &id, const QString &name, const QString &detail, bool selected)
+    {
+        id_ = id;
+        selected_ = selected;
+        setObjectName(id);
+        name_->setText(name);
+        name_->setToolTip(name);
+        detail_->setText(detail);
+        detail_->setToolTip(detail);
+        const QColor secondary = quelboSettingsToneColor(QuelboSettingsTone::secondary, palette());
+        glyph_->setPixmap(QuelboIcons::pixmap(QStringLiteral("chevron.left.forwardslash.chevron.right"),
+                                              selected ? palette().color(QPalette::Highlight) : secondary, 14, devicePixelRatioF()));
+        QPalette dim = detail_->palette();
+        dim.setColor(QPalette::WindowText, secondary);
+        detail_->setPalette(dim);
+        more_->setIcon(icon(QStringLiteral("ellipsis"), this, palette().color(QPalette::WindowText)));
+        update();
+    }
+
+    QString id() const { return id_; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -67,19 +113,39 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            select_();
+            handler_(Action::select, id_);
     }
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        QMenu menu(this);
-        fillMenu_(menu);
-        menu.exec(event->globalPos());
-    }
+    void contextMenuEvent(QContextMenuEvent *event) override { popUpMenu(event->globalPos()); }
 
 private:
-    bool selected_;
-    std::function<void()> select_;
-    std::function<void(QMenu &)> fillMenu_;
+    // The menu is its own window and acts once it has closed, after the
+    // event that opened it is over.
+    void popUpMenu(const QPoint &where)
+    {
+        auto *menu = new QMenu;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QColor ink = palette().color(QPalette::WindowText);
+        const QString id = id_;
+        const Handler handler = handler_;
+        const auto add = [&](const char *symbol, const char *title, Action action, const QColor &colour) {
+            menu->addAction(icon(QString::fromUtf8(symbol), this, colour), QString::fromUtf8(title), menu, [handler, action, id] {
+                QTimer::singleShot(0, qApp, [handler, action, id] { handler(action, id); });
+            });
+        };
+        add("pencil", "Rename", Action::rename, ink);
+        add("doc.on.doc", "Duplicate", Action::duplicate, ink);
+        menu->addSeparator();
+        add("trash", "Delete", Action::remove, QuelboMarkerColors::red);
+        menu->popup(where);
+    }
+
+    Handler handler_;
+    QLabel *glyph_;
+    QLabel *name_;
+    QLabel *detail_;
+    QToolButton *more_;
+    QString id_;
+    bool selected_ = false;
 };
 
 } // namespace
@@ -135,7 +201,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
     environment_->setFixedHeight(96);
     environment_->setTabChangesFocus(true);
     environment_->setPlaceholderText(QStringLiteral("KEY=value"));
-    group_->addRow(QStringLiteral("Run Environment"), environment_);
+    group_->addRow(QStringLiteral("Run Environment"), environment_, Qt::AlignTop);
     connect(environment_, &QPlainTextEdit::textChanged, this, [this] {
         if (!refreshing_)
             dialog_.edit([this](QuelboProjectSettingsEditState &s) { s.runEnvironmentText = environment_->toPlainText(); });
@@ -236,78 +302,44 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     return column;
 }
 
-QWidget *QuelboProjectRunSettingsView::makeRow(const QString &id, const QString &name, const QString &detail, bool selected)
-{
-    const auto fillMenu = [this, id](QMenu &menu) {
-        const QColor ink = palette().color(QPalette::WindowText);
-        menu.addAction(icon(QStringLiteral("pencil"), this, ink), QStringLiteral("Rename"), this, [this, id] { rename(id); });
-        menu.addAction(icon(QStringLiteral("doc.on.doc"), this, ink), QStringLiteral("Duplicate"), this,
-                       [this, id] { dialog_.edit([&id](auto &s) { QuelboProjectSettingsRules::duplicate(s, id); }); });
-        menu.addSeparator();
-        menu.addAction(icon(QStringLiteral("trash"), this, QuelboMarkerColors::red), QStringLiteral("Delete"), this,
-                       [this, id] { dialog_.edit([&id](auto &s) { QuelboProjectSettingsRules::remove(s, id); }); });
-    };
-    auto *row = new ConfigurationRow(
-        selected, [this, id] { dialog_.edit([&id](auto &s) { QuelboProjectSettingsRules::select(s, id); }); }, fillMenu, rowsHost_);
-    row->setObjectName(id);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 5, 8, 5);
-    layout->setSpacing(8);
-    const QColor accent = selected ? palette().color(QPalette::Highlight) : quelboSettingsToneColor(QuelboSettingsTone::secondary, palette());
-    auto *glyph = new QLabel(row);
-    glyph->setPixmap(QuelboIcons::pixmap(QStringLiteral("chevron.left.forwardslash.chevron.right"), accent, 14, devicePixelRatioF()));
-    layout->addWidget(glyph);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *nameLabel = new QLabel(name, row);
-    nameLabel->setFont(QuelboChromePainting::font(12));
-    auto *detailLabel = new QLabel(detail, row);
-    detailLabel->setFont(QuelboChromePainting::font(10));
-    QPalette dim = detailLabel->palette();
-    dim.setColor(QPalette::WindowText, quelboSettingsToneColor(QuelboSettingsTone::secondary, palette()));
-    detailLabel->setPalette(dim);
-    for (QLabel *label : {nameLabel, detailLabel}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        label->setToolTip(label->text());
-    }
-    texts->addWidget(nameLabel);
-    texts->addWidget(detailLabel);
-    layout->addLayout(texts, 1);
-    auto *more = new QToolButton(row);
-    more->setAutoRaise(true);
-    more->setFixedSize(24, 24);
-    more->setIcon(icon(QStringLiteral("ellipsis"), this, palette().color(QPalette::WindowText)));
-    more->setToolTip(QStringLiteral("Configuration actions"));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    auto *menu = new QMenu(more);
-    fillMenu(*menu);
-    more->setMenu(menu);
-    layout->addWidget(more);
-    return row;
-}
-
 void QuelboProjectRunSettingsView::rebuildRows()
 {
     const auto &s = dialog_.state();
-    QStringList key{s.selectedRunConfigurationID};
-    for (const auto &c : s.runConfigurations)
-        key << c.id << c.name << c.scriptRelativePath.value_or(c.scriptPath.value_or(QString()));
-    if (key.join(QChar(0)) == shownRowsKey_)
-        return;
-    shownRowsKey_ = key.join(QChar(0));
-    // A row may be the sender of the click that got here: it goes later.
-    for (QWidget *row : std::as_const(rows_)) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
-    int index = 0;
-    for (const auto &c : s.runConfigurations) {
-        const QString detail = c.scriptRelativePath.value_or(c.scriptPath.value_or(c.name));
-        QWidget *row = makeRow(c.id, c.name, detail, c.id == s.selectedRunConfigurationID);
-        rowsLayout_->insertWidget(index++, row);
+    // The handler outlives nothing it reaches: the view owns the rows, and a
+    // menu's action arrives through the application after the menu closed.
+    const QPointer<QuelboProjectRunSettingsView> self(this);
+    while (rows_.size() < s.runConfigurations.size()) {
+        auto *row = new ConfigurationRow(
+            [self](ConfigurationRow::Action action, const QString &id) {
+                if (!self)
+                    return;
+                switch (action) {
+                case ConfigurationRow::Action::select:
+                    self->dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::select(state, id); });
+                    break;
+                case ConfigurationRow::Action::rename:
+                    self->rename(id);
+                    break;
+                case ConfigurationRow::Action::duplicate:
+                    self->dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::duplicate(state, id); });
+                    break;
+                case ConfigurationRow::Action::remove:
+                    self->dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::remove(state, id); });
+                    break;
+                }
+            },
+            rowsHost_);
+        rowsLayout_->insertWidget(int(rows_.size()), row);
         rows_ << row;
+    }
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        auto *row = static_cast<ConfigurationRow *>(rows_[i]);
+        const bool used = i < s.runConfigurations.size();
+        row->setVisible(used);
+        if (!used)
+            continue;
+        const auto &c = s.runConfigurations[i];
+        row->setContent(c.id, c.name, c.scriptRelativePath.value_or(c.scriptPath.value_or(c.name)), c.id == s.selectedRunConfigurationID);
     }
 }
 
@@ -349,4 +381,9 @@ void QuelboProjectRunSettingsView::rename(const QString &id)
         name_->setFocus(Qt::OtherFocusReason);
         name_->selectAll();
     });
+}
+
+QList<QWidget *> QuelboProjectRunSettingsView::configurationRows() const
+{
+    return rows_.mid(0, dialog_.state().runConfigurations.size());
 }

@@ -27,8 +27,8 @@ public:
     // Selects the configuration and moves the keyboard focus to its name.
     void rename(const QString &id);
 
-    // One row per configuration, in list order.
-    QList<QWidget *> configurationRows() const { return rows_; }
+    // One shown row per configuration, in list order.
+    QList<QWidget *> configurationRows() const;
     QToolButton *addButton() const { return add_; }
     QToolButton *duplicateButton() const { return duplicate_; }
     QToolButton *removeButton() const { return remove_; }
@@ -47,7 +47,6 @@ public:
 
 private:
     QWidget *makeColumn();
-    QWidget *makeRow(const QString &id, const QString &name, const QString &detail, bool selected);
     void rebuildRows();
 
     QuelboProjectSettingsView &dialog_;
@@ -56,8 +55,8 @@ private:
     QToolButton *remove_ = nullptr;
     QWidget *rowsHost_ = nullptr;
     QVBoxLayout *rowsLayout_ = nullptr;
+    // Kept for reuse; the ones past the list's end are hidden.
     QList<QWidget *> rows_;
-    QString shownRowsKey_;
     QuelboProjectSettingsGroup *group_ = nullptr;
     QLineEdit *name_ = nullptr;
     QuelboProjectSettingsPathField *script_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,28 +26,29 @@ QuelboProjectSettingsGroup::QuelboProjectSettingsGroup(const QString &title, QWi
     QPalette cardColours = card->palette();
     cardColours.setColor(QPalette::Window, cardColours.color(QPalette::Base));
     card->setPalette(cardColours);
-    form_ = new QFormLayout(card);
-    form_->setContentsMargins(14, 12, 14, 12);
-    form_->setHorizontalSpacing(14);
-    form_->setVerticalSpacing(9);
-    form_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form_->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    grid_ = new QGridLayout(card);
+    grid_->setContentsMargins(14, 12, 14, 12);
+    grid_->setHorizontalSpacing(14);
+    grid_->setVerticalSpacing(9);
+    grid_->setColumnStretch(1, 1);
     column->addWidget(card);
 }
 
-QWidget *QuelboProjectSettingsGroup::addRow(const QString &title, QWidget *content)
+QWidget *QuelboProjectSettingsGroup::addRow(const QString &title, QWidget *content, Qt::Alignment labelAlignment)
 {
     auto *label = new QLabel(title);
     label->setFont(QuelboChromePainting::font(12));
     label->setBuddy(content);
-    form_->addRow(label, content);
+    const int row = grid_->rowCount();
+    grid_->addWidget(label, row, 0, Qt::AlignRight | labelAlignment);
+    grid_->addWidget(content, row, 1);
+    labels_.insert(content, label);
     return content;
 }
 
 QWidget *QuelboProjectSettingsGroup::addWideRow(QWidget *content)
 {
-    form_->addRow(content);
+    grid_->addWidget(content, grid_->rowCount(), 0, 1, 2);
     return content;
 }
 
@@ -69,7 +70,9 @@ QLineEdit *QuelboProjectSettingsGroup::addTextField(const QString &title, const 
 
 void QuelboProjectSettingsGroup::setRowVisible(QWidget *content, bool visible)
 {
-    form_->setRowVisible(content, visible);
+    content->setVisible(visible);
+    if (QLabel *label = labels_.value(content))
+        label->setVisible(visible);
 }
 
 bool QuelboProjectSettingsGroup::isRowVisible(QWidget *content) const
@@ -79,6 +82,6 @@ bool QuelboProjectSettingsGroup::isRowVisible(QWidget *content) const
 
 QString QuelboProjectSettingsGroup::rowTitle(QWidget *content) const
 {
-    auto *label = qobject_cast<QLabel *>(form_->labelForField(content));
+    QLabel *label = labels_.value(content);
     return label ? label->text() : QString();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
-class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 
@@ -13,8 +14,9 @@ class QuelboProjectSettingsGroup : public QWidget {
 public:
     explicit QuelboProjectSettingsGroup(const QString &title, QWidget *parent = nullptr);
 
-    // A labelled row; gives back `content`.
-    QWidget *addRow(const QString &title, QWidget *content);
+    // A labelled row; gives back `content`. A tall content (a text editor)
+    // takes its label at the top.
+    QWidget *addRow(const QString &title, QWidget *content, Qt::Alignment labelAlignment = Qt::AlignVCenter);
     // A row whose content has no label of its own (a switch, a note).
     QWidget *addWideRow(QWidget *content);
     // A single-line text field with a rounded border and a prompt.
@@ -31,5 +33,8 @@ public:
 
 private:
     QLabel *title_;
-    QFormLayout *form_;
+    // A grid, not a form layout: rows are hidden and shown as the settings
+    // change, and each row's label goes with it.
+    QGridLayout *grid_;
+    QHash<QWidget *, QLabel *> labels_;
 };

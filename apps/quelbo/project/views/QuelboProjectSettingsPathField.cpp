@@ -30,8 +30,12 @@ QuelboProjectSettingsPathField::QuelboProjectSettingsPathField(const QString &pl
 
 void QuelboProjectSettingsPathField::setText(const QString &text)
 {
-    if (field_->text() != text)
-        field_->setText(text);
+    if (field_->text() == text)
+        return;
+    field_->setText(text);
+    // A path set from outside shows its beginning, as the user reads it.
+    if (!field_->hasFocus())
+        field_->setCursorPosition(0);
 }
 
 QString QuelboProjectSettingsPathField::text() const

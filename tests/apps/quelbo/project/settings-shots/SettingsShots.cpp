@@ -65,13 +65,20 @@ QuelboProjectSettingsView *openSettings(QuelboWorkspaceModel &model, bool run)
     return dialog ? dialog->findChild<QuelboProjectSettingsView *>() : nullptr;
 }
 
+// The project record as the project's workspace document on disk holds it.
 QJsonObject savedRecord(QuelboWorkspaceModel &model)
 {
-    const auto url = model.projectStore().activeWorkspaceURL();
-    QFile file(url ? QUrl(*url).isLocalFile() ? QUrl(*url).toLocalFile() : *url : QString());
-    if (!file.open(QIODevice::ReadOnly))
+    const auto path = model.projectStore().activeWorkspaceURL();
+    QFile file(path.value_or(QString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("no workspace document at %s\n", qPrintable(path.value_or("(none)")));
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QString &key : document.keys())
+        if (document.value(key).toObject().contains("runConfigurations"))
+            return document.value(key).toObject();
+    return document;
 }
 
 QJsonObject savedConfiguration(const QJsonObject &record, const QString &name)

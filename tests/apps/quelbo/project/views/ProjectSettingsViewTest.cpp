@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
@@ -241,7 +243,7 @@ TEST_F(ProjectSettingsViewTest, InstallFromEmbeddedPreparesTheProjectEnvironment
     snapshot.projectToolStatus.toolsInspected = true;
     auto view = open(QuelboProjectSettingsSection::editor);
     auto *button = view->editorView()->installButton();
-    EXPECT_EQ(button->text(), "Use Project .venv & Install Pyright");
+    EXPECT_EQ(button->text(), "Use Project .venv && Install Pyright");
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(installModes, QList<QuelboInterpreterMode>{QuelboInterpreterMode::helperVirtualEnvironment});
     EXPECT_EQ(view->state().interpreterMode, QuelboInterpreterMode::helperVirtualEnvironment);
@@ -343,4 +345,30 @@ TEST(ProjectSettingsControlsTest, EverySymbolHasAnIcon)
                                "arrow.down.circle", "chevron.left.forwardslash.chevron.right", "checkmark.shield",
                                "exclamationmark.triangle"})
         EXPECT_TRUE(QuelboIcons::imageName(symbol)) << symbol;
+}
+
+TEST_F(ProjectSettingsViewTest, RowMenuDeletesItsOwnRow)
+{
+    auto view = open(QuelboProjectSettingsSection::run);
+    auto *run = view->runView();
+    QTest::mouseClick(run->addButton(), Qt::LeftButton);
+    ASSERT_EQ(run->configurationRows().size(), 2);
+    QWidget *row = run->configurationRows().last();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(row, &press);
+    QMenu *menu = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<QMenu *>(top); m && m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Rename", "Duplicate", "", "Delete"}));
+    menu->actions().last()->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(run->configurationRows().size(), 1);
+    EXPECT_EQ(view->state().runConfigurations.size(), 1);
+    EXPECT_EQ(run->nameField()->text(), "Current Editor");
 }
