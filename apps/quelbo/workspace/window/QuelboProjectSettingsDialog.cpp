@@ -122,5 +122,23 @@ void QuelboProjectSettingsDialog::sync()
         return;
     stack_->addWidget(settings_);
     stack_->setCurrentWidget(settings_);
+    fitSettingsView();
     settings_->setFocus();
+}
+
+void QuelboProjectSettingsDialog::fitSettingsView()
+{
+    // The waiting view is small; the settings view asks for more room. The
+    // sheet grows to it (never past its window), keeping its centre.
+    const QSize least = minimumSize().expandedTo(settings_->minimumSize()).expandedTo(settings_->minimumSizeHint());
+    QSize wanted = settings_->sizeHint().expandedTo(least);
+    if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+        wanted = wanted.boundedTo(owner->size()).expandedTo(least);
+    setMinimumSize(least);
+    if (size().width() >= wanted.width() && size().height() >= wanted.height())
+        return;
+    const QPoint centre = geometry().center();
+    resize(size().expandedTo(wanted));
+    if (isVisible())
+        move(centre - QPoint(width() / 2, height() / 2));
 }

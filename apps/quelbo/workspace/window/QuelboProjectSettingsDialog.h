@@ -37,6 +37,7 @@ protected:
 private:
     void sync();
     void readSnapshot();
+    void fitSettingsView();
 
     QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;

@@ -72,7 +72,10 @@ struct SettingsViewDouble {
                    const QuelboProjectSettingsDialogActions &given, QWidget *parent) -> QWidget * {
             sections.append(section);
             actions = given;
-            return new QLabel(QStringLiteral("settings"), parent);
+            // As large as the real view asks to be, larger than the waiting view.
+            auto *view = new QLabel(QStringLiteral("settings"), parent);
+            view->setMinimumSize(720, 500);
+            return view;
         };
     }
     ~SettingsViewDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
@@ -506,6 +509,11 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     ASSERT_TRUE(sheet->settingsView());
     EXPECT_TRUE(sheet->settingsView()->isVisible());
     EXPECT_FALSE(sheet->waitingView()->isVisible());
+    // The sheet grows to the settings view: nothing of it (its Save button
+    // last of all) is cut off.
+    EXPECT_GE(sheet->width(), 720);
+    EXPECT_GE(sheet->height(), 500);
+    EXPECT_EQ(sheet->settingsView()->size(), sheet->size());
     EXPECT_EQ(settingsView.sections, QList{QuelboProjectSettingsSection::run});
     // Later changes keep the one view and whatever was typed into it.
     model->publish();
