@@ -15,7 +15,8 @@
 // A tab switch to a 10,000-line file that was open before, in the window's
 // editor (the page keeps a session per open file), beside the bare page
 // switching between two sessions it holds: from the call to the first paint
-// of the file's first line.
+// of the file's first line (goal: under 50 ms; the host's part is the file's
+// read and check and one page call carrying the session and what it shows).
 //
 // First paint: the editor's first text line shows the file's first line and
 // the editor's render loop has nothing pending. An edit notification is timed

@@ -4,6 +4,7 @@
 #include "QuelboProjectLauncherWindow.h"
 #include "QuelboWindowRouter.h"
 #include "menus/QuelboApplicationCommands.h"
+#include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -57,6 +58,11 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
     factories.installMenuBar = [delegate = QPointer<QuelboApplicationController>(&delegate_)](QWidget *window, QuelboWorkspaceSession &session) {
         QuelboApplicationCommands::install(window, &session, delegate);
     };
+    factories.showApplicationSettings = [this] { delegate_.showSettings(); };
+    // The settings window gets the menu bar of a window without a project.
+    QuelboSettingsWindow::setWindowSetUp([delegate = QPointer<QuelboApplicationController>(&delegate_)](QuelboSettingsWindow &window) {
+        QuelboApplicationCommands::install(&window, nullptr, delegate);
+    });
 
     delegate_.setQuitReview([this](bool mayAsk, std::function<void(bool)> proceed) {
         reviewUnsavedEdits(mayAsk, true, std::move(proceed));

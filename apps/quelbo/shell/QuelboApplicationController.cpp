@@ -8,6 +8,7 @@
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
@@ -83,6 +84,12 @@ QuelboApplicationController::QuelboApplicationController(QuelboApplicationServic
         services_.updater = &QuelboUpdaterController::shared();
     if (!services_.showProductFeedback)
         services_.showProductFeedback = [] { QuelboFeedbackWindow::show(nullptr); };
+    if (!services_.showSettings)
+        services_.showSettings = [](const std::optional<QString> &section) {
+            QuelboSettingsWindow::shared().present();
+            if (section)
+                QuelboSettingsWindow::requestSection(*section);
+        };
     connect(services_.updater, &QuelboUpdaterController::canCheckForUpdatesChanged, this,
             &QuelboApplicationController::canCheckForUpdatesChanged);
     if (!services_.runIntent)

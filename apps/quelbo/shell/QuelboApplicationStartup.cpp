@@ -12,6 +12,7 @@
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -22,6 +23,8 @@
 #include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,38 @@
 namespace {
 
 std::expected<void, QString> done() { return {}; }
+
+// A change of the application's light or dark look saves the settings
+// document again, so every editor re-reads it and takes the new themes.
+class AppearanceFollower final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)) {
+            const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+            if (dark != wasDark_) {
+                wasDark_ = dark;
+                QuelboEditorSettingsStore::shared().save();
+            }
+        }
+        return false;
+    }
+
+private:
+    bool wasDark_ = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+};
+
+void followAppearanceChanges()
+{
+    static QPointer<AppearanceFollower> follower;
+    if (follower || !qApp)
+        return;
+    follower = new AppearanceFollower(qApp);
+    qApp->installEventFilter(follower);
+}
 
 // The new-document file among the resources becomes the sample file in
 // Documents when none is there yet; a failure is only noted.
@@ -118,6 +153,12 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
         // State files copied aside while starting (or later) are told now.
         {QStringLiteral("setAsideNotices"), [] { QuelboSetAsideNotices::setPresenter(presentSetAsideNotice); return done(); }},
         {QStringLiteral("analytics"), [] { configureAnalytics(); return done(); }},
+        {QStringLiteral("settings"),
+         [] {
+             QuelboEditorSettingsStore::shared().load();
+             followAppearanceChanges();
+             return done();
+         }},
         {QStringLiteral("recentProjects"),
          [] {
              QuelboRecentProjectStore &recent = QuelboRecentProjectStore::shared();

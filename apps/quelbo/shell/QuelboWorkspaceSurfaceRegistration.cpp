@@ -1,6 +1,9 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
+#include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -11,4 +14,5 @@ void registerWorkspaceSurfaces()
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
     registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
+    registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
 }

@@ -56,6 +56,32 @@ qsizetype spacesToNextTabStop(const QString &text, qsizetype location, int tabWi
     return tabWidth - column % tabWidth;
 }
 
+// Backspace in a line's leading indentation takes the spaces back to the
+// previous indent stop, as Tab put them there; anywhere else (or over a tab
+// character) it takes one character. Gives the spaces to delete, or nothing.
+std::optional<Range> indentToPreviousStop(const QString &text, qsizetype caret, int tabWidth)
+{
+    if (caret <= 0 || text[caret - 1] != u' ')
+        return std::nullopt;
+    const qsizetype lineStart = QuelboEditorText::lineRange(text, caret).location;
+    qsizetype column = 0;
+    for (qsizetype i = lineStart; i < caret; ++i) {
+        if (text[i] == u'\t')
+            column += tabWidth - column % tabWidth;
+        else if (text[i] == u' ')
+            ++column;
+        else
+            return std::nullopt;
+    }
+    const qsizetype stop = (column - 1) / tabWidth * tabWidth;
+    qsizetype start = caret;
+    while (column > stop && start > lineStart && text[start - 1] == u' ') {
+        --start;
+        --column;
+    }
+    return Range{start, caret - start};
+}
+
 } // namespace
 
 QuelboTypingRules::QuelboTypingRules(QuelboEditorLanguage language, int tabWidth)
@@ -272,6 +298,10 @@ Action QuelboTypingRules::deleteBackward(const QString &text, const QList<Range>
                 pieces.append({range, QString(), 0, 0});
                 continue;
             }
+            if (const auto indent = indentToPreviousStop(text, c, m_tabWidth)) {
+                pieces.append({*indent, QString(), 0, 0});
+                continue;
+            }
             // Never leave half of a surrogate pair behind.
             const qsizetype width = c >= 2 && text[c - 1].isLowSurrogate() && text[c - 2].isHighSurrogate() ? 2 : 1;
             pieces.append({{c - width, width}, QString(), 0, 0});
@@ -284,6 +314,10 @@ Action QuelboTypingRules::deleteBackward(const QString &text, const QList<Range>
         const auto partner = openingPairs().constFind(text[c - 1]);
         if (partner != openingPairs().constEnd() && *partner == text[c])
             return changeAction(Piece{{c - 1, 2}, QString(), 0, 0});
+    }
+    if (selection.isEmpty()) {
+        if (const auto indent = indentToPreviousStop(text, c, m_tabWidth); indent && indent->length > 1)
+            return changeAction(Piece{*indent, QString(), 0, 0});
     }
     Action action;
     action.kind = Action::Kind::platform;

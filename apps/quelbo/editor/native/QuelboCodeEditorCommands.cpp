@@ -259,11 +259,21 @@ void QuelboCodeEditorController::runFeatureFlow(Request request)
 void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &request, const LanguageFeatureResult &result)
 {
     const QString &feature = request.feature;
-    const bool isRename = feature == QLatin1String("rename");
-    // The server has written a rename to disk already: its reply always counts.
-    if (!isRename
-        && !(languageFeatureGeneration == request.generation && documentRevision == request.revision && loadedURL
-             && keyOf(*loadedURL) == keyOf(request.fileURL))) {
+    const bool current = languageFeatureGeneration == request.generation && documentRevision == request.revision && loadedURL
+        && keyOf(*loadedURL) == keyOf(request.fileURL);
+    if (request.renameTo) {
+        // The references were found in the text of the request: after an
+        // edit or a switch of file they no longer say where the name stands.
+        if (!current && workspace)
+            workspace->setErrorMessage(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
+        else if (!result.ok)
+            showLanguageMessage(result.stderrText.isEmpty() ? QStringLiteral("No language result was returned.") : result.stderrText);
+        else
+            applyRename(request, result.references);
+        Q_EMIT languageRequestFinished();
+        return;
+    }
+    if (!current) {
         Q_EMIT languageRequestFinished();
         return;
     }
@@ -281,35 +291,6 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
         showLanguageMessage(hover.isEmpty() ? QStringLiteral("No documentation found.") : hover);
     } else if (feature == QLatin1String("references")) {
         showReferences(result.references);
-    } else if (isRename) {
-        if (result.changedFiles.isEmpty()) {
-            showLanguageMessage(QStringLiteral("No rename edits were returned. The symbol may not be renameable."));
-        } else {
-            if (workspace)
-                workspace->refreshProjectTree();
-            qint64 edits = 0;
-            for (const auto &changed : result.changedFiles)
-                edits += changed.editCount;
-            for (const auto &changed : result.changedFiles) {
-                if (!loadedURL || keyOf(QUrl::fromLocalFile(changed.filePath)) != keyOf(request.fileURL)
-                    || keyOf(*loadedURL) != keyOf(request.fileURL))
-                    continue;
-                if (documentRevision == request.revision) {
-                    ++completionGeneration;
-                    ++languageFeatureGeneration;
-                    reloadFromDisk();
-                } else if (workspace) {
-                    // Typing after the request: the user decides, nothing is
-                    // reloaded over the new text.
-                    workspace->documentsModel().askAboutExternalChange(*loadedURL);
-                }
-                break;
-            }
-            showLanguageMessage(QStringLiteral("Renamed to %1\n%2 edits across %3 files")
-                                    .arg(request.newName.value_or(QStringLiteral("symbol")))
-                                    .arg(edits)
-                                    .arg(result.changedFiles.size()));
-        }
     }
     Q_EMIT languageRequestFinished();
 }
@@ -367,17 +348,12 @@ void QuelboCodeEditorController::promptRenameSymbol()
     const QString name = answer->trimmed();
     if (!isValidSymbolName(name))
         return;
-    // The server renames what is on disk: unsaved typing is saved first, and
-    // a save that fails stops the rename.
-    if (workspace && workspace->documents().isDirty) {
-        const QPointer<QuelboCodeEditorController> self(this);
-        workspace->documentsModel().saveSelectedFile(false, [self, name] {
-            if (self && self->workspace && !self->workspace->documents().isDirty)
-                self->runLanguageFeature(QStringLiteral("rename"), name);
-        });
+    if (!isValidSymbolName(initial)) {
+        showLanguageMessage(QStringLiteral("Place the caret on a Python symbol to rename it."));
         return;
     }
-    runLanguageFeature(QStringLiteral("rename"), name);
+    if (name != initial)
+        renameSymbol(initial, name);
 }
 
 QRect QuelboCodeEditorController::caretAnchor() const

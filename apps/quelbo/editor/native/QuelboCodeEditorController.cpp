@@ -140,8 +140,9 @@ void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &t
     workspace->documentsModel().moveViewState(from, to, foldedRegionKeys);
 }
 
-void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)
 {
+    revealLength_ = length;
     if (loadedURL && keyOf(*loadedURL) == keyOf(fileURL)) {
         moveCaret(line, column);
         return;
@@ -627,7 +628,8 @@ void QuelboCodeEditorController::moveCaret(qint64 line, qint64 column)
         block = textView->document()->lastBlock();
     const qsizetype lineLength = block.length(); // terminator included
     const qsizetype offset = column <= 1 ? 0 : std::min<qsizetype>(column - 1, std::max<qsizetype>(lineLength - 1, 0));
-    textView->setSelectedRange({std::min<qsizetype>(block.position() + offset, textView->textLength()), 0});
+    const qsizetype length = std::min<qsizetype>(std::exchange(revealLength_, 0), std::max<qsizetype>(lineLength - 1 - offset, 0));
+    textView->setSelectedRange({std::min<qsizetype>(block.position() + offset, textView->textLength()), length});
     textView->centerCursor();
     textView->setFocus();
 }

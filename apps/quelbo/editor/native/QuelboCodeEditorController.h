@@ -78,7 +78,7 @@ public:
     void documentDidMove(const QUrl &from, const QUrl &to) override;
     void performCommand(const QString &name) override;
     QuelboEditorResult<void> replaceContentUndoable(const QString &text) override;
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column) override;
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length) override;
     void saveViewState() override;
 
     // ---- Lifecycle -------------------------------------------------------------------
@@ -192,6 +192,9 @@ private:
     struct Request : QuelboLanguageService::Request {
         qint64 generation = 0;
         qint64 revision = 0;
+        // A rename asks for the symbol's references and makes them its edits.
+        QString renamedSymbol;
+        std::optional<QString> renameTo;
     };
     using Result = QuelboLanguageService::Result;
     std::optional<Request> makeRequest(const QString &feature, const std::optional<QString> &newName);
@@ -202,6 +205,12 @@ private:
     void reportCompletionFailure(const Request &request, const QString &description);
     void applyLanguageFeatureResult(const Request &request, const QuelboHelperWire::LanguageFeatureResult &result);
     void reportLanguageFeatureFailure(const Request &request, const QString &description);
+    // Rename Symbol: the files of the references that are not on screen are
+    // written all or none (a kept document takes the same edit as one undo
+    // step), then the shown document changes as one undo step, its caret
+    // kept. Nothing changes when a write fails or a reference is stale.
+    void renameSymbol(const QString &symbol, const QString &newName);
+    void applyRename(const Request &request, const QList<QuelboHelperWire::LanguageDefinition> &references);
     bool completionStillCurrent(const Request &request) const;
     void refreshRulerLineStarts();
     struct LoadedText {
@@ -238,6 +247,8 @@ private:
     bool pendingHighlightDecorations_ = false;
     QTimer *foldTimer_ = nullptr;
     bool loadFailed_ = false;
+    // The characters the next caret move selects (a revealed search result).
+    qint64 revealLength_ = 0;
     bool backgroundLoadRunning_ = false;
     quint64 loadGeneration_ = 0;
     std::optional<qint64> runnableTestsPendingRevision_;

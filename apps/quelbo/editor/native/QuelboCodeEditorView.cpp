@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -62,6 +63,23 @@ QSet<QString> documentWords(const QString &text)
     return words;
 }
 
+// A pause longer than this ends a run of typing: the next key starts a new
+// undo step.
+constexpr qint64 typingRunPauseMs = 1000;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+bool isSpace(const QString &typed)
+{
+    return !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isSpace(); });
+}
+
 bool isNavigationKey(int key)
 {
     switch (key) {
@@ -105,6 +123,9 @@ QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(par
     // A selection change made by the widget itself (a click, an arrow key,
     // plain typing) ends the cursor list and the expansion walk.
     auto platformSelectionChange = [this] {
+        // The caret moved by other means than typing: the run of typing ends.
+        if (!performingTyping_)
+            typingRun_.kind = TypingRun::none;
         if (!settingSelection_) {
             if (!isApplyingVirtualSelection && !virtualSelections.isEmpty()) {
                 virtualSelections.clear();
@@ -456,6 +477,48 @@ void QuelboCodeEditorView::replaceAllText(const QString &newText)
     cursor.endEditBlock();
 }
 
+bool QuelboCodeEditorView::replaceRanges(const QList<UndoEdit> &edits)
+{
+    if (edits.isEmpty() || isReadOnly())
+        return false;
+    // Where a position lands: before an edit it stays, after one it moves by
+    // the change in length, inside one it keeps its distance from the start
+    // as far as the new text reaches.
+    const auto moved = [&edits](qsizetype position) {
+        qsizetype delta = 0;
+        for (const UndoEdit &edit : edits) {
+            if (position <= edit.range.location)
+                break;
+            if (position < edit.range.end())
+                return edit.range.location + delta + std::min(position - edit.range.location, edit.replacement.size());
+            delta += edit.replacement.size() - edit.range.length;
+        }
+        return position + delta;
+    };
+    const QList<Range> before = activeSelections();
+    QList<Range> after;
+    for (const Range &range : before) {
+        const qsizetype start = moved(range.location);
+        after.append({start, moved(range.end()) - start});
+    }
+    const int horizontal = horizontalScrollBar()->value();
+    const int vertical = verticalScrollBar()->value();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (qsizetype i = edits.size() - 1; i >= 0; --i) {
+        const Range range = clamped(edits[i].range);
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(edits[i].replacement);
+    }
+    cursor.endEditBlock();
+    applySelections(after);
+    noteUndoStep(before);
+    horizontalScrollBar()->setValue(horizontal);
+    verticalScrollBar()->setValue(vertical);
+    return true;
+}
+
 void QuelboCodeEditorView::clearUndoHistory()
 {
     undoRecords_.clear();
@@ -538,34 +601,77 @@ void QuelboCodeEditorView::redo()
         setTextCursor(scratch);
 }
 
-void QuelboCodeEditorView::perform(const QuelboTypingAction &action)
+bool QuelboCodeEditorView::continuesTypingRun(TypingRun run, const QString &typed) const
+{
+    if (run == TypingRun::none || typingRun_.kind != run || typingRun_.document != document()
+        || typingRun_.undoSteps != document()->availableUndoSteps() || typingRun_.revision != textRevision_
+        || monotonicMs() - typingRun_.lastKeyAt > typingRunPauseMs || virtualSelections.size() >= 2
+        || !additionalSelections_.isEmpty())
+        return false;
+    const Range selection = selectedRange();
+    if (!selection.isEmpty() || selection.location != typingRun_.caret)
+        return false;
+    // A space after a word closes the word's step.
+    return !(run == TypingRun::typing && isSpace(typed) && !typingRun_.endsWithSpace);
+}
+
+void QuelboCodeEditorView::perform(const QuelboTypingAction &action, TypingRun run, const QString &typed)
 {
     using Kind = QuelboTypingAction::Kind;
     if (isReadOnly())
         return;
+    const bool joins = continuesTypingRun(run, typed);
+    const bool oneCaret = action.kind == Kind::platform || action.kind == Kind::change
+        || (action.kind == Kind::moveSelections && action.selections.size() == 1);
+    performingTyping_ = true;
     switch (action.kind) {
     case Kind::nothing:
-        return;
+        break;
     case Kind::platform: {
         // Plain deletion of the character before the caret (or the selection).
         QTextCursor cursor = textCursor();
+        joins ? cursor.joinPreviousEditBlock() : cursor.beginEditBlock();
         if (cursor.hasSelection())
             cursor.removeSelectedText();
         else
             cursor.deletePreviousChar();
+        cursor.endEditBlock();
         setTextCursor(cursor);
-        return;
+        break;
     }
-    case Kind::change:
-        applyChange(action.change.range, action.change.replacement, action.change.selection);
-        return;
+    case Kind::change: {
+        const Range range = clamped(action.change.range);
+        QTextCursor cursor = cursorAt(range.end(), range.location);
+        joins ? cursor.joinPreviousEditBlock() : cursor.beginEditBlock();
+        cursor.insertText(action.change.replacement);
+        cursor.endEditBlock();
+        setSelectedRange(action.change.selection);
+        ensureCursorVisible();
+        break;
+    }
     case Kind::replacements:
         applySelectionReplacements(action.replacements);
-        return;
+        break;
     case Kind::moveSelections:
         applySelections(action.selections);
+        break;
+    }
+    performingTyping_ = false;
+    const Range selection = selectedRange();
+    if (run == TypingRun::none || !oneCaret || !selection.isEmpty() || virtualSelections.size() >= 2) {
+        typingRun_.kind = TypingRun::none;
         return;
     }
+    if (!joins)
+        typingRun_.endsWithSpace = false;
+    typingRun_.kind = run;
+    typingRun_.document = document();
+    typingRun_.undoSteps = document()->availableUndoSteps();
+    typingRun_.revision = textRevision_;
+    typingRun_.caret = selection.location;
+    typingRun_.lastKeyAt = monotonicMs();
+    if (!typed.isEmpty())
+        typingRun_.endsWithSpace = isSpace(typed.right(1));
 }
 
 void QuelboCodeEditorView::insertNewline()
@@ -585,12 +691,13 @@ void QuelboCodeEditorView::insertBacktab()
 
 void QuelboCodeEditorView::typeText(const QString &typed)
 {
-    perform(QuelboTypingRules(language, tabWidth).insertText(text(), activeSelections(), typed));
+    perform(QuelboTypingRules(language, tabWidth).insertText(text(), activeSelections(), typed), TypingRun::typing,
+            typed);
 }
 
 void QuelboCodeEditorView::deleteBackward()
 {
-    perform(QuelboTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()));
+    perform(QuelboTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()), TypingRun::deleting);
 }
 
 Range QuelboCodeEditorView::identifierRange(qsizetype position, QStringView text)

@@ -69,6 +69,10 @@ public:
     void applyChange(Range range, const QString &replacement, std::optional<Range> selectionAfter);
     // Replaces the whole text as one undoable step.
     void replaceAllText(const QString &text);
+    // Replaces sorted, non-overlapping ranges as one undoable step that the
+    // carets and the scroll position live through: a caret keeps its place
+    // in the text around it. False when the view is read-only.
+    bool replaceRanges(const QList<UndoEdit> &edits);
     // After a document is loaded: nothing to undo.
     void clearUndoHistory();
     // Each open file keeps a document of its own (text, undo history, folded
@@ -167,7 +171,12 @@ private:
         QList<Range> after;
     };
 
-    void perform(const QuelboTypingAction &action);
+    // Typing and Backspace join the undo step of the keys before them while
+    // they go on where those left the caret, without a pause, a newline or
+    // another edit in between; a word typed after a space starts a step.
+    enum class TypingRun { none, typing, deleting };
+    void perform(const QuelboTypingAction &action, TypingRun run = TypingRun::none, const QString &typed = {});
+    bool continuesTypingRun(TypingRun run, const QString &typed) const;
     void clearCursorList(bool redisplay);
     void clearExpansion();
     void refreshExtraSelections();
@@ -207,4 +216,14 @@ private:
     // insertion joins that step.
     std::optional<int> completionUndoSteps_;
     bool settingSelection_ = false;
+    struct {
+        TypingRun kind = TypingRun::none;
+        const QTextDocument *document = nullptr;
+        int undoSteps = 0;
+        qint64 revision = 0;
+        qsizetype caret = 0;
+        qint64 lastKeyAt = 0; // milliseconds on the monotonic clock
+        bool endsWithSpace = false;
+    } typingRun_;
+    bool performingTyping_ = false;
 };

@@ -72,8 +72,25 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<Qu
         });
         return;
     }
+    // Where each window's caret is, so the new editor puts it back there.
+    struct Caret {
+        QPointer<QuelboWorkspaceModel> model;
+        QUrl fileURL;
+        qint64 line;
+        qint64 column;
+    };
+    QList<Caret> carets;
+    for (QuelboWorkspaceSession *session : registry_->liveWorkspaces()) {
+        QuelboWorkspaceModel &model = session->model();
+        if (const auto &selected = model.documents().selectedFileURL)
+            carets.append({&model, *selected, std::max<qint64>(model.editor().editorStatus.line, 1),
+                           std::max<qint64>(model.editor().editorStatus.column, 1)});
+    }
     defaults_->setValue(defaultsKey, QuelboEditorEngines::rawValue(requested));
     selectedEngine_ = requested;
     isSwitching_ = false;
     Q_EMIT changed();
+    for (const Caret &caret : std::as_const(carets))
+        if (caret.model)
+            caret.model->editorBridge().revealWhenAttached(caret.fileURL, caret.line, caret.column);
 }

@@ -204,6 +204,12 @@ void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
 
 void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptSession)
 {
+    // An image or binary file selected while the page waits hidden is never
+    // read into it; the page shows an empty editor until a text file comes.
+    if (model_ && model_->documentsModel().documentKind(url) != QuelboDocumentKind::text) {
+        failDocument(url, std::nullopt);
+        return;
+    }
     // A named pipe or device is refused without being opened.
     const auto bytes = QuelboRegularFile::readAll(url.toLocalFile());
     if (!bytes) {
@@ -222,18 +228,33 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
         // The kept session is shown when it still holds the file's text
         // (an edit given up, or a change on disk, needs a new one).
         const QString pageText = withoutByteOrderMark(*text);
-        const QString script = QStringLiteral("main.show_document_session('%1', %2, %3)")
+        // The read-only flag, the file's problems and the language state
+        // travel with the switch: each as a call of its own would make the
+        // page draw the file again.
+        QJsonObject extras{{QStringLiteral("readOnly"), model_ && !model_->documentsModel().acceptsEdits(url)}};
+        std::optional<QuelboAceDiagnosticsPayload> diagnostics;
+        if (model_) {
+            diagnostics = QuelboAceDiagnosticsPayload::forFile(model_->results().diagnostics, url, model_->projectURL());
+            extras.insert(QStringLiteral("diagnostics"), diagnostics->toJson());
+        }
+        if (sentIntelligence_)
+            extras.insert(QStringLiteral("intelligence"), *sentIntelligence_);
+        const QString script = QStringLiteral("main.show_document_session('%1', %2, %3, '%4')")
                                    .arg(pageSessions_.value(key))
                                    .arg(pageText.size())
-                                   .arg(QuelboACEPageText::textHash(pageText));
+                                   .arg(QuelboACEPageText::textHash(pageText))
+                                   .arg(QuelboACEPageText::recordArgument(extras));
         const QString loadedText = *text;
-        evaluate(script).then(this, [this, url, key, loadedText, pageText](const QuelboEditorResult<QVariant> &result) {
+        evaluate(script).then(this, [this, url, key, loadedText, pageText, diagnostics](const QuelboEditorResult<QVariant> &result) {
             if (!sameURL(loadedURL, url))
                 return;
             if (result && result->typeId() == QMetaType::QVariantMap) {
                 byteOrderMark_ = loadedText.startsWith(byteOrderMark);
                 documentLoaded_ = true;
-                applyReadOnly(url);
+                if (diagnostics) {
+                    sentDiagnosticsURL_ = url;
+                    sentDiagnostics_ = diagnostics->diagnostics;
+                }
                 const QVariantMap shown = result->toMap();
                 documentCopy_.reset(shown.value(QStringLiteral("session")).toString(), pageText,
                                     qint64(shown.value(QStringLiteral("sequence")).toDouble()));
@@ -312,7 +333,7 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
             syncDecorations();
             sentDiagnosticsURL_.reset(); // a new page session holds none yet
             syncDiagnostics();
-            selectLine(restoredCaret->first, restoredCaret->second);
+            selectLine({restoredCaret->first, restoredCaret->second});
             pushLanguageIntelligence();
             Q_EMIT documentLoadFinished(url);
         });
@@ -333,6 +354,7 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
     documentReady = false;
     pageSessions_.clear();
     sentBreakpoints_.clear();
+    sentIntelligence_.reset();
     appliedThemeKey.reset();
     ++contentChangeGeneration;
     if (documentLoaded_ && loadedURL && documentCopy_.isValid()) {
@@ -379,16 +401,18 @@ void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QStri
     const bool debugHere = requestedDebugLocation && sameURL(requestedDebugLocation->url, url);
     if (!keptSession || debugHere || sentBreakpoints_.value(sessionKey(url)) != breakpointList())
         syncDecorations();
-    // Each shown session gets the problems of its own file.
-    sentDiagnosticsURL_.reset();
+    // Each shown session gets the problems of its own file (a kept one got
+    // them with its switch).
+    if (!keptSession)
+        sentDiagnosticsURL_.reset();
     syncDiagnostics();
     if (pendingRevealPosition) {
-        const auto [line, column] = *pendingRevealPosition;
+        const RevealPlace place = *pendingRevealPosition;
         pendingRevealPosition.reset();
         // This page took the line: a later switch back to the file keeps its own caret.
         if (bridge_)
             handedOffReveals().remove(bridge_.data());
-        selectLine(line, column);
+        selectLine(place);
     }
     if (model_)
         model_->documentsModel().documentDidLoad(loadedText, url);
@@ -410,21 +434,21 @@ void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::option
     });
 }
 
-void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 column)
+void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 column, qint64 length)
 {
     requestedURL = url;
-    const qint64 clampedLine = std::max<qint64>(line, 1), clampedColumn = std::max<qint64>(column, 1);
-    pendingRevealPosition = std::pair{clampedLine, clampedColumn};
+    const RevealPlace place{std::max<qint64>(line, 1), std::max<qint64>(column, 1), std::max<qint64>(length, 0)};
+    pendingRevealPosition = place;
     // Only a document the page already holds takes the line now; one still
     // loading takes it when its load finishes (a new session would put the
     // caret back at the start).
     if (sameURL(loadedURL, url) && documentLoaded_) {
         pendingRevealPosition.reset();
-        selectLine(clampedLine, clampedColumn);
+        selectLine(place);
         return;
     }
     if (bridge_) {
-        handedOffReveals().insert(bridge_.data(), HandedOffReveal{QuelboTextUtil::standardizedFileUrl(url), clampedLine, clampedColumn,
+        handedOffReveals().insert(bridge_.data(), HandedOffReveal{QuelboTextUtil::standardizedFileUrl(url), place,
                                                                   QDateTime::currentMSecsSinceEpoch()});
     }
     if (documentReady)
@@ -444,7 +468,7 @@ void QuelboACEEditorCoordinator::adoptHandedOffReveal(const std::optional<QUrl> 
     const HandedOffReveal reveal = *entry;
     table.erase(entry);
     if (QDateTime::currentMSecsSinceEpoch() - reveal.dateMs < kHandOffWindowMs)
-        pendingRevealPosition = std::pair{reveal.line, reveal.column};
+        pendingRevealPosition = reveal.place;
 }
 
 void QuelboACEEditorCoordinator::setBreakpointLines(const QList<qint64> &lines)
@@ -508,9 +532,9 @@ QString QuelboACEEditorCoordinator::breakpointList() const
     return lines.join(u',');
 }
 
-void QuelboACEEditorCoordinator::selectLine(qint64 line, qint64 column)
+void QuelboACEEditorCoordinator::selectLine(const RevealPlace &place)
 {
-    evaluate(QStringLiteral("main.select_line(%1, %2)").arg(line).arg(column));
+    evaluate(QStringLiteral("main.select_line(%1, %2, %3)").arg(place.line).arg(place.column).arg(place.length));
 }
 
 // ---- page calls ----------------------------------------------------------------
@@ -665,6 +689,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
 {
     if (events.contains(QStringLiteral("doc_ready"))) {
         documentReady = true;
+        sentIntelligence_.reset(); // a new page holds none
         evaluate(QuelboACEKeyRoutingWebView::pageKeymapScript());
         // The overlay's colours are in place before the first document shows.
         injectAppearanceStyle();

@@ -9,6 +9,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -38,10 +39,15 @@ public:
     using LanguageDefinition = QuelboHelperWire::LanguageDefinition;
     using LanguageCompletion = QuelboHelperWire::LanguageCompletion;
 
-    struct HandedOffReveal {
-        QUrl url;
+    // A place to show: the caret there, or `length` characters from it selected.
+    struct RevealPlace {
         qint64 line = 1;
         qint64 column = 1;
+        qint64 length = 0;
+    };
+    struct HandedOffReveal {
+        QUrl url;
+        RevealPlace place;
         qint64 dateMs = 0; // when it was recorded (ms since the epoch)
     };
 
@@ -70,7 +76,7 @@ public:
     std::optional<QUrl> requestedURL;
     bool documentReady = false;
     bool isDark = true;
-    std::optional<std::pair<qint64, qint64>> pendingRevealPosition;
+    std::optional<RevealPlace> pendingRevealPosition;
     QList<qint64> requestedBreakpointLines;
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
@@ -120,7 +126,7 @@ public:
     QFuture<QuelboEditorResult<QString>> currentContent() override;
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) override;
     QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange() override;
-    void reveal(const QUrl &url, qint64 line, qint64 column) override;
+    void reveal(const QUrl &url, qint64 line, qint64 column, qint64 length) override;
     void isRequestedDocumentLoaded() override { loadRequestedDocumentIfNeeded(); }
 
     // --- messages --------------------------------------------------------------
@@ -178,7 +184,7 @@ private:
     QString fileTextOfCopy() const;
     static QString sessionKey(const QUrl &url);
     void failDocument(const QUrl &url, const std::optional<QString> &message);
-    void selectLine(qint64 line, qint64 column);
+    void selectLine(const RevealPlace &place);
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
 
@@ -207,4 +213,6 @@ private:
     // The diagnostics the page holds, and for which file.
     std::optional<QUrl> sentDiagnosticsURL_;
     QList<QuelboProjectDiagnostic> sentDiagnostics_;
+    // The language state the page holds (it keeps one for all its sessions).
+    std::optional<QJsonObject> sentIntelligence_;
 };

@@ -374,8 +374,11 @@ void QuelboACEEditorCoordinator::pushLanguageIntelligence()
         return;
     QuelboAceLanguageFeaturesPayload::gather(*helperClient(), model_->projectStore(), model_->projectURL(), true, this)
         .then(this, [this](const std::optional<QuelboAceLanguageFeaturesPayload> &payload) {
-            if (payload)
-                evaluate(QStringLiteral("main.set_project_language_intelligence('")
-                         + QuelboACEPageText::recordArgument(payload->toJson()) + QStringLiteral("')"));
+            // The page keeps the state it was given last; only a change is sent.
+            if (!payload || !documentReady || sentIntelligence_ == payload->toJson())
+                return;
+            sentIntelligence_ = payload->toJson();
+            evaluate(QStringLiteral("main.set_project_language_intelligence('") + QuelboACEPageText::recordArgument(*sentIntelligence_)
+                     + QStringLiteral("')"));
         });
 }

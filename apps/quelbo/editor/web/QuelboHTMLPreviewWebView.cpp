@@ -14,7 +14,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -27,6 +29,10 @@
 namespace {
 
 const QByteArray kScheme = "quelbo-preview";
+// The address a Markdown page is shown under, so the images it names by a
+// relative path are asked of the handler below (a page from a local file
+// may read no local content, and reaches no other).
+const QByteArray kImageScheme = "quelbo-preview-image";
 
 // The scheme must be known before the web engine starts, so it is
 // registered while the program loads.
@@ -38,13 +44,31 @@ void registerPreviewScheme()
     // that keep local content off the network hold for large pages too.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+    QWebEngineUrlScheme images(kImageScheme);
+    images.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    images.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(images);
 }
 Q_CONSTRUCTOR_FUNCTION(registerPreviewScheme)
 
-// Serves pages too large for an inline load, each under a name of its own.
+// Serves pages too large for an inline load, each under a name of its own,
+// and the images a Markdown page names: "quelbo-preview-image://TOKEN/PATH"
+// is the file at PATH inside the folder registered under TOKEN, when it is
+// an image and stays inside that folder once links are followed.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    QString allowImagesUnder(const QString &folder)
+    {
+        QByteArray bytes(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        const QString token = QString::fromLatin1(bytes.toHex());
+        imageFolders_.insert(token, QFileInfo(folder).canonicalFilePath());
+        return token;
+    }
+    void forgetImages(const QString &token) { imageFolders_.remove(token); }
+    QString imageFolder(const QString &token) const { return imageFolders_.value(token); }
 
     QUrl publish(const QByteArray &html)
     {
@@ -57,6 +81,10 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
+        if (job->requestUrl().scheme() == QLatin1String(kImageScheme)) {
+            serveImage(job, job->requestUrl().host(), job->requestUrl().path(QUrl::FullyDecoded));
+            return;
+        }
         const QString name = job->requestUrl().path();
         const auto page = pages_.constFind(name);
         if (page == pages_.constEnd()) {
@@ -70,8 +98,35 @@ public:
     }
 
 private:
+    void serveImage(QWebEngineUrlRequestJob *job, const QString &token, const QString &relative)
+    {
+        const QString folder = imageFolders_.value(token);
+        if (folder.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        // ".." and links may lead anywhere: the file's real place decides.
+        const QString path = QFileInfo(QDir::cleanPath(folder + u'/' + relative)).canonicalFilePath();
+        if (path.isEmpty() || !path.startsWith(folder + u'/')) {
+            job->fail(path.isEmpty() ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+        if (!type.name().startsWith(QLatin1String("image/"))) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        auto *file = new QFile(path, job);
+        if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(type.name().toLatin1(), file);
+    }
+
     quint64 counter_ = 0;
     QHash<QString, QByteArray> pages_;
+    QHash<QString, QString> imageFolders_; // token -> canonical folder
 };
 
 // A preview reads no local files: relative links resolve for navigation, but
@@ -85,8 +140,9 @@ public:
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
             return;
         const QString scheme = QString::fromLatin1(kScheme);
+        const QString requested = info.requestUrl().scheme();
         if (info.requestUrl().isLocalFile()
-            || (info.firstPartyUrl().scheme() == scheme && info.requestUrl().scheme() != scheme))
+            || (info.firstPartyUrl().scheme() == scheme && requested != scheme && requested != QLatin1String(kImageScheme)))
             info.block(true);
     }
 };
@@ -121,7 +177,9 @@ QWebEngineProfile *previewProfile()
         auto *made = new QWebEngineProfile(QStringLiteral("QuelboPreview"));
         made->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         made->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        made->installUrlSchemeHandler(kScheme, new PreviewSchemeHandler(made));
+        auto *handler = new PreviewSchemeHandler(made);
+        made->installUrlSchemeHandler(kScheme, handler);
+        made->installUrlSchemeHandler(kImageScheme, handler);
         made->setUrlRequestInterceptor(new NoFileReads(made));
         return made;
     }();
@@ -171,6 +229,13 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
     , fileURL_(fileURL)
 {
     setPage(new PreviewPage(previewProfile(), this));
+    if (isMarkdown(fileURL)) {
+        const QString root = model ? model->projectURL().toLocalFile() : QString();
+        const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
+        // Images of the project, or of the file's folder when the file is not in it.
+        const bool inProject = !root.isEmpty() && (folder + u'/').startsWith(QDir::cleanPath(root) + u'/');
+        imageToken_ = schemeHandler()->allowImagesUnder(inProject ? root : folder);
+    }
     page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -183,7 +248,11 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
     updateFromWorkspace(isDarkAppearance());
 }
 
-QuelboHTMLPreviewWebView::~QuelboHTMLPreviewWebView() = default;
+QuelboHTMLPreviewWebView::~QuelboHTMLPreviewWebView()
+{
+    if (!imageToken_.isEmpty())
+        schemeHandler()->forgetImages(imageToken_);
+}
 
 bool QuelboHTMLPreviewWebView::isDarkAppearance() const { return QuelboChromeColors::isDarkAppearance(palette()); }
 
@@ -220,8 +289,13 @@ void QuelboHTMLPreviewWebView::render(qint64 generation, bool isDark)
     auto build = [this, generation, isDark](const QString &text) {
         if (generation != renderGeneration)
             return; // a newer render supersedes this one
-        const QString html = pageHTML(text, fileURL_, isDark, newNonce());
-        loadPage(html, QUrl::fromLocalFile(QFileInfo(fileURL_.toLocalFile()).absolutePath() + u'/'), generation);
+        // A Markdown page stands at its folder's address in the image scheme,
+        // where the paths it names resolve to the project's images.
+        const QString images = imageBase();
+        const QString html = isMarkdown(fileURL_) ? markdownPageHTML(text, isDark, newNonce(), !images.isEmpty())
+                                                  : pageHTML(text, fileURL_, isDark, newNonce());
+        loadPage(html, images.isEmpty() ? QUrl::fromLocalFile(QFileInfo(fileURL_.toLocalFile()).absolutePath() + u'/') : QUrl(images),
+                 generation);
     };
     auto fromDisk = [this] {
         const auto bytes = QuelboRegularFile::readAll(fileURL_.toLocalFile());
@@ -247,11 +321,27 @@ void QuelboHTMLPreviewWebView::loadPage(const QString &html, const QUrl &baseURL
         page()->setHtml(html, baseURL);
 }
 
-QString QuelboHTMLPreviewWebView::contentPolicy(const QString &nonce)
+QString QuelboHTMLPreviewWebView::contentPolicy(const QString &nonce, bool projectImages)
 {
-    return QStringLiteral("default-src 'none'; script-src 'nonce-") + nonce
-           + QStringLiteral("'; style-src 'unsafe-inline'; img-src data:; font-src data:; media-src data:; "
-                            "base-uri 'none'; form-action 'none'");
+    return QStringLiteral("default-src 'none'; script-src 'nonce-") + nonce + QStringLiteral("'; style-src 'unsafe-inline'; img-src data:")
+           + (projectImages ? QStringLiteral(" ") + QString::fromLatin1(kImageScheme) + u':' : QString())
+           + QStringLiteral("; font-src data:; media-src data:; base-uri 'none'; form-action 'none'");
+}
+
+QString QuelboHTMLPreviewWebView::imageBase() const
+{
+    if (imageToken_.isEmpty())
+        return {};
+    const QString folder = QFileInfo(fileURL_.toLocalFile()).absolutePath();
+    const QString root = schemeHandler()->imageFolder(imageToken_);
+    // The file's folder as the scheme names it: its path below the served folder.
+    QString below = QDir(root).relativeFilePath(QFileInfo(folder).canonicalFilePath());
+    if (below == QLatin1String("."))
+        below.clear();
+    QString base = QString::fromLatin1(kImageScheme) + QStringLiteral("://") + imageToken_ + u'/';
+    for (const QString &part : below.split(u'/', Qt::SkipEmptyParts))
+        base += QString::fromLatin1(QUrl::toPercentEncoding(part)) + u'/';
+    return base;
 }
 
 QString QuelboHTMLPreviewWebView::pageHTML(const QString &text, const QUrl &fileURL, bool isDark, const QString &nonce)
@@ -263,7 +353,7 @@ QString QuelboHTMLPreviewWebView::pageHTML(const QString &text, const QUrl &file
     return text;
 }
 
-QString QuelboHTMLPreviewWebView::markdownPageHTML(const QString &text, bool isDark, const QString &nonce)
+QString QuelboHTMLPreviewWebView::markdownPageHTML(const QString &text, bool isDark, const QString &nonce, bool projectImages)
 {
     const QString script = converterScript();
     if (script.isEmpty()) {
@@ -272,7 +362,7 @@ QString QuelboHTMLPreviewWebView::markdownPageHTML(const QString &text, bool isD
         return wrappedPage(QStringLiteral("<pre>") + escaped + QStringLiteral("</pre>"), isDark, nonce);
     }
     // The converter's scripts hold no "</script>", so they are safe inline.
-    return kHead + QStringLiteral("  <meta http-equiv=\"Content-Security-Policy\" content=\"") + contentPolicy(nonce)
+    return kHead + QStringLiteral("  <meta http-equiv=\"Content-Security-Policy\" content=\"") + contentPolicy(nonce, projectImages)
            + QStringLiteral("\">\n  <style>") + previewCSS(isDark)
            + QStringLiteral("</style>\n</head>\n<body><main id=\"content\"></main>\n  <script nonce=\"") + nonce + QStringLiteral("\">")
            + script + QStringLiteral("</script>\n  <script nonce=\"") + nonce

@@ -13,8 +13,10 @@ class QuelboWorkspaceModel;
 
 // The rendered view of an HTML, SVG or Markdown file beside or instead of its
 // text. Markdown and SVG pages run only the page's own script (a content
-// policy with a fresh nonce per page) and read no files or remote resources;
-// an HTML file runs its own scripts but reads no files. Links open in the
+// policy with a fresh nonce per page) and read no remote resources; a
+// Markdown page shows the images it names by a path inside the project (and
+// nothing else of the disk), served by the preview's own scheme. An HTML
+// file runs its own scripts but reads no files. Links open in the
 // browser. Renders follow the file, the editor revision and the light or
 // dark appearance of the view's palette, gathered for a short moment so
 // typing does not reload on every key.
@@ -44,10 +46,12 @@ public:
 
     // --- page building (pure) --------------------------------------------------
     static QString pageHTML(const QString &text, const QUrl &fileURL, bool isDark, const QString &nonce);
-    static QString markdownPageHTML(const QString &text, bool isDark, const QString &nonce);
+    // With `projectImages`, the page may show images of the preview's image scheme.
+    static QString markdownPageHTML(const QString &text, bool isDark, const QString &nonce, bool projectImages = false);
     static QString previewCSS(bool isDark);
-    // The content policy of Markdown and SVG pages.
-    static QString contentPolicy(const QString &nonce);
+    // The content policy of Markdown and SVG pages; with `projectImages`, images
+    // may also come from the preview's scheme.
+    static QString contentPolicy(const QString &nonce, bool projectImages = false);
     static bool isMarkdown(const QUrl &fileURL);
 
 Q_SIGNALS:
@@ -60,9 +64,15 @@ protected:
 private:
     void render(qint64 generation, bool isDark);
     void loadPage(const QString &html, const QUrl &baseURL, qint64 generation);
+    // The image scheme's address of the file's folder; empty when the view
+    // shows no images.
+    QString imageBase() const;
 
     QPointer<QuelboWorkspaceModel> model_;
     QUrl fileURL_;
+    // The name under which the preview's scheme serves this view the
+    // images of its folder tree (the project, or the file's own folder).
+    QString imageToken_;
     QTimer debounce_;
     bool pendingDark_ = false;
 };

@@ -601,8 +601,10 @@
 
   // Shows the kept session of a document when it still holds the text the
   // host expects (its length and hash), answering the number of its last
-  // edit report; false when there is none to show.
-  function showDocumentSession(id, length, hash) {
+  // edit report; false when there is none to show. What the shown file needs
+  // besides (read-only or not, its problems, the language state) comes in
+  // the same call, so a switch draws the editor once.
+  function showDocumentSession(id, length, hash, extrasBase64) {
     var entry = documentSessions[id];
     if (!entry) return false;
     var digest = sessionDigest(entry.session);
@@ -625,11 +627,14 @@
       if (editor.completer && editor.completer.activated) editor.completer.detach();
       state.sessionId = id;
       state.path = entry.path;
-      state.readOnly = false;
       editor.setSession(entry.session);
-      editor.setReadOnly(false);
       applySessionSettings(entry.session, state.settings);
     }
+    var extras = extrasBase64 ? decodeRecord(extrasBase64) : {};
+    state.readOnly = false;
+    editor.setReadOnly(!!extras.readOnly);
+    if (extras.intelligence) applyIntelligence(extras.intelligence);
+    if (extras.diagnostics) applyDiagnostics(extras.diagnostics);
     editor.focus();
     postStatus();
     return { sequence: entry.session.$quelboSequence || 0, session: entry.session.$quelboToken };
@@ -710,6 +715,37 @@
       else if (commands[name]) editor.commands.bindKey(key, { name: 'quelbo-' + name, exec: commands[name], readOnly: true });
     });
   }
+
+  // The caret blinks while the user works and holds still once nothing has
+  // happened for a while, as desktop text fields do: every blink draws a
+  // frame, and a window left open would draw them for hours.
+  var caretRestMilliseconds = 10000;
+  var cursorLayer = editor.renderer.$cursorLayer;
+  var caretResting = false;
+  var caretRestTimer = null;
+  var restartCaret = cursorLayer.restartTimer;
+  // The editor restarts the caret on every redraw and resets its blinking
+  // when the read-only state changes; a resting caret stays still through both.
+  cursorLayer.restartTimer = function () {
+    if (caretResting) this.isBlinking = false;
+    return restartCaret.apply(this, arguments);
+  };
+  function wakeCaret() {
+    if (caretRestTimer !== null) clearTimeout(caretRestTimer);
+    caretRestTimer = setTimeout(function () {
+      caretRestTimer = null;
+      caretResting = true;
+      cursorLayer.setBlinking(false);
+    }, caretRestMilliseconds);
+    if (!caretResting) return;
+    caretResting = false;
+    cursorLayer.setBlinking(!editor.getReadOnly() && editor.getOption('cursorStyle') !== 'wide');
+  }
+  ['focus', 'changeSelection', 'changeSession', 'input', 'mousedown', 'mousewheel'].forEach(function (name) {
+    editor.on(name, wakeCaret);
+  });
+  editor.commands.on('afterExec', wakeCaret);
+  wakeCaret();
 
   // Alt+click adds a caret; Ctrl+click only places the caret (no second one).
   editor.on('mousedown', function (event) {
@@ -799,9 +835,16 @@
       var end = doc.positionToIndex(range.end);
       return { location: start, length: end - start };
     },
-    select_line: function (line, column) {
+    // The caret at the line and column; with a length, the characters from
+    // there selected (the caret at their end), as a search result shows them.
+    select_line: function (line, column, length) {
       var row = Math.max(1, line | 0) - 1;
-      editor.gotoLine(row + 1, Math.max(1, column | 0) - 1, false);
+      var start = Math.max(1, column | 0) - 1;
+      editor.gotoLine(row + 1, start, false);
+      row = editor.getCursorPosition().row;
+      start = editor.getCursorPosition().column;
+      var end = Math.min(start + Math.max(0, length | 0), editor.getSession().getLine(row).length);
+      if (end > start) editor.selection.setSelectionRange(new Range(row, start, row, end), false);
       editor.scrollToLine(row, true, false, function () {});
       editor.focus();
       return true;
@@ -817,30 +860,11 @@
       return true;
     },
     set_project_language_intelligence: function (payloadBase64) {
-      var payload = decodeRecord(payloadBase64);
-      state.intelligence = {
-        enabled: !!payload.enabled,
-        interpreterPath: payload.interpreterPath || '',
-        pyrightReady: !!payload.pyrightReady,
-        completionWords: payload.completionWords || [],
-      };
+      applyIntelligence(decodeRecord(payloadBase64));
       return true;
     },
     set_project_diagnostics: function (payloadBase64) {
-      var payload = decodeRecord(payloadBase64);
-      var annotations = (payload.diagnostics || []).filter(function (d) {
-        return !d.filePath || !state.path || d.filePath === state.path;
-      }).map(function (d) {
-        var severity = String(d.severity || '').toLowerCase();
-        return {
-          row: Math.max(1, d.line | 0) - 1,
-          column: Math.max(1, d.column | 0) - 1,
-          text: d.message + (d.rule ? ' (' + d.rule + ')' : ''),
-          type: severity === 'error' ? 'error' : severity === 'warning' ? 'warning' : 'info',
-        };
-      });
-      editor.getSession().setAnnotations(annotations);
-      underlineDiagnostics(editor.getSession(), annotations);
+      applyDiagnostics(decodeRecord(payloadBase64));
       return true;
     },
     run_commandx: function (name) {
@@ -887,6 +911,31 @@
     // Mode choice of the page, for the self-test and the catalogue.
     mode_for_path: modeForPath,
   };
+
+  function applyIntelligence(payload) {
+    state.intelligence = {
+      enabled: !!payload.enabled,
+      interpreterPath: payload.interpreterPath || '',
+      pyrightReady: !!payload.pyrightReady,
+      completionWords: payload.completionWords || [],
+    };
+  }
+
+  function applyDiagnostics(payload) {
+    var annotations = (payload.diagnostics || []).filter(function (d) {
+      return !d.filePath || !state.path || d.filePath === state.path;
+    }).map(function (d) {
+      var severity = String(d.severity || '').toLowerCase();
+      return {
+        row: Math.max(1, d.line | 0) - 1,
+        column: Math.max(1, d.column | 0) - 1,
+        text: d.message + (d.rule ? ' (' + d.rule + ')' : ''),
+        type: severity === 'error' ? 'error' : severity === 'warning' ? 'warning' : 'info',
+      };
+    });
+    editor.getSession().setAnnotations(annotations);
+    underlineDiagnostics(editor.getSession(), annotations);
+  }
 
   function attachSession(session) {
     session.on('change', function (delta) {

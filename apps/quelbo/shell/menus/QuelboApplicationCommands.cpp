@@ -371,7 +371,7 @@ void QuelboApplicationCommands::buildNavigateMenu()
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
-    addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), std::nullopt, R::fileSelected, [](QuelboWorkspaceModel &m) {
+    addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), I::findReferences, R::fileSelected, [](QuelboWorkspaceModel &m) {
         if (m.documentsModel().isSelectedFilePython())
             m.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
         else
@@ -510,7 +510,7 @@ void QuelboApplicationCommands::buildRunMenu()
                [this](QuelboWorkspaceModel &m) { debug(m); });
 
     QMenu *breakpoint = addSubmenu(run, QStringLiteral("Toggle Breakpoint"), QuelboIcon("stop.circle"), R::always);
-    addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboIcon("circle.fill"), std::nullopt, R::fileSelected,
+    addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboIcon("circle.fill"), I::toggleLineBreakpoint, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.bookmarksModel().toggleBreakpointAtCursor(); });
     addOnModel(run, ellipsis("View Breakpoints"), QuelboIcon("list.bullet.circle"), I::viewBreakpoints, R::workspaceFocused,
                [](QuelboWorkspaceModel &m) { m.bookmarksModel().showPanel(); });

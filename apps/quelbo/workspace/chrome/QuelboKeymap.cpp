@@ -94,6 +94,7 @@ QList<QuelboShortcut> buildTable()
         menu(I::previousProblem, "Navigate menu", "Previous Problem", "Shift+F2", "Shift+F2"),
         menu(I::goToLine, "Navigate menu", "Go to Line…", "Command+L", "Ctrl+L"),
         menu(I::addBookmark, "Navigate menu", "Add Bookmark", "Option+F3", "Alt+F3"),
+        menu(I::findReferences, "Navigate menu", "Find References", "Option+F7", "Alt+F7"),
 
         menu(I::reformatCode, "Code menu", "Reformat Code", "Command+Option+L", "Ctrl+Alt+Shift+L", QuelboProjectWindow,
              "Ctrl+Alt+L locks the screen"),
@@ -113,6 +114,7 @@ QList<QuelboShortcut> buildTable()
         menu(I::debugActiveConfiguration, "Run menu", "Debug (active configuration)", "Control+Option+D", "Ctrl+Alt+D",
              QuelboProjectWindow, kMacControl),
         menu(I::stop, "Run menu", "Stop", "Command+F2", "Ctrl+F2"),
+        menu(I::toggleLineBreakpoint, "Run › Toggle Breakpoint", "Toggle Line Breakpoint", "Command+F8", "Ctrl+F8"),
         menu(I::viewBreakpoints, "Run menu", "View Breakpoints…", "Command+Shift+F8", "Ctrl+Shift+F8"),
         menu(I::showCoverage, "Run menu", "Show Coverage", "Command+Option+F6", "Ctrl+Shift+F6", QuelboProjectWindow,
              "Ctrl+Alt+F6 switches to a text console"),
@@ -160,9 +162,10 @@ QList<QuelboShortcut> buildTable()
         hint(I::hintFindInProject, "Search Workspace", "Find in Project", "⇧⌘F", "Ctrl+Shift+F", I::searchWorkspace),
         hint(I::hintReplaceInProject, "Search Workspace", "Replace in Project", "⇧⌘R", "", std::nullopt, QuelboProjectWindow,
              "no command has this key; its Linux form is Run Current File's, so the card shows no key"),
-        hint(I::hintFindUsages, "Search Workspace", "Find Usages", "⌥F7", "Alt+F7"),
+        hint(I::hintFindUsages, "Search Workspace", "Find Usages", "⌥F7", "Alt+F7", I::findReferences),
         hint(I::hintAddBookmark, "Bookmarks", "Add bookmark at the current cursor", "⌥F3", "Alt+F3", I::addBookmark),
-        hint(I::hintToggleBreakpoint, "Bookmarks", "Toggle breakpoint at the current line", "⌘F8", "Ctrl+F8"),
+        hint(I::hintToggleBreakpoint, "Bookmarks", "Toggle breakpoint at the current line", "⌘F8", "Ctrl+F8",
+             I::toggleLineBreakpoint),
         hint(I::hintRunCurrentFile, "Run, empty", "Run the selected file", "⇧⌘R", "Ctrl+Shift+R", I::runCurrentFile),
     };
 }
@@ -281,13 +284,16 @@ QStringList problems(const QList<QuelboShortcut> &rows)
             found << QStringLiteral("%1 uses %2, which the desktop takes").arg(s.title, seqText(s.sequence));
         if (s.kind != Kind::hint || s.sequence.isEmpty())
             continue;
-        // A label must show the key of the action it names, and no other action's key.
+        // A label must show the key of the action it names, and no other
+        // action's key: a key shown with nothing behind it does nothing.
         if (s.names) {
             const QuelboShortcut *named = byID.value(int(*s.names));
             if (!named || named->sequence != s.sequence)
                 found << QStringLiteral("the hint %1 does not show its action's key").arg(s.title);
         } else if (const QuelboShortcut *window = windowKeys.value(seqText(s.sequence))) {
             found << QStringLiteral("the hint %1 shows %2, the key of %3").arg(s.title, seqText(s.sequence), window->title);
+        } else {
+            found << QStringLiteral("the hint %1 shows %2, which no action has").arg(s.title, seqText(s.sequence));
         }
     }
     return found;

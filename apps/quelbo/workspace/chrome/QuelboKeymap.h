@@ -54,6 +54,7 @@ enum class QuelboShortcutID {
     previousProblem,
     goToLine,
     addBookmark,
+    findReferences,
     // Code menu
     reformatCode,
     optimizeImports,
@@ -67,6 +68,7 @@ enum class QuelboShortcutID {
     runActiveConfiguration,
     debugActiveConfiguration,
     stop,
+    toggleLineBreakpoint,
     viewBreakpoints,
     showCoverage,
     stepOver,

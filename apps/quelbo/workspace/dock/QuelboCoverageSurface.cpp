@@ -13,15 +13,37 @@
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <charconv>
+
+namespace {
+// Calls `clicked` when the watched widget is clicked with the left button.
+class QuelboClickFilter final : public QObject {
+public:
+    QuelboClickFilter(QObject *parent, std::function<void()> clicked) : QObject(parent), clicked_(std::move(clicked)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            clicked_();
+        return false;
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+} // namespace
 
 namespace {
 const QString kTotal = QStringLiteral("TOTAL");
@@ -158,6 +180,17 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     editorBar->row()->addWidget(editorSwitch_);
     editorBar->row()->addStretch(1);
     hint_ = QuelboDockStyle::label(QString(), QuelboChromePainting::font(9.5), ink().tertiaryText(), editorBar);
+    // While the web editor is in force the hint leads to the setting that
+    // changes it: Settings at Editing.
+    hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
+        if (engines_.selectedEngine() == QuelboEditorEngine::native)
+            return;
+        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings) {
+            show();
+            QuelboNotificationCenter::shared().post(QStringLiteral("QuelboPreferenceSectionRequested"),
+                                                   {{QStringLiteral("object"), QStringLiteral("editor")}});
+        }
+    }));
     editorBar->row()->addWidget(hint_);
     column->addWidget(editorBar);
 
@@ -262,6 +295,8 @@ void QuelboCoverageSurface::refresh()
                                      : QStringLiteral("Switch the editor engine to Native in Settings to mark coverage in the editor"));
     hint_->setText(native ? QStringLiteral("Green: covered \u00b7 Red: missed")
                           : QStringLiteral("Editor highlighting needs the Native editor engine"));
+    hint_->setCursor(native ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    hint_->setToolTip(native ? QString() : QStringLiteral("Open Settings at Editing"));
 
     if (results.coverageRunning) {
         content_ = Content::running;

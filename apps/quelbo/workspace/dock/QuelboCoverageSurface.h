@@ -48,6 +48,7 @@ public:
     QPushButton *runButton() const { return run_; }
     QCheckBox *editorSwitch() const { return editorSwitch_; }
     QString hintText() const;
+    QLabel *hintLabel() const { return hint_; }
     QuelboPaintedRowList *report() const { return report_; }
     QPlainTextEdit *outputView() const;
     QuelboActionEmptyState *emptyStateView() const;

@@ -225,6 +225,8 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget 
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Results"), [this](bool show) { setShowOutput(show); }, this);
     for (int i = 0; i < 4; ++i)
         summary_.append(bar_->addSummary());
+    // In a narrow dock the exit status gives way first and the failures last.
+    bar_->setSummaryDropOrder({3, 1, 0, 2});
     rerun_ = bar_->addButton(QStringLiteral("Rerun Failed"), false);
     rerun_->setToolTip(QStringLiteral("Run pytest --last-failed"));
     run_ = bar_->addButton(QStringLiteral("Run"), true);
@@ -266,12 +268,18 @@ void QuelboTestsSurface::setShowOutput(bool show)
     refreshNow();
 }
 
+void QuelboTestsSurface::showSummary(int index, bool shown)
+{
+    summaryShown_[index] = shown;
+    bar_->setSummaryShown(summary_[index], shown);
+}
+
 QStringList QuelboTestsSurface::summaryTexts() const
 {
     QStringList texts;
-    for (const QLabel *part : summary_)
-        if (!part->isHidden())
-            texts << part->text();
+    for (qsizetype i = 0; i < summary_.size(); ++i)
+        if (summaryShown_[i])
+            texts << summary_[i]->text();
     return texts;
 }
 
@@ -361,13 +369,13 @@ void QuelboTestsSurface::refresh()
     bar_->setBadge(QString::number(results.testResults.size()));
     summary_[0]->setText(QString::number(results.lastTestRunResults.size()) + QStringLiteral(" tests"));
     summary_[1]->setText(QString::number(counted.passed) + QStringLiteral(" passed"));
-    summary_[1]->setVisible(counted.passed > 0);
+    showSummary(1, counted.passed > 0);
     summary_[2]->setText(QString::number(counted.failed) + QStringLiteral(" failed"));
-    summary_[2]->setVisible(counted.failed > 0);
+    showSummary(2, counted.failed > 0);
     summary_[3]->setText(results.testExitCode ? QuelboExitStatus::fromReportedCode(*results.testExitCode)
                                                     .text(QuelboExitStatus::Wording::summary)
                                               : QString());
-    summary_[3]->setVisible(results.testExitCode.has_value());
+    showSummary(3, results.testExitCode.has_value());
     const QColor colours[] = {ink().secondaryText(), passColour(), failureColour(), ink().tertiaryText()};
     for (int i = 0; i < 4; ++i)
         QuelboDockStyle::setTextColour(summary_[i], colours[i]);

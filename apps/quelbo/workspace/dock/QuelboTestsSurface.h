@@ -4,6 +4,7 @@
 #include "apps/quelbo/workspace/model/QuelboTestCaseResult.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+#include <array>
 #include <optional>
 
 class QuelboWorkspaceSession;
@@ -45,7 +46,9 @@ public:
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }
     void setShowOutput(bool show);
+    // What the summary says; a narrow dock may show less of it.
     QStringList summaryTexts() const;
+    QuelboResultsHeader *header() const { return bar_; }
     QPushButton *runButton() const { return run_; }
     QPushButton *rerunButton() const { return rerun_; }
     QStringList shownRowIDs() const;
@@ -65,11 +68,14 @@ private:
     void showRows(const QList<QuelboTestCaseResult> &results);
     void applyColors();
     void showRowMenu(const QPoint &position);
+    void showSummary(int index, bool shown);
 
     bool showOutput_ = false;
     Content content_ = Content::empty;
     QuelboResultsHeader *bar_;
     QList<QLabel *> summary_;
+    // Which summary texts the results call for: the count always.
+    std::array<bool, 4> summaryShown_{true, false, false, false};
     QPushButton *rerun_;
     QPushButton *run_;
     QuelboResultsPages *pages_;

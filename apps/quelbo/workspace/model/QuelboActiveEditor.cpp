@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -19,7 +21,11 @@ QFuture<QuelboEditorResult<T>> unavailable()
 
 QuelboActiveEditor::QuelboActiveEditor(QObject *parent) : QObject(parent) {}
 
-void QuelboActiveEditor::attach(QuelboWebEditorHooks *coordinator) { coordinator_ = coordinator; }
+void QuelboActiveEditor::attach(QuelboWebEditorHooks *coordinator)
+{
+    coordinator_ = coordinator;
+    revealPendingSoon();
+}
 
 void QuelboActiveEditor::detach(QuelboWebEditorHooks *coordinator)
 {
@@ -27,7 +33,33 @@ void QuelboActiveEditor::detach(QuelboWebEditorHooks *coordinator)
         coordinator_ = nullptr;
 }
 
-void QuelboActiveEditor::attach(QuelboCodeEditorHooks *coordinator) { nativeCoordinator_ = coordinator; }
+void QuelboActiveEditor::attach(QuelboCodeEditorHooks *coordinator)
+{
+    nativeCoordinator_ = coordinator;
+    revealPendingSoon();
+}
+
+void QuelboActiveEditor::revealWhenAttached(const QUrl &fileURL, qint64 line, qint64 column)
+{
+    pendingReveal_ = PendingReveal{fileURL, line, column};
+    if (activeNative() || activeWeb())
+        revealPendingSoon();
+}
+
+void QuelboActiveEditor::revealPendingSoon()
+{
+    if (!pendingReveal_)
+        return;
+    // An editor attaches while it is being built: the place is shown once
+    // the build is over.
+    QTimer::singleShot(0, this, [this] {
+        if (!pendingReveal_ || !(activeNative() || activeWeb()))
+            return;
+        const PendingReveal place = *pendingReveal_;
+        pendingReveal_.reset();
+        reveal(place.fileURL, place.line, place.column);
+    });
+}
 
 void QuelboActiveEditor::detach(QuelboCodeEditorHooks *coordinator)
 {
@@ -105,12 +137,13 @@ void QuelboActiveEditor::performCommand(const QString &name)
     });
 }
 
-void QuelboActiveEditor::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+void QuelboActiveEditor::reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)
 {
+    length = std::max<qint64>(length, 0);
     if (auto *native = activeNative())
-        native->reveal(fileURL, line, column);
+        native->reveal(fileURL, line, column, length);
     else if (auto *web = activeWeb())
-        web->reveal(fileURL, line, column);
+        web->reveal(fileURL, line, column, length);
 }
 
 void QuelboActiveEditor::reloadDocumentFromDisk()

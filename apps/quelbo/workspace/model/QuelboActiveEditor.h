@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+
 // The editor engine a window edits in.
 enum class QuelboEditorEngine { ace, native };
 
@@ -39,7 +41,11 @@ public:
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text);
     QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange();
     void performCommand(const QString &name);
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column);
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length = 0);
+    // The same once an editor of the active engine is there: at once when one
+    // is attached, else right after one attaches (an engine switch builds the
+    // new editor after the engine was chosen). A later call replaces it.
+    void revealWhenAttached(const QUrl &fileURL, qint64 line, qint64 column);
     // After the selected file's bytes changed outside the editor.
     void reloadDocumentFromDisk();
     void documentDidMove(const QUrl &from, const QUrl &to);
@@ -53,9 +59,17 @@ Q_SIGNALS:
     void reloadingFromDisk();
 
 private:
+    struct PendingReveal {
+        QUrl fileURL;
+        qint64 line = 1;
+        qint64 column = 1;
+    };
+    void revealPendingSoon();
+
     QuelboCodeEditorHooks *activeNative() const;
     QuelboWebEditorHooks *activeWeb() const;
 
     QPointer<QuelboWebEditorHooks> coordinator_;
     QPointer<QuelboCodeEditorHooks> nativeCoordinator_;
+    std::optional<PendingReveal> pendingReveal_;
 };

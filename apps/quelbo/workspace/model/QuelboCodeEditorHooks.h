@@ -28,6 +28,8 @@ public:
     virtual void documentDidMove(const QUrl &from, const QUrl &to) = 0;
     virtual void performCommand(const QString &name) = 0;
     virtual QuelboEditorResult<void> replaceContentUndoable(const QString &text) = 0;
-    virtual void reveal(const QUrl &fileURL, qint64 line, qint64 column) = 0;
+    // Shows the file with the caret at the place; with a length, that many
+    // characters from it are selected (a search result).
+    virtual void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length) = 0;
     virtual void saveViewState() = 0;
 };

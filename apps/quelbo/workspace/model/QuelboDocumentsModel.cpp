@@ -227,13 +227,13 @@ void QuelboDocumentsModel::recordModificationDate(const QUrl &fileURL)
 
 void QuelboDocumentsModel::openWithoutHistory(const QUrl &fileURL, qint64 line, qint64 column)
 {
-    openFileAt(fileURL, line, column, false);
+    openFileAt(fileURL, line, column, 0, false);
 }
 
 // ---- The open step ---------------------------------------------------------------
 
 void QuelboDocumentsModel::openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line,
-                                          qint64 column, bool recordHistory, Continuation completion)
+                                          qint64 column, qint64 length, bool recordHistory, Continuation completion)
 {
     // Of several quick requests only the newest opens.
     if (generation != state_.fileSelectionGeneration)
@@ -258,27 +258,28 @@ void QuelboDocumentsModel::openStep(qint64 generation, const QUrl &fileURL, std:
         Q_EMIT selectedFileChanged();
     QuelboAppFolders::writeMCPState(projectURL_, fileURL);
     if (line)
-        parts_.editor.reveal(fileURL, *line, std::max<qint64>(column, 1));
+        parts_.editor.reveal(fileURL, *line, std::max<qint64>(column, 1), length);
     if (completion)
         completion();
 }
 
-void QuelboDocumentsModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
+void QuelboDocumentsModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line, qint64 column, qint64 length)
 {
     parts_.git.hideComparisons();
-    openFileAt(fileURL, line, 1, true);
+    openFileAt(fileURL, line, column, length, true);
 }
 
-void QuelboDocumentsModel::openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory)
+void QuelboDocumentsModel::openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, qint64 length,
+                                      bool recordHistory)
 {
     // A very large file is asked about before anything reads it.
     const QString key = keyOf(fileURL);
     if (!state_.acceptedLargeFiles.contains(key) && !QuelboRegularFile::specialKind(key)
         && QFileInfo(key).size() > largeFileBytes) {
         const QPointer<QuelboDocumentsModel> self(this);
-        largeFileOpen_ = [self, fileURL, line, column, recordHistory] {
+        largeFileOpen_ = [self, fileURL, line, column, length, recordHistory] {
             if (self)
-                self->openFileAt(fileURL, line, column, recordHistory);
+                self->openFileAt(fileURL, line, column, length, recordHistory);
         };
         state_.largeFileConfirmationURL = fileURL;
         Q_EMIT changed();
@@ -286,9 +287,9 @@ void QuelboDocumentsModel::openFileAt(const QUrl &fileURL, std::optional<qint64>
     }
     const qint64 generation = ++state_.fileSelectionGeneration;
     const QPointer<QuelboDocumentsModel> self(this);
-    Continuation continuation = [self, generation, fileURL, line, column, recordHistory] {
+    Continuation continuation = [self, generation, fileURL, line, column, length, recordHistory] {
         if (self)
-            self->openStep(generation, fileURL, line, column, recordHistory, {});
+            self->openStep(generation, fileURL, line, column, length, recordHistory, {});
     };
     // A jump inside the file being edited needs no confirmation.
     if (state_.isDirty && !autoSaveEnabled() && sameFile(state_.selectedFileURL, fileURL)) {
@@ -301,6 +302,11 @@ void QuelboDocumentsModel::openFileAt(const QUrl &fileURL, std::optional<qint64>
 void QuelboDocumentsModel::openFile(const QUrl &fileURL, qint64 line)
 {
     openFileRequest(fileURL, std::max<qint64>(line, 1));
+}
+
+void QuelboDocumentsModel::openFileSelecting(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)
+{
+    openFileRequest(fileURL, std::max<qint64>(line, 1), std::max<qint64>(column, 1), std::max<qint64>(length, 0));
 }
 
 void QuelboDocumentsModel::openFile(const QUrl &fileURL)

@@ -174,6 +174,9 @@ public:
     // ---- Opening and closing ----------------------------------------------------------
     void openFile(const QUrl &fileURL);
     void openFile(const QUrl &fileURL, qint64 line);
+    // Opens the file with `length` characters from the place selected (a
+    // search result: the occurrence itself).
+    void openFileSelecting(const QUrl &fileURL, qint64 line, qint64 column, qint64 length);
     // Opens the file at the place, once unsaved changes are settled, without
     // adding to the history (Back and Forward do).
     void openWithoutHistory(const QUrl &fileURL, qint64 line, qint64 column);
@@ -267,11 +270,11 @@ private:
     void bumpEditorRevision();
     void showError(const QString &message) const;
     void showStatus(const QString &status) const;
-    void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
+    void openFileRequest(const QUrl &fileURL, std::optional<qint64> line, qint64 column = 1, qint64 length = 0);
     // Opens the file at the place once unsaved changes are settled; only the
     // newest of several requests opens.
-    void openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory);
-    void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
+    void openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, qint64 length, bool recordHistory);
+    void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column, qint64 length,
                   bool recordHistory, Continuation completion);
     // Saves and Saves As waiting for the one running; each calls its
     // argument when it has finished.

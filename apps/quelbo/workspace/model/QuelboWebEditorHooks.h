@@ -29,7 +29,8 @@ public:
     // An answer that is not an object with "location" and "length" is editorUnavailable.
     virtual QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange() = 0;
     virtual QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) = 0;
-    virtual void reveal(const QUrl &fileURL, qint64 line, qint64 column) = 0;
+    // The caret at the place; with a length, that many characters from it selected.
+    virtual void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length) = 0;
     // Loads the requested document when the page is ready and holds another.
     virtual void isRequestedDocumentLoaded() = 0;
 };

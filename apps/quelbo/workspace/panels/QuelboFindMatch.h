@@ -6,6 +6,10 @@
 struct QuelboFindMatch {
     QString id; // the file's path, "#", the line number
     qint64 line = 1;
+    // Where the occurrence starts in its line (1-based, in UTF-16 units) and
+    // how long it is, so opening it can select it.
+    qint64 column = 1;
+    qint64 length = 0;
     QString snippet;
     bool operator==(const QuelboFindMatch &) const = default;
 };

@@ -568,7 +568,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
 {
     selectedMatch_ = match.id;
     list_->viewport()->update();
-    model().documentsModel().openFile(file.url, match.line);
+    model().documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 

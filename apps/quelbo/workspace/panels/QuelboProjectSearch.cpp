@@ -195,6 +195,9 @@ public:
         }
     }
     bool plainASCII() const { return ascii_; }
+    // The length of an occurrence in the texts searched (UTF-16 units, or
+    // bytes of an ASCII text, which are the same there).
+    qsizetype length() const { return text_.size(); }
     qsizetype next(const QByteArray &text, qsizetype from) const { return searcher_.find(text, from); }
 
     // Whether an ASCII query can occur in a UTF-8 text once it is composed
@@ -243,7 +246,8 @@ QList<QuelboFindMatch> matchLines(const Text &text, const Matcher &matcher, qint
         qsizetype end = text.indexOf('\n', at);
         if (end < 0)
             end = text.size();
-        matches.append({idPrefix + QString::number(line), line, QuelboProjectSearch::snippet(lineText(text, start, end), at - start)});
+        matches.append({idPrefix + QString::number(line), line, qint64(at - start) + 1, qint64(matcher.length()),
+                        QuelboProjectSearch::snippet(lineText(text, start, end), at - start)});
         // One match per line: go on after this line's feed.
         line += end < text.size() ? 1 : 0;
         counted = end < text.size() ? end + 1 : end;

@@ -140,21 +140,43 @@ void QuelboEditorCard::refresh()
     // button, the previous page) must not stay on a hidden widget.
     const QWidget *focused = window()->focusWidget();
     const bool heldFocus = contentWidget_ && focused && (focused == contentWidget_ || contentWidget_->isAncestorOf(focused));
+    parkWebEditor();
     content_ = next;
     built_ = true;
     if (contentWidget_) {
         column_->removeWidget(contentWidget_);
         contentWidget_->hide();
-        contentWidget_->deleteLater();
+        if (contentWidget_ != parkedWebEditor_)
+            contentWidget_->deleteLater();
     }
     editorWidget_.clear();
     contentWidget_ = build(next);
     column_->addWidget(contentWidget_, 1);
+    if (editorWidget_ && editorWidget_->isHidden())
+        editorWidget_->show(); // the kept web editor, back in place
+    // Another engine's editor took the place: the kept page has no use left.
+    if (parkedWebEditor_ && next.editorPane == QuelboEditorAreaContent::EditorPane::nativeEditor) {
+        parkedWebEditor_->deleteLater();
+        parkedWebEditor_.clear();
+    }
     if (heldFocus)
         setFocus(Qt::OtherFocusReason); // the card holds it until the new content can
     if (opened || heldFocus)
         focusEditorSoon();
     Q_EMIT contentReplaced();
+}
+
+// The web editor leaving the card's content is kept, hidden, instead of
+// going with it: its page holds an editing session for every open file
+// (caret, scroll, folds, undo), and a new page would start them all afresh.
+void QuelboEditorCard::parkWebEditor()
+{
+    if (!editorWidget_ || content_.editorPane != QuelboEditorAreaContent::EditorPane::webEditor)
+        return;
+    editorWidget_->hide();
+    editorWidget_->setParent(this);
+    parkedWebEditor_ = editorWidget_;
+    editorWidget_.clear();
 }
 
 void QuelboEditorCard::refreshDocumentNotice()
@@ -249,7 +271,8 @@ QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
     QWidget *made = nullptr;
     switch (content.editorPane) {
     case Pane::webEditor:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
+        made = parkedWebEditor_ ? parkedWebEditor_.data() : QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
+        parkedWebEditor_.clear();
         editorWidget_ = made;
         break;
     case Pane::nativeEditor:

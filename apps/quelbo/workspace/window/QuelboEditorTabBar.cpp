@@ -1,6 +1,7 @@
 #include "QuelboEditorTabBar.h"
 
 #include "QuelboEditorAreaContent.h"
+#include "QuelboTabStripLayout.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -246,6 +247,13 @@ QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget 
     scroll_->setAutoFillBackground(false);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     row->addWidget(scroll_, 1);
+    tabList_ = new QMenu(this);
+    connect(tabList_, &QMenu::aboutToShow, this, &QuelboEditorTabBar::fillTabList);
+    listButton_ = new QuelboWindowIconButton(QuelboIcon("chevron.down"), QSize(22, 20), 11, ink(), {}, this);
+    listButton_->setMenu(tabList_);
+    listButton_->setHelp(QStringLiteral("All open tabs"));
+    listButton_->hide();
+    row->addWidget(listButton_);
     row->addSpacing(6);
 
     auto *trailing = new QHBoxLayout;
@@ -321,21 +329,14 @@ void QuelboEditorTabBar::refresh()
         }
         shownURLs_ = urls;
     }
-    QWidget *selectedTab = nullptr;
     for (QWidget *widget : std::as_const(tabs_)) {
         auto *tab = static_cast<EditorTab *>(widget);
         const bool selected = QuelboEditorAreaContent::sameFile(tab->url(), documents.selectedFileURL);
         tab->setState(selected, selected && documents.isDirty, ink());
-        if (selected)
-            selectedTab = tab;
     }
-    if (selectedTab) {
-        // New tabs have no place until the strip is laid out; scroll to the
-        // selected one once it has.
-        stripLayout_->activate();
-        strip_->resize(std::max(scroll_->viewport()->width(), strip_->minimumSizeHint().width()), strip_->height());
-        scroll_->ensureWidgetVisible(selectedTab, 0, 0);
-    }
+    placeTabs();
+    listButton_->setColors(ink());
+    listButton_->setColour(ink().secondaryText());
     const QuelboEditorViewMode current = model().documentsModel().viewMode(documents.selectedFileURL);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = modeButtons_[int(mode)];
@@ -371,6 +372,57 @@ void QuelboEditorTabBar::refresh()
         paintedInk_ = ink();
         update();
     }
+}
+
+void QuelboEditorTabBar::placeTabs()
+{
+    if (placing_)
+        return;
+    placing_ = true;
+    QuelboTabStripLayout::Input input;
+    const auto &selected = model().documents().selectedFileURL;
+    for (int i = 0; i < tabs_.size(); ++i) {
+        auto *tab = static_cast<EditorTab *>(tabs_[i]);
+        input.tabWidths.append(tab->sizeHint().width());
+        if (QuelboEditorAreaContent::sameFile(tab->url(), selected))
+            input.selected = i;
+    }
+    input.spacing = stripLayout_->spacing();
+    input.margin = stripLayout_->contentsMargins().left();
+    input.listButtonWidth = listButton_->sizeHint().width();
+    input.room = scroll_->width() + (listButton_->isVisible() ? input.listButtonWidth : 0);
+    input.scroll = scroll_->horizontalScrollBar()->value();
+    const QuelboTabStripLayout::Placement placement = QuelboTabStripLayout::place(input);
+    if (listButton_->isVisible() != placement.showsList) {
+        listButton_->setVisible(placement.showsList);
+        // The strip takes its new width now, not at the next layout pass.
+        layout()->activate();
+    }
+    // New tabs have no place until the strip is laid out.
+    stripLayout_->activate();
+    strip_->resize(std::max(scroll_->viewport()->width(), strip_->minimumSizeHint().width()), strip_->height());
+    scroll_->horizontalScrollBar()->setValue(placement.scroll);
+    placing_ = false;
+}
+
+void QuelboEditorTabBar::fillTabList()
+{
+    tabList_->clear();
+    const auto &selected = model().documents().selectedFileURL;
+    for (const QUrl &url : std::as_const(shownURLs_)) {
+        QAction *action = tabList_->addAction(QFileInfo(url.path()).fileName(), this, [this, url] { selectTab(url); });
+        action->setToolTip(url.toLocalFile());
+        action->setCheckable(true);
+        action->setChecked(QuelboEditorAreaContent::sameFile(url, selected));
+    }
+}
+
+void QuelboEditorTabBar::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    // The row lays out its children first: place the tabs once it has.
+    layout()->activate();
+    placeTabs();
 }
 
 bool QuelboEditorTabBar::eventFilter(QObject *watched, QEvent *event)

@@ -40,6 +40,10 @@ public:
     QuelboWindowIconButton *compareButton() const { return compare_; }
     QMenu *optionsMenu() const { return options_; }
     QScrollArea *tabStrip() const { return scroll_; }
+    // The button beside the strip that lists every tab, shown while the tabs
+    // do not all fit; its menu is filled as it opens.
+    QuelboWindowIconButton *tabListButton() const { return listButton_; }
+    QMenu *tabListMenu() const { return tabList_; }
 
     void selectTab(const QUrl &fileURL);
     void closeTab(const QUrl &fileURL);
@@ -53,8 +57,13 @@ protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Scrolls the strip so the selected tab shows whole and offers the list
+    // when the tabs overflow.
+    void placeTabs();
+    void fillTabList();
     std::optional<QuelboHelperWire::GitChange> selectedChange() const;
 
     QScrollArea *scroll_;
@@ -62,6 +71,9 @@ private:
     QHBoxLayout *stripLayout_;
     QList<QWidget *> tabs_;
     QList<QUrl> shownURLs_;
+    QuelboWindowIconButton *listButton_;
+    QMenu *tabList_;
+    bool placing_ = false;
     QList<QuelboWindowIconButton *> modeButtons_;
     QuelboWindowIconButton *compare_;
     QuelboWindowIconButton *optionsButton_;

@@ -99,6 +99,16 @@ TEST(TypingRules, Table)
         {L::python, "‸ab‸c‸", Key::backspace, {}, "‸a‸‸"},
         {L::python, QString::fromUtf16(u"\U0001F600‸a\U0001F600‸"), Key::backspace, {}, "‸a‸"},
         {L::python, "a⟦bc⟧d‸", Key::backspace, {}, "a‸‸"},
+        // Backspace in leading indentation goes back to the previous indent
+        // stop; past the indentation, or over a tab, it takes one character.
+        {L::python, "if x:\n        ‸y", Key::backspace, {}, "if x:\n    ‸y"},
+        {L::python, "      ‸", Key::backspace, {}, "    ‸"},
+        {L::python, "    ‸", Key::backspace, {}, "‸"},
+        {L::python, "\t  ‸x", Key::backspace, {}, "\t‸x"},
+        {L::python, "\t‸x", Key::backspace, {}, "platform"},
+        {L::python, "x = 1    ‸", Key::backspace, {}, "platform"},
+        {L::python, " ‸", Key::backspace, {}, "platform"},
+        {L::python, "    ‸a\n        ‸b", Key::backspace, {}, "‸a\n    ‸b"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(press(c.language, c.before, c.key, c.typed), c.after)

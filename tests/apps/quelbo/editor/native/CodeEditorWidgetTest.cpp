@@ -514,13 +514,17 @@ TEST_F(NativeEditorTest, LongTextsFoldOffTheMainThreadAndDropStaleResults)
     QTRY_VERIFY_WITH_TIMEOUT(!coordinator().foldRegions.isEmpty(), backgroundWaitMs);
     const auto regions = coordinator().foldRegions;
 
-    // An edit while a computation runs makes its result be dropped.
+    // An edit while a computation runs makes its result be dropped. The
+    // computation starts on the next turn of the event loop; the edit comes
+    // after it, and both the dropped and the fresh result are announced.
+    const int announcedBefore = applied.count();
     const qint64 revision = coordinator().documentRevision;
     coordinator().scheduleFoldRecompute(true);
+    QCoreApplication::processEvents();
     view().setSelectedRange({0, 0});
     QTest::keyClicks(&view(), QStringLiteral("#"));
     EXPECT_GT(coordinator().documentRevision, revision);
-    QTRY_VERIFY_WITH_TIMEOUT(applied.count() >= 2, backgroundWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(applied.count() >= announcedBefore + 2, backgroundWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(coordinator().foldRegions.size(), regions.size() - 1, backgroundWaitMs);
 }
 

@@ -374,6 +374,74 @@ TEST_F(CodeTextViewTest, AListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsT
     EXPECT_EQ(view.text(), QStringLiteral("x = os.path"));
 }
 
+TEST_F(CodeTextViewTest, TypingUndoesInRunsNotKeyByKey)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        qsizetype caret;
+        std::function<void()> keys;
+        QStringList afterEachUndo;
+    };
+    const auto type = [this](const char *keys) { return [this, keys] { QTest::keyClicks(&view, QString::fromUtf8(keys)); }; };
+    const QList<Case> cases = {
+        {"a word, then the next word with its space", {}, 0, type("hello world"), {"hello", ""}},
+        {"a bracket pair and the typing inside it", {}, 0, type("f(x)"), {""}},
+        {"a newline ends the run", {}, 0,
+         [&] {
+             QTest::keyClicks(&view, QStringLiteral("ab"));
+             QTest::keyClick(&view, Qt::Key_Return);
+             QTest::keyClicks(&view, QStringLiteral("cd"));
+         },
+         {"ab\n", "ab", ""}},
+        {"a caret move ends the run", QStringLiteral("x"), 1,
+         [&] {
+             QTest::keyClicks(&view, QStringLiteral("ab"));
+             QTest::keyClick(&view, Qt::Key_Left);
+             QTest::keyClick(&view, Qt::Key_Right);
+             QTest::keyClicks(&view, QStringLiteral("cd"));
+         },
+         {"xab", "x"}},
+        {"a pause ends the run", {}, 0,
+         [&] {
+             QTest::keyClicks(&view, QStringLiteral("ab"));
+             QTest::qWait(1200);
+             QTest::keyClicks(&view, QStringLiteral("cd"));
+         },
+         {"ab", ""}},
+        {"Backspaces in a row are one step, apart from the typing before them", QStringLiteral("abcdef"), 6,
+         [&] {
+             QTest::keyClicks(&view, QStringLiteral("g"));
+             for (int i = 0; i < 4; ++i)
+                 QTest::keyClick(&view, Qt::Key_Backspace);
+         },
+         {"abcdefg", "abcdef"}},
+    };
+    for (const Case &c : cases) {
+        load(c.text);
+        view.setSelectedRange({c.caret, 0});
+        c.keys();
+        for (const QString &expected : c.afterEachUndo) {
+            QTest::keySequence(&view, QKeySequence::Undo);
+            EXPECT_EQ(view.text(), expected) << c.name;
+        }
+        EXPECT_FALSE(view.document()->isUndoAvailable()) << c.name;
+    }
+}
+
+TEST_F(CodeTextViewTest, BackspaceInIndentationGoesBackToThePreviousIndentStop)
+{
+    load(QStringLiteral("if x:\n        y = 1    "));
+    view.setSelectedRange({14, 0});
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.text(), QStringLiteral("if x:\n    y = 1    "));
+    EXPECT_EQ(view.selectedRange(), (Range{10, 0}));
+    // Past the indentation it takes one space.
+    view.setSelectedRange({view.textLength(), 0});
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.text(), QStringLiteral("if x:\n    y = 1   "));
+}
+
 TEST_F(CodeTextViewTest, LineCommandsAreOneUndoStep)
 {
     load(QStringLiteral("a = 1\nb = 2\n"));

@@ -259,12 +259,101 @@ TEST_F(LanguageFeaturesTest, TheRenamePromptAcceptsOnlyIdentifiers)
 
     Reply renamed;
     renamed.ok = true;
-    renamed.changedFiles = {{file(QStringLiteral("elsewhere.py")), std::nullopt, 3}};
+    renamed.references = {{file(QStringLiteral("m.py")), std::nullopt, 2, 4}};
     service->toolchain = {renamed};
     answer = QStringLiteral("  route  ");
     runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
-    EXPECT_EQ(service->lastRequest.newName, QStringLiteral("route"));
-    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to route\n3 edits across 1 files"));
+    EXPECT_EQ(service->lastRequest.feature, QStringLiteral("references"));
+    EXPECT_EQ(view().text(), QStringLiteral("import os\nos.route\n"));
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to route\n1 edits across 1 files"));
+}
+
+// A rename over the shown file, an open file kept aside and a closed file.
+class RenameTest : public LanguageFeaturesTest {
+protected:
+    void SetUp() override
+    {
+        LanguageFeaturesTest::SetUp();
+        write(QStringLiteral("a.py"), QByteArray(aText));
+        write(QStringLiteral("b.py"), QByteArray(bText));
+        write(QStringLiteral("c.py"), QByteArray(cText));
+        select(QStringLiteral("b.py"));
+        select(QStringLiteral("a.py"));
+        view().setSelectedRange({7, 0}); // "def gre‸et"
+        useHelper(false);
+        coordinator().renamePrompt = [](const QString &) { return std::optional<QString>(QStringLiteral("welcome")); };
+    }
+    void rename(QList<QuelboHelperWire::LanguageDefinition> references)
+    {
+        Reply reply;
+        reply.ok = true;
+        reply.references = std::move(references);
+        service->toolchain = {reply};
+        runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
+    }
+    QuelboHelperWire::LanguageDefinition at(const QString &relative, qint64 line, qint64 column) const
+    {
+        return {file(relative), std::nullopt, line, column};
+    }
+    QList<QuelboHelperWire::LanguageDefinition> openFileReferences() const
+    {
+        return {at("a.py", 1, 5), at("a.py", 4, 7), at("b.py", 1, 15), at("b.py", 2, 1)};
+    }
+    static constexpr const char *aText = "def greet():\n    return 1\n\nprint(greet())\n";
+    static constexpr const char *bText = "from a import greet\ngreet()\n";
+    static constexpr const char *cText = "import a\na.greet()\n";
+};
+
+TEST_F(RenameTest, OpenDocumentsChangeAsOneUndoStepAndClosedFilesOnDisk)
+{
+    rename(openFileReferences() << at("c.py", 2, 3));
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to welcome\n5 edits across 3 files"));
+    EXPECT_EQ(view().text(), QStringLiteral("def welcome():\n    return 1\n\nprint(welcome())\n"));
+    EXPECT_EQ(view().selectedRange(), (QuelboTextRange{7, 0})) << "the caret keeps its place in the name";
+    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray(aText)) << "the shown file is edited, not written";
+    EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray("import a\na.welcome()\n"));
+    EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\nwelcome()\n"));
+
+    view().undo();
+    EXPECT_EQ(view().text(), QString::fromUtf8(aText));
+    EXPECT_EQ(view().selectedRange(), (QuelboTextRange{7, 0}));
+    EXPECT_FALSE(view().document()->isUndoAvailable());
+
+    // The open file kept aside shows the rename and undoes it in one step too.
+    select(QStringLiteral("b.py"));
+    EXPECT_EQ(view().text(), QStringLiteral("from a import welcome\nwelcome()\n"));
+    view().undo();
+    EXPECT_EQ(view().text(), QString::fromUtf8(bText));
+    EXPECT_FALSE(view().document()->isUndoAvailable());
+}
+
+TEST_F(RenameTest, AFailedWriteChangesNothing)
+{
+    // A name as long as a file name may be: the write's temporary file next
+    // to it cannot be made, so its write fails after c.py's succeeded.
+    const QString longName = QString(250, u'n') + QStringLiteral(".py");
+    write(longName, QByteArray(cText));
+    rename(openFileReferences() << at("c.py", 2, 3) << at(longName, 2, 3));
+    EXPECT_TRUE(coordinator().lastLanguageMessage.startsWith(QStringLiteral("Nothing was renamed. ") + longName + u':'))
+        << coordinator().lastLanguageMessage.toStdString();
+    EXPECT_EQ(view().text(), QString::fromUtf8(aText));
+    EXPECT_FALSE(view().document()->isUndoAvailable());
+    EXPECT_FALSE(model->documents().isDirty);
+    const QList<std::pair<QString, const char *>> files{{QStringLiteral("b.py"), bText}, {QStringLiteral("c.py"), cText}, {longName, cText}};
+    for (const auto &[name, text] : files)
+        EXPECT_EQ(read(name), QByteArray(text)) << name.toStdString();
+    select(QStringLiteral("b.py"));
+    EXPECT_EQ(view().text(), QString::fromUtf8(bText));
+    EXPECT_FALSE(view().document()->isUndoAvailable());
+}
+
+TEST_F(RenameTest, AReferenceThatNoLongerHoldsTheNameStopsTheRename)
+{
+    rename({at("a.py", 1, 5), at("c.py", 1, 1)});
+    EXPECT_TRUE(coordinator().lastLanguageMessage.startsWith(QStringLiteral("Nothing was renamed."))) << coordinator().lastLanguageMessage.toStdString();
+    EXPECT_EQ(view().text(), QString::fromUtf8(aText));
+    EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray(cText));
 }
 
 TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
@@ -276,18 +365,20 @@ TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
     makeEditor();
     model->helperStatus().reportStatus(false);
     select(QStringLiteral("a.py"));
+    view().setSelectedRange({12, 0});
+    QTest::keyClicks(&view(), QStringLiteral("  # unsaved")); // the rename works on the editor's text
     view().setSelectedRange({5, 0});
-    QTest::keyClicks(&view(), QStringLiteral(" ")); // unsaved typing is saved before the rename
-    view().deleteBackward();
     coordinator().renamePrompt = [](const QString &) { return std::optional<QString>(QStringLiteral("welcome")); };
     QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
     model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-    EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray("def welcome():\n    return 'hi'\n"));
-    EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\n\nprint(welcome())\n"));
-    EXPECT_EQ(view().text(), QStringLiteral("def welcome():\n    return 'hi'\n"));
-    EXPECT_FALSE(model->documents().isDirty);
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to welcome\n3 edits across 2 files"));
+    EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray("def greet():\n    return 'hi'\n"));
+    EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\n\nprint(welcome())\n"));
+    EXPECT_EQ(view().text(), QStringLiteral("def welcome():  # unsaved\n    return 'hi'\n"));
+    EXPECT_TRUE(model->documents().isDirty);
+    view().undo();
+    EXPECT_EQ(view().text(), QStringLiteral("def greet():  # unsaved\n    return 'hi'\n"));
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -145,6 +146,29 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 3; }, 10000))
         << "caret on line " << model->editor().editorStatus.line;
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
+}
+
+// A search result opens with its occurrence selected: in a file the page
+// loads for it and in the file it already shows.
+TEST_F(ACEWebViewTest, ASearchResultOpensWithItsOccurrenceSelected)
+{
+    const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
+    const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = compute(\u00e9t\u00e9, total)\nz = 3\n");
+    open(first);
+    const auto selected = [&] {
+        return page(QStringLiteral("var e = ace.edit('editor'); JSON.stringify([e.getSelectedText(), e.getCursorPosition()])")).toString();
+    };
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    model->documentsModel().openFileSelecting(second, 2, 18, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"total\",{\"row\":1,\"column\":22}]"); }, 10000))
+        << selected().toStdString();
+    model->documentsModel().openFileSelecting(second, 2, 5, 7);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"compute\",{\"row\":1,\"column\":11}]"); }, 10000))
+        << selected().toStdString();
+    model->documentsModel().openFile(second, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"\",{\"row\":2,\"column\":0}]"); }, 10000))
+        << "a place without a length only moves the caret: " << selected().toStdString();
 }
 
 // Between the selection of another file and its session in the page, nothing
@@ -763,6 +787,59 @@ TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
         << annotations().toStdString() << " / " << underlined().toStdString();
 }
 
+// A switch to a file the page keeps is one page call: the read-only flag,
+// the file's problems and the language state travel with it, since each
+// call of its own would make the page draw the file again.
+TEST_F(ACEWebViewTest, ASwitchToAKeptSessionIsOnePageCallCarryingFlagAndProblems)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QUrl stub = QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("builtins.pyi")));
+    {
+        QFile out(stub.toLocalFile());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("def len(obj) -> int: ...\n");
+    }
+    const QUrl own = put(QStringLiteral("own.py"), "import os\nvalue = undefined_name\n");
+    model->toolResults().setDiagnostics({
+        {QStringLiteral("1"), own.toLocalFile(), std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("not defined"), {}},
+    });
+    open(own);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    const auto switchTo = [&](const QUrl &url) {
+        QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+        model->documentsModel().openFile(url);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
+    };
+    ASSERT_TRUE(switchTo(stub));
+    ASSERT_TRUE(switchTo(own));
+    ASSERT_TRUE(switchTo(stub));
+    QTest::qWait(300); // the calls that follow a load have arrived
+
+    // From here on the page records every call the host makes of it.
+    page(QStringLiteral("window.__calls = []; var depth = 0;"
+                        "Object.keys(main).forEach(function (name) { var f = main[name]; main[name] = function () {"
+                        "  __calls.push(name); depth++; try { return f.apply(this, arguments); } finally { depth--; } }; });"
+                        "var e = ace.edit('editor'), setReadOnly = e.setReadOnly;"
+                        "e.setReadOnly = function (on) { if (!depth) __calls.push('setReadOnly'); return setReadOnly.call(this, on); };"
+                        "var R = ace.require('ace/range').Range; true"));
+    const auto calls = [&] { return page(QStringLiteral("__calls.join(',')")).toString(); };
+    const auto annotations = [&] {
+        return page(QStringLiteral("ace.edit('editor').session.getAnnotations().map(function (a) { return a.row + ':' + a.type; }).join(',')"))
+            .toString();
+    };
+    for (const auto &[url, readOnly, problems] : {std::tuple{own, false, QStringLiteral("1:error")}, std::tuple{stub, true, QString()},
+                                                  std::tuple{own, false, QStringLiteral("1:error")}}) {
+        page(QStringLiteral("__calls = []; true"));
+        ASSERT_TRUE(switchTo(url)) << url.fileName().toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(calls(), QStringLiteral("show_document_session")) << url.fileName().toStdString();
+        EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool(), readOnly) << url.fileName().toStdString();
+        EXPECT_EQ(annotations(), problems) << url.fileName().toStdString();
+    }
+    EXPECT_EQ(view->coordinator(), coordinator);
+}
+
 // Rename Symbol asks in the application's dialog, never the page's prompt,
 // and the renamed file comes into the page as one edit that one undo takes
 // back, with the caret where it was.
@@ -1244,4 +1321,30 @@ TEST(ACEWebViewContextMenu, KeepsEditingCommandsOnly)
         }
         EXPECT_EQ(kept, c.kept);
     }
+}
+
+// The caret blinks while the user works and holds still once nothing has
+// happened for a while: a window left open draws no frames for it. A key
+// sets it blinking again.
+TEST_F(ACEWebViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtAKey)
+{
+    open(put(QStringLiteral("main.py"), "x = 1\n"));
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    keys->setFocus();
+    page(QStringLiteral("ace.edit('editor').focus()"));
+    const auto blinking = [&] {
+        return page(QStringLiteral("ace.edit('editor').renderer.$cursorLayer.element.classList.contains('ace_animate-blinking')"))
+            .toBool();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(blinking, 5000)) << "a focused editor's caret blinks";
+    // Nothing happens for a while (ten seconds, as desktop text fields do).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !blinking(); }, 20000));
+    EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').isFocused()")).toBool()) << "the caret rests, still shown";
+    QTest::qWait(1500);
+    EXPECT_FALSE(blinking()) << "a redraw does not set it blinking again";
+
+    QTest::keyClick(keys, Qt::Key_End);
+    EXPECT_TRUE(QTest::qWaitFor(blinking, 5000));
 }

@@ -7,7 +7,9 @@
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboLog.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -129,6 +131,63 @@ TEST_F(PreviewTest, NoPageReachesTheNetworkWhateverItsSize)
         QTest::qWait(1000); // time for the requests to arrive, were they allowed
         EXPECT_TRUE(arrived.isEmpty()) << name << ": " << arrived.join(", ").toStdString();
     }
+}
+
+QByteArray smallPNG(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A Markdown preview shows the images the text names by a path inside the
+// project, beside the file or elsewhere in it; nothing outside the project
+// (by "..", or by a link leading out), no file that is not an image, and no
+// remote image, which is never even asked for.
+TEST_F(PreviewTest, MarkdownShowsTheProjectsImagesAndNothingElse)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList arrived;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            arrived.append(QStringLiteral("connection"));
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&arrived, socket] {
+                arrived.append(QString::fromLatin1(socket->readLine()).trimmed());
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    put("docs/logo.png", smallPNG(8));
+    put("docs/my pictures/wide.png", smallPNG(12));
+    put("top.png", smallPNG(10));
+    put("main.py", "print('not an image')\n");
+    const QString outside = QFileInfo(projectPath).absolutePath() + QStringLiteral("/outside.png");
+    {
+        QFile out(outside);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(smallPNG(9));
+    }
+    ASSERT_TRUE(QFile::link(outside, file("docs/link.png")));
+    const QByteArray remote = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/remote.png";
+    auto view = render(put("docs/readme.md", "# Pictures\n\n![beside](logo.png)\n\n![spaced](my%20pictures/wide.png)\n\n"
+                                              "<img alt=\"up\" src=\"../top.png\">\n\n![root](/top.png)\n\n"
+                                              "![outside](../../outside.png)\n\n![link](link.png)\n\n![source](../main.py)\n\n"
+                                              "![remote](" + remote + ")\n"));
+    const auto widths = [&] {
+        return run(view->page(), QStringLiteral("Array.prototype.map.call(document.querySelectorAll('img'), function (i) {"
+                                                " return i.alt + '=' + (i.complete ? i.naturalWidth : '?'); }).join(',')"))
+            .toString();
+    };
+    const QString expected = QStringLiteral("beside=8,spaced=12,up=10,root=10,outside=0,link=0,source=0,remote=0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widths() == expected; }, 30000)) << widths().toStdString();
+    QTest::qWait(500); // time for the remote request to arrive, were it allowed
+    EXPECT_TRUE(arrived.isEmpty()) << arrived.join(", ").toStdString();
 }
 
 TEST_F(PreviewTest, AThreeMegabyteMarkdownFileRenders)

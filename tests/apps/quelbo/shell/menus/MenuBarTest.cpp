@@ -776,6 +776,29 @@ TEST_F(MenuBarTest, GoToLineAddBookmarkAndHelpAnswerTheirKeys)
     EXPECT_TRUE(model->errorMessage()->contains(asked[0].toString())) << model->errorMessage()->toStdString();
 }
 
+// The keys shown beside Find Usages and the Bookmarks surface's breakpoint
+// button do what those say.
+TEST_F(MenuBarTest, TheKeysTheHintsShowDoWhatTheHintsSay)
+{
+    open();
+    FakeNativeCoordinator native;
+    model->editorBridge().attach(&native);
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    select({"a.py"}, "a.py");
+    model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{4, 7});
+    commands->refresh();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintFindUsages));
+    EXPECT_EQ(native.calls, QStringList{QStringLiteral("command projectFindReferences")});
+
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(model->documents().selectedFileURL), QList<qint64>{4});
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
+    EXPECT_TRUE(model->bookmarksModel().breakpointLines(model->documents().selectedFileURL).isEmpty());
+}
+
 TEST_F(MenuBarTest, RecentProjectsListsTheStoreInItsOrder)
 {
     open();

@@ -170,7 +170,7 @@ TEST_F(QuelboApplicationControllerTest, TheStandardLaunchNamesEveryStepInItsPlac
         didFinish.append(step.name);
     EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "bookmarks",
                                        "projectPackageFolder", "projectStore", "editorModes", "interpreter", "sampleFile"}));
-    EXPECT_EQ(didFinish, (QStringList{"setAsideNotices", "analytics", "recentProjects", "spotlight", "desktopEntry", "updater", "helperUpdates", "pip"}));
+    EXPECT_EQ(didFinish, (QStringList{"setAsideNotices", "analytics", "settings", "recentProjects", "spotlight", "desktopEntry", "updater", "helperUpdates", "pip"}));
 }
 
 TEST_F(QuelboApplicationControllerTest, ArgumentsBecomeFolderFileAndLinkURLs)

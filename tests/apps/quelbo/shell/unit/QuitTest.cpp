@@ -230,6 +230,42 @@ TEST_F(QuitTest, EachWindowIsAskedInTurnAndACancelStopsTheQuit)
     EXPECT_EQ(delegate->openProjectBookmarkIDs().size(), 1);
 }
 
+// Ctrl+Q with two project windows, each holding an unsaved edit: both are
+// asked about, and the application ends only once the second answer is in.
+TEST_F(QuitTest, CtrlQWithTwoEditedWindowsAsksAboutBothBeforeItQuits)
+{
+    setAutoSave(false);
+    start();
+    QPointer<QuelboProjectWindow> a = openProject("A");
+    QPointer<QuelboProjectWindow> b = openProject("B");
+    ASSERT_TRUE(a && b);
+    const QString fileA = mainFile(*a), fileB = mainFile(*b);
+    typeInPage(*a, QStringLiteral("a = 1\n"));
+    typeInPage(*b, QStringLiteral("b = 2\n"));
+    b->activateWindow();
+    QApplication::setActiveWindow(b);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.data()));
+
+    QTest::keySequence(b.data(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QTRY_VERIFY(confirmations(*b).shown(Alert::saveChanges));
+    EXPECT_FALSE(confirmations(*a).shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations(*b).press(Alert::saveChanges, QStringLiteral("Save")));
+
+    // The first answer settles B only: A is asked next, and nothing ends yet.
+    QTRY_VERIFY(confirmations(*a).shown(Alert::saveChanges));
+    EXPECT_EQ(readFile(fileB), QByteArray("b = 2\n"));
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(a->model().documents().isDirty);
+
+    ASSERT_TRUE(confirmations(*a).press(Alert::saveChanges, QStringLiteral("Don't Save")));
+    QTRY_COMPARE(quits, 1);
+    EXPECT_EQ(readFile(fileA), original);
+    EXPECT_EQ(readFile(fileB), QByteArray("b = 2\n"));
+    // Both projects come back at the next start.
+    EXPECT_EQ(delegate->openProjectBookmarkIDs().size(), 2);
+}
+
 // The page reports typing a moment later; quitting right after a keystroke
 // must save what the page holds, not what the window heard last.
 TEST_F(QuitTest, TextThePageHasNotReportedYetIsSavedOnQuit)

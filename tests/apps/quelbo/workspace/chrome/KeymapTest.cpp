@@ -51,6 +51,8 @@ TEST(KeymapTest, ProblemsAreFound)
     strayHint.names.reset();
     QuelboShortcut wrongHint = goodHint;
     wrongHint.names = I::save;
+    QuelboShortcut deadHint = strayHint;
+    deadHint.sequence = QKeySequence(QStringLiteral("Ctrl+F8"));
 
     const Case cases[] = {
         {"two window actions", {row(I::save, "Save", "Ctrl+S"), row(I::saveAs, "Save As", "Ctrl+S")}, false},
@@ -66,6 +68,7 @@ TEST(KeymapTest, ProblemsAreFound)
         {"hint showing another action's key", {row(I::runCurrentFile, "Run", "Ctrl+Shift+R"), strayHint}, false},
         {"hint naming a different action", {row(I::runCurrentFile, "Run", "Ctrl+Shift+R"), row(I::save, "Save", "Ctrl+S"), wrongHint},
          false},
+        {"hint showing a key no action has", {row(I::runCurrentFile, "Run", "Ctrl+Shift+R"), deadHint}, false},
         {"action without a key", {row(I::save, "Save", "")}, false},
     };
     for (const Case &c : cases)

@@ -10,6 +10,8 @@
 #include "apps/quelbo/workspace/dock/QuelboCoverageSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboPaintedRowList.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -56,6 +58,36 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
 namespace {
 class CoverageSurfaceTest : public ExecutionTest {};
 } // namespace
+
+TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
+{
+    open(false);
+    QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
+    QuelboWorkspaceRegistry engineRegistry;
+    QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
+    QuelboCoverageSurface surface(model, engines);
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    const auto saved = factories.showApplicationSettings;
+    int shown = 0;
+    factories.showApplicationSettings = [&] { ++shown; };
+    QStringList requested;
+    QObject receiver;
+    QObject::connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, &receiver,
+                     [&](const QString &name, const QVariantMap &info) {
+                         if (name == "QuelboPreferenceSectionRequested")
+                             requested.append(info.value("object").toString());
+                     });
+    QTest::mouseClick(surface.hintLabel(), Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(requested, QStringList{"editor"});
+
+    engines.switchEngine(QuelboEditorEngine::native);
+    ASSERT_TRUE(spinUntil([&] { return engines.selectedEngine() == QuelboEditorEngine::native; }));
+    surface.refreshNow();
+    QTest::mouseClick(surface.hintLabel(), Qt::LeftButton);
+    EXPECT_EQ(shown, 1) << "with the native engine the hint is only a legend";
+    factories.showApplicationSettings = saved;
+}
 
 TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
 {

@@ -5,13 +5,16 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using Class = QuelboTestsSurface::StatusClass;
 
@@ -193,4 +196,51 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("test_math.py"));
     EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";
     (void)execution;
+}
+
+// However narrow the dock, every button the header shows has its whole
+// title; the ones without room are in the header's menu, as usable as before.
+TEST_F(TestsSurfaceTest, NoHeaderButtonIsCutShortInANarrowDock)
+{
+    open(false);
+    QuelboTestsSurface surface(model);
+    model->toolResults().finishTests(1, QStringLiteral("t.py .F\n"),
+                                     {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
+                                      {"t.py::test_b", "test_b", "t.py", "FAILED", 0.5, 7}},
+                                     std::nullopt);
+    surface.refreshNow();
+    surface.show();
+    QuelboResultsHeader *header = surface.header();
+    for (const int width : {280, 360, 440, 900}) {
+        SCOPED_TRACE(width);
+        surface.resize(width, 240);
+        QCoreApplication::processEvents();
+        // The header takes the dock's width and no more.
+        ASSERT_EQ(surface.width(), width);
+        ASSERT_EQ(header->width(), width);
+        QList<QAbstractButton *> shown;
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(surface.rerunButton()),
+                                        static_cast<QAbstractButton *>(surface.runButton()),
+                                        static_cast<QAbstractButton *>(header->moreButton())})
+            if (button->isVisible())
+                shown.append(button);
+        ASSERT_FALSE(shown.isEmpty());
+        for (QAbstractButton *button : shown) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), header->width() - 1) << button->text().toStdString();
+        }
+        // A button not in the row is in the menu, in the same state.
+        if (!surface.rerunButton()->isVisible()) {
+            ASSERT_TRUE(header->moreButton()->isVisible());
+            QMenu *menu = header->moreButton()->menu();
+            Q_EMIT menu->aboutToShow();
+            ASSERT_FALSE(menu->actions().isEmpty());
+            EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Rerun Failed"));
+            EXPECT_EQ(menu->actions().first()->isEnabled(), surface.rerunButton()->isEnabled());
+        }
+    }
+    // Wide, everything is in the row and the summary is whole.
+    EXPECT_TRUE(surface.rerunButton()->isVisible());
+    EXPECT_FALSE(header->moreButton()->isVisible());
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"2 tests", "1 passed", "1 failed", "exit 1"}));
 }

@@ -97,3 +97,28 @@ TEST(EditorBridge, MovesReachOnlyTheNativeEditor)
     bridge.documentDidMove(QUrl::fromLocalFile(QStringLiteral("/p/x/../a.py")), QUrl::fromLocalFile(QStringLiteral("/p/b.py")));
     EXPECT_EQ(native.calls, QStringList{QStringLiteral("move /p/a.py -> /p/b.py")});
 }
+
+TEST(EditorBridge, AnEngineSwitchPutsTheCaretBackInTheNewEditorOnceItIsBuilt)
+{
+    QuelboActiveEditor bridge;
+    FakeWebCoordinator web;
+    bridge.attach(&web);
+    // The switch: the engine changes first, the new editor is built afterwards.
+    bridge.activeEngine = QuelboEditorEngine::native;
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/p/main.py"));
+    bridge.revealWhenAttached(file, 7, 3);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(web.calls.isEmpty()) << "the editor of the engine left gets nothing";
+
+    FakeNativeCoordinator native;
+    bridge.attach(&native);
+    EXPECT_TRUE(native.calls.isEmpty()) << "not while the editor is still being built";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(native.calls, QStringList{QStringLiteral("reveal main.py:7:3")});
+
+    // Once shown, the place is forgotten: a later editor starts where it likes.
+    FakeNativeCoordinator next;
+    bridge.attach(&next);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next.calls.isEmpty());
+}

@@ -48,9 +48,10 @@ public:
         calls << QStringLiteral("replace");
         return QtFuture::makeReadyFuture(QuelboEditorResult<void>());
     }
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column) override
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length) override
     {
-        calls << QStringLiteral("reveal %1:%2:%3").arg(fileURL.fileName()).arg(line).arg(column);
+        calls << QStringLiteral("reveal %1:%2:%3").arg(fileURL.fileName()).arg(line).arg(column)
+                     + (length ? QStringLiteral("+%1").arg(length) : QString());
     }
     void isRequestedDocumentLoaded() override { calls << QStringLiteral("isRequestedDocumentLoaded"); }
 };
@@ -77,9 +78,10 @@ public:
         content = text;
         return {};
     }
-    void reveal(const QUrl &fileURL, qint64 line, qint64 column) override
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length) override
     {
-        calls << QStringLiteral("reveal %1:%2:%3").arg(fileURL.fileName()).arg(line).arg(column);
+        calls << QStringLiteral("reveal %1:%2:%3").arg(fileURL.fileName()).arg(line).arg(column)
+                     + (length ? QStringLiteral("+%1").arg(length) : QString());
     }
     void saveViewState() override { calls << QStringLiteral("saveViewState"); }
 };

@@ -2,6 +2,9 @@
 // matches and replacing, with the search running on its worker.
 #include "PanelsFixture.h"
 
+#include "apps/quelbo/workspace/model/FakeEditorCoordinators.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
@@ -82,6 +85,31 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->documents().selectedFileURL);
     EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+}
+
+// A match opens its file with the occurrence itself selected, in whichever
+// editor the window shows, not at the start of its line.
+TEST_F(FindPanelTest, OpeningAMatchSelectsItsOccurrence)
+{
+    write("a.py", "x = 1\nvalue = helper(PRINTER)\n");
+    auto model = makeListedModel();
+    FakeWebCoordinator web;
+    FakeNativeCoordinator native;
+    for (const QuelboEditorEngine engine : {QuelboEditorEngine::ace, QuelboEditorEngine::native}) {
+        model->editorBridge().activeEngine = engine;
+        model->editorBridge().attach(&web);
+        model->editorBridge().attach(&native);
+        auto panel = makePanel(model);
+        model->projectTree().setSearchText(QStringLiteral("printer"));
+        ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+        panel->clickRow(matchRow(*panel, 2));
+        QStringList &calls = engine == QuelboEditorEngine::ace ? web.calls : native.calls;
+        ASSERT_TRUE(waitUntil([&] { return calls.filter(QStringLiteral("reveal")).size() == 1; }));
+        EXPECT_EQ(calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal a.py:2:16+7")});
+        model->editorBridge().detach(&web);
+        model->editorBridge().detach(&native);
+        model->documentsModel().closeFile(url("a.py"));
+    }
 }
 
 TEST_F(FindPanelTest, AQueryWithoutMatchesOffersToClearIt)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -186,6 +187,36 @@ TEST_F(ProjectSearchTest, AnASCIIQueryInUnicodeTextMatchesAfterCompositionAndFol
         root.swap(fresh);
         write("text.py", c.text);
         EXPECT_EQ(search(QString::fromUtf8(c.query)).files.size(), c.found ? 1 : 0) << c.text << " / " << c.query;
+    }
+}
+
+// Each match says where its occurrence starts in the line and how long it
+// is, in the editors' UTF-16 columns, so opening it can select it.
+TEST_F(ProjectSearchTest, EachMatchGivesTheColumnAndLengthOfItsFirstOccurrence)
+{
+    const struct {
+        const char *text;
+        const char *query;
+        qint64 column;
+        qint64 length;
+    } cases[] = {
+        {"x = 1\n    value = Needle(needle)\n", "needle", 13, 6},
+        {"needle\n", "NEEDLE", 1, 6},
+        {"a\r\n\tfind(me)\r\n", "find(", 2, 5},
+        {"s = '\xC3\xA9\xF0\x9F\x98\x80' + needle\n", "needle", 13, 6},   // é is one unit, the emoji two
+        {"caf\xC3\xA9 = 'Caf\xC3\xA9'\n", "'caf\xC3\xA9", 8, 5},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir fresh;
+        root.swap(fresh);
+        write("text.py", c.text);
+        const auto report = search(QString::fromUtf8(c.query));
+        ASSERT_EQ(report.files.size(), 1) << c.text;
+        const QuelboFindMatch &match = report.files[0].matches.last();
+        EXPECT_EQ(match.column, c.column) << c.text << " / " << c.query;
+        EXPECT_EQ(match.length, c.length) << c.text << " / " << c.query;
+        const QString line = QString::fromUtf8(c.text).split(QRegularExpression(QStringLiteral("\r?\n")))[match.line - 1];
+        EXPECT_EQ(line.mid(match.column - 1, match.length).toCaseFolded(), QString::fromUtf8(c.query).toCaseFolded()) << c.text;
     }
 }
 

@@ -9,7 +9,9 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "tests/support/ShotSupport.h"
@@ -78,6 +80,25 @@ int main(int argc, char **argv)
     model->layoutModel().showToolWindow(QuelboToolWindowID::search);
     settle(1500);
     shot(window).save(prefix + "many-tabs.png");
+
+    // The list of every tab beside the strip, open over the window; then a
+    // narrower window, the selected tab still whole before the buttons.
+    if (auto *tabBar = window.findChild<QuelboEditorTabBar *>(); tabBar && tabBar->tabListButton()->isVisible()) {
+        QuelboWindowIconButton *button = tabBar->tabListButton();
+        tabBar->tabListMenu()->popup(button->mapToGlobal(QPoint(0, button->height() + 2)));
+        settle(400);
+        QPixmap both = shot(window);
+        QPainter painter(&both);
+        painter.drawPixmap(button->mapTo(&window, QPoint(0, button->height() + 2)), shot(*tabBar->tabListMenu()));
+        painter.end();
+        both.save(prefix + "many-tabs-list.png");
+        tabBar->tabListMenu()->close();
+    }
+    window.resize(820, 780);
+    settle(600);
+    shot(window).save(prefix + "many-tabs-narrow.png");
+    window.resize(1200, 780);
+    settle(300);
 
     for (const QUrl &url : QList<QUrl>(model->documents().openFiles))
         model->documentsModel().closeFileWithoutSaving(url);

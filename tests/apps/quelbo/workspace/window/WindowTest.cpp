@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
@@ -179,6 +180,63 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     const int before = tabs->tabStrip()->horizontalScrollBar()->value();
     QCoreApplication::sendEvent(viewport, &wheel);
     EXPECT_GT(tabs->tabStrip()->horizontalScrollBar()->value(), before);
+}
+
+// However narrow the window gets, the selected tab stays whole in the strip,
+// clear of the buttons after it; while the tabs overflow, a list beside the
+// strip names every tab and opens the one chosen.
+TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryTab)
+{
+    auto model = makeSession();
+    QStringList names;
+    for (int i = 0; i < 18; ++i) {
+        names << QStringLiteral("module_number_%1.py").arg(i);
+        write(names.last(), "x = 1\n");
+        model->documentsModel().openFile(url(names.last()));
+    }
+    auto view = makeView(model);
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    QWidget *viewport = tabs->tabStrip()->viewport();
+    const auto selectedClear = [&](int index) {
+        QWidget *tab = tabs->tabWidget(index);
+        const QRect inBar(tab->mapTo(tabs, QPoint(0, 0)), tab->size());
+        const QRect shown(viewport->mapTo(tabs, QPoint(0, 0)), viewport->size());
+        return shown.contains(inBar) && inBar.right() < tabs->tabListButton()->geometry().left();
+    };
+    for (const int width : {1200, 900, 760, 1000}) {
+        view->resize(width, 780);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tabs->tabListButton()->isVisible()) << width;
+        EXPECT_TRUE(selectedClear(names.size() - 1)) << "the selected last tab at width " << width;
+    }
+    model->documentsModel().openFile(url(names[7]));
+    tabs->refreshNow();
+    EXPECT_TRUE(selectedClear(7));
+
+    QMenu *list = tabs->tabListMenu();
+    list->popup(tabs->tabListButton()->mapToGlobal(QPoint(0, tabs->tabListButton()->height())));
+    QCoreApplication::processEvents();
+    QStringList listed, checked;
+    for (QAction *action : list->actions()) {
+        listed << action->text();
+        if (action->isChecked())
+            checked << action->text();
+    }
+    EXPECT_EQ(listed, names);
+    EXPECT_EQ(checked, QStringList{names[7]});
+    list->actions().at(2)->trigger();
+    list->close();
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url(names[2])));
+    tabs->refreshNow();
+    EXPECT_TRUE(selectedClear(2));
+
+    for (int i = 0; i < names.size(); ++i) {
+        if (i != 2)
+            model->documentsModel().closeFileWithoutSaving(url(names[i]));
+    }
+    tabs->refreshNow();
+    EXPECT_FALSE(tabs->tabListButton()->isVisible()) << "one tab fits: no list";
+    EXPECT_EQ(tabs->tabStrip()->horizontalScrollBar()->value(), 0);
 }
 
 // The tab's menu offers the history pane only while a view can show it.

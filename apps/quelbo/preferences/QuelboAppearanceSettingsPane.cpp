@@ -1,0 +1,231 @@
+#include "QuelboAppearanceSettingsPane.h"
+
+#include "QuelboSettingsForm.h"
+
+#include "apps/quelbo/editor/common/QuelboEditorTheme.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QPainterPath rounded(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+} // namespace
+
+QuelboThemeCard::QuelboThemeCard(const QuelboAppearancePaneContent::Card &card, QWidget *parent)
+    : QAbstractButton(parent), card_(card)
+{
+    setObjectName(QuelboAppThemes::rawValue(card.theme));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QuelboAppearancePaneContent::accessibleName(card));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize QuelboThemeCard::sizeHint() const { return {210, 166}; }
+
+void QuelboThemeCard::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    update();
+}
+
+void QuelboThemeCard::setPreview(const QString &sampleHtml, const std::optional<QuelboEditorTheme> &colours)
+{
+    sampleHtml_ = colours ? sampleHtml : QString();
+    editorBackground_ = colours ? colours->background : QColor();
+    gutterBackground_ = colours ? colours->gutterBackground : QColor();
+    update();
+}
+
+void QuelboThemeCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QuelboPalette palette = QuelboAppThemes::palette(card_.theme);
+    const QColor primary = this->palette().color(QPalette::WindowText);
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+
+    // The card.
+    painter.fillPath(rounded(bounds, 13), withAlpha(primary, selected_ ? 0.07 : 0.035));
+    painter.setPen(QPen(selected_ ? withAlpha(palette.blue, 0.8) : withAlpha(primary, 0.08), selected_ ? 2 : 1));
+    painter.drawPath(rounded(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 13));
+    if (hasFocus()) {
+        painter.setPen(QPen(withAlpha(palette.blue, 0.5), 1, Qt::DashLine));
+        painter.drawPath(rounded(bounds.adjusted(3, 3, -3, -3), 11));
+    }
+
+    // The preview: canvas, the blue bar, the gold dot, and the small editor.
+    const QRectF preview(bounds.left() + 10, bounds.top() + 10, bounds.width() - 20, 96);
+    painter.save();
+    painter.setClipPath(rounded(preview, 10));
+    painter.fillRect(preview, palette.canvas);
+    painter.fillRect(QRectF(preview.left(), preview.top(), 4, preview.height()), palette.blue);
+    painter.setBrush(palette.gold);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(preview.right() - 18, preview.top() + 10, 8, 8));
+    const qreal editorLeft = preview.left() + 4 + 10;
+    if (!sampleHtml_.isEmpty()) {
+        const QRectF editor(editorLeft, preview.top() + 9, preview.right() - 30 - editorLeft, preview.height() - 18);
+        painter.setClipPath(rounded(editor, 6), Qt::IntersectClip);
+        painter.fillRect(editor, editorBackground_);
+        painter.fillRect(QRectF(editor.left(), editor.top(), 5, editor.height()), gutterBackground_);
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        QFont mono = QuelboChromePainting::font(8.5, QFont::Normal, true);
+        document.setDefaultFont(mono);
+        document.setHtml(QStringLiteral("<pre style=\"margin:0\">") + sampleHtml_ + QStringLiteral("</pre>"));
+        painter.translate(editor.left() + 5 + 7, editor.top() + 6);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, 0, editor.width() - 19, editor.height() - 6);
+        document.documentLayout()->draw(&painter, context);
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            painter.setBrush(palette.panel);
+            painter.drawRoundedRect(QRectF(editorLeft + i * 47, preview.center().y() - 9, 42, 18), 4, 4);
+        }
+    }
+    painter.restore();
+    painter.setPen(QPen(withAlpha(primary, 0.10), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded(preview.adjusted(0.5, 0.5, -0.5, -0.5), 10));
+
+    // The name row.
+    const QRectF nameRow(bounds.left() + 10, preview.bottom() + 10, bounds.width() - 20, bounds.bottom() - 10 - preview.bottom() - 10);
+    const QColor symbolColour = selected_ ? palette.blue : withAlpha(primary, 0.55);
+    QuelboChromePainting::drawSymbol(painter, this, QRectF(nameRow.left(), nameRow.top(), 16, nameRow.height()), card_.symbol,
+                                     symbolColour, 14);
+    qreal textRight = nameRow.right();
+    if (selected_) {
+        QuelboChromePainting::drawSymbol(painter, this, QRectF(nameRow.right() - 16, nameRow.top(), 16, nameRow.height()),
+                                         QStringLiteral("checkmark.circle.fill"), palette.blue, 14);
+        textRight -= 22;
+    }
+    const QRectF texts(nameRow.left() + 23, nameRow.top(), textRight - nameRow.left() - 23, nameRow.height());
+    painter.setPen(primary);
+    painter.setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    const QFontMetricsF titleMetrics(painter.font());
+    const qreal titleHeight = titleMetrics.height();
+    QFont small = QuelboChromePainting::font(9);
+    const QFontMetricsF smallMetrics(small);
+    const QRectF described = smallMetrics.boundingRect(QRectF(0, 0, texts.width(), 2 * smallMetrics.lineSpacing()),
+                                                       Qt::TextWordWrap, card_.description);
+    const qreal blockHeight = titleHeight + 1 + std::min(described.height(), 2 * smallMetrics.lineSpacing());
+    const qreal top = texts.top() + std::max<qreal>(0, (texts.height() - blockHeight) / 2);
+    painter.drawText(QRectF(texts.left(), top, texts.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, card_.title);
+    painter.setFont(small);
+    painter.setPen(withAlpha(primary, 0.55));
+    painter.drawText(QRectF(texts.left(), top + titleHeight + 1, texts.width(), 2 * smallMetrics.lineSpacing()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, card_.description);
+}
+
+QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &themes, QuelboEditorSettingsStore &settings,
+                                                           QWidget *parent)
+    : QScrollArea(parent), themes_(themes), settings_(settings)
+{
+    setObjectName(QStringLiteral("appearanceSettingsPane"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto *title = new QLabel(tr("Application Theme"), content);
+    title->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+    header->addWidget(title);
+    header->addWidget(QuelboSettingsFormSection::caption(
+        tr("Choose the canvas used by the launcher, rails, panels, and workspace accents."), content, 12));
+    column->addLayout(header);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    int index = 0;
+    for (const auto &card : QuelboAppearancePaneContent::cards()) {
+        auto *button = new QuelboThemeCard(card, content);
+        cards_.insert(card.theme, button);
+        grid->addWidget(button, index / 2, index % 2);
+        connect(button, &QAbstractButton::clicked, this, [this, theme = card.theme] { themes_.applyTheme(theme); });
+        ++index;
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+
+    auto *divider = new QFrame(content);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 0.25);"));
+    column->addWidget(divider);
+    column->addWidget(QuelboSettingsFormSection::iconLabel(
+        QStringLiteral("curlybraces.square"),
+        tr("Each theme brings a matching source palette. Midnight uses the dark palette you pick in Editing settings."), content,
+        true, 11));
+    column->addStretch(1);
+    setWidget(content);
+
+    connect(&themes_, &QuelboThemeManager::changed, this, &QuelboAppearanceSettingsPane::refreshSelection);
+    connect(&settings_, &QuelboEditorSettingsStore::changed, this, [this] {
+        if (settings_.settings().themePref.identity() != previewedThemeIdentity_)
+            schedulePreviews();
+    });
+    refreshSelection();
+    // The cards show their placeholders until the previews are built, after
+    // the pane is first drawn.
+    schedulePreviews();
+}
+
+void QuelboAppearanceSettingsPane::refreshSelection()
+{
+    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it)
+        it.value()->setSelected(it.key() == themes_.selectedTheme());
+}
+
+void QuelboAppearanceSettingsPane::schedulePreviews()
+{
+    if (previewScheduled_)
+        return;
+    previewScheduled_ = true;
+    QTimer::singleShot(0, this, &QuelboAppearanceSettingsPane::buildPreviews);
+}
+
+void QuelboAppearanceSettingsPane::buildPreviews()
+{
+    previewScheduled_ = false;
+    previewedThemeIdentity_ = settings_.settings().themePref.identity();
+    ++previewBuilds_;
+    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
+        // Always the dark variant: every application theme is dark.
+        const std::optional<QuelboEditorTheme> colours = QuelboEditorTheme::resolve(it.key(), true);
+        const QColor foreground = colours ? colours->foreground : QColor(Qt::white);
+        const QString html = QuelboAppearancePaneContent::sampleHtml(foreground, [&colours](int role) {
+            return QuelboEditorTheme::syntaxColor(QuelboSyntaxRole(role), colours);
+        });
+        it.value()->setPreview(html, colours);
+    }
+}

@@ -1,0 +1,29 @@
+#include "QuelboHelperPanesRegistration.h"
+
+#include "QuelboAIProviderSettingsRequests.h"
+#include "QuelboAIProvidersPane.h"
+#include "QuelboHelperPane.h"
+#include "QuelboMCPPane.h"
+#include "QuelboSettingsPanes.h"
+#include "QuelboSettingsWindow.h"
+#include "QuelboSourceAccountsPane.h"
+
+void registerHelperAndProviderPanes(QuelboSettingsPanes &panes)
+{
+    // Each pane makes its own model when its section is shown.
+    panes.registerPane(QuelboSettingsSection::aiProviders, [](QWidget *parent) -> QWidget * {
+        return new QuelboAIProvidersPane(QuelboAIProvidersPane::defaultServices(), parent);
+    });
+    panes.registerPane(QuelboSettingsSection::helper, [](QWidget *parent) -> QWidget * {
+        return new QuelboHelperPane(QuelboHelperPane::defaultServices(), parent);
+    });
+    panes.registerPane(QuelboSettingsSection::mcp, [](QWidget *parent) -> QWidget * {
+        return new QuelboMCPPane(QuelboMCPPane::defaultServices(), parent);
+    });
+    panes.registerPane(QuelboSettingsSection::versionControl, [](QWidget *parent) -> QWidget * {
+        return new QuelboSourceAccountsPane(QuelboSourceAccountsPane::defaultServices(), parent);
+    });
+    setAIProviderSettingsWindowOpener([](const QString &section) {
+        QuelboSettingsWindow::showWindow(QuelboSettingsSections::fromRawValue(section));
+    });
+}

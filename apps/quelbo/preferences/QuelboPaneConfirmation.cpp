@@ -1,0 +1,26 @@
+#include "QuelboPaneConfirmation.h"
+
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+bool quelboConfirmDestructiveAction(QWidget *parent, const QString &title, const QString &message, const QString &action)
+{
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::WindowModal);
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *go = box.addButton(action, QMessageBox::DestructiveRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+QWidget *quelboSmallBusyIndicator(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(64, 6);
+    return bar;
+}

@@ -1,0 +1,37 @@
+#include "QuelboPreferencesRegistration.h"
+
+#include "QuelboAppearanceSettingsPane.h"
+#include "QuelboEditingSettingsPane.h"
+#include "QuelboGeneralSettingsPane.h"
+#include "QuelboHelperPanesRegistration.h"
+#include "QuelboSettingsPanes.h"
+#include "QuelboSupportSettingsPane.h"
+#include "QuelboToolWindowsSettingsPane.h"
+
+#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceServices services)
+{
+    using S = QuelboSettingsSection;
+    panes.registerPane(S::general, [](QWidget *parent) -> QWidget * {
+        return new QuelboGeneralSettingsPane(
+            QuelboGeneralSettingsPane::standardServices(QuelboWorkspaceSurfaceFactories::shared().showGuide), parent);
+    });
+    panes.registerPane(S::appearance, [](QWidget *parent) -> QWidget * {
+        return new QuelboAppearanceSettingsPane(QuelboThemeManager::shared(), QuelboEditorSettingsStore::shared(), parent);
+    });
+    panes.registerPane(S::editor, [](QWidget *parent) -> QWidget * {
+        return new QuelboEditingSettingsPane(QuelboEditorSettingsStore::shared(), QuelboEditorEngineManager::shared(), parent);
+    });
+    panes.registerPane(S::workspace, [](QWidget *parent) -> QWidget * {
+        return new QuelboToolWindowsSettingsPane(QuelboWorkspacePanelVisibilityStore::shared(), parent);
+    });
+    panes.registerPane(S::support, [openFeedback = services.openFeedback](QWidget *parent) -> QWidget * {
+        return new QuelboSupportSettingsPane(QuelboSupportSettingsPane::standardServices(openFeedback), parent);
+    });
+    registerHelperAndProviderPanes(panes);
+}

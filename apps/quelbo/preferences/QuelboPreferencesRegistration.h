@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class QuelboSettingsPanes;
+
+// What the panes of this library reach outside it.
+struct QuelboPreferenceServices {
+    std::function<void()> openFeedback; // the product feedback window
+};
+
+// Registers the settings panes of this library (General, Appearance,
+// Editing, Tool Windows, Feedback & Support) over the process-wide
+// settings, theme, engine and panel stores. The guide is the project
+// windows' one (offered once it is registered there).
+void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceServices services);

@@ -1,0 +1,247 @@
+#include "QuelboSettingsWindow.h"
+
+#include "QuelboSettingsPanes.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QJsonArray>
+#include <QListWidget>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+// The line between the sidebar and the pane, a faint tone of the text colour.
+class Hairline final : public QWidget {
+public:
+    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.12f);
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+std::function<void(QuelboSettingsWindow &)> &windowSetUp()
+{
+    static std::function<void(QuelboSettingsWindow &)> setUp;
+    return setUp;
+}
+
+QIcon sectionIcon(QuelboSettingsSection section, const QWidget *context)
+{
+    const qreal ratio = context->devicePixelRatioF();
+    QIcon icon;
+    icon.addPixmap(QuelboIcons::pixmap(QuelboSettingsSections::iconName(section),
+                                       context->palette().color(QPalette::Text), 16, ratio),
+                   QIcon::Normal);
+    icon.addPixmap(QuelboIcons::pixmap(QuelboSettingsSections::iconName(section),
+                                       context->palette().color(QPalette::HighlightedText), 16, ratio),
+                   QIcon::Selected);
+    return icon;
+}
+} // namespace
+
+QuelboSettingsWindow &QuelboSettingsWindow::shared()
+{
+    static QuelboSettingsWindow *window = [] {
+        auto *created = new QuelboSettingsWindow;
+        if (const auto &setUp = windowSetUp())
+            setUp(*created);
+        return created;
+    }();
+    return *window;
+}
+
+void QuelboSettingsWindow::setWindowSetUp(std::function<void(QuelboSettingsWindow &)> setUp)
+{
+    windowSetUp() = std::move(setUp);
+}
+
+void QuelboSettingsWindow::showWindow(std::optional<QuelboSettingsSection> section)
+{
+    shared().present();
+    if (section)
+        requestSection(QuelboSettingsSections::rawValue(*section));
+}
+
+void QuelboSettingsWindow::requestSection(const QString &rawValue)
+{
+    QuelboNotificationCenter::shared().post(sectionRequestedNotification, {{QStringLiteral("object"), rawValue}});
+}
+
+QString QuelboSettingsWindow::frameKey() { return QStringLiteral("NSWindow Frame ") + frameAutosaveName; }
+
+QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, QuelboSettingsPanes *panes, QWidget *parent)
+    : QWidget(parent, Qt::Window), defaults_(defaults ? *defaults : QuelboSettingsStore::standard()),
+      panes_(panes ? *panes : QuelboSettingsPanes::shared())
+{
+    setWindowTitle(tr("Settings", "Window title for the application settings panel"));
+    setObjectName(QStringLiteral("QuelboSettingsWindow"));
+    setFixedSize(contentSize);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    sidebar_ = new QListWidget(this);
+    sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
+    sidebar_->setFrameShape(QFrame::NoFrame);
+    sidebar_->setMinimumWidth(sidebarMinimumWidth);
+    sidebar_->setMaximumWidth(sidebarMaximumWidth);
+    sidebar_->setFixedWidth(sidebarMinimumWidth + 10);
+    sidebar_->setIconSize(QSize(16, 16));
+    sidebar_->setSpacing(1);
+    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sidebar_->setStyleSheet(QStringLiteral(
+        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: 12px 10px; }"
+        "QListWidget#settingsSidebar::item { padding: 5px 6px; border-radius: 6px; color: palette(window-text); }"
+        "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
+        "QListWidget#settingsSidebar::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }"));
+    sidebar_->viewport()->setAutoFillBackground(false);
+    for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
+        auto *item = new QListWidgetItem(QuelboSettingsSections::title(section), sidebar_);
+        item->setData(Qt::UserRole, QuelboSettingsSections::rawValue(section));
+        item->setIcon(sectionIcon(section, this));
+    }
+    row->addWidget(sidebar_);
+
+    row->addWidget(new Hairline(this));
+
+    auto *detail = new QWidget(this);
+    detail->setObjectName(QStringLiteral("settingsDetail"));
+    paneHolder_ = new QVBoxLayout(detail);
+    paneHolder_->setContentsMargins(0, 0, 0, 0);
+    paneHolder_->setSpacing(0);
+    row->addWidget(detail, 1);
+
+    // A click selects its row's section (the list's own current-row change
+    // does the same for the keyboard).
+    connect(sidebar_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (!item)
+            return;
+        if (const auto section = QuelboSettingsSections::fromRawValue(item->data(Qt::UserRole).toString()))
+            selectSection(*section);
+    });
+    connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
+            [this](const QString &name, const QVariantMap &userInfo) {
+                if (name == sectionRequestedNotification)
+                    handleRequest(userInfo.value(QStringLiteral("object")));
+            });
+
+    sidebar_->setCurrentRow(0);
+    rebuildPane();
+    restoreFrame();
+    building_ = false;
+}
+
+QuelboSettingsWindow::~QuelboSettingsWindow() = default;
+
+void QuelboSettingsWindow::handleRequest(const QVariant &object)
+{
+    if (object.typeId() != QMetaType::QString)
+        return;
+    if (const auto section = QuelboSettingsSections::fromRawValue(object.toString()))
+        selectSection(*section);
+}
+
+void QuelboSettingsWindow::selectSection(QuelboSettingsSection section)
+{
+    const QuelboSettingsSection shown = QuelboSettingsSections::shownFor(section);
+    const int row = int(QuelboSettingsSections::sidebar().indexOf(shown));
+    if (shown == selected_ && (pane_ || !panes_.hasPane(shown))) {
+        if (sidebar_->currentRow() != row)
+            sidebar_->setCurrentRow(row);
+        return;
+    }
+    selected_ = shown;
+    if (sidebar_->currentRow() != row) {
+        // The row follows the section without asking for it a second time.
+        const QSignalBlocker quiet(sidebar_);
+        sidebar_->setCurrentRow(row);
+    }
+    rebuildPane();
+}
+
+void QuelboSettingsWindow::rebuildPane()
+{
+    // The pane of the section left goes with the models it owns.
+    if (pane_) {
+        pane_->hide();
+        pane_->deleteLater();
+        pane_ = nullptr;
+    }
+    QWidget *pane = panes_.make(selected_, this);
+    if (!pane)
+        return;
+    pane_ = pane;
+    paneHolder_->addWidget(pane, 1);
+    pane->show();
+}
+
+void QuelboSettingsWindow::present()
+{
+    if (!isVisible() && !restoredFrame_) {
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    show();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void QuelboSettingsWindow::restoreFrame()
+{
+    const QJsonArray frame = defaults_.value(frameKey()).toArray();
+    if (frame.size() != 2)
+        return;
+    const QPoint saved(frame[0].toInt(), frame[1].toInt());
+    // A place on a screen that is gone is dropped: the window is centred anew.
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(QRect(saved, size()))) {
+            move(saved);
+            restoredFrame_ = true;
+            return;
+        }
+}
+
+void QuelboSettingsWindow::saveFrame()
+{
+    if (building_ || !isVisible())
+        return;
+    defaults_.setValue(frameKey(), QJsonArray{pos().x(), pos().y()});
+    restoredFrame_ = true;
+}
+
+void QuelboSettingsWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    saveFrame();
+}
+
+void QuelboSettingsWindow::closeEvent(QCloseEvent *event)
+{
+    saveFrame();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,51 @@
+// The settings window at the AI Providers, Helper, MCP & Coding Agents and
+// Source Accounts panes, with the built Helper running on the default socket
+// (`quelbo_preferences_shots --appearance light --out DIR`). Built with the
+// tests, never installed.
+#include "tests/support/ShotSupport.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
+#include "apps/quelbo/preferences/QuelboSettingsPanes.h"
+#include "apps/quelbo/preferences/QuelboSettingsWindow.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    ShotSupport::Program program(argc, argv);
+    const QString helper = QFileInfo(QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo-helper")).canonicalFilePath();
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"), helper);
+    QProcess helperProcess;
+    helperProcess.start(helper, {QStringLiteral("--socket"), QuelboHelperSocket::defaultSocketPath()});
+    helperProcess.waitForStarted(10000);
+    ShotSupport::waitFor([] {
+        const auto fd = QuelboHelperSocket::connectTo(QuelboHelperSocket::defaultSocketPath());
+        if (fd)
+            ::close(*fd);
+        return fd.has_value();
+    }, 20000);
+
+    registerPreferencePanes(QuelboSettingsPanes::shared(), QuelboPreferenceServices{});
+    QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
+    const auto shoot = [&](const QString &section, const QString &name, int settleMs) {
+        QuelboSettingsWindow::showWindow(QuelboSettingsSections::fromRawValue(section));
+        ShotSupport::settle(settleMs);
+        window.grab().save(program.options.prefix() + name + QStringLiteral(".png"));
+    };
+    shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-ollama"), 600);
+    openAIProviderSettings(QuelboAssistantProviderID::anthropic);
+    shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-anthropic"), 1500);
+    shoot(QStringLiteral("helper"), QStringLiteral("helper"), 4000);
+    shoot(QStringLiteral("mcp"), QStringLiteral("mcp"), 3000);
+    shoot(QStringLiteral("versionControl"), QStringLiteral("source-accounts"), 4000);
+    helperProcess.terminate();
+    helperProcess.waitForFinished(5000);
+    return 0;
+}

@@ -1,0 +1,104 @@
+// The editor card with the real web editor: files shown in its place (an
+// image, a binary file, a preview) leave every text file's editing session
+// in the page as it was.
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+class EditorCardSessionsTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
+    }
+};
+
+QByteArray smallPNG()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFilesCaretScrollAndUndo)
+{
+    autoSave = true;
+    QByteArray long_;
+    for (int i = 1; i <= 400; ++i)
+        long_ += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    write("a.py", long_);
+    write("logo.png", smallPNG());
+    write("data.bin", QByteArray("\x00\x01\xff\xfe binary", 12));
+    write("notes.md", "# Notes\n");
+    auto model = makeSession();
+    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+    view->resize(1200, 780);
+    view->show();
+    auto *card = view->centreArea()->editorCard();
+    const auto shownEditor = [&] {
+        auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
+        return editor && editor->isVisible() && editor->coordinator()->documentLoaded()
+                       && editor->coordinator()->loadedURL == url("a.py")
+                   ? editor
+                   : nullptr;
+    };
+    model->documentsModel().openFile(url("a.py"));
+    ASSERT_TRUE(QTest::qWaitFor(shownEditor, 60000)) << "the web editor showed no a.py";
+    QuelboACEWebView *editor = shownEditor();
+    const auto page = [&](const QString &script) {
+        auto answer = editor->coordinator()->evaluate(script);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+        return answer.result().value_or(QVariant());
+    };
+    page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_'); e.session.setScrollTop(2000);"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
+
+    const struct {
+        const char *file;
+        QuelboEditorViewMode mode;
+    } between[] = {
+        {"logo.png", QuelboEditorViewMode::editor},
+        {"data.bin", QuelboEditorViewMode::editor},
+        {"notes.md", QuelboEditorViewMode::preview},
+    };
+    for (const auto &other : between) {
+        const QUrl otherURL = url(QString::fromLatin1(other.file));
+        model->documentsModel().setEditorViewMode(other.mode, otherURL);
+        model->documentsModel().openFile(otherURL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->content().fileURL == otherURL && !shownEditor(); }, 10000)) << other.file;
+        EXPECT_FALSE(qobject_cast<QuelboACEWebView *>(card->contentWidget())) << other.file << " is shown by another view";
+        model->documentsModel().openFile(url("a.py"));
+        ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "back from " << other.file;
+        EXPECT_EQ(shownEditor(), editor) << "the page that held the sessions is back, not a new one";
+        EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret) << other.file;
+        EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getScrollTop()")).toInt(), 2000) << other.file;
+        EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool()) << other.file;
+    }
+    EXPECT_FALSE(model->errorMessage().has_value()) << "the hidden page read none of the other files";
+    EXPECT_TRUE(read("a.py").contains("edited_value_200")) << "the switch saved the edit";
+    page(QStringLiteral("main.run_commandx('undo')"));
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getValue()")).toString(), QString::fromUtf8(long_))
+        << "the edit made before the other files were shown is undone";
+}
