@@ -24,7 +24,7 @@ std::vector<std::string> displayNames()
     names.reserve(nameCount);
     for (int i = 0; i < nameCount; ++i) {
         std::string name = "pkg";
-        name += std::to_string(i * 7919 % nameCount);
+        name += std::to_string(qint64(i) * 7919 % nameCount);
         name += (i % 3 == 0) ? "_Tools" : (i % 3 == 1) ? ".core" : "-lib";
         names.push_back(std::move(name));
     }
