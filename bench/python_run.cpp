@@ -41,11 +41,13 @@ QString scriptFile(const char *name, const char *code)
     return path;
 }
 
+// Waits as the window's event loop does, asleep until something comes: a
+// loop that polls would take a core from the run it waits for.
 template <class Result>
 void waitFor(const QFuture<Result> &future)
 {
     while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_HelloFirstOutput_Embedded(benchmark::State &state)

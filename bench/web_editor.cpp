@@ -16,7 +16,10 @@
 // editor (the page keeps a session per open file), beside the bare page
 // switching between two sessions it holds: from the call to the first paint
 // of the file's first line (goal: under 50 ms; the host's part is the file's
-// read and check and one page call carrying the session and what it shows).
+// read and check and one page call carrying the session and what it shows;
+// the page keeps the session's soft wrap until it has drawn it). Measured
+// on the 8-core build machine: 74-84 ms before the single call and the
+// kept wrap, 24-27 ms after, beside 25-30 ms for the bare page.
 //
 // First paint: the editor's first text line shows the file's first line and
 // the editor's render loop has nothing pending. An edit notification is timed

@@ -1,31 +1,50 @@
 # Shared build helpers. Sources are globbed per directory so that adding a file
 # needs no edit of any list.
 
-# quelbo_add_library(<target> [LIBS <libs>...] [PRIVATE <libs>...] [EXCLUDE <files>...])
+# Removes from the list named `list_var` each EXCLUDE entry of the calling
+# directory: a file, or a sub-folder with everything under it (a sub-folder
+# that is a library of its own).
+function(quelbo_drop_excluded list_var excluded_entries)
+  set(kept ${${list_var}})
+  foreach(excluded IN LISTS excluded_entries)
+    set(prefix "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+    string(LENGTH "${prefix}" prefix_length)
+    list(REMOVE_ITEM kept ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    foreach(file IN LISTS ${list_var})
+      string(SUBSTRING "${file}" 0 ${prefix_length} head)
+      if(head STREQUAL prefix)
+        list(REMOVE_ITEM kept ${file})
+      endif()
+    endforeach()
+  endforeach()
+  set(${list_var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# quelbo_add_library(<target> [LIBS <libs>...] [PRIVATE <libs>...] [EXCLUDE <files or folders>...])
 # A static library from every .cpp/.h in the calling directory and its
 # sub-directories, with the source root on the include path. LIBS are what its
 # headers include, passed on to whoever links it; PRIVATE are what only its
 # .cpp files include: a user of the library still links them (static
-# libraries) but does not compile against them. EXCLUDE names files (relative to
-# the directory) that belong to another target of it.
+# libraries) but does not compile against them. EXCLUDE names files or
+# sub-folders (relative to the directory) that belong to another target.
+
 function(quelbo_add_library target)
   cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  foreach(excluded IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
-  endforeach()
+  quelbo_drop_excluded(srcs "${ARG_EXCLUDE}")
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# quelbo_add_test(<target> [LIBS <libs>...] [ENVIRONMENT <k=v>...])
+# quelbo_add_test(<target> [LIBS <libs>...] [ENVIRONMENT <k=v>...] [EXCLUDE <files or folders>...])
 # One GoogleTest executable from every .cpp in the calling directory, linked
 # with the test-support library, each test registered with CTest.
 function(quelbo_add_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  quelbo_drop_excluded(srcs "${ARG_EXCLUDE}")
   add_executable(${target} ${srcs})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE quelbo_test_support ${ARG_LIBS})

@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -149,11 +150,8 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     header->addLayout(texts, 1);
-    busy_ = new QProgressBar(this);
-    busy_->setRange(0, 0);
-    busy_->setTextVisible(false);
-    busy_->setFixedSize(48, 6);
-    header->addWidget(busy_);
+    busy_ = new QuelboSpinner(16, this);
+    header->addWidget(busy_, 0, Qt::AlignVCenter);
     root->addLayout(header);
 
     auto divider = [this] {

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QLabel;
-class QProgressBar;
+class QuelboSpinner;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -26,6 +26,8 @@ public:
     QPushButton *uninstallButton() const { return uninstall_; }
     QLabel *titleLabel() const { return title_; }
     QLabel *subtitleLabel() const { return subtitle_; }
+    // The header's progress indicator, shown while the dialog is busy.
+    QuelboSpinner *busyIndicator() const { return busy_; }
     // The texts of the steps and banners shown now, for tests.
     QStringList shownTexts() const;
 
@@ -43,7 +45,7 @@ private:
     QLabel *symbol_;
     QLabel *title_;
     QLabel *subtitle_;
-    QProgressBar *busy_;
+    QuelboSpinner *busy_;
     QWidget *dynamic_ = nullptr;
     QVBoxLayout *dynamicLayout_;
     QPushButton *checkAgain_;

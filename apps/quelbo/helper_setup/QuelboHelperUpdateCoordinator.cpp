@@ -1,5 +1,7 @@
 #include "QuelboHelperUpdateCoordinator.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
+
 #include "QuelboHelperInstallerDownload.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -37,6 +39,7 @@ QuelboHelperUpdateCoordinator::Services QuelboHelperUpdateCoordinator::defaultSe
     services.requestLatestRelease = [] { return QuelboHelperMaintenanceClient::latestRelease(); };
     services.installerDownload = &QuelboHelperInstallerDownload::shared();
     services.wait = [](int ms, std::function<void()> then) { QTimer::singleShot(ms, qApp, std::move(then)); };
+    services.featureGate = &QuelboHelperFeatureGate::shared();
     return services;
 }
 
@@ -144,8 +147,11 @@ void QuelboHelperUpdateCoordinator::handleStatusChange(const std::optional<QStri
     if (isConnected() && state_.latestRelease && !state_.latestRelease->isNewerThanInstalled(installedVersion())) {
         if (services_.installerDownload)
             services_.installerDownload->reset();
-        if (state_.requiredUpdateSetAside)
+        if (state_.requiredUpdateSetAside) {
             update([](State &s) { s.requiredUpdateSetAside = false; });
+            if (services_.featureGate)
+                services_.featureGate->release();
+        }
     }
     if (installedVersion() != previousVersion)
         Q_EMIT helperStatusDidChange();
@@ -245,7 +251,14 @@ void QuelboHelperUpdateCoordinator::startUpdateDownload()
 void QuelboHelperUpdateCoordinator::setRequiredUpdateAside()
 {
     update([](State &s) { s.requiredUpdateSetAside = true; });
+    if (services_.featureGate)
+        services_.featureGate->holdOff(setAsideReason());
     closeUpdatePanel(true);
+}
+
+QString QuelboHelperUpdateCoordinator::setAsideReason()
+{
+    return QStringLiteral("Helper-backed features are off until the required Quelbo Helper update is installed.");
 }
 
 QFuture<void> QuelboHelperUpdateCoordinator::downloadAndOpenInstaller()

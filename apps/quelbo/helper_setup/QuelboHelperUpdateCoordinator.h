@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QuelboHelperFeatureGate;
 class QuelboHelperInstallerDownload;
 
 // The one place that knows whether Quelbo Helper answers and whether a
@@ -43,6 +44,9 @@ public:
         QuelboHelperInstallerDownload *installerDownload = nullptr;
         // Runs then after ms milliseconds on the main thread.
         std::function<void(int ms, std::function<void()> then)> wait;
+        // Holds the Helper's features off in every window while a required
+        // update is set aside.
+        QuelboHelperFeatureGate *featureGate = nullptr;
     };
 
     // The update panel's window, given by the views: shown (or brought
@@ -89,6 +93,8 @@ public:
     // After a required update's download failed: the panel goes and the
     // Helper's features stay off, saying why, until the update is installed.
     void setRequiredUpdateAside();
+    // What the windows say while a required update is set aside.
+    static QString setAsideReason();
 
 Q_SIGNALS:
     void changed();

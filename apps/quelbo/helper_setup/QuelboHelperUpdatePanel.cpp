@@ -110,7 +110,10 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
             download_.cancel();
             return;
         }
-        updates_.closeUpdatePanel(false);
+        if (updates_.isUpdateRequired())
+            updates_.setRequiredUpdateAside();
+        else
+            updates_.closeUpdatePanel(false);
         if (dismiss_)
             dismiss_();
     });
@@ -183,6 +186,8 @@ void QuelboHelperUpdatePanel::refresh()
 
     secondary_->setVisible(content.secondary != Content::Secondary::none);
     secondary_->setText(Content::secondaryTitle(content.secondary));
+    secondary_->setToolTip(content.secondary == Content::Secondary::setAside ? QuelboHelperUpdateCoordinator::setAsideReason()
+                                                                             : QString());
     primary_->setText(content.primaryTitle);
     primary_->setEnabled(content.primaryEnabled);
 }

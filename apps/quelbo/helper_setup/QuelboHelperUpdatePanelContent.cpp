@@ -43,6 +43,10 @@ QuelboHelperUpdatePanelContent QuelboHelperUpdatePanelContent::make(const Inputs
         c.secondary = download.isOpening ? Secondary::cancel : Secondary::cancelDownload;
     else if (!in.updateRequired)
         c.secondary = Secondary::later;
+    else if (download.errorMessage)
+        // A required update that cannot be had now must not lock the user
+        // out of the rest of the application.
+        c.secondary = Secondary::setAside;
 
     c.primaryTitle = download.installerPath ? QStringLiteral("Install Again") : QStringLiteral("Download and Install");
     c.primaryEnabled = !download.isBusy() && release.has_value();
@@ -58,6 +62,8 @@ QString QuelboHelperUpdatePanelContent::secondaryTitle(Secondary secondary)
         return QStringLiteral("Cancel Download");
     case Secondary::later:
         return QStringLiteral("Later");
+    case Secondary::setAside:
+        return QStringLiteral("Continue Without Helper");
     case Secondary::none:
         break;
     }

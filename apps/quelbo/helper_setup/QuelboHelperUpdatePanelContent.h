@@ -19,7 +19,9 @@ struct QuelboHelperUpdatePanelContent {
         bool operator==(const Row &) const = default;
     };
     enum class Status { none, installing, downloading, verifying, failure, notice };
-    enum class Secondary { none, cancel, cancelDownload, later };
+    // setAside: a required update whose download failed is put off, with
+    // the Helper's features kept off.
+    enum class Secondary { none, cancel, cancelDownload, later, setAside };
 
     QString title;
     QString subtitle;

@@ -24,3 +24,11 @@ std::optional<QuelboDependencyStatus> QuelboDependencyStatus::make(const QuelboP
     }
     return status;
 }
+
+QString QuelboDependencyStatus::summaryText() const
+{
+    if (declaredCount <= 0)
+        return QStringLiteral("None declared");
+    const qint64 installed = missingDependencies.isEmpty() ? declaredCount : installedCount;
+    return QStringLiteral("%1/%2 installed").arg(installed).arg(declaredCount);
+}

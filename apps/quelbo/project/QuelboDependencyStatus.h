@@ -15,6 +15,10 @@ struct QuelboDependencyStatus {
 
     bool operator==(const QuelboDependencyStatus &) const = default;
 
+    // "None declared", or "3/4 installed"; with nothing missing every
+    // declared dependency counts as installed.
+    QString summaryText() const;
+
     static std::optional<QuelboDependencyStatus> make(const QuelboProjectStructure *structure,
                                                       const QStringList &installedPackages);
 };

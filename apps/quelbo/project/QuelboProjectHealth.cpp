@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 QString quelboProjectHealthSeverityRaw(QuelboProjectHealthSeverity severity)
 {
     switch (severity) {
@@ -31,4 +33,32 @@ QStringList QuelboProjectHealth::issueIDs() const
     for (const auto &issue : issues)
         ids << issue.id;
     return ids;
+}
+
+QString QuelboProjectHealth::summaryText() const
+{
+    if (issues.isEmpty())
+        return QStringLiteral("Ready");
+    const auto errors = std::count_if(issues.cbegin(), issues.cend(), [](const QuelboProjectHealthIssue &issue) {
+        return issue.severity == QuelboProjectHealthSeverity::error;
+    });
+    if (errors > 0)
+        return QStringLiteral("%1 setup issue%2").arg(errors).arg(errors == 1 ? "" : "s");
+    return QStringLiteral("%1 warning%2").arg(issues.size()).arg(issues.size() == 1 ? "" : "s");
+}
+
+QString QuelboProjectHealth::detailText() const
+{
+    if (issues.isEmpty())
+        return QStringLiteral("No project setup issues detected.");
+    QStringList lines;
+    for (const auto &issue : issues) {
+        QString label = QStringLiteral("Ready");
+        if (issue.severity == QuelboProjectHealthSeverity::warning)
+            label = QStringLiteral("Warnings");
+        else if (issue.severity == QuelboProjectHealthSeverity::error)
+            label = QStringLiteral("Needs Setup");
+        lines << label + QStringLiteral(": ") + issue.message;
+    }
+    return lines.join(QLatin1Char('\n'));
 }

@@ -22,5 +22,9 @@ struct QuelboProjectHealth {
 
     static QuelboProjectHealth fromIssues(QList<QuelboProjectHealthIssue> issues);
     QStringList issueIDs() const;
+    // "Ready", "2 setup issues" or "1 warning"; read from the issues alone.
+    QString summaryText() const;
+    // One "Warnings: message" line per issue, in order.
+    QString detailText() const;
     bool operator==(const QuelboProjectHealth &) const = default;
 };

@@ -64,3 +64,8 @@ QString quelboLimitedNameList(const QStringList &names, int limit, const QString
         text += QStringLiteral(", +%1 more").arg(names.size() - limit);
     return text;
 }
+
+QString summarizedNameList(const QStringList &names)
+{
+    return quelboLimitedNameList(names, 5, QStringLiteral("None"));
+}

@@ -18,3 +18,5 @@ QString naturalLanguageList(const QStringList &items);
 // The first `limit` names joined by ", ", then ", +N more"; `emptyText` when
 // there are none.
 QString quelboLimitedNameList(const QStringList &names, int limit, const QString &emptyText);
+// The first five names joined by ", ", then ", +N more"; "None" when empty.
+QString summarizedNameList(const QStringList &names);

@@ -157,3 +157,21 @@ QuelboPythonRequirementStatus::make(const QuelboProjectStructure *structure, con
     status.matchesRequirement = matches(*version, status.requirement);
     return status;
 }
+
+QString QuelboPythonRequirementStatus::shortText() const
+{
+    if (!currentVersion)
+        return QStringLiteral("Requires ") + requirement;
+    if (!matchesRequirement)
+        return *currentVersion + QStringLiteral(", requires ") + requirement;
+    return *currentVersion + (*matchesRequirement ? QStringLiteral(" OK") : QStringLiteral(" incompatible"));
+}
+
+QStringList QuelboPythonRequirementStatus::detailLines(const QString &fallbackVersion) const
+{
+    QString verdict = QStringLiteral("Requirement could not be fully verified.");
+    if (matchesRequirement)
+        verdict = *matchesRequirement ? QStringLiteral("Requirement is satisfied.") : QStringLiteral("Requirement is not satisfied.");
+    return {QStringLiteral("Requires Python ") + requirement + QLatin1Char('.'),
+            QStringLiteral("Current version: ") + currentVersion.value_or(fallbackVersion) + QLatin1Char('.'), verdict};
+}

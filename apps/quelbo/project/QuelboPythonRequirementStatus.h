@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,12 @@ struct QuelboPythonRequirementStatus {
     std::optional<bool> matchesRequirement;
 
     bool operator==(const QuelboPythonRequirementStatus &) const = default;
+
+    // "3.12.1 OK", "3.9 incompatible", "3.12.1, requires >=3.10" or "Requires >=3.10".
+    QString shortText() const;
+    // Always three lines: the requirement, the current version (or
+    // `fallbackVersion` when none is known) and the verdict.
+    QStringList detailLines(const QString &fallbackVersion) const;
 
     static std::optional<QuelboPythonRequirementStatus> make(const QuelboProjectStructure *structure,
                                                              const QString &pythonVersion);

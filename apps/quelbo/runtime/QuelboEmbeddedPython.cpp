@@ -54,6 +54,11 @@ void logError(const QString &message) { ALog(quelboRuntimeLog()).log(message, Qu
 constexpr int kStdoutBufferSize = 1 << 16;
 constexpr std::chrono::milliseconds kFlushInterval{15};
 
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 const QString kPromptMarker = QStringLiteral("__TARNO_INPUT_PROMPT__");
 const QString kPromptEnd = QStringLiteral("__END__\n");
 
@@ -134,6 +139,9 @@ struct RunChannel {
     // while text is copied.
     std::deque<std::pair<bool, QString>> inbox;
     bool posted = false;
+    // When the reader last took standard output, on the steady clock: a
+    // program whose buffer fills flushes it itself.
+    std::atomic<qint64> outputReadAt{0};
     bool discard = false;  // stopped: read and drop
     bool finish = false;   // the program's own streams are closed: read what is left, then end
     int wakeFd = -1;
@@ -913,12 +921,16 @@ void QuelboEmbeddedPython::startWorker(const std::shared_ptr<Run> &run)
     if (run->interactive) {
         // Standard output is block-buffered for speed and flushed every few
         // milliseconds, so a line still reaches the handler at once to the eye.
+        // While output flows the program's own full buffer flushes it, and
+        // taking the interpreter lock from the program would only slow it.
         std::thread([run] {
             std::unique_lock lock(run->endLock);
             for (;;) {
                 if (run->endSignal.wait_for(lock, kFlushInterval,
                                             [&] { return run->workerEnded.load() || run->leftBehind.load(); }))
                     return;
+                if (steadyMilliseconds() - run->channel->outputReadAt.load() < kFlushInterval.count())
+                    continue;
                 lock.unlock();
                 PyGILState_STATE state = PyGILState_Ensure();
                 if (!run->workerEnded.load() && !run->leftBehind.load() && run->ownStdout) {
@@ -1113,8 +1125,12 @@ void QuelboEmbeddedPython::startReader(const std::shared_ptr<Run> &run, int outF
             QString errText, outText;
             if (errOpen)
                 errOpen = drain(errFd, errChunker, errText, !discard);
-            if (outOpen)
+            if (outOpen) {
+                const qsizetype before = outText.size();
                 outOpen = drain(outFd, outChunker, outText, !discard);
+                if (outText.size() != before)
+                    channel.outputReadAt.store(steadyMilliseconds());
+            }
             const bool ended = finish || (!outOpen && !errOpen);
             bool post = false;
             {
@@ -1222,7 +1238,8 @@ void QuelboEmbeddedPython::handleStdoutData(const std::shared_ptr<Run> &run, con
 {
     if (run->stopped || run->completed)
         return;
-    QuelboHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
+    if (!forwardsRunOutput_)
+        QuelboHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
     if (run->onOutput)
         run->onOutput(text);
     if (auto presenter = consolePresenter_.lock())

@@ -64,6 +64,10 @@ public:
     // True in the processes that run the user's code themselves (the worker
     // program and the developer run tool): no worker process is used.
     void setRunsUserCodeInProcess(bool inProcess) { userCodeInProcess_ = inProcess; }
+    // In the worker process: a run's standard output is only handed on to
+    // the window, which keeps the run's copy, so none is kept here (the
+    // result's standard output text stays empty).
+    void setForwardsRunOutput(bool forwards) { forwardsRunOutput_ = forwards; }
 
     // Hands the waiting program one line (without its line end).
     void submitInput(const QString &text);
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<Python> py_;
     std::unique_ptr<QuelboPythonWorker> worker_;
     bool userCodeInProcess_ = false;
+    bool forwardsRunOutput_ = false;
     std::shared_ptr<Run> run_;                  // the run holding the interpreter
     QList<std::shared_ptr<Run>> queue_;         // runs waiting for it
     QList<std::shared_ptr<Run>> leftBehind_;    // stopped workers still blocked

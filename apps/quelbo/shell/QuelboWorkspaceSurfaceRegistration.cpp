@@ -4,6 +4,7 @@
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
+#include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -15,4 +16,5 @@ void registerWorkspaceSurfaces()
     registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
+    registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
 }

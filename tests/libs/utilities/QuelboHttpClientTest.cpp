@@ -297,7 +297,10 @@ TEST(QuelboHttpClientTest, AStreamedBodyArrivesInSeveralPieces)
     server.route("GET", "/thing", Response{200, {}, {}, {"early", "late"}, 1500});
     QuelboHttpRequest request = get(server);
     QList<QByteArray> pieces;
+    // The clock starts before the request: the server's hold starts when the
+    // request arrives, which may be before the call returns.
     QElapsedTimer clock;
+    clock.start();
     qint64 firstAt = -1;
     auto stream = QuelboHttpClient::stream(request, {[](const QuelboHttpResponse &) { return true; },
                                                      [&](const QByteArray &piece) {
@@ -306,7 +309,6 @@ TEST(QuelboHttpClientTest, AStreamedBodyArrivesInSeveralPieces)
                                                          pieces.append(piece);
                                                          return true;
                                                      }});
-    clock.start();
     const auto result = awaitFuture(stream.finished);
     ASSERT_TRUE(result);
     EXPECT_EQ(pieces, (QList<QByteArray>{"early", "late"}));

@@ -97,6 +97,33 @@
 
   var editor = ace.edit('editor');
 
+  // A soft-wrapped session shown again would lay out every line's wrap up to
+  // three times before its first frame: the editor measures the wrap width
+  // with the gutter and scroll bar of the session shown before, then with its
+  // own. The session's wrap from when it was last shown stands until the
+  // editor has drawn it once; then the width is measured again, and only a
+  // real change (a resized window) lays the lines out anew.
+  var EditSession = ace.require('ace/edit_session').EditSession;
+  var adjustWrapLimit = EditSession.prototype.adjustWrapLimit;
+  EditSession.prototype.adjustWrapLimit = function (desiredLimit, printMargin) {
+    if (this.$quelboWrapHeld) return false;
+    return adjustWrapLimit.call(this, desiredLimit, printMargin);
+  };
+  function holdWrapUntilDrawn(session) {
+    if (!session.getUseWrapMode() || !session.$wrapLimit) return;
+    session.$quelboWrapHeld = true;
+    var released = false;
+    var release = function () {
+      if (released) return;
+      released = true;
+      editor.renderer.off('afterRender', release);
+      session.$quelboWrapHeld = false;
+      if (editor.getSession() === session) editor.renderer.adjustWrapLimit();
+    };
+    editor.renderer.on('afterRender', release);
+    setTimeout(release, 1000); // a page that draws nothing (hidden) still lets go
+  }
+
   // The page's address names the theme it opens with and the appearance. The
   // editor starts in the stock light theme and loads another one
   // asynchronously, so it stays transparent until its first own theme has
@@ -627,6 +654,7 @@
       if (editor.completer && editor.completer.activated) editor.completer.detach();
       state.sessionId = id;
       state.path = entry.path;
+      holdWrapUntilDrawn(entry.session);
       editor.setSession(entry.session);
       applySessionSettings(entry.session, state.settings);
     }

@@ -50,6 +50,9 @@ int main(int argc, char **argv)
     const int replies = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (requests < 0 || replies < 0)
         return 1;
+    // Room for a burst of output frames while the window is busy, so the
+    // program does not wait for each turn of the window's event loop.
+    ::fcntl(replies, F_SETPIPE_SZ, 1 << 20);
     const int empty = ::open("/dev/null", O_RDONLY);
     if (empty >= 0) {
         ::dup2(empty, 0);
@@ -76,6 +79,7 @@ int main(int argc, char **argv)
     // Routing is the window's: this process only runs what it is sent.
     runner.setHelperBridge(QuelboRunHelperBridge{});
     runner.setRunsUserCodeInProcess(true);
+    runner.setForwardsRunOutput(true);
     // The runtime may hand each program its output stream directly: this
     // process runs nothing else.
     qputenv("QUELBO_SINGLE_PROGRAM", "1");

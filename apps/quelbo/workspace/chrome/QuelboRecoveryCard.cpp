@@ -2,6 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "QuelboRecoveryCardModel.h"
+#include "QuelboSpinner.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
@@ -40,38 +41,6 @@ protected:
 private:
     QString symbol_;
     QColor colour_;
-};
-
-// A mini spinning progress indicator: a turning arc.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(10, 10);
-        timer_.setInterval(80);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
-            update();
-        });
-    }
-    void setColour(const QColor &colour) { colour_ = colour; }
-
-protected:
-    void showEvent(QShowEvent *) override { timer_.start(); }
-    void hideEvent(QHideEvent *) override { timer_.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colour_, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(1, 1, 8, 8), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QTimer timer_;
-    QColor colour_ = Qt::white;
-    int angle_ = 0;
 };
 
 QPushButton *smallButton(const QString &title, QWidget *parent)
@@ -144,7 +113,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
         buttonRow->addWidget(retryButton_);
     }
     primaryButton_ = smallButton(look.primaryTitle, buttons_);
-    spinner_ = new Spinner(primaryButton_);
+    spinner_ = new QuelboSpinner(10, primaryButton_);
     spinner_->hide();
     connect(primaryButton_, &QPushButton::clicked, this, &QuelboRecoveryCard::runPrimary);
     buttonRow->addWidget(primaryButton_);
@@ -202,7 +171,7 @@ void QuelboRecoveryCard::applyColors()
     secondaryButton_->setStyleSheet(bordered);
     if (retryButton_)
         retryButton_->setStyleSheet(bordered);
-    static_cast<Spinner *>(spinner_)->setColour(Qt::white);
+    spinner_->setColour(Qt::white);
 }
 
 void QuelboRecoveryCard::refresh()

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QSpacerItem;
 class QuelboRecoveryCardModel;
+class QuelboSpinner;
 
 // The card a window or surface shows when an action cannot go on because the
 // project still needs something: what is missing, why, the action that fixes
@@ -75,7 +76,7 @@ private:
     QPushButton *retryButton_ = nullptr;
     QPushButton *primaryButton_;
     QPushButton *secondaryButton_;
-    QWidget *spinner_;
+    QuelboSpinner *spinner_;
     QBoxLayout *arrangement_;
     QSpacerItem *gap_;
     bool wide_ = true;

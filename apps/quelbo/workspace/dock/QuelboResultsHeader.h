@@ -56,7 +56,6 @@ public:
     QuelboUnderlineTabButton *outputTab() const { return outputTab_; }
     // The menu button holding the buttons the row has no room for.
     QToolButton *moreButton() const { return more_; }
-    RowFit shownRowFit() const { return fit_; }
 
 protected:
     bool event(QEvent *event) override;

@@ -37,9 +37,20 @@ QuelboDocumentsModel::QuelboDocumentsModel(const QUrl &projectURL, Parts parts, 
 {
     fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
     fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
+    recoveryTimer_.setSingleShot(true);
+    recoveryTimer_.setInterval(recoveryCopyDelayMs);
+    connect(&recoveryTimer_, &QTimer::timeout, this, &QuelboDocumentsModel::writeRecoveryCopy);
+    // Every way a document becomes clean announces it.
+    connect(this, &QuelboDocumentsModel::changed, this, &QuelboDocumentsModel::dropRecoveryCopyWhenClean);
+    readRecoveryOffers();
 }
 
-QuelboDocumentsModel::~QuelboDocumentsModel() = default;
+QuelboDocumentsModel::~QuelboDocumentsModel()
+{
+    // Edits still unsaved when the window goes are kept for the next start.
+    if (recoveryTimer_.isActive())
+        writeRecoveryCopy();
+}
 
 bool QuelboDocumentsModel::autoSaveEnabled() const
 {

@@ -8,11 +8,13 @@
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -62,6 +64,20 @@ public:
     static constexpr qint64 plainModeBytes = 8 * 1024 * 1024;
     static constexpr qsizetype plainModeLineLength = 10000;
 
+    // Unsaved edits are copied aside this long after the typing stops.
+    static constexpr int recoveryCopyDelayMs = 1500;
+
+    // Unsaved edits of a file in the project that an earlier run kept and
+    // never saved (it crashed, was killed, or its session ended with a
+    // failed save), offered back when the project opens.
+    struct RecoveryOffer {
+        QUrl fileURL;
+        QDateTime savedAt;
+        // The file on disk changed (or went) after the edits began.
+        bool fileChangedSince = false;
+        bool operator==(const RecoveryOffer &) const = default;
+    };
+
     struct State {
         QList<QUrl> openFiles;                 // tabs in order, each file once
         std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
@@ -87,6 +103,8 @@ public:
         QHash<QString, ReadOnlyReason> readOnlyReasons;
         // Stamp of the newest open request; a pending open runs only while it matches.
         qint64 fileSelectionGeneration = 0;
+        // Kept edits not answered yet, oldest first.
+        QList<RecoveryOffer> recoveryOffers;
     };
 
     struct EditorState {
@@ -224,6 +242,20 @@ public:
     void saveFileTo(const QUrl &destination);
     bool isSaving() const { return saveRunning_; }
 
+    // ---- Recovery copies ----------------------------------------------------------------
+    // Writes the copy of the unsaved edits now rather than after the pause
+    // (the session ends, or the window goes with edits unsaved) and waits
+    // until it is on disk.
+    void flushRecoveryCopy();
+    // The answers to an offer: the kept text goes into the editor as an
+    // unsaved edit of the file; or the copy is deleted; or it is left for
+    // the next time the project opens.
+    void restoreRecoveryCopy(const QUrl &fileURL);
+    void discardRecoveryCopy(const QUrl &fileURL);
+    void postponeRecoveryCopy(const QUrl &fileURL);
+    // What the question about an offer says.
+    QString recoveryOfferText(const RecoveryOffer &offer) const;
+
 Q_SIGNALS:
     void changed();
     void selectedFileChanged();
@@ -251,6 +283,15 @@ private:
     void performSave(bool overwrite, Continuation done);
     void performSaveAs(const QUrl &destination, Continuation done);
     void finishSave(Continuation done);
+    // Keeps the copy of the edits up to date with the dirty flag: the text
+    // is copied a moment after the typing stops, and the copy goes once
+    // the document is clean again (saved, discarded, typed back).
+    void scheduleRecoveryCopy(const QUrl &fileURL, const QString &text);
+    void writeRecoveryCopy();
+    void dropRecoveryCopyWhenClean();
+    void readRecoveryOffers();
+    // After a restored file loads: its kept text goes into the editor.
+    void applyRestoredText(const QUrl &fileURL);
 
     QUrl projectURL_;
     Parts parts_;
@@ -264,4 +305,11 @@ private:
     Continuation largeFileOpen_;
     QList<std::function<void(Continuation)>> pendingSaves_;
     bool saveRunning_ = false;
+    // The file whose edits the store holds a copy of, by standardized path,
+    // and the text waiting for the pause to end.
+    std::optional<QString> recoveryFile_;
+    std::optional<QString> pendingRecoveryText_;
+    QTimer recoveryTimer_;
+    // A restored file's kept text, until the editor has loaded the file.
+    std::optional<std::pair<QString, QString>> pendingRestore_;
 };

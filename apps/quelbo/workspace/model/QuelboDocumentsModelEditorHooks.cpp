@@ -22,6 +22,8 @@ void QuelboDocumentsModel::documentDidLoad(const QString &text, const QUrl &file
     recordModificationDate(fileURL);
     if (state_.selectedFileURL && keyOf(*state_.selectedFileURL) == keyOf(fileURL))
         setDirty(false);
+    if (pendingRestore_ && pendingRestore_->first == keyOf(fileURL))
+        applyRestoredText(fileURL);
 }
 
 void QuelboDocumentsModel::documentTextDidChange(const std::optional<QString> &text,
@@ -41,6 +43,8 @@ void QuelboDocumentsModel::documentTextDidChange(const std::optional<QString> &t
     }
     // Typing a change and typing it back makes the document clean again.
     setDirty(editor_.dirtyTracker.isDirty(*text, *file, change));
+    if (state_.isDirty)
+        scheduleRecoveryCopy(*file, *text);
 }
 
 QuelboEditorViewMode QuelboDocumentsModel::viewMode(const std::optional<QUrl> &fileURL) const

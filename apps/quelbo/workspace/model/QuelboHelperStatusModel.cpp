@@ -1,5 +1,6 @@
 #include "QuelboHelperStatusModel.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -8,6 +9,14 @@ const QString QuelboHelperStatusModel::baseRequiredVersion = QStringLiteral("0.3
 QuelboHelperStatusModel::QuelboHelperStatusModel(QuelboHelperClient &client, Hooks hooks, QObject *parent)
     : QObject(parent), client_(client), hooks_(std::move(hooks))
 {
+    QuelboHelperFeatureGate &gate = QuelboHelperFeatureGate::shared();
+    state_.helperHeldOffReason = gate.heldOffReason();
+    connect(&gate, &QuelboHelperFeatureGate::changed, this, [this, &gate] {
+        state_.helperHeldOffReason = gate.heldOffReason();
+        Q_EMIT changed();
+        // Held off: what runs on the Helper stops; released: it is found again.
+        refreshDependentState();
+    });
 }
 
 void QuelboHelperStatusModel::refreshDependentState()
@@ -60,7 +69,8 @@ bool QuelboHelperStatusModel::supportsBranchOperations() const
 
 void QuelboHelperStatusModel::reportStatus(bool available)
 {
-    state_.helperAvailable = available;
+    // A required update set aside keeps the features off even though the Helper answers.
+    state_.helperAvailable = available && !state_.helperHeldOffReason;
     state_.helperStatusChecked = true;
     Q_EMIT changed();
 }

@@ -29,6 +29,9 @@ public:
     struct State {
         bool helperAvailable = false;
         std::optional<QString> helperVersion;
+        // Why the Helper's features are off although it may answer (a
+        // required update set aside); none otherwise.
+        std::optional<QString> helperHeldOffReason;
         bool helperStatusChecked = false;
         bool helperSetupPresented = false;
         QString helperRequiredVersion = baseRequiredVersion;
@@ -50,6 +53,8 @@ public:
         std::function<void()> helperUnavailable;
     };
 
+    // The process's Helper feature gate decides, with the Helper's answer,
+    // whether its features are on; the status is read again when it changes.
     explicit QuelboHelperStatusModel(QuelboHelperClient &client, Hooks hooks = {}, QObject *parent = nullptr);
 
     const State &state() const { return state_; }

@@ -380,6 +380,15 @@ void QuelboPackagesController::askToTrustFolderWhenNeeded()
     publish();
 }
 
+void QuelboPackagesController::askToTrustFolder()
+{
+    if (state_.folderTrustAsked)
+        return;
+    folderTrustQuestionAsked_ = true;
+    state_.folderTrustAsked = true;
+    publish();
+}
+
 void QuelboPackagesController::answerFolderTrust(bool trust)
 {
     if (!state_.folderTrustAsked)

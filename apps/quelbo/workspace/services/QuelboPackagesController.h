@@ -92,6 +92,8 @@ public:
     // before its programs run; until it is trusted the bundled interpreter
     // and toolchain stand in. Trusting refreshes the environment.
     void askToTrustFolderWhenNeeded();
+    // The user asks for the question again (after "Don't Trust").
+    void askToTrustFolder();
     void answerFolderTrust(bool trust);
     // What the question says will run ("Trust the folder “NAME”? …").
     static QString folderTrustQuestion(const QString &folderPath);

@@ -48,6 +48,8 @@ void prepareProjectEnvironment(QuelboWorkspaceSession &session)
     session.services().packages().askToPrepareProjectEnvironment();
 }
 
+void askToTrustProjectFolder(QuelboWorkspaceSession &session) { session.services().packages().askToTrustFolder(); }
+
 void createPythonFile(QuelboWorkspaceModel &model) { model.fileOperations().createPythonFile(); }
 
 } // namespace QuelboWorkspaceOperations

@@ -25,6 +25,8 @@ QString projectSettingsSection(const QuelboWorkspaceModel &model);
 void presentCloneRepository(QuelboWorkspaceModel &model);
 // Creates the .venv with the Helper; without it, the Helper set-up.
 void prepareProjectEnvironment(QuelboWorkspaceSession &session);
+// Asks again whether to trust the project folder and run its own .venv.
+void askToTrustProjectFolder(QuelboWorkspaceSession &session);
 void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion = QString());
 void createPythonFile(QuelboWorkspaceModel &model);
 

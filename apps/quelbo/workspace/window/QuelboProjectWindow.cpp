@@ -171,16 +171,22 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
             return;
         }
         const QString name = QFileInfo(file->path()).fileName();
+        // Edits the session end leaves unsaved stay in their recovery copy,
+        // written now, and are offered back at the next start.
         if (!m.documentsModel().autoSaveEnabled()) {
+            m.documentsModel().flushRecoveryCopy();
             ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
-                            + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask."));
+                            + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask. "
+                                             "They are kept for the next start."));
             done(true);
             return;
         }
         m.documentsModel().saveSelectedFile(false, [self, name, done = std::move(done)] {
+            if (self && self->model().documents().isDirty)
+                self->model().documentsModel().flushRecoveryCopy();
             if (!self || self->model().documents().isDirty)
                 ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
-                                + QStringLiteral(" could not be saved before the session ended."));
+                                + QStringLiteral(" could not be saved before the session ended. They are kept for the next start."));
             done(true);
         });
     };

@@ -66,6 +66,8 @@ QString QuelboStatusBar::statusText(const State &state)
         return QStringLiteral("Running ") + state.selectedFileDisplayName + QStringLiteral("\u2026");
     if (state.isDirty)
         return state.selectedFileDisplayName + QStringLiteral(" \u2014 modified");
+    if (state.helperHeldOffReason)
+        return QStringLiteral("Quelbo Helper update required");
     return state.helperAvailable ? QStringLiteral("Quelbo Helper is running") : QStringLiteral("Quelbo Helper is not running");
 }
 
@@ -73,7 +75,9 @@ QString QuelboStatusBar::statusHelp(const State &state)
 {
     if (state.editorActionStatus)
         return *state.editorActionStatus;
-    return state.isRunning ? QStringLiteral("Open Run results") : QStringLiteral("Open Quelbo Helper");
+    if (state.isRunning)
+        return QStringLiteral("Open Run results");
+    return state.helperHeldOffReason ? *state.helperHeldOffReason : QStringLiteral("Open Quelbo Helper");
 }
 
 QuelboStatusBar::StatusTarget QuelboStatusBar::statusTarget(const State &state)
@@ -86,6 +90,11 @@ QuelboStatusBar::StatusTarget QuelboStatusBar::statusTarget(const State &state)
 bool QuelboStatusBar::environmentMissing(const QString &environmentStatus)
 {
     return environmentStatus.contains(QStringLiteral("not created"), Qt::CaseInsensitive);
+}
+
+bool QuelboStatusBar::environmentNotTrusted(const QString &environmentStatus)
+{
+    return environmentStatus.contains(QStringLiteral("not trusted"), Qt::CaseInsensitive);
 }
 
 QString QuelboStatusBar::environmentText(const QString &environmentStatus)
@@ -109,6 +118,8 @@ QString QuelboStatusBar::environmentHelp(const State &state)
     if (environmentMissing(state.environmentStatus))
         return state.helperAvailable ? QStringLiteral("Create the project .venv and install pytest, coverage, and editor tools")
                                      : QStringLiteral("Set up Quelbo Helper to create the project .venv");
+    if (environmentNotTrusted(state.environmentStatus))
+        return QStringLiteral("Trust the project folder to use its .venv");
     return QStringLiteral("Open project Interpreter settings");
 }
 
@@ -118,6 +129,10 @@ QuelboStatusBar::EnvironmentTarget QuelboStatusBar::environmentTarget(const Stat
         return EnvironmentTarget::nothing;
     if (environmentMissing(state.environmentStatus))
         return state.helperAvailable ? EnvironmentTarget::prepareEnvironment : EnvironmentTarget::helperSetup;
+    // A folder the user did not trust is asked about again: the settings
+    // cannot change its interpreter until it is trusted.
+    if (environmentNotTrusted(state.environmentStatus))
+        return EnvironmentTarget::trustFolder;
     return EnvironmentTarget::projectSettings;
 }
 
@@ -262,6 +277,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     state.isRunning = m.run().isRunning;
     state.isDirty = m.documents().isDirty;
     state.helperAvailable = m.helper().helperAvailable;
+    state.helperHeldOffReason = m.helper().helperHeldOffReason;
     state.selectedFileDisplayName = m.documentsModel().selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
     state.editorStatus = m.editor().editorStatus;
@@ -342,6 +358,9 @@ void QuelboStatusBar::environmentAction()
         return;
     case EnvironmentTarget::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model());
+        return;
+    case EnvironmentTarget::trustFolder:
+        QuelboWorkspaceOperations::askToTrustProjectFolder(session());
         return;
     case EnvironmentTarget::projectSettings:
         QuelboWorkspaceOperations::showProjectSettings(model());

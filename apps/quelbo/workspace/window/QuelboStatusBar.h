@@ -26,6 +26,8 @@ public:
         bool isRunning = false;
         bool isDirty = false;
         bool helperAvailable = false;
+        // Why the Helper's features are off although it may run.
+        std::optional<QString> helperHeldOffReason;
         QString selectedFileDisplayName = QStringLiteral("Current File");
         bool resultsCollapsed = false;
         QuelboEditorCaretStatus editorStatus;
@@ -34,12 +36,13 @@ public:
         bool operator==(const State &) const = default;
     };
     enum class StatusTarget { nothing, runResults, helperSetup };
-    enum class EnvironmentTarget { nothing, prepareEnvironment, helperSetup, projectSettings };
+    enum class EnvironmentTarget { nothing, prepareEnvironment, helperSetup, trustFolder, projectSettings };
 
     static QString statusText(const State &state);
     static QString statusHelp(const State &state);
     static StatusTarget statusTarget(const State &state);
     static bool environmentMissing(const QString &environmentStatus);
+    static bool environmentNotTrusted(const QString &environmentStatus);
     static QString environmentText(const QString &environmentStatus);
     static QString environmentHelp(const State &state);
     static EnvironmentTarget environmentTarget(const State &state);

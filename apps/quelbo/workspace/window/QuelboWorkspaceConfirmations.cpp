@@ -105,6 +105,8 @@ QString QuelboWorkspaceConfirmations::title(Alert alert)
         return QStringLiteral("Create the Project .venv?");
     case Alert::trustFolder:
         return QStringLiteral("Trust the Project Folder?");
+    case Alert::recoverUnsavedChanges:
+        return QStringLiteral("Restore Unsaved Changes?");
     case Alert::error:
         break;
     }
@@ -141,6 +143,7 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
         return QuelboPackagesController::folderTrustQuestion(fileURL ? fileURL->toLocalFile() : QString())
             + QStringLiteral("\n\nUntil you trust it, the bundled Python and tools are used, and nothing the folder "
                              "brings along runs. Trust only folders whose contents you know.");
+    case Alert::recoverUnsavedChanges:
     case Alert::error:
         break;
     }
@@ -176,6 +179,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
         return session_ && session_->services().packages().state().environmentCreationAsked;
     case Alert::trustFolder:
         return session_ && session_->services().packages().state().folderTrustAsked;
+    case Alert::recoverUnsavedChanges:
+        return !m.documents().recoveryOffers.isEmpty();
     case Alert::error:
         return m.errorMessage().has_value();
     }
@@ -205,7 +210,7 @@ void QuelboWorkspaceConfirmations::sync()
         return;
     syncing_ = true;
     for (Alert alert : {Alert::saveChanges, Alert::saveReadOnly, Alert::openLargeFile, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges,
-                        Alert::fileChangedByGit, Alert::createBranch, Alert::createEnvironment, Alert::trustFolder, Alert::error}) {
+                        Alert::fileChangedByGit, Alert::createBranch, Alert::createEnvironment, Alert::trustFolder, Alert::recoverUnsavedChanges, Alert::error}) {
         QPointer<QDialog> &dialog = alerts_[int(alert)];
         const bool want = wants(alert);
         if (want && !dialog) {
@@ -298,6 +303,16 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         // Return keeps the folder untrusted.
         box->setDefaultButton(box->addButton(QStringLiteral("Don't Trust"), QMessageBox::RejectRole));
         break;
+    case Alert::recoverUnsavedChanges: {
+        // The oldest offer first; the next shows once this one is answered.
+        const auto offer = m.documents().recoveryOffers.first();
+        box->setProperty("fileURL", offer.fileURL);
+        box->setInformativeText(m.documentsModel().recoveryOfferText(offer));
+        box->setDefaultButton(box->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole));
+        box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+        box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        break;
+    }
     case Alert::error:
         box->setText(m.errorMessage().value_or(QString()));
         box->setTextFormat(Qt::PlainText);
@@ -316,6 +331,7 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
             answer(alert, alert == Alert::error                ? QStringLiteral("OK")
                           : alert == Alert::fileChangedByGit   ? QStringLiteral("Keep Editor Changes")
                           : alert == Alert::trustFolder        ? QStringLiteral("Don't Trust")
+                          : alert == Alert::recoverUnsavedChanges ? QStringLiteral("Later")
                                                                : QStringLiteral("Cancel"));
     });
     return box;
@@ -340,7 +356,9 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         return;
     auto &m = *model_;
     // The dialog is finished with; the model decides what shows next.
+    QUrl answeredFile;
     if (QDialog *dialog = alerts_.take(int(alert))) {
+        answeredFile = dialog->property("fileURL").toUrl();
         dialog->hide();
         dialog->deleteLater();
     }
@@ -410,6 +428,16 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     case Alert::trustFolder:
         if (session_)
             session_->services().packages().answerFolderTrust(button == QLatin1String("Trust"));
+        break;
+    case Alert::recoverUnsavedChanges:
+        if (answeredFile.isEmpty())
+            break;
+        if (button == QLatin1String("Restore"))
+            m.documentsModel().restoreRecoveryCopy(answeredFile);
+        else if (button == QLatin1String("Discard"))
+            m.documentsModel().discardRecoveryCopy(answeredFile);
+        else
+            m.documentsModel().postponeRecoveryCopy(answeredFile);
         break;
     case Alert::error:
         m.setErrorMessage(std::nullopt);

@@ -5,7 +5,14 @@
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "support/TempHome.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +59,10 @@ protected:
         };
         s.prepareProject = [this](const QUrl &, const std::optional<QString> &) {
             ++preparations;
+            if (heldPreparation) {
+                heldPreparation->start();
+                return heldPreparation->future();
+            }
             if (preparationFails)
                 return ready(Model::Result<Model::ProjectEnvironment>(std::unexpected(QStringLiteral("pip failed"))));
             environment.venvExists = true;
@@ -95,6 +106,8 @@ protected:
     std::optional<HelperRelease> release;
     Model::ProjectEnvironment environment;
     bool preparationFails = false;
+    // When set, preparing the project runs until the test finishes it.
+    std::shared_ptr<QPromise<Model::Result<Model::ProjectEnvironment>>> heldPreparation;
     int environmentRequests = 0;
     int preparations = 0;
     int explicitMarks = 0;
@@ -242,4 +255,62 @@ TEST_F(OnboardingTest, UninstallAsksThenReportsTheHelpersAnswer)
     EXPECT_EQ(dialog.model().state().projectEnvironmentExists, false);
     EXPECT_FALSE(dialog.uninstallButton()->isVisible());
     EXPECT_TRUE(dialog.shownTexts().contains(QStringLiteral("Quelbo Helper is removing itself.")));
+}
+
+// While the dialog works, its header shows a small turning spinner in the
+// theme's colours, gone once the work ends. QUELBO_SCREENSHOT_DIR keeps the
+// pictures, light and dark, for a look.
+TEST_F(OnboardingTest, TheHeaderShowsASpinnerWhileBusy)
+{
+    QTemporaryDir scratch;
+    const QString folder = qEnvironmentVariableIsEmpty("QUELBO_SCREENSHOT_DIR") ? scratch.path()
+                                                                               : qEnvironmentVariable("QUELBO_SCREENSHOT_DIR");
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    status = running(QStringLiteral("1.2.0"));
+    release = releaseOf(QStringLiteral("1.2.0"));
+    for (const bool dark : {false, true}) {
+        if (dark)
+            QuelboThemeManager::applyDarkAppearance();
+        else
+            QApplication::setPalette(QApplication::style()->standardPalette());
+        heldPreparation = std::make_shared<QPromise<Model::Result<Model::ProjectEnvironment>>>();
+        QuelboHelperOnboardingDialog dialog(model(true).release());
+        dialog.show();
+        settle(dialog.model());
+        QuelboSpinner *spinner = dialog.busyIndicator();
+        EXPECT_FALSE(spinner->isVisible()) << "idle";
+
+        dialog.model().prepareProject();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialog.model().isSheetBusy());
+        ASSERT_TRUE(spinner->isVisible());
+        EXPECT_TRUE(spinner->isTurning());
+        EXPECT_EQ(spinner->size(), QSize(16, 16));
+        // At the header's right end, beside the title and above the buttons.
+        EXPECT_GT(spinner->mapTo(&dialog, QPoint(0, 0)).x(), dialog.titleLabel()->mapTo(&dialog, QPoint(0, 0)).x());
+        EXPECT_LT(spinner->mapTo(&dialog, QPoint(0, 0)).y(), dialog.primaryButton()->mapTo(&dialog, QPoint(0, 0)).y());
+        // Its arc is drawn in the theme's text tone, visible on the dialog's background.
+        const QImage picture = spinner->grab().toImage();
+        const QColor background = dialog.palette().color(QPalette::Window);
+        bool inked = false;
+        for (int y = 0; y < picture.height() && !inked; ++y)
+            for (int x = 0; x < picture.width() && !inked; ++x)
+                inked = qAbs(QColor(picture.pixel(x, y)).lightness() - background.lightness()) > 40;
+        EXPECT_TRUE(inked) << (dark ? "dark" : "light");
+        // The steps just rebuilt: the old ones go before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("helper-setup-busy-%1.png").arg(dark ? "dark" : "light"))));
+
+        Model::ProjectEnvironment prepared = environment;
+        prepared.venvExists = true;
+        prepared.installedPackages = QStringList{QStringLiteral("requests"), QStringLiteral("rich")};
+        heldPreparation->addResult(Model::Result<Model::ProjectEnvironment>(prepared));
+        heldPreparation->finish();
+        settle(dialog.model());
+        EXPECT_FALSE(spinner->isVisible()) << "done";
+        EXPECT_FALSE(spinner->isTurning());
+    }
+    heldPreparation.reset();
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }

@@ -1,4 +1,5 @@
 #include "HelperSetupTestSupport.h"
+#include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 
@@ -204,17 +205,27 @@ TEST_F(UpdateCoordinatorTest, ARequiredUpdateCanBeSetAsideAfterItsDownloadFailed
 {
     status = running(QStringLiteral("1.0.0"));
     release = releaseOf(QStringLiteral("1.1.0"), true);
-    QuelboHelperUpdateCoordinator coordinator(services());
+    QuelboHelperFeatureGate gate;
+    auto withGate = services();
+    withGate.featureGate = &gate;
+    QuelboHelperUpdateCoordinator coordinator(withGate);
     const QFuture<void> check = coordinator.checkForUpdates(true);
     QCoreApplication::processEvents();
     coordinator.setRequiredUpdateAside();
     EXPECT_FALSE(coordinator.state().isUpdatePanelPresented);
     EXPECT_TRUE(coordinator.state().requiredUpdateSetAside);
     EXPECT_TRUE(check.isFinished());
+    // The Helper's features are held off, saying why.
+    EXPECT_EQ(gate.heldOffReason(), QuelboHelperUpdateCoordinator::setAsideReason());
+    // A check that still finds the old Helper keeps them off.
+    coordinator.checkForUpdates(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gate.heldOffReason());
     status = running(QStringLiteral("1.1.0"));
     coordinator.checkForUpdates(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(coordinator.state().requiredUpdateSetAside);
+    EXPECT_FALSE(gate.heldOffReason()) << "the update is installed";
 }
 
 TEST_F(UpdateCoordinatorTest, DownloadAndOpenAsksTheFeedOnlyWhenNoReleaseIsKnown)

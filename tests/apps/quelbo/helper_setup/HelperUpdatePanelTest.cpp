@@ -1,4 +1,5 @@
 #include "HelperSetupTestSupport.h"
+#include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdatePanel.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,9 @@ TEST(HelperUpdatePanelContent, FollowsTheReleaseAndTheDownload)
         {"failed", {releaseOf("2.0"), QStringLiteral("1.0"), false, failed}, "Quelbo Helper Update",
          "Version 2.0 is ready to replace Helper 1.0.", 2, Content::Status::failure, "boom", Content::Secondary::later,
          "Download and Install", true},
+        {"required, its download failed", {releaseOf("2.0", true), QStringLiteral("1.0"), true, failed}, "Required Quelbo Helper Update",
+         "Version 2.0 is required. Update Helper before continuing to use Helper-backed features.", 3, Content::Status::failure, "boom",
+         Content::Secondary::setAside, "Download and Install", true},
         {"installed", {releaseOf("2.0"), QStringLiteral("2.0"), false, installed}, "Quelbo Helper Update",
          "Version 2.0 is ready to replace Helper 2.0.", 2, Content::Status::notice, "done", Content::Secondary::later,
          "Install Again", true},
@@ -141,4 +147,60 @@ TEST(HelperUpdatePanel, LaterPutsAnOptionalUpdateOffButNotARequiredOne)
         EXPECT_FALSE(updates.state().isChecking);
         delete shown;
     }
+}
+
+// A required update whose download failed can be set aside from its panel:
+// the panel goes and the Helper's features stay off, saying why.
+TEST(HelperUpdatePanel, ARequiredUpdateWhoseDownloadFailedCanBeSetAside)
+{
+    QTemporaryDir scratch;
+    QuelboHelperInstallerDownload::Services downloadServices;
+    downloadServices.temporaryRoot = scratch.path();
+    downloadServices.downloadsFolder = scratch.path();
+    downloadServices.chooseDestination = [&scratch](const QString &, std::function<void(std::optional<QString>)> answer) {
+        answer(scratch.filePath(QStringLiteral("helper.tar.gz")));
+    };
+    QuelboHelperInstallerDownload download(downloadServices);
+    // Nothing listens there: the download fails at once.
+    QuelboHelperWire::HelperRelease required = releaseOf(QStringLiteral("2.0"), true);
+    required.downloadURL = QUrl(QStringLiteral("http://127.0.0.1:1/helper.tar.gz"));
+    QuelboHelperFeatureGate gate;
+    QuelboHelperUpdateCoordinator::Services services;
+    services.requestStatus = [] { return ready(std::optional(running(QStringLiteral("1.0")))); };
+    services.requestLatestRelease = [required] { return ready(std::optional(required)); };
+    services.installerDownload = &download;
+    services.wait = [](int, std::function<void()>) {};
+    services.featureGate = &gate;
+    QuelboHelperUpdateCoordinator updates(services);
+    QuelboHelperUpdatePanelWindow::hostPanelsOf(updates, download);
+    updates.checkForUpdates(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(updates.isUpdateRequired());
+    const auto shownPanel = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<QuelboHelperUpdatePanelWindow *>(w); candidate && candidate->isVisible())
+                return candidate;
+        return static_cast<QuelboHelperUpdatePanelWindow *>(nullptr);
+    };
+    QuelboHelperUpdatePanelWindow *shown = shownPanel();
+    ASSERT_NE(shown, nullptr);
+    QuelboHelperUpdatePanel *panel = shown->panel();
+    EXPECT_FALSE(panel->secondaryButton()->isVisible()) << "no way out before the download failed";
+
+    panel->primaryButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(download.state().errorMessage.has_value(), 20000);
+    QTRY_VERIFY(shownPanel());
+    shown = shownPanel();
+    panel = shown->panel();
+    ASSERT_TRUE(panel->secondaryButton()->isVisible());
+    EXPECT_EQ(panel->secondaryButton()->text(), QStringLiteral("Continue Without Helper"));
+    EXPECT_EQ(panel->secondaryButton()->toolTip(), QuelboHelperUpdateCoordinator::setAsideReason());
+    EXPECT_FALSE(gate.heldOffReason());
+
+    panel->secondaryButton()->click();
+    EXPECT_TRUE(updates.state().requiredUpdateSetAside);
+    EXPECT_FALSE(updates.state().isUpdatePanelPresented);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(gate.heldOffReason(), QuelboHelperUpdateCoordinator::setAsideReason());
+    delete shown;
 }

@@ -156,3 +156,20 @@ TEST(PythonWorker, FramesSplitAnywhereArriveWhole)
         EXPECT_TRUE(buffer.isEmpty());
     }
 }
+
+// The worker carries the interpreter in itself: compiled modules loaded from
+// files at run time (the standard library's and a package's) find every
+// function of the interpreter's interface there. _testcapi reaches nearly all
+// of it.
+TEST(PythonWorker, CompiledModulesLoadedAtRunTimeFindTheInterpreter)
+{
+    const Outcome outcome = runAnswering(QStringLiteral(
+        "input('Go: ')\n"
+        "import _testcapi, _ctypes, _decimal, _sqlite3, _ssl, _lzma\n"
+        "from decimal import Decimal\n"
+        "print(Decimal(1) / 4, _testcapi.INT_MAX > 0, _ctypes.__file__.endswith('.so'))\n"));
+    ASSERT_TRUE(outcome.result) << qPrintable(outcome.result.error().message);
+    EXPECT_EQ(outcome.result->second, QString());
+    EXPECT_EQ(outcome.result->first, "0.25 True True\n");
+    EXPECT_EQ(outcome.result->exitStatus, QuelboExitStatus::exited(0));
+}

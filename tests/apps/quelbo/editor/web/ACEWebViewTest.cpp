@@ -840,6 +840,35 @@ TEST_F(ACEWebViewTest, ASwitchToAKeptSessionIsOnePageCallCarryingFlagAndProblems
     EXPECT_EQ(view->coordinator(), coordinator);
 }
 
+// A soft-wrapped file shown again keeps its wrap until it is drawn, then
+// follows the editor's width: a view resized while the file was away wraps
+// it at the new width.
+TEST_F(ACEWebViewTest, AKeptSessionShownAgainWrapsAtTheEditorsWidth)
+{
+    const QUrl wide = put(QStringLiteral("wide.py"), "x = '" + QByteArray(600, 'w') + "'\n");
+    const QUrl other = put(QStringLiteral("other.py"), "y = 1\n");
+    open(wide);
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+    const auto switchTo = [&](const QUrl &url) {
+        QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+        model->documentsModel().openFile(url);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
+    };
+    const QString limits = QStringLiteral("var e = ace.edit('editor'), r = e.renderer; e.session.getUseWrapMode() + ':' + e.session.getWrapLimit()"
+                                          " + ':' + Math.floor((r.$size.scrollerWidth - 2 * r.$padding) / r.characterWidth)");
+    const auto wrappedAtWidth = [&] {
+        const QStringList parts = page(limits).toString().split(u':');
+        return parts.size() == 3 && parts[0] == QStringLiteral("true") && parts[1] == parts[2];
+    };
+    ASSERT_TRUE(QTest::qWaitFor(wrappedAtWidth, 10000)) << page(limits).toString().toStdString();
+    const int rowsBefore = page(QStringLiteral("ace.edit('editor').session.getScreenLength()")).toInt();
+    ASSERT_TRUE(switchTo(other));
+    view->resize(420, 420);
+    ASSERT_TRUE(switchTo(wide));
+    EXPECT_TRUE(QTest::qWaitFor(wrappedAtWidth, 10000)) << page(limits).toString().toStdString();
+    EXPECT_GT(page(QStringLiteral("ace.edit('editor').session.getScreenLength()")).toInt(), rowsBefore) << "the narrower view wraps into more rows";
+}
+
 // Rename Symbol asks in the application's dialog, never the page's prompt,
 // and the renamed file comes into the page as one edit that one undo takes
 // back, with the caret where it was.

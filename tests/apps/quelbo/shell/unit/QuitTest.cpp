@@ -13,6 +13,8 @@
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboRecoveryCopyStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
@@ -22,6 +24,7 @@
 #include "libs/platform/QuelboResources.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -389,6 +392,65 @@ TEST_F(QuitTest, QuittingWithoutAskingSavesWithAutoSaveAndNeverWaitsForAnAnswer)
         QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
         EXPECT_FALSE(window && confirmations(*window).shown(Alert::saveChanges));
         EXPECT_EQ(readFile(file), autoSave ? typed.toUtf8() : original);
+        manager.reset();
+        delegate.reset();
+    }
+}
+
+// A session end that cannot save (autoSave off, or the save fails) keeps
+// the edits in their recovery copy; the next start offers them back, and
+// Restore puts them into the editor unsaved.
+TEST_F(QuitTest, TheSessionEndKeepsUnsavedEditsForTheNextStart)
+{
+    for (const bool autoSave : {false, true}) {
+        SCOPED_TRACE(autoSave ? "autoSave on, the save fails" : "autoSave off");
+        quits = 0;
+        setAutoSave(autoSave);
+        start();
+        const QString folder = makeFolder(autoSave ? "failing" : "unsaved");
+        writeFile(folder + "/pkg/mod.py", original);
+        delegate->openProject(folder);
+        QPointer<QuelboProjectWindow> window = manager->projectWindow(folder);
+        ASSERT_TRUE(window);
+        const QString file = folder + "/pkg/mod.py";
+        window->model().documentsModel().openFile(QUrl::fromLocalFile(file));
+        typeInPage(*window, typed);
+        // The save fails: the file's folder goes away behind the window's back.
+        if (autoSave) {
+            ASSERT_TRUE(QDir(folder + "/pkg").removeRecursively());
+        }
+        // At once, before the pause after typing would have copied the edits.
+        delegate->terminate(false);
+        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
+        // Back before the next start, written anew.
+        if (autoSave)
+            writeFile(file, original);
+        EXPECT_EQ(readFile(file), original);
+        const auto kept = QuelboRecoveryCopyStore::shared().copyOf(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(file)));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->text, typed);
+        manager.reset();
+        delegate.reset();
+
+        start();
+        delegate->openProject(folder);
+        window = manager->projectWindow(folder);
+        ASSERT_TRUE(window);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmations(*window).shown(Alert::recoverUnsavedChanges), 10000);
+        auto *box = qobject_cast<QMessageBox *>(confirmations(*window).shown(Alert::recoverUnsavedChanges));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->informativeText().contains(QStringLiteral("pkg/mod.py"))) << box->informativeText().toStdString();
+        EXPECT_EQ(box->informativeText().contains(QStringLiteral("changed on disk")), autoSave) << box->informativeText().toStdString();
+        ASSERT_TRUE(confirmations(*window).press(Alert::recoverUnsavedChanges, QStringLiteral("Restore")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->model().documents().selectedFileURL, std::optional(QUrl::fromLocalFile(file)), 10000);
+        QuelboACEWebView *editor = webEditor(*window);
+        ASSERT_TRUE(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(window->model().documents().isDirty, 20000);
+        auto shown = window->model().editorBridge().currentText();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.isFinished(), 10000);
+        ASSERT_TRUE(shown.result());
+        EXPECT_EQ(*shown.result(), typed);
+        EXPECT_EQ(readFile(file), original);
         manager.reset();
         delegate.reset();
     }

@@ -1,6 +1,7 @@
 #include "TerminalsTestDriver.h"
 #include "WorkspaceModelFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
@@ -10,6 +11,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -260,6 +262,44 @@ TEST_F(WorkspaceModelTest, TheHelperStatusFollowsTheCheckAndTheConnection)
     EXPECT_EQ(calls, QStringList{"snapshot without status"});
     QTest::qWait(50);
     EXPECT_TRUE(fake.requests().isEmpty());
+}
+
+// A required Helper update set aside keeps the Helper's features off in the
+// window although the Helper answers, says why, and gives them back once
+// it is lifted.
+TEST_F(WorkspaceModelTest, ARequiredUpdateSetAsideKeepsTheHelpersFeaturesOff)
+{
+    const auto lift = qScopeGuard([] { QuelboHelperFeatureGate::shared().release(); });
+    QStringList calls;
+    QuelboHelperStatusModel::Hooks hooks;
+    hooks.helperAvailable = [&calls] { calls << QStringLiteral("available"); };
+    hooks.helperUnavailable = [&calls] { calls << QStringLiteral("unavailable"); };
+    QuelboHelperStatusModel helper(*client, hooks);
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.5.1","authenticated":true})"});
+    helper.refreshDependentState();
+    QTRY_VERIFY(helper.state().helperAvailable);
+    EXPECT_FALSE(helper.state().helperHeldOffReason);
+
+    calls.clear();
+    QuelboHelperFeatureGate::shared().holdOff(QStringLiteral("An update is required."));
+    QTRY_COMPARE(calls, QStringList{"unavailable"});
+    EXPECT_FALSE(helper.state().helperAvailable);
+    EXPECT_EQ(helper.state().helperHeldOffReason, QStringLiteral("An update is required."));
+    // Whoever else hears the Helper answer cannot turn the features on.
+    helper.reportStatus(true, QStringLiteral("0.5.1"));
+    EXPECT_FALSE(helper.state().helperAvailable);
+    helper.handleConnectionChange(true);
+    QTest::qWait(100);
+    EXPECT_FALSE(helper.state().helperAvailable);
+    // A window opened meanwhile starts with them off.
+    QuelboHelperStatusModel later(*client);
+    EXPECT_EQ(later.state().helperHeldOffReason, QStringLiteral("An update is required."));
+
+    calls.clear();
+    QuelboHelperFeatureGate::shared().release();
+    QTRY_VERIFY(helper.state().helperAvailable);
+    EXPECT_FALSE(helper.state().helperHeldOffReason);
+    EXPECT_EQ(calls, QStringList{"available"});
 }
 
 TEST_F(WorkspaceModelTest, BranchOperationsNeedHelperFiveOrLater)

@@ -162,6 +162,14 @@ TEST(StatusBarTexts, StatusAndEnvironment)
     EXPECT_EQ(QuelboStatusBar::statusHelp(state), "Formatted");
     EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::nothing);
 
+    // A required Helper update set aside: the bar says so, and why.
+    {
+        QuelboStatusBar::State heldOff;
+        heldOff.helperHeldOffReason = "Helper-backed features are off until the required Quelbo Helper update is installed.";
+        EXPECT_EQ(QuelboStatusBar::statusText(heldOff), "Quelbo Helper update required");
+        EXPECT_EQ(QuelboStatusBar::statusHelp(heldOff), *heldOff.helperHeldOffReason);
+        EXPECT_EQ(QuelboStatusBar::statusTarget(heldOff), QuelboStatusBar::StatusTarget::helperSetup);
+    }
     EXPECT_EQ(QuelboStatusBar::environmentText("Python 3.11 \u00b7 /p/.venv"), ".venv [3.11]");
     EXPECT_EQ(QuelboStatusBar::environmentText("a \u00b7 b \u00b7 c"), "a \u00b7 b \u00b7 c");
     // A tool's multi-line failure appended to the status stays on the bar's one line.
@@ -177,6 +185,11 @@ TEST(StatusBarTexts, StatusAndEnvironment)
     env.environmentPreparing = true;
     EXPECT_EQ(QuelboStatusBar::environmentHelp(env), "Preparing the project .venv");
     EXPECT_EQ(QuelboStatusBar::environmentTarget(env), QuelboStatusBar::EnvironmentTarget::nothing);
+    env.environmentPreparing = false;
+    env.environmentStatus = "Project .venv not trusted";
+    EXPECT_EQ(QuelboStatusBar::environmentTarget(env), QuelboStatusBar::EnvironmentTarget::trustFolder);
+    env.environmentStatus = "Python 3.11.7 \u00b7 /p/.venv";
+    EXPECT_EQ(QuelboStatusBar::environmentTarget(env), QuelboStatusBar::EnvironmentTarget::projectSettings);
 
     QuelboEditorCaretStatus caret{12, 5, "LF", false, 4};
     EXPECT_EQ(QuelboStatusBar::caretTitle(caret), "12:5");

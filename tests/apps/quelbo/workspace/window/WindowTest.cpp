@@ -1,6 +1,7 @@
 // The window's views over a real workspace model on a temporary project.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
@@ -27,6 +28,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -440,6 +442,38 @@ TEST_F(WorkspaceWindowTest, CreatingTheVenvIsAskedAboutAndCancelLeavesItUndone)
     EXPECT_FALSE(packages.state().environmentCreationAsked);
     EXPECT_FALSE(packages.environmentPreparing());
     QTRY_VERIFY(!view->confirmations()->shown(Alert::createEnvironment));
+}
+
+// After "Don't Trust" the environment shows as not trusted; clicking it
+// asks the trust question again rather than opening the settings, which
+// cannot use the folder's .venv until it is trusted.
+TEST_F(WorkspaceWindowTest, TheNotTrustedEnvironmentAsksTheTrustQuestionAgain)
+{
+    auto model = makeSession();
+    auto view = makeView(model);
+    auto &packages = model.session->services().packages();
+    QTRY_VERIFY(model->helper().helperStatusChecked);
+    model->helperStatus().setEnvironmentStatus(QStringLiteral("Project .venv not trusted"));
+    auto *status = view->statusBar();
+    status->refreshNow();
+    QuelboChromeButton *environment = nullptr;
+    for (auto *button : status->findChildren<QuelboChromeButton *>())
+        if (button->property("status").toString() == u"Project .venv not trusted")
+            environment = button;
+    ASSERT_TRUE(environment);
+    EXPECT_EQ(environment->toolTip(), QStringLiteral("Trust the project folder to use its .venv"));
+
+    environment->click();
+    QTRY_VERIFY(view->confirmations()->shown(Alert::trustFolder));
+    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
+    ASSERT_TRUE(view->confirmations()->press(Alert::trustFolder, QStringLiteral("Don't Trust")));
+    EXPECT_FALSE(packages.state().folderTrustAsked);
+
+    // Asked as often as the user clicks.
+    environment->click();
+    QTRY_VERIFY(view->confirmations()->shown(Alert::trustFolder));
+    ASSERT_TRUE(view->confirmations()->press(Alert::trustFolder, QStringLiteral("Trust")));
+    EXPECT_TRUE(QuelboProjectTrust::isTrusted(model->projectURL().toLocalFile()));
 }
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class QVBoxLayout;
+class QuelboProjectSettingsGroup;
+class QuelboProjectSettingsPathField;
+class QuelboProjectSettingsValueRow;
+class QuelboProjectSettingsView;
+
+// The run section: the project's run configurations on the left, the
+// selected one's form on the right (name, script, working directory,
+// arguments, environment) and the terminal's folder, each followed by a
+// status that follows every keystroke. The list shows the configurations as
+// last committed: a list operation commits the edit first.
+class QuelboProjectRunSettingsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuelboProjectRunSettingsView(QuelboProjectSettingsView &dialog, QWidget *parent = nullptr);
+
+    void refresh();
+    // Selects the configuration and moves the keyboard focus to its name.
+    void rename(const QString &id);
+
+    // One row per configuration, in list order.
+    QList<QWidget *> configurationRows() const { return rows_; }
+    QToolButton *addButton() const { return add_; }
+    QToolButton *duplicateButton() const { return duplicate_; }
+    QToolButton *removeButton() const { return remove_; }
+    QLineEdit *nameField() const { return name_; }
+    QuelboProjectSettingsPathField *scriptField() const { return script_; }
+    QuelboProjectSettingsPathField *workingDirectoryField() const { return workingDirectory_; }
+    QLineEdit *argumentsField() const { return arguments_; }
+    QPlainTextEdit *environmentField() const { return environment_; }
+    QuelboProjectSettingsPathField *terminalDirectoryField() const { return terminal_; }
+    QuelboProjectSettingsValueRow *scriptStatus() const { return scriptStatus_; }
+    QuelboProjectSettingsValueRow *workingDirectoryStatus() const { return workingDirectoryStatus_; }
+    QuelboProjectSettingsValueRow *argumentsStatus() const { return argumentsStatus_; }
+    QuelboProjectSettingsValueRow *environmentStatus() const { return environmentStatus_; }
+    QuelboProjectSettingsValueRow *terminalDirectoryStatus() const { return terminalStatus_; }
+    QuelboProjectSettingsGroup *group() const { return group_; }
+
+private:
+    QWidget *makeColumn();
+    QWidget *makeRow(const QString &id, const QString &name, const QString &detail, bool selected);
+    void rebuildRows();
+
+    QuelboProjectSettingsView &dialog_;
+    QToolButton *add_ = nullptr;
+    QToolButton *duplicate_ = nullptr;
+    QToolButton *remove_ = nullptr;
+    QWidget *rowsHost_ = nullptr;
+    QVBoxLayout *rowsLayout_ = nullptr;
+    QList<QWidget *> rows_;
+    QString shownRowsKey_;
+    QuelboProjectSettingsGroup *group_ = nullptr;
+    QLineEdit *name_ = nullptr;
+    QuelboProjectSettingsPathField *script_ = nullptr;
+    QuelboProjectSettingsPathField *workingDirectory_ = nullptr;
+    QLineEdit *arguments_ = nullptr;
+    QPlainTextEdit *environment_ = nullptr;
+    QuelboProjectSettingsPathField *terminal_ = nullptr;
+    QuelboProjectSettingsValueRow *scriptStatus_ = nullptr;
+    QuelboProjectSettingsValueRow *workingDirectoryStatus_ = nullptr;
+    QuelboProjectSettingsValueRow *argumentsStatus_ = nullptr;
+    QuelboProjectSettingsValueRow *environmentStatus_ = nullptr;
+    QuelboProjectSettingsValueRow *terminalStatus_ = nullptr;
+    bool refreshing_ = false;
+};

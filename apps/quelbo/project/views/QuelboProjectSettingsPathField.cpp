@@ -1,0 +1,51 @@
+#include "QuelboProjectSettingsPathField.h"
+
+#include "QuelboProjectSettingsGroup.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+QuelboProjectSettingsPathField::QuelboProjectSettingsPathField(const QString &placeholder, std::function<void()> chooseAction,
+                                                               QWidget *parent, const QString &chooseTitle)
+    : QWidget(parent)
+    , field_(QuelboProjectSettingsGroup::makeTextField(placeholder, this))
+    , choose_(new QPushButton(chooseTitle, this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(field_, 1);
+    choose_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("folder"), palette().color(QPalette::ButtonText), 14, devicePixelRatioF())));
+    choose_->setAutoDefault(false);
+    row->addWidget(choose_);
+    connect(field_, &QLineEdit::textEdited, this, &QuelboProjectSettingsPathField::textEdited);
+    connect(choose_, &QPushButton::clicked, this, [action = std::move(chooseAction)] {
+        if (action)
+            action();
+    });
+}
+
+void QuelboProjectSettingsPathField::setText(const QString &text)
+{
+    if (field_->text() != text)
+        field_->setText(text);
+}
+
+QString QuelboProjectSettingsPathField::text() const
+{
+    return field_->text();
+}
+
+void QuelboProjectSettingsPathField::setPlaceholder(const QString &placeholder)
+{
+    field_->setPlaceholderText(placeholder);
+}
+
+void QuelboProjectSettingsPathField::setFieldEnabled(bool enabled)
+{
+    field_->setEnabled(enabled);
+    choose_->setEnabled(enabled);
+}
