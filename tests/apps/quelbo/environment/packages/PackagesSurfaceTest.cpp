@@ -91,14 +91,19 @@ TEST_F(PackagesSurfaceTest, ANewSurfaceOpensOnTheIndexTabWithNothingFoundAndABla
     // The installed list of a project without a Helper says why and offers the way out.
     QTest::mouseClick(view.tabButton(QuelboPackagesTab::installed), Qt::LeftButton);
     ASSERT_EQ(view.selectedTab(), QuelboPackagesTab::installed);
-    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus == u"Quelbo Helper is not running"; }));
-    view.refreshNow();
+    // Nothing is read until asked: the empty list's own button refreshes.
     ASSERT_TRUE(view.emptyState());
-    EXPECT_EQ(view.emptyState()->messageLabel()->text(), QStringLiteral("Quelbo Helper is not running"));
+    EXPECT_EQ(view.emptyState()->messageLabel()->text(), QStringLiteral("Checking project environment\u2026"));
     QStringList titles;
     for (const auto &action : view.emptyState()->actions())
         titles.append(action.title);
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Prepare Environment"), QStringLiteral("Refresh Packages")}));
+    ASSERT_EQ(titles, (QStringList{QStringLiteral("Prepare Environment"), QStringLiteral("Refresh Packages")}));
+    view.emptyState()->actions().last().run();
+    auto &packages = model.session->services().packages();
+    ASSERT_TRUE(spinUntil([&] { return packages.environmentStatus() == u"Quelbo Helper is not running"; }));
+    view.refreshNow();
+    ASSERT_TRUE(view.emptyState());
+    EXPECT_EQ(view.emptyState()->messageLabel()->text(), QStringLiteral("Quelbo Helper is not running"));
     EXPECT_TRUE(view.summaryLabel()->text().startsWith(QStringLiteral("0 packages \u00b7 Quelbo Helper is not running")));
     EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("0 updates"));
 
