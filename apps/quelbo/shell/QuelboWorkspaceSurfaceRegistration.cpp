@@ -1,6 +1,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
+#include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
@@ -17,4 +18,5 @@ void registerWorkspaceSurfaces()
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
+    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
 }
