@@ -7,6 +7,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/shell/QuelboShellLogging.h"
+#include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
     registerWorkspaceSurfaces();
+    QuelboPyPIPackageNameSource::installForSharedIndex(QuelboApplicationThreadPool::current());
     ProjectWindowManager windows(delegate);
     delegate.applicationDidFinishLaunching(steps);
 
