@@ -236,7 +236,8 @@ void QuelboLocalHistoryView::rebuildHeader()
                                                              state_.value));
     headerPath_->setVisible(!state_.isHidden());
     if (restoreButton_) {
-        restoreButton_->setVisible(state_.as<QuelboLocalHistoryListing>() != nullptr);
+        const auto *listing = state_.as<QuelboLocalHistoryListing>();
+        restoreButton_->setVisible(listing && !listing->snapshots.isEmpty());
         restoreButton_->setEnabled(restorableSnapshot(state_).has_value());
     }
 }
