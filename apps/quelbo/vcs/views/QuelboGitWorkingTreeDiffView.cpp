@@ -1,9 +1,9 @@
 #include "QuelboGitWorkingTreeDiffView.h"
 
-#include "QuelboVcsElidedLabel.h"
 #include "QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -263,8 +263,9 @@ QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkin
         headerTitle_->setObjectName(QStringLiteral("diffTitle"));
         headerTitle_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
         row->addWidget(headerTitle_);
-        headerPath_ = new QuelboVcsElidedLabel(Qt::ElideMiddle, QuelboChromePainting::font(11, QFont::Normal, true), ink_.secondaryText(),
-                                            header_);
+        headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
+        headerPath_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+        headerPath_->setColour(ink_.secondaryText());
         headerPath_->setObjectName(QStringLiteral("diffPath"));
         row->addWidget(headerPath_, 0);
         removedCount_ = new QLabel(header_);

@@ -13,7 +13,7 @@
 class QLabel;
 class QVBoxLayout;
 class QuelboDiffTable;
-class QuelboVcsElidedLabel;
+class QuelboElidedLabel;
 class QuelboToolIcon;
 class QuelboWindowIconButton;
 
@@ -74,7 +74,7 @@ private:
     QWidget *header_ = nullptr;
     QuelboToolIcon *headerIcon_ = nullptr;
     QLabel *headerTitle_ = nullptr;
-    QuelboVcsElidedLabel *headerPath_ = nullptr;
+    QuelboElidedLabel *headerPath_ = nullptr;
     QLabel *removedCount_ = nullptr;
     QLabel *addedCount_ = nullptr;
     QuelboWindowIconButton *closeButton_ = nullptr;

@@ -1,10 +1,10 @@
 #include "QuelboLocalHistoryView.h"
 
-#include "QuelboVcsElidedLabel.h"
 #include "QuelboGitWorkingTreeDiffView.h"
 #include "QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -133,7 +133,9 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
     headerTitle_->setObjectName(QStringLiteral("historyTitle"));
     headerTitle_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
     row->addWidget(headerTitle_);
-    headerPath_ = new QuelboVcsElidedLabel(Qt::ElideMiddle, QuelboChromePainting::font(11, QFont::Normal, true), ink_.secondaryText(), header_);
+    headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
+    headerPath_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+    headerPath_->setColour(ink_.secondaryText());
     headerPath_->setObjectName(QStringLiteral("historyPath"));
     row->addWidget(headerPath_);
     row->addSpacing(8);

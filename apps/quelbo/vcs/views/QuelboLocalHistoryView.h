@@ -10,7 +10,7 @@
 
 class QSplitter;
 class QVBoxLayout;
-class QuelboVcsElidedLabel;
+class QuelboElidedLabel;
 class QuelboGitWorkingTreeDiffView;
 class QuelboToolIcon;
 class QuelboWindowIconButton;
@@ -64,7 +64,7 @@ private:
     QWidget *header_;
     QuelboToolIcon *headerIcon_;
     QLabel *headerTitle_;
-    QuelboVcsElidedLabel *headerPath_;
+    QuelboElidedLabel *headerPath_;
     QPushButton *restoreButton_ = nullptr;
     QuelboWindowIconButton *closeButton_;
     QPointer<QWidget> body_;

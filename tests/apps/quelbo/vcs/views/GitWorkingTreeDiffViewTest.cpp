@@ -1,6 +1,6 @@
 // The diff view drawn from each state, at the widths a window gives it.
 #include "apps/quelbo/vcs/views/QuelboDiffPaneLayout.h"
-#include "apps/quelbo/vcs/views/QuelboVcsElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
@@ -167,7 +167,7 @@ TEST(GitWorkingTreeDiffViewTest, TheHeaderNamesTheFileAndCountsOnlyWhenLoaded)
     QApplication::processEvents();
     EXPECT_EQ(view.findChild<QuelboVcsStatusPanel *>(), nullptr);
     ASSERT_TRUE(visible(child<QWidget>(view, "diffPath")));
-    EXPECT_EQ(child<QuelboVcsElidedLabel>(view, "diffPath")->text(), QStringLiteral("p/q.py"));
+    EXPECT_EQ(child<QuelboElidedLabel>(view, "diffPath")->text(), QStringLiteral("p/q.py"));
     EXPECT_EQ(child<QLabel>(view, "removedCount")->text(), QStringLiteral("\u22122"));
     EXPECT_EQ(child<QLabel>(view, "addedCount")->text(), QStringLiteral("+3"));
 

@@ -1,6 +1,6 @@
 // The local history view drawn from each state, and what its rows and
 // buttons ask of their host.
-#include "apps/quelbo/vcs/views/QuelboVcsElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
@@ -101,7 +101,7 @@ TEST(LocalHistoryViewTest, StatusesNameTheFileUnderTheirTitle)
     for (const auto &c : cases) {
         auto host = show(c.state);
         auto *status = host->view->findChild<QuelboVcsStatusPanel *>();
-        auto *headerPath = host->view->findChild<QuelboVcsElidedLabel *>(QStringLiteral("historyPath"));
+        auto *headerPath = host->view->findChild<QuelboElidedLabel *>(QStringLiteral("historyPath"));
         ASSERT_TRUE(headerPath);
         EXPECT_EQ(headerPath->text(), path);
         if (c.title.isEmpty()) {

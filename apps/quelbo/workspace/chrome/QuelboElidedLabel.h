@@ -1,20 +1,19 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QWidget>
 
-// One line of text that shortens itself with an ellipsis where it does not
-// fit: in the middle for paths, at the end for a line of a file.
-class QuelboVcsElidedLabel : public QWidget {
+// One line of text elided in the middle (or at the end) when it does not fit.
+class QuelboElidedLabel : public QWidget {
     Q_OBJECT
 public:
-    QuelboVcsElidedLabel(Qt::TextElideMode mode, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
+    explicit QuelboElidedLabel(Qt::TextElideMode mode = Qt::ElideMiddle, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return text_; }
     void setColour(const QColor &colour);
-    // What is drawn at the current width.
+    QColor colour() const { return colour_; }
+    // The text as drawn at the current width.
     QString shownText() const;
 
     QSize sizeHint() const override;
@@ -24,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Qt::TextElideMode mode_;
     QString text_;
     QColor colour_;
+    Qt::TextElideMode mode_;
 };
