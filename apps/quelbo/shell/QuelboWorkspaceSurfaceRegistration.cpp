@@ -5,6 +5,7 @@
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -17,4 +18,5 @@ void registerWorkspaceSurfaces()
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
+    registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
 }
