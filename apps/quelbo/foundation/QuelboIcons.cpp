@@ -138,6 +138,7 @@ const QHash<QString, QString> &table()
         {"bubble.left.and.bubble.right", "messages-square"},
         {"circle.fill", "circle"},
         {"clock.arrow.circlepath", "history"},
+        {"doc.badge.ellipsis", "file-diff"},
         {"doc.badge.gearshape", "file-cog"},
         {"doc.badge.plus", "file-plus"},
         {"finder", "folder-open"},

@@ -183,7 +183,8 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     formColumn->setContentsMargins(8, 8, 8, 0);
     formColumn->setSpacing(5);
     messageBox_ = new MessageFrame(ink(), form);
-    messageBox_->setMinimumHeight(56);
+    // Room for three lines; the change list above takes what is left.
+    messageBox_->setFixedHeight(64);
     auto *messageLayout = new QVBoxLayout(messageBox_);
     messageLayout->setContentsMargins(8 + 1, 7, 8 + 1, 7);
     message_ = new QPlainTextEdit(messageBox_);
@@ -306,7 +307,7 @@ void QuelboCommitPanel::refresh()
     includeAll_->setChecked(allIncluded(changes_, git.selectedGitPaths));
     includeAll_->setToolTip(git.selectedGitPaths.isEmpty() ? QStringLiteral("Select all") : QStringLiteral("Clear selection"));
     branchIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("arrow.triangle.branch"), ink().secondaryText(), 11, devicePixelRatioF()));
-    status_->setText(git.gitStatus);
+    status_->setText(status_->fontMetrics().elidedText(git.gitStatus, Qt::ElideRight, status_->width()));
     status_->setToolTip(git.gitStatus);
     setTextColour(status_, ink().secondaryText());
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
@@ -325,10 +326,23 @@ void QuelboCommitPanel::refresh()
     setTextColour(amend_, ink().primaryText());
     push_->setEnabled(!busy);
     commit_->setText(git.gitAmend ? QStringLiteral("Amend") : QStringLiteral("Commit"));
+    // The prominent button: filled with the accent while it can be pressed.
+    QPalette prominent = push_->palette();
+    prominent.setColor(QPalette::Active, QPalette::Button, ink().palette.blue);
+    prominent.setColor(QPalette::Inactive, QPalette::Button, ink().palette.blue);
+    prominent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
+    prominent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
+    commit_->setPalette(prominent);
     commit_->setEnabled(canCommit(busy, conflicts, git.gitCommitMessage, git.gitAmend, git.selectedGitPaths.size()));
     spinner_->setVisible(busy);
     conflictNote_->setVisible(!busy && conflicts);
     setTextColour(conflictNote_, ink().palette.gold);
+}
+
+void QuelboCommitPanel::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    scheduleRefresh(); // the status line is cut to the new width
 }
 
 void QuelboCommitPanel::updatePlaceholder()

@@ -72,6 +72,7 @@ public:
 protected:
     void refresh() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildCommitArea(QWidget *page);
