@@ -6,6 +6,7 @@
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -19,4 +20,5 @@ void registerWorkspaceSurfaces()
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
+    registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
 }
