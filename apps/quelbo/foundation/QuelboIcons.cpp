@@ -139,6 +139,7 @@ const QHash<QString, QString> &table()
         {"circle.fill", "circle"},
         {"clock.arrow.circlepath", "history"},
         {"clock.badge.questionmark", "clock-fading"},
+        {"doc.badge.ellipsis", "file-diff"},
         {"doc.badge.gearshape", "file-cog"},
         {"doc.badge.plus", "file-plus"},
         {"finder", "folder-open"},

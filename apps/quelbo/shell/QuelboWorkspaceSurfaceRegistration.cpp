@@ -7,6 +7,8 @@
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
 #include "apps/quelbo/vcs/views/QuelboComparisonPanesRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -21,4 +23,6 @@ void registerWorkspaceSurfaces()
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
     registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
+    registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
+    registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
 }
