@@ -1,3 +1,4 @@
+#include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QString());
     QApplication::setApplicationVersion(QStringLiteral(QUELBO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quelbo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new QuelboAppStyle);
     // Long tool work of no window runs here; it goes after every window.
     const QuelboApplicationThreadPool threadPool;
 
