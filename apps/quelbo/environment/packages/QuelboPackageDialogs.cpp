@@ -1,10 +1,10 @@
 #include "QuelboPackageDialogs.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesRules.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,13 +15,7 @@
 namespace {
 const QColor kWarning(229, 115, 90);
 
-QFont pointFont(const QFont &base, qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
+QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal) { return QuelboChromePainting::font(points, weight); }
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -50,8 +44,10 @@ QHBoxLayout *titleRow(const QString &symbol, const QString &title, const QString
     row->addWidget(iconLabel(symbol, ink.palette.gold, 22, parent));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(title, pointFont(parent->font(), 17, QFont::DemiBold), ink.primaryText(), parent));
-    texts->addWidget(textLabel(subtitle, pointFont(parent->font(), 11.5), ink.secondaryText(), parent));
+    texts->addWidget(textLabel(title, pointFont(17, QFont::DemiBold), ink.primaryText(), parent));
+    QLabel *subtitleLabel = textLabel(subtitle, pointFont(11.5), ink.secondaryText(), parent);
+    subtitleLabel->setWordWrap(true);
+    texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     return row;
 }
@@ -66,6 +62,7 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     , ink_(ink)
 {
     setWindowTitle(QStringLiteral("Install from Git / VCS"));
+    QuelboChromePainting::useDialogColours(this, ink);
     setFixedSize(520, 330);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -76,14 +73,14 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     const auto group = [this](const QString &caption) {
         auto *box = new QVBoxLayout;
         box->setSpacing(5);
-        box->addWidget(textLabel(caption, pointFont(font(), 11, QFont::Medium), ink_.primaryText(), this));
+        box->addWidget(textLabel(caption, pointFont(11, QFont::Medium), ink_.primaryText(), this));
         return box;
     };
     QVBoxLayout *urlGroup = group(QStringLiteral("Repository URL"));
     repository_ = new QLineEdit(this);
     repository_->setPlaceholderText(QStringLiteral("https://github.com/owner/project.git"));
     urlGroup->addWidget(repository_);
-    urlGroup->addWidget(textLabel(QStringLiteral("HTTPS, SSH, git+https or git+ssh URLs are accepted."), pointFont(font(), 10.5),
+    urlGroup->addWidget(textLabel(QStringLiteral("HTTPS, SSH, git+https or git+ssh URLs are accepted."), pointFont(10.5),
                                   ink.tertiaryText(), this));
     column->addLayout(urlGroup);
     QVBoxLayout *revisionGroup = group(QStringLiteral("Revision (optional)"));
@@ -140,7 +137,7 @@ void QuelboVersionControlInstallDialog::showMessage(const std::optional<QString>
     messageIcon_->setPixmap(QuelboIcons::pixmap(refusal ? QuelboIcon("exclamationmark.triangle.fill") : QuelboIcon("shield.lefthalf.filled"),
                                                 colour, 12, devicePixelRatioF()));
     message_->setText(refusal.value_or(QStringLiteral("Only install code you trust. pip may execute the package build system.")));
-    message_->setFont(pointFont(font(), refusal ? 11 : 10.5));
+    message_->setFont(pointFont(refusal ? 11 : 10.5));
     QPalette palette = message_->palette();
     palette.setColor(QPalette::WindowText, colour);
     message_->setPalette(palette);
@@ -154,6 +151,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     , ink_(ink)
 {
     setWindowTitle(QStringLiteral("Package Sources"));
+    QuelboChromePainting::useDialogColours(this, ink);
     setMinimumSize(590, 390);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -189,7 +187,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     addRow->addWidget(add_);
     column->addLayout(addRow);
 
-    message_ = textLabel({}, pointFont(font(), 10.5), ink.tertiaryText(), this);
+    message_ = textLabel({}, pointFont(10.5), ink.tertiaryText(), this);
     message_->setWordWrap(true);
     column->addWidget(message_);
     column->addStretch(1);
@@ -230,8 +228,10 @@ void QuelboPackageSourcesDialog::addSource()
 void QuelboPackageSourcesDialog::rebuildList()
 {
     while (QLayoutItem *item = list_->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const auto row = [this](const QString &url, bool isDefault) {
@@ -249,15 +249,14 @@ void QuelboPackageSourcesDialog::rebuildList()
         items->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(11);
+        const QFont mono = QuelboChromePainting::font(11, QFont::Normal, true);
         QLabel *address = textLabel(url, mono, ink_.primaryText(), line);
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         address->setText(QFontMetrics(mono).elidedText(url, Qt::ElideMiddle, 440));
         address->setToolTip(url);
         texts->addWidget(address);
         if (isDefault)
-            texts->addWidget(textLabel(QStringLiteral("Default PyPI source"), pointFont(font(), 10), ink_.tertiaryText(), line));
+            texts->addWidget(textLabel(QStringLiteral("Default PyPI source"), pointFont(10), ink_.tertiaryText(), line));
         items->addLayout(texts, 1);
         if (!isDefault) {
             auto *remove = new QToolButton(line);

@@ -1,10 +1,10 @@
 #include "QuelboPackageRows.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,20 +17,9 @@ constexpr qreal kSpacing = 5;
 constexpr qreal kCornerRadius = 5;
 const QString kDash = QStringLiteral("\u2014");
 
-QFont sized(const QFont &base, qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
+QFont sized(qreal points, QFont::Weight weight = QFont::Normal) { return QuelboChromePainting::font(points, weight); }
 
-QFont monospaced(qreal points)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
-    return font;
-}
+QFont monospaced(qreal points) { return QuelboChromePainting::font(points, QFont::Normal, true); }
 
 void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour)
 {
@@ -131,7 +120,7 @@ void QuelboPackageRow::paintEvent(QPaintEvent *)
     drawIcon(painter, QuelboIcon("shippingbox"), iconColour, QRectF(content.left(), 0, 12, height()), 12, devicePixelRatioF());
     const qreal nameLeft = content.left() + 12 + kSpacing;
     drawLine(painter, QRectF(nameLeft, 0, std::max<qreal>(installedLeft - 12 - nameLeft, 0), height()), entry_.name,
-             sized(font(), 11.5), ink_.primaryText());
+             sized(11.5), ink_.primaryText());
 
     const QFont versionFont = monospaced(10.5);
     drawLine(painter, QRectF(installedLeft, 0, column, height()), entry_.installedVersion.value_or(kDash), versionFont,
@@ -191,12 +180,12 @@ void QuelboPackageSearchRow::paintEvent(QPaintEvent *)
 
     const qreal textLeft = content.left() + 12 + 7;
     const qreal textWidth = std::max<qreal>(versionLeft - 8 - textLeft, 0);
-    const QFont nameFont = sized(font(), 11.5, QFont::Medium);
+    const QFont nameFont = sized(11.5, QFont::Medium);
     if (result_.summary.isEmpty()) {
         drawLine(painter, QRectF(textLeft, 0, textWidth, height()), result_.name, nameFont, ink_.primaryText());
         return;
     }
-    const QFont summaryFont = sized(font(), 10.5);
+    const QFont summaryFont = sized(10.5);
     const qreal nameHeight = QFontMetricsF(nameFont).height();
     const qreal summaryHeight = QFontMetricsF(summaryFont).height();
     const qreal top = (height() - nameHeight - 1 - summaryHeight) / 2;

@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
@@ -31,12 +32,7 @@
 using QuelboPackagesSurfaceContent::MenuItem;
 
 namespace {
-QFont pointFont(const QFont &base, qreal points)
-{
-    QFont font = base;
-    font.setPointSizeF(points);
-    return font;
-}
+QFont pointFont(qreal points) { return QuelboChromePainting::font(points); }
 
 QWidget *hairline(QWidget *parent)
 {
@@ -115,7 +111,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     searchRow->setSpacing(6);
     searchField_ = new QLineEdit(header);
     searchField_->setPlaceholderText(QStringLiteral("Search PyPI packages"));
-    searchField_->setFont(pointFont(font(), 11.5));
+    searchField_->setFont(pointFont(11.5));
     searchField_->setClearButtonEnabled(true);
     connect(searchField_, &QLineEdit::textEdited, this, [this](const QString &text) { packages().setPackageSearchText(text); });
     connect(searchField_, &QLineEdit::returnPressed, this, &QuelboPackagesSurface::startPackageSearch);
@@ -138,7 +134,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     searchRow->addWidget(installMenuButton_);
     headerColumn->addLayout(searchRow);
     status_ = new QLabel(header);
-    status_->setFont(pointFont(font(), 10.5));
+    status_->setFont(pointFont(10.5));
     status_->setWordWrap(true);
     // Long pip output stays reachable: the line holds two lines, the
     // tooltip and a selection the whole text.
@@ -175,7 +171,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     titleRow->addWidget(columnIcon_);
     const auto title = [&](const QString &text, int width) {
         auto *label = new QLabel(text, titles);
-        label->setFont(pointFont(font(), 11.5));
+        label->setFont(pointFont(11.5));
         if (width > 0)
             label->setFixedWidth(width);
         columnTitles_.append(label);
@@ -210,11 +206,11 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     bottomRow->setContentsMargins(13, 0, 13, 0);
     bottomRow->setSpacing(7);
     summary_ = new QLabel(bottom);
-    summary_->setFont(pointFont(font(), 11));
+    summary_->setFont(pointFont(11));
     summary_->setMinimumWidth(0);
     summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     updates_ = new QLabel(bottom);
-    updates_->setFont(pointFont(font(), 11));
+    updates_->setFont(pointFont(11));
     bottomRow->addWidget(summary_, 1);
     bottomRow->addSpacing(8);
     bottomRow->addWidget(updates_);
@@ -415,7 +411,7 @@ void QuelboPackagesSurface::buildList()
         row->setSpacing(8);
         row->addWidget(new QuelboSpinner(14, line));
         auto *text = new QLabel(QStringLiteral("Searching the cached PyPI index\u2026"), line);
-        text->setFont(pointFont(font(), 11));
+        text->setFont(pointFont(11));
         setTextColour(text, ink().secondaryText());
         row->addWidget(text, 1);
         listLayout_->addWidget(line);

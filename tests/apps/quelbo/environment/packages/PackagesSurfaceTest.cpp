@@ -1,5 +1,6 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
+#include "apps/quelbo/environment/packages/QuelboPackageDialogs.h"
 #include "apps/quelbo/environment/packages/QuelboPackageRows.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -330,4 +331,64 @@ TEST_F(PackagesSurfaceTest, WithoutTheIndexTheTypedNameStillInstalls)
     EXPECT_TRUE(listed);
     spinUntil([&] { return !packages.state().loadingPackageDetails; });
     TestHelperClients::standIn().packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
+}
+
+// The Git dialog keeps a refusal on screen with the typed texts and closes
+// once the controller takes the install; blank input cannot install.
+TEST_F(PackagesSurfaceTest, TheGitDialogShowsARefusalAndClosesOnceTheInstallIsTaken)
+{
+    openServices(false);
+    auto &packages = model.session->services().packages();
+    QuelboVersionControlInstallDialog dialog(packages, QuelboChromeColors::current(nullptr));
+    EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Only install code you trust. pip may execute the package build system."));
+    dialog.repositoryField()->setText(QStringLiteral("  \n"));
+    EXPECT_FALSE(dialog.installButton()->isEnabled());
+
+    dialog.repositoryField()->setText(QStringLiteral("git@example.com:owner/project.git"));
+    dialog.revisionField()->setText(QStringLiteral("main~1"));
+    ASSERT_TRUE(dialog.installButton()->isEnabled());
+    QTest::mouseClick(dialog.installButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Use an HTTPS or SSH Git repository URL."));
+    dialog.repositoryField()->setText(QStringLiteral("https://example.com/owner/project.git"));
+    EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Use an HTTPS or SSH Git repository URL."));
+    QTest::mouseClick(dialog.installButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.messageLabel()->text(),
+              QStringLiteral("The revision may contain letters, numbers, dots, slashes, underscores and dashes."));
+    EXPECT_EQ(dialog.result(), 0);
+
+    dialog.revisionField()->setText(QStringLiteral("release-2.0"));
+    QTest::mouseClick(dialog.installButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }));
+}
+
+TEST_F(PackagesSurfaceTest, ThePackageSourcesDialogAddsRefusesAndRemoves)
+{
+    openServices(false);
+    auto &packages = model.session->services().packages();
+    QuelboPackageSourcesDialog dialog(packages, QuelboChromeColors::current(nullptr));
+    EXPECT_EQ(dialog.shownSources(), QStringList{QStringLiteral("https://pypi.org/simple")});
+    EXPECT_FALSE(dialog.addButton()->isEnabled());
+
+    dialog.sourceField()->setText(QStringLiteral("https://user:pw@idx.example.com/simple"));
+    QTest::keyClick(dialog.sourceField(), Qt::Key_Return);
+    EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Enter an HTTP(S) package index URL without embedded credentials."));
+    EXPECT_EQ(dialog.sourceField()->text(), QStringLiteral("https://user:pw@idx.example.com/simple"));
+    EXPECT_EQ(dialog.shownSources().size(), 1);
+
+    dialog.sourceField()->setText(QStringLiteral(" https://idx.example.com/simple "));
+    QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.sourceField()->text().isEmpty());
+    EXPECT_EQ(dialog.messageLabel()->text(),
+              QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead."));
+    EXPECT_EQ(dialog.shownSources(), (QStringList{QStringLiteral("https://pypi.org/simple"), QStringLiteral("https://idx.example.com/simple")}));
+
+    QToolButton *remove = nullptr;
+    for (QToolButton *button : dialog.findChildren<QToolButton *>())
+        if (button->accessibleName() == u"Remove https://idx.example.com/simple")
+            remove = button;
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(dialog.shownSources(), QStringList{QStringLiteral("https://pypi.org/simple")});
+    EXPECT_TRUE(model->projectStore().project.packageManagerState.additionalIndexURLs.isEmpty());
 }
