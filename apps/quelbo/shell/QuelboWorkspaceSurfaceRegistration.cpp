@@ -1,6 +1,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
+#include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
@@ -21,4 +22,5 @@ void registerWorkspaceSurfaces()
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
+    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
 }
