@@ -1,31 +1,12 @@
 #include "QuelboLoginItem.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboDesktopExec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-namespace {
-// The Exec value of one argument: double quotes around it with the quote,
-// backtick, dollar and backslash escaped inside them, then the backslashes
-// escaped again as in every string value of an entry, and % doubled (field
-// codes start with it).
-QString execArgument(const QString &argument)
-{
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted.append(u'\\');
-        quoted.append(c);
-    }
-    quoted = u'"' + quoted + u'"';
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    quoted.replace(u'%', QStringLiteral("%%"));
-    return quoted;
-}
-} // namespace
 
 QString QuelboLoginItem::entryPath()
 {
@@ -60,7 +41,7 @@ std::expected<QString, QString> QuelboLoginItem::entryText(const QString &execut
                           "Icon=text-x-python\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execArgument(executablePath));
+        .arg(QuelboDesktopExec::argument(executablePath));
 }
 
 std::expected<void, QString> QuelboLoginItem::setEnabled(bool enabled, const QString &executablePath, const QString &path)

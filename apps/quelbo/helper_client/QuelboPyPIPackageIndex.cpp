@@ -1,7 +1,5 @@
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 QString QuelboPyPIPackageIndexError::errorDescription() const
@@ -21,8 +19,20 @@ QuelboPyPIPackageIndex &QuelboPyPIPackageIndex::shared()
 
 QString QuelboPyPIPackageIndex::normalizedName(const QString &name)
 {
-    static const QRegularExpression separators(QStringLiteral("[-_.]+"));
-    return name.trimmed().toLower().replace(separators, QStringLiteral("-"));
+    QString normalized;
+    normalized.reserve(name.size());
+    bool inSeparators = false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.')) {
+            if (!inSeparators)
+                normalized.append(QLatin1Char('-'));
+            inSeparators = true;
+            continue;
+        }
+        inSeparators = false;
+        normalized.append(c);
+    }
+    return normalized.toLower();
 }
 
 void QuelboPyPIPackageIndex::setLoader(Loader loader)
@@ -66,7 +76,7 @@ QStringList QuelboPyPIPackageIndex::suggestions(const QStringList &names, const 
 {
     if (limit < 1)
         return {};
-    const QString prefix = normalizedName(query);
+    const QString prefix = normalizedName(query.trimmed());
     if (prefix.isEmpty())
         return {};
     QStringList picked;

@@ -32,9 +32,10 @@ public:
     // Replaces the names held in memory (normalised and sorted here).
     void setNames(const QStringList &names);
 
-    // Lower case, trimmed, every run of "-", "_" and "." made one "-".
+    // Lower case, every run of "-", "_" and "." made one "-"; nothing trimmed.
     static QString normalizedName(const QString &name);
-    // At most limit names of the sorted list that begin with the normalised query.
+    // At most limit names of the sorted list that begin with the trimmed,
+    // normalised query.
     static QStringList suggestions(const QStringList &names, const QString &query, int limit);
 
 private:

@@ -1,29 +1,13 @@
 #include "QuelboDesktopEntry.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboDesktopExec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-namespace {
-
-// Exec= quoting of the desktop entry specification: the path in double
-// quotes, with ", `, $ and \ escaped.
-QString quotedExec(const QString &path)
-{
-    QString escaped;
-    for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            escaped.append(u'\\');
-        escaped.append(c);
-    }
-    return u'"' + escaped + u'"';
-}
-
-} // namespace
 
 QString QuelboDesktopEntry::defaultPath()
 {
@@ -45,7 +29,7 @@ QString QuelboDesktopEntry::text(const QString &executablePath)
                           "MimeType=x-scheme-handler/quelbo;\n"
                           "StartupNotify=true\n"
                           "StartupWMClass=quelbo\n")
-        .arg(quotedExec(executablePath));
+        .arg(QuelboDesktopExec::argument(executablePath));
 }
 
 std::expected<void, QString> QuelboDesktopEntry::install(const QString &path)

@@ -1,3 +1,4 @@
+#include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
@@ -7,6 +8,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/shell/QuelboShellLogging.h"
+#include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QString());
     QApplication::setApplicationVersion(QStringLiteral(QUELBO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quelbo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new QuelboAppStyle);
     // Long tool work of no window runs here; it goes after every window.
     const QuelboApplicationThreadPool threadPool;
 
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
     registerWorkspaceSurfaces();
+    QuelboPyPIPackageNameSource::installForSharedIndex(QuelboApplicationThreadPool::current());
     ProjectWindowManager windows(delegate);
     delegate.applicationDidFinishLaunching(steps);
 

@@ -1,5 +1,7 @@
 #include "QuelboProjectInterpreterSettingsPresentation.h"
 
+#include "QuelboProjectEditorSettingsPresentation.h"
+
 #include "apps/quelbo/project/QuelboRunPathChecks.h"
 
 #include <QDir>
@@ -18,19 +20,8 @@ QString normalizedInterpreterPath(const QString &path)
 
 QString QuelboProjectInterpreterSettingsPresentation::selectedInterpreterPath() const
 {
-    switch (interpreterMode) {
-    case QuelboInterpreterMode::embedded:
-        return QStringLiteral("Embedded runtime");
-    case QuelboInterpreterMode::helperVirtualEnvironment: {
-        const auto root = usableProjectRoot(projectRoot);
-        return root ? *root + QStringLiteral("/.venv/bin/python") : QStringLiteral("Project .venv");
-    }
-    case QuelboInterpreterMode::custom: {
-        const QString path = customInterpreterPath.trimmed();
-        return path.isEmpty() ? QStringLiteral("Custom interpreter not set") : path;
-    }
-    }
-    return {};
+    // The same text the editor section gives as the analysis interpreter.
+    return QuelboProjectEditorSettingsPresentation::analysisPythonText(interpreterMode, customInterpreterPath, projectRoot);
 }
 
 bool QuelboProjectInterpreterSettingsPresentation::isPendingInterpreterSelection() const

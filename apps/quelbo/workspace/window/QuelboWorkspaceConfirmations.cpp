@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,6 +75,8 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSessio
     , window_(window)
 {
     QuelboWorkspaceModel &model = session.model();
+    if (window_)
+        window_->window()->installEventFilter(this);
     // After a change has settled, never inside its emission.
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
     connect(&model, &QuelboWorkspaceModel::changed, this, later);
@@ -198,6 +201,22 @@ bool QuelboWorkspaceConfirmations::wants(Dialog sheet) const
         return model_->projectSettingsModel().state().cloneRepositoryPresented;
     }
     return false;
+}
+
+bool QuelboWorkspaceConfirmations::eventFilter(QObject *watched, QEvent *event)
+{
+    // A question asked while the window was still being built (a recovery
+    // offer at start, say) opened before its window was shown; it comes back
+    // on top once the window is there, also where no window manager keeps a
+    // dialog above its window.
+    if (event->type() == QEvent::Show && window_ && watched == window_->window())
+        QTimer::singleShot(0, this, [this] {
+            for (const auto *open : {&alerts_, &sheets_})
+                for (const QPointer<QDialog> &dialog : *open)
+                    if (dialog && dialog->isVisible())
+                        dialog->raise();
+        });
+    return QObject::eventFilter(watched, event);
 }
 
 QDialog *QuelboWorkspaceConfirmations::shown(Alert alert) const { return alerts_.value(int(alert)); }

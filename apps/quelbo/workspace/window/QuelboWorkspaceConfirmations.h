@@ -40,6 +40,9 @@ public:
     // Brings the dialogs in line with the model.
     void sync();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool wants(Alert alert) const;
     bool wants(Dialog sheet) const;

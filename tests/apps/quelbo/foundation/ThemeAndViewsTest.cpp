@@ -1,3 +1,4 @@
+#include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboCompactLocationView.h"
 #include "apps/quelbo/foundation/QuelboIconTile.h"
@@ -8,6 +9,8 @@
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDirIterator>
@@ -104,6 +107,31 @@ TEST_F(ThemeTest, DisabledMenuItemsAreDrawnFlatInTheDarkAppearance)
             brightest = std::max(brightest, image.pixelColor(x, y).lightness());
     EXPECT_LE(brightest, disabledText + 8);
     EXPECT_GT(brightest, QApplication::palette().color(QPalette::Window).lightness()) << "the text is drawn";
+}
+
+TEST_F(ThemeTest, UncheckedRadioButtonsAndCheckBoxesStandOutOnADarkWindow)
+{
+    QuelboThemeManager::applyDarkAppearance();
+    const int window = QApplication::palette().color(QPalette::Window).lightness();
+    // The brightest pixel of an unchecked control without its text: its
+    // outline. Fusion's own is darker than the window.
+    const auto outline = [](QStyle *style, QAbstractButton &button) {
+        button.setStyle(style);
+        button.adjustSize();
+        const QImage image = button.grab().toImage();
+        int brightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                brightest = std::max(brightest, image.pixelColor(x, y).lightness());
+        return brightest;
+    };
+    QuelboAppStyle style;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QRadioButton radio;
+    QCheckBox check;
+    EXPECT_LT(outline(fusion.get(), radio), window + 20) << "Fusion's outline is lost on the window";
+    EXPECT_GT(outline(&style, radio), window + 40);
+    EXPECT_GT(outline(&style, check), window + 40);
 }
 
 TEST_F(ThemeTest, PalettesAndRawValues)

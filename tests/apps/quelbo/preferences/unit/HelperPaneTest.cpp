@@ -19,16 +19,6 @@ namespace {
 
 using Download = QuelboHelperInstallerDownload::State;
 
-template <typename T>
-QFuture<T> readyFuture(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 // A Helper played by the fake with the given status reply, a model over
 // it, and the pieces a pane needs.
 struct PaneRig {
@@ -49,7 +39,7 @@ struct PaneRig {
         }
         QuelboHelperUpdateCoordinator::Services services;
         services.requestStatus = [c = client.get()] { return c->async([c] { return c->status(); }); };
-        services.requestLatestRelease = [release] { return readyFuture(release); };
+        services.requestLatestRelease = [release] { return QtFuture::makeReadyFuture(release); };
         services.installerDownload = &download;
         services.wait = [](int ms, std::function<void()> then) { QTimer::singleShot(ms, std::move(then)); };
         coordinator = std::make_unique<QuelboHelperUpdateCoordinator>(services);

@@ -16,16 +16,6 @@ namespace {
 using Status = QuelboHelperWire::HelperStatus;
 using Release = QuelboHelperWire::HelperRelease;
 
-template <typename T>
-QFuture<T> readyFuture(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
 // A model over its own coordinator, asking the Helper on client for the
 // status and getting release from the feed.
 struct ModelRig {
@@ -35,7 +25,7 @@ struct ModelRig {
     {
         QuelboHelperUpdateCoordinator::Services services;
         services.requestStatus = [&client] { return client.async([&client] { return client.status(); }); };
-        services.requestLatestRelease = [release] { return readyFuture(release); };
+        services.requestLatestRelease = [release] { return QtFuture::makeReadyFuture(release); };
         services.installerDownload = &download;
         services.wait = [](int ms, std::function<void()> then) { QTimer::singleShot(ms, std::move(then)); };
         coordinator = std::make_unique<QuelboHelperUpdateCoordinator>(services);

@@ -75,7 +75,9 @@ TEST_F(LaunchPiecesTest, TheDesktopEntryRegistersTheLinkSchemeAndIsRewrittenOnly
     ASSERT_TRUE(QuelboDesktopEntry::install(path, "/opt/my apps/quelbo").has_value());
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
     ASSERT_TRUE(QuelboDesktopEntry::install(path, "/usr/bin/quel$bo").has_value());
-    EXPECT_TRUE(readFile(path).contains("Exec=\"/usr/bin/quel\\$bo\" %U\n"));
+    // A dollar is escaped for the quoting and its backslash again for the
+    // string value, as the desktop entry rules ask.
+    EXPECT_TRUE(readFile(path).contains("Exec=\"/usr/bin/quel\\\\$bo\" %U\n"));
 }
 
 TEST_F(LaunchPiecesTest, AppLaunchedSurvivesTheProductionThreshold)

@@ -1,0 +1,250 @@
+#include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
+
+#include "libs/utilities/QuelboHttpClient.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+
+QuelboPyPIPackageIndexError unavailable()
+{
+    return QuelboPyPIPackageIndexError{QuelboPyPIPackageIndexErrorCode::unavailable};
+}
+
+// Waits for a future on this thread, turning a local event loop meanwhile so
+// that work this thread's loop has to do (an HTTP exchange) goes on.
+template <class T>
+void waitTurningEvents(const QFuture<T> &future)
+{
+    if (future.isFinished())
+        return;
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+}
+
+bool isCacheLineEnd(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QUrl QuelboPyPIPackageNameSource::defaultIndexUrl()
+{
+    return QUrl(QStringLiteral("https://pypi.org/simple/"));
+}
+
+QString QuelboPyPIPackageNameSource::defaultCacheFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+           + QStringLiteral("/Quelbo/PyPI/package-names-v1.txt");
+}
+
+QuelboPyPIPackageNameSource::QuelboPyPIPackageNameSource(QuelboPyPIPackageIndex &index, Options options)
+    : index_(index), options_(std::move(options))
+{
+}
+
+std::shared_ptr<QuelboPyPIPackageNameSource> QuelboPyPIPackageNameSource::create(QuelboPyPIPackageIndex &index,
+                                                                                 Options options)
+{
+    return std::shared_ptr<QuelboPyPIPackageNameSource>(new QuelboPyPIPackageNameSource(index, std::move(options)));
+}
+
+void QuelboPyPIPackageNameSource::installForSharedIndex(QThreadPool *refreshPool)
+{
+    QuelboPyPIPackageIndex &index = QuelboPyPIPackageIndex::shared();
+    Options options;
+    options.refreshPool = refreshPool;
+    std::shared_ptr<QuelboPyPIPackageNameSource> source = create(index, std::move(options));
+    index.setLoader([source] { return source->load(); });
+}
+
+bool QuelboPyPIPackageNameSource::isStale(const std::optional<QDateTime> &modified, const QDateTime &now)
+{
+    if (!modified || !modified->isValid())
+        return true;
+    return modified->secsTo(now) > staleAfterSeconds;
+}
+
+QStringList QuelboPyPIPackageNameSource::parseCacheFile(const QString &text)
+{
+    QStringList names;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && !isCacheLineEnd(text.at(i)))
+            continue;
+        if (i > start)
+            names.append(text.mid(start, i - start));
+        start = i + 1;
+    }
+    return names;
+}
+
+QStringList QuelboPyPIPackageNameSource::parseSimpleIndex(QByteArrayView page)
+{
+    QStringList names;
+    names.reserve(850000);
+    bool outOfOrder = false;
+    qsizetype lineStart = 0;
+    const qsizetype size = page.size();
+    while (lineStart < size) {
+        qsizetype lineEnd = page.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = size;
+        const QByteArrayView line = page.sliced(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const qsizetype tagEnd = line.indexOf("\">");
+        if (tagEnd < 0)
+            continue;
+        const qsizetype textStart = tagEnd + 2;
+        const qsizetype textEnd = line.indexOf('<', textStart);
+        if (textEnd < 0)
+            continue;
+        QString name = QuelboPyPIPackageIndex::normalizedName(
+            QString::fromUtf8(line.sliced(textStart, textEnd - textStart)));
+        if (name.isEmpty())
+            continue;
+        if (!names.isEmpty()) {
+            if (name == names.constLast())
+                continue;
+            if (name < names.constLast())
+                outOfOrder = true;
+        }
+        names.append(std::move(name));
+    }
+    if (outOfOrder)
+        std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool QuelboPyPIPackageNameSource::writeCache(const QStringList &names) const
+{
+    if (!QDir().mkpath(QFileInfo(options_.cacheFile).absolutePath()))
+        return false;
+    QSaveFile file(options_.cacheFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    for (const QString &name : names) {
+        text += name.toUtf8();
+        text += '\n';
+    }
+    file.write(text);
+    return file.commit();
+}
+
+QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::load()
+{
+    QFile file(options_.cacheFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(bytes);
+        if (!decoder.hasError()) {
+            const QStringList names = parseCacheFile(text);
+            if (!names.isEmpty()) {
+                refreshIfStale();
+                return names;
+            }
+        }
+    }
+    return fetch();
+}
+
+void QuelboPyPIPackageNameSource::refreshIfStale()
+{
+    const QFileInfo info(options_.cacheFile);
+    std::optional<QDateTime> modified;
+    if (info.exists())
+        modified = info.lastModified();
+    if (!isStale(modified, QDateTime::currentDateTime()))
+        return;
+    if (refreshing_.exchange(true))
+        return;
+    std::weak_ptr<QuelboPyPIPackageNameSource> weak = weak_from_this();
+    QThreadPool *pool = options_.refreshPool ? options_.refreshPool : QThreadPool::globalInstance();
+    pool->start([weak] {
+        if (std::shared_ptr<QuelboPyPIPackageNameSource> source = weak.lock()) {
+            (void)source->fetch();
+            source->refreshing_ = false;
+        }
+    });
+}
+
+QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::fetch()
+{
+    std::shared_ptr<QPromise<Names>> promise;
+    QFuture<Names> shared;
+    {
+        QMutexLocker guard(&lock_);
+        if (inFlight_) {
+            shared = *inFlight_;
+        } else {
+            promise = std::make_shared<QPromise<Names>>();
+            promise->start();
+            inFlight_ = promise->future();
+        }
+    }
+    if (!promise) {
+        waitTurningEvents(shared);
+        return shared.result();
+    }
+
+    Names names = download();
+    if (names) {
+        index_.setNames(*names);
+        if (!writeCache(*names))
+            names = std::unexpected(unavailable());
+    }
+    {
+        QMutexLocker guard(&lock_);
+        inFlight_.reset();
+    }
+    promise->addResult(names);
+    promise->finish();
+    return names;
+}
+
+QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::download() const
+{
+    QuelboHttpRequest request;
+    request.url = options_.indexUrl;
+    request.headers = {{"Accept", "text/html"}};
+    request.timeoutMs = options_.timeoutMs;
+    request.maximumResponseBytes = options_.maximumPageBytes;
+    const QFuture<QuelboHttpClient::Result> reply = QuelboHttpClient::send(request);
+    waitTurningEvents(reply);
+    const QuelboHttpClient::Result result = reply.result();
+    if (!result || result->status != 200)
+        return std::unexpected(unavailable());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(result->body);
+    if (decoder.hasError())
+        return std::unexpected(unavailable());
+    QStringList names = parseSimpleIndex(result->body);
+    if (names.isEmpty())
+        return std::unexpected(unavailable());
+    return names;
+}
