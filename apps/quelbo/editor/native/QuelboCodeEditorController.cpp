@@ -417,9 +417,10 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
         return;
     const QUrl url = *loadedURL;
     const quint64 generation = ++loadGeneration_;
-    // An image or binary file selected while the editor waits hidden is
-    // never read into it; the editor stays empty until a text file comes.
-    if (workspace && workspace->documentsModel().documentKind(url) != QuelboDocumentKind::text) {
+    // An image or binary file selected while the editor waits hidden (the
+    // window shows another view for it) is never read into it; the editor
+    // stays empty until a text file comes.
+    if (workspace && !textView->isVisible() && workspace->documentsModel().documentKind(url) != QuelboDocumentKind::text) {
         backgroundLoadRunning_ = false;
         clearEditorForFailedLoad();
         return;
