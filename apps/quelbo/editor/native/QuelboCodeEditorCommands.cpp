@@ -5,6 +5,7 @@
 #include "QuelboCodeEditorView.h"
 #include "QuelboCodeEditorFindBar.h"
 
+#include "apps/quelbo/editor/common/QuelboRenamePlan.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -304,12 +304,6 @@ void QuelboCodeEditorController::reportLanguageFeatureFailure(const Request &req
 
 // ---- Rename prompt and popovers --------------------------------------------------------------
 
-bool QuelboCodeEditorController::isValidSymbolName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch() && !name.endsWith(u'\n');
-}
-
 void QuelboCodeEditorController::promptRenameSymbol()
 {
     if (!textView)
@@ -346,9 +340,9 @@ void QuelboCodeEditorController::promptRenameSymbol()
     if (!answer)
         return;
     const QString name = answer->trimmed();
-    if (!isValidSymbolName(name))
+    if (!QuelboRenamePlan::isSymbolName(name))
         return;
-    if (!isValidSymbolName(initial)) {
+    if (!QuelboRenamePlan::isSymbolName(initial)) {
         showLanguageMessage(QStringLiteral("Place the caret on a Python symbol to rename it."));
         return;
     }

@@ -417,6 +417,14 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
         return;
     const QUrl url = *loadedURL;
     const quint64 generation = ++loadGeneration_;
+    // An image or binary file selected while the editor waits hidden (the
+    // window shows another view for it) is never read into it; the editor
+    // stays empty until a text file comes.
+    if (workspace && !textView->isVisible() && workspace->documentsModel().documentKind(url) != QuelboDocumentKind::text) {
+        backgroundLoadRunning_ = false;
+        clearEditorForFailedLoad();
+        return;
+    }
     textView->document()->setUndoRedoEnabled(true);
     if (QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes) {
         // Until the text arrives the view is empty, read-only and unsaved-proof.

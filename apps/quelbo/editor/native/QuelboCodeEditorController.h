@@ -137,7 +137,6 @@ public:
     void startLanguageCompletion();
     void runLanguageFeature(const QString &feature, const std::optional<QString> &newName = std::nullopt);
     void promptRenameSymbol();
-    static bool isValidSymbolName(const QString &name);
     void showLanguageMessage(const QString &message);
     void showReferences(const QList<QuelboHelperWire::LanguageDefinition> &references);
     void reloadFromDisk();

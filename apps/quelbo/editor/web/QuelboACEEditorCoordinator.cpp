@@ -507,23 +507,6 @@ void QuelboACEEditorCoordinator::syncDecorations()
         .then(this, [this, debug](const auto &) { evaluate(QStringLiteral("main.set_debug_line(") + debug + u')'); });
 }
 
-void QuelboACEEditorCoordinator::takeRenamedFile(const QUrl &url)
-{
-    const auto bytes = QuelboRegularFile::readAll(url.toLocalFile());
-    const std::optional<QString> text = bytes ? QuelboACEPageText::decodeFile(*bytes) : std::nullopt;
-    if (!text || !sameURL(loadedURL, url) || !documentLoaded_) {
-        // Not readable as the page holds it: the page loads the file anew.
-        ++contentChangeGeneration;
-        loadedURL.reset();
-        loadRequestedDocumentIfNeeded();
-        return;
-    }
-    if (model_)
-        model_->documentsModel().documentDidLoad(*text, url);
-    evaluate(QStringLiteral("main.take_text_keeping_caret('") + QuelboTextUtil::base64EncodedUTF8(withoutByteOrderMark(*text))
-             + QStringLiteral("')"));
-}
-
 QString QuelboACEEditorCoordinator::breakpointList() const
 {
     QStringList lines;
@@ -738,7 +721,8 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         QMetaObject::invokeMethod(this, [this, word] {
             const std::optional<QString> name = askNewName ? askNewName(word) : std::nullopt;
             if (name && !name->trimmed().isEmpty())
-                evaluate(QStringLiteral("main.rename_symbol_to('") + QuelboTextUtil::base64EncodedUTF8(name->trimmed()) + QStringLiteral("')"));
+                evaluate(QStringLiteral("main.rename_symbol_to('") + QuelboTextUtil::base64EncodedUTF8(name->trimmed()) + QStringLiteral("', '")
+                         + QuelboTextUtil::base64EncodedUTF8(word) + QStringLiteral("')"));
         }, Qt::QueuedConnection);
     }
     if (const QVariant request = events.value(QStringLiteral("project_language_request"));

@@ -55,9 +55,12 @@ public:
     struct LanguageRequest : QuelboLanguageService::Request {
         bool isCompletion = false;
         std::optional<QString> requestID;
-        // The editor revision once a rename's save is done; a later one
-        // means the user typed while the answer was on its way.
-        std::optional<qint64> revisionAfterSave;
+        // A rename asks for the references of `renamedSymbol` and makes them
+        // its edits; `revision` is the editor revision they were found in
+        // (a later one means the user typed while the answer was on its way).
+        QString renamedSymbol;
+        std::optional<QString> renameTo;
+        qint64 revision = 0;
     };
     // Why no answer came: the description shown, and whether the toolchain's
     // server failed (then the install hint follows).
@@ -113,10 +116,6 @@ public:
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
     void syncDiagnostics();
-    // After a rename wrote the loaded file: the page takes its new text as
-    // one undoable edit that keeps the caret, and the model counts that text
-    // as the saved one.
-    void takeRenamedFile(const QUrl &url);
 
     // --- what the bridge asks ---------------------------------------------------
     // A script's value is invalid when the page gave none; a thrown error
@@ -145,6 +144,12 @@ public:
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestToolchainLanguageFeature(const LanguageRequest &request);
     static bool needsToolchainFallback(const QString &feature, bool isCompletion, const LanguageFeatureResult &result);
     QFuture<void> presentLanguageResult(const LanguageRequest &request, const LanguageFeatureResult &result);
+    // Rename Symbol from the references found: the files of references not
+    // on screen are written all or none, then each open file's session in
+    // the page (the shown one with its caret kept) takes the same edits as
+    // one undo step. Nothing changes when a write fails or a reference is
+    // stale.
+    QFuture<void> applyRename(const LanguageRequest &request, const LanguageFeatureResult &result);
     void presentLanguageFailure(const LanguageRequest &request, const LanguageError &error);
     static QString languageFailureMessage(const QString &feature, const LanguageError &error);
     // The popup text an answer shows, or none.
@@ -188,8 +193,6 @@ private:
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
 
-    // The rename's save: true when the document was saved and is clean.
-    QFuture<bool> saveSelectedFile();
     QuelboHelperClient *helperClient() const;
 
     QPointer<QuelboWorkspaceModel> model_;

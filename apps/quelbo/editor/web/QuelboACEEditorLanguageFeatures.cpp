@@ -7,6 +7,7 @@
 #include "QuelboACEPageText.h"
 
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
+#include "apps/quelbo/editor/common/QuelboRenamePlan.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
@@ -20,8 +21,8 @@
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QPromise>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -63,6 +64,11 @@ QString featureTitle(const QString &feature)
 
 QString trimmed(const QString &text) { return text.trimmed(); }
 
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
+{
+    return a && QuelboRenamePlan::key(*a) == QuelboRenamePlan::key(b);
+}
+
 } // namespace
 
 std::optional<QuelboACEEditorCoordinator::LanguageRequest>
@@ -83,6 +89,8 @@ QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const Quelb
     if (const auto content = textField(body, QStringLiteral("content")))
         request.content = QuelboACEPageText::decodeBase64Text(*content).value_or(QString());
     request.newName = textField(body, QStringLiteral("newName"));
+    if (const auto oldName = textField(body, QStringLiteral("oldName")))
+        request.renamedSymbol = QuelboACEPageText::decodeBase64Text(*oldName).value_or(QString());
     request.requestID = textField(body, QStringLiteral("requestID"));
     request.useHelper = model->helper().helperAvailable;
     request.customInterpreterPath = model->projectStore().validatedCustomInterpreterPath();
@@ -160,39 +168,26 @@ QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(cons
         });
 }
 
-QFuture<bool> QuelboACEEditorCoordinator::saveSelectedFile()
-{
-    if (!model_)
-        return QtFuture::makeReadyFuture(false);
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> saved = promise->future();
-    promise->start();
-    QPointer<QuelboWorkspaceModel> model(model_);
-    // The model reports its own errors; a document still dirty afterwards
-    // was not saved (or was typed into while saving).
-    model_->documentsModel().saveSelectedFile(false, [promise, model] {
-        promise->addResult(model && !model->documents().isDirty);
-        promise->finish();
-    });
-    return saved;
-}
-
 QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const LanguageRequest &asked)
 {
-    // A rename edits the file on disk: save the typing first, so nothing is lost.
-    if (asked.feature == QLatin1String("rename") && !asked.revisionAfterSave && model_) {
-        return saveSelectedFile()
-            .then(this,
-                  [this, asked](bool saved) -> QFuture<void> {
-                      if (!saved || !model_) {
-                          Q_EMIT languageRequestFinished();
-                          return QtFuture::makeReadyFuture();
-                      }
-                      LanguageRequest request = asked;
-                      request.revisionAfterSave = model_->editor().editorRevision;
-                      return runProjectLanguageRequest(request);
-                  })
-            .unwrap();
+    // A rename asks for the symbol's references in the text as it is now
+    // (unsaved typing included) and makes the edits itself.
+    if (asked.feature == QLatin1String("rename") && !asked.renameTo) {
+        const QString name = asked.newName.value_or(QString()).trimmed();
+        if (!QuelboRenamePlan::isSymbolName(asked.renamedSymbol)) {
+            return showProjectHover(QStringLiteral("Place the caret on a Python symbol to rename it."))
+                .then(this, [this] { Q_EMIT languageRequestFinished(); });
+        }
+        if (!QuelboRenamePlan::isSymbolName(name) || name == asked.renamedSymbol || !model_) {
+            Q_EMIT languageRequestFinished();
+            return QtFuture::makeReadyFuture();
+        }
+        LanguageRequest request = asked;
+        request.feature = QStringLiteral("references");
+        request.newName.reset();
+        request.renameTo = name;
+        request.revision = model_->editor().editorRevision;
+        return runProjectLanguageRequest(request);
     }
     const LanguageRequest &request = asked;
     auto finish = [this, request](const Result &answer) -> QFuture<void> {
@@ -253,15 +248,6 @@ std::optional<QString> QuelboACEEditorCoordinator::languageResultText(const Lang
         return result.definitions.isEmpty() ? std::optional<QString>(QStringLiteral("No definition found.")) : std::nullopt;
     if (feature == QLatin1String("references"))
         return result.references.isEmpty() ? std::optional<QString>(QStringLiteral("No references found.")) : std::nullopt;
-    if (feature == QLatin1String("rename")) {
-        if (result.changedFiles.isEmpty())
-            return QStringLiteral("No rename edits were returned. The symbol may not be renameable.");
-        qint64 edits = 0;
-        for (const auto &file : result.changedFiles)
-            edits += file.editCount;
-        return QStringLiteral("Renamed to ") + request.newName.value_or(QStringLiteral("symbol")) + u'\n' + QString::number(edits)
-               + QStringLiteral(" edits across ") + QString::number(result.changedFiles.size()) + QStringLiteral(" files");
-    }
     return std::nullopt;
 }
 
@@ -273,43 +259,102 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
     };
     if (request.isCompletion && request.requestID)
         return sendCompletions(request.requestID, result.completions).then(this, done);
-    if (request.feature != QLatin1String("rename")) {
-        const std::optional<QUrl> selected = model_ ? model_->documents().selectedFileURL : std::nullopt;
-        if (!selected || QuelboTextUtil::standardizedFileUrl(*selected) != QuelboTextUtil::standardizedFileUrl(request.fileURL)) {
-            done();
-            return QtFuture::makeReadyFuture();
-        }
+    if (request.renameTo)
+        return applyRename(request, result).then(this, done);
+    const std::optional<QUrl> selected = model_ ? model_->documents().selectedFileURL : std::nullopt;
+    if (!selected || QuelboTextUtil::standardizedFileUrl(*selected) != QuelboTextUtil::standardizedFileUrl(request.fileURL)) {
+        done();
+        return QtFuture::makeReadyFuture();
     }
     if (!result.ok)
         return showProjectHover(*languageResultText(request, result)).then(this, done);
 
     QFuture<void> shown = QtFuture::makeReadyFuture();
-    bool reloadAllowed = true;
     if (request.feature == QLatin1String("definition") && !result.definitions.isEmpty()) {
         const LanguageDefinition &first = result.definitions.first();
         if (model_)
             model_->documentsModel().openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
     } else if (request.feature == QLatin1String("definition")) {
-        reloadAllowed = false;
         shown = showProjectHover(*languageResultText(request, result));
     } else if (request.feature == QLatin1String("references")) {
         shown = showReferences(result.references);
     } else if (const auto text = languageResultText(request, result)) {
         shown = showProjectHover(*text);
     }
-    if (reloadAllowed && !result.changedFiles.isEmpty()) {
-        // The answering side wrote the edits to disk: show what it wrote,
-        // unless the user typed since the rename's save; then the user decides.
-        if (model_)
-            model_->refreshProjectTree();
-        if (request.revisionAfterSave && model_ && model_->editor().editorRevision != *request.revisionAfterSave) {
-            // The window asks "File Changed on Disk" (Overwrite or Reload).
-            model_->documentsModel().askAboutExternalChange(request.fileURL);
-        } else {
-            takeRenamedFile(request.fileURL);
-        }
-    }
     return shown.then(this, done);
+}
+
+QFuture<void> QuelboACEEditorCoordinator::applyRename(const LanguageRequest &request, const LanguageFeatureResult &result)
+{
+    // The references were found in the text of the request: after an edit
+    // or a switch of file they no longer say where the name stands.
+    const auto current = [this, request] {
+        return model_ && documentLoaded_ && sameFile(loadedURL, request.fileURL) && model_->editor().editorRevision == request.revision;
+    };
+    if (!current()) {
+        if (model_)
+            model_->setErrorMessage(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
+        return QtFuture::makeReadyFuture();
+    }
+    if (!result.ok)
+        return showProjectHover(*languageResultText(request, result));
+    // The open files the rename changes besides the shown one: their kept
+    // sessions in the page take the same edits.
+    QHash<QString, QString> sessionOf; // by the plan's key of the file
+    QJsonArray ids;
+    for (const LanguageDefinition &reference : result.references) {
+        const QUrl url = QUrl::fromLocalFile(reference.filePath);
+        const auto id = pageSessions_.constFind(sessionKey(url));
+        if (id == pageSessions_.constEnd() || sameFile(loadedURL, url) || sessionOf.contains(QuelboRenamePlan::key(url)))
+            continue;
+        sessionOf.insert(QuelboRenamePlan::key(url), *id);
+        ids.append(*id);
+    }
+    const QString script = QStringLiteral("main.session_texts(") + QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)) + u')';
+    return evaluate(script)
+        .then(this,
+              [this, request, result, sessionOf, current](const QuelboEditorResult<QVariant> &texts) -> QFuture<void> {
+                  if (!texts || !current()) {
+                      if (model_)
+                          model_->setErrorMessage(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
+                      return QtFuture::makeReadyFuture();
+                  }
+                  const QVariantMap held = texts->toMap();
+                  QuelboRenamePlan::Input input;
+                  input.symbol = request.renamedSymbol;
+                  input.newName = *request.renameTo;
+                  input.projectURL = model_->projectURL();
+                  input.shownURL = request.fileURL;
+                  input.shownText = request.content;
+                  input.shownReadOnly = !model_->documentsModel().acceptsEdits(request.fileURL);
+                  input.keptText = [&sessionOf, &held](const QString &key) -> std::optional<QString> {
+                      const QVariant text = held.value(sessionOf.value(key));
+                      return text.typeId() == QMetaType::QString ? std::optional<QString>(text.toString()) : std::nullopt;
+                  };
+                  const auto plan = QuelboRenamePlan::make(input, result.references);
+                  if (!plan)
+                      return showProjectHover(plan.error());
+                  // The files first, all or none; the sessions change only after that.
+                  if (const auto written = QuelboProjectReplace::apply(plan->files); !written)
+                      return showProjectHover(QStringLiteral("Nothing was renamed. ") + written.error().description());
+                  const auto editsJson = [](const QList<QuelboUndoEdit> &edits) {
+                      QJsonArray list;
+                      for (const QuelboUndoEdit &edit : edits)
+                          list.append(QJsonArray{double(edit.range.location), double(edit.range.length), edit.replacement});
+                      return list;
+                  };
+                  QJsonObject sessions;
+                  for (const auto &[key, edits] : plan->keptEdits)
+                      sessions.insert(sessionOf.value(key), editsJson(edits));
+                  QJsonObject record{{QStringLiteral("sessions"), sessions}};
+                  if (plan->shownEdits)
+                      record.insert(QStringLiteral("shown"), editsJson(*plan->shownEdits));
+                  const QString summary = plan->summary(input.newName);
+                  return evaluate(QStringLiteral("main.apply_rename_edits('") + QuelboACEPageText::recordArgument(record) + QStringLiteral("')"))
+                      .then(this, [this, summary](const QuelboEditorResult<QVariant> &) { return showProjectHover(summary); })
+                      .unwrap();
+              })
+        .unwrap();
 }
 
 QFuture<void> QuelboACEEditorCoordinator::showProjectHover(const QString &text)

@@ -295,44 +295,49 @@
     post('msg', { rename_requested: { word: encodeText(word || '') } });
   }
 
-  // A text that changed outside the page (a rename wrote the file) comes in
-  // as one undoable edit: each changed line is replaced from its first to
-  // its last changed character, and the caret stays where it was in its line.
-  function takeTextKeepingCaret(text) {
-    var session = editor.getSession();
-    var doc = session.getDocument();
-    var oldLines = doc.getAllLines();
-    var newLines = text.split(/\r\n|\r|\n/);
-    var caret = editor.getCursorPosition();
-    var caretColumn = caret.column;
-    var undo = session.getUndoManager();
-    if (undo && undo.startNewGroup) undo.startNewGroup();
-    if (oldLines.length !== newLines.length) {
-      var lastRow = session.getLength() - 1;
-      session.replace(new Range(0, 0, lastRow, session.getLine(lastRow).length), newLines.join(doc.getNewLineCharacter()));
-    } else {
-      for (var row = 0; row < oldLines.length; row++) {
-        var before = oldLines[row];
-        var after = newLines[row];
-        if (before === after) continue;
-        var start = 0;
-        while (start < before.length && start < after.length && before.charCodeAt(start) === after.charCodeAt(start)) start++;
-        var endBefore = before.length;
-        var endAfter = after.length;
-        while (endBefore > start && endAfter > start && before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)) {
-          endBefore--;
-          endAfter--;
-        }
-        session.replace(new Range(row, start, row, endBefore), after.substring(start, endAfter));
-        if (row === caret.row) {
-          if (caretColumn >= endBefore) caretColumn += endAfter - endBefore;
-          else if (caretColumn > start) caretColumn = Math.min(caretColumn, endAfter);
-        }
-      }
+  // Rename Symbol's edits, each [offset, length, text] in its session's
+  // text: every session takes its own as one undo step, and the shown one
+  // keeps the caret where it was in its line. Nothing changes when one of
+  // the sessions is gone.
+  function applyRenameEdits(payload) {
+    var targets = [];
+    var bySession = payload.sessions || {};
+    for (var id in bySession) {
+      var entry = documentSessions[id];
+      if (!entry || entry.session === editor.getSession()) return false;
+      targets.push({ session: entry.session, edits: bySession[id] });
     }
-    if (undo && undo.startNewGroup) undo.startNewGroup();
-    editor.clearSelection();
-    editor.moveCursorTo(Math.min(caret.row, session.getLength() - 1), caretColumn);
+    if (payload.shown) {
+      if (state.readOnly || editor.getReadOnly()) return false;
+      targets.push({ session: editor.getSession(), edits: payload.shown, shown: true });
+    }
+    targets.forEach(function (target) {
+      var session = target.session;
+      var doc = session.getDocument();
+      var caret = target.shown ? editor.getCursorPosition() : null;
+      var ranges = target.edits.map(function (edit) {
+        return Range.fromPoints(doc.indexToPosition(edit[0]), doc.indexToPosition(edit[0] + edit[1]));
+      });
+      var undo = session.getUndoManager();
+      if (undo && undo.startNewGroup) undo.startNewGroup();
+      for (var i = ranges.length - 1; i >= 0; i--) session.replace(ranges[i], target.edits[i][2]);
+      if (undo && undo.startNewGroup) undo.startNewGroup();
+      if (caret) {
+        editor.clearSelection();
+        editor.moveCursorTo(caret.row, Math.min(caret.column, session.getLine(caret.row).length));
+      }
+    });
+    return true;
+  }
+
+  // The texts of the kept sessions named, by session id.
+  function sessionTexts(ids) {
+    var texts = {};
+    ids.forEach(function (id) {
+      var entry = documentSessions[id];
+      if (entry) texts[id] = entry.session.getValue();
+    });
+    return texts;
   }
 
   // The partial word at pos follows a dot: a member access ("module.na").
@@ -922,16 +927,17 @@
     show_document_session: showDocumentSession,
     take_document_changes: takeDocumentChanges,
     close_document_session: forgetDocumentSession,
-    rename_symbol_to: function (nameBase64) {
+    // The references of the word are asked for in the text as it is now;
+    // the host makes the rename's edits from them.
+    rename_symbol_to: function (nameBase64, wordBase64) {
       var name = decodeText(nameBase64).trim();
-      if (name) postLanguageRequest('rename', { newName: name });
+      if (name) postLanguageRequest('rename', { newName: name, oldName: wordBase64 || '' });
       return !!name;
     },
-    take_text_keeping_caret: function (textBase64) {
-      if (state.readOnly) throw new Error('the document is read-only');
-      takeTextKeepingCaret(decodeText(textBase64));
-      return true;
+    apply_rename_edits: function (payloadBase64) {
+      return applyRenameEdits(decodeRecord(payloadBase64));
     },
+    session_texts: sessionTexts,
     set_keymap: function (payloadBase64) {
       applyKeymap(decodeRecord(payloadBase64).keys);
       return true;

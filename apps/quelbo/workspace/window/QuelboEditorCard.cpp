@@ -140,24 +140,25 @@ void QuelboEditorCard::refresh()
     // button, the previous page) must not stay on a hidden widget.
     const QWidget *focused = window()->focusWidget();
     const bool heldFocus = contentWidget_ && focused && (focused == contentWidget_ || contentWidget_->isAncestorOf(focused));
-    parkWebEditor();
+    parkEditor();
     content_ = next;
     built_ = true;
     if (contentWidget_) {
         column_->removeWidget(contentWidget_);
         contentWidget_->hide();
-        if (contentWidget_ != parkedWebEditor_)
+        if (contentWidget_ != parkedEditor_)
             contentWidget_->deleteLater();
     }
     editorWidget_.clear();
     contentWidget_ = build(next);
     column_->addWidget(contentWidget_, 1);
     if (editorWidget_ && editorWidget_->isHidden())
-        editorWidget_->show(); // the kept web editor, back in place
-    // Another engine's editor took the place: the kept page has no use left.
-    if (parkedWebEditor_ && next.editorPane == QuelboEditorAreaContent::EditorPane::nativeEditor) {
-        parkedWebEditor_->deleteLater();
-        parkedWebEditor_.clear();
+        editorWidget_->show(); // the kept editor, back in place
+    // Another engine's editor took the place: the kept one has no use left.
+    using Pane = QuelboEditorAreaContent::EditorPane;
+    if (parkedEditor_ && (next.editorPane == Pane::nativeEditor || next.editorPane == Pane::webEditor)) {
+        parkedEditor_->deleteLater();
+        parkedEditor_.clear();
     }
     if (heldFocus)
         setFocus(Qt::OtherFocusReason); // the card holds it until the new content can
@@ -166,17 +167,28 @@ void QuelboEditorCard::refresh()
     Q_EMIT contentReplaced();
 }
 
-// The web editor leaving the card's content is kept, hidden, instead of
-// going with it: its page holds an editing session for every open file
-// (caret, scroll, folds, undo), and a new page would start them all afresh.
-void QuelboEditorCard::parkWebEditor()
+// The code editor leaving the card's content is kept, hidden, instead of
+// going with it: it holds an editing session for every open file (caret,
+// scroll, folds, undo), and a new editor would start them all afresh.
+void QuelboEditorCard::parkEditor()
 {
-    if (!editorWidget_ || content_.editorPane != QuelboEditorAreaContent::EditorPane::webEditor)
+    using Pane = QuelboEditorAreaContent::EditorPane;
+    if (!editorWidget_ || (content_.editorPane != Pane::webEditor && content_.editorPane != Pane::nativeEditor))
         return;
     editorWidget_->hide();
     editorWidget_->setParent(this);
-    parkedWebEditor_ = editorWidget_;
+    parkedEditor_ = editorWidget_;
+    parkedPane_ = content_.editorPane;
     editorWidget_.clear();
+}
+
+QWidget *QuelboEditorCard::takeParkedEditor(QuelboEditorAreaContent::EditorPane pane)
+{
+    if (!parkedEditor_ || parkedPane_ != pane)
+        return nullptr;
+    QWidget *kept = parkedEditor_.data();
+    parkedEditor_.clear();
+    return kept;
 }
 
 void QuelboEditorCard::refreshDocumentNotice()
@@ -271,12 +283,15 @@ QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
     QWidget *made = nullptr;
     switch (content.editorPane) {
     case Pane::webEditor:
-        made = parkedWebEditor_ ? parkedWebEditor_.data() : QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
-        parkedWebEditor_.clear();
+        made = takeParkedEditor(Pane::webEditor);
+        if (!made)
+            made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
         editorWidget_ = made;
         break;
     case Pane::nativeEditor:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, session(), ink(), this);
+        made = takeParkedEditor(Pane::nativeEditor);
+        if (!made)
+            made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, session(), ink(), this);
         editorWidget_ = made;
         break;
     case Pane::image:

@@ -17,9 +17,9 @@ class QuelboEditorTabBar;
 // The card in the middle of the window: the tab bar over what the selected
 // tab shows (the welcome view, a comparison pane, the editor, the preview
 // or both side by side). The content is rebuilt only when the decision
-// changes. Both code editors keep their view across text files; the web
-// editor's page also outlives an image, a binary file or a preview shown in
-// its place (it waits hidden), so every file's editing session in it stays.
+// changes. Both code editors keep their view across text files, and outlive
+// an image, a binary file or a preview shown in their place (the editor
+// waits hidden), so every file's editing session in it stays.
 class QuelboEditorCard : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
@@ -49,7 +49,9 @@ private:
     QWidget *editorPane(const QuelboEditorAreaContent &content);
     QWidget *previewPane(const QuelboEditorAreaContent &content);
     bool keepsView(const QuelboEditorAreaContent &next) const;
-    void parkWebEditor();
+    void parkEditor();
+    // The kept editor when it is the one `pane` shows, handed back (once).
+    QWidget *takeParkedEditor(QuelboEditorAreaContent::EditorPane pane);
     // The editor takes the keyboard once the event that changed the card has
     // run: after the user opened a file, or when the replaced content held it.
     void focusEditorSoon();
@@ -64,9 +66,10 @@ private:
     bool built_ = false;
     QPointer<QWidget> contentWidget_;
     QPointer<QWidget> editorWidget_; // the editor inside the content, if any
-    // The web editor while the content shows no editor: hidden, kept for the
-    // next content that shows it again.
-    QPointer<QWidget> parkedWebEditor_;
+    // The code editor while the content shows no editor: hidden, kept for
+    // the next content that shows it again.
+    QPointer<QWidget> parkedEditor_;
+    QuelboEditorAreaContent::EditorPane parkedPane_ = QuelboEditorAreaContent::EditorPane::none;
     std::optional<QUrl> shownFile_;  // the selected file the content was last made for
     QuelboChromeColors paintedInk_; // the card is repainted only when its colours change
 };

@@ -870,16 +870,15 @@ TEST_F(ACEWebViewTest, AKeptSessionShownAgainWrapsAtTheEditorsWidth)
 }
 
 // Rename Symbol asks in the application's dialog, never the page's prompt,
-// and the renamed file comes into the page as one edit that one undo takes
-// back, with the caret where it was.
-TEST_F(ACEWebViewTest, RenameAsksInADialogAndComesInAsOneUndoableEditKeepingTheCaret)
+// starting from the word at the caret.
+TEST_F(ACEWebViewTest, RenameAsksInADialog)
 {
     const QString before = "total = 1\nprint(total)\n\n# keep\nresult = total + 2\n";
     const QUrl url = put(QStringLiteral("rename.py"), before.toUtf8());
     open(url);
     QuelboACEEditorCoordinator *coordinator = view->coordinator();
     page(QStringLiteral("window.__prompts = 0; window.prompt = function () { __prompts++; return null; };"
-                        "window.__renamed = []; main.rename_symbol_to = function (b) { __renamed.push(b); return true; };"
+                        "window.__renamed = []; main.rename_symbol_to = function (b, w) { __renamed.push([b, w]); return true; };"
                         "main.select_line(5, 11)"));
     QStringList asked;
     coordinator->askNewName = [&asked](const QString &word) {
@@ -889,29 +888,137 @@ TEST_F(ACEWebViewTest, RenameAsksInADialogAndComesInAsOneUndoableEditKeepingTheC
     model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("__renamed.length")).toInt() == 1; }, 10000));
     EXPECT_EQ(asked, QStringList{QStringLiteral("total")}) << "the dialog starts from the word at the caret";
-    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(page(QStringLiteral("__renamed[0]")).toString().toLatin1())), QStringLiteral("amount"));
+    const auto decoded = [&](const char *script) {
+        return QString::fromUtf8(QByteArray::fromBase64(page(QString::fromLatin1(script)).toString().toLatin1()));
+    };
+    EXPECT_EQ(decoded("__renamed[0][0]"), QStringLiteral("amount"));
+    EXPECT_EQ(decoded("__renamed[0][1]"), QStringLiteral("total")) << "the old name travels with the request";
     EXPECT_EQ(page(QStringLiteral("__prompts")).toInt(), 0) << "no page prompt";
+    EXPECT_EQ(editorText(), before) << "nothing changes before the references are found";
+}
 
-    // The language server wrote the file; the answer names it.
-    const QString after = "amount = 1\nprint(amount)\n\n# keep\nresult = amount + 2\n";
-    write(QStringLiteral("rename.py"), after.toUtf8());
-    QuelboACEEditorCoordinator::LanguageRequest request;
-    request.feature = QStringLiteral("rename");
-    request.fileURL = url;
-    request.newName = QStringLiteral("amount");
-    request.revisionAfterSave = model->editor().editorRevision;
-    QuelboACEEditorCoordinator::LanguageFeatureResult renamed;
-    renamed.ok = true;
-    renamed.changedFiles = {{url.toLocalFile(), std::nullopt, 3}};
-    await(coordinator->presentLanguageResult(request, renamed));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == after; }, 10000)) << editorText().toStdString();
-    EXPECT_EQ(page(QStringLiteral("var c = ace.edit('editor').getCursorPosition(); c.row + ':' + c.column")).toString(), QStringLiteral("4:10"))
-        << "the caret keeps its place in the renamed word";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000)) << "the renamed text is the saved one";
+// A rename over the shown file, a file open in a kept session of the page
+// and a closed file, made from the references the language server found.
+class ACEWebViewRenameTest : public ACEWebViewTest {
+protected:
+    void SetUp() override
+    {
+        ACEWebViewTest::SetUp();
+        a = put(QStringLiteral("a.py"), QByteArray(aText));
+        b = put(QStringLiteral("b.py"), QByteArray(bText));
+        put(QStringLiteral("c.py"), QByteArray(cText));
+        open(b);
+        ASSERT_TRUE(switchTo(a));
+        page(QStringLiteral("main.select_line(1, 8)")); // "def gre‸et"
+    }
+    bool switchTo(const QUrl &url)
+    {
+        QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+        model->documentsModel().openFile(url);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
+    }
+    // The request as the page forms it for the text shown now.
+    QuelboACEEditorCoordinator::LanguageRequest request()
+    {
+        QuelboACEEditorCoordinator::LanguageRequest asked;
+        asked.feature = QStringLiteral("references");
+        asked.fileURL = a;
+        asked.projectURL = model->projectURL();
+        asked.content = editorText();
+        asked.renamedSymbol = QStringLiteral("greet");
+        asked.renameTo = QStringLiteral("welcome");
+        asked.revision = model->editor().editorRevision;
+        return asked;
+    }
+    void rename(const QuelboACEEditorCoordinator::LanguageRequest &asked, QList<QuelboHelperWire::LanguageDefinition> references)
+    {
+        QuelboACEEditorCoordinator::LanguageFeatureResult found;
+        found.ok = true;
+        found.references = std::move(references);
+        await(view->coordinator()->presentLanguageResult(asked, found));
+    }
+    QuelboHelperWire::LanguageDefinition at(const QString &relative, qint64 line, qint64 column)
+    {
+        return {url(relative).toLocalFile(), std::nullopt, line, column};
+    }
+    QList<QuelboHelperWire::LanguageDefinition> openFileReferences()
+    {
+        return {at("a.py", 1, 5), at("a.py", 4, 7), at("b.py", 1, 15), at("b.py", 2, 1)};
+    }
+    QString caret() { return page(QStringLiteral("var c = ace.edit('editor').getCursorPosition(); c.row + ':' + c.column")).toString(); }
+    bool hasUndo() { return page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool(); }
+    QString hover() { return page(QStringLiteral("document.getElementById('hover').textContent")).toString(); }
 
+    static constexpr const char *aText = "def greet():\n    return 1\n\nprint(greet())\n";
+    static constexpr const char *bText = "from a import greet\ngreet()\n";
+    static constexpr const char *cText = "import a\na.greet()\n";
+    QUrl a, b;
+};
+
+TEST_F(ACEWebViewRenameTest, OpenSessionsChangeAsOneUndoStepAndClosedFilesOnDisk)
+{
+    // Unsaved typing in the shown file: the rename works on the editor's text.
+    QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("var e = ace.edit('editor'); e.session.insert({row: 4, column: 0}, '# unsaved\\n'); main.select_line(1, 8);"));
+    ASSERT_TRUE(reported.wait(10000));
+    reported.clear();
+    rename(request(), openFileReferences() << at("c.py", 2, 3));
+    const QString shownBefore = QString::fromUtf8(aText) + QStringLiteral("# unsaved\n");
+    const QString shownAfter = QStringLiteral("def welcome():\n    return 1\n\nprint(welcome())\n# unsaved\n");
+    EXPECT_EQ(editorText(), shownAfter);
+    EXPECT_EQ(caret(), QStringLiteral("0:7")) << "the caret keeps its place in the name";
+    EXPECT_EQ(hover(), QStringLiteral("Renamed to welcome\n5 edits across 3 files"));
+    EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray(aText)) << "the shown file is edited, not written";
+    EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\nwelcome()\n"));
+    EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray("import a\na.welcome()\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
+    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), shownAfter) << "the edit reached the window";
+    EXPECT_TRUE(model->documents().isDirty);
+
+    reported.clear();
     page(QStringLiteral("ace.edit('editor').undo()"));
-    EXPECT_EQ(editorText(), before) << "one undo takes the whole rename back";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    EXPECT_EQ(editorText(), shownBefore) << "one undo takes the whole rename back, not the typing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
+
+    // The file open in a kept session shows the rename and undoes it in one step too.
+    model->documentsModel().saveSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+    ASSERT_TRUE(switchTo(b));
+    EXPECT_EQ(editorText(), QStringLiteral("from a import welcome\nwelcome()\n"));
+    ASSERT_TRUE(hasUndo()) << "the kept session took the edit; a fresh load has no undo";
+    page(QStringLiteral("ace.edit('editor').undo()"));
+    EXPECT_EQ(editorText(), QString::fromUtf8(bText));
+    EXPECT_FALSE(hasUndo());
+}
+
+TEST_F(ACEWebViewRenameTest, AFailedWriteChangesNothing)
+{
+    // A name as long as a file name may be: the write's temporary file next
+    // to it cannot be made, so its write fails after c.py's succeeded.
+    const QString longName = QString(250, u'n') + QStringLiteral(".py");
+    put(longName, QByteArray(cText));
+    rename(request(), openFileReferences() << at("c.py", 2, 3) << at(longName, 2, 3));
+    EXPECT_TRUE(hover().startsWith(QStringLiteral("Nothing was renamed. ") + longName + u':')) << hover().toStdString();
+    EXPECT_EQ(editorText(), QString::fromUtf8(aText));
+    EXPECT_FALSE(hasUndo());
+    for (const auto &[name, text] : QList<std::pair<QString, const char *>>{{QStringLiteral("b.py"), bText}, {QStringLiteral("c.py"), cText}, {longName, cText}})
+        EXPECT_EQ(read(name), QByteArray(text)) << name.toStdString();
+    ASSERT_TRUE(switchTo(b));
+    EXPECT_EQ(editorText(), QString::fromUtf8(bText));
+    EXPECT_FALSE(hasUndo());
+}
+
+TEST_F(ACEWebViewRenameTest, TypingWhileTheReferencesWereSoughtStopsTheRename)
+{
+    const auto asked = request();
+    QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("ace.edit('editor').session.insert({row: 0, column: 0}, '# new first line\\n')"));
+    ASSERT_TRUE(reported.wait(10000));
+    rename(asked, openFileReferences() << at("c.py", 2, 3));
+    EXPECT_TRUE(model->errorMessage().has_value() && model->errorMessage()->startsWith(QStringLiteral("Nothing was renamed")));
+    EXPECT_EQ(editorText(), QStringLiteral("# new first line\n") + QString::fromUtf8(aText));
+    for (const auto &[name, text] : QList<std::pair<QString, const char *>>{{QStringLiteral("b.py"), bText}, {QStringLiteral("c.py"), cText}})
+        EXPECT_EQ(read(name), QByteArray(text)) << name.toStdString();
 }
 
 // Quick Documentation arrives as Markdown and is drawn as such; nothing in a

@@ -3,7 +3,6 @@
 
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,16 +64,6 @@ TEST(LanguageFeatures, PresentationTexts)
     failed.stderrText = "pyright crashed";
     EXPECT_EQ(Coordinator::languageResultText(hover, failed), "pyright crashed");
 
-    Coordinator::LanguageRequest rename;
-    rename.feature = "rename";
-    Result renamed = answer(true);
-    renamed.changedFiles = {{"/p/a.py", std::nullopt, 3}, {"/p/b.py", std::nullopt, 1}};
-    EXPECT_EQ(Coordinator::languageResultText(rename, renamed), "Renamed to symbol\n4 edits across 2 files");
-    rename.newName = "total";
-    EXPECT_EQ(Coordinator::languageResultText(rename, renamed), "Renamed to total\n4 edits across 2 files");
-    EXPECT_EQ(Coordinator::languageResultText(rename, answer(true)),
-              "No rename edits were returned. The symbol may not be renameable.");
-
     EXPECT_EQ(Coordinator::languageFailureMessage("hover", {"The bundled Pyright language server is unavailable.", true}),
               "Quick Documentation could not be answered.\nThe bundled Pyright language server is unavailable.\n"
               "Install pyright or basedpyright in the project environment, or install Quelbo Helper, to use project language features.");
@@ -102,53 +91,6 @@ TEST_F(EditorModelTest, LanguageRequestsAreFormedFromTheMessage)
     EXPECT_FALSE(request->useHelper) << "the Helper is not running";
     request = Coordinator::languageRequest({{"feature", "hover"}, {"content", "%%%"}}, model.get());
     EXPECT_EQ(request->content, "") << "content that is not Base64 counts as empty";
-}
-
-TEST_F(EditorModelTest, ALateRenameReplyAfterTypingAsksTheUserInsteadOfReloading)
-{
-    const QUrl fileURL = put("a.py", "total = 1\n");
-    openInModel(fileURL);
-    Coordinator coordinator(model.get());
-    Coordinator::LanguageRequest request;
-    request.feature = "rename";
-    request.fileURL = fileURL;
-    request.revisionAfterSave = model->editor().editorRevision;
-    Result renamed = answer(true);
-    renamed.changedFiles = {{fileURL.toLocalFile(), std::nullopt, 2}};
-
-    model->documentsModel().documentTextDidChange(QStringLiteral("total = 12\n"), fileURL); // typed while the answer was on its way
-    coordinator.loadedURL = fileURL;
-    coordinator.presentLanguageResult(request, renamed);
-    EXPECT_EQ(model->documents().externalChangeConfirmationURL, fileURL) << "File Changed on Disk is asked";
-    EXPECT_TRUE(coordinator.loadedURL.has_value()) << "no silent reload over the typing";
-
-    // Without typing since the save, the renamed file is shown again.
-    // The user answers the question.
-    (void)model->documentsModel().externalChangePromptURL();
-    request.revisionAfterSave = model->editor().editorRevision;
-    coordinator.presentLanguageResult(request, renamed);
-    EXPECT_FALSE(model->documents().externalChangeConfirmationURL.has_value());
-    EXPECT_FALSE(coordinator.loadedURL.has_value()) << "the document is loaded again from disk";
-}
-
-TEST_F(EditorModelTest, ARenameWhoseSaveFailsAsksNothing)
-{
-    const QUrl fileURL = put("a.py", "total = 1\n");
-    openInModel(fileURL);
-    model->documentsModel().documentTextDidChange(QStringLiteral("total = 2\n"), fileURL);
-    ASSERT_TRUE(model->documents().isDirty);
-    Coordinator coordinator(model.get()); // no page: the typing cannot be read, so it cannot be saved
-    Coordinator::LanguageRequest request;
-    request.feature = "rename";
-    request.fileURL = fileURL;
-    request.newName = "sum";
-    QSignalSpy finished(&coordinator, &Coordinator::languageRequestFinished);
-    QSignalSpy revisions(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged);
-    coordinator.runProjectLanguageRequest(request);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
-    EXPECT_TRUE(model->errorMessage().has_value()) << "the failed save is reported";
-    EXPECT_EQ(read("a.py"), "total = 1\n") << "no rename ran over unsaved typing";
-    EXPECT_TRUE(model->documents().isDirty);
 }
 
 TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)

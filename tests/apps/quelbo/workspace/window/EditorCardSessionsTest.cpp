@@ -1,8 +1,10 @@
-// The editor card with the real web editor: files shown in its place (an
+// The editor card with the real code editors: files shown in their place (an
 // image, a binary file, a preview) leave every text file's editing session
-// in the page as it was.
+// in the editor as it was.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
@@ -13,6 +15,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -25,6 +28,26 @@ protected:
         QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
         ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
     }
+};
+
+// A file long enough to scroll.
+QByteArray longModule()
+{
+    QByteArray text;
+    for (int i = 1; i <= 400; ++i)
+        text += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    return text;
+}
+
+// The files shown between two looks at a.py, and how each is shown.
+struct ShownBetween {
+    const char *file;
+    QuelboEditorViewMode mode;
+};
+const ShownBetween between[] = {
+    {"logo.png", QuelboEditorViewMode::editor},
+    {"data.bin", QuelboEditorViewMode::editor},
+    {"notes.md", QuelboEditorViewMode::preview},
 };
 
 QByteArray smallPNG()
@@ -43,9 +66,7 @@ QByteArray smallPNG()
 TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFilesCaretScrollAndUndo)
 {
     autoSave = true;
-    QByteArray long_;
-    for (int i = 1; i <= 400; ++i)
-        long_ += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    const QByteArray long_ = longModule();
     write("a.py", long_);
     write("logo.png", smallPNG());
     write("data.bin", QByteArray("\x00\x01\xff\xfe binary", 12));
@@ -75,14 +96,6 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
     const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
 
-    const struct {
-        const char *file;
-        QuelboEditorViewMode mode;
-    } between[] = {
-        {"logo.png", QuelboEditorViewMode::editor},
-        {"data.bin", QuelboEditorViewMode::editor},
-        {"notes.md", QuelboEditorViewMode::preview},
-    };
     for (const auto &other : between) {
         const QUrl otherURL = url(QString::fromLatin1(other.file));
         model->documentsModel().setEditorViewMode(other.mode, otherURL);
@@ -101,4 +114,57 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
     page(QStringLiteral("main.run_commandx('undo')"));
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getValue()")).toString(), QString::fromUtf8(long_))
         << "the edit made before the other files were shown is undone";
+}
+
+TEST_F(EditorCardSessionsTest, TheNativeEditorKeepsTheTextFilesCaretScrollAndUndoAcrossAnImageBinaryOrPreview)
+{
+    autoSave = true;
+    const QByteArray long_ = longModule();
+    write("a.py", long_);
+    write("logo.png", smallPNG());
+    write("data.bin", QByteArray("\x00\x01\xff\xfe binary", 12));
+    write("notes.md", "# Notes\n");
+    auto model = makeSession();
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+    view->resize(1200, 780);
+    view->show();
+    auto *card = view->centreArea()->editorCard();
+    const auto shownEditor = [&] {
+        auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
+        return editor && editor->isVisible() && editor->coordinator().loadedURL == url("a.py")
+                       && editor->textView()->textLength() > 0
+                   ? editor
+                   : nullptr;
+    };
+    model->documentsModel().openFile(url("a.py"));
+    ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no a.py";
+    QuelboCodeEditorWidget *editor = shownEditor();
+    QuelboCodeEditorView *text = editor->textView();
+    const qsizetype line200 = QString::fromUtf8(long_).indexOf(QStringLiteral("value_200 "));
+    text->setSelectedRange({line200, 0});
+    text->typeText(QStringLiteral("edited_"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    text->verticalScrollBar()->setValue(150);
+    const auto caret = text->selectedRange();
+
+    for (const auto &other : between) {
+        const QUrl otherURL = url(QString::fromLatin1(other.file));
+        model->documentsModel().setEditorViewMode(other.mode, otherURL);
+        model->documentsModel().openFile(otherURL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->content().fileURL == otherURL && !shownEditor(); }, 10000)) << other.file;
+        EXPECT_FALSE(qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget())) << other.file << " is shown by another view";
+        model->documentsModel().openFile(url("a.py"));
+        ASSERT_TRUE(QTest::qWaitFor(shownEditor, 10000)) << "back from " << other.file;
+        ASSERT_EQ(shownEditor(), editor) << "the editor that held the documents is back, not a new one";
+        EXPECT_EQ(text->selectedRange(), caret) << other.file;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text->verticalScrollBar()->value() == 150; }, 5000))
+            << other.file << ": scrolled to " << text->verticalScrollBar()->value();
+        EXPECT_TRUE(text->document()->isUndoAvailable()) << other.file;
+    }
+    EXPECT_FALSE(model->errorMessage().has_value()) << "the hidden editor read none of the other files";
+    EXPECT_TRUE(read("a.py").contains("edited_value_200")) << "the switch saved the edit";
+    while (text->document()->isUndoAvailable())
+        text->undo();
+    EXPECT_EQ(text->text(), QString::fromUtf8(long_)) << "the edit made before the other files were shown is undone";
 }
