@@ -186,7 +186,10 @@ TEST(PackageNameSource, FailedDownloadsLeaveTheIndexUnavailableOrKeepTheCachedNa
         writeCache(cached.cacheFile(), "kept\n", 8 * 86400);
         EXPECT_EQ(*cached.index.names(), (QStringList{"kept"}));
         cached.waitForRefresh();
-        EXPECT_EQ(cached.server.requests().size(), 1);
+        // One refresh; the network layer may send its GET once more over a
+        // new connection when the first closes in the middle of the answer.
+        EXPECT_GE(cached.server.requests().size(), 1);
+        EXPECT_LE(cached.server.requests().size(), 2);
         EXPECT_EQ(*cached.index.names(), (QStringList{"kept"}));
         EXPECT_EQ(readFile(cached.cacheFile()), "kept\n");
         EXPECT_FALSE(cached.source->fetch().has_value());
