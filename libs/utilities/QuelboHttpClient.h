@@ -79,7 +79,11 @@ QString quelboHttpErrorMessage(QuelboHttpError error);
 // fulfilled from that loop. Redirects are not followed unless the request
 // allows same-origin ones (a 3xx comes back as its answer); no cookies, no
 // cache, no stored credentials. A connection lost before the body was whole
-// is a failure, never an answer with part of its body.
+// is a failure, never an answer with part of its body; the one exception is
+// Qt's: a chunked body whose connection closes right after its last bytes,
+// before the closing chunk, is sometimes taken as whole. Callers that need a
+// whole body check its end themselves (a digest, a closing tag, a stream's
+// own end marker).
 namespace QuelboHttpClient {
 using Result = std::expected<QuelboHttpResponse, QuelboHttpFailure>;
 

@@ -138,6 +138,8 @@ const QHash<QString, QString> &table()
         {"bubble.left.and.bubble.right", "messages-square"},
         {"circle.fill", "circle"},
         {"clock.arrow.circlepath", "history"},
+        {"clock.badge.questionmark", "clock-fading"},
+        {"doc.badge.ellipsis", "file-diff"},
         {"doc.badge.gearshape", "file-cog"},
         {"doc.badge.plus", "file-plus"},
         {"finder", "folder-open"},

@@ -243,6 +243,11 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::download() const
     const QString text = decoder.decode(result->body);
     if (decoder.hasError())
         return std::unexpected(unavailable());
+    // A page whose end is missing was cut short, even where the connection's
+    // end was taken for the body's: the index always closes its document.
+    const QByteArray tail = result->body.right(64).trimmed().toLower();
+    if (!tail.endsWith("</html>"))
+        return std::unexpected(unavailable());
     QStringList names = parseSimpleIndex(result->body);
     if (names.isEmpty())
         return std::unexpected(unavailable());

@@ -1,10 +1,14 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
+#include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboComparisonPanesRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -17,4 +21,8 @@ void registerWorkspaceSurfaces()
     registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
+    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
+    registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
+    registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
+    registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
 }

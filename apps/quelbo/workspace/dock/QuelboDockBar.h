@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -24,29 +26,4 @@ private:
     Rule rule_;
     QColor ruleColour_;
     QColor fill_ = Qt::transparent;
-};
-
-// One line of text elided in the middle (or at the end) when it does not fit.
-class QuelboElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit QuelboElidedLabel(Qt::TextElideMode mode = Qt::ElideMiddle, QWidget *parent = nullptr);
-
-    void setText(const QString &text);
-    QString text() const { return text_; }
-    void setColour(const QColor &colour);
-    QColor colour() const { return colour_; }
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString text_;
-    QColor colour_;
-    Qt::TextElideMode mode_;
 };

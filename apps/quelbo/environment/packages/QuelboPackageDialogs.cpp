@@ -1,0 +1,280 @@
+#include "QuelboPackageDialogs.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesRules.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kWarning(229, 115, 90);
+
+QFont pointFont(const QFont &base, qreal points, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *iconLabel(const QString &symbol, const QColor &colour, int points, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(QuelboIcons::pixmap(symbol, colour, points, parent->devicePixelRatioF()));
+    label->setFixedSize(points, points);
+    return label;
+}
+
+// The icon, title and one-line subtitle every package dialog opens with.
+QHBoxLayout *titleRow(const QString &symbol, const QString &title, const QString &subtitle, const QuelboChromeColors &ink,
+                      QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(iconLabel(symbol, ink.palette.gold, 22, parent));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(textLabel(title, pointFont(parent->font(), 17, QFont::DemiBold), ink.primaryText(), parent));
+    texts->addWidget(textLabel(subtitle, pointFont(parent->font(), 11.5), ink.secondaryText(), parent));
+    row->addLayout(texts, 1);
+    return row;
+}
+} // namespace
+
+// ---- Install from a repository ---------------------------------------------------------------
+
+QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPackagesController &packages, const QuelboChromeColors &ink,
+                                                                     QWidget *parent)
+    : QDialog(parent)
+    , packages_(packages)
+    , ink_(ink)
+{
+    setWindowTitle(QStringLiteral("Install from Git / VCS"));
+    setFixedSize(520, 330);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    column->addLayout(titleRow(QuelboIcon("arrow.triangle.branch"), QStringLiteral("Install from Git / VCS"),
+                               QStringLiteral("Install a Python package into the current project environment."), ink, this));
+
+    const auto group = [this](const QString &caption) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(5);
+        box->addWidget(textLabel(caption, pointFont(font(), 11, QFont::Medium), ink_.primaryText(), this));
+        return box;
+    };
+    QVBoxLayout *urlGroup = group(QStringLiteral("Repository URL"));
+    repository_ = new QLineEdit(this);
+    repository_->setPlaceholderText(QStringLiteral("https://github.com/owner/project.git"));
+    urlGroup->addWidget(repository_);
+    urlGroup->addWidget(textLabel(QStringLiteral("HTTPS, SSH, git+https or git+ssh URLs are accepted."), pointFont(font(), 10.5),
+                                  ink.tertiaryText(), this));
+    column->addLayout(urlGroup);
+    QVBoxLayout *revisionGroup = group(QStringLiteral("Revision (optional)"));
+    revision_ = new QLineEdit(this);
+    revision_->setPlaceholderText(QStringLiteral("branch, tag or commit"));
+    revisionGroup->addWidget(revision_);
+    column->addLayout(revisionGroup);
+
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setSpacing(6);
+    messageIcon_ = new QLabel(this);
+    messageIcon_->setFixedSize(12, 12);
+    message_ = new QLabel(this);
+    message_->setWordWrap(true);
+    messageRow->addWidget(messageIcon_, 0, Qt::AlignTop);
+    messageRow->addWidget(message_, 1);
+    column->addLayout(messageRow);
+    column->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    install_ = new QPushButton(QStringLiteral("Install"), this);
+    install_->setDefault(true);
+    connect(install_, &QPushButton::clicked, this, &QuelboVersionControlInstallDialog::install);
+    buttons->addWidget(cancel);
+    buttons->addWidget(install_);
+    column->addLayout(buttons);
+
+    const auto enable = [this] { install_->setEnabled(!repository_->text().trimmed().isEmpty()); };
+    connect(repository_, &QLineEdit::textChanged, this, enable);
+    enable();
+    showMessage(std::nullopt);
+}
+
+void QuelboVersionControlInstallDialog::install()
+{
+    // Return reaches here through the default button only while it is enabled.
+    if (!install_->isEnabled())
+        return;
+    const auto refusal = packages_.installPackageFromVersionControl(repository_->text(), revision_->text());
+    if (refusal) {
+        showMessage(refusal);
+        return;
+    }
+    accept();
+}
+
+void QuelboVersionControlInstallDialog::showMessage(const std::optional<QString> &refusal)
+{
+    const QColor colour = refusal ? kWarning : ink_.tertiaryText();
+    messageIcon_->setPixmap(QuelboIcons::pixmap(refusal ? QuelboIcon("exclamationmark.triangle.fill") : QuelboIcon("shield.lefthalf.filled"),
+                                                colour, 12, devicePixelRatioF()));
+    message_->setText(refusal.value_or(QStringLiteral("Only install code you trust. pip may execute the package build system.")));
+    message_->setFont(pointFont(font(), refusal ? 11 : 10.5));
+    QPalette palette = message_->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    message_->setPalette(palette);
+}
+
+// ---- Package sources -----------------------------------------------------------------------------
+
+QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController &packages, const QuelboChromeColors &ink, QWidget *parent)
+    : QDialog(parent)
+    , packages_(packages)
+    , ink_(ink)
+{
+    setWindowTitle(QStringLiteral("Package Sources"));
+    setMinimumSize(590, 390);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->addLayout(titleRow(QuelboIcon("server.rack"), QStringLiteral("Package Sources"),
+                               QStringLiteral("Sources are stored with this project and passed to pip as additional indexes."), ink,
+                               this));
+
+    listBox_ = new QWidget(this);
+    listBox_->setObjectName(QStringLiteral("packageSourceList"));
+    listBox_->setAttribute(Qt::WA_StyledBackground);
+    QColor panel = ink.palette.panel;
+    panel.setAlphaF(0.55);
+    listBox_->setStyleSheet(QStringLiteral("#packageSourceList { background: %1; border: 1px solid %2; border-radius: 7px; }")
+                                .arg(panel.name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
+    list_ = new QVBoxLayout(listBox_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    column->addWidget(listBox_);
+
+    auto *addRow = new QHBoxLayout;
+    addRow->setSpacing(7);
+    field_ = new QLineEdit(this);
+    field_->setPlaceholderText(QStringLiteral("https://packages.example.com/simple"));
+    connect(field_, &QLineEdit::returnPressed, this, &QuelboPackageSourcesDialog::addSource);
+    add_ = new QPushButton(QStringLiteral("Add"), this);
+    add_->setAutoDefault(false);
+    connect(add_, &QPushButton::clicked, this, &QuelboPackageSourcesDialog::addSource);
+    const auto enable = [this] { add_->setEnabled(!field_->text().trimmed().isEmpty()); };
+    connect(field_, &QLineEdit::textChanged, this, enable);
+    enable();
+    addRow->addWidget(field_, 1);
+    addRow->addWidget(add_);
+    column->addLayout(addRow);
+
+    message_ = textLabel({}, pointFont(font(), 10.5), ink.tertiaryText(), this);
+    message_->setWordWrap(true);
+    column->addWidget(message_);
+    column->addStretch(1);
+
+    auto *footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto *done = new QPushButton(QStringLiteral("Done"), this);
+    done->setAutoDefault(false);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(done);
+    column->addLayout(footer);
+
+    rebuildList();
+    message_->setText(QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead."));
+    QPalette palette = message_->palette();
+    palette.setColor(QPalette::WindowText, ink.tertiaryText());
+    message_->setPalette(palette);
+}
+
+QStringList QuelboPackageSourcesDialog::shownSources() const
+{
+    return QStringList{QuelboServicesRules::defaultPackageSource} + packages_.packageRepositories();
+}
+
+void QuelboPackageSourcesDialog::addSource()
+{
+    const auto refusal = packages_.addPackageRepository(field_->text());
+    if (!refusal)
+        field_->clear();
+    message_->setText(refusal.value_or(
+        QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead.")));
+    QPalette palette = message_->palette();
+    palette.setColor(QPalette::WindowText, refusal ? kWarning : ink_.tertiaryText());
+    message_->setPalette(palette);
+    rebuildList();
+}
+
+void QuelboPackageSourcesDialog::rebuildList()
+{
+    while (QLayoutItem *item = list_->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const auto row = [this](const QString &url, bool isDefault) {
+        auto *line = new QWidget(listBox_);
+        line->setFixedHeight(isDefault ? 42 : 34);
+        line->setObjectName(QStringLiteral("packageSourceRow"));
+        line->setAttribute(Qt::WA_StyledBackground);
+        line->setStyleSheet(QStringLiteral("#packageSourceRow { border-bottom: 1px solid %1; }").arg(ink_.hairline().name(QColor::HexArgb)));
+        auto *items = new QHBoxLayout(line);
+        items->setContentsMargins(10, 0, 10, 0);
+        items->setSpacing(8);
+        QLabel *icon = iconLabel(isDefault ? QuelboIcon("checkmark.seal") : QuelboIcon("server.rack"),
+                                 isDefault ? QColor(74, 222, 128) : ink_.secondaryText(), 14, line);
+        icon->setFixedWidth(16);
+        items->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(11);
+        QLabel *address = textLabel(url, mono, ink_.primaryText(), line);
+        address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        address->setText(QFontMetrics(mono).elidedText(url, Qt::ElideMiddle, 440));
+        address->setToolTip(url);
+        texts->addWidget(address);
+        if (isDefault)
+            texts->addWidget(textLabel(QStringLiteral("Default PyPI source"), pointFont(font(), 10), ink_.tertiaryText(), line));
+        items->addLayout(texts, 1);
+        if (!isDefault) {
+            auto *remove = new QToolButton(line);
+            remove->setAutoRaise(true);
+            remove->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("minus.circle.fill"), kWarning, 14, devicePixelRatioF())));
+            remove->setToolTip(QStringLiteral("Remove package source"));
+            remove->setAccessibleName(QStringLiteral("Remove ") + url);
+            remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+            connect(remove, &QToolButton::clicked, this, [this, url] {
+                packages_.removePackageRepository(url);
+                rebuildList();
+            });
+            items->addWidget(remove);
+        }
+        list_->addWidget(line);
+    };
+    row(QuelboServicesRules::defaultPackageSource, true);
+    for (const QString &url : packages_.packageRepositories())
+        row(url, false);
+}

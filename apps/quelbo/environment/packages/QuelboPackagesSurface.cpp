@@ -1,0 +1,520 @@
+#include "QuelboPackagesSurface.h"
+
+#include "QuelboPackageDialogs.h"
+#include "QuelboPackageRows.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using QuelboPackagesSurfaceContent::MenuItem;
+
+namespace {
+QFont pointFont(const QFont &base, qreal points)
+{
+    QFont font = base;
+    font.setPointSizeF(points);
+    return font;
+}
+
+QWidget *hairline(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    return line;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+// Forwards a context-menu request of a row to the surface.
+class QuelboRowMenuFilter final : public QObject {
+public:
+    QuelboRowMenuFilter(QObject *parent, std::function<void(const QPoint &)> open) : QObject(parent), open_(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        open_(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+
+private:
+    std::function<void(const QPoint &)> open_;
+};
+} // namespace
+
+// ---- The chooser of "From Disk…" ------------------------------------------------------------
+
+QuelboPackageSourceChooser::QuelboPackageSourceChooser(QWidget *parent) : QFileDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Install Package From Disk"));
+    // The platform's chooser picks either files or folders; this one takes both.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly, false);
+    setNameFilters({QStringLiteral("Packages and project folders (*)")});
+    setLabelText(QFileDialog::Accept, QStringLiteral("Install"));
+}
+
+void QuelboPackageSourceChooser::accept()
+{
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty() && QFileInfo::exists(chosen.first())) {
+        chosen_ = chosen.first();
+        QDialog::accept();
+        return;
+    }
+    QFileDialog::accept();
+}
+
+// ---- The surface ----------------------------------------------------------------------------
+
+QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: the search row and the status line.
+    auto *header = new QWidget(this);
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(10, 7, 10, 7);
+    headerColumn->setSpacing(5);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(6);
+    searchField_ = new QLineEdit(header);
+    searchField_->setPlaceholderText(QStringLiteral("Search PyPI packages"));
+    searchField_->setFont(pointFont(font(), 11.5));
+    searchField_->setClearButtonEnabled(true);
+    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString &text) { packages().setPackageSearchText(text); });
+    connect(searchField_, &QLineEdit::returnPressed, this, &QuelboPackagesSurface::startPackageSearch);
+    searchButton_ = new QPushButton(header);
+    searchButton_->setDefault(true);
+    searchButton_->setMinimumWidth(76);
+    connect(searchButton_, &QPushButton::clicked, this, &QuelboPackagesSurface::startPackageSearch);
+    searchSpinner_ = new QuelboSpinner(12, searchButton_);
+    searchSpinner_->hide();
+    installMenuButton_ = new QToolButton(header);
+    installMenuButton_->setAutoRaise(true);
+    installMenuButton_->setFixedSize(24, 24);
+    installMenuButton_->setIconSize(QSize(18, 18));
+    installMenuButton_->setPopupMode(QToolButton::InstantPopup);
+    installMenuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    installMenuButton_->setToolTip(QStringLiteral("Install from another source or manage package indexes"));
+    installMenuButton_->setMenu(makeMenu(QuelboPackagesSurfaceContent::installMenu(), {}, installMenuButton_));
+    searchRow->addWidget(searchField_, 1);
+    searchRow->addWidget(searchButton_);
+    searchRow->addWidget(installMenuButton_);
+    headerColumn->addLayout(searchRow);
+    status_ = new QLabel(header);
+    status_->setFont(pointFont(font(), 10.5));
+    status_->setWordWrap(true);
+    // Long pip output stays reachable: the line holds two lines, the
+    // tooltip and a selection the whole text.
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setMaximumHeight(QFontMetrics(status_->font()).lineSpacing() * 2 + 2);
+    headerColumn->addWidget(status_);
+    column->addWidget(header);
+    dividers_.append(hairline(this));
+    column->addWidget(dividers_.last());
+
+    // The list pane: tabs, the column titles and the list.
+    auto *tabRow = new QWidget(this);
+    auto *tabs = new QHBoxLayout(tabRow);
+    tabs->setContentsMargins(13, 0, 13, 0);
+    tabs->setSpacing(14);
+    pypiTab_ = new QuelboUnderlineTabButton(QuelboPackagesTabs::title(QuelboPackagesTab::pypi), QStringLiteral("0"), true, ink(),
+                                            [this] { setSelectedTab(QuelboPackagesTab::pypi); }, tabRow);
+    installedTab_ = new QuelboUnderlineTabButton(QuelboPackagesTabs::title(QuelboPackagesTab::installed), QStringLiteral("0"), false,
+                                                 ink(), [this] { setSelectedTab(QuelboPackagesTab::installed); }, tabRow);
+    tabs->addWidget(pypiTab_);
+    tabs->addWidget(installedTab_);
+    tabs->addStretch(1);
+    column->addWidget(tabRow);
+    dividers_.append(hairline(this));
+    column->addWidget(dividers_.last());
+
+    auto *titles = new QWidget(this);
+    titles->setFixedHeight(21);
+    auto *titleRow = new QHBoxLayout(titles);
+    titleRow->setContentsMargins(13, 0, 13, 0);
+    titleRow->setSpacing(5);
+    columnIcon_ = new QLabel(titles);
+    columnIcon_->setFixedWidth(12);
+    titleRow->addWidget(columnIcon_);
+    const auto title = [&](const QString &text, int width) {
+        auto *label = new QLabel(text, titles);
+        label->setFont(pointFont(font(), 11.5));
+        if (width > 0)
+            label->setFixedWidth(width);
+        columnTitles_.append(label);
+        return label;
+    };
+    titleRow->addWidget(title(QStringLiteral("Package"), 0));
+    titleRow->addStretch(1);
+    titleRow->addSpacing(12);
+    titleRow->addWidget(title(QStringLiteral("Installed"), QuelboPackagesSurfaceContent::versionColumnWidth));
+    titleRow->addSpacing(QuelboPackagesSurfaceContent::versionColumnGap - titleRow->spacing());
+    QLabel *latest = title(QStringLiteral("Latest"), QuelboPackagesSurfaceContent::versionColumnWidth);
+    latest->setToolTip(QStringLiteral("Latest version reported by the project interpreter through pip."));
+    titleRow->addWidget(latest);
+    // The rows' trailing control column, so the titles sit over the versions.
+    titleRow->addSpacing(QuelboPackageRow::trailingWidth);
+    column->addWidget(titles);
+
+    listContent_ = new QWidget;
+    listLayout_ = new QVBoxLayout(listContent_);
+    listLayout_->setContentsMargins(0, 3, 0, 3);
+    listLayout_->setSpacing(0);
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, listContent_, this);
+    scroll->setWidgetResizable(true);
+    column->addWidget(scroll, 1);
+
+    // Bottom bar: the installed count with the environment line, and the updates.
+    dividers_.append(hairline(this));
+    column->addWidget(dividers_.last());
+    auto *bottom = new QWidget(this);
+    bottom->setFixedHeight(25);
+    auto *bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(13, 0, 13, 0);
+    bottomRow->setSpacing(7);
+    summary_ = new QLabel(bottom);
+    summary_->setFont(pointFont(font(), 11));
+    summary_->setMinimumWidth(0);
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    updates_ = new QLabel(bottom);
+    updates_->setFont(pointFont(font(), 11));
+    bottomRow->addWidget(summary_, 1);
+    bottomRow->addSpacing(8);
+    bottomRow->addWidget(updates_);
+    column->addWidget(bottom);
+
+    presentDiskChooser = [this] {
+        auto *chooser = new QuelboPackageSourceChooser(this);
+        chooser->setAttribute(Qt::WA_DeleteOnClose);
+        chooser->setDirectory(model().projectURL().toLocalFile());
+        connect(chooser, &QDialog::accepted, this, [this, chooser] { installFromDisk(chooser->chosenPath()); });
+        chooser->open();
+    };
+
+    refreshOn(packages(), &QuelboPackagesController::changed);
+    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshNow();
+}
+
+QuelboPackagesController &QuelboPackagesSurface::packages() const { return services().packages(); }
+
+void QuelboPackagesSurface::setSelectedTab(QuelboPackagesTab tab)
+{
+    if (selectedTab_ == tab)
+        return;
+    selectedTab_ = tab;
+    refreshNow();
+}
+
+void QuelboPackagesSurface::startPackageSearch()
+{
+    selectedTab_ = QuelboPackagesTab::pypi;
+    packages().searchPackages();
+    refreshNow();
+}
+
+void QuelboPackagesSurface::installFromDisk(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QUrl url = QUrl::fromLocalFile(path);
+    packages().installPackageSource(path, QFileInfo(path).fileName(), url);
+}
+
+QList<QuelboPackageEntry> QuelboPackagesSurface::installedEntries() const
+{
+    const auto &helper = model().helper();
+    return QuelboPackagesSurfaceContent::installedEntries(helper.pythonPackages, helper.installedPackages);
+}
+
+QuelboUnderlineTabButton *QuelboPackagesSurface::tabButton(QuelboPackagesTab tab) const
+{
+    return tab == QuelboPackagesTab::pypi ? pypiTab_ : installedTab_;
+}
+
+QList<QWidget *> QuelboPackagesSurface::listItems() const
+{
+    QList<QWidget *> items;
+    for (int i = 0; i < listLayout_->count(); ++i)
+        if (QWidget *widget = listLayout_->itemAt(i)->widget())
+            items.append(widget);
+    return items;
+}
+
+QuelboActionEmptyState *QuelboPackagesSurface::emptyState() const
+{
+    const QList<QWidget *> items = listItems();
+    return items.size() == 1 ? qobject_cast<QuelboActionEmptyState *>(items.first()) : nullptr;
+}
+
+void QuelboPackagesSurface::trigger(const MenuItem &item, const QString &name)
+{
+    auto &controller = packages();
+    switch (item.kind) {
+    case MenuItem::Kind::showDetails:
+        // An installed row asks for the environment's details, a search row for the index's.
+        controller.selectPackage(name, selectedTab_ == QuelboPackagesTab::installed);
+        break;
+    case MenuItem::Kind::update:
+        if (item.package) {
+            controller.selectPackage(item.package->name, true);
+            controller.updatePackage(*item.package);
+        }
+        break;
+    case MenuItem::Kind::install:
+        controller.selectPackage(name, false);
+        controller.installPackage(name);
+        break;
+    case MenuItem::Kind::refresh:
+        QTimer::singleShot(0, &controller, &QuelboPackagesController::refreshPackages);
+        break;
+    case MenuItem::Kind::openProjectPage:
+        if (item.url)
+            QDesktopServices::openUrl(*item.url);
+        break;
+    case MenuItem::Kind::copyName: {
+        auto *data = new QMimeData;
+        data->setText(name);
+        QGuiApplication::clipboard()->setMimeData(data);
+        break;
+    }
+    case MenuItem::Kind::fromDisk:
+        if (presentDiskChooser)
+            presentDiskChooser();
+        break;
+    case MenuItem::Kind::fromVersionControl:
+    case MenuItem::Kind::packageSources: {
+        // Made afresh each time, so every opening starts with empty fields.
+        QDialog *dialog = item.kind == MenuItem::Kind::fromVersionControl
+                              ? static_cast<QDialog *>(new QuelboVersionControlInstallDialog(controller, ink(), this))
+                              : new QuelboPackageSourcesDialog(controller, ink(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+        break;
+    }
+    case MenuItem::Kind::installedMark:
+    case MenuItem::Kind::separator:
+    case MenuItem::Kind::section:
+        break;
+    }
+}
+
+QMenu *QuelboPackagesSurface::makeMenu(const QList<MenuItem> &items, const QString &name, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QColor iconColour = ink().primaryText();
+    for (const MenuItem &item : items) {
+        if (item.kind == MenuItem::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item.kind == MenuItem::Kind::section) {
+            menu->addSection(item.title);
+            continue;
+        }
+        QAction *action = menu->addAction(item.title);
+        if (!item.symbol.isEmpty())
+            action->setIcon(QIcon(QuelboIcons::pixmap(item.symbol, iconColour, 14, devicePixelRatioF())));
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this, [this, item, name] { trigger(item, name); });
+    }
+    return menu;
+}
+
+void QuelboPackagesSurface::buildList()
+{
+    clearLayout(listLayout_);
+    const auto &state = packages().state();
+    const auto emptyState = [&](const QString &message, const QList<QuelboActionEmptyState::Action> &actions,
+                                const QString &footnote) {
+        auto *empty = new QuelboActionEmptyState(ink(), message, actions, footnote, listContent_);
+        empty->setMinimumHeight(180);
+        listLayout_->addWidget(empty, 1);
+    };
+
+    if (selectedTab_ == QuelboPackagesTab::installed) {
+        const QList<QuelboPackageEntry> entries = installedEntries();
+        if (entries.isEmpty()) {
+            emptyState(packages().environmentStatus(),
+                       {QuelboActionEmptyState::Action(QStringLiteral("Prepare Environment"), std::nullopt,
+                                                       [this] { packages().prepareProjectEnvironment(); }),
+                        QuelboActionEmptyState::Action(QStringLiteral("Refresh Packages"), std::nullopt,
+                                                       [this] {
+                                                           QTimer::singleShot(0, &packages(), &QuelboPackagesController::refreshPackages);
+                                                       })},
+                       QStringLiteral("The project interpreter did not report any installed packages."));
+            return;
+        }
+        for (const QuelboPackageEntry &entry : entries) {
+            const QString name = entry.name;
+            auto *row = new QuelboPackageRow(
+                entry, ink(), QuelboPackagesSurfaceContent::isSelectedPackage(state.selectedPackageName, name),
+                state.updatingPackage && *state.updatingPackage == name, [this, name] { packages().selectPackage(name, true); },
+                [this, name] {
+                    // The selection stays as it is; only the update starts.
+                    if (const auto package = QuelboPackagesSurfaceContent::installedPackage(model().helper().pythonPackages, name))
+                        packages().updatePackage(*package);
+                },
+                listContent_);
+            row->installEventFilter(new QuelboRowMenuFilter(row, [this, entry](const QPoint &at) {
+                QMenu *menu = makeMenu(QuelboPackagesSurfaceContent::installedRowMenu(entry, model().helper().pythonPackages,
+                                                                                      packages().state().updatingPackage),
+                                       entry.name, this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(at);
+            }));
+            listLayout_->addWidget(row);
+        }
+        listLayout_->addStretch(1);
+        return;
+    }
+
+    switch (QuelboPackagesSurfaceContent::searchListState(state.searchingPackages, state.packageSearchResults.isEmpty())) {
+    case QuelboPackagesSurfaceContent::SearchListState::searching: {
+        auto *line = new QWidget(listContent_);
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(14, 14, 14, 14);
+        row->setSpacing(8);
+        row->addWidget(new QuelboSpinner(14, line));
+        auto *text = new QLabel(QStringLiteral("Searching the cached PyPI index\u2026"), line);
+        text->setFont(pointFont(font(), 11));
+        setTextColour(text, ink().secondaryText());
+        row->addWidget(text, 1);
+        listLayout_->addWidget(line);
+        listLayout_->addStretch(1);
+        return;
+    }
+    case QuelboPackagesSurfaceContent::SearchListState::results:
+        for (const auto &result : state.packageSearchResults) {
+            const QString name = result.name;
+            auto *row = new QuelboPackageSearchRow(result, ink(),
+                                                   QuelboPackagesSurfaceContent::isSelectedPackage(state.selectedPackageName, name),
+                                                   [this, name] { packages().selectPackage(name, false); }, listContent_);
+            row->installEventFilter(new QuelboRowMenuFilter(row, [this, result](const QPoint &at) {
+                QMenu *menu = makeMenu(QuelboPackagesSurfaceContent::searchRowMenu(result, model().helper().pythonPackages,
+                                                                                   packages().state().updatingPackage),
+                                       result.name, this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(at);
+            }));
+            listLayout_->addWidget(row);
+        }
+        listLayout_->addStretch(1);
+        return;
+    case QuelboPackagesSurfaceContent::SearchListState::empty: {
+        // A search that could not use the index (no network, say) still
+        // lets the user install the exact name they typed.
+        QList<QuelboActionEmptyState::Action> actions;
+        if (const auto exact = QuelboPackagesSurfaceContent::exactNameInstall(state.packageSearchText, state.packageSearchStatus)) {
+            const QString name = *exact;
+            actions.append(QuelboActionEmptyState::Action(QStringLiteral("Install \u201c") + name + QStringLiteral("\u201d"),
+                                                          std::nullopt, [this, name] {
+                                                              packages().selectPackage(name, false);
+                                                              packages().installPackage(name);
+                                                          }));
+        }
+        emptyState(QStringLiteral("Search PyPI by package name or prefix."), actions,
+                   QStringLiteral("The package-name index is cached locally and reused between searches."));
+        return;
+    }
+    }
+}
+
+void QuelboPackagesSurface::refresh()
+{
+    const auto &state = packages().state();
+    const auto &helper = model().helper();
+
+    if (searchField_->text() != state.packageSearchText)
+        searchField_->setText(state.packageSearchText);
+    searchButton_->setEnabled(QuelboPackagesSurfaceContent::searchEnabled(state.packageSearchText, state.searchingPackages));
+    searchButton_->setText(state.searchingPackages ? QString() : QStringLiteral("Search"));
+    searchButton_->setIcon(state.searchingPackages
+                               ? QIcon()
+                               : QIcon(QuelboIcons::pixmap(QuelboIcon("magnifyingglass"), palette().color(QPalette::ButtonText), 12,
+                                                           devicePixelRatioF())));
+    searchSpinner_->setVisible(state.searchingPackages);
+    searchSpinner_->move((searchButton_->width() - searchSpinner_->width()) / 2,
+                         (searchButton_->height() - searchSpinner_->height()) / 2);
+
+    status_->setVisible(!state.packageSearchStatus.isEmpty());
+    status_->setText(state.packageSearchStatus);
+    status_->setToolTip(state.packageSearchStatus);
+    setTextColour(status_, QuelboPackagesSurfaceContent::statusIsWarning(state.searchingPackages, state.packageSearchResults.isEmpty())
+                               ? QColor(229, 115, 90)
+                               : ink().secondaryText());
+
+    pypiTab_->setSelected(selectedTab_ == QuelboPackagesTab::pypi);
+    installedTab_->setSelected(selectedTab_ == QuelboPackagesTab::installed);
+    pypiTab_->setBadge(QString::number(state.packageSearchResults.size()));
+    installedTab_->setBadge(QString::number(installedEntries().size()));
+
+    summary_->setText(QuelboPackagesSurfaceContent::summaryText(int(helper.installedPackages.size()), packages().environmentStatus()));
+    summary_->setToolTip(summary_->text());
+    const int updates = QuelboPackagesSurfaceContent::availableUpdateCount(helper.pythonPackages);
+    updates_->setText(QuelboPackagesSurfaceContent::updatesText(updates));
+    setTextColour(updates_, updates < 1 ? ink().tertiaryText() : ink().palette.gold);
+
+    applyColors();
+    buildList();
+}
+
+void QuelboPackagesSurface::applyColors()
+{
+    for (QWidget *line : std::as_const(dividers_))
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink().hairline().name(QColor::HexArgb)));
+    for (QLabel *title : std::as_const(columnTitles_))
+        setTextColour(title, ink().secondaryText());
+    setTextColour(summary_, ink().secondaryText());
+    columnIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox"), ink().secondaryText(), 12, devicePixelRatioF()));
+    installMenuButton_->setIcon(
+        QIcon(QuelboIcons::pixmap(QuelboIcon("ellipsis.circle"), ink().secondaryText(), 18, devicePixelRatioF())));
+    pypiTab_->setColors(ink());
+    installedTab_->setColors(ink());
+}
+
+void registerPackagesSurface(QuelboWorkspaceSurfaceFactories &factories)
+{
+    factories.resultsSurfaces[QuelboResultsSurface::packages] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+                                                                   QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+        return new QuelboPackagesSurface(session, parent);
+    };
+}

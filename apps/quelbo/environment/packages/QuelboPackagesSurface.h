@@ -1,0 +1,104 @@
+#pragma once
+
+#include "QuelboPackagesSurfaceContent.h"
+
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
+
+#include <QFileDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QuelboActionEmptyState;
+class QuelboPackagesController;
+class QuelboSpinner;
+class QuelboUnderlineTabButton;
+
+// The chooser of "From Disk…": one file (a wheel or an sdist) or one
+// project folder. Opening a folder with a double click enters it; choosing
+// it with the button installs it.
+class QuelboPackageSourceChooser : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit QuelboPackageSourceChooser(QWidget *parent = nullptr);
+    // The chosen file or folder once accepted.
+    QString chosenPath() const { return chosen_; }
+
+public Q_SLOTS:
+    void accept() override;
+
+private:
+    QString chosen_;
+};
+
+// The packages tool of a project window: search the package index, list
+// the packages of the project's environment with their latest versions,
+// and install from the index, a file or folder on disk, a repository, or
+// manage the extra package sources. Everything it shows is the packages
+// controller's and the Helper status model's state; every action is one
+// call of the controller. Its own state is the selected tab only.
+class QuelboPackagesSurface : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    explicit QuelboPackagesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+
+    QuelboPackagesTab selectedTab() const { return selectedTab_; }
+    void setSelectedTab(QuelboPackagesTab tab);
+    // Search button and Return in the field alike: shows the index results and searches.
+    void startPackageSearch();
+    // Installs a chosen wheel, sdist or project folder.
+    void installFromDisk(const QString &path);
+    // Runs one menu entry of a row or of the install menu.
+    void trigger(const QuelboPackagesSurfaceContent::MenuItem &item, const QString &name);
+    // The installed entries the Installed tab lists.
+    QList<QuelboPackageEntry> installedEntries() const;
+
+    QLineEdit *searchField() const { return searchField_; }
+    QPushButton *searchButton() const { return searchButton_; }
+    QToolButton *installMenuButton() const { return installMenuButton_; }
+    QLabel *statusLabel() const { return status_; }
+    QuelboUnderlineTabButton *tabButton(QuelboPackagesTab tab) const;
+    QLabel *summaryLabel() const { return summary_; }
+    QLabel *updatesLabel() const { return updates_; }
+    // The rows, the searching line or the empty state of the shown list.
+    QList<QWidget *> listItems() const;
+    QuelboActionEmptyState *emptyState() const;
+    // A menu of the given entries acting on `name` (rows) or on the surface.
+    QMenu *makeMenu(const QList<QuelboPackagesSurfaceContent::MenuItem> &items, const QString &name, QWidget *parent);
+
+    // Opens the disk chooser; tests replace it.
+    std::function<void()> presentDiskChooser;
+
+protected:
+    void refresh() override;
+
+private:
+    QuelboPackagesController &packages() const;
+    void buildList();
+    void applyColors();
+
+    QuelboPackagesTab selectedTab_ = QuelboPackagesTab::pypi;
+    QLineEdit *searchField_;
+    QPushButton *searchButton_;
+    QuelboSpinner *searchSpinner_;
+    QToolButton *installMenuButton_;
+    QLabel *status_;
+    QList<QWidget *> dividers_;
+    QuelboUnderlineTabButton *pypiTab_;
+    QuelboUnderlineTabButton *installedTab_;
+    QList<QLabel *> columnTitles_;
+    QLabel *columnIcon_;
+    QWidget *listContent_;
+    QVBoxLayout *listLayout_;
+    QLabel *summary_;
+    QLabel *updates_;
+};
+
+class QuelboWorkspaceSurfaceFactories;
+// Puts the packages surface in the window's results dock.
+void registerPackagesSurface(QuelboWorkspaceSurfaceFactories &factories);

@@ -1,0 +1,161 @@
+#include "QuelboCommitChangeRow.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/panels/QuelboFileSymbolName.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr qreal listInset = 5;   // the row's rounded shape within the list
+constexpr qreal rowPadding = 6;  // the row's content within its shape
+constexpr qreal spacing = 5;
+constexpr qreal leadingWidth = 14;
+
+const QColor includedGreen(74, 222, 128);
+
+QString withoutTrailingSlash(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return trimmed;
+}
+} // namespace
+
+QString QuelboCommitChangeRow::gitStatusLabel(const QString &status)
+{
+    if (GitChange{status, {}, {}}.isConflicted())
+        return QStringLiteral("Conflict");
+    if (status == QLatin1String("??"))
+        return QStringLiteral("Untracked");
+    if (status.contains(u'A'))
+        return QStringLiteral("Added");
+    if (status.contains(u'D'))
+        return QStringLiteral("Deleted");
+    if (status.contains(u'R'))
+        return QStringLiteral("Renamed");
+    if (status.contains(u'M'))
+        return QStringLiteral("Modified");
+    return status.trimmed();
+}
+
+bool QuelboCommitChangeRow::isFolder(const GitChange &change) { return change.path.endsWith(u'/'); }
+
+QUrl QuelboCommitChangeRow::fileURL(const QUrl &projectURL, const GitChange &change)
+{
+    return QUrl::fromLocalFile(QDir(projectURL.toLocalFile()).filePath(change.path));
+}
+
+QString QuelboCommitChangeRow::displayName(const GitChange &change)
+{
+    const QString path = withoutTrailingSlash(change.path);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString QuelboCommitChangeRow::symbolName(const GitChange &change)
+{
+    if (isFolder(change))
+        return QuelboIcon("folder");
+    return fileSymbolName(QUrl::fromLocalFile(QStringLiteral("/") + change.path));
+}
+
+QString QuelboCommitChangeRow::helpText(const GitChange &change, bool exists)
+{
+    QString text = change.status + QStringLiteral(" \u00B7 ") + change.path;
+    if (change.originalPath)
+        text += QStringLiteral(" (from ") + *change.originalPath + QStringLiteral(")");
+    if (change.isConflicted())
+        text += QStringLiteral(" \u00B7 resolve before committing");
+    if (!exists)
+        text += QStringLiteral(" \u00B7 deleted");
+    return text;
+}
+
+bool QuelboCommitChangeRow::isSelectedDocument(const GitChange &change, const QUrl &fileURL, const std::optional<QUrl> &selectedFileURL)
+{
+    if (isFolder(change) || !selectedFileURL)
+        return false;
+    return QDir::cleanPath(fileURL.toLocalFile()) == QDir::cleanPath(selectedFileURL->toLocalFile());
+}
+
+QuelboCommitChangeRow::IconTone QuelboCommitChangeRow::iconTone(const GitChange &change, bool selected)
+{
+    if (selected)
+        return IconTone::gold;
+    if (!isFolder(change) && QFileInfo(change.path).suffix().compare(QLatin1String("py"), Qt::CaseInsensitive) == 0)
+        return IconTone::softGold;
+    return IconTone::secondary;
+}
+
+QRectF QuelboCommitChangeRow::rowShape(const QRectF &listRow) { return listRow.adjusted(listInset, 0, -listInset, 0); }
+
+QRectF QuelboCommitChangeRow::leadingBox(const QRectF &listRow)
+{
+    const QRectF shape = rowShape(listRow);
+    return QRectF(shape.left() + rowPadding, shape.top(), leadingWidth, shape.height());
+}
+
+QRectF QuelboCommitChangeRow::labelArea(const QRectF &listRow)
+{
+    const QRectF shape = rowShape(listRow);
+    const qreal left = leadingBox(listRow).right() + spacing;
+    return QRectF(left, shape.top(), shape.right() - rowPadding - left, shape.height());
+}
+
+void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, const QRectF &listRow, const Look &look,
+                                  const QuelboChromeColors &ink)
+{
+    using namespace QuelboPanelRowPainting;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = rowShape(listRow);
+    if (look.selected)
+        paintSelection(painter, shape, ink, 5);
+    else if (look.hovered)
+        QuelboChromePainting::fillRounded(painter, shape, 5, ink.hoverFill());
+
+    const QColor gold = ink.palette.gold;
+    const QColor text = look.selected ? strongText(ink) : ink.primaryText();
+    const QRectF leading = leadingBox(listRow);
+    if (look.change.isConflicted()) {
+        paintSymbol(painter, device, leading, QuelboIcon("exclamationmark.triangle.fill"), gold, 11);
+    } else {
+        QStyleOptionButton box;
+        const int side = 13;
+        box.rect = QRect(qRound(leading.center().x() - side / 2.0), qRound(leading.center().y() - side / 2.0), side, side);
+        box.state = (look.included ? QStyle::State_On : QStyle::State_Off) | (look.busy ? QStyle::State_None : QStyle::State_Enabled);
+        box.palette = device ? device->palette() : QApplication::palette();
+        QStyle *style = device ? device->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, device);
+    }
+
+    const QRectF label = labelArea(listRow);
+    const bool enabled = !isFolder(look.change) && look.exists;
+    painter.setOpacity(enabled ? 1.0 : 0.6);
+    QColor iconColour = ink.secondaryText();
+    switch (iconTone(look.change, look.selected)) {
+    case IconTone::gold: iconColour = gold; break;
+    case IconTone::softGold: iconColour = QuelboChromeColors::withOpacity(gold, 0.8); break;
+    case IconTone::secondary: break;
+    }
+    const QRectF icon(label.left(), label.top(), 14, label.height());
+    paintSymbol(painter, device, icon, symbolName(look.change), iconColour, 11);
+
+    const QFont statusFont = QuelboChromePainting::font(10.5, QFont::Normal, true);
+    const QString status = gitStatusLabel(look.change.status);
+    const qreal statusWidth = textWidth(status, statusFont);
+    const QRectF statusBox(label.right() - statusWidth, label.top(), statusWidth, label.height());
+    paintText(painter, statusBox, status, statusFont, look.included ? includedGreen : gold, Qt::ElideNone);
+
+    const qreal nameLeft = icon.right() + spacing;
+    const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, statusBox.left() - 6 - nameLeft), label.height());
+    paintText(painter, nameBox, displayName(look.change), QuelboChromePainting::font(11.5), text, Qt::ElideMiddle);
+    painter.restore();
+}

@@ -1,0 +1,455 @@
+#include "QuelboCommitPanel.h"
+
+#include "QuelboCommitChangeRow.h"
+#include "QuelboConflictBanner.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString notARepository = QStringLiteral("Not a Git repository");
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+// The message box: a faint rounded field with a hairline around it.
+class MessageFrame : public QWidget {
+public:
+    MessageFrame(const QuelboChromeColors &ink, QWidget *parent)
+        : QWidget(parent)
+        , ink_(ink)
+    {
+    }
+    void setColors(const QuelboChromeColors &ink)
+    {
+        ink_ = ink;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.primaryText(), 0.14 / 0.88), 1));
+        painter.setBrush(QuelboChromeColors::withOpacity(ink_.primaryText(), 0.025 / 0.88));
+        painter.drawRoundedRect(box, 8, 8);
+    }
+
+private:
+    QuelboChromeColors ink_;
+};
+} // namespace
+
+QuelboCommitPanel::MainArea QuelboCommitPanel::mainArea(bool hasChanges, bool amend, const QString &gitStatus)
+{
+    if (hasChanges || amend)
+        return MainArea::commitForm;
+    return gitStatus == notARepository ? MainArea::notARepository : MainArea::clean;
+}
+
+QList<QuelboCommitPanel::GitChange> QuelboCommitPanel::stageableChanges(const QList<GitChange> &changes)
+{
+    QList<GitChange> stageable;
+    for (const GitChange &change : changes)
+        if (!change.isConflicted())
+            stageable << change;
+    return stageable;
+}
+
+bool QuelboCommitPanel::allIncluded(const QList<GitChange> &changes, const QSet<QString> &selected)
+{
+    const QList<GitChange> stageable = stageableChanges(changes);
+    if (stageable.isEmpty())
+        return false;
+    for (const GitChange &change : stageable)
+        if (!selected.contains(change.path))
+            return false;
+    return true;
+}
+
+QString QuelboCommitPanel::counterText(int selected, int stageable)
+{
+    return QString::number(selected) + QLatin1Char('/') + QString::number(stageable);
+}
+
+bool QuelboCommitPanel::canCommit(bool busy, bool hasConflicts, const QString &message, bool amend, int selectedCount)
+{
+    return !busy && !hasConflicts && !message.trimmed().isEmpty() && (amend || selectedCount > 0);
+}
+
+QuelboCommitPanel::QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    banner_ = new QuelboConflictBanner(session, this);
+    column->addWidget(banner_);
+    stack_ = new QStackedWidget(this);
+    emptyPage_ = new QWidget(stack_);
+    auto *emptyColumn = new QVBoxLayout(emptyPage_);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(emptyPage_);
+    commitPage_ = new QWidget(stack_);
+    buildCommitArea(commitPage_);
+    stack_->addWidget(commitPage_);
+    column->addWidget(stack_, 1);
+
+    refreshOn(model().gitModel(), &QuelboGitModel::changed);
+    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshOnWorkspaceChanges();
+    refreshNow();
+}
+
+QuelboCommitPanel::~QuelboCommitPanel()
+{
+    if (confirmation_)
+        confirmation_->deleteLater();
+}
+
+void QuelboCommitPanel::buildCommitArea(QWidget *page)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 3, 0, 3);
+    column->setSpacing(0);
+    const QPointer<QuelboCommitPanel> self(this);
+
+    auto *header = new QWidget(page);
+    header->setFixedHeight(21);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(11, 0, 11, 0);
+    headerRow->setSpacing(5);
+    includeAll_ = new QCheckBox(header);
+    includeAll_->setAccessibleName(QStringLiteral("Include all changed files"));
+    connect(includeAll_, &QCheckBox::clicked, this, [self](bool on) {
+        if (self)
+            self->services().workingTree().selectAllGitChanges(on);
+    });
+    headerRow->addWidget(includeAll_);
+    branchIcon_ = new QLabel(header);
+    headerRow->addWidget(branchIcon_);
+    status_ = new QLabel(header);
+    status_->setFont(QuelboChromePainting::font(11.5));
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerRow->addWidget(status_, 1);
+    headerRow->addSpacing(4);
+    counter_ = new QLabel(header);
+    counter_->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
+    headerRow->addWidget(counter_);
+    column->addWidget(header);
+
+    list_ = new QuelboPanelListView(QuelboCommitChangeRow::height,
+                                    [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); }, page);
+    list_->setTooltips([this](int row, const QPoint &) { return rowHelp(row); });
+    list_->setAccessibleTexts([this](int row) { return row < changes_.size() ? changes_[row].path : QString(); });
+    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &position) { pressRow(row, position); });
+    connect(list_, &QuelboPanelListView::rowContextMenuRequested, this,
+            [this](int row, const QPoint &position) { openRowMenu(row, position); });
+    column->addWidget(list_, 1);
+
+    auto *form = new QWidget(page);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(8, 8, 8, 0);
+    formColumn->setSpacing(5);
+    messageBox_ = new MessageFrame(ink(), form);
+    // Room for three lines; the change list above takes what is left.
+    messageBox_->setFixedHeight(64);
+    auto *messageLayout = new QVBoxLayout(messageBox_);
+    messageLayout->setContentsMargins(8 + 1, 7, 8 + 1, 7);
+    message_ = new QPlainTextEdit(messageBox_);
+    message_->setFont(QuelboChromePainting::font(10.5));
+    message_->setFrameShape(QFrame::NoFrame);
+    message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    message_->viewport()->setAutoFillBackground(false);
+    message_->setAutoFillBackground(false);
+    message_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    message_->document()->setDocumentMargin(0);
+    message_->setTabChangesFocus(true);
+    message_->installEventFilter(this);
+    connect(message_, &QPlainTextEdit::textChanged, this, [self] {
+        if (!self)
+            return;
+        const QString text = self->message_->toPlainText();
+        if (text != self->model().git().gitCommitMessage)
+            self->services().workingTree().setGitCommitMessage(text);
+        self->updatePlaceholder();
+    });
+    messageLayout->addWidget(message_);
+    placeholder_ = new QLabel(QStringLiteral("Commit Message"), messageBox_);
+    placeholder_->setFont(QuelboChromePainting::font(10.5));
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeholder_->move(8 + 5, 8);
+    placeholder_->adjustSize();
+    formColumn->addWidget(messageBox_);
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    amend_ = new QCheckBox(QStringLiteral("Amend"), form);
+    amend_->setFont(QuelboChromePainting::font(10.5));
+    connect(amend_, &QCheckBox::clicked, this, [self](bool on) {
+        if (self)
+            self->services().workingTree().setGitAmend(on);
+    });
+    controls->addWidget(amend_);
+    controls->addStretch(1);
+    push_ = new QPushButton(QStringLiteral("Push"), form);
+    push_->setFont(QuelboChromePainting::font(10.5));
+    connect(push_, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->push();
+    });
+    controls->addWidget(push_);
+    commit_ = new QPushButton(QStringLiteral("Commit"), form);
+    commit_->setFont(QuelboChromePainting::font(10.5, QFont::Medium));
+    commit_->setDefault(true);
+    connect(commit_, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->services().git().commitGitChanges();
+    });
+    controls->addWidget(commit_);
+    formColumn->addLayout(controls);
+
+    auto *statusLine = new QHBoxLayout;
+    statusLine->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new QuelboSpinner(12, form);
+    statusLine->addWidget(spinner_);
+    conflictNote_ = new QLabel(QStringLiteral("Resolve conflicts before committing."), form);
+    conflictNote_->setFont(QuelboChromePainting::font(10.5, QFont::Medium));
+    statusLine->addWidget(conflictNote_);
+    statusLine->addStretch(1);
+    formColumn->addLayout(statusLine);
+    column->addWidget(form);
+}
+
+void QuelboCommitPanel::push() { services().git().pushGit(); }
+
+void QuelboCommitPanel::showEmptyState(MainArea area)
+{
+    const QString message = model().git().gitStatus;
+    if (emptyState_ && emptyStateArea_ == area && emptyStateMessage_ == message)
+        return;
+    emptyStateArea_ = area;
+    emptyStateMessage_ = message;
+    clearLayout(emptyPage_->layout());
+    const QPointer<QuelboCommitPanel> self(this);
+    QList<QuelboActionEmptyState::Action> actions;
+    std::optional<QString> footnote;
+    if (area == MainArea::notARepository) {
+        actions << QuelboActionEmptyState::Action(QStringLiteral("Start a local repository"), std::nullopt, [self] {
+            if (self)
+                self->services().git().initializeGitRepository();
+        });
+    } else {
+        actions << QuelboActionEmptyState::Action(QStringLiteral("Push"), std::nullopt, [self] {
+            if (self)
+                self->push();
+        });
+        actions << QuelboActionEmptyState::Action(QStringLiteral("Amend last commit"), std::nullopt, [self] {
+            if (self)
+                self->services().workingTree().setGitAmend(true);
+        });
+        footnote = QStringLiteral("Files you change appear here, ready to be committed.");
+    }
+    emptyState_ = new QuelboActionEmptyState(ink(), message, actions, footnote, emptyPage_);
+    emptyPage_->layout()->addWidget(emptyState_);
+}
+
+void QuelboCommitPanel::refresh()
+{
+    const auto &git = model().git();
+    changes_ = services().workingTree().gitChanges();
+    const bool busy = git.gitOperationInProgress;
+    const bool conflicts = !git.gitConflictPaths.isEmpty();
+
+    banner_->setVisible(conflicts);
+    shownArea_ = mainArea(!changes_.isEmpty(), git.gitAmend, git.gitStatus);
+    if (shownArea_ != MainArea::commitForm) {
+        showEmptyState(shownArea_);
+        stack_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    emptyStateArea_.reset();
+    stack_->setCurrentWidget(commitPage_);
+
+    const int stageable = stageableChanges(changes_).size();
+    includeAll_->setChecked(allIncluded(changes_, git.selectedGitPaths));
+    includeAll_->setToolTip(git.selectedGitPaths.isEmpty() ? QStringLiteral("Select all") : QStringLiteral("Clear selection"));
+    branchIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("arrow.triangle.branch"), ink().secondaryText(), 11, devicePixelRatioF()));
+    status_->setText(status_->fontMetrics().elidedText(git.gitStatus, Qt::ElideRight, status_->width()));
+    status_->setToolTip(git.gitStatus);
+    setTextColour(status_, ink().secondaryText());
+    counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
+    setTextColour(counter_, ink().secondaryText());
+
+    list_->setRowCount(changes_.size());
+    list_->viewport()->update();
+
+    static_cast<MessageFrame *>(messageBox_)->setColors(ink());
+    if (message_->toPlainText() != git.gitCommitMessage)
+        message_->setPlainText(git.gitCommitMessage);
+    setTextColour(message_, ink().primaryText());
+    setTextColour(placeholder_, ink().secondaryText());
+    updatePlaceholder();
+    amend_->setChecked(git.gitAmend);
+    setTextColour(amend_, ink().primaryText());
+    push_->setEnabled(!busy);
+    commit_->setText(git.gitAmend ? QStringLiteral("Amend") : QStringLiteral("Commit"));
+    // The prominent button: filled with the accent while it can be pressed.
+    QPalette prominent = push_->palette();
+    prominent.setColor(QPalette::Active, QPalette::Button, ink().palette.blue);
+    prominent.setColor(QPalette::Inactive, QPalette::Button, ink().palette.blue);
+    prominent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
+    prominent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
+    commit_->setPalette(prominent);
+    commit_->setEnabled(canCommit(busy, conflicts, git.gitCommitMessage, git.gitAmend, git.selectedGitPaths.size()));
+    spinner_->setVisible(busy);
+    conflictNote_->setVisible(!busy && conflicts);
+    setTextColour(conflictNote_, ink().palette.gold);
+}
+
+void QuelboCommitPanel::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    scheduleRefresh(); // the status line is cut to the new width
+}
+
+void QuelboCommitPanel::updatePlaceholder()
+{
+    placeholder_->setVisible(message_->toPlainText().isEmpty() && !messageFocused_);
+}
+
+bool QuelboCommitPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == message_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        messageFocused_ = event->type() == QEvent::FocusIn;
+        updatePlaceholder();
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
+}
+
+void QuelboCommitPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered)
+{
+    if (row < 0 || row >= changes_.size())
+        return;
+    const auto &git = model().git();
+    QuelboCommitChangeRow::Look look;
+    look.change = changes_[row];
+    const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), look.change);
+    look.exists = QFileInfo::exists(url.toLocalFile());
+    look.selected = QuelboCommitChangeRow::isSelectedDocument(look.change, url, model().documents().selectedFileURL);
+    look.included = git.selectedGitPaths.contains(look.change.path);
+    look.busy = git.gitOperationInProgress;
+    look.hovered = hovered;
+    QuelboCommitChangeRow::paint(painter, list_->viewport(), rect, look, ink());
+}
+
+QString QuelboCommitPanel::rowHelp(int row) const
+{
+    if (row < 0 || row >= changes_.size())
+        return {};
+    const GitChange &change = changes_[row];
+    const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), change);
+    return QuelboCommitChangeRow::helpText(change, QFileInfo::exists(url.toLocalFile()));
+}
+
+void QuelboCommitPanel::pressRow(int row, const QPoint &position)
+{
+    if (row < 0 || row >= changes_.size())
+        return;
+    const GitChange change = changes_[row];
+    const QRectF rowRect = list_->rowRect(row);
+    const auto &git = model().git();
+    if (QuelboCommitChangeRow::leadingBox(rowRect).contains(position)) {
+        // The checkbox; a conflict has none and can never be included.
+        if (change.isConflicted() || git.gitOperationInProgress)
+            return;
+        services().workingTree().setGitPathSelected(change.path, !git.selectedGitPaths.contains(change.path));
+        return;
+    }
+    if (!QuelboCommitChangeRow::labelArea(rowRect).contains(position))
+        return;
+    const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), change);
+    if (QuelboCommitChangeRow::isFolder(change) || !QFileInfo::exists(url.toLocalFile()))
+        return;
+    services().workingTree().showWorkingTreeDiff(change);
+}
+
+void QuelboCommitPanel::openRowMenu(int row, const QPoint &globalPosition)
+{
+    if (row < 0 || row >= changes_.size())
+        return;
+    const GitChange change = changes_[row];
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *discard = menu->addAction(QStringLiteral("Discard Changes\u2026"));
+    discard->setEnabled(!model().git().gitOperationInProgress);
+    const QPointer<QuelboCommitPanel> self(this);
+    connect(discard, &QAction::triggered, this, [self, change] {
+        if (self)
+            self->askToDiscard(change);
+    });
+    menu->popup(globalPosition);
+}
+
+void QuelboCommitPanel::askToDiscard(const GitChange &change)
+{
+    if (confirmation_)
+        return;
+    discardCandidate_ = change;
+    auto *box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Discard Changes?"));
+    box->setText(box->windowTitle());
+    box->setInformativeText(QStringLiteral("Discard all local changes to ") + change.path + QStringLiteral("? This action cannot be undone."));
+    QPushButton *discard = box->addButton(QStringLiteral("Discard Changes"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    const QPointer<QuelboCommitPanel> self(this);
+    connect(discard, &QPushButton::clicked, this, [self] {
+        if (!self || !self->discardCandidate_)
+            return;
+        const GitChange chosen = *std::exchange(self->discardCandidate_, std::nullopt);
+        self->services().git().discardGitChanges(chosen);
+    });
+    // Any other way the alert closes forgets the candidate as well.
+    connect(box, &QObject::destroyed, this, [self] {
+        if (self)
+            self->discardCandidate_.reset();
+    });
+    QuelboAlertLayout::giveRoom(*box);
+    QuelboAlertLayout::keepReturnOffDestructive(*box);
+    confirmation_ = box;
+    box->open();
+}

@@ -1,0 +1,171 @@
+#include "QuelboConflictBanner.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int listMaximumHeight = 120;
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+QString QuelboConflictBanner::title(std::optional<QuelboGitConflictOperation> operation)
+{
+    return operation == QuelboGitConflictOperation::rebase ? QStringLiteral("Rebase conflicts") : QStringLiteral("Merge conflicts");
+}
+
+std::optional<QString> QuelboConflictBanner::abortTitle(std::optional<QuelboGitConflictOperation> operation)
+{
+    if (!operation)
+        return std::nullopt;
+    return *operation == QuelboGitConflictOperation::rebase ? QStringLiteral("Abort Rebase") : QStringLiteral("Abort Merge");
+}
+
+QuelboConflictBanner::QuelboConflictBanner(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(9, 9, 9, 10); // the bottom hairline below the inset
+    column->setSpacing(6);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    mark_ = new QLabel(this);
+    titleRow->addWidget(mark_);
+    title_ = new QLabel(this);
+    title_->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    titleRow->addWidget(title_);
+    count_ = new QLabel(this);
+    count_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
+    titleRow->addWidget(count_);
+    titleRow->addStretch(1);
+    titleRow->addSpacing(8);
+    abort_ = new QPushButton(this);
+    abort_->setFont(QuelboChromePainting::font(10.5));
+    const QPointer<QuelboConflictBanner> self(this);
+    connect(abort_, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->services().git().abortGitMergeOrRebase();
+    });
+    titleRow->addWidget(abort_);
+    column->addLayout(titleRow);
+
+    rows_ = new QWidget;
+    rowsColumn_ = new QVBoxLayout(rows_);
+    rowsColumn_->setContentsMargins(0, 0, 0, 0);
+    rowsColumn_->setSpacing(5);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(rows_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    rows_->setAutoFillBackground(false);
+    column->addWidget(scroll_);
+
+    refreshOn(model().gitModel(), &QuelboGitModel::changed);
+    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshNow();
+}
+
+void QuelboConflictBanner::rebuildRows(const QStringList &paths)
+{
+    shownPaths_ = paths;
+    clearLayout(rowsColumn_);
+    pathButtons_.clear();
+    resolveButtons_.clear();
+    const QPointer<QuelboConflictBanner> self(this);
+    for (const QString &path : paths) {
+        auto *row = new QWidget(rows_);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        auto *open = new QPushButton(path, row);
+        open->setFlat(true);
+        open->setFont(QuelboChromePainting::font(10.5));
+        open->setToolTip(QStringLiteral("Open conflict markers in ") + path);
+        open->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 1px 0; }"));
+        open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        open->setCursor(Qt::PointingHandCursor);
+        connect(open, &QPushButton::clicked, this, [self, path] {
+            if (!self)
+                return;
+            const QUrl url = QUrl::fromLocalFile(QDir(self->model().projectURL().toLocalFile()).filePath(path));
+            self->model().documentsModel().openFile(url, 1);
+        });
+        line->addWidget(open, 1);
+        auto *resolve = new QPushButton(QStringLiteral("Mark Resolved"), row);
+        resolve->setFont(QuelboChromePainting::font(9.5));
+        resolve->setToolTip(QStringLiteral("Save this file and stage it as resolved"));
+        connect(resolve, &QPushButton::clicked, this, [self, path] {
+            if (self)
+                self->services().git().markGitConflictResolved(path);
+        });
+        line->addWidget(resolve);
+        rowsColumn_->addWidget(row);
+        pathButtons_ << open;
+        resolveButtons_ << resolve;
+    }
+    rowsColumn_->addStretch(1);
+}
+
+void QuelboConflictBanner::refresh()
+{
+    const auto &git = model().git();
+    const auto operation = services().workingTree().gitConflictOperation();
+    const bool busy = git.gitOperationInProgress;
+
+    mark_->setPixmap(QuelboIcons::pixmap(QuelboIcon("exclamationmark.triangle.fill"), ink().palette.gold, 12, devicePixelRatioF()));
+    title_->setText(title(operation));
+    setTextColour(title_, ink().primaryText());
+    count_->setText(QString::number(git.gitConflictPaths.size()));
+    setTextColour(count_, ink().secondaryText());
+    const auto abort = abortTitle(operation);
+    abort_->setVisible(abort.has_value());
+    abort_->setText(abort.value_or(QString()));
+    abort_->setEnabled(!busy);
+
+    if (git.gitConflictPaths != shownPaths_)
+        rebuildRows(git.gitConflictPaths);
+    const QPixmap document = QuelboIcons::pixmap(QuelboIcon("doc.badge.ellipsis"), ink().primaryText(), 11, devicePixelRatioF());
+    for (QPushButton *open : std::as_const(pathButtons_)) {
+        open->setIcon(QIcon(document));
+        setTextColour(open, ink().primaryText());
+    }
+    for (QPushButton *resolve : std::as_const(resolveButtons_))
+        resolve->setEnabled(!busy);
+    rows_->adjustSize();
+    const int rowsHeight = rows_->sizeHint().height();
+    scroll_->setFixedHeight(qMin(listMaximumHeight, rowsHeight));
+    scroll_->setVerticalScrollBarPolicy(rowsHeight > listMaximumHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    update();
+}
+
+void QuelboConflictBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QuelboChromeColors::withOpacity(ink().palette.gold, 0.08));
+    QuelboChromePainting::drawBottomRule(painter, rect(), ink().dividerLine());
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
+#include "libs/helper_protocol/QuelboHelperGitTypes.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class QuelboActionEmptyState;
+class QuelboPanelListView;
+class QuelboSplitter;
+
+// The git log of the results dock: the latest commits on the left, the
+// chosen commit's changes as text on the right, a divider between them to
+// drag. Without commits it offers to create a repository or to reload the
+// history. It loads the history each time it comes into view; the
+// selection and the diff text are the window's, so they outlive it. Of its
+// own it keeps only the width of the commit list.
+class QuelboGitLogSurface : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    using GitCommit = QuelboHelperWire::GitCommit;
+
+    static constexpr double initialListWidth = 300;
+    static constexpr double smallestListWidth = 220;
+    static constexpr int rowHeight = 40;
+
+    // How the width W is shared: the list at the stored width kept within
+    // 220 and the greatest width the detail leaves room for, the divider,
+    // and the detail.
+    struct Widths {
+        double greatestList = 0;
+        double list = 0;
+        double detail = 0;
+        bool operator==(const Widths &) const = default;
+    };
+    static Widths widths(double available, double storedListWidth);
+    // The empty state's message and its one action's title.
+    static std::pair<QString, QString> emptyStateTexts(const QString &gitStatus, const QString &gitBranch);
+    // The time since `date`, as "3 minutes ago", "2 days ago" and so on.
+    static QString relativeDate(const QDateTime &date, const QDateTime &now);
+    // The second line of a row: the author, and the age when the date is known.
+    static QString bylineText(const GitCommit &commit, const QDateTime &now);
+
+    explicit QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+
+    double commitListWidth() const { return commitListWidth_; }
+    QuelboActionEmptyState *emptyState() const { return emptyState_; }
+    QuelboPanelListView *commitList() const { return list_; }
+    QuelboSplitter *splitter() const { return splitter_; }
+    QuelboActionEmptyState *noSelectionState() const { return noSelection_; }
+    QLabel *detailSubject() const { return subject_; }
+    QLabel *detailHash() const { return hash_; }
+    QPlainTextEdit *diffText() const { return diff_; }
+
+protected:
+    void refresh() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadHistory();
+    void placeColumns();
+    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered);
+    void showEmptyState();
+
+    double commitListWidth_ = initialListWidth;
+    QList<GitCommit> commits_;
+    std::optional<std::pair<QString, QString>> shownEmptyTexts_;
+    QTimer ageTimer_;
+
+    QStackedWidget *stack_ = nullptr;
+    QWidget *emptyPage_ = nullptr;
+    QuelboActionEmptyState *emptyState_ = nullptr;
+    QWidget *split_ = nullptr;
+    QuelboPanelListView *list_ = nullptr;
+    QuelboSplitter *splitter_ = nullptr;
+    QStackedWidget *detail_ = nullptr;
+    QuelboActionEmptyState *noSelection_ = nullptr;
+    QWidget *commitDetail_ = nullptr;
+    QLabel *subject_ = nullptr;
+    QLabel *hash_ = nullptr;
+    QPlainTextEdit *diff_ = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
+
+class QuelboGitWorkingTreeDiffView;
+
+// The working-tree diff in the editor area of a project window: the diff
+// view over the window's published diff state, whose close button drops the
+// diff (a load still running included) and returns the area to the file.
+class QuelboGitWorkingTreeDiffPane : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    explicit QuelboGitWorkingTreeDiffPane(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+
+    QuelboGitWorkingTreeDiffView *view() const { return view_; }
+
+protected:
+    void refresh() override;
+
+private:
+    QuelboGitWorkingTreeDiffView *view_;
+};

@@ -1,0 +1,415 @@
+#include "QuelboGitWorkingTreeDiffView.h"
+
+#include "QuelboVcsStatusPanel.h"
+
+#include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int headerHeight = 28;
+constexpr int titlesHeight = 28;
+constexpr int rowHeight = 20;
+constexpr double numberColumn = 42;
+constexpr double numberGap = 8;
+constexpr double titleInset = 9;
+
+// A bar with a hairline along its bottom edge.
+class RuledBar : public QWidget {
+public:
+    RuledBar(int height, QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(height);
+    }
+    QColor rule;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
+    }
+};
+
+void setTextColour(QWidget *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+// The loaded comparison: the pane titles, the rows in one scrolling canvas
+// (so both sides always scroll together) and the divider over the gap.
+class QuelboDiffTable : public QWidget {
+public:
+    QuelboDiffTable(QuelboGitWorkingTreeDiffView &view, const QuelboGitWorkingTreeDiff &diff)
+        : QWidget(&view)
+        , view_(view)
+        , diff_(diff)
+    {
+        setObjectName(QStringLiteral("diffTable"));
+        titles_ = new Titles(*this);
+        rows_ = new Rows(*this);
+        scroll_ = new QuelboThemedScrollView(Qt::Vertical, rows_, this);
+        scroll_->setObjectName(QStringLiteral("diffRows"));
+        // The scroll area fills what it holds with the window colour; the rows lie on the canvas.
+        rows_->setAutoFillBackground(false);
+        const QuelboDiffPaneLayout start = QuelboDiffPaneLayout::make(0, 0);
+        splitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, view.ink_, start.evenLeftWidth(),
+                                       {start.minimumWidth, start.greatestLeft}, false, start.evenLeftWidth(), {}, this);
+        QObject::connect(splitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
+            view_.leftPaneWidth_ = value;
+            place();
+        });
+        setDiff(diff);
+    }
+
+    void setDiff(const QuelboGitWorkingTreeDiff &diff)
+    {
+        diff_ = diff;
+        rows_->setFixedHeight(int(diff_.rows.size()) * rowHeight);
+        titles_->update();
+        rows_->update();
+    }
+
+    const QuelboDiffPaneLayout &layout() const { return layout_; }
+    QuelboThemedScrollView *scroll() const { return scroll_; }
+
+    // Lays the panes out for the current width and the user's divider.
+    void place()
+    {
+        // The divider starts in the middle the first time the table is on
+        // screen at its real width; before that nothing is stored.
+        if (view_.leftPaneWidth_ <= 0 && isVisible())
+            view_.leftPaneWidth_ = QuelboDiffPaneLayout::make(width(), 0).evenLeftWidth();
+        layout_ = QuelboDiffPaneLayout::make(width(), view_.leftPaneWidth_);
+        titles_->setGeometry(0, 0, width(), titlesHeight);
+        scroll_->setGeometry(0, titlesHeight, width(), std::max(0, height() - titlesHeight));
+        rows_->setMinimumWidth(int(std::ceil(layout_.usableWidth + QuelboDiffPaneLayout::gap)));
+        splitter_->setRange({layout_.minimumWidth, layout_.greatestLeft});
+        splitter_->setReset(layout_.evenLeftWidth());
+        splitter_->setValue(view_.leftPaneWidth_);
+        splitter_->setColors(view_.ink_);
+        splitter_->setGeometry(int(std::round(layout_.leftWidth)), 0, int(QuelboDiffPaneLayout::gap), height());
+        splitter_->raise();
+        titles_->update();
+        rows_->update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void showEvent(QShowEvent *) override { place(); }
+
+private:
+    class Titles : public QWidget {
+    public:
+        explicit Titles(QuelboDiffTable &table)
+            : QWidget(&table)
+            , table_(table)
+        {
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            const QuelboChromeColors &ink = table_.view_.ink_;
+            const QuelboDiffPaneLayout &l = table_.layout_;
+            cell(painter, QRectF(0, 0, l.leftWidth, height()), table_.view_.titles_.originalTitle, table_.diff_.originalPath, ink);
+            cell(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, 0, l.rightWidth, height()),
+                 table_.view_.titles_.workingTitle, table_.diff_.path, ink);
+            QuelboChromePainting::drawBottomRule(painter, rect(), ink.hairline());
+        }
+
+    private:
+        static void cell(QPainter &painter, const QRectF &frame, const QString &title, const QString &path,
+                         const QuelboChromeColors &ink)
+        {
+            const QRectF inner = frame.adjusted(titleInset, 0, -titleInset, -1);
+            const QFont titleFont = QuelboChromePainting::font(11, QFont::DemiBold);
+            const QFont pathFont = QuelboChromePainting::font(10.5, QFont::Normal, true);
+            const double titleWidth = std::min(inner.width(), QFontMetricsF(titleFont).horizontalAdvance(title));
+            painter.setFont(titleFont);
+            painter.setPen(ink.primaryText());
+            painter.drawText(QRectF(inner.left(), inner.top(), titleWidth + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, inner.width()));
+            const double pathRoom = inner.width() - titleWidth - 6;
+            if (pathRoom <= 0)
+                return;
+            painter.setFont(pathFont);
+            painter.setPen(ink.secondaryText());
+            painter.drawText(QRectF(inner.right() - pathRoom, inner.top(), pathRoom, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
+                             QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, pathRoom));
+        }
+
+        QuelboDiffTable &table_;
+    };
+
+    // Draws only the rows inside the exposed area, so a long file costs no
+    // more than the screenful that is visible.
+    class Rows : public QWidget {
+    public:
+        explicit Rows(QuelboDiffTable &table)
+            : QWidget(nullptr)
+            , table_(table)
+        {
+            setObjectName(QStringLiteral("diffRowCanvas"));
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *event) override
+        {
+            QPainter painter(this);
+            const auto &rows = table_.diff_.rows;
+            if (rows.isEmpty())
+                return;
+            const QuelboChromeColors &ink = table_.view_.ink_;
+            const QuelboDiffPaneLayout &l = table_.layout_;
+            const QColor removed = QuelboGitWorkingTreeDiffView::removedColour(ink);
+            const QColor added = QuelboGitWorkingTreeDiffView::addedColour(ink);
+            const QFont numberFont = QuelboChromePainting::font(10, QFont::Normal, true);
+            const QFont textFont = QuelboChromePainting::font(11, QFont::Normal, true);
+            const int first = std::clamp(event->rect().top() / rowHeight, 0, int(rows.size()) - 1);
+            const int last = std::clamp(event->rect().bottom() / rowHeight, 0, int(rows.size()) - 1);
+            for (int index = first; index <= last; ++index) {
+                const QuelboGitDiffRow &row = rows.at(index);
+                const double top = double(index) * rowHeight;
+                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged, removed,
+                     numberFont, textFont, ink);
+                side(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, top, l.rightWidth, rowHeight), row.workingLine,
+                     row.workingText, row.workingChanged, added, numberFont, textFont, ink);
+            }
+        }
+
+    private:
+        static void side(QPainter &painter, const QRectF &cell, const std::optional<qint64> &line, const std::optional<QString> &text,
+                         bool changed, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink)
+        {
+            if (changed) {
+                painter.fillRect(cell, QuelboChromeColors::withOpacity(colour, 0.13));
+                painter.fillRect(QRectF(cell.left(), cell.top(), 2, cell.height()), QuelboChromeColors::withOpacity(colour, 0.75));
+            }
+            if (!line)
+                return;
+            painter.setFont(numberFont);
+            painter.setPen(ink.tertiaryText());
+            painter.drawText(QRectF(cell.left(), cell.top(), numberColumn, cell.height()), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(*line));
+            const double textLeft = cell.left() + numberColumn + numberGap;
+            const double room = cell.right() - textLeft;
+            if (room <= 0 || !text)
+                return;
+            painter.setFont(textFont);
+            painter.setPen(ink.primaryText());
+            QString shown = *text;
+            shown.replace(QLatin1Char('\t'), QStringLiteral("    "));
+            painter.drawText(QRectF(textLeft, cell.top(), room, cell.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             QFontMetricsF(textFont).elidedText(shown, Qt::ElideRight, room));
+        }
+
+        QuelboDiffTable &table_;
+    };
+
+    QuelboGitWorkingTreeDiffView &view_;
+    QuelboGitWorkingTreeDiff diff_;
+    QuelboDiffPaneLayout layout_;
+    Titles *titles_;
+    Rows *rows_;
+    QuelboThemedScrollView *scroll_;
+    QuelboSplitter *splitter_;
+};
+
+QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkingTreeDiffState &state, const QuelboChromeColors &ink,
+                                                           std::function<void()> close, const Titles &titles, bool showsHeader,
+                                                           QWidget *parent)
+    : QWidget(parent)
+    , state_(state)
+    , ink_(ink)
+    , close_(std::move(close))
+    , titles_(titles)
+    , showsHeader_(showsHeader)
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    if (showsHeader_) {
+        auto *header = new RuledBar(headerHeight, this);
+        header->setObjectName(QStringLiteral("diffHeader"));
+        header_ = header;
+        auto *row = new QHBoxLayout(header_);
+        row->setContentsMargins(10, 0, 10, 1);
+        row->setSpacing(8);
+        headerIcon_ = new QuelboToolIcon(QuelboIcon("arrow.left.arrow.right"), header_);
+        row->addWidget(headerIcon_);
+        headerTitle_ = new QLabel(titles_.title, header_);
+        headerTitle_->setObjectName(QStringLiteral("diffTitle"));
+        headerTitle_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+        row->addWidget(headerTitle_);
+        headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
+        headerPath_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+        headerPath_->setColour(ink_.secondaryText());
+        headerPath_->setObjectName(QStringLiteral("diffPath"));
+        row->addWidget(headerPath_, 0);
+        removedCount_ = new QLabel(header_);
+        removedCount_->setObjectName(QStringLiteral("removedCount"));
+        row->addWidget(removedCount_);
+        addedCount_ = new QLabel(header_);
+        addedCount_->setObjectName(QStringLiteral("addedCount"));
+        row->addWidget(addedCount_);
+        row->addSpacing(8);
+        row->addStretch(1);
+        closeButton_ = new QuelboWindowIconButton(QuelboIcon("xmark"), QSize(22, 20), 10, ink_, [this] {
+            if (close_)
+                close_();
+        }, header_);
+        closeButton_->setObjectName(QStringLiteral("closeDiff"));
+        closeButton_->setHelp(QStringLiteral("Close diff and return to the editor"));
+        row->addWidget(closeButton_);
+        column_->addWidget(header_);
+        rebuildHeader();
+    }
+    column_->addStretch(0);
+    rebuildContent();
+}
+
+void QuelboGitWorkingTreeDiffView::setState(const QuelboGitWorkingTreeDiffState &state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    rebuildHeader();
+    rebuildContent();
+}
+
+void QuelboGitWorkingTreeDiffView::setColors(const QuelboChromeColors &ink)
+{
+    if (ink == ink_)
+        return;
+    ink_ = ink;
+    if (closeButton_)
+        closeButton_->setColors(ink_);
+    rebuildHeader();
+    // The status panels and the table take their colours when built.
+    delete content_;
+    table_ = nullptr;
+    rebuildContent();
+    update();
+}
+
+void QuelboGitWorkingTreeDiffView::setLeftPaneWidth(double width)
+{
+    leftPaneWidth_ = width;
+    if (table_)
+        table_->place();
+}
+
+std::optional<QuelboDiffPaneLayout> QuelboGitWorkingTreeDiffView::paneLayout() const
+{
+    if (!table_)
+        return std::nullopt;
+    return table_->layout();
+}
+
+QColor QuelboGitWorkingTreeDiffView::removedColour(const QuelboChromeColors &ink)
+{
+    return ink.isDark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+
+QColor QuelboGitWorkingTreeDiffView::addedColour(const QuelboChromeColors &ink)
+{
+    return ink.isDark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+}
+
+QColor QuelboGitWorkingTreeDiffView::addedCountColour(const QuelboChromeColors &ink)
+{
+    // The light green reads on the dark canvas only; a light window takes a deeper one.
+    return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74);
+}
+
+QString QuelboGitWorkingTreeDiffView::removedCountText(qint64 count)
+{
+    return QStringLiteral("\u2212") + QString::number(count);
+}
+
+QString QuelboGitWorkingTreeDiffView::addedCountText(qint64 count)
+{
+    return QStringLiteral("+") + QString::number(count);
+}
+
+void QuelboGitWorkingTreeDiffView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ink_.palette.canvas);
+}
+
+void QuelboGitWorkingTreeDiffView::rebuildHeader()
+{
+    if (!header_)
+        return;
+    static_cast<RuledBar *>(header_)->rule = ink_.hairline();
+    header_->update();
+    setTextColour(headerIcon_, ink_.palette.gold);
+    setTextColour(headerTitle_, ink_.primaryText());
+    headerPath_->setColour(ink_.secondaryText());
+    const QuelboGitWorkingTreeDiff *diff = state_.as<QuelboGitWorkingTreeDiff>();
+    headerPath_->setVisible(diff != nullptr);
+    removedCount_->setVisible(diff != nullptr);
+    addedCount_->setVisible(diff != nullptr);
+    if (!diff)
+        return;
+    headerPath_->setText(diff->path);
+    removedCount_->setText(removedCountText(diff->removedLines));
+    setTextColour(removedCount_, QuelboChromeColors::withOpacity(removedColour(ink_), 0.9));
+    addedCount_->setText(addedCountText(diff->addedLines));
+    setTextColour(addedCount_, addedCountColour(ink_));
+}
+
+void QuelboGitWorkingTreeDiffView::rebuildContent()
+{
+    const QuelboGitWorkingTreeDiff *diff = state_.as<QuelboGitWorkingTreeDiff>();
+    if (diff && table_) {
+        table_->setDiff(*diff);
+        return;
+    }
+    delete content_;
+    table_ = nullptr;
+    QWidget *made = nullptr;
+    using State = QuelboGitWorkingTreeDiffState;
+    if (const auto *loading = state_.as<State::Loading>()) {
+        made = new QuelboVcsStatusPanel({true, QuelboIcon("arrow.triangle.2.circlepath"), ink_.palette.gold,
+                                         QStringLiteral("Loading diff\u2026"), loading->path},
+                                        ink_, this);
+    } else if (const auto *failed = state_.as<State::Failed>()) {
+        made = new QuelboVcsStatusPanel({false, QuelboIcon("exclamationmark.triangle"), QColor(255, 159, 10),
+                                         QStringLiteral("Diff unavailable"), failed->path + QLatin1Char('\n') + failed->message},
+                                        ink_, this);
+    } else if (diff) {
+        table_ = new QuelboDiffTable(*this, *diff);
+        made = table_;
+    }
+    content_ = made;
+    if (made) {
+        if (made->objectName().isEmpty())
+            made->setObjectName(QStringLiteral("diffStatus"));
+        // Before the closing stretch, which keeps the header at the top while hidden.
+        column_->insertWidget(column_->count() - 1, made, 1);
+    }
+}

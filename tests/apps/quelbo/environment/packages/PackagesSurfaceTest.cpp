@@ -1,0 +1,333 @@
+#include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
+
+#include "apps/quelbo/environment/packages/QuelboPackageRows.h"
+#include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
+#include "libs/platform/QuelboProjectTrust.h"
+#include "support/TestHttpServer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A tiny package as wheels of two releases in a folder, built with the
+// interpreter the tests run pip with.
+QString makeWheels(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString script = QStringLiteral(R"(
+import sys, zipfile, base64, hashlib
+folder = sys.argv[1]
+for version in ("1.0", "2.0"):
+    info = f"quelbo_demo-{version}.dist-info"
+    files = {
+        "quelbo_demo/__init__.py": f"VERSION = '{version}'\n",
+        f"{info}/METADATA": f"Metadata-Version: 2.1\nName: quelbo-demo\nVersion: {version}\nSummary: Demo\n",
+        f"{info}/WHEEL": "Wheel-Version: 1.0\nGenerator: test\nRoot-Is-Purelib: true\nTag: py3-none-any\n",
+    }
+    record = []
+    for name, text in files.items():
+        digest = base64.urlsafe_b64encode(hashlib.sha256(text.encode()).digest()).rstrip(b"=").decode()
+        record.append(f"{name},sha256={digest},{len(text.encode())}")
+    record.append(f"{info}/RECORD,,")
+    files[f"{info}/RECORD"] = "\n".join(record) + "\n"
+    with zipfile.ZipFile(f"{folder}/quelbo_demo-{version}-py3-none-any.whl", "w") as wheel:
+        for name, text in files.items():
+            wheel.writestr(name, text)
+)");
+    EXPECT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-c"), script, folder}), 0);
+    return folder;
+}
+
+class PackagesSurfaceTest : public ServicesTest {
+protected:
+    QuelboPackagesSurface &openSurface(bool withHelper)
+    {
+        openServices(withHelper);
+        surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+        surface->resize(640, 420);
+        return *surface;
+    }
+
+    QList<QuelboPackageRow *> installedRows() const
+    {
+        QList<QuelboPackageRow *> rows;
+        for (QWidget *item : surface->listItems())
+            if (auto *row = qobject_cast<QuelboPackageRow *>(item))
+                rows.append(row);
+        return rows;
+    }
+
+    std::unique_ptr<QuelboPackagesSurface> surface;
+};
+
+} // namespace
+
+TEST_F(PackagesSurfaceTest, ANewSurfaceOpensOnTheIndexTabWithNothingFoundAndABlankSearchStartsNothing)
+{
+    auto &view = openSurface(false);
+    EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::pypi);
+    EXPECT_EQ(view.tabButton(QuelboPackagesTab::pypi)->badge(), QStringLiteral("0"));
+    EXPECT_EQ(view.tabButton(QuelboPackagesTab::installed)->badge(), QStringLiteral("0"));
+    ASSERT_TRUE(view.emptyState());
+    EXPECT_EQ(view.emptyState()->messageLabel()->text(), QStringLiteral("Search PyPI by package name or prefix."));
+    EXPECT_TRUE(view.emptyState()->actions().isEmpty());
+    EXPECT_TRUE(view.statusLabel()->isHidden());
+    EXPECT_FALSE(view.searchButton()->isEnabled());
+
+    // The installed list of a project without a Helper says why and offers the way out.
+    QTest::mouseClick(view.tabButton(QuelboPackagesTab::installed), Qt::LeftButton);
+    ASSERT_EQ(view.selectedTab(), QuelboPackagesTab::installed);
+    // Nothing is read until asked: the empty list's own button refreshes.
+    ASSERT_TRUE(view.emptyState());
+    EXPECT_EQ(view.emptyState()->messageLabel()->text(), QStringLiteral("Checking project environment\u2026"));
+    QStringList titles;
+    for (const auto &action : view.emptyState()->actions())
+        titles.append(action.title);
+    ASSERT_EQ(titles, (QStringList{QStringLiteral("Prepare Environment"), QStringLiteral("Refresh Packages")}));
+    view.emptyState()->actions().last().run();
+    auto &packages = model.session->services().packages();
+    ASSERT_TRUE(spinUntil([&] { return packages.environmentStatus() == u"Quelbo Helper is not running"; }));
+    view.refreshNow();
+    ASSERT_TRUE(view.emptyState());
+    EXPECT_EQ(view.emptyState()->messageLabel()->text(), QStringLiteral("Quelbo Helper is not running"));
+    EXPECT_TRUE(view.summaryLabel()->text().startsWith(QStringLiteral("0 packages \u00b7 Quelbo Helper is not running")));
+    EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("0 updates"));
+
+    // Return in a field of blanks shows the index tab and searches nothing.
+    view.searchField()->setText(QStringLiteral("   "));
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::pypi);
+    EXPECT_FALSE(model.session->services().packages().state().searchingPackages);
+    EXPECT_FALSE(view.searchButton()->isEnabled());
+}
+
+// A user's real .venv: listed with versions and count, a newer wheel chosen
+// from disk installs into it and shows on the Installed tab; a broken file
+// shows pip's own reason.
+TEST_F(PackagesSurfaceTest, AWheelChosenFromDiskInstallsIntoTheVenvAndABrokenOneShowsPipsReason)
+{
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+    QString output;
+    ASSERT_EQ(runProgram(file(QStringLiteral(".venv/bin/python")),
+                         {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
+                          QStringLiteral("--no-index"), wheels + QStringLiteral("/quelbo_demo-1.0-py3-none-any.whl")},
+                         projectPath, &output), 0) << output.toStdString();
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    auto &view = openSurface(true);
+    auto &packages = model.session->services().packages();
+    const auto demoRow = [&]() -> QuelboPackageRow * {
+        view.refreshNow();
+        for (QuelboPackageRow *row : installedRows())
+            if (row->entry().name == u"quelbo-demo")
+                return row;
+        return nullptr;
+    };
+    view.setSelectedTab(QuelboPackagesTab::installed);
+    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry().latestVersion; })) << packages.environmentStatus().toStdString();
+    EXPECT_EQ(demoRow()->entry().installedVersion, QStringLiteral("1.0"));
+    EXPECT_EQ(demoRow()->entry().latestVersion, QStringLiteral("2.0"));
+    ASSERT_TRUE(demoRow()->upgradeButton());
+    EXPECT_EQ(demoRow()->upgradeButton()->toolTip(), QStringLiteral("Update quelbo-demo to 2.0"));
+    const qsizetype count = model->helper().installedPackages.size();
+    EXPECT_EQ(view.tabButton(QuelboPackagesTab::installed)->badge(), QString::number(installedRows().size()));
+    EXPECT_TRUE(view.summaryLabel()->text().startsWith(QString::number(count) + QStringLiteral(" packages \u00b7 ")));
+    EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("1 update"));
+
+    // "From Disk…" opens the chooser; the wheel chosen there installs.
+    bool chooserShown = false;
+    view.presentDiskChooser = [&] { chooserShown = true; };
+    QMenu *menu = view.installMenuButton()->menu();
+    ASSERT_TRUE(menu);
+    for (QAction *action : menu->actions())
+        if (action->text() == u"From Disk\u2026")
+            action->trigger();
+    EXPECT_TRUE(chooserShown);
+    view.installFromDisk(wheels + QStringLiteral("/quelbo_demo-2.0-py3-none-any.whl"));
+    EXPECT_EQ(packages.state().updatingPackage, QStringLiteral("quelbo_demo-2.0-py3-none-any.whl"));
+    view.refreshNow();
+    EXPECT_FALSE(view.statusLabel()->isHidden());
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Installing quelbo_demo-2.0-py3-none-any.whl\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry().installedVersion == u"2.0"; }, 120000))
+        << packages.state().packageSearchStatus.toStdString();
+    EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::installed);
+    EXPECT_FALSE(demoRow()->upgradeButton());
+    EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("0 updates"));
+
+    // A file that is no package: the line says what pip said.
+    const QString broken = helper.home.path() + QStringLiteral("/broken-1.0-py3-none-any.whl");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a zip file");
+    file.close();
+    view.installFromDisk(broken);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }, 120000));
+    view.refreshNow();
+    const QString reason = view.statusLabel()->text();
+    EXPECT_FALSE(view.statusLabel()->isHidden());
+    EXPECT_NE(reason, QStringLiteral("broken-1.0-py3-none-any.whl installed.")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("broken-1.0-py3-none-any.whl"), Qt::CaseInsensitive)
+                || reason.contains(QStringLiteral("zip"), Qt::CaseInsensitive))
+        << reason.toStdString();
+    EXPECT_EQ(view.statusLabel()->toolTip(), reason);
+}
+
+// The menu of an installed row with a newer version, its copy entry, and
+// the row's trailing control while it updates.
+TEST_F(PackagesSurfaceTest, ARowsMenuAndTrailingControlFollowThePackageState)
+{
+    auto &view = openSurface(false);
+    const QList<QuelboHelperWire::PythonPackage> installed{{QStringLiteral("Rich"), QStringLiteral("13.0"), QStringLiteral("13.7")}};
+    QuelboPackageEntry entry = QuelboPackagesSurfaceContent::entry(installed.first());
+    QMenu *menu = view.makeMenu(QuelboPackagesSurfaceContent::installedRowMenu(entry, installed, std::nullopt), entry.name, &view);
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("|") : action->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Show Package Details"), QStringLiteral("Update to 13.7"), QStringLiteral("Refresh Packages"),
+                                   QStringLiteral("|"), QStringLiteral("Open on PyPI"), QStringLiteral("Copy Package Name")}));
+
+    // Copy replaces the clipboard with the plain name.
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    menu->actions().last()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Rich"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+
+    QuelboPackageRow row(entry, view.ink(), true, false, {}, {});
+    EXPECT_TRUE(row.upgradeButton());
+    QuelboPackageRow updating(entry, view.ink(), false, true, {}, {});
+    EXPECT_FALSE(updating.upgradeButton());
+    EXPECT_TRUE(updating.spinner());
+}
+
+TEST_F(PackagesSurfaceTest, TheChooserTakesAFileOrAFolder)
+{
+    const QString folder = helper.home.path() + QStringLiteral("/project-src");
+    QDir().mkpath(folder);
+    QFile sdist(helper.home.path() + QStringLiteral("/demo-1.0.tar.gz"));
+    ASSERT_TRUE(sdist.open(QIODevice::WriteOnly));
+    sdist.close();
+    for (const QString &path : {folder, sdist.fileName()}) {
+        QuelboPackageSourceChooser chooser;
+        chooser.setDirectory(helper.home.path());
+        chooser.selectFile(path);
+        chooser.accept();
+        EXPECT_EQ(chooser.result(), QDialog::Accepted) << path.toStdString();
+        EXPECT_EQ(chooser.chosenPath(), path);
+    }
+}
+
+TEST_F(PackagesSurfaceTest, TheWindowOpensTheSurfaceFromItsRegistry)
+{
+    openServices(false);
+    const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
+    const auto factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(QuelboResultsSurface::packages);
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> made(factory(*model.session, QuelboChromeColors::current(nullptr), QuelboToolSurfaceLayout{}, nullptr));
+    EXPECT_TRUE(qobject_cast<QuelboPackagesSurface *>(made.get()));
+    QuelboWorkspaceSurfaceFactories::shared() = saved;
+}
+
+// Search lists the index's names that begin with the text; a row click
+// selects it, and the tab's badge counts the results.
+TEST_F(PackagesSurfaceTest, SearchListsTheIndexNamesThatBeginWithTheText)
+{
+    QuelboPyPIPackageIndex::shared().setNames({QStringLiteral("requests"), QStringLiteral("Requests_OAuthlib"), QStringLiteral("rich"),
+                                               QStringLiteral("req-tools"), QStringLiteral("flask")});
+    TestHttpServer index; // the package details the selection loads
+    ASSERT_TRUE(index.listen());
+    TestHelperClients::standIn().packages().setPackageIndexURL(index.url(QStringLiteral("/")), 5000);
+    auto &view = openSurface(true);
+    auto &packages = model.session->services().packages();
+    view.setSelectedTab(QuelboPackagesTab::installed);
+    QTest::keyClicks(view.searchField(), QStringLiteral("req"));
+    EXPECT_EQ(packages.state().packageSearchText, QStringLiteral("req"));
+    view.refreshNow();
+    ASSERT_TRUE(view.searchButton()->isEnabled());
+    QTest::mouseClick(view.searchButton(), Qt::LeftButton);
+    EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::pypi);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().searchingPackages; }));
+    view.refreshNow();
+    QStringList names;
+    QList<QuelboPackageSearchRow *> rows;
+    for (QWidget *item : view.listItems())
+        if (auto *row = qobject_cast<QuelboPackageSearchRow *>(item)) {
+            rows.append(row);
+            names.append(row->result().name);
+        }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("req-tools"), QStringLiteral("requests"), QStringLiteral("requests-oauthlib")}));
+    EXPECT_EQ(view.tabButton(QuelboPackagesTab::pypi)->badge(), QStringLiteral("3"));
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Found 3 PyPI packages."));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->height(), 38); // the placeholder summary makes two lines
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    EXPECT_EQ(packages.state().selectedPackageName, QStringLiteral("requests"));
+    view.refreshNow();
+    for (QWidget *item : view.listItems()) {
+        if (auto *row = qobject_cast<QuelboPackageSearchRow *>(item)) {
+            EXPECT_EQ(row->isSelected(), row->result().name == u"requests") << row->result().name.toStdString();
+        }
+    }
+    spinUntil([&] { return !packages.state().loadingPackageDetails; });
+    TestHelperClients::standIn().packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
+}
+
+// With no index to read (no network, no cache) the search says so, and the
+// typed name still installs: pip finds it where it is configured to look.
+TEST_F(PackagesSurfaceTest, WithoutTheIndexTheTypedNameStillInstalls)
+{
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    TestHttpServer index;
+    ASSERT_TRUE(index.listen());
+    TestHelperClients::standIn().packages().setPackageIndexURL(index.url(QStringLiteral("/")), 5000);
+    auto &view = openSurface(true);
+    auto &packages = model.session->services().packages();
+    ASSERT_TRUE(spinUntil([&] { return !model->helper().pythonPackages.isEmpty(); }));
+
+    view.searchField()->setText(QStringLiteral("quelbo-demo"));
+    packages.setPackageSearchText(QStringLiteral("quelbo-demo"));
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().searchingPackages; }));
+    view.refreshNow();
+    EXPECT_EQ(view.statusLabel()->text(),
+              QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again."));
+    EXPECT_EQ(view.statusLabel()->palette().color(QPalette::WindowText), QColor(229, 115, 90));
+    ASSERT_TRUE(view.emptyState());
+    ASSERT_EQ(view.emptyState()->actions().size(), 1);
+    EXPECT_EQ(view.emptyState()->actions().first().title, QStringLiteral("Install \u201cquelbo-demo\u201d"));
+    view.emptyState()->actions().first().run();
+    const auto demo = [&] {
+        for (const auto &package : model->helper().pythonPackages)
+            if (package.name == u"quelbo-demo")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(spinUntil([&] { return demo(); }, 120000)) << packages.state().packageSearchStatus.toStdString();
+    view.setSelectedTab(QuelboPackagesTab::installed);
+    view.refreshNow();
+    bool listed = false;
+    for (QWidget *item : view.listItems())
+        if (auto *row = qobject_cast<QuelboPackageRow *>(item))
+            listed = listed || (row->entry().name == u"quelbo-demo" && row->entry().installedVersion == u"2.0");
+    EXPECT_TRUE(listed);
+    spinUntil([&] { return !packages.state().loadingPackageDetails; });
+    TestHelperClients::standIn().packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
+}

@@ -1,0 +1,304 @@
+#include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
+
+#include "apps/quelbo/vcs/views/QuelboCommitChangeRow.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
+#include "apps/quelbo/vcs/views/QuelboConflictBanner.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// The commit panel over a real repository in a temporary project, with the
+// stand-in Helper doing the Git work, used through its controls.
+class CommitPanelTest : public ServicesTest {
+protected:
+    void TearDown() override
+    {
+        panel.reset();
+        ServicesTest::TearDown();
+    }
+    QuelboCommitPanel &openPanel()
+    {
+        panel = std::make_unique<QuelboCommitPanel>(*model.session);
+        panel->resize(320, 520);
+        panel->show();
+        panel->refreshNow();
+        return *panel;
+    }
+    bool settled()
+    {
+        const bool done = spinUntil([this] { return !model->git().gitStatusRefreshing && !model->git().gitOperationInProgress; });
+        if (panel)
+            panel->refreshNow();
+        return done;
+    }
+    QStringList changedPaths() const
+    {
+        QStringList paths;
+        for (const auto &change : model.session->services().workingTree().gitChanges())
+            paths << change.path;
+        return paths;
+    }
+    // Clicks the row of `path` at the checkbox, or at its label.
+    void clickRow(const QString &path, bool checkbox)
+    {
+        const int row = changedPaths().indexOf(path);
+        ASSERT_GE(row, 0) << path.toStdString();
+        QuelboPanelListView *list = panel->changeList();
+        const QRectF rect = list->rowRect(row);
+        const QRectF part = checkbox ? QuelboCommitChangeRow::leadingBox(rect) : QuelboCommitChangeRow::labelArea(rect);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, part.center().toPoint());
+        panel->refreshNow();
+    }
+    QStringList headFiles() const
+    {
+        return git({QStringLiteral("show"), QStringLiteral("--name-only"), QStringLiteral("--format="), QStringLiteral("HEAD")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    QByteArray read(const QString &relative) const
+    {
+        QFile f(file(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QuelboCommitPanel> panel;
+};
+
+TEST_F(CommitPanelTest, IncludingOneOfTwoEditedFilesCommitsOnlyIt)
+{
+    makeRepository({{QStringLiteral("one.py"), "1\n"}, {QStringLiteral("two.py"), "2\n"}});
+    write(QStringLiteral("one.py"), "one\n");
+    write(QStringLiteral("two.py"), "two\n");
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 2; }));
+    auto &p = openPanel();
+    EXPECT_EQ(p.shownArea(), QuelboCommitPanel::MainArea::commitForm);
+    EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("0/2"));
+    EXPECT_EQ(p.statusLabel()->text(), QStringLiteral("2 changed files"));
+    EXPECT_FALSE(p.includeAllBox()->isChecked());
+    EXPECT_EQ(p.includeAllBox()->toolTip(), QStringLiteral("Select all"));
+
+    clickRow(QStringLiteral("one.py"), true);
+    EXPECT_EQ(model->git().selectedGitPaths, QSet<QString>{QStringLiteral("one.py")});
+    EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(p.includeAllBox()->toolTip(), QStringLiteral("Clear selection"));
+    EXPECT_FALSE(p.commitButton()->isEnabled()); // no message yet
+
+    EXPECT_TRUE(p.placeholderLabel()->isVisible());
+    p.messageEditor()->setFocus();
+    QTest::keyClicks(p.messageEditor(), QStringLiteral("Change one"));
+    p.refreshNow();
+    EXPECT_FALSE(p.placeholderLabel()->isVisible());
+    EXPECT_EQ(model->git().gitCommitMessage, QStringLiteral("Change one"));
+    ASSERT_TRUE(p.commitButton()->isEnabled());
+    QTest::mouseClick(p.commitButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed() == u"2"; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 1; }));
+    p.refreshNow();
+
+    EXPECT_EQ(headFiles(), QStringList{QStringLiteral("one.py")});
+    EXPECT_EQ(git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed(), QStringLiteral("Change one"));
+    EXPECT_EQ(changedPaths(), QStringList{QStringLiteral("two.py")});
+    EXPECT_TRUE(p.messageEditor()->toPlainText().isEmpty());
+    EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("0/1"));
+
+    // The include-all box takes every stageable change, and gives them back.
+    QTest::mouseClick(p.includeAllBox(), Qt::LeftButton);
+    p.refreshNow();
+    EXPECT_EQ(model->git().selectedGitPaths, QSet<QString>{QStringLiteral("two.py")});
+    EXPECT_TRUE(p.includeAllBox()->isChecked());
+    QTest::mouseClick(p.includeAllBox(), Qt::LeftButton);
+    p.refreshNow();
+    EXPECT_TRUE(model->git().selectedGitPaths.isEmpty());
+}
+
+TEST_F(CommitPanelTest, PressingARowsLabelOpensItsDiffButNotForADeletedFile)
+{
+    makeRepository({{QStringLiteral("kept.py"), "a = 1\n"}, {QStringLiteral("gone.py"), "b = 1\n"}});
+    write(QStringLiteral("kept.py"), "a = 2\n");
+    QFile::remove(file(QStringLiteral("gone.py")));
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 2; }));
+    openPanel();
+    clickRow(QStringLiteral("gone.py"), false);
+    EXPECT_TRUE(std::holds_alternative<QuelboGitWorkingTreeDiffState::Hidden>(model->git().gitWorkingTreeDiffState.value));
+    EXPECT_TRUE(model->git().selectedGitPaths.isEmpty()); // the label is no checkbox
+    clickRow(QStringLiteral("kept.py"), false);
+    EXPECT_FALSE(std::holds_alternative<QuelboGitWorkingTreeDiffState::Hidden>(model->git().gitWorkingTreeDiffState.value));
+}
+
+TEST_F(CommitPanelTest, AFolderWithoutRepositoryOffersOneThenTheCleanTreeOffersAmend)
+{
+    write(QStringLiteral("main.py"), "print(1)\n");
+    openServices(true);
+    auto &p = openPanel();
+    ASSERT_EQ(p.shownArea(), QuelboCommitPanel::MainArea::notARepository);
+    ASSERT_TRUE(p.emptyState());
+    EXPECT_EQ(p.emptyState()->messageLabel()->text(), QStringLiteral("Not a Git repository"));
+    ASSERT_EQ(p.emptyState()->actionButtons().size(), 1);
+    EXPECT_EQ(p.emptyState()->actions().first().title, QStringLiteral("Start a local repository"));
+    EXPECT_FALSE(p.emptyState()->footnoteLabel());
+
+    QTest::mouseClick(p.emptyState()->actionButtons().first(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(file(QStringLiteral(".git"))); }));
+    ASSERT_TRUE(settled());
+    // The new repository lists the untracked file; commit it from the panel.
+    ASSERT_TRUE(spinUntil([&] { return !changedPaths().isEmpty(); }));
+    git({QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")});
+    git({QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")});
+    p.refreshNow();
+    QTest::mouseClick(p.includeAllBox(), Qt::LeftButton);
+    model.session->services().workingTree().setGitCommitMessage(QStringLiteral("First"));
+    p.refreshNow();
+    QTest::mouseClick(p.commitButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().isEmpty() && !model->git().gitOperationInProgress; }));
+    ASSERT_TRUE(settled());
+
+    ASSERT_EQ(p.shownArea(), QuelboCommitPanel::MainArea::clean);
+    QStringList titles;
+    for (const auto &action : p.emptyState()->actions())
+        titles << action.title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Push"), QStringLiteral("Amend last commit")}));
+    ASSERT_TRUE(p.emptyState()->footnoteLabel());
+    EXPECT_EQ(p.emptyState()->footnoteLabel()->text(), QStringLiteral("Files you change appear here, ready to be committed."));
+
+    // Amending the last commit with a new message alone.
+    QTest::mouseClick(p.emptyState()->actionButtons().at(1), Qt::LeftButton);
+    p.refreshNow();
+    ASSERT_EQ(p.shownArea(), QuelboCommitPanel::MainArea::commitForm);
+    EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(p.includeAllBox()->isChecked());
+    EXPECT_EQ(p.commitButton()->text(), QStringLiteral("Amend"));
+    EXPECT_TRUE(p.amendBox()->isChecked());
+    EXPECT_FALSE(p.commitButton()->isEnabled());
+    QTest::keyClicks(p.messageEditor(), QStringLiteral("First, reworded"));
+    p.refreshNow();
+    ASSERT_TRUE(p.commitButton()->isEnabled());
+    QTest::mouseClick(p.commitButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] {
+        return git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed() == u"First, reworded";
+    }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(p.shownArea(), QuelboCommitPanel::MainArea::clean);
+}
+
+TEST_F(CommitPanelTest, PushWithoutARemoteShowsGitsOwnMessage)
+{
+    makeRepository({{QStringLiteral("a.py"), "1\n"}});
+    openServices(true);
+    auto &p = openPanel();
+    ASSERT_EQ(p.shownArea(), QuelboCommitPanel::MainArea::clean);
+    QTest::mouseClick(p.emptyState()->actionButtons().first(), Qt::LeftButton); // Push
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitStatus != QStringLiteral("Pushing\u2026"); }));
+    p.refreshNow();
+    const QString message = p.emptyState()->messageLabel()->text();
+    EXPECT_NE(message, QStringLiteral("Push completed"));
+    EXPECT_TRUE(message.contains(QStringLiteral("remote"), Qt::CaseInsensitive) || message.contains(QStringLiteral("push"), Qt::CaseInsensitive))
+        << message.toStdString();
+}
+
+TEST_F(CommitPanelTest, DiscardAsksFirstAndACancelledAlertDiscardsNothing)
+{
+    makeRepository({{QStringLiteral("my notes/app.py"), "original\n"}, {QStringLiteral("b.py"), "b\n"}});
+    write(QStringLiteral("my notes/app.py"), "edited\n");
+    write(QStringLiteral("b.py"), "edited b\n");
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 2; }));
+    auto &p = openPanel();
+    const auto changes = model.session->services().workingTree().gitChanges();
+    const auto change = *std::find_if(changes.cbegin(), changes.cend(), [](const auto &c) { return c.path == u"my notes/app.py"; });
+
+    p.askToDiscard(change);
+    ASSERT_TRUE(p.discardConfirmation());
+    EXPECT_EQ(p.discardConfirmation()->informativeText(),
+              QStringLiteral("Discard all local changes to my notes/app.py? This action cannot be undone."));
+    EXPECT_EQ(p.discardCandidate(), change);
+    p.discardConfirmation()->reject();
+    ASSERT_TRUE(spinUntil([&] { return !p.discardConfirmation(); }));
+    EXPECT_FALSE(p.discardCandidate());
+    EXPECT_EQ(read(QStringLiteral("my notes/app.py")), QByteArray("edited\n"));
+
+    p.askToDiscard(change);
+    QPushButton *discard = nullptr;
+    for (QAbstractButton *button : p.discardConfirmation()->buttons())
+        if (button->text() == u"Discard Changes")
+            discard = qobject_cast<QPushButton *>(button);
+    ASSERT_TRUE(discard);
+    discard->click();
+    EXPECT_FALSE(p.discardCandidate());
+    ASSERT_TRUE(spinUntil([&] { return read(QStringLiteral("my notes/app.py")) == QByteArray("original\n"); }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("edited b\n"));
+}
+
+TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRestoresTheTree)
+{
+    makeRepository({{QStringLiteral("app.py"), "value = 1\n"}, {QStringLiteral("lib.py"), "name = 'a'\n"}});
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
+    write(QStringLiteral("app.py"), "value = 2\n");
+    write(QStringLiteral("lib.py"), "name = 'feature'\n");
+    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("feature")});
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    write(QStringLiteral("app.py"), "value = 3\n");
+    write(QStringLiteral("lib.py"), "name = 'main'\n");
+    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main")});
+    int code = 0;
+    git({QStringLiteral("merge"), QStringLiteral("feature")}, &code);
+    ASSERT_NE(code, 0); // stopped on the conflicts
+
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths.size() == 2; }));
+    auto &p = openPanel();
+    QuelboConflictBanner *banner = p.conflictBanner();
+    banner->refreshNow();
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->titleLabel()->text(), QStringLiteral("Merge conflicts"));
+    EXPECT_EQ(banner->countLabel()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(banner->abortButton()->isVisible());
+    EXPECT_EQ(banner->abortButton()->text(), QStringLiteral("Abort Merge"));
+    ASSERT_EQ(banner->pathButtons().size(), 2);
+    EXPECT_EQ(banner->pathButtons().first()->text(), QStringLiteral("app.py"));
+    EXPECT_EQ(banner->pathButtons().first()->toolTip(), QStringLiteral("Open conflict markers in app.py"));
+    EXPECT_TRUE(p.conflictNote()->isVisible());
+    EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("0/0"));
+    QTest::mouseClick(p.includeAllBox(), Qt::LeftButton); // conflicts are never included
+    EXPECT_TRUE(model->git().selectedGitPaths.isEmpty());
+    model.session->services().workingTree().setGitCommitMessage(QStringLiteral("Merge"));
+    p.refreshNow();
+    EXPECT_FALSE(p.commitButton()->isEnabled());
+
+    write(QStringLiteral("app.py"), "value = 23\n");
+    QTest::mouseClick(banner->resolveButtons().first(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths == QStringList{QStringLiteral("lib.py")}; }));
+    ASSERT_TRUE(settled());
+    banner->refreshNow();
+    EXPECT_EQ(git({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")}).trimmed(), QStringLiteral("lib.py"));
+    EXPECT_EQ(git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only"), QStringLiteral("--"), QStringLiteral("app.py")}).trimmed(),
+              QStringLiteral("app.py"));
+    EXPECT_EQ(banner->countLabel()->text(), QStringLiteral("1"));
+    EXPECT_EQ(banner->pathButtons().size(), 1);
+
+    QTest::mouseClick(banner->abortButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths.isEmpty(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".git/MERGE_HEAD"))));
+    EXPECT_TRUE(git({QStringLiteral("status"), QStringLiteral("--porcelain")}).trimmed().isEmpty());
+    EXPECT_EQ(read(QStringLiteral("app.py")), QByteArray("value = 3\n"));
+    EXPECT_EQ(read(QStringLiteral("lib.py")), QByteArray("name = 'main'\n"));
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The diff view drawn from each state, at the widths a window gives it.
+#include "apps/quelbo/vcs/views/QuelboDiffPaneLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
+#include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
+
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QUrl fileURL = QUrl::fromLocalFile(QStringLiteral("/p/q.py"));
+
+QuelboChromeColors dark()
+{
+    return QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+}
+
+// Line 1 kept, line 2 changed, line 3 removed, two lines added at the end.
+QuelboGitWorkingTreeDiff sampleDiff()
+{
+    return QuelboGitWorkingTreeDiff(fileURL, QStringLiteral("p/q.py"), QStringLiteral("p/q.py"), QStringLiteral("a\nb\nc"),
+                                    QStringLiteral("a\nB\nd\ne"));
+}
+
+QuelboGitWorkingTreeDiffView::Titles titles()
+{
+    return {QStringLiteral("Working Tree Diff"), QStringLiteral("HEAD"), QStringLiteral("Working Tree")};
+}
+
+struct Shown {
+    std::unique_ptr<QuelboGitWorkingTreeDiffView> view;
+    int closes = 0;
+};
+
+std::unique_ptr<Shown> show(const QuelboGitWorkingTreeDiffState &state, bool showsHeader = true, int width = 1007)
+{
+    auto shown = std::make_unique<Shown>();
+    Shown *raw = shown.get();
+    shown->view = std::make_unique<QuelboGitWorkingTreeDiffView>(state, dark(), [raw] { ++raw->closes; }, titles(), showsHeader);
+    shown->view->resize(width, 400);
+    shown->view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(shown->view.get()));
+    return shown;
+}
+
+template <class T>
+T *child(const QWidget &view, const char *name)
+{
+    return view.findChild<T *>(QString::fromLatin1(name));
+}
+
+bool visible(const QWidget *widget)
+{
+    return widget && widget->isVisible();
+}
+
+// How far a pixel's colour has moved towards red (positive) or green (negative).
+int redOverGreen(const QColor &colour)
+{
+    return colour.red() - colour.green();
+}
+
+} // namespace
+
+TEST(GitWorkingTreeDiffViewTest, TheFirstShowingSplitsThePanesEvenlyAndKeepsTheDraggedWidth)
+{
+    auto shown = show(QuelboGitWorkingTreeDiffState::loaded(sampleDiff()), false);
+    QuelboGitWorkingTreeDiffView &view = *shown->view;
+    const QWidget *table = child<QWidget>(view, "diffTable");
+    ASSERT_TRUE(visible(table));
+    ASSERT_EQ(table->width(), 1007);
+    EXPECT_DOUBLE_EQ(view.leftPaneWidth(), 500);
+    ASSERT_TRUE(view.paneLayout());
+    EXPECT_DOUBLE_EQ(view.paneLayout()->leftWidth, 500);
+
+    // Dragging the divider 120 points to the right widens the left pane.
+    auto *splitter = view.findChild<QuelboSplitter *>();
+    ASSERT_TRUE(visible(splitter));
+    EXPECT_EQ(splitter->x(), 500);
+    const QPointF start = splitter->mapToGlobal(QPointF(3, 50));
+    const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, splitter->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(splitter, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(60, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(120, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPointF(120, 0), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(view.leftPaneWidth(), 620);
+    EXPECT_DOUBLE_EQ(view.paneLayout()->rightWidth, 380);
+    EXPECT_EQ(splitter->x(), 620);
+
+    // A narrower window clamps the panes at layout but keeps what the user chose.
+    view.resize(507, 400);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view.paneLayout()->leftWidth, 280);
+    EXPECT_DOUBLE_EQ(view.leftPaneWidth(), 620);
+
+    // A new diff of the same pane keeps the width too.
+    view.resize(1007, 400);
+    view.setState(QuelboGitWorkingTreeDiffState::loaded(
+        QuelboGitWorkingTreeDiff(fileURL, QStringLiteral("p/q.py"), QStringLiteral("p/q.py"), QStringLiteral("x"), QStringLiteral("y"))));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view.paneLayout()->leftWidth, 620);
+}
+
+TEST(GitWorkingTreeDiffViewTest, ChangedSidesAreShadedAndAnAbsentSideStaysClear)
+{
+    auto shown = show(QuelboGitWorkingTreeDiffState::loaded(sampleDiff()), false);
+    QuelboGitWorkingTreeDiffView &view = *shown->view;
+    QWidget *canvas = child<QWidget>(view, "diffRowCanvas");
+    ASSERT_TRUE(visible(canvas));
+    const QImage image = view.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QColor canvasColour = dark().palette.canvas;
+    const QPoint origin = canvas->mapTo(&view, QPoint(0, 0));
+    const auto pixel = [&](double x, double y) { return image.pixelColor(int((origin.x() + x) * scale), int((origin.y() + y) * scale)); };
+    // Samples inside the text area, away from the line numbers and the text.
+    const auto at = [&](double x, int row) { return pixel(x, row * 20 + 18); };
+    const double left = 400, right = 507 + 400;
+
+    // Row 0: unchanged, both sides clear.
+    EXPECT_EQ(at(left, 0).rgb(), canvasColour.rgb());
+    EXPECT_EQ(at(right, 0).rgb(), canvasColour.rgb());
+    // Row 1: b changed to B: red on the left, green on the right.
+    EXPECT_GT(redOverGreen(at(left, 1)), redOverGreen(canvasColour) + 10);
+    EXPECT_LT(redOverGreen(at(right, 1)), redOverGreen(canvasColour) - 10);
+    // Row 2: c removed, d added beside it.
+    EXPECT_GT(redOverGreen(at(left, 2)), redOverGreen(canvasColour) + 10);
+    EXPECT_LT(redOverGreen(at(right, 2)), redOverGreen(canvasColour) - 10);
+    // Row 3: only e added; the blank original side is not shaded.
+    EXPECT_EQ(at(left, 3).rgb(), canvasColour.rgb());
+    EXPECT_LT(redOverGreen(at(right, 3)), redOverGreen(canvasColour) - 10);
+    // The edge bar is stronger than the shading.
+    const QColor bar = pixel(507 + 1, 3 * 20 + 10);
+    EXPECT_LT(redOverGreen(bar), redOverGreen(at(right, 3)));
+    EXPECT_EQ(canvas->height(), 4 * 20);
+}
+
+TEST(GitWorkingTreeDiffViewTest, TheHeaderNamesTheFileAndCountsOnlyWhenLoaded)
+{
+    auto shown = show(QuelboGitWorkingTreeDiffState::loading(fileURL, QStringLiteral("p/q.py")));
+    QuelboGitWorkingTreeDiffView &view = *shown->view;
+    auto *title = child<QLabel>(view, "diffTitle");
+    ASSERT_TRUE(visible(title));
+    EXPECT_EQ(title->text(), QStringLiteral("Working Tree Diff"));
+    EXPECT_FALSE(visible(child<QWidget>(view, "diffPath")));
+    EXPECT_FALSE(visible(child<QWidget>(view, "removedCount")));
+    EXPECT_FALSE(visible(child<QWidget>(view, "addedCount")));
+    auto *status = view.findChild<QuelboVcsStatusPanel *>();
+    ASSERT_TRUE(visible(status));
+    EXPECT_TRUE(status->busy());
+    EXPECT_EQ(status->title(), QStringLiteral("Loading diff\u2026"));
+    EXPECT_EQ(status->detail(), QStringLiteral("p/q.py"));
+
+    view.setState(QuelboGitWorkingTreeDiffState::loaded(sampleDiff()));
+    QApplication::processEvents();
+    EXPECT_EQ(view.findChild<QuelboVcsStatusPanel *>(), nullptr);
+    ASSERT_TRUE(visible(child<QWidget>(view, "diffPath")));
+    EXPECT_EQ(child<QuelboElidedLabel>(view, "diffPath")->text(), QStringLiteral("p/q.py"));
+    EXPECT_EQ(child<QLabel>(view, "removedCount")->text(), QStringLiteral("\u22122"));
+    EXPECT_EQ(child<QLabel>(view, "addedCount")->text(), QStringLiteral("+3"));
+
+    auto *close = child<QuelboWindowIconButton>(view, "closeDiff");
+    ASSERT_TRUE(visible(close));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close diff and return to the editor"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(shown->closes, 1);
+
+    view.setState(QuelboGitWorkingTreeDiffState::failed(fileURL, QStringLiteral("p/q.py"), QStringLiteral("X")));
+    QApplication::processEvents();
+    status = view.findChild<QuelboVcsStatusPanel *>();
+    ASSERT_TRUE(visible(status));
+    EXPECT_FALSE(status->busy());
+    EXPECT_EQ(status->title(), QStringLiteral("Diff unavailable"));
+    EXPECT_EQ(status->detail(), QStringLiteral("p/q.py\nX"));
+    EXPECT_FALSE(visible(child<QWidget>(view, "removedCount")));
+    EXPECT_EQ(view.findChild<QuelboSplitter *>(), nullptr);
+
+    view.setState(QuelboGitWorkingTreeDiffState::hidden());
+    QApplication::processEvents();
+    EXPECT_EQ(view.findChild<QuelboVcsStatusPanel *>(), nullptr);
+    EXPECT_EQ(child<QWidget>(view, "diffTable"), nullptr);
+    EXPECT_TRUE(visible(title));
+}
+
+TEST(GitWorkingTreeDiffViewTest, WithoutAHeaderThereIsNoCountAndNoCloseButton)
+{
+    auto shown = show(QuelboGitWorkingTreeDiffState::loaded(sampleDiff()), false);
+    EXPECT_EQ(child<QWidget>(*shown->view, "diffHeader"), nullptr);
+    EXPECT_EQ(shown->view->findChild<QuelboWindowIconButton *>(), nullptr);
+    EXPECT_EQ(shown->view->findChild<QLabel *>(QStringLiteral("addedCount")), nullptr);
+    // The table starts at the top.
+    EXPECT_EQ(child<QWidget>(*shown->view, "diffTable")->y(), 0);
+}
+
+TEST(GitWorkingTreeDiffViewTest, AnEmptyDiffDrawsThePaneTitlesOverAnEmptyRowArea)
+{
+    auto shown = show(QuelboGitWorkingTreeDiffState::loaded(QuelboGitWorkingTreeDiff(fileURL, QStringLiteral("p/q.py"),
+                                                                                      QStringLiteral("p/q.py"), {}, {})));
+    const QWidget *canvas = child<QWidget>(*shown->view, "diffRowCanvas");
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->height(), 0);
+    EXPECT_TRUE(visible(child<QWidget>(*shown->view, "diffTable")));
+    EXPECT_EQ(child<QLabel>(*shown->view, "addedCount")->text(), QStringLiteral("+0"));
+}

@@ -1,0 +1,202 @@
+// The local history view drawn from each state, and what its rows and
+// buttons ask of their host.
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
+#include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
+#include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
+
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QUrl fileURL = QUrl::fromLocalFile(QStringLiteral("/p/app/main.py"));
+const QString path = QStringLiteral("app/main.py");
+
+QuelboChromeColors dark()
+{
+    return QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+}
+
+QuelboLocalHistorySnapshot snapshot(const char *hash, int secondsAfter, std::optional<QString> content = std::nullopt)
+{
+    return {QString::fromLatin1(hash), QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)).addSecs(secondsAfter), content};
+}
+
+QuelboLocalHistoryListing listing(std::optional<QString> selected, bool withDiff)
+{
+    QuelboLocalHistoryListing l;
+    l.fileURL = fileURL;
+    l.path = path;
+    l.snapshots = {snapshot("cccccccccccc3333", 20, QStringLiteral("v3\n")), snapshot("bbbbbbbbbbbb2222", 0),
+                   snapshot("aaaaaaaaaaaa1111", 0)};
+    l.selectedID = selected;
+    l.currentContent = QStringLiteral("v4\n");
+    if (withDiff)
+        l.diff = QuelboGitWorkingTreeDiff(fileURL, path, QStringLiteral("saved"), QStringLiteral("v3\n"), l.currentContent);
+    return l;
+}
+
+struct Host {
+    QStringList selected;
+    QStringList restored;
+    int closes = 0;
+    std::unique_ptr<QuelboLocalHistoryView> view;
+};
+
+std::unique_ptr<Host> show(const QuelboLocalHistoryState &state)
+{
+    auto host = std::make_unique<Host>();
+    Host *raw = host.get();
+    QuelboLocalHistoryView::Actions actions;
+    actions.selectSnapshot = [raw](const QString &hash) { raw->selected << hash; };
+    actions.close = [raw] { ++raw->closes; };
+    actions.restoreSnapshot = [raw](const QString &hash) { raw->restored << hash; };
+    host->view = std::make_unique<QuelboLocalHistoryView>(state, dark(), std::move(actions));
+    host->view->resize(1100, 500);
+    host->view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(host->view.get()));
+    return host;
+}
+
+// The snapshot rows, top to bottom.
+QList<QuelboChromeButton *> rows(const QWidget &view)
+{
+    QList<QuelboChromeButton *> found;
+    for (auto *button : view.findChildren<QuelboChromeButton *>()) {
+        if (button->objectName().startsWith(QLatin1String("snapshot-")) && button->isVisible())
+            found << button;
+    }
+    std::sort(found.begin(), found.end(), [](auto *a, auto *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    return found;
+}
+
+QPushButton *restoreButton(const QWidget &view)
+{
+    return view.findChild<QPushButton *>(QStringLiteral("restoreSnapshot"));
+}
+
+} // namespace
+
+TEST(LocalHistoryViewTest, StatusesNameTheFileUnderTheirTitle)
+{
+    const struct {
+        QuelboLocalHistoryState state;
+        bool busy;
+        QString title;
+        QString detail;
+    } cases[] = {
+        {QuelboLocalHistoryState::loading(fileURL, path), true, QStringLiteral("Loading local history\u2026"), path},
+        {QuelboLocalHistoryState::loaded(listing(std::nullopt, false)), false, {}, {}},
+        {QuelboLocalHistoryState::failed(fileURL, path, QStringLiteral("Permission denied")), false,
+         QStringLiteral("Local History unavailable"), path + QStringLiteral("\nPermission denied")},
+    };
+    for (const auto &c : cases) {
+        auto host = show(c.state);
+        auto *status = host->view->findChild<QuelboVcsStatusPanel *>();
+        auto *headerPath = host->view->findChild<QuelboElidedLabel *>(QStringLiteral("historyPath"));
+        ASSERT_TRUE(headerPath);
+        EXPECT_EQ(headerPath->text(), path);
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(status, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(status && status->isVisible()) << c.title.toStdString();
+        EXPECT_EQ(status->busy(), c.busy);
+        EXPECT_EQ(status->title(), c.title);
+        EXPECT_EQ(status->detail(), c.detail);
+        EXPECT_FALSE(restoreButton(*host->view)->isVisible());
+    }
+
+    QuelboLocalHistoryListing empty = listing(std::nullopt, false);
+    empty.snapshots.clear();
+    auto host = show(QuelboLocalHistoryState::loaded(empty));
+    auto *status = host->view->findChild<QuelboVcsStatusPanel *>();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->title(), QStringLiteral("No saved snapshots"));
+    EXPECT_EQ(status->detail(), QStringLiteral("Save app/main.py to start its local history."));
+    EXPECT_EQ(host->view->findChild<QuelboGitWorkingTreeDiffView *>(), nullptr);
+    EXPECT_TRUE(rows(*host->view).isEmpty());
+}
+
+TEST(LocalHistoryViewTest, AHiddenStateKeepsTheHeaderWithoutAPath)
+{
+    auto host = show(QuelboLocalHistoryState::hidden());
+    EXPECT_FALSE(host->view->findChild<QWidget *>(QStringLiteral("historyPath"))->isVisible());
+    EXPECT_EQ(host->view->findChild<QuelboVcsStatusPanel *>(), nullptr);
+    auto *close = host->view->findChild<QuelboWindowIconButton *>(QStringLiteral("closeHistory"));
+    ASSERT_TRUE(close && close->isVisible());
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close Local History and return to the editor"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(host->closes, 1);
+}
+
+TEST(LocalHistoryViewTest, RowsListNewestFirstAndPressingOneSelectsItEvenWhenSelected)
+{
+    // The newest is selected at once; its comparison has not arrived yet.
+    auto host = show(QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), false)));
+    QuelboLocalHistoryView &view = *host->view;
+    auto shown = rows(view);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0]->objectName(), QStringLiteral("snapshot-cccccccccccc3333"));
+    EXPECT_EQ(shown[2]->objectName(), QStringLiteral("snapshot-aaaaaaaaaaaa1111"));
+    // Two versions of the same second read alike but for their hash.
+    EXPECT_EQ(shown[1]->accessibleName(), shown[2]->accessibleName());
+    EXPECT_NE(shown[0]->accessibleName(), shown[1]->accessibleName());
+    EXPECT_TRUE(shown[0]->accessibleName().contains(QStringLiteral("10:20:50")));
+    auto *comparison = view.findChild<QuelboGitWorkingTreeDiffView *>();
+    ASSERT_TRUE(comparison);
+    EXPECT_FALSE(comparison->isVisible());
+    EXPECT_FALSE(restoreButton(view)->isEnabled());
+
+    // The list keeps its width limits beside the comparison.
+    const QWidget *list = view.findChild<QWidget *>(QStringLiteral("snapshotList"));
+    ASSERT_TRUE(list);
+    EXPECT_GE(list->width(), 180 - 1);
+    EXPECT_LE(list->width(), 280);
+
+    QTest::mouseClick(shown[0], Qt::LeftButton);
+    QTest::mouseClick(shown[2], Qt::LeftButton);
+    EXPECT_EQ(host->selected, (QStringList{QStringLiteral("cccccccccccc3333"), QStringLiteral("aaaaaaaaaaaa1111")}));
+
+    // The comparison arrives: it shows under the saved version's titles,
+    // and the version can be put back.
+    view.setState(QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), true)));
+    QApplication::processEvents();
+    EXPECT_TRUE(comparison->isVisible());
+    EXPECT_GE(comparison->width(), 420);
+    ASSERT_TRUE(comparison->state().as<QuelboGitWorkingTreeDiff>());
+    EXPECT_EQ(comparison->state().as<QuelboGitWorkingTreeDiff>()->addedLines, 1);
+    EXPECT_EQ(comparison->findChild<QWidget *>(QStringLiteral("diffHeader")), nullptr);
+    ASSERT_TRUE(restoreButton(view)->isEnabled());
+    QTest::mouseClick(restoreButton(view), Qt::LeftButton);
+    EXPECT_EQ(host->restored, QStringList{QStringLiteral("cccccccccccc3333")});
+}
+
+TEST(LocalHistoryViewTest, OnlyASelectedVersionWhoseTextWasReadCanBeRestored)
+{
+    const struct {
+        std::optional<QString> selected;
+        bool withDiff;
+        std::optional<QString> restorable;
+    } cases[] = {
+        {QStringLiteral("cccccccccccc3333"), true, QStringLiteral("cccccccccccc3333")},
+        // Still being compared.
+        {QStringLiteral("cccccccccccc3333"), false, std::nullopt},
+        // Its text was never read (a stale diff of another version is no proof).
+        {QStringLiteral("bbbbbbbbbbbb2222"), true, std::nullopt},
+        {QStringLiteral("not listed"), true, std::nullopt},
+        {std::nullopt, true, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboLocalHistoryView::restorableSnapshot(QuelboLocalHistoryState::loaded(listing(c.selected, c.withDiff))),
+                  c.restorable);
+    EXPECT_EQ(QuelboLocalHistoryView::restorableSnapshot(QuelboLocalHistoryState::loading(fileURL, path)), std::nullopt);
+}
