@@ -10,6 +10,35 @@
 // A window model of a temporary project with its environment and services
 // side attached from the start, against the real stand-in Helper (whose
 // PATH and environment a test may set before opening) or no Helper at all.
+// Two releases of a tiny package as wheels in a folder that pip reads
+// instead of the package index.
+inline QString makeWheels(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString script = QStringLiteral(R"(
+import sys, zipfile, base64, hashlib
+folder = sys.argv[1]
+for version in ("1.0", "2.0"):
+    info = f"quelbo_demo-{version}.dist-info"
+    files = {
+        "quelbo_demo/__init__.py": f"VERSION = '{version}'\n",
+        f"{info}/METADATA": f"Metadata-Version: 2.1\nName: quelbo-demo\nVersion: {version}\nSummary: Demo\n",
+        f"{info}/WHEEL": "Wheel-Version: 1.0\nGenerator: test\nRoot-Is-Purelib: true\nTag: py3-none-any\n",
+    }
+    record = []
+    for name, text in files.items():
+        digest = base64.urlsafe_b64encode(hashlib.sha256(text.encode()).digest()).rstrip(b"=").decode()
+        record.append(f"{name},sha256={digest},{len(text.encode())}")
+    record.append(f"{info}/RECORD,,")
+    files[f"{info}/RECORD"] = "\n".join(record) + "\n"
+    with zipfile.ZipFile(f"{folder}/quelbo_demo-{version}-py3-none-any.whl", "w") as wheel:
+        for name, text in files.items():
+            wheel.writestr(name, text)
+)");
+    EXPECT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-c"), script, folder}), 0);
+    return folder;
+}
+
 class ServicesTest : public ExecutionTest {
 protected:
     QuelboServicesController &openServices(bool withHelper)
