@@ -28,6 +28,30 @@ protected:
         QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
         ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
     }
+
+    // A window model of a project that saves by itself, with a.py holding
+    // text beside an image, a binary file and a Markdown page.
+    TestSession sessionWithOtherKindsBeside(const QByteArray &text)
+    {
+        autoSave = true;
+        write("a.py", text);
+        write("logo.png", smallPNG());
+        write("data.bin", QByteArray("\x00\x01\xff\xfe binary", 12));
+        write("notes.md", "# Notes\n");
+        return makeSession();
+    }
+
+    // The window over it, editing with the given engine.
+    static std::unique_ptr<QuelboWorkspaceView> showWindow(TestSession &model, QuelboEditorEngine engine)
+    {
+        model->editorBridge().activeEngine = engine;
+        auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+        view->resize(1200, 780);
+        view->show();
+        return view;
+    }
+
+    static QByteArray smallPNG();
 };
 
 // A file long enough to scroll.
@@ -50,7 +74,7 @@ const ShownBetween between[] = {
     {"notes.md", QuelboEditorViewMode::preview},
 };
 
-QByteArray smallPNG()
+QByteArray EditorCardSessionsTest::smallPNG()
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -65,17 +89,9 @@ QByteArray smallPNG()
 
 TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFilesCaretScrollAndUndo)
 {
-    autoSave = true;
     const QByteArray long_ = longModule();
-    write("a.py", long_);
-    write("logo.png", smallPNG());
-    write("data.bin", QByteArray("\x00\x01\xff\xfe binary", 12));
-    write("notes.md", "# Notes\n");
-    auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
-    auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
-    view->resize(1200, 780);
-    view->show();
+    auto model = sessionWithOtherKindsBeside(long_);
+    auto view = showWindow(model, QuelboEditorEngine::ace);
     auto *card = view->centreArea()->editorCard();
     const auto shownEditor = [&] {
         auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -118,17 +134,9 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
 
 TEST_F(EditorCardSessionsTest, TheNativeEditorKeepsTheTextFilesCaretScrollAndUndoAcrossAnImageBinaryOrPreview)
 {
-    autoSave = true;
     const QByteArray long_ = longModule();
-    write("a.py", long_);
-    write("logo.png", smallPNG());
-    write("data.bin", QByteArray("\x00\x01\xff\xfe binary", 12));
-    write("notes.md", "# Notes\n");
-    auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
-    view->resize(1200, 780);
-    view->show();
+    auto model = sessionWithOtherKindsBeside(long_);
+    auto view = showWindow(model, QuelboEditorEngine::native);
     auto *card = view->centreArea()->editorCard();
     const auto shownEditor = [&] {
         auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
