@@ -114,6 +114,25 @@ protected:
     }
     static QString mainFile(QuelboProjectWindow &window) { return window.model().projectURL().toLocalFile() + "/main.py"; }
 
+    // Two project windows, A and B, each with an unsaved edit of its main.py.
+    struct EditedWindows {
+        QPointer<QuelboProjectWindow> a, b;
+        QString fileA, fileB;
+    };
+    EditedWindows openTwoEditedWindows()
+    {
+        setAutoSave(false);
+        start();
+        EditedWindows windows{openProject("A"), openProject("B"), {}, {}};
+        if (!windows.a || !windows.b)
+            return windows;
+        windows.fileA = mainFile(*windows.a);
+        windows.fileB = mainFile(*windows.b);
+        typeInPage(*windows.a, QStringLiteral("a = 1\n"));
+        typeInPage(*windows.b, QStringLiteral("b = 2\n"));
+        return windows;
+    }
+
     QuelboEditorSettings savedSettings;
     std::unique_ptr<QuelboApplicationController> delegate;
     std::unique_ptr<ProjectWindowManager> manager;
@@ -193,14 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitAnswerTest,
 // whole quit, and the window already closed on the way is closed for good.
 TEST_F(QuitTest, EachWindowIsAskedInTurnAndACancelStopsTheQuit)
 {
-    setAutoSave(false);
-    start();
-    QPointer<QuelboProjectWindow> a = openProject("A");
-    QPointer<QuelboProjectWindow> b = openProject("B");
+    const auto [a, b, fileA, fileB] = openTwoEditedWindows();
     ASSERT_TRUE(a && b);
-    const QString fileA = mainFile(*a), fileB = mainFile(*b);
-    typeInPage(*a, QStringLiteral("a = 1\n"));
-    typeInPage(*b, QStringLiteral("b = 2\n"));
     a->activateWindow();
     QApplication::setActiveWindow(a);
 
@@ -234,14 +247,8 @@ TEST_F(QuitTest, EachWindowIsAskedInTurnAndACancelStopsTheQuit)
 // asked about, and the application ends only once the second answer is in.
 TEST_F(QuitTest, CtrlQWithTwoEditedWindowsAsksAboutBothBeforeItQuits)
 {
-    setAutoSave(false);
-    start();
-    QPointer<QuelboProjectWindow> a = openProject("A");
-    QPointer<QuelboProjectWindow> b = openProject("B");
+    const auto [a, b, fileA, fileB] = openTwoEditedWindows();
     ASSERT_TRUE(a && b);
-    const QString fileA = mainFile(*a), fileB = mainFile(*b);
-    typeInPage(*a, QStringLiteral("a = 1\n"));
-    typeInPage(*b, QStringLiteral("b = 2\n"));
     b->activateWindow();
     QApplication::setActiveWindow(b);
     ASSERT_TRUE(QTest::qWaitForWindowActive(b.data()));
