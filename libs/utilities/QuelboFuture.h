@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -126,6 +127,25 @@ auto then(const QFuture<T> &future, QObject *context, Function function)
         promise->finish();
     });
     return result;
+}
+
+// A started future and the call that fulfils it with its one result. The
+// call may be copied into continuations and made from any thread, once.
+template <typename T>
+struct Promised {
+    QFuture<T> future;
+    std::function<void(T)> fulfil;
+};
+
+template <typename T>
+Promised<T> promised()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return {promise->future(), [promise](T value) {
+                promise->addResult(std::move(value));
+                promise->finish();
+            }};
 }
 
 // The same on the continuation thread, for short steps that need no

@@ -1,6 +1,7 @@
 #include "QuelboProjectReplaceModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -24,13 +25,7 @@ QFuture<QuelboProjectReplaceModel::Outcome>
 QuelboProjectReplaceModel::replaceAll(const QString &query, const QString &replacement,
                                       const QList<QuelboReplaceTarget> &targets)
 {
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    promise->start();
-    QFuture<Outcome> future = promise->future();
-    const auto finish = [promise](Outcome outcome) {
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    };
+    auto [future, finish] = QuelboFuture::promised<Outcome>();
     if (query.isEmpty()) {
         finish(std::unexpected(Failure{QuelboFindReplaceError::invalidQuery()}));
         return future;
@@ -75,13 +70,7 @@ QuelboProjectReplaceModel::Outcome QuelboProjectReplaceModel::write(const Quelbo
 QFuture<QuelboProjectReplaceModel::PlanOutcome>
 QuelboProjectReplaceModel::plan(const QString &query, const QString &replacement, TargetSource targets)
 {
-    auto promise = std::make_shared<QPromise<PlanOutcome>>();
-    promise->start();
-    QFuture<PlanOutcome> future = promise->future();
-    const auto finish = [promise](PlanOutcome outcome) {
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    };
+    auto [future, finish] = QuelboFuture::promised<PlanOutcome>();
     if (query.isEmpty()) {
         finish(std::unexpected(Failure{QuelboFindReplaceError::invalidQuery()}));
         return future;
@@ -108,13 +97,7 @@ QuelboProjectReplaceModel::plan(const QString &query, const QString &replacement
 
 QFuture<QuelboProjectReplaceModel::Outcome> QuelboProjectReplaceModel::apply(const QuelboProjectReplace::Plan &plan)
 {
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    promise->start();
-    QFuture<Outcome> future = promise->future();
-    const auto finish = [promise](Outcome outcome) {
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    };
+    auto [future, finish] = QuelboFuture::promised<Outcome>();
     if (!plan.editorFileURL) {
         finish(write(plan));
         return future;
