@@ -34,3 +34,23 @@ inline double longestBlockUntil(const std::function<void()> &act, const std::fun
     loop.exec();
     return double(longest) / 1e6;
 }
+
+// A timer on the main thread ticking every 5 ms: the widest gap between its
+// ticks is the longest time the window could not answer.
+struct MainThreadWatchdog {
+    QElapsedTimer sinceTick;
+    qint64 widestGap = 0;
+    QTimer timer;
+
+    MainThreadWatchdog()
+    {
+        sinceTick.start();
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        timer.start();
+    }
+    double widestGapSeconds() { return double(std::max(widestGap, sinceTick.nsecsElapsed())) / 1e9; }
+};

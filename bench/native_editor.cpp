@@ -11,6 +11,7 @@
 // A keystroke is timed from the key event to the end of the repaint of the
 // text, including the editor's work on the window's model; the debounced
 // recolouring runs 55 ms later and is timed on its own.
+#include "EventLoopBlocks.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -170,26 +171,6 @@ void BM_PlainWidgetKeystroke(benchmark::State &state)
     reportSpread(state, times);
 }
 
-// A timer on the main thread ticking every 5 ms: the widest gap between its
-// ticks is the longest time the window could not answer.
-struct Watchdog {
-    QElapsedTimer sinceTick;
-    qint64 widestGap = 0;
-    QTimer timer;
-
-    Watchdog()
-    {
-        sinceTick.start();
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        timer.start();
-    }
-    double widestGapSeconds() { return double(std::max(widestGap, sinceTick.nsecsElapsed())) / 1e9; }
-};
-
 // The window must stay live while a 10 MB file opens: a watchdog timer on
 // the main thread records the widest gap between its ticks (goal: none
 // above a few frames); the time until the text is in the view is reported
@@ -199,7 +180,7 @@ void BM_NativeOpen10MB(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer total;
         total.start();
-        Watchdog watchdog;
+        MainThreadWatchdog watchdog;
         Editor editor(QStringLiteral("ten.py"));
         QEventLoop loop;
         QObject::connect(&editor.editor->coordinator(), &QuelboCodeEditorController::documentLoaded, &loop, &QEventLoop::quit);
@@ -217,7 +198,7 @@ void BM_NativeOpen10MB(benchmark::State &state)
 void BM_PlainWidgetOpen10MB(benchmark::State &state)
 {
     for (auto _ : state) {
-        Watchdog watchdog;
+        MainThreadWatchdog watchdog;
         QPlainTextEdit view;
         view.resize(1000, 800);
         view.show();
@@ -249,7 +230,7 @@ void BM_NativeOpenOneLineJson(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer total;
         total.start();
-        Watchdog watchdog;
+        MainThreadWatchdog watchdog;
         Editor editor(QStringLiteral("one-line.json"));
         QEventLoop loop;
         QObject::connect(&editor.editor->coordinator(), &QuelboCodeEditorController::documentLoaded, &loop, &QEventLoop::quit);
@@ -266,7 +247,7 @@ void BM_NativeOpenOneLineJson(benchmark::State &state)
 void BM_PlainWidgetOpenOneLineJson(benchmark::State &state)
 {
     for (auto _ : state) {
-        Watchdog watchdog;
+        MainThreadWatchdog watchdog;
         QPlainTextEdit view;
         view.resize(1000, 800);
         view.show();

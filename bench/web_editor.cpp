@@ -30,6 +30,7 @@
 // And the opening of a 5.7 MB JSON file on one line: the widest gap of the
 // window's event loop until the page holds the document (goal: under 100 ms),
 // beside the bare page given the same line by one script call.
+#include "EventLoopBlocks.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
@@ -307,26 +308,6 @@ void BM_BareAcePageEditReadBack(benchmark::State &state)
     state.counters["chars"] = double(length);
 }
 
-// A timer on the main thread ticking every 5 ms: the widest gap between its
-// ticks is the longest time the window could not answer.
-struct Watchdog {
-    QElapsedTimer sinceTick;
-    qint64 widestGap = 0;
-    QTimer timer;
-
-    Watchdog()
-    {
-        sinceTick.start();
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        timer.start();
-    }
-    double widestGapSeconds() { return double(std::max(widestGap, sinceTick.nsecsElapsed())) / 1e9; }
-};
-
 const QString kOneLineJson = QStringLiteral("one-line.json");
 
 void BM_WebEditorOpenOneLineJson(benchmark::State &state)
@@ -334,7 +315,7 @@ void BM_WebEditorOpenOneLineJson(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer total;
         total.start();
-        Watchdog watchdog;
+        MainThreadWatchdog watchdog;
         WebEditor editor(kOneLineJson);
         spinUntil([&] { return editor.loaded; });
         state.SetIterationTime(watchdog.widestGapSeconds());
@@ -347,7 +328,7 @@ void BM_BareAcePageOpenOneLineJson(benchmark::State &state)
     const QString text = readFile(kOneLineJson);
     for (auto _ : state) {
         BarePage page;
-        Watchdog watchdog;
+        MainThreadWatchdog watchdog;
         page.setText(text);
         state.SetIterationTime(watchdog.widestGapSeconds());
     }
