@@ -53,7 +53,7 @@ void QuelboAWSServicesSurface::updateProfileMenu()
     if (!profileMenu_)
         return;
     const auto &state = cloud().aws();
-    setCloudMenuLabel(profileMenu_, content::awsProfileValue(state.status));
+    profileMenu_->setText(content::awsProfileValue(state.status));
     profileMenu_->setEnabled(content::awsProfileMenuEnabled(state));
     const QStringList profiles = state.status ? state.status->profiles : QStringList();
     if (profiles == menuProfiles_ && !profileMenu_->menu()->isEmpty())

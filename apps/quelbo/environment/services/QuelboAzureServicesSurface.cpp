@@ -58,7 +58,7 @@ void QuelboAzureServicesSurface::updateSubscriptionMenu()
     if (!subscriptionMenu_)
         return;
     const auto &state = cloud().azure();
-    setCloudMenuLabel(subscriptionMenu_, content::azureSubscriptionValue(state.status));
+    subscriptionMenu_->setText(content::azureSubscriptionValue(state.status));
     subscriptionMenu_->setEnabled(content::azureSubscriptionMenuEnabled(state));
     const auto subscriptions = state.status ? state.status->subscriptions : QList<QuelboHelperWire::AzureSubscription>();
     if (subscriptions == menuSubscriptions_ && !subscriptionMenu_->menu()->isEmpty())

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class QHBoxLayout;
+class QBoxLayout;
 class QuelboCloudController;
 class QuelboCloudErrorBanner;
 class QuelboCloudResourceColumn;
@@ -31,11 +31,20 @@ public:
     QList<QuelboCloudSummaryCard *> cards() const { return cards_; }
     QList<QuelboCloudResourceColumn *> columns() const { return columns_; }
     QuelboThemedScrollView *scrollView() const { return scroll_; }
+    // Whether the cards and the columns now sit side by side.
+    bool cardsSideBySide() const;
+    bool columnsSideBySide() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void arrange();
+
     QuelboThemedScrollView *scroll_;
     QuelboCloudErrorBanner *banner_;
-    QHBoxLayout *cardRow_;
+    QBoxLayout *cardRow_;
+    QBoxLayout *columnRow_;
     QList<QuelboCloudSummaryCard *> cards_;
     QList<QuelboCloudResourceColumn *> columns_;
 };

@@ -33,7 +33,7 @@ QuelboCloudResourceRow::QuelboCloudResourceRow(const content::ResourceRow &row, 
     , linked_(linked)
     , cloud_(cloud)
     , ink_(ink)
-    , dot_(row.good ? content::healthyGreen() : ink.tertiaryText())
+    , dot_(row.good ? content::healthyGreen(ink) : ink.tertiaryText())
 {
     setFixedHeight(40);
     auto *line = new QHBoxLayout(this);
@@ -59,7 +59,7 @@ QuelboCloudResourceRow::QuelboCloudResourceRow(const content::ResourceRow &row, 
     line->addSpacing(5);
     state_ = new QLabel(row.stateWord, this);
     state_->setFont(pointFont(9));
-    setCloudTextColour(state_, row.good ? content::healthyGreen() : ink.secondaryText());
+    setCloudTextColour(state_, row.good ? content::healthyGreen(ink) : ink.secondaryText());
     line->addWidget(state_);
     if (row.link && cloud_) {
         actions_ = new QToolButton(this);
@@ -70,7 +70,7 @@ QuelboCloudResourceRow::QuelboCloudResourceRow(const content::ResourceRow &row, 
         actions_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"
                                                "QToolButton::menu-indicator { image: none; width: 0; }"));
         const QString symbol = linked ? QuelboIcon("link.circle.fill") : QuelboIcon("ellipsis");
-        const QColor colour = linked ? content::healthyGreen() : ink.secondaryText();
+        const QColor colour = linked ? content::healthyGreen(ink) : ink.secondaryText();
         actions_->setIcon(QIcon(QuelboIcons::pixmap(symbol, colour, 14, devicePixelRatioF())));
         const QString tip = linked ? QStringLiteral("Linked service actions") : QStringLiteral("Service actions");
         actions_->setToolTip(tip);
@@ -209,7 +209,7 @@ void QuelboCloudResourceColumn::rebuild()
         message_->setContentsMargins(10, 10, 10, 10);
         message_->setFont(pointFont(error ? 9.5 : 10.5));
         message_->setTextInteractionFlags(error ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-        setCloudTextColour(message_, error ? content::errorRed() : ink_.tertiaryText());
+        setCloudTextColour(message_, error ? content::errorRed(ink_) : ink_.tertiaryText());
         body_->addWidget(message_);
     };
     if (list_->error) {

@@ -87,8 +87,10 @@ QuelboCloudSurfaceTitle::QuelboCloudSurfaceTitle(QWidget *parent) : QWidget(pare
     title_->setFont(pointFont(11.5, QFont::DemiBold));
     subtitle_ = new QuelboElidedLabel(Qt::ElideRight, this);
     subtitle_->setFont(pointFont(10.5));
+    column->addStretch(1);
     column->addWidget(title_);
     column->addWidget(subtitle_);
+    column->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -98,7 +100,7 @@ void QuelboCloudSurfaceTitle::setContent(const QString &title, const QString &su
     setCloudTextColour(title_, ink.primaryText());
     subtitle_->setText(subtitle);
     subtitle_->setToolTip(subtitle);
-    subtitle_->setColour(isError ? QuelboCloudSurfaceContent::errorRed() : ink.secondaryText());
+    subtitle_->setColour(isError ? QuelboCloudSurfaceContent::errorRed(ink) : ink.secondaryText());
     isError_ = isError;
 }
 
@@ -183,9 +185,8 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_->setMaximumWidth(460);
     setCloudTextColour(message_, ink.secondaryText());
-    column->addWidget(message_, 0, Qt::AlignHCenter);
+    column->addWidget(message_);
     if (controls_) {
         controls_->setParent(this);
         column->addWidget(controls_, 0, Qt::AlignHCenter);
@@ -213,7 +214,7 @@ QPushButton *checkAgainFor(std::function<void()> action, const QuelboChromeColor
 QuelboCloudConnectionFailedState::QuelboCloudConnectionFailedState(const std::optional<QString> &message,
                                                                    std::function<void()> action, const QuelboChromeColors &ink,
                                                                    QWidget *parent, const QString &title)
-    : QuelboCloudMessageBlock({QuelboIcon("exclamationmark.icloud"), QuelboCloudSurfaceContent::errorRed()}, title,
+    : QuelboCloudMessageBlock({QuelboIcon("exclamationmark.icloud"), QuelboCloudSurfaceContent::errorRed(ink)}, title,
                               messageText(message), checkAgainFor(std::move(action), ink), ink, parent)
 {
     checkAgain_ = static_cast<QPushButton *>(controls());
@@ -251,20 +252,22 @@ void QuelboCloudReadOnlyBadge::setContent(const QString &caption, bool isHelperC
     caption_->setText(caption);
     setCloudTextColour(caption_, ink.secondaryText());
     connected_ = isHelperConnected;
-    const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen() : ink.tertiaryText();
+    const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen(ink) : ink.tertiaryText();
     helperSymbol_->setSymbol(QuelboIcon("checkmark.shield"), colour, 11);
     setCloudTextColour(helperText_, colour);
 }
 
 // ---- Error banner --------------------------------------------------------------------------------
 
-QuelboCloudErrorBanner::QuelboCloudErrorBanner(QWidget *parent) : QLabel(parent)
+QuelboCloudErrorBanner::QuelboCloudErrorBanner(const QuelboChromeColors &ink, QWidget *parent)
+    : QLabel(parent)
+    , red_(QuelboCloudSurfaceContent::errorRed(ink))
 {
     setFont(pointFont(10.5));
     setWordWrap(true);
     setContentsMargins(9, 9, 9, 9);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setCloudTextColour(this, QuelboCloudSurfaceContent::errorRed());
+    setCloudTextColour(this, red_);
 }
 
 void QuelboCloudErrorBanner::paintEvent(QPaintEvent *event)
@@ -273,7 +276,7 @@ void QuelboCloudErrorBanner::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QuelboChromePainting::fillRounded(painter, QRectF(rect()), 6,
-                                          QuelboChromeColors::withOpacity(QuelboCloudSurfaceContent::errorRed(), 0.08));
+                                          QuelboChromeColors::withOpacity(red_, 0.08));
     }
     QLabel::paintEvent(event);
 }
@@ -343,31 +346,62 @@ void QuelboCloudSummaryCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(bounds, 7, 7);
 }
 
-// ---- Card menus ----------------------------------------------------------------------------------
+// ---- Value buttons -------------------------------------------------------------------------------
 
-QToolButton *makeCloudMenuButton(const QString &toolTip, const QuelboChromeColors &ink, QWidget *parent)
+QuelboCloudValueButton::QuelboCloudValueButton(const QString &symbol, int symbolPoints, bool heavySymbol,
+                                               const QuelboChromeColors &ink, QWidget *parent)
+    : QToolButton(parent)
+    , ink_(ink)
+    , symbol_(symbol)
+    , symbolPoints_(symbolPoints)
+    , heavySymbol_(heavySymbol)
 {
-    auto *button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The chevrons follow the label.
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setFont(pointFont(11, QFont::Medium));
-    button->setIconSize(QSize(8, 8));
-    button->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("chevron.up.chevron.down"), ink.primaryText(), 8, button->devicePixelRatioF())));
-    button->setToolTip(toolTip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; color: %1; }"
-                                         "QToolButton:disabled { color: %2; }"
-                                         "QToolButton::menu-indicator { image: none; width: 0; }")
-                              .arg(ink.primaryText().name(QColor::HexArgb), ink.tertiaryText().name(QColor::HexArgb)));
-    button->setMenu(new QMenu(button));
-    return button;
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(pointFont(11, QFont::Medium));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void setCloudMenuLabel(QToolButton *button, const QString &label, int width)
+QSize QuelboCloudValueButton::sizeHint() const
 {
-    button->setText(QFontMetrics(button->font()).elidedText(label, Qt::ElideMiddle, width));
-    button->setAccessibleName(label);
+    const QFontMetrics metrics(font());
+    // A point to spare, so that rounding never cuts a text that fits.
+    return {metrics.horizontalAdvance(text()) + 1 + 5 + symbolPoints_ + 2, std::max(metrics.height(), symbolPoints_) + 4};
+}
+
+QSize QuelboCloudValueButton::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("\u2026")) * 3 + 5 + symbolPoints_ + 2, sizeHint().height()};
+}
+
+QString QuelboCloudValueButton::shownText() const
+{
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideMiddle, std::max(0, width() - 5 - symbolPoints_ - 2));
+}
+
+void QuelboCloudValueButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = isEnabled() ? ink_.primaryText() : ink_.tertiaryText();
+    if (isEnabled() && (underMouse() || isDown()))
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(-2, 0, 2, 0), 4, ink_.hoverFill());
+    const QString shown = shownText();
+    const int textWidth = fontMetrics().horizontalAdvance(shown);
+    painter.setPen(colour);
+    painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    QuelboChromePainting::drawSymbol(painter, this, QRectF(textWidth + 5, (height() - symbolPoints_) / 2.0, symbolPoints_, symbolPoints_),
+                                     symbol_, colour, symbolPoints_, heavySymbol_);
+}
+
+// ---- Card menus ----------------------------------------------------------------------------------
+
+QuelboCloudValueButton *makeCloudMenuButton(const QString &toolTip, const QuelboChromeColors &ink, QWidget *parent)
+{
+    auto *button = new QuelboCloudValueButton(QuelboIcon("chevron.up.chevron.down"), 8, false, ink, parent);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolTip(toolTip);
+    button->setMenu(new QMenu(button));
+    return button;
 }

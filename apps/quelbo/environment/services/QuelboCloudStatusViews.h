@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 #include <QLabel>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -151,10 +152,13 @@ private:
 class QuelboCloudErrorBanner : public QLabel {
     Q_OBJECT
 public:
-    explicit QuelboCloudErrorBanner(QWidget *parent = nullptr);
+    explicit QuelboCloudErrorBanner(const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor red_;
 };
 
 // A summary card: a small caption with its symbol over a value, on the
@@ -183,12 +187,32 @@ private:
     QVBoxLayout *column_;
 };
 
+// The control in a summary card's value line: borderless, its text (cut in
+// the middle when the card is too narrow) followed by a small symbol, the
+// whole of it taking clicks.
+class QuelboCloudValueButton : public QToolButton {
+    Q_OBJECT
+public:
+    QuelboCloudValueButton(const QString &symbol, int symbolPoints, bool heavySymbol, const QuelboChromeColors &ink,
+                           QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboChromeColors ink_;
+    QString symbol_;
+    int symbolPoints_;
+    bool heavySymbol_;
+};
+
 // The menu of a summary card (a profile, a subscription): its label is the
 // chosen entry followed by up and down chevrons, without the menu arrow.
-class QToolButton;
-QToolButton *makeCloudMenuButton(const QString &toolTip, const QuelboChromeColors &ink, QWidget *parent);
-// Sets the label, cut in the middle to fit `width`.
-void setCloudMenuLabel(QToolButton *button, const QString &label, int width = 200);
+QuelboCloudValueButton *makeCloudMenuButton(const QString &toolTip, const QuelboChromeColors &ink, QWidget *parent);
 
 // A one-point line in the chrome's hairline colour.
 QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent);

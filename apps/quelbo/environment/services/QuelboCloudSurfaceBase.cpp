@@ -90,7 +90,7 @@ bool QuelboCloudSurfaceBase::helperAvailable() const { return model().helper().h
 
 void QuelboCloudSurfaceBase::showHeader(const Header &header)
 {
-    symbol_->setSymbol(header.symbol, header.isError ? QuelboCloudSurfaceContent::errorRed() : ink().palette.blue, 15);
+    symbol_->setSymbol(header.symbol, header.isError ? QuelboCloudSurfaceContent::errorRed(ink()) : ink().palette.blue, 15);
     title_->setContent(header.title, header.statusLine, header.isError, ink());
     progress_->setVisible(header.busy);
     refreshButton_->setEnabled(!header.busy);

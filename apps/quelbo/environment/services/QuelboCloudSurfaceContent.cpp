@@ -34,8 +34,15 @@ std::optional<QString> errorOf(const QMap<QString, QString> &errors, const QStri
 }
 } // namespace
 
-QColor errorRed() { return QColor(229, 115, 90); }
-QColor healthyGreen() { return QColor(74, 222, 128); }
+QColor errorRed(const QuelboChromeColors &ink) { return ink.isDark ? QColor(229, 115, 90) : QColor(190, 70, 45); }
+QColor healthyGreen(const QuelboChromeColors &ink) { return ink.isDark ? QColor(74, 222, 128) : QColor(22, 140, 68); }
+
+bool itemsSideBySide(int paneWidth, int itemCount)
+{
+    // The pane's 12-point insets and the 10 points between items.
+    const int needed = 24 + itemCount * minimumItemWidth + std::max(0, itemCount - 1) * 10;
+    return paneWidth >= needed;
+}
 
 // ---- Body -------------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
 
 #include <QColor>
@@ -24,9 +25,15 @@ using AWSStatus = QuelboHelperWire::AWSStatus;
 using AzureStatus = QuelboHelperWire::AzureStatus;
 using CloudResource = QuelboHelperWire::CloudResource;
 
-// The colours the cloud panes share beside the chrome's tones.
-QColor errorRed();
-QColor healthyGreen();
+// The colours the cloud panes share beside the chrome's tones; a shade
+// deeper in a light window, so they stay legible there.
+QColor errorRed(const QuelboChromeColors &ink);
+QColor healthyGreen(const QuelboChromeColors &ink);
+
+// Cards and resource lists sit side by side while each keeps a useful
+// width; in a narrow pane (the right column) they stack.
+constexpr int minimumItemWidth = 180;
+bool itemsSideBySide(int paneWidth, int itemCount);
 
 // ---- The body of a pane ---------------------------------------------------------------------
 // `signIn` is AWS's credentials state (AWS has no sign-in of its own).

@@ -53,19 +53,8 @@ QWidget *QuelboGCloudServicesSurface::makeConnected()
     connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("person.crop.circle"), QStringLiteral("ACCOUNT"), ink()));
     connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("slider.horizontal.3"), QStringLiteral("CONFIGURATION"), ink()));
     auto *projectCard = new QuelboCloudSummaryCard(QuelboIcon("folder"), QStringLiteral("ACTIVE PROJECT"), ink(), nullptr, 5);
-    auto *button = new QToolButton;
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The magnifying glass follows the project's name.
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setFont(QuelboChromePainting::font(11, QFont::Medium));
-    button->setIconSize(QSize(9, 9));
-    button->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("magnifyingglass"), ink().primaryText(), 9, devicePixelRatioF(), true)));
+    auto *button = new QuelboCloudValueButton(QuelboIcon("magnifyingglass"), 9, true, ink());
     button->setToolTip(QStringLiteral("Select the active Google Cloud project"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; color: %1; }"
-                                         "QToolButton:disabled { color: %2; }")
-                              .arg(ink().primaryText().name(QColor::HexArgb), ink().tertiaryText().name(QColor::HexArgb)));
     connect(button, &QToolButton::clicked, this, &QuelboGCloudServicesSurface::openProjectPicker);
     projectCard->setValueWidget(button);
     projectButton_ = button;
@@ -98,7 +87,7 @@ void QuelboGCloudServicesSurface::refresh()
     case Body::cliRequired:
         showBody(body, 0, [&] {
             return new QuelboCloudMessageBlock(
-                {QuelboIcon("icloud.slash"), content::errorRed()}, QStringLiteral("Google Cloud CLI is required"),
+                {QuelboIcon("icloud.slash"), content::errorRed(ink())}, QStringLiteral("Google Cloud CLI is required"),
                 QStringLiteral("Install the official gcloud CLI, then click Check Again."),
                 new QuelboCloudRetryActions(refresh, content::googleCloudInstallAddress(), QStringLiteral("Install gcloud CLI"), ink()),
                 ink());
@@ -130,7 +119,7 @@ void QuelboGCloudServicesSurface::refresh()
         cards[1]->setValue(content::googleCloudConfigurationValue(state.status));
         if (projectButton_) {
             const QString project = content::googleCloudProjectValue(state.status);
-            projectButton_->setText(QFontMetrics(projectButton_->font()).elidedText(project, Qt::ElideMiddle, 220));
+            projectButton_->setText(project);
             projectButton_->setEnabled(content::googleCloudProjectButtonEnabled(state));
         }
         connected->setLists(content::googleCloudLists(state));

@@ -356,3 +356,13 @@ TEST(CloudSurfaceContent, ThePickerFindsNameOrIdInAnyCaseAndNothingElse)
     EXPECT_TRUE(content::isActiveProject(projects[0], gcloud(true, some("a"), some("quelbo-demo"))));
     EXPECT_FALSE(content::isActiveProject(projects[1], gcloud(true, some("a"), some("quelbo-demo"))));
 }
+
+// Three lists need 24 + 3 * 180 + 20 points; two cards 24 + 2 * 180 + 10.
+TEST(CloudSurfaceContent, ItemsStackOnceTheyWouldBeNarrowerThanUseful)
+{
+    const QList<std::tuple<int, int, bool>> cases{
+        {900, 3, true}, {584, 3, true}, {583, 3, false}, {300, 3, false}, {394, 2, true}, {393, 2, false}, {0, 1, false},
+    };
+    for (const auto &[width, count, sideBySide] : cases)
+        EXPECT_EQ(content::itemsSideBySide(width, count), sideBySide) << width << " " << count;
+}

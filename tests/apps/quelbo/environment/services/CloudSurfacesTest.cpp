@@ -27,8 +27,6 @@ using Body = content::Body;
 
 namespace {
 
-const QColor errorRed = content::errorRed();
-const QColor healthyGreen = content::healthyGreen();
 
 QStringList titles(const QMenu *menu)
 {
@@ -129,7 +127,7 @@ TEST_F(CloudSurfacesTest, WithoutTheHelperEachPaneAsksToCheckItAndCheckAgainSays
     const QString required = QStringLiteral("Quelbo Helper is required to connect to Google Cloud outside the App Sandbox.");
     EXPECT_EQ(google.title()->subtitleLabel()->text(), required);
     EXPECT_TRUE(google.title()->isError());
-    EXPECT_EQ(google.headerSymbol()->colour(), errorRed);
+    EXPECT_EQ(google.headerSymbol()->colour(), content::errorRed(google.ink()));
     ASSERT_EQ(google.shownBody(), Body::connectionFailed);
     EXPECT_EQ(static_cast<QuelboCloudConnectionFailedState *>(google.body())->messageLabel()->text(), required);
 
@@ -181,9 +179,9 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     const auto *api = columns[0]->rows()[0];
     EXPECT_EQ(api->titleLabel()->text(), QStringLiteral("api"));
     EXPECT_EQ(api->stateLabel()->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(api->dotColour(), healthyGreen);
+    EXPECT_EQ(api->dotColour(), content::healthyGreen(view.ink()));
     EXPECT_EQ(columns[0]->rows()[1]->stateLabel()->text(), QStringLiteral("Not ready"));
-    EXPECT_NE(columns[0]->rows()[1]->dotColour(), healthyGreen);
+    EXPECT_EQ(columns[0]->rows()[1]->dotColour(), view.ink().tertiaryText());
     ASSERT_EQ(columns[1]->rows().size(), 2);
     EXPECT_EQ(columns[1]->rows()[0]->detailLabel()->text(), QStringLiteral("europe-west1-b \u00B7 e2-standard-4"));
     EXPECT_EQ(columns[1]->rows()[1]->stateLabel()->text(), QStringLiteral("Terminated"));
@@ -193,6 +191,16 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     ASSERT_TRUE(columns[2]->messageLabel());
     EXPECT_TRUE(columns[2]->messageLabel()->text().contains(QStringLiteral("Cloud SQL Admin API has not been used")));
     EXPECT_EQ(columns[2]->countLabel()->text(), QStringLiteral("0"));
+
+    // In a pane as narrow as the right column the lists stack.
+    EXPECT_TRUE(connected->columnsSideBySide());
+    view.resize(420, 560);
+    QApplication::processEvents();
+    EXPECT_FALSE(connected->columnsSideBySide());
+    EXPECT_FALSE(connected->cardsSideBySide());
+    view.resize(860, 560);
+    QApplication::processEvents();
+    EXPECT_TRUE(connected->cardsSideBySide());
 
     // The picker lists the projects with the active one marked and narrows them.
     QTest::mouseClick(view.projectButton(), Qt::LeftButton);
@@ -536,8 +544,8 @@ TEST(CloudStatusViews, RetryLinksOnlyToWebAddressesAndTheBadgeFollowsTheHelper)
     badge.setContent(QStringLiteral("Read-only AWS resources"), false, ink);
     EXPECT_EQ(badge.helperSymbol()->colour(), ink.tertiaryText());
     badge.setContent(QStringLiteral("Read-only AWS resources"), true, ink);
-    EXPECT_EQ(badge.helperSymbol()->colour(), healthyGreen);
-    EXPECT_EQ(badge.helperLabel()->palette().color(QPalette::WindowText), healthyGreen);
+    EXPECT_EQ(badge.helperSymbol()->colour(), content::healthyGreen(ink));
+    EXPECT_EQ(badge.helperLabel()->palette().color(QPalette::WindowText), content::healthyGreen(ink));
     EXPECT_EQ(badge.captionLabel()->text(), QStringLiteral("Read-only AWS resources"));
 
     QuelboCloudSurfaceTitle title;
@@ -546,7 +554,7 @@ TEST(CloudStatusViews, RetryLinksOnlyToWebAddressesAndTheBadgeFollowsTheHelper)
                      QStringLiteral("An error occurred (ExpiredToken) when calling the GetCallerIdentity operation: the token is expired"),
                      true, ink);
     EXPECT_TRUE(title.subtitleLabel()->shownText().endsWith(QStringLiteral("\u2026"))) << "one line, cut at its end";
-    EXPECT_EQ(title.subtitleLabel()->colour(), errorRed);
+    EXPECT_EQ(title.subtitleLabel()->colour(), content::errorRed(ink));
 }
 
 TEST(CloudResourceColumn, AnErrorReplacesTheRowsButTheCountKeepsThem)
