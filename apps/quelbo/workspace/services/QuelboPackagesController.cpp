@@ -63,6 +63,7 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         return;
     const QString name = package.name;
     state_.updatingPackage = name;
+    state_.packageFailure.reset();
     publish();
     model_.helperStatus().setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
     request([name, project = projectURL(), custom = customInterpreterPath(),
@@ -70,6 +71,8 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         return helper.packages().upgradePackage(name, project, custom, indexes);
     }, [this, name](const QuelboHelperClient::Result<QString> &result) {
         state_.updatingPackage.reset();
+        if (!result)
+            state_.packageFailure = PackageFailure{name, describe(result.error()), true};
         publish();
         setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
         if (result)
@@ -265,6 +268,7 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
     if (state_.updatingPackage)
         return;
     state_.updatingPackage = displayName;
+    state_.packageFailure.reset();
     state_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
     publish();
     request([install, project = projectURL(), custom = customInterpreterPath(),
@@ -277,6 +281,7 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
                 succeeded();
         } else {
             state_.packageSearchStatus = describe(result.error());
+            state_.packageFailure = PackageFailure{displayName, state_.packageSearchStatus, false};
         }
         state_.updatingPackage.reset();
         publish();
