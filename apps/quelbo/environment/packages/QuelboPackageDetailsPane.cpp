@@ -70,8 +70,12 @@ QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &colo
 {
     QLabel *label = plainLabel(text, font, colour, parent, true);
     label->setWordWrap(true);
-    // Long unbroken text (a pip traceback, a URL) must not widen the pane.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Long unbroken text (a path in pip's output, an address) must not widen
+    // the pane; the height still follows the width the pane gives.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     label->setMinimumWidth(1);
     return label;
 }
@@ -176,11 +180,14 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &sessi
     headerLine_->setFixedHeight(1);
     headerLine_->setAttribute(Qt::WA_StyledBackground);
     detailsColumn->addWidget(headerLine_);
-    body_ = new QWidget;
-    bodyLayout_ = new QVBoxLayout(body_);
-    bodyLayout_->setContentsMargins(14, 14, 14, 14);
-    bodyLayout_->setSpacing(14);
-    scroll_ = new QuelboThemedScrollView(Qt::Vertical, body_, detailsPage_);
+    // The scrolled content holds one body at a time, made afresh for each
+    // record shown.
+    auto *content = new QWidget;
+    bodyHolder_ = new QVBoxLayout(content);
+    bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    body_ = new QWidget(content);
+    bodyHolder_->addWidget(body_);
+    scroll_ = new QuelboThemedScrollView(Qt::Vertical, content, detailsPage_);
     scroll_->setWidgetResizable(true);
     detailsColumn->addWidget(scroll_, 1);
     pages_->addWidget(detailsPage_);
@@ -312,10 +319,15 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     const int scrolled = scroll_->verticalScrollBar()->value();
     bodyShown_ = std::make_pair(details, failure);
     bodyInk_ = ink();
-    clearLayout(bodyLayout_);
+    // A new body replaces the old one whole, nested rows and all.
     summary_ = description_ = failureReason_ = nullptr;
     infoRows_.clear();
     links_.clear();
+    clearLayout(bodyHolder_);
+    body_ = new QWidget(bodyHolder_->parentWidget());
+    auto *bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(14, 14, 14, 14);
+    bodyLayout->setSpacing(14);
 
     if (failure) {
         auto *block = new QVBoxLayout;
@@ -323,12 +335,12 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
         block->addWidget(heading(failure->heading, kWarning, body_));
         failureReason_ = wrappingLabel(failure->reason, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), body_);
         block->addWidget(failureReason_);
-        bodyLayout_->addLayout(block);
+        bodyLayout->addLayout(block);
     }
 
     if (content::showsSummary(details)) {
         summary_ = wrappingLabel(details.summary, pointFont(12.5, QFont::Medium), ink().primaryText(), body_);
-        bodyLayout_->addWidget(summary_);
+        bodyLayout->addWidget(summary_);
     }
 
     auto *information = new QVBoxLayout;
@@ -348,7 +360,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
         infoRows_.append(std::make_pair(label, value));
     }
     information->addLayout(grid);
-    bodyLayout_->addLayout(information);
+    bodyLayout->addLayout(information);
 
     auto *linkList = new QVBoxLayout;
     linkList->setSpacing(6);
@@ -371,14 +383,15 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
         linkList->addWidget(item);
         links_.append(item);
     }
-    bodyLayout_->addLayout(linkList);
+    bodyLayout->addLayout(linkList);
 
     if (content::showsDescription(details)) {
-        bodyLayout_->addWidget(heading(QStringLiteral("Description"), ink().primaryText(), body_));
+        bodyLayout->addWidget(heading(QStringLiteral("Description"), ink().primaryText(), body_));
         description_ = wrappingLabel(details.description, pointFont(11.5), ink().secondaryText(), body_);
-        bodyLayout_->addWidget(description_);
+        bodyLayout->addWidget(description_);
     }
-    bodyLayout_->addStretch(1);
+    bodyLayout->addStretch(1);
+    bodyHolder_->addWidget(body_);
     // Another package starts at the top; the same one keeps its place once
     // the new body is laid out.
     if (samePackage)

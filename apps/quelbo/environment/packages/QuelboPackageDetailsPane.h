@@ -90,8 +90,8 @@ private:
     QLabel *actionText_;
     QuelboSpinner *actionSpinner_;
     QuelboThemedScrollView *scroll_;
+    QVBoxLayout *bodyHolder_;
     QWidget *body_;
-    QVBoxLayout *bodyLayout_;
     std::optional<std::pair<QuelboPackageDetailsContent::PythonPackageSearchResult,
                             std::optional<QuelboPackageDetailsContent::Failure>>>
         bodyShown_;

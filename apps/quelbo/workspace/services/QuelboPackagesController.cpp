@@ -76,7 +76,19 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         publish();
         setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
         if (result)
-            refreshPackages();
+            refreshAfterChanging(name);
+    });
+}
+
+void QuelboPackagesController::refreshAfterChanging(const QString &name)
+{
+    // Once the refreshed list is in, the details of the package just
+    // changed are read again: they would otherwise go on showing the
+    // version it had before.
+    refreshPackageEnvironment().then(this, [this, name] {
+        if (state_.selectedPackageName && state_.selectedPackageName->compare(name, Qt::CaseInsensitive) == 0
+            && !state_.loadingPackageDetails && !state_.updatingPackage)
+            selectPackage(*state_.selectedPackageName, true);
     });
 }
 
@@ -286,7 +298,7 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
         state_.updatingPackage.reset();
         publish();
         if (result)
-            refreshPackages();
+            refreshAfterChanging(displayName);
     });
 }
 

@@ -129,6 +129,8 @@ private:
         QuelboHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
         const QStringList &extraIndexes)>;
     void runPackageInstall(const QString &displayName, PackageInstall install, std::function<void()> succeeded);
+    // Refreshes the installed list after an install or update of `name`.
+    void refreshAfterChanging(const QString &name);
     // Starts an environment operation unless the Helper is missing (its
     // set-up is shown) or one runs already.
     bool beginEnvironmentOperation(const QString &status);

@@ -161,7 +161,13 @@ TEST_F(PackageDetailsPaneTest, AnIndexPackageShowsItsDetailsAndInstallsFromThePa
     ASSERT_TRUE(spinUntil([&] { return installed(QStringLiteral("quelbo-demo")).has_value(); }, 120000))
         << packages().state().packageSearchStatus.toStdString();
     EXPECT_EQ(installed(QStringLiteral("quelbo-demo"))->version, QStringLiteral("2.0"));
+    // Its details are read again, now from the environment that holds it.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &state = packages().state();
+        return !state.loadingPackageDetails && state.packageDetails && state.packageDetails->summary == u"Demo";
+    }, 60000));
     pane().refreshNow();
+    EXPECT_EQ(pane().summaryLabel()->text(), QStringLiteral("Demo"));
     EXPECT_EQ(pane().headerAction().kind, Kind::installed);
     EXPECT_TRUE(pane().actionButton()->isHidden());
     EXPECT_EQ(pane().actionLabel()->text(), QStringLiteral("Installed"));
@@ -249,13 +255,21 @@ TEST_F(PackageDetailsPaneTest, AnUpdateFromThePaneShowsPipsReasonWhenItFailsAndT
 
     ASSERT_TRUE(QFile::remove(release));
     ASSERT_TRUE(QFile::rename(kept, release));
+    bool reread = false;
+    QObject watcher;
+    QObject::connect(&packages(), &QuelboPackagesController::changed, &watcher, [&] {
+        reread = reread || packages().state().loadingPackageDetails;
+    });
     QTest::mouseClick(pane().actionButton(), Qt::LeftButton);
     pane().refreshNow();
     // A new attempt clears the old reason.
     EXPECT_FALSE(pane().failureLabel());
-    ASSERT_TRUE(spinUntil([&] { return installed(QStringLiteral("quelbo-demo"))->version == u"2.0"; }, 120000))
-        << packages().environmentStatus().toStdString();
+    // Updated, and the shown details read again afterwards.
+    ASSERT_TRUE(spinUntil([&] {
+        return installed(QStringLiteral("quelbo-demo"))->version == u"2.0" && reread && !packages().state().loadingPackageDetails;
+    }, 120000)) << packages().environmentStatus().toStdString();
     pane().refreshNow();
+    ASSERT_EQ(pane().paneState(), QuelboPackageDetailsContent::PaneState::details);
     EXPECT_EQ(pane().headerAction().kind, Kind::installed);
     EXPECT_FALSE(pane().failureLabel());
 }
