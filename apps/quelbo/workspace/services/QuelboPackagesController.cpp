@@ -25,6 +25,25 @@ QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, 
     // Once the window has its project: a folder with its own .venv is asked
     // about before anything would run it.
     QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
+    connect(&model_.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
+}
+
+void QuelboPackagesController::followInstalledLatest()
+{
+    // The details of an installed package carry the newest release pip
+    // reported for it; a refreshed list that reports a newer one updates
+    // them, so they never offer an update to the version they show.
+    if (!state_.packageDetails || state_.loadingPackageDetails)
+        return;
+    for (const auto &package : model_.helper().pythonPackages) {
+        if (package.name.compare(state_.packageDetails->name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (package.latestVersion && *package.latestVersion != state_.packageDetails->latestVersion) {
+            state_.packageDetails->latestVersion = *package.latestVersion;
+            publish();
+        }
+        return;
+    }
 }
 
 QuelboHelperEnvironmentClient::ProgressHandler QuelboPackagesController::environmentProgress()

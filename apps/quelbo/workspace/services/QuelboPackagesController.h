@@ -129,6 +129,8 @@ private:
         QuelboHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
         const QStringList &extraIndexes)>;
     void runPackageInstall(const QString &displayName, PackageInstall install, std::function<void()> succeeded);
+    // Keeps the shown details' latest version with the installed list's.
+    void followInstalledLatest();
     // Refreshes the installed list after an install or update of `name`.
     void refreshAfterChanging(const QString &name);
     // Starts an environment operation unless the Helper is missing (its

@@ -188,17 +188,20 @@ TEST_F(PackageDetailsPaneTest, AnIndexPackageShowsItsDetailsAndInstallsFromThePa
     EXPECT_EQ(view.tabButton(QuelboPackagesTab::installed)->badge(), QString::number(rows));
 }
 
-// An installed package with a newer release: the pane offers the update,
-// shows pip's own reason when the release is broken, and updates once it
-// is whole again.
+// An installed package: once a newer release appears the pane offers the
+// update, shows pip's own reason when that release is broken, and updates
+// once it is whole again.
 TEST_F(PackageDetailsPaneTest, AnUpdateFromThePaneShowsPipsReasonWhenItFailsAndThenSucceeds)
 {
     const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
     makeVenv(wheels, true);
+    // The newer release is not out yet.
+    const QString release = wheels + QStringLiteral("/quelbo_demo-2.0-py3-none-any.whl");
+    const QString kept = helper.home.path() + QStringLiteral("/whole-2.0.whl");
+    ASSERT_TRUE(QFile::rename(release, kept));
     setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
     auto &view = openSurface();
-    ASSERT_TRUE(spinUntil([&] { return installed(QStringLiteral("quelbo-demo")) && installed(QStringLiteral("quelbo-demo"))->latestVersion; },
-                          60000));
+    ASSERT_TRUE(spinUntil([&] { return installed(QStringLiteral("quelbo-demo")).has_value(); }, 60000));
 
     view.setSelectedTab(QuelboPackagesTab::installed);
     view.refreshNow();
@@ -213,7 +216,14 @@ TEST_F(PackageDetailsPaneTest, AnUpdateFromThePaneShowsPipsReasonWhenItFailsAndT
     EXPECT_EQ(pane().loadingLabel()->text(), QStringLiteral("Reading quelbo-demo from the project environment\u2026"));
     awaitDetails();
     ASSERT_EQ(pane().paneState(), QuelboPackageDetailsContent::PaneState::details) << packages().state().packageDetailsStatus.toStdString();
-    // The newer release pip reported, not the installed one.
+    EXPECT_EQ(pane().latestLabel()->text(), QStringLiteral("Latest 1.0"));
+    EXPECT_EQ(pane().headerAction().kind, Kind::installed);
+
+    // The release comes out; a refresh of the list brings it to the pane.
+    ASSERT_TRUE(QFile::rename(kept, release));
+    packages().refreshPackages();
+    ASSERT_TRUE(spinUntil([&] { return installed(QStringLiteral("quelbo-demo"))->latestVersion == u"2.0"; }, 60000));
+    pane().refreshNow();
     EXPECT_EQ(pane().latestLabel()->text(), QStringLiteral("Latest 2.0"));
     ASSERT_EQ(pane().headerAction().kind, Kind::update);
     EXPECT_EQ(pane().actionButton()->text(), QStringLiteral("Update"));
@@ -230,8 +240,6 @@ TEST_F(PackageDetailsPaneTest, AnUpdateFromThePaneShowsPipsReasonWhenItFailsAndT
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("quelbo-demo"));
 
     // The new release is damaged: pip refuses it and the pane says why.
-    const QString release = wheels + QStringLiteral("/quelbo_demo-2.0-py3-none-any.whl");
-    const QString kept = helper.home.path() + QStringLiteral("/whole-2.0.whl");
     ASSERT_TRUE(QFile::rename(release, kept));
     {
         QFile broken(release);
