@@ -225,6 +225,15 @@ const QHash<QString, QString> &table()
         {"sun.haze.fill", "sun-dim"},
         {"bubble.left.and.text.bubble.right", "messages-square"},
         {"safari", "compass"},
+        // The services surface: cloud providers, Docker resources and project links.
+        {"cloud.fill", "cloud"},
+        {"square.stack.3d.up.fill", "layers"},
+        {"circle.grid.2x2", "boxes"},
+        {"circle.grid.2x2.fill", "boxes"},
+        {"cylinder", "cylinder"},
+        {"cylinder.fill", "cylinder"},
+        {"link.circle.fill", "link"},
+        {"link.badge.minus", "unlink"},
     };
     return map;
 }

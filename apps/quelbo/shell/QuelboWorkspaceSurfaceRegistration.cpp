@@ -2,6 +2,7 @@
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
@@ -22,6 +23,7 @@ void registerWorkspaceSurfaces()
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
     registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
+    registerServicesSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
