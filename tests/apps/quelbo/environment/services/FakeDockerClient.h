@@ -4,8 +4,8 @@
 // format a real Docker 27 client prints: two containers, one image
 // without a repository, one network, one volume. It writes each command
 // line it gets to $FAKE_DOCKER_LOG; a stopped container stays stopped;
-// with FAKE_DOCKER_HANG set (or a file "hang" beside the log) asking the
-// engine hangs, and with a file "engine-down" the engine is not running.
+// with a file "hang" beside the log asking the engine hangs, with a file "engine-down" the engine is not running, and
+// with a file "garbled" it lists a container in a shape it does not know.
 inline const char *kFakeDocker = R"SH(#!/bin/sh
 echo "$*" >> "$FAKE_DOCKER_LOG"
 state="$(dirname "$FAKE_DOCKER_LOG")"
@@ -16,9 +16,10 @@ fi
 case "$*" in
 "context show") echo "default" ;;
 "version --format {{.Server.Version}}")
-  if [ -n "$FAKE_DOCKER_HANG" ] || [ -e "$state/hang" ]; then sleep 60; fi
+  if [ -e "$state/hang" ]; then sleep 60; fi
   echo "27.5.1" ;;
 "ps --all --format {{json .}}")
+  if [ -e "$state/garbled" ]; then echo '{"ID":"3f4e5d6c7b8a","Names":"web"}'; exit 0; fi
   web=running; webStatus="Up 3 hours"
   if [ -e "$state/web-stopped" ]; then web=exited; webStatus="Exited (0) 1 second ago"; fi
   echo '{"Command":"\"docker-entrypoint.s…\"","CreatedAt":"2026-12-14 09:12:44 +0000 UTC","ID":"3f4e5d6c7b8a","Image":"postgres:16","Labels":"com.docker.compose.project=shop","LocalVolumes":"1","Mounts":"pgdata","Names":"web","Networks":"bridge","Ports":"0.0.0.0:5432->5432/tcp","RunningFor":"4 days ago","Size":"63B (virtual 432MB)","State":"'$web'","Status":"'"$webStatus"'"}'

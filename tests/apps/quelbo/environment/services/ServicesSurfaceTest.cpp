@@ -44,13 +44,11 @@ protected:
     }
 
     // The Helper finds the fake docker (and nothing else of Docker) on its PATH.
-    void useFakeDocker(bool hang = false)
+    void useFakeDocker()
     {
         writeProgram(tools.filePath(QStringLiteral("docker")), kFakeDocker);
         QMap<QString, QString> variables{{QStringLiteral("PATH"), tools.path() + QStringLiteral(":/usr/bin:/bin")},
                                          {QStringLiteral("FAKE_DOCKER_LOG"), tools.filePath(QStringLiteral("docker.log"))}};
-        if (hang)
-            variables.insert(QStringLiteral("FAKE_DOCKER_HANG"), QStringLiteral("1"));
         setHelperEnvironment(variables);
     }
     QStringList dockerCalls() const
@@ -282,20 +280,59 @@ TEST_F(ServicesSurfaceTest, ShowingTheSurfaceLoadsDockerOnceAndStopRunsThroughTh
     EXPECT_FALSE(rowTitles().contains(QStringLiteral("web")));
 }
 
-TEST_F(ServicesSurfaceTest, ADockerClientThatHangsEndsInTheTimeOutMessage)
+// A client that hangs, an engine that is down, output of an unknown shape
+// and no client at all: each ends in the failure state with its own reason,
+// the download only where Docker is missing, and the surface answers again
+// once the client does.
+TEST_F(ServicesSurfaceTest, ABrokenDockerClientEndsInTheFailureStateWithItsReason)
 {
-    useFakeDocker(true);
+    useFakeDocker();
     auto &view = openSurface(true);
     view.show();
-    ASSERT_TRUE(spinUntil([&] { return cloud().docker().refreshing; }, 5000));
-    EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::connecting);
-    EXPECT_TRUE(docker().headerSpinner()->isVisibleTo(&view));
-    ASSERT_TRUE(spinUntil([&] { return !cloud().docker().refreshing; }, 60000));
-    EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
-    EXPECT_TRUE(docker().failureMessage()->text().contains(QStringLiteral("docker did not finish within 10 seconds and was stopped.")))
-        << docker().failureMessage()->text().toStdString();
-    EXPECT_EQ(docker().statusLabel()->colour(), QColor(229, 115, 90));
-    EXPECT_FALSE(docker().downloadLink());
+    ASSERT_TRUE(spinUntil([&] { return cloud().docker().status.has_value(); }));
+    const QString client = tools.filePath(QStringLiteral("docker"));
+    struct Case {
+        const char *name;
+        const char *file; // the fault's switch beside the client; none: no client at all
+        QString message;  // a part of what the failure says
+        bool offersDownload;
+    };
+    const QList<Case> cases = {
+        {"engine down", "engine-down", QStringLiteral("Cannot connect to the Docker daemon"), false},
+        {"hangs", "hang", QStringLiteral("docker did not finish within 10 seconds and was stopped."), false},
+        {"unknown shape", "garbled", QStringLiteral("isn't in the correct format"), false},
+        {"no client", nullptr, QStringLiteral("the Docker CLI was not found on PATH"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file)
+            writeProgram(tools.filePath(QString::fromLatin1(c.file)), "");
+        else
+            QFile::rename(client, client + QStringLiteral(".away"));
+        const bool loaded = !QuelboDockerRules::hasNoResources(cloud().docker().lists);
+        cloud().refreshDocker();
+        // Over loaded lists the lists stay; over none the body says it is connecting.
+        EXPECT_EQ(docker().bodyKind(), loaded ? QuelboDockerRules::Body::detail : QuelboDockerRules::Body::connecting);
+        EXPECT_TRUE(docker().headerSpinner()->isVisibleTo(&view));
+        EXPECT_FALSE(docker().refreshButton()->isEnabled());
+        ASSERT_TRUE(spinUntil([&] { return !cloud().docker().refreshing; }, 60000));
+        EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
+        ASSERT_TRUE(docker().failureMessage());
+        EXPECT_TRUE(docker().failureMessage()->text().contains(c.message)) << docker().failureMessage()->text().toStdString();
+        EXPECT_EQ(docker().statusLabel()->colour(), QColor(229, 115, 90));
+        EXPECT_EQ(bool(docker().downloadLink()), c.offersDownload);
+        EXPECT_TRUE(docker().checkAgainButton()->isEnabled());
+        EXPECT_TRUE(docker().refreshButton()->isEnabled());
+        if (c.file)
+            QFile::remove(tools.filePath(QString::fromLatin1(c.file)));
+        else
+            QFile::rename(client + QStringLiteral(".away"), client);
+    }
+    // Mended: "Check Again" brings the lists back.
+    QTest::mouseClick(docker().checkAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !cloud().docker().refreshing; }));
+    EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::detail);
+    EXPECT_EQ(docker().statusLabel()->text(), QStringLiteral("Docker is connected \u00B7 2 containers \u00B7 1 images"));
 }
 
 TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIsNotInstalled)
