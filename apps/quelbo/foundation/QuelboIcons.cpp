@@ -173,6 +173,19 @@ const QHash<QString, QString> &table()
         {"arrow.uturn.backward", "undo-2"},
         {"checkmark.circle.fill", "circle-check-big"},
         {"circle", "circle"},
+        // The cloud panes of the services surface.
+        {"cloud.fill", "cloud"},
+        {"square.stack.3d.up.fill", "layers-3"},
+        {"exclamationmark.icloud", "cloud-alert"},
+        {"icloud.slash", "cloud-off"},
+        {"person.crop.circle.badge.questionmark", "circle-user-round"},
+        {"person.text.rectangle", "id-card"},
+        {"rectangle.stack", "layers"},
+        {"desktopcomputer", "monitor"},
+        {"cylinder", "database"},
+        {"link.circle.fill", "link-2"},
+        {"link.badge.plus", "link"},
+        {"link.badge.minus", "unlink"},
         // The menu bar's items.
         {"arrow.backward", "arrow-left"},
         {"arrow.forward", "arrow-right"},
@@ -225,15 +238,10 @@ const QHash<QString, QString> &table()
         {"sun.haze.fill", "sun-dim"},
         {"bubble.left.and.text.bubble.right", "messages-square"},
         {"safari", "compass"},
-        // The services surface: cloud providers, Docker resources and project links.
-        {"cloud.fill", "cloud"},
-        {"square.stack.3d.up.fill", "layers"},
+        // The Docker tree's images and volumes.
         {"circle.grid.2x2", "boxes"},
         {"circle.grid.2x2.fill", "boxes"},
-        {"cylinder", "cylinder"},
-        {"cylinder.fill", "cylinder"},
-        {"link.circle.fill", "link"},
-        {"link.badge.minus", "unlink"},
+        {"cylinder.fill", "database"},
     };
     return map;
 }
