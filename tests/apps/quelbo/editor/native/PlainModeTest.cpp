@@ -105,6 +105,28 @@ TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
     EXPECT_EQ(coordinator().text(), emptied);
 }
 
+// A whole new text handed in (a formatter's output) is cut as a loaded one
+// is, is one undo step, and keeps the caret's place in the file.
+TEST_F(PlainModeTest, AReplacedTextIsCutAndUndoneWhole)
+{
+    const QString original = QString::fromUtf8(longLineFile());
+    write(QStringLiteral("data.json"), original.toUtf8());
+    makeEditor();
+    select(QStringLiteral("data.json"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    const QuelboPieceMap loaded = pieces();
+    view().setSelectedRange({pieces().shownPosition(10'000), 0});
+    const QString replaced = QStringLiteral("[0,") + original.mid(1);
+    ASSERT_TRUE(coordinator().replaceContentUndoable(replaced).has_value());
+    EXPECT_EQ(coordinator().text(), replaced);
+    for (QTextBlock block = view().document()->begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, QuelboPieceMap::defaultPieceLength) << "the new line is cut too";
+    EXPECT_EQ(pieces().fileOffset(view().selectedRange().location), 10'000);
+    view().undo();
+    EXPECT_EQ(coordinator().text(), original);
+    EXPECT_EQ(pieces(), loaded);
+}
+
 // Copy, find, go to a line and the status's line and column all speak of the
 // file's text; the gutter numbers the file's lines.
 TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
