@@ -213,6 +213,7 @@ private:
     // A caret beside a cut steps over it, so Backspace and Delete take a
     // character of the file instead of the cut alone.
     void stepOverCuts(bool forward);
+    void stepCaretOverCut(bool forward, bool extending);
     // Inserts a stretch of shown text at the cursor, its cuts as cuts.
     static void insertShown(QTextCursor &cursor, QStringView shown, Range range, const QuelboPieceMap &map);
 

@@ -162,6 +162,18 @@ TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
         EXPECT_EQ(model->editor().editorStatus.line, 1) << shown;
         EXPECT_EQ(model->editor().editorStatus.column, pieces().fileOffset(shown) + 1) << shown;
     }
+    // An arrow key beside a cut moves by one character of the file.
+    view().setFocus();
+    for (const auto &[from, key, to] : {std::tuple{cut, Qt::Key_Right, fileCut + 1}, std::tuple{cut + 1, Qt::Key_Left, fileCut - 1},
+                                        std::tuple{cut - 1, Qt::Key_Right, fileCut}}) {
+        view().setSelectedRange({from, 0});
+        QTest::keyClick(&view(), key);
+        EXPECT_EQ(pieces().fileOffset(view().selectedRange().location), to) << from;
+    }
+    view().setSelectedRange({cut, 0});
+    QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view().fileTextIn(view().selectedRange()), original.mid(fileCut, 1)) << "Shift extends by the character";
+
     // Go to a line and column: the second line, and a column past a cut.
     coordinator().moveCaret(2, 3);
     EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), original.indexOf(u'\n') + 3);
