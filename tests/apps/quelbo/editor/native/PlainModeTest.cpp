@@ -127,6 +127,41 @@ TEST_F(PlainModeTest, AReplacedTextIsCutAndUndoneWhole)
     EXPECT_EQ(pieces(), loaded);
 }
 
+// Switching to another tab and back keeps the document as it was: its cuts
+// and its undo history, the edit saved on the way without a cut.
+TEST_F(PlainModeTest, ATabSwitchKeepsTheCutsAndTheUndo)
+{
+    autoSave = true;
+    const QString original = QString::fromUtf8(longLineFile());
+    write(QStringLiteral("data.json"), original.toUtf8());
+    write(QStringLiteral("other.py"), QByteArray("x = 1\n"));
+    makeEditor();
+    select(QStringLiteral("data.json"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    const QuelboPieceMap loaded = pieces();
+    const qsizetype cut = loaded.cuts()[1];
+    view().setFocus();
+    view().setSelectedRange({cut + 1, 0});
+    QTest::keyClicks(&view(), QStringLiteral("X"));
+    const QuelboPieceMap edited = pieces();
+    QString expected = original;
+    expected.insert(loaded.fileOffset(cut), u'X');
+    const auto switchTo = [&](const QString &relative, const QString &text) {
+        model->documentsModel().openFile(url(relative));
+        return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == text; }, 10000);
+    };
+    ASSERT_TRUE(switchTo(QStringLiteral("other.py"), QStringLiteral("x = 1\n")));
+    EXPECT_EQ(read(QStringLiteral("data.json")), expected.toUtf8()) << "saved on the switch, without a cut";
+    EXPECT_FALSE(coordinator().isPlainMode());
+    EXPECT_TRUE(pieces().isEmpty());
+    ASSERT_TRUE(switchTo(QStringLiteral("data.json"), expected));
+    EXPECT_TRUE(coordinator().isPlainMode());
+    EXPECT_EQ(pieces(), edited);
+    view().undo();
+    EXPECT_EQ(coordinator().text(), original);
+    EXPECT_EQ(pieces(), loaded);
+}
+
 // Copy, find, go to a line and the status's line and column all speak of the
 // file's text; the gutter numbers the file's lines.
 TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
