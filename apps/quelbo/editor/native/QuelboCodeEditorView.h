@@ -95,7 +95,6 @@ public:
     // and redo bring cuts back as cuts; every other position keeps its
     // meaning. Turning it on reads the cuts of the shown document.
     void setPieced(bool pieced);
-    bool isPieced() const { return pieced_; }
     const QuelboPieceMap &pieceMap() const { return pieces_; }
     // Appends shown text at the end of the document, its cuts (the map's,
     // counted from `shownOffset`) put in as cuts.
