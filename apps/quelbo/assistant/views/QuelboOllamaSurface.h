@@ -1,0 +1,144 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class QuelboOllamaSurfaceModel;
+class QuelboSpinner;
+class QuelboUnderlineTabButton;
+class QuelboWorkspaceSurfaceFactories;
+enum class QuelboOllamaModelListTab;
+
+// The Ollama model manager of a project window: whether the local server
+// runs (and how to start it when it does not), its installed models with
+// their details, the catalogue's models with download and cancel. The
+// window shows it in the results dock (panes side by side) and in the right
+// column (panes stacked); each surface owns its manager, so the two never
+// share a selection or a download.
+class QuelboOllamaSurface : public QWidget {
+    Q_OBJECT
+public:
+    // `model` may be given (tests point it at another server); the surface
+    // takes it over. Without one it manages the server on this machine.
+    QuelboOllamaSurface(const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout, QuelboOllamaSurfaceModel *model = nullptr,
+                        QWidget *parent = nullptr);
+
+    QuelboOllamaSurfaceModel &model() const { return *model_; }
+    QuelboToolSurfaceLayout surfaceLayout() const { return layout_; }
+
+    // What a user sees and presses, for tests.
+    QLabel *statusLabel() const { return status_; }
+    QToolButton *refreshButton() const { return refreshButton_; }
+    QuelboSpinner *refreshSpinner() const { return refreshSpinner_; }
+    bool showsSetupCard() const;
+    QLabel *startCommandLabel() const { return startCommand_; }
+    QPushButton *checkAgainButton() const { return checkAgain_; }
+    QSplitter *splitter() const { return split_; }
+    QuelboUnderlineTabButton *tabButton(QuelboOllamaModelListTab tab) const;
+    QWidget *installedEmptyState() const { return installedEmpty_; }
+    // One button per installed model, in list order.
+    QList<QAbstractButton *> installedRows() const { return installedRows_; }
+    QLabel *catalogCountLabel() const { return catalogCount_; }
+    QuelboSpinner *catalogSpinner() const { return catalogSpinner_; }
+    QLineEdit *catalogSearchField() const { return catalogSearch_; }
+    QLabel *catalogErrorLabel() const { return catalogError_; }
+    QWidget *noCatalogMatch() const { return noMatch_; }
+    // The "Download" button of each catalogue row, in list order.
+    QList<QPushButton *> catalogDownloadButtons() const { return catalogButtons_; }
+    QLineEdit *modelNameField() const { return modelName_; }
+    QPushButton *downloadButton() const { return download_; }
+    bool showsProgress() const;
+    QLabel *progressTitle() const { return progressTitle_; }
+    QProgressBar *progressBar() const { return progressBar_; }
+    QuelboSpinner *progressSpinner() const { return progressSpinner_; }
+    QLabel *progressStatusLabel() const { return progressStatus_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    // The details pane: the selected model's name and its five values, or
+    // the placeholder.
+    bool showsDetails() const;
+    QLabel *detailsName() const { return detailsName_; }
+    QList<QLabel *> detailValues() const { return detailValues_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildSetupCard();
+    QWidget *buildListPane();
+    QWidget *buildInstalledSection();
+    QWidget *buildCatalogSection();
+    QWidget *buildDownloadSection();
+    QWidget *buildDetailsPane();
+
+    void updateConnection();
+    void updateTabs();
+    void rebuildInstalledRows();
+    void updateSelection();
+    void rebuildCatalog();
+    void updateDownload();
+    void updateDetails();
+    void placeSetupButtons();
+
+    QuelboChromeColors ink_;
+    QuelboToolSurfaceLayout layout_;
+    QuelboOllamaSurfaceModel *model_;
+
+    QLabel *headerIcon_ = nullptr;
+    QLabel *status_ = nullptr;
+    QuelboSpinner *refreshSpinner_ = nullptr;
+    QToolButton *refreshButton_ = nullptr;
+    QStackedWidget *content_ = nullptr;
+    QWidget *setupCard_ = nullptr;
+    QLabel *startCommand_ = nullptr;
+    QBoxLayout *setupButtons_ = nullptr;
+    QPushButton *downloadOllama_ = nullptr;
+    QPushButton *checkAgain_ = nullptr;
+    QSplitter *split_ = nullptr;
+    QuelboUnderlineTabButton *installedTab_ = nullptr;
+    QuelboUnderlineTabButton *availableTab_ = nullptr;
+    QStackedWidget *listStack_ = nullptr;
+    QLabel *installedCount_ = nullptr;
+    QStackedWidget *installedStack_ = nullptr;
+    QWidget *installedEmpty_ = nullptr;
+    QVBoxLayout *installedList_ = nullptr;
+    QList<QAbstractButton *> installedRows_;
+    QLabel *catalogCount_ = nullptr;
+    QuelboSpinner *catalogSpinner_ = nullptr;
+    QLineEdit *catalogSearch_ = nullptr;
+    QLabel *catalogError_ = nullptr;
+    QWidget *catalogScroll_ = nullptr;
+    QVBoxLayout *catalogList_ = nullptr;
+    QWidget *noMatch_ = nullptr;
+    QList<QPushButton *> catalogButtons_;
+    QStackedWidget *downloadStack_ = nullptr;
+    QLineEdit *modelName_ = nullptr;
+    QPushButton *download_ = nullptr;
+    QLabel *progressTitle_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
+    QuelboSpinner *progressSpinner_ = nullptr;
+    QLabel *progressStatus_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    QStackedWidget *detailsStack_ = nullptr;
+    QLabel *detailsName_ = nullptr;
+    QLabel *detailsSize_ = nullptr;
+    QList<QLabel *> detailValues_;
+};
+
+// Puts the Ollama surface in the window's results dock and right column.
+void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories);
