@@ -22,6 +22,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -70,22 +71,35 @@ public:
     void forgetImages(const QString &token) { imageFolders_.remove(token); }
     QString imageFolder(const QString &token) const { return imageFolders_.value(token); }
 
-    QUrl publish(const QByteArray &html)
+    // A page stands at `folder` when that is a Markdown page's address in
+    // the image scheme (its relative image paths then resolve as they do
+    // inline), else under a name of its own in the preview's scheme.
+    QUrl publish(const QByteArray &html, const QUrl &folder)
     {
         const QString name = QString::number(++counter_);
         pages_.insert(name, html);
         while (pages_.size() > 4)
             pages_.erase(pages_.begin());
+        if (folder.scheme() == QLatin1String(kImageScheme)) {
+            QUrl at = folder;
+            at.setQuery(QStringLiteral("page=") + name);
+            return at;
+        }
         return QUrl(QString::fromLatin1(kScheme) + u':' + name);
     }
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        if (job->requestUrl().scheme() == QLatin1String(kImageScheme)) {
-            serveImage(job, job->requestUrl().host(), job->requestUrl().path(QUrl::FullyDecoded));
-            return;
+        const QUrl url = job->requestUrl();
+        QString name = url.path();
+        if (url.scheme() == QLatin1String(kImageScheme)) {
+            const QString page = QUrlQuery(url).queryItemValue(QStringLiteral("page"));
+            if (page.isEmpty() || !imageFolders_.contains(url.host())) {
+                serveImage(job, url.host(), url.path(QUrl::FullyDecoded));
+                return;
+            }
+            name = page;
         }
-        const QString name = job->requestUrl().path();
         const auto page = pages_.constFind(name);
         if (page == pages_.constEnd()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
@@ -140,9 +154,10 @@ public:
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
             return;
         const QString scheme = QString::fromLatin1(kScheme);
+        const QString images = QString::fromLatin1(kImageScheme);
         const QString requested = info.requestUrl().scheme();
-        if (info.requestUrl().isLocalFile()
-            || (info.firstPartyUrl().scheme() == scheme && requested != scheme && requested != QLatin1String(kImageScheme)))
+        const QString page = info.firstPartyUrl().scheme();
+        if (info.requestUrl().isLocalFile() || ((page == scheme || page == images) && requested != scheme && requested != images))
             info.block(true);
     }
 };
@@ -167,7 +182,7 @@ protected:
         if (!isMainFrame)
             return !url.isLocalFile();
         return url.scheme() == QLatin1String("data") || url.scheme() == QString::fromLatin1(kScheme)
-               || url.scheme() == QLatin1String("about");
+               || url.scheme() == QString::fromLatin1(kImageScheme) || url.scheme() == QLatin1String("about");
     }
 };
 
@@ -316,7 +331,7 @@ void QuelboHTMLPreviewWebView::loadPage(const QString &html, const QUrl &baseURL
             Qt::SingleShotConnection);
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() > kInlinePageLimit)
-        page()->load(schemeHandler()->publish(bytes));
+        page()->load(schemeHandler()->publish(bytes, baseURL));
     else
         page()->setHtml(html, baseURL);
 }

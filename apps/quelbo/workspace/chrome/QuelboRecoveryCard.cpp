@@ -95,6 +95,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     title_ = new QLabel(requirement_.title(), header_);
     title_->setFont(QuelboChromePainting::font(11, QFont::DemiBold));
     title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
     message_ = new QLabel(requirement_.message(), header_);
     message_->setFont(QuelboChromePainting::font(10.5));
     message_->setTextFormat(Qt::PlainText);
@@ -104,7 +105,8 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     headerRow->addLayout(texts, 1);
 
     buttons_ = new QWidget(this);
-    auto *buttonRow = new QHBoxLayout(buttons_);
+    auto *buttonRow = new QBoxLayout(QBoxLayout::LeftToRight, buttons_);
+    buttonRow_ = buttonRow;
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(6);
     if (retryTitle && retry_) {
@@ -124,11 +126,14 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
 
     arrangement_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     arrangement_->setContentsMargins(kInset, kInset, kInset, kInset);
+    // The card's own minimumSizeHint says how narrow it may go: the buttons
+    // restack once it is narrower than their row.
+    arrangement_->setSizeConstraint(QLayout::SetNoConstraint);
     arrangement_->addWidget(header_, 1);
     gap_ = new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     arrangement_->addItem(gap_);
     arrangement_->addWidget(buttons_, 0);
-    arrange(true);
+    arrange();
 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAccessibleName(requirement_.title());
@@ -184,7 +189,7 @@ void QuelboRecoveryCard::refresh()
     spinner_->setVisible(busy);
     if (busy)
         spinner_->move(9, (primaryButton_->sizeHint().height() - spinner_->height()) / 2);
-    arrange(fitsWide(width() - 2 * kInset, headerIdealWidth(), buttonsWidth()));
+    arrange();
 }
 
 void QuelboRecoveryCard::runPrimary()
@@ -226,14 +231,47 @@ qreal QuelboRecoveryCard::headerIdealWidth() const
     return 18 + 10 + texts;
 }
 
-qreal QuelboRecoveryCard::buttonsWidth() const { return buttons_->sizeHint().width(); }
-
-void QuelboRecoveryCard::arrange(bool wide)
+QList<QPushButton *> QuelboRecoveryCard::buttonList() const
 {
-    if (arranged_ && wide == wide_)
+    QList<QPushButton *> list;
+    if (retryButton_)
+        list.append(retryButton_);
+    list.append(primaryButton_);
+    list.append(secondaryButton_);
+    return list;
+}
+
+qreal QuelboRecoveryCard::buttonsWidth() const
+{
+    const QList<QPushButton *> list = buttonList();
+    int width = int(list.size() - 1) * buttonRow_->spacing();
+    for (const QPushButton *button : list)
+        width += button->sizeHint().width();
+    return width;
+}
+
+int QuelboRecoveryCard::buttonsHeight(bool stacked) const
+{
+    const QList<QPushButton *> list = buttonList();
+    int height = 0;
+    for (const QPushButton *button : list)
+        height = stacked ? height + button->sizeHint().height() : std::max(height, button->sizeHint().height());
+    return stacked ? height + int(list.size() - 1) * buttonRow_->spacing() : height;
+}
+
+bool QuelboRecoveryCard::wideAt(int width) const { return fitsWide(width - 2 * kInset, headerIdealWidth(), buttonsWidth()); }
+
+bool QuelboRecoveryCard::stackedAt(int width) const { return !wideAt(width) && stacksButtons(width - 2 * kInset, buttonsWidth()); }
+
+void QuelboRecoveryCard::arrange()
+{
+    const bool wide = wideAt(width());
+    const bool stacked = stackedAt(width());
+    if (arranged_ && wide == wide_ && stacked == stacked_)
         return;
     arranged_ = true;
     wide_ = wide;
+    stacked_ = stacked;
     if (wide) {
         arrangement_->setDirection(QBoxLayout::LeftToRight);
         arrangement_->setSpacing(10);
@@ -245,32 +283,37 @@ void QuelboRecoveryCard::arrange(bool wide)
         gap_->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         arrangement_->setAlignment(buttons_, Qt::AlignLeft);
     }
+    // Stacked buttons share the widest one's width, so they line up.
+    buttonRow_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     arrangement_->invalidate();
     updateGeometry();
 }
 
 QSize QuelboRecoveryCard::minimumSizeHint() const
 {
-    return {buttons_->sizeHint().width() + 2 * kInset, QWidget::minimumSizeHint().height()};
+    int widest = 0;
+    for (const QPushButton *button : buttonList())
+        widest = std::max(widest, button->sizeHint().width());
+    return {widest + 2 * kInset, QWidget::minimumSizeHint().height()};
 }
 
 int QuelboRecoveryCard::heightForWidth(int width) const
 {
-    const bool wide = fitsWide(width - 2 * kInset, headerIdealWidth(), buttonsWidth());
+    const bool wide = wideAt(width);
     const int inner = width - 2 * kInset;
-    const int headerWidth = wide ? inner - 32 - buttons_->sizeHint().width() : inner;
+    const int headerWidth = wide ? inner - 32 - int(buttonsWidth()) : inner;
     const int textWidth = std::max(0, headerWidth - 28);
     const int messageHeight = message_->heightForWidth(textWidth);
-    const int headerHeight = std::max(18, title_->sizeHint().height() + 3 + messageHeight);
-    const int buttonsHeight = buttons_->sizeHint().height();
-    const int content = wide ? std::max(headerHeight, buttonsHeight) : headerHeight + 9 + buttonsHeight;
+    const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + 3 + messageHeight);
+    const int buttons = buttonsHeight(stackedAt(width));
+    const int content = wide ? std::max(headerHeight, buttons) : headerHeight + 9 + buttons;
     return content + 2 * kInset;
 }
 
 void QuelboRecoveryCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    arrange(fitsWide(width() - 2 * kInset, headerIdealWidth(), buttonsWidth()));
+    arrange();
 }
 
 void QuelboRecoveryCard::paintEvent(QPaintEvent *)

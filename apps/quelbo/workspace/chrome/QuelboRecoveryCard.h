@@ -34,6 +34,9 @@ public:
     // Side by side when the header at its ideal width, the 12-point gap and
     // the buttons fit the card's inner width; else the buttons go below.
     static bool fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth);
+    // Below the header, the buttons stay in one row while the row fits the
+    // card's inner width; narrower, they stand one above the other.
+    static bool stacksButtons(qreal innerWidth, qreal buttonsRowWidth) { return buttonsRowWidth > innerWidth; }
 
     QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboChromeColors &ink, const QuelboProjectNeed &requirement,
                        const std::optional<QString> &retryTitle = std::nullopt, std::function<void()> retry = {},
@@ -41,6 +44,7 @@ public:
 
     void setColors(const QuelboChromeColors &ink);
     bool isWide() const { return wide_; }
+    bool buttonsStacked() const { return stacked_; }
     QPushButton *retryButton() const { return retryButton_; }
     QPushButton *primaryButton() const { return primaryButton_; }
     QPushButton *secondaryButton() const { return secondaryButton_; }
@@ -59,10 +63,15 @@ private:
     void refresh();
     void runPrimary();
     void runSecondary();
-    void arrange(bool wide);
+    void arrange();
+    bool wideAt(int width) const;
+    bool stackedAt(int width) const;
     void applyColors();
     qreal headerIdealWidth() const;
+    // The buttons' width side by side, however they stand now.
     qreal buttonsWidth() const;
+    int buttonsHeight(bool stacked) const;
+    QList<QPushButton *> buttonList() const;
 
     QuelboRecoveryCardModel *model_;
     QuelboChromeColors ink_;
@@ -77,8 +86,10 @@ private:
     QPushButton *primaryButton_;
     QPushButton *secondaryButton_;
     QuelboSpinner *spinner_;
+    QBoxLayout *buttonRow_;
     QBoxLayout *arrangement_;
     QSpacerItem *gap_;
     bool wide_ = true;
+    bool stacked_ = false;
     bool arranged_ = false;
 };

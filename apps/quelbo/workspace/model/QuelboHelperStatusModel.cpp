@@ -28,6 +28,9 @@ void QuelboHelperStatusModel::refreshDependentState()
             --statusChecksUnderWay_;
             reportStatus(status && status->isConnected(), status ? status->version : std::nullopt);
             if (!state_.helperAvailable) {
+                // Nothing will read the project's environment without the
+                // Helper: the status says so instead of "Checking…" for good.
+                clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
                 if (hooks_.projectSnapshot)
                     setProjectNeedSnapshot(hooks_.projectSnapshot(status));
                 if (hooks_.helperUnavailable)

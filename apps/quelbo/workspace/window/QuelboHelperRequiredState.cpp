@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceSession &session, const QString &feature, QWidget *parent)
@@ -22,7 +23,12 @@ QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceSession &ses
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addStretch(1);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
     refreshNow();
 }
 
@@ -46,13 +52,16 @@ void QuelboHelperRequiredState::refresh()
 
 void QuelboHelperRequiredState::rebuild()
 {
-    delete content_;
-    content_ = new QWidget(this);
-    static_cast<QVBoxLayout *>(layout())->insertWidget(0, content_);
+    // The scroll area deletes the content it held when given the new one.
+    content_ = new QWidget;
+    auto *column = new QVBoxLayout(content_);
     QPalette colours = content_->palette();
     colours.setColor(QPalette::WindowText, ink().secondaryText());
     if (checking_) {
-        auto *row = new QHBoxLayout(content_);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *row = new QHBoxLayout;
+        column->addLayout(row);
+        column->addStretch(1);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(8);
         auto *spinner = new QProgressBar(content_);
@@ -65,9 +74,9 @@ void QuelboHelperRequiredState::rebuild()
         label->setPalette(colours);
         row->addWidget(label, 0, Qt::AlignVCenter);
         row->addStretch(1);
+        showContent(content_);
         return;
     }
-    auto *column = new QVBoxLayout(content_);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     auto *label = new QLabel(explanation(feature_), content_);
@@ -76,4 +85,12 @@ void QuelboHelperRequiredState::rebuild()
     label->setWordWrap(true);
     column->addWidget(label);
     column->addWidget(new QuelboRecoveryCard(recovery_.get(), ink(), QuelboProjectNeed::helper(feature_), std::nullopt, {}, content_));
+    column->addStretch(1);
+    showContent(content_);
+}
+
+void QuelboHelperRequiredState::showContent(QWidget *content)
+{
+    scroll_->setWidget(content);
+    content->setAutoFillBackground(false);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QScrollArea;
 class QuelboWorkspaceSession;
 
 class QuelboWorkspaceRecoveryModel;
@@ -26,9 +27,12 @@ protected:
 
 private:
     void rebuild();
+    void showContent(QWidget *content);
 
     QString feature_;
     std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery_;
+    // The content scrolls rather than being squeezed in a short panel.
+    QScrollArea *scroll_;
     QWidget *content_ = nullptr;
     bool checking_ = false;
     bool built_ = false;

@@ -199,10 +199,25 @@ TEST_F(PreviewTest, AThreeMegabyteMarkdownFileRenders)
                + ").\n\n- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n<div>block " + n + "</div>\n\n";
     }
     big += "## The end\n";
+    big += "![beside](docs/logo.png)\n\n![outside](../outside.png)\n";
+    put("docs/logo.png", smallPNG(8));
+    {
+        QFile out(QFileInfo(projectPath).absolutePath() + QStringLiteral("/outside.png"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(smallPNG(9));
+    }
     auto view = render(put("big.md", big));
     EXPECT_TRUE(view->page()->url().scheme().startsWith("quelbo-preview")) << "over 2 MB: served by the preview's scheme";
     EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 120000));
     EXPECT_GT(run(view->page(), "document.querySelectorAll('main table').length").toInt(), 5000);
+    // A page this size shows the project's images as a small one does, and
+    // still nothing outside the project.
+    const auto widths = [&] {
+        return run(view->page(), QStringLiteral("Array.prototype.map.call(document.querySelectorAll('img'), function (i) {"
+                                                " return i.alt + '=' + (i.complete ? i.naturalWidth : '?'); }).join(',')"))
+            .toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widths() == QStringLiteral("beside=8,outside=0"); }, 30000)) << widths().toStdString();
 }
 
 // The converter's own passes, done in one sweep, give showdown's HTML.

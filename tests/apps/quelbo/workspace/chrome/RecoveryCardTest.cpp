@@ -143,5 +143,34 @@ TEST_F(RecoveryCardTest, NarrowCardsPutTheButtonsBelow)
     EXPECT_EQ(card.primaryButton()->parentWidget()->geometry().left(), 10);
     EXPECT_GE(card.height(), card.messageLabel()->mapTo(&card, QPoint(0, card.messageLabel()->height())).y())
         << "the message is never cut short";
+    EXPECT_FALSE(card.buttonsStacked());
+}
+
+TEST_F(RecoveryCardTest, ASidePanelNarrowerThanTheButtonRowStacksTheButtonsAndWrapsTheTitle)
+{
+    EXPECT_FALSE(QuelboRecoveryCard::stacksButtons(200, 200));
+    EXPECT_TRUE(QuelboRecoveryCard::stacksButtons(199, 200));
+
+    ModelDouble model;
+    QuelboRecoveryCard card(&model, kColors, QuelboProjectNeed::helper("Version control"));
+    card.show();
+    const int width = 190;
+    card.resize(width, card.heightForWidth(width));
+    QApplication::processEvents();
+    EXPECT_FALSE(card.isWide());
+    EXPECT_TRUE(card.buttonsStacked());
+    EXPECT_GE(width, card.minimumSizeHint().width());
+    // Each button shows its whole title inside the card, one above the other.
+    for (QPushButton *button : {card.primaryButton(), card.secondaryButton()}) {
+        const QRect shown(button->mapTo(&card, QPoint(0, 0)), button->size());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_TRUE(card.rect().contains(shown)) << button->text().toStdString();
+    }
+    EXPECT_GT(card.secondaryButton()->mapTo(&card, QPoint(0, 0)).y(), card.primaryButton()->mapTo(&card, QPoint(0, 0)).y());
+    // The title wraps rather than running past the card's edge.
+    QLabel *title = card.titleLabel();
+    EXPECT_LE(title->mapTo(&card, QPoint(title->width(), 0)).x(), width - 10);
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_GE(card.height(), card.secondaryButton()->mapTo(&card, QPoint(0, card.secondaryButton()->height())).y());
 }
 
