@@ -245,10 +245,12 @@ QWidget *QuelboOllamaSurface::buildHeader()
     row->addWidget(headerIcon_);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
+    lines->addStretch(1);
     lines->addWidget(label(QStringLiteral("Ollama"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), header));
     status_ = label(QString(), pointFont(10.5), ink_.secondaryText(), header);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lines->addWidget(status_);
+    lines->addStretch(1);
     row->addLayout(lines, 1);
     refreshSpinner_ = new QuelboSpinner(12, header);
     row->addWidget(refreshSpinner_);
@@ -277,12 +279,13 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     card->addWidget(title);
+    card->addSpacing(2);
     auto *explanation = label(QStringLiteral("Ollama is optional. Install and start it to download local models and use them in the AI "
                                              "Assistant. Quelbo Helper is not required."),
                               pointFont(12), ink_.secondaryText(), setupCard_);
     explanation->setAlignment(Qt::AlignCenter);
     explanation->setWordWrap(true);
-    explanation->setMaximumWidth(520);
+    explanation_ = explanation;
     card->addWidget(explanation, 0, Qt::AlignHCenter);
 
     // Installed but not running: how to start it here.
@@ -349,10 +352,11 @@ QWidget *QuelboOllamaSurface::buildListPane()
     auto *availableColumn = new QVBoxLayout(available);
     availableColumn->setContentsMargins(0, 0, 0, 0);
     availableColumn->setSpacing(0);
-    availableColumn->addWidget(buildCatalogSection());
+    availableColumn->addWidget(buildCatalogSection(), 1);
     availableColumn->addWidget(hairline(ink_, available));
     availableColumn->addWidget(buildDownloadSection());
-    availableColumn->addStretch(1);
+    // The list takes the spare height first, up to its maximum; the rest stays below.
+    availableColumn->addStretch(0);
     listStack_->addWidget(available);
     column->addWidget(listStack_, 1);
     return pane;
@@ -463,6 +467,7 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(70);
     scroll->setMaximumHeight(170);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     catalogScroll_ = scroll;
     column->addWidget(scroll, 1);
     return section;
@@ -713,8 +718,12 @@ void QuelboOllamaSurface::updateDetails()
         detailValues_[i]->setText(rows[i].value);
 }
 
-void QuelboOllamaSurface::placeSetupButtons()
+void QuelboOllamaSurface::arrangeSetupCard()
 {
+    // A centred wrapped label gets no height for its width from the layout:
+    // it is given both, at most 520 points wide.
+    const int textWidth = qMax(120, qMin(520, width() - 40));
+    explanation_->setFixedSize(textWidth, explanation_->heightForWidth(textWidth));
     // Side by side when both fit the card, else one above the other.
     const int needed = downloadOllama_->sizeHint().width() + setupButtons_->spacing() + checkAgain_->sizeHint().width() + 40;
     setupButtons_->setDirection(width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -744,7 +753,7 @@ void QuelboOllamaSurface::showEvent(QShowEvent *event)
 void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeSetupButtons();
+    arrangeSetupCard();
 }
 
 void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories)

@@ -93,7 +93,7 @@ private:
     void rebuildCatalog();
     void updateDownload();
     void updateDetails();
-    void placeSetupButtons();
+    void arrangeSetupCard();
 
     QuelboChromeColors ink_;
     QuelboToolSurfaceLayout layout_;
@@ -105,6 +105,7 @@ private:
     QToolButton *refreshButton_ = nullptr;
     QStackedWidget *content_ = nullptr;
     QWidget *setupCard_ = nullptr;
+    QLabel *explanation_ = nullptr;
     QLabel *startCommand_ = nullptr;
     QBoxLayout *setupButtons_ = nullptr;
     QPushButton *downloadOllama_ = nullptr;
