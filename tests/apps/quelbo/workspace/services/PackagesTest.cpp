@@ -13,7 +13,10 @@ class PackagesControllerTest : public ServicesTest {};
 TEST_F(PackagesControllerTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksForIt)
 {
     auto &packages = openServices(false).packages();
-    EXPECT_EQ(packages.environmentStatus(), QStringLiteral("Checking project environment\u2026"));
+    // The window's own Helper check may already have said so.
+    EXPECT_TRUE(packages.environmentStatus() == u"Checking project environment\u2026"
+                || packages.environmentStatus() == u"Quelbo Helper is not running")
+        << packages.environmentStatus().toStdString();
     packages.refreshPackages();
     ASSERT_TRUE(spinUntil([&] { return packages.environmentStatus() == u"Quelbo Helper is not running"; }));
     EXPECT_TRUE(model->helper().pythonPackages.isEmpty());
