@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -469,6 +470,8 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     scroll->setMaximumHeight(170);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     catalogScroll_ = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuelboOllamaSurface::appendCatalogRowsNearEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuelboOllamaSurface::appendCatalogRowsNearEnd);
     column->addWidget(scroll, 1);
     return section;
 }
@@ -655,8 +658,21 @@ void QuelboOllamaSurface::rebuildCatalog()
 
     clearLayout(catalogList_);
     catalogButtons_.clear();
+    catalogRows_ = model_->filteredCatalogModels();
+    catalogScroll_->verticalScrollBar()->setValue(0);
+    appendCatalogRows();
+    noMatch_->setVisible(Content::showsNoCatalogMatch(*model_));
+}
+
+void QuelboOllamaSurface::appendCatalogRows()
+{
+    // The catalogue can be long: rows are made a batch at a time, the next
+    // batch as the list scrolls near its end.
+    constexpr int batch = 30;
     QWidget *holder = catalogList_->parentWidget();
-    for (const QuelboOllamaModel &model : model_->filteredCatalogModels()) {
+    const qsizetype end = qMin(catalogRows_.size(), catalogButtons_.size() + batch);
+    for (qsizetype i = catalogButtons_.size(); i < end; ++i) {
+        const QuelboOllamaModel &model = catalogRows_.at(i);
         auto *row = new QWidget(holder);
         row->setFixedHeight(34);
         auto *line = new QHBoxLayout(row);
@@ -681,9 +697,16 @@ void QuelboOllamaSurface::rebuildCatalog()
         connect(download, &QPushButton::clicked, this, [this, modelName] { model_->pull(modelName); });
         line->addWidget(download);
         catalogList_->addWidget(row);
+        row->show();
         catalogButtons_.append(download);
     }
-    noMatch_->setVisible(Content::showsNoCatalogMatch(*model_));
+}
+
+void QuelboOllamaSurface::appendCatalogRowsNearEnd()
+{
+    const QScrollBar *bar = catalogScroll_->verticalScrollBar();
+    if (catalogButtons_.size() < catalogRows_.size() && bar->value() >= bar->maximum() - 4 * 34)
+        appendCatalogRows();
 }
 
 void QuelboOllamaSurface::updateDownload()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/assistant/core/QuelboOllamaModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 
@@ -19,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class QuelboOllamaSurfaceModel;
 class QuelboSpinner;
+class QuelboThemedScrollView;
 class QuelboUnderlineTabButton;
 class QuelboWorkspaceSurfaceFactories;
 enum class QuelboOllamaModelListTab;
@@ -57,7 +59,7 @@ public:
     QLineEdit *catalogSearchField() const { return catalogSearch_; }
     QLabel *catalogErrorLabel() const { return catalogError_; }
     QWidget *noCatalogMatch() const { return noMatch_; }
-    // The "Download" button of each catalogue row, in list order.
+    // The "Download" button of each catalogue row built so far, in list order.
     QList<QPushButton *> catalogDownloadButtons() const { return catalogButtons_; }
     QLineEdit *modelNameField() const { return modelName_; }
     QPushButton *downloadButton() const { return download_; }
@@ -91,6 +93,8 @@ private:
     void rebuildInstalledRows();
     void updateSelection();
     void rebuildCatalog();
+    void appendCatalogRows();
+    void appendCatalogRowsNearEnd();
     void updateDownload();
     void updateDetails();
     void arrangeSetupCard();
@@ -123,9 +127,10 @@ private:
     QuelboSpinner *catalogSpinner_ = nullptr;
     QLineEdit *catalogSearch_ = nullptr;
     QLabel *catalogError_ = nullptr;
-    QWidget *catalogScroll_ = nullptr;
+    QuelboThemedScrollView *catalogScroll_ = nullptr;
     QVBoxLayout *catalogList_ = nullptr;
     QWidget *noMatch_ = nullptr;
+    QList<QuelboOllamaModel> catalogRows_; // the filtered list; the first rows are built
     QList<QPushButton *> catalogButtons_;
     QStackedWidget *downloadStack_ = nullptr;
     QLineEdit *modelName_ = nullptr;

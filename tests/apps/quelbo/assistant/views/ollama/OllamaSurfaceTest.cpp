@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -280,4 +283,40 @@ TEST_F(OllamaSurfaceTest, TheDockAndTheColumnEachKeepTheirOwnManager)
     dock.show();
     EXPECT_FALSE(dock.model().isRefreshing());
     EXPECT_EQ(server.requests().size(), asked);
+}
+
+TEST_F(OllamaSurfaceTest, ALongCatalogueBuildsItsRowsAsTheListScrolls)
+{
+    QByteArray many = R"({"models":[)";
+    for (int i = 0; i < 200; ++i)
+        many += (i ? "," : "") + QByteArray(R"({"name":"model-)") + QByteArray::number(1000 + i) + R"(:7b","size":1000000})";
+    many += "]}";
+    server.route("GET", "/library/api/tags", json(many));
+    QuelboOllamaSurface &surface = show(QuelboToolSurfaceLayout::vertical);
+    ASSERT_TRUE(connected(surface));
+    surface.model().setSelectedListTab(Tab::available);
+    EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("200/200"));
+    const qsizetype first = surface.catalogDownloadButtons().size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 200);
+
+    // Scrolling to the end, again and again, reaches the last model.
+    auto *list = surface.catalogDownloadButtons().first()->parentWidget()->parentWidget();
+    QScrollBar *bar = nullptr;
+    for (QWidget *w = list; w && !bar; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(w))
+            bar = scroll->verticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 20 && surface.catalogDownloadButtons().size() < 200; ++i) {
+        QCoreApplication::processEvents();
+        bar->setValue(bar->maximum());
+    }
+    ASSERT_EQ(surface.catalogDownloadButtons().size(), 200);
+    EXPECT_EQ(surface.catalogDownloadButtons().last()->toolTip(), QStringLiteral("Download model-1199:7b"));
+
+    // A search starts again from the top, with the matches only.
+    QTest::keyClicks(surface.catalogSearchField(), QStringLiteral("model-11"));
+    EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("100/200"));
+    EXPECT_LE(surface.catalogDownloadButtons().size(), 100);
+    EXPECT_EQ(surface.catalogDownloadButtons().first()->toolTip(), QStringLiteral("Download model-1100:7b"));
 }
