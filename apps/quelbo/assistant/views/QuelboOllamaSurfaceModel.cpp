@@ -1,5 +1,8 @@
 #include "QuelboOllamaSurfaceModel.h"
 
+#include "apps/quelbo/assistant/core/QuelboAssistantProviderID.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QPointer>
@@ -293,3 +296,16 @@ void QuelboOllamaSurfaceModel::clearPull()
     pullProgress_.reset();
     Q_EMIT pullChanged();
 }
+
+// ---- Hand-off ---------------------------------------------------------------------------
+
+void QuelboOllamaSurfaceModel::useInAssistant(const QuelboOllamaModel &model, QuelboSettingsStore &store)
+{
+    const QString provider = quelboAssistantProviderIDRaw(QuelboAssistantProviderID::ollama);
+    store.setValue(QStringLiteral("Quelbo.Assistant.SelectedProvider"), provider);
+    store.setValue(QStringLiteral("Quelbo.Assistant.SelectedModel.") + provider, model.name);
+    QuelboNotificationCenter::shared().post(QStringLiteral("QuelboAssistantSelectionRequested"),
+                                            {{QStringLiteral("provider"), provider}, {QStringLiteral("model"), model.name}});
+}
+
+void QuelboOllamaSurfaceModel::useInAssistant(const QuelboOllamaModel &model) { useInAssistant(model, QuelboSettingsStore::standard()); }

@@ -21,6 +21,8 @@
 //
 // A refresh and a download may run at the same time; each is guarded by its
 // own flag, and a second request of either while one runs is ignored.
+class QuelboSettingsStore;
+
 class QuelboOllamaSurfaceModel : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +84,12 @@ public:
     void pullTypedModel();
     // Stops the running download at once; its end shows nothing.
     void cancelPull();
+
+    // Makes `model` the assistant's choice: Ollama and the model's name are
+    // remembered where a new assistant reads them, then announced to every
+    // assistant of the process ("QuelboAssistantSelectionRequested").
+    static void useInAssistant(const QuelboOllamaModel &model, QuelboSettingsStore &store);
+    static void useInAssistant(const QuelboOllamaModel &model);
 
 Q_SIGNALS:
     // version, isRefreshing or errorMessage

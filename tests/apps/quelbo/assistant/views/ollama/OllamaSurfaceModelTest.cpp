@@ -3,6 +3,8 @@
 #include "apps/quelbo/assistant/views/QuelboOllamaSurfaceContent.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
 
+#include "libs/platform/QuelboNotificationCenter.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/LogCapture.h"
 
 #include <QCoreApplication>
@@ -441,4 +443,32 @@ TEST(OllamaModelListTabTest, RawValuesAreTheTabTitles)
     EXPECT_EQ(QuelboOllamaModelListTabs::rawValue(QuelboOllamaModelListTab::available), QStringLiteral("Available"));
     EXPECT_EQ(QuelboOllamaModelListTabs::fromRaw(QStringLiteral("Installed")), QuelboOllamaModelListTab::installed);
     EXPECT_EQ(QuelboOllamaModelListTabs::fromRaw(QStringLiteral("installed")), std::nullopt);
+}
+
+TEST(OllamaHandOffTest, RemembersTheChoiceBeforeAnnouncingIt)
+{
+    QTemporaryDir folder;
+    QuelboSettingsStore store(folder.filePath(QStringLiteral("defaults.json")));
+    struct Heard {
+        QString name;
+        QVariantMap userInfo;
+        QString providerThen;
+        QString modelThen;
+    };
+    QList<Heard> heard;
+    QObject receiver;
+    QObject::connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, &receiver,
+                     [&](const QString &name, const QVariantMap &userInfo) {
+                         heard.append({name, userInfo, store.string(QStringLiteral("Quelbo.Assistant.SelectedProvider")),
+                                       store.string(QStringLiteral("Quelbo.Assistant.SelectedModel.ollama"))});
+                     });
+    QuelboOllamaSurfaceModel::useInAssistant(model(QStringLiteral("llama3:8b"), QStringLiteral("sha256:1")), store);
+
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0].name, QStringLiteral("QuelboAssistantSelectionRequested"));
+    EXPECT_EQ(heard[0].userInfo, (QVariantMap{{QStringLiteral("provider"), QStringLiteral("ollama")},
+                                              {QStringLiteral("model"), QStringLiteral("llama3:8b")}}));
+    // Whoever hears it can already read the choice.
+    EXPECT_EQ(heard[0].providerThen, QStringLiteral("ollama"));
+    EXPECT_EQ(heard[0].modelThen, QStringLiteral("llama3:8b"));
 }
