@@ -1,0 +1,140 @@
+#include "QuelboAWSServicesSurface.h"
+
+#include "QuelboCloudConnectedContent.h"
+#include "QuelboCloudStatusViews.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace content = QuelboCloudSurfaceContent;
+using Body = content::Body;
+
+namespace {
+const QString providerTitle = QStringLiteral("Amazon Web Services");
+
+// What the credentials state shows besides the profile menu.
+struct CredentialsKey {
+    QString message;
+    bool profileCard;
+    bool operator==(const CredentialsKey &) const = default;
+};
+} // namespace
+
+QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, false, parent)
+{
+    refreshNow();
+}
+
+QuelboCloudConnectedContent *QuelboAWSServicesSurface::connectedContent() const
+{
+    return shownBody() == Body::connected ? static_cast<QuelboCloudConnectedContent *>(body()) : nullptr;
+}
+
+void QuelboAWSServicesSurface::refreshAction() { cloud().refreshAWS(); }
+
+QuelboCloudSummaryCard *QuelboAWSServicesSurface::makeProfileCard()
+{
+    auto *card = new QuelboCloudSummaryCard(QuelboIcon("person.text.rectangle"), QStringLiteral("PROFILE"), ink());
+    auto *menu = makeCloudMenuButton(QStringLiteral("Select the active AWS profile"), ink(), nullptr);
+    card->setValueWidget(menu);
+    profileMenu_ = menu;
+    menuProfiles_.clear();
+    menu->menu()->clear();
+    return card;
+}
+
+void QuelboAWSServicesSurface::updateProfileMenu()
+{
+    if (!profileMenu_)
+        return;
+    const auto &state = cloud().aws();
+    profileMenu_->setText(content::awsProfileValue(state.status));
+    profileMenu_->setEnabled(content::awsProfileMenuEnabled(state));
+    const QStringList profiles = state.status ? state.status->profiles : QStringList();
+    if (profiles == menuProfiles_ && !profileMenu_->menu()->isEmpty())
+        return;
+    menuProfiles_ = profiles;
+    QMenu *menu = profileMenu_->menu();
+    menu->clear();
+    const QPointer<QuelboCloudController> controller(&cloud());
+    for (const QString &profile : profiles)
+        connect(menu->addAction(profile), &QAction::triggered, this, [controller, profile] {
+            if (controller)
+                controller->selectAWSProfile(profile);
+        });
+}
+
+void QuelboAWSServicesSurface::refresh()
+{
+    const auto &state = cloud().aws();
+    showHeader({QuelboIcon("server.rack"), providerTitle, content::awsStatusLine(state), state.error.has_value(), content::awsBusy(state)});
+    showFooter({content::awsFooterCaption(state.status)});
+
+    const Body body = content::awsBody(state);
+    const auto refresh = [this] { refreshAction(); };
+    switch (body) {
+    case Body::connecting:
+        showBody(body, 0, [this] {
+            return new QuelboCloudConnectingRow(QStringLiteral("Connecting to AWS through Quelbo Helper\u2026"), ink());
+        });
+        break;
+    case Body::connectionFailed:
+        showBody(body, state.error, [&] { return new QuelboCloudConnectionFailedState(state.error, refresh, ink()); });
+        break;
+    case Body::cliRequired:
+        showBody(body, 0, [&] {
+            return new QuelboCloudMessageBlock(
+                {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("AWS CLI is required"),
+                QStringLiteral("Install and configure the official AWS CLI, then click Check Again."),
+                new QuelboCloudRetryActions(refresh, content::awsInstallAddress(), QStringLiteral("Install AWS CLI"), ink()), ink());
+        });
+        break;
+    case Body::signIn: {
+        const CredentialsKey key{content::awsCredentialsMessage(state.status), !state.status->profiles.isEmpty()};
+        showBody(body, key, [&] {
+            auto *column = new QWidget;
+            auto *layout = new QVBoxLayout(column);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(12);
+            layout->addWidget(new QuelboCloudMessageBlock(
+                                  {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("Configure AWS credentials"),
+                                  key.message,
+                                  new QuelboCloudRetryActions(refresh, content::awsAuthenticationAddress(),
+                                                              QStringLiteral("AWS CLI authentication"), ink()),
+                                  ink()),
+                              1);
+            profileMenu_ = nullptr;
+            if (key.profileCard) {
+                auto *cardRow = new QVBoxLayout;
+                cardRow->setContentsMargins(12, 0, 12, 12);
+                cardRow->addWidget(makeProfileCard());
+                layout->addLayout(cardRow);
+            }
+            return column;
+        });
+        updateProfileMenu();
+        break;
+    }
+    case Body::connected: {
+        showBody(body, 0, [this] {
+            auto *connected = new QuelboCloudConnectedContent(cloud(), ink());
+            connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("person.crop.circle"), QStringLiteral("ACCOUNT"), ink()));
+            connected->addCard(makeProfileCard());
+            connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("globe"), QStringLiteral("REGION"), ink()));
+            return connected;
+        });
+        auto *connected = connectedContent();
+        connected->setError(state.error);
+        connected->cards()[0]->setValue(content::awsAccountValue(state.status));
+        connected->cards()[2]->setValue(content::awsRegionValue(state.status));
+        updateProfileMenu();
+        connected->setLists(content::awsLists(state));
+        break;
+    }
+    }
+}

@@ -1,0 +1,407 @@
+#include "QuelboCloudStatusViews.h"
+
+#include "QuelboCloudSurfaceContent.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
+{
+    return QuelboChromePainting::font(points, weight, monospaced);
+}
+} // namespace
+
+void setCloudTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, ink.hairline());
+    line->setPalette(palette);
+    return line;
+}
+
+QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeColors &ink, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setFont(pointFont(11, QFont::Medium));
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor accent = ink.palette.blue;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                                         " padding: 3px 11px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:disabled { background: %3; color: %4; }")
+                              .arg(accent.name(), accent.lighter(112).name(),
+                                   QuelboChromeColors::withOpacity(accent, 0.35).name(QColor::HexArgb),
+                                   QuelboChromeColors::withOpacity(Qt::white, 0.55).name(QColor::HexArgb)));
+    return button;
+}
+
+// ---- Symbol -------------------------------------------------------------------------------------
+
+QuelboCloudSymbol::QuelboCloudSymbol(QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+void QuelboCloudSymbol::setSymbol(const QString &symbol, const QColor &colour, int points)
+{
+    if (symbol == symbol_ && colour == colour_ && points == points_)
+        return;
+    symbol_ = symbol;
+    colour_ = colour;
+    points_ = points;
+    setPixmap(QuelboIcons::pixmap(symbol, colour, points, devicePixelRatioF()));
+    setFixedSize(points + 2, points + 2);
+}
+
+// ---- Title ----------------------------------------------------------------------------------------
+
+QuelboCloudSurfaceTitle::QuelboCloudSurfaceTitle(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    title_ = new QLabel(this);
+    title_->setFont(pointFont(11.5, QFont::DemiBold));
+    subtitle_ = new QuelboElidedLabel(Qt::ElideRight, this);
+    subtitle_->setFont(pointFont(10.5));
+    column->addStretch(1);
+    column->addWidget(title_);
+    column->addWidget(subtitle_);
+    column->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void QuelboCloudSurfaceTitle::setContent(const QString &title, const QString &subtitle, bool isError, const QuelboChromeColors &ink)
+{
+    title_->setText(title);
+    setCloudTextColour(title_, ink.primaryText());
+    subtitle_->setText(subtitle);
+    subtitle_->setToolTip(subtitle);
+    subtitle_->setColour(isError ? QuelboCloudSurfaceContent::errorRed(ink) : ink.secondaryText());
+    isError_ = isError;
+}
+
+// ---- Connecting ----------------------------------------------------------------------------------
+
+QuelboCloudConnectingRow::QuelboCloudConnectingRow(const QString &message, const QuelboChromeColors &ink, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(9);
+    column->addStretch(1);
+    auto *spinner = new QuelboSpinner(16, this);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    message_ = new QLabel(message, this);
+    message_->setFont(pointFont(11.5));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    setCloudTextColour(message_, ink.secondaryText());
+    column->addWidget(message_);
+    column->addStretch(1);
+}
+
+// ---- Retry ---------------------------------------------------------------------------------------
+
+std::optional<QUrl> QuelboCloudRetryActions::linkURL(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return std::nullopt;
+    return url;
+}
+
+QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, const QString &linkAddress,
+                                                 const QString &linkTitle, const QuelboChromeColors &ink, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    checkAgain_ = makeProminentCloudButton(QStringLiteral("Check Again"), ink, this);
+    connect(checkAgain_, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    row->addWidget(checkAgain_);
+    if (const auto url = linkURL(linkAddress)) {
+        link_ = new QPushButton(linkTitle, this);
+        link_->setFlat(true);
+        link_->setCursor(Qt::PointingHandCursor);
+        link_->setFont(pointFont(11));
+        link_->setToolTip(url->toString());
+        link_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 3px 2px; }"
+                                            "QPushButton:hover { text-decoration: underline; }")
+                                 .arg(ink.palette.blue.lighter(ink.isDark ? 125 : 100).name()));
+        connect(link_, &QPushButton::clicked, this, [url = *url] { QDesktopServices::openUrl(url); });
+        row->addWidget(link_);
+    }
+}
+
+// ---- Message blocks ------------------------------------------------------------------------------
+
+QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString &title, const QString &message,
+                                                 QWidget *controls, const QuelboChromeColors &ink, QWidget *parent)
+    : QWidget(parent)
+    , controls_(controls)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(look.inset, look.inset, look.inset, look.inset);
+    column->setSpacing(10);
+    column->addStretch(1);
+    symbol_ = new QuelboCloudSymbol(this);
+    symbol_->setSymbol(look.symbol, look.symbolColour, look.symbolPoints);
+    column->addWidget(symbol_, 0, Qt::AlignHCenter);
+    title_ = new QLabel(title, this);
+    title_->setFont(pointFont(13, QFont::DemiBold));
+    title_->setAlignment(Qt::AlignCenter);
+    setCloudTextColour(title_, ink.primaryText());
+    column->addWidget(title_);
+    message_ = new QLabel(message, this);
+    message_->setFont(pointFont(11));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setCloudTextColour(message_, ink.secondaryText());
+    column->addWidget(message_);
+    if (controls_) {
+        controls_->setParent(this);
+        column->addWidget(controls_, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}
+
+QString QuelboCloudConnectionFailedState::messageText(const std::optional<QString> &message)
+{
+    return message.value_or(QStringLiteral("Check Quelbo Helper and try again."));
+}
+
+namespace {
+QPushButton *checkAgainFor(std::function<void()> action, const QuelboChromeColors &ink)
+{
+    QPushButton *button = makeProminentCloudButton(QStringLiteral("Check Again"), ink, nullptr);
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+} // namespace
+
+QuelboCloudConnectionFailedState::QuelboCloudConnectionFailedState(const std::optional<QString> &message,
+                                                                   std::function<void()> action, const QuelboChromeColors &ink,
+                                                                   QWidget *parent, const QString &title)
+    : QuelboCloudMessageBlock({QuelboIcon("exclamationmark.icloud"), QuelboCloudSurfaceContent::errorRed(ink)}, title,
+                              messageText(message), checkAgainFor(std::move(action), ink), ink, parent)
+{
+    checkAgain_ = static_cast<QPushButton *>(controls());
+}
+
+// ---- Footer badge --------------------------------------------------------------------------------
+
+QuelboCloudReadOnlyBadge::QuelboCloudReadOnlyBadge(QWidget *parent) : QWidget(parent)
+{
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(7);
+    caption_ = new QLabel(this);
+    caption_->setFont(pointFont(11));
+    row_->addWidget(caption_);
+    row_->addStretch(1);
+    helperSymbol_ = new QuelboCloudSymbol(this);
+    helperText_ = new QLabel(QStringLiteral("Helper XPC"), this);
+    helperText_->setFont(pointFont(11));
+    auto *helper = new QHBoxLayout;
+    helper->setSpacing(4);
+    helper->addWidget(helperSymbol_);
+    helper->addWidget(helperText_);
+    row_->addLayout(helper);
+}
+
+void QuelboCloudReadOnlyBadge::addControl(QWidget *control)
+{
+    // Just before the Helper label.
+    row_->insertWidget(row_->count() - 1, control);
+}
+
+void QuelboCloudReadOnlyBadge::setContent(const QString &caption, bool isHelperConnected, const QuelboChromeColors &ink)
+{
+    caption_->setText(caption);
+    setCloudTextColour(caption_, ink.secondaryText());
+    connected_ = isHelperConnected;
+    const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen(ink) : ink.tertiaryText();
+    helperSymbol_->setSymbol(QuelboIcon("checkmark.shield"), colour, 11);
+    setCloudTextColour(helperText_, colour);
+}
+
+// ---- Error banner --------------------------------------------------------------------------------
+
+QuelboCloudErrorBanner::QuelboCloudErrorBanner(const QuelboChromeColors &ink, QWidget *parent)
+    : QLabel(parent)
+    , red_(QuelboCloudSurfaceContent::errorRed(ink))
+{
+    setFont(pointFont(10.5));
+    setWordWrap(true);
+    setContentsMargins(9, 9, 9, 9);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setCloudTextColour(this, red_);
+}
+
+void QuelboCloudErrorBanner::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()), 6,
+                                          QuelboChromeColors::withOpacity(red_, 0.08));
+    }
+    QLabel::paintEvent(event);
+}
+
+// ---- Summary card --------------------------------------------------------------------------------
+
+QuelboCloudSummaryCard::QuelboCloudSummaryCard(const QString &symbol, const QString &caption, const QuelboChromeColors &ink,
+                                               QWidget *parent, int spacing)
+    : QWidget(parent)
+    , ink_(ink)
+    , symbolName_(symbol)
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(10, 10, 10, 10);
+    column_->setSpacing(spacing);
+    auto *captionRow = new QHBoxLayout;
+    captionRow->setSpacing(4);
+    symbol_ = new QuelboCloudSymbol(this);
+    caption_ = new QLabel(caption, this);
+    QFont captionFont = pointFont(9.5, QFont::DemiBold);
+    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    caption_->setFont(captionFont);
+    captionRow->addWidget(symbol_);
+    captionRow->addWidget(caption_);
+    captionRow->addStretch(1);
+    column_->addLayout(captionRow);
+    value_ = new QuelboElidedLabel(Qt::ElideMiddle, this);
+    value_->setFont(pointFont(11, QFont::Medium));
+    column_->addWidget(value_);
+    column_->addStretch(1);
+    setMinimumHeight(58);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setColors(ink);
+}
+
+QString QuelboCloudSummaryCard::caption() const { return caption_->text(); }
+
+void QuelboCloudSummaryCard::setValue(const QString &value)
+{
+    value_->setText(value);
+    value_->setToolTip(value);
+}
+
+void QuelboCloudSummaryCard::setValueWidget(QWidget *widget)
+{
+    value_->hide();
+    widget->setParent(this);
+    column_->insertWidget(2, widget, 0, Qt::AlignLeft);
+}
+
+void QuelboCloudSummaryCard::setColors(const QuelboChromeColors &ink)
+{
+    ink_ = ink;
+    symbol_->setSymbol(symbolName_, ink.tertiaryText(), 10);
+    setCloudTextColour(caption_, ink.tertiaryText());
+    value_->setColour(ink.primaryText());
+    update();
+}
+
+void QuelboCloudSummaryCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(ink_.hairline(), 1));
+    painter.setBrush(QuelboChromeColors::withOpacity(ink_.palette.panel, 0.55));
+    painter.drawRoundedRect(bounds, 7, 7);
+}
+
+// ---- Value buttons -------------------------------------------------------------------------------
+
+QuelboCloudValueButton::QuelboCloudValueButton(const QString &symbol, int symbolPoints, bool heavySymbol,
+                                               const QuelboChromeColors &ink, QWidget *parent)
+    : QToolButton(parent)
+    , ink_(ink)
+    , symbol_(symbol)
+    , symbolPoints_(symbolPoints)
+    , heavySymbol_(heavySymbol)
+{
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(pointFont(11, QFont::Medium));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize QuelboCloudValueButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // A point to spare, so that rounding never cuts a text that fits.
+    return {metrics.horizontalAdvance(text()) + 1 + 5 + symbolPoints_ + 2, std::max(metrics.height(), symbolPoints_) + 4};
+}
+
+QSize QuelboCloudValueButton::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("\u2026")) * 3 + 5 + symbolPoints_ + 2, sizeHint().height()};
+}
+
+QString QuelboCloudValueButton::shownText() const
+{
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideMiddle, std::max(0, width() - 5 - symbolPoints_ - 2));
+}
+
+void QuelboCloudValueButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = isEnabled() ? ink_.primaryText() : ink_.tertiaryText();
+    if (isEnabled() && (underMouse() || isDown()))
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(-2, 0, 2, 0), 4, ink_.hoverFill());
+    const QString shown = shownText();
+    const int textWidth = fontMetrics().horizontalAdvance(shown);
+    painter.setPen(colour);
+    painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    QuelboChromePainting::drawSymbol(painter, this, QRectF(textWidth + 5, (height() - symbolPoints_) / 2.0, symbolPoints_, symbolPoints_),
+                                     symbol_, colour, symbolPoints_, heavySymbol_);
+}
+
+// ---- Card menus ----------------------------------------------------------------------------------
+
+QuelboCloudValueButton *makeCloudMenuButton(const QString &toolTip, const QuelboChromeColors &ink, QWidget *parent)
+{
+    auto *button = new QuelboCloudValueButton(QuelboIcon("chevron.up.chevron.down"), 8, false, ink, parent);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolTip(toolTip);
+    button->setMenu(new QMenu(button));
+    return button;
+}

@@ -1,0 +1,140 @@
+#include "QuelboCloudSurfaceBase.h"
+
+#include "QuelboCloudStatusViews.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
+{
+    return QuelboChromePainting::font(points, weight, monospaced);
+}
+} // namespace
+
+QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, bool offersSignOut,
+                                               QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setFixedHeight(42);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 0, 12, 0);
+    headerRow->setSpacing(8);
+    symbol_ = new QuelboCloudSymbol(header);
+    title_ = new QuelboCloudSurfaceTitle(header);
+    progress_ = new QuelboSpinner(10, header);
+    progress_->hide();
+    refreshButton_ = new QToolButton(header);
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setFixedSize(22, 22);
+    refreshButton_->setIconSize(QSize(13, 13));
+    refreshButton_->setToolTip(refreshToolTip);
+    refreshButton_->setAccessibleName(refreshToolTip);
+    refreshButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshAction(); });
+    headerRow->addWidget(symbol_);
+    headerRow->addWidget(title_, 1);
+    headerRow->addSpacing(8);
+    headerRow->addWidget(progress_);
+    headerRow->addWidget(refreshButton_);
+    column->addWidget(header);
+    column->addWidget(makeCloudHairline(ink(), this));
+
+    bodyHost_ = new QVBoxLayout;
+    bodyHost_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(bodyHost_, 1);
+
+    auto *footerBar = new QWidget(this);
+    footerBar->setFixedHeight(25);
+    auto *footerColumn = new QVBoxLayout(footerBar);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->setSpacing(0);
+    footerColumn->addWidget(makeCloudHairline(ink(), footerBar));
+    footer_ = new QuelboCloudReadOnlyBadge(footerBar);
+    footer_->setContentsMargins(13, 0, 13, 0);
+    footerColumn->addWidget(footer_, 1);
+    if (offersSignOut) {
+        signOut_ = new QPushButton(QStringLiteral("Sign Out"), footer_);
+        signOut_->setFlat(true);
+        signOut_->setFont(pointFont(11));
+        signOut_->setCursor(Qt::PointingHandCursor);
+        signOut_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 2px; }"));
+        connect(signOut_, &QPushButton::clicked, this, [this] { signOutRequested(); });
+        footer_->addControl(signOut_);
+    }
+    column->addWidget(footerBar);
+
+    refreshOn(services().cloud(), &QuelboHelperBackedController::changed);
+    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+}
+
+QuelboCloudController &QuelboCloudSurfaceBase::cloud() const { return services().cloud(); }
+
+bool QuelboCloudSurfaceBase::helperAvailable() const { return model().helper().helperAvailable; }
+
+void QuelboCloudSurfaceBase::showHeader(const Header &header)
+{
+    symbol_->setSymbol(header.symbol, header.isError ? QuelboCloudSurfaceContent::errorRed(ink()) : ink().palette.blue, 15);
+    title_->setContent(header.title, header.statusLine, header.isError, ink());
+    progress_->setVisible(header.busy);
+    refreshButton_->setEnabled(!header.busy);
+    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink().secondaryText(), 13, devicePixelRatioF())));
+}
+
+void QuelboCloudSurfaceBase::showFooter(const Footer &footer)
+{
+    footer_->setContent(footer.caption, helperAvailable(), ink());
+    if (signOut_) {
+        signOut_->setVisible(footer.signOutShown);
+        signOut_->setEnabled(footer.signOutEnabled);
+        setCloudTextColour(signOut_, ink().secondaryText());
+    }
+}
+
+void QuelboCloudSurfaceBase::placeBody(QWidget *body, QuelboCloudSurfaceContent::Body kind)
+{
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = body;
+    shownBody_ = kind;
+    body_->setParent(this);
+    bodyHost_->addWidget(body_);
+    body_->show();
+}
+
+void QuelboCloudSurfaceBase::confirmSignOut(const QString &title, const QString &message, std::function<void()> signOut)
+{
+    if (confirmation_)
+        return;
+    auto *box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+    QPushButton *confirm = box->addButton(QStringLiteral("Sign Out"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    connect(confirm, &QPushButton::clicked, this, [signOut = std::move(signOut)] { signOut(); });
+    QuelboAlertLayout::giveRoom(*box);
+    QuelboAlertLayout::keepReturnOffDestructive(*box);
+    confirmation_ = box;
+    box->open();
+}

@@ -1,0 +1,581 @@
+#include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
+
+#include "apps/quelbo/environment/services/QuelboAWSServicesSurface.h"
+#include "apps/quelbo/environment/services/QuelboAzureServicesSurface.h"
+#include "apps/quelbo/environment/services/QuelboCloudConnectedContent.h"
+#include "apps/quelbo/environment/services/QuelboCloudResourceColumn.h"
+#include "apps/quelbo/environment/services/QuelboCloudStatusViews.h"
+#include "apps/quelbo/environment/services/QuelboGCloudProjectPicker.h"
+#include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace content = QuelboCloudSurfaceContent;
+using Body = content::Body;
+
+namespace {
+
+
+QStringList titles(const QMenu *menu)
+{
+    QStringList result;
+    for (const QAction *action : menu->actions())
+        result.append(action->text());
+    return result;
+}
+
+QAbstractButton *buttonTitled(const QMessageBox *box, const QString &title)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
+QAction *item(const QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+// The Helper with the recorded cloud tools it is given (all three unless
+// told) as its whole PATH, a folder for their state, and a log of what
+// they were asked.
+class CloudSurfacesTest : public ServicesTest {
+protected:
+    QuelboCloudController &openCloud(QMap<QString, QString> variables = {},
+                                     const QStringList &tools = {QStringLiteral("gcloud"), QStringLiteral("aws"), QStringLiteral("az")})
+    {
+        for (const QString &tool : tools) {
+            if (!QFileInfo::exists(toolsDir.filePath(tool))) {
+                EXPECT_TRUE(QFile::link(QStringLiteral(QUELBO_CLOUD_TOOLS_DIR "/") + tool, toolsDir.filePath(tool)));
+            }
+        }
+        variables.insert(QStringLiteral("PATH"), toolsDir.path());
+        variables.insert(QStringLiteral("FAKE_CLOUD_STATE"), stateDir.path());
+        variables.insert(QStringLiteral("FAKE_CLOUD_LOG"), stateDir.filePath(QStringLiteral("calls.log")));
+        setHelperEnvironment(variables);
+        return openServices(true).cloud();
+    }
+
+    QStringList calls() const
+    {
+        QFile log(stateDir.filePath(QStringLiteral("calls.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    template <class Surface>
+    Surface &show()
+    {
+        auto *made = new Surface(*model.session);
+        made->resize(860, 560);
+        made->show();
+        surface.reset(made);
+        return *made;
+    }
+
+    // Waits for the pane to settle after the controller has.
+    template <class Surface, class Condition>
+    bool settle(Surface &view, Condition condition)
+    {
+        const bool done = spinUntil(condition);
+        view.refreshNow();
+        return done;
+    }
+
+    QList<QuelboCloudServiceLink> storedLinks() const { return model->projectStore().project.cloudServiceLinks; }
+
+    QTemporaryDir toolsDir;
+    QTemporaryDir stateDir;
+    std::unique_ptr<QWidget> surface;
+};
+
+} // namespace
+
+TEST_F(CloudSurfacesTest, WithoutTheHelperEachPaneAsksToCheckItAndCheckAgainSaysWhy)
+{
+    auto &cloud = openServices(false).cloud();
+    auto &google = show<QuelboGCloudServicesSurface>();
+    ASSERT_EQ(google.shownBody(), Body::connectionFailed);
+    auto *failed = static_cast<QuelboCloudConnectionFailedState *>(google.body());
+    EXPECT_EQ(failed->titleLabel()->text(), QStringLiteral("Google Cloud connection failed"));
+    EXPECT_EQ(failed->messageLabel()->text(), QStringLiteral("Check Quelbo Helper and try again."));
+    EXPECT_EQ(google.title()->subtitleLabel()->text(), QStringLiteral("Google Cloud has not been checked yet."));
+    EXPECT_FALSE(google.title()->isError());
+    EXPECT_FALSE(google.footer()->isHelperConnected());
+    EXPECT_EQ(google.footer()->captionLabel()->text(), QStringLiteral("Read-only GCP resources"));
+    EXPECT_FALSE(google.signOutButton()->isVisibleTo(&google));
+
+    QTest::mouseClick(failed->checkAgainButton(), Qt::LeftButton);
+    google.refreshNow();
+    const QString required = QStringLiteral("Quelbo Helper is required to connect to Google Cloud outside the App Sandbox.");
+    EXPECT_EQ(google.title()->subtitleLabel()->text(), required);
+    EXPECT_TRUE(google.title()->isError());
+    EXPECT_EQ(google.headerSymbol()->colour(), content::errorRed(google.ink()));
+    ASSERT_EQ(google.shownBody(), Body::connectionFailed);
+    EXPECT_EQ(static_cast<QuelboCloudConnectionFailedState *>(google.body())->messageLabel()->text(), required);
+
+    // AWS and Azure share the generic block and say the same of their own.
+    auto &aws = show<QuelboAWSServicesSurface>();
+    ASSERT_EQ(aws.shownBody(), Body::connectionFailed);
+    EXPECT_EQ(static_cast<QuelboCloudConnectionFailedState *>(aws.body())->titleLabel()->text(), QStringLiteral("Cloud connection failed"));
+    EXPECT_EQ(aws.title()->subtitleLabel()->text(), QStringLiteral("AWS has not been checked yet."));
+    aws.refreshButton()->click();
+    aws.refreshNow();
+    EXPECT_EQ(static_cast<QuelboCloudConnectionFailedState *>(aws.body())->messageLabel()->text(),
+              QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
+    auto &azure = show<QuelboAzureServicesSurface>();
+    EXPECT_EQ(azure.title()->subtitleLabel()->text(), QStringLiteral("Azure has not been checked yet."));
+    EXPECT_EQ(azure.refreshButton()->toolTip(), QStringLiteral("Refresh Microsoft Azure"));
+    EXPECT_FALSE(cloud.azure().refreshing);
+}
+
+TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherProject)
+{
+    auto &cloud = openCloud();
+    auto &view = show<QuelboGCloudServicesSurface>();
+    view.refreshButton()->click();
+    view.refreshNow();
+    // The first load shows the connecting state and the busy header.
+    EXPECT_EQ(view.shownBody(), Body::connecting);
+    EXPECT_TRUE(view.progress()->isVisibleTo(&view));
+    EXPECT_FALSE(view.refreshButton()->isEnabled());
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
+
+    ASSERT_EQ(view.shownBody(), Body::connected);
+    EXPECT_FALSE(view.progress()->isVisibleTo(&view));
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Connected \u00B7 quelbo-demo"));
+    EXPECT_EQ(view.footer()->captionLabel()->text(), QStringLiteral("gcloud 498.0.0"));
+    EXPECT_TRUE(view.footer()->isHelperConnected());
+    EXPECT_TRUE(view.signOutButton()->isVisibleTo(&view));
+    auto *connected = view.connectedContent();
+    ASSERT_TRUE(connected);
+    EXPECT_FALSE(connected->errorBanner()->isVisibleTo(connected));
+    EXPECT_EQ(connected->cards()[0]->valueLabel()->text(), QStringLiteral("dev@example.com"));
+    EXPECT_EQ(connected->cards()[1]->valueLabel()->text(), QStringLiteral("default"));
+    EXPECT_EQ(view.projectButton()->text(), QStringLiteral("quelbo-demo"));
+    EXPECT_TRUE(view.projectButton()->isEnabled());
+
+    const auto columns = connected->columns();
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_EQ(columns[0]->titleLabel()->text(), QStringLiteral("CLOUD RUN"));
+    ASSERT_EQ(columns[0]->rows().size(), 2);
+    const auto *api = columns[0]->rows()[0];
+    EXPECT_EQ(api->titleLabel()->text(), QStringLiteral("api"));
+    EXPECT_EQ(api->stateLabel()->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(api->dotColour(), content::healthyGreen(view.ink()));
+    EXPECT_EQ(columns[0]->rows()[1]->stateLabel()->text(), QStringLiteral("Not ready"));
+    EXPECT_EQ(columns[0]->rows()[1]->dotColour(), view.ink().tertiaryText());
+    ASSERT_EQ(columns[1]->rows().size(), 2);
+    EXPECT_EQ(columns[1]->rows()[0]->detailLabel()->text(), QStringLiteral("europe-west1-b \u00B7 e2-standard-4"));
+    EXPECT_EQ(columns[1]->rows()[1]->stateLabel()->text(), QStringLiteral("Terminated"));
+    EXPECT_FALSE(columns[1]->rows()[0]->actionsButton()) << "Compute Engine instances cannot be linked";
+    // The failed list shows its own error; the others keep their rows.
+    EXPECT_TRUE(columns[2]->rows().isEmpty());
+    ASSERT_TRUE(columns[2]->messageLabel());
+    EXPECT_TRUE(columns[2]->messageLabel()->text().contains(QStringLiteral("Cloud SQL Admin API has not been used")));
+    EXPECT_EQ(columns[2]->countLabel()->text(), QStringLiteral("0"));
+
+    // In a pane as narrow as the right column the lists stack.
+    EXPECT_TRUE(connected->columnsSideBySide());
+    view.resize(420, 560);
+    QApplication::processEvents();
+    EXPECT_FALSE(connected->columnsSideBySide());
+    EXPECT_FALSE(connected->cardsSideBySide());
+    view.resize(860, 560);
+    QApplication::processEvents();
+    EXPECT_TRUE(connected->cardsSideBySide());
+
+    // The picker lists the projects with the active one marked and narrows them.
+    QTest::mouseClick(view.projectButton(), Qt::LeftButton);
+    auto *picker = view.projectPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->rows().size(), 3);
+    QStringList active;
+    for (const auto *row : picker->rows())
+        if (row->isActive())
+            active.append(row->project().projectID);
+    EXPECT_EQ(active, QStringList{QStringLiteral("quelbo-demo")});
+    QTest::keyClicks(picker->searchField(), QStringLiteral("PROD-4"));
+    ASSERT_EQ(picker->rows().size(), 1);
+    EXPECT_FALSE(picker->emptyLabel()->isVisibleTo(picker));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("zzz"));
+    EXPECT_TRUE(picker->rows().isEmpty());
+    EXPECT_TRUE(picker->emptyLabel()->isVisibleTo(picker));
+    picker->searchField()->setText(QStringLiteral("billing"));
+    ASSERT_EQ(picker->rows().size(), 1);
+    QTest::mouseClick(picker->rows()[0], Qt::LeftButton);
+    EXPECT_FALSE(picker->isVisible()) << "a click closes the sheet";
+
+    // While the project changes the header is busy and the button is off.
+    view.refreshNow();
+    EXPECT_TRUE(cloud.googleCloud().selectionInProgress);
+    EXPECT_TRUE(view.progress()->isVisibleTo(&view));
+    EXPECT_FALSE(view.projectButton()->isEnabled());
+    EXPECT_FALSE(view.refreshButton()->isEnabled());
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().selectionInProgress; }));
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Connected \u00B7 billing-prod-42"));
+    EXPECT_EQ(view.projectButton()->text(), QStringLiteral("billing-prod-42"));
+    ASSERT_EQ(view.connectedContent()->columns()[0]->rows().size(), 1);
+    EXPECT_EQ(view.connectedContent()->columns()[0]->rows()[0]->titleLabel()->text(), QStringLiteral("invoices"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("gcloud config set project billing-prod-42")));
+}
+
+// A project holds one link per provider: linking another Cloud Run service
+// replaces the first, in the rows and in the stored project.
+TEST_F(CloudSurfacesTest, LinkingOneServiceThenAnotherLeavesOnlyTheSecond)
+{
+    auto &cloud = openCloud();
+    cloud.refreshGoogleCloud();
+    auto &view = show<QuelboGCloudServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
+    const auto rows = [&] { return view.connectedContent()->columns()[0]->rows(); };
+    ASSERT_EQ(rows().size(), 2);
+    QToolButton *apiActions = rows()[0]->actionsButton();
+    ASSERT_TRUE(apiActions);
+    EXPECT_EQ(apiActions->toolTip(), QStringLiteral("Service actions"));
+    EXPECT_EQ(titles(apiActions->menu()), QStringList{QStringLiteral("Link to This Project")});
+    item(apiActions->menu(), QStringLiteral("Link to This Project"))->trigger();
+    view.refreshNow();
+    EXPECT_TRUE(rows()[0]->isLinked());
+    EXPECT_EQ(rows()[0]->actionsButton()->toolTip(), QStringLiteral("Linked service actions"));
+    ASSERT_EQ(storedLinks().size(), 1);
+    EXPECT_EQ(storedLinks()[0].id(), QStringLiteral("googleCloud:cloudRun:europe-west1:api"));
+    EXPECT_EQ(storedLinks()[0].scopeID, QStringLiteral("quelbo-demo"));
+
+    // The second service's link comes from its context menu.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), rows()[1]->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(rows()[1], &menuEvent);
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    item(popup, QStringLiteral("Link to This Project"))->trigger();
+    popup->close();
+    view.refreshNow();
+    EXPECT_FALSE(rows()[0]->isLinked());
+    EXPECT_EQ(rows()[0]->actionsButton()->toolTip(), QStringLiteral("Service actions"));
+    EXPECT_TRUE(rows()[1]->isLinked());
+    ASSERT_EQ(storedLinks().size(), 1);
+    EXPECT_EQ(storedLinks()[0].displayName, QStringLiteral("worker"));
+
+    // Unlinking removes it from the project; a Compute row opens no menu.
+    item(rows()[1]->actionsButton()->menu(), QStringLiteral("Unlink from This Project"))->trigger();
+    view.refreshNow();
+    EXPECT_TRUE(storedLinks().isEmpty());
+    EXPECT_FALSE(rows()[1]->isLinked());
+    auto *compute = view.connectedContent()->columns()[1]->rows()[0];
+    QContextMenuEvent computeEvent(QContextMenuEvent::Mouse, QPoint(5, 5), compute->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(compute, &computeEvent);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+}
+
+TEST_F(CloudSurfacesTest, GoogleCloudSignInFailureStaysOnSignInAndSignOutAsksFirst)
+{
+    {
+        auto &cloud = openCloud({{QStringLiteral("FAKE_GCLOUD_SIGNED_OUT"), QStringLiteral("1")}});
+        cloud.refreshGoogleCloud();
+        auto &view = show<QuelboGCloudServicesSurface>();
+        ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
+        ASSERT_EQ(view.shownBody(), Body::signIn);
+        EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Sign in to inspect GCP resources."));
+        EXPECT_FALSE(view.signOutButton()->isVisibleTo(&view)) << "nobody to sign out";
+        ASSERT_TRUE(view.signInButton());
+        QTest::mouseClick(view.signInButton(), Qt::LeftButton);
+        view.refreshNow();
+        EXPECT_FALSE(view.signInButton()->isEnabled()) << "disabled while the sign-in runs";
+        ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().authInProgress; }));
+        // The stand-in tool has no browser sign-in: its error stands in the
+        // status line and the sign-in state stays.
+        EXPECT_TRUE(view.title()->isError());
+        EXPECT_TRUE(view.title()->subtitleLabel()->text().contains(QStringLiteral("Invalid choice")));
+        EXPECT_EQ(view.shownBody(), Body::signIn);
+        EXPECT_TRUE(view.signInButton()->isEnabled());
+        EXPECT_TRUE(calls().contains(QStringLiteral("gcloud auth login --brief")));
+    }
+    helper.stop();
+    helperStarted = false;
+    surface.reset();
+    model.reset();
+    auto &cloud = openCloud();
+    cloud.refreshGoogleCloud();
+    auto &view = show<QuelboGCloudServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
+    QTest::mouseClick(view.signOutButton(), Qt::LeftButton);
+    QMessageBox *confirmation = view.signOutConfirmation();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->text(), QStringLiteral("Sign out of Google Cloud?"));
+    EXPECT_EQ(confirmation->informativeText(),
+              QStringLiteral("This revokes the active gcloud account on this Mac. Cloud resources are not changed."));
+    ASSERT_TRUE(buttonTitled(confirmation, QStringLiteral("Cancel")));
+    buttonTitled(confirmation, QStringLiteral("Cancel"))->click();
+    EXPECT_FALSE(cloud.googleCloud().authInProgress) << "Cancel asks nothing";
+    ASSERT_TRUE(spinUntil([&] { return !view.signOutConfirmation(); }));
+
+    QTest::mouseClick(view.signOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(view.signOutConfirmation());
+    ASSERT_TRUE(buttonTitled(view.signOutConfirmation(), QStringLiteral("Sign Out")));
+    buttonTitled(view.signOutConfirmation(), QStringLiteral("Sign Out"))->click();
+    EXPECT_TRUE(cloud.googleCloud().authInProgress);
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().authInProgress; }));
+    EXPECT_TRUE(calls().contains(QStringLiteral("gcloud auth revoke --quiet")));
+    // The failed sign-out keeps the connected state with its error above the cards.
+    ASSERT_EQ(view.shownBody(), Body::connected);
+    EXPECT_TRUE(view.connectedContent()->errorBanner()->isVisibleTo(view.connectedContent()));
+    EXPECT_EQ(view.connectedContent()->errorBanner()->text(), view.title()->subtitleLabel()->text());
+}
+
+TEST_F(CloudSurfacesTest, AwsShowsItsAccountAndAProfileChangeSendsTheNewProfile)
+{
+    auto &cloud = openCloud();
+    cloud.refreshAWS();
+    auto &view = show<QuelboAWSServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.aws().refreshing; }));
+    ASSERT_EQ(view.shownBody(), Body::connected);
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("default \u00B7 us-east-1"));
+    EXPECT_EQ(view.footer()->captionLabel()->text(), QStringLiteral("2.15.30"));
+    EXPECT_FALSE(view.signOutButton());
+    auto *connected = view.connectedContent();
+    EXPECT_EQ(connected->cards()[0]->valueLabel()->text(), QStringLiteral("123456789012"));
+    EXPECT_EQ(connected->cards()[2]->valueLabel()->text(), QStringLiteral("us-east-1"));
+    QToolButton *profiles = view.profileMenuButton();
+    ASSERT_TRUE(profiles);
+    EXPECT_EQ(profiles->text(), QStringLiteral("default"));
+    EXPECT_EQ(profiles->toolTip(), QStringLiteral("Select the active AWS profile"));
+    EXPECT_EQ(titles(profiles->menu()), (QStringList{QStringLiteral("default"), QStringLiteral("staging")}));
+
+    const auto columns = connected->columns();
+    EXPECT_EQ(columns[0]->titleLabel()->text(), QStringLiteral("EC2 INSTANCES"));
+    ASSERT_EQ(columns[0]->rows().size(), 2);
+    EXPECT_EQ(columns[0]->rows()[0]->stateLabel()->text(), QStringLiteral("Running"));
+    EXPECT_FALSE(columns[0]->rows()[0]->actionsButton());
+    ASSERT_EQ(columns[1]->rows().size(), 2);
+    ASSERT_TRUE(columns[1]->rows()[0]->actionsButton()) << "App Runner services can be linked";
+    EXPECT_EQ(columns[2]->titleLabel()->text(), QStringLiteral("RDS"));
+    ASSERT_TRUE(columns[2]->messageLabel());
+    EXPECT_TRUE(columns[2]->messageLabel()->text().contains(QStringLiteral("AccessDenied")));
+
+    item(columns[1]->rows()[0]->actionsButton()->menu(), QStringLiteral("Link to This Project"))->trigger();
+    ASSERT_EQ(storedLinks().size(), 1);
+    EXPECT_EQ(storedLinks()[0].provider, QuelboCloudServiceLink::Provider::amazonWebServices);
+    EXPECT_EQ(storedLinks()[0].scopeID, QStringLiteral("123456789012"));
+    EXPECT_EQ(storedLinks()[0].region, QStringLiteral("us-east-1"));
+    EXPECT_FALSE(storedLinks()[0].url) << "the address the tool gave has no scheme";
+
+    // Choosing the other profile drops the status at once and asks again with it.
+    item(profiles->menu(), QStringLiteral("staging"))->trigger();
+    view.refreshNow();
+    EXPECT_EQ(view.shownBody(), Body::connecting);
+    ASSERT_TRUE(settle(view, [&] { return !cloud.aws().refreshing; }));
+    // The region chosen before goes with the new profile.
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("staging \u00B7 us-east-1"));
+    EXPECT_EQ(view.connectedContent()->cards()[0]->valueLabel()->text(), QStringLiteral("210987654321"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("aws profile=staging sts get-caller-identity --output json")));
+    EXPECT_EQ(storedLinks().size(), 1) << "the link stays with the project";
+}
+
+TEST_F(CloudSurfacesTest, AwsWithoutCredentialsExplainsAndStillOffersTheProfiles)
+{
+    auto &cloud = openCloud({{QStringLiteral("FAKE_AWS_SIGNED_OUT"), QStringLiteral("1")}});
+    cloud.refreshAWS();
+    auto &view = show<QuelboAWSServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.aws().refreshing; }));
+    ASSERT_EQ(view.shownBody(), Body::signIn);
+    const QString message =
+        QStringLiteral("Unable to locate credentials. You can configure credentials by running \"aws configure\".");
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), message);
+    EXPECT_FALSE(view.title()->isError()) << "missing credentials are no failure";
+    const auto blocks = view.body()->findChildren<QuelboCloudMessageBlock *>();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0]->titleLabel()->text(), QStringLiteral("Configure AWS credentials"));
+    EXPECT_EQ(blocks[0]->messageLabel()->text(), message);
+    auto *retry = qobject_cast<QuelboCloudRetryActions *>(blocks[0]->controls());
+    ASSERT_TRUE(retry);
+    ASSERT_TRUE(retry->linkButton());
+    EXPECT_EQ(retry->linkButton()->text(), QStringLiteral("AWS CLI authentication"));
+    ASSERT_TRUE(view.profileMenuButton());
+    EXPECT_EQ(titles(view.profileMenuButton()->menu()), (QStringList{QStringLiteral("default"), QStringLiteral("staging")}));
+}
+
+// A tool that never answers is stopped by the Helper after its time limit;
+// the pane says so instead of waiting for ever.
+TEST_F(CloudSurfacesTest, AnAwsToolThatHangsEndsWithTheTimeOutMessage)
+{
+    auto &cloud = openCloud({{QStringLiteral("FAKE_AWS_HANG"), QStringLiteral("1")}});
+    auto &view = show<QuelboAWSServicesSurface>();
+    view.refreshButton()->click();
+    view.refreshNow();
+    EXPECT_EQ(view.shownBody(), Body::connecting);
+    ASSERT_TRUE(settle(view, [&] { return !cloud.aws().refreshing; }));
+    EXPECT_EQ(view.shownBody(), Body::signIn);
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("aws did not finish within 30 seconds and was stopped."));
+    EXPECT_TRUE(view.refreshButton()->isEnabled());
+}
+
+TEST_F(CloudSurfacesTest, MissingToolsShowWhatToInstall)
+{
+    auto &cloud = openCloud({}, {});
+    cloud.refreshGoogleCloud();
+    cloud.refreshAWS();
+    cloud.refreshAzure();
+    ASSERT_TRUE(spinUntil([&] { return !cloud.googleCloud().refreshing && !cloud.aws().refreshing && !cloud.azure().refreshing; }));
+    struct Case {
+        std::function<QuelboCloudSurfaceBase &()> show;
+        QString title;
+        QString link;
+        QString statusStart;
+    };
+    const QList<Case> cases{
+        {[&]() -> QuelboCloudSurfaceBase & { return show<QuelboGCloudServicesSurface>(); }, QStringLiteral("Google Cloud CLI is required"),
+         QStringLiteral("Install gcloud CLI"), QStringLiteral("Google Cloud CLI was not found")},
+        {[&]() -> QuelboCloudSurfaceBase & { return show<QuelboAWSServicesSurface>(); }, QStringLiteral("AWS CLI is required"),
+         QStringLiteral("Install AWS CLI"), QStringLiteral("AWS CLI is not installed.")},
+        {[&]() -> QuelboCloudSurfaceBase & { return show<QuelboAzureServicesSurface>(); }, QStringLiteral("Azure CLI is required"),
+         QStringLiteral("Install Azure CLI"), QStringLiteral("Azure CLI is not installed.")},
+    };
+    for (const auto &c : cases) {
+        QuelboCloudSurfaceBase &view = c.show();
+        ASSERT_EQ(view.shownBody(), Body::cliRequired) << c.title.toStdString();
+        auto *block = static_cast<QuelboCloudMessageBlock *>(view.body());
+        EXPECT_EQ(block->titleLabel()->text(), c.title);
+        auto *retry = qobject_cast<QuelboCloudRetryActions *>(block->controls());
+        ASSERT_TRUE(retry && retry->linkButton());
+        EXPECT_EQ(retry->linkButton()->text(), c.link);
+        EXPECT_TRUE(view.title()->subtitleLabel()->text().startsWith(c.statusStart)) << view.title()->subtitleLabel()->text().toStdString();
+    }
+    // Check Again asks once more.
+    auto &azure = show<QuelboAzureServicesSurface>();
+    static_cast<QuelboCloudRetryActions *>(static_cast<QuelboCloudMessageBlock *>(azure.body())->controls())->checkAgainButton()->click();
+    EXPECT_TRUE(cloud.azure().refreshing);
+}
+
+TEST_F(CloudSurfacesTest, AzureSwitchesSubscriptionAndLinksAContainerApp)
+{
+    auto &cloud = openCloud();
+    cloud.refreshAzure();
+    auto &view = show<QuelboAzureServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.azure().refreshing; }));
+    ASSERT_EQ(view.shownBody(), Body::connected);
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Production"));
+    EXPECT_EQ(view.footer()->captionLabel()->text(), QStringLiteral("Azure CLI 2.64.0"));
+    EXPECT_TRUE(view.signOutButton()->isVisibleTo(&view));
+    auto *connected = view.connectedContent();
+    EXPECT_EQ(connected->cards()[0]->valueLabel()->text(), QStringLiteral("dev@example.com"));
+    QToolButton *subscriptions = view.subscriptionMenuButton();
+    ASSERT_TRUE(subscriptions);
+    EXPECT_EQ(subscriptions->text(), QStringLiteral("Production"));
+    EXPECT_EQ(titles(subscriptions->menu()), (QStringList{QStringLiteral("Dev/Test"), QStringLiteral("Production")}));
+    const auto columns = connected->columns();
+    EXPECT_EQ(columns[0]->rows().size(), 1);
+    EXPECT_FALSE(columns[0]->rows()[0]->actionsButton());
+    ASSERT_EQ(columns[1]->rows().size(), 2);
+    EXPECT_EQ(columns[2]->messageLabel()->text(), QStringLiteral("No resources"));
+    EXPECT_EQ(columns[2]->countLabel()->text(), QStringLiteral("0"));
+
+    item(columns[1]->rows()[0]->actionsButton()->menu(), QStringLiteral("Link to This Project"))->trigger();
+    ASSERT_EQ(storedLinks().size(), 1);
+    EXPECT_EQ(storedLinks()[0].scopeID, QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"));
+    ASSERT_TRUE(storedLinks()[0].url);
+    EXPECT_TRUE(storedLinks()[0].url->startsWith(QStringLiteral("https://web.kindocean-12ab34cd.westeurope.azurecontainerapps.io")));
+
+    item(subscriptions->menu(), QStringLiteral("Dev/Test"))->trigger();
+    view.refreshNow();
+    EXPECT_TRUE(view.progress()->isVisibleTo(&view));
+    EXPECT_FALSE(view.subscriptionMenuButton()->isEnabled());
+    EXPECT_EQ(view.shownBody(), Body::connected) << "the content stays while the subscription changes";
+    ASSERT_TRUE(settle(view, [&] { return !cloud.azure().selectionInProgress; }));
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Dev/Test"));
+    EXPECT_EQ(view.subscriptionMenuButton()->text(), QStringLiteral("Dev/Test"));
+    EXPECT_TRUE(calls().contains(QStringLiteral("az account set --subscription 11111111-2222-3333-4444-555555555555")));
+}
+
+TEST_F(CloudSurfacesTest, AzureSignedOutOffersSignInAndNoSignOut)
+{
+    auto &cloud = openCloud({{QStringLiteral("FAKE_AZ_SIGNED_OUT"), QStringLiteral("1")}});
+    cloud.refreshAzure();
+    auto &view = show<QuelboAzureServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.azure().refreshing; }));
+    ASSERT_EQ(view.shownBody(), Body::signIn);
+    EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Sign in to inspect Azure resources."));
+    EXPECT_FALSE(view.signOutButton()->isVisibleTo(&view));
+    ASSERT_TRUE(view.signInButton());
+    QTest::mouseClick(view.signInButton(), Qt::LeftButton);
+    EXPECT_TRUE(cloud.azure().authInProgress);
+    ASSERT_TRUE(settle(view, [&] { return !cloud.azure().authInProgress; }));
+    EXPECT_TRUE(view.title()->isError()) << "the stand-in tool cannot sign in";
+    EXPECT_TRUE(calls().contains(QStringLiteral("az login --output none")));
+}
+
+// ---- The shared pieces on their own ------------------------------------------------------------
+
+TEST(CloudStatusViews, RetryLinksOnlyToWebAddressesAndTheBadgeFollowsTheHelper)
+{
+    const QuelboChromeColors ink;
+    int asked = 0;
+    for (const QString &address : {QString(), QStringLiteral("not a web address"), QStringLiteral("file:///etc/passwd")}) {
+        QuelboCloudRetryActions alone([&] { ++asked; }, address, QStringLiteral("Install"), ink);
+        EXPECT_FALSE(alone.linkButton()) << address.toStdString();
+        alone.checkAgainButton()->click();
+    }
+    EXPECT_EQ(asked, 3);
+    QuelboCloudRetryActions linked({}, QStringLiteral("https://cloud.google.com/sdk/docs/install"), QStringLiteral("Install gcloud CLI"), ink);
+    ASSERT_TRUE(linked.linkButton());
+    EXPECT_EQ(linked.linkButton()->text(), QStringLiteral("Install gcloud CLI"));
+
+    QuelboCloudConnectionFailedState failed(std::nullopt, {}, ink);
+    EXPECT_EQ(failed.messageLabel()->text(), QStringLiteral("Check Quelbo Helper and try again."));
+    EXPECT_EQ(failed.titleLabel()->text(), QStringLiteral("Cloud connection failed"));
+
+    QuelboCloudReadOnlyBadge badge;
+    badge.setContent(QStringLiteral("Read-only AWS resources"), false, ink);
+    EXPECT_EQ(badge.helperSymbol()->colour(), ink.tertiaryText());
+    badge.setContent(QStringLiteral("Read-only AWS resources"), true, ink);
+    EXPECT_EQ(badge.helperSymbol()->colour(), content::healthyGreen(ink));
+    EXPECT_EQ(badge.helperLabel()->palette().color(QPalette::WindowText), content::healthyGreen(ink));
+    EXPECT_EQ(badge.captionLabel()->text(), QStringLiteral("Read-only AWS resources"));
+
+    QuelboCloudSurfaceTitle title;
+    title.resize(160, 30);
+    title.setContent(QStringLiteral("Amazon Web Services"),
+                     QStringLiteral("An error occurred (ExpiredToken) when calling the GetCallerIdentity operation: the token is expired"),
+                     true, ink);
+    EXPECT_TRUE(title.subtitleLabel()->shownText().endsWith(QStringLiteral("\u2026"))) << "one line, cut at its end";
+    EXPECT_EQ(title.subtitleLabel()->colour(), content::errorRed(ink));
+}
+
+TEST(CloudResourceColumn, AnErrorReplacesTheRowsButTheCountKeepsThem)
+{
+    const QuelboChromeColors ink;
+    QuelboCloudResourceColumn column(nullptr, ink);
+    content::ResourceList list{QStringLiteral("cloud"), QStringLiteral("APP RUNNER"),
+                               {{QStringLiteral("a"), QStringLiteral("api"), QStringLiteral("a.example.com"), QStringLiteral("Running"), true,
+                                 QuelboCloudServiceLink{}}},
+                               QStringLiteral("AccessDenied")};
+    column.setList(list);
+    EXPECT_TRUE(column.rows().isEmpty());
+    EXPECT_EQ(column.messageLabel()->text(), QStringLiteral("AccessDenied"));
+    EXPECT_EQ(column.countLabel()->text(), QStringLiteral("1"));
+    list.error.reset();
+    column.setList(list);
+    ASSERT_EQ(column.rows().size(), 1);
+    EXPECT_FALSE(column.messageLabel());
+    EXPECT_FALSE(column.rows()[0]->actionsButton()) << "without the controller there is nothing to link with";
+    list.rows.clear();
+    column.setList(list);
+    EXPECT_EQ(column.messageLabel()->text(), QStringLiteral("No resources"));
+    EXPECT_EQ(column.countLabel()->text(), QStringLiteral("0"));
+}
