@@ -1,5 +1,6 @@
 #include "QuelboOllamaSurface.h"
 
+#include "QuelboAssistantChatModel.h"
 #include "QuelboOllamaSurfaceContent.h"
 #include "QuelboOllamaSurfaceModel.h"
 
@@ -10,6 +11,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QAbstractButton>
@@ -82,7 +86,10 @@ QLabel *sectionTitle(const QString &text, const QuelboChromeColors &ink, QWidget
 {
     QFont font = pointFont(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    return label(text.toUpper(), font, ink.tertiaryText(), parent);
+    QLabel *title = label(text.toUpper(), font, ink.tertiaryText(), parent);
+    // Clipped rather than widening a narrow column.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return title;
 }
 
 QPushButton *smallButton(const QString &title, bool flat, QWidget *parent)
@@ -104,6 +111,28 @@ void clearLayout(QLayout *layout)
         delete item;
     }
 }
+
+// A centred label wrapped at a width its owner sets: a centred item gets no
+// height for its width from the layout, so it asks for both, and never
+// holds the column wider than that.
+class WrappedLabel final : public QLabel {
+public:
+    WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+    }
+    void setWrapWidth(int width)
+    {
+        width_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {width_, heightForWidth(width_)}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width_)}; }
+
+private:
+    int width_ = 320;
+};
 
 // One installed model: a 34-point button with the chip, the name and the size.
 class InstalledRow final : public QAbstractButton {
@@ -161,9 +190,9 @@ private:
 
 // ---- Building ---------------------------------------------------------------------------
 
-QuelboOllamaSurface::QuelboOllamaSurface(const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout, QuelboOllamaSurfaceModel *model,
-                                         QWidget *parent)
-    : QWidget(parent), ink_(ink), layout_(layout), model_(model ? model : new QuelboOllamaSurfaceModel)
+QuelboOllamaSurface::QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
+                                         QuelboOllamaSurfaceModel *model, QWidget *parent)
+    : QWidget(parent), workspace_(workspace), ink_(ink), layout_(layout), model_(model ? model : new QuelboOllamaSurfaceModel)
 {
     model_->setParent(this);
     auto *column = new QVBoxLayout(this);
@@ -248,8 +277,10 @@ QWidget *QuelboOllamaSurface::buildHeader()
     lines->setSpacing(0);
     lines->addStretch(1);
     lines->addWidget(label(QStringLiteral("Ollama"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), header));
-    status_ = label(QString(), pointFont(10.5), ink_.secondaryText(), header);
-    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line however narrow the column: the rest is in the tooltip.
+    status_ = new QuelboElidedLabel(Qt::ElideRight, header);
+    status_->setFont(pointFont(10.5));
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(status_);
     lines->addStretch(1);
     row->addLayout(lines, 1);
@@ -281,40 +312,37 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
     title->setWordWrap(true);
     card->addWidget(title);
     card->addSpacing(2);
-    auto *explanation = label(QStringLiteral("Ollama is optional. Install and start it to download local models and use them in the AI "
-                                             "Assistant. Quelbo Helper is not required."),
-                              pointFont(12), ink_.secondaryText(), setupCard_);
-    explanation->setAlignment(Qt::AlignCenter);
-    explanation->setWordWrap(true);
-    explanation_ = explanation;
-    card->addWidget(explanation, 0, Qt::AlignHCenter);
+    explanation_ = new WrappedLabel(QStringLiteral("Ollama is optional. Install and start it to download local models and use them in the "
+                                                   "AI Assistant. Quelbo Helper is not required."),
+                                    setupCard_);
+    explanation_->setFont(pointFont(12));
+    setTextColour(explanation_, ink_.secondaryText());
+    card->addWidget(explanation_, 0, Qt::AlignHCenter);
 
     // Installed but not running: how to start it here.
-    auto *startRow = new QHBoxLayout;
-    startRow->setSpacing(6);
-    startRow->addStretch(1);
-    startRow->addWidget(label(QStringLiteral("To start it, run"), pointFont(11.5), ink_.secondaryText(), setupCard_));
+    auto *startHint = label(QStringLiteral("To start it, run"), pointFont(11.5), ink_.secondaryText(), setupCard_);
+    card->addWidget(startHint, 0, Qt::AlignHCenter);
     startCommand_ = label(Content::startCommand(Content::hasUserService(Content::userServiceFolders())), pointFont(11.5, QFont::Normal, true),
                           ink_.primaryText(), setupCard_);
     startCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     startCommand_->setToolTip(QStringLiteral("Run this in a terminal, then check again."));
-    startRow->addWidget(startCommand_);
-    startRow->addStretch(1);
-    card->addLayout(startRow);
+    card->addWidget(startCommand_, 0, Qt::AlignHCenter);
 
-    setupButtons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto *buttons = new QWidget(setupCard_);
+    setupButtons_ = new QBoxLayout(QBoxLayout::LeftToRight, buttons);
+    setupButtons_->setContentsMargins(0, 0, 0, 0);
     setupButtons_->setSpacing(8);
-    downloadOllama_ = smallButton(QStringLiteral("Download Ollama"), false, setupCard_);
+    downloadOllama_ = smallButton(QStringLiteral("Download Ollama"), false, buttons);
     downloadOllama_->setDefault(true);
     connect(downloadOllama_, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(Content::downloadPageURL()); });
-    checkAgain_ = smallButton(QStringLiteral("Check Again"), false, setupCard_);
+    checkAgain_ = smallButton(QStringLiteral("Check Again"), false, buttons);
     connect(checkAgain_, &QPushButton::clicked, this, [this] { model_->refresh(); });
-    setupButtons_->addStretch(1);
     setupButtons_->addWidget(downloadOllama_);
     setupButtons_->addWidget(checkAgain_);
-    setupButtons_->addStretch(1);
+    // Never holds the column wider than one button: a narrow card stacks them.
+    buttons->setMinimumWidth(qMax(downloadOllama_->sizeHint().width(), checkAgain_->sizeHint().width()));
     card->addSpacing(4);
-    card->addLayout(setupButtons_);
+    card->addWidget(buttons, 0, Qt::AlignHCenter);
     outer->addLayout(card);
     outer->addStretch(1);
     return setupCard_;
@@ -373,8 +401,7 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     header->setFixedHeight(26);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 0, 12, 0);
-    headerRow->addWidget(sectionTitle(QStringLiteral("Installed models"), ink_, header));
-    headerRow->addStretch(1);
+    headerRow->addWidget(sectionTitle(QStringLiteral("Installed models"), ink_, header), 1);
     installedCount_ = label(QStringLiteral("0"), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), header);
     headerRow->addWidget(installedCount_);
     column->addWidget(header);
@@ -414,12 +441,13 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // No taller than its parts allow, so spare height stays below the section.
+    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
     auto *header = new QWidget(section);
     header->setFixedHeight(26);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 0, 12, 0);
-    headerRow->addWidget(sectionTitle(QStringLiteral("Available on ollama.com"), ink_, header));
-    headerRow->addStretch(1);
+    headerRow->addWidget(sectionTitle(QStringLiteral("From ollama.com"), ink_, header), 1);
     catalogSpinner_ = new QuelboSpinner(10, header);
     headerRow->addWidget(catalogSpinner_);
     catalogCount_ = label(QString(), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), header);
@@ -436,12 +464,15 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     catalogSearch_->setClearButtonEnabled(true);
     connect(catalogSearch_, &QLineEdit::textEdited, this, [this](const QString &text) { model_->setCatalogSearch(text); });
     searchRow->addWidget(catalogSearch_);
+    // Only the list grows with the pane.
+    searchHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(searchHolder);
     column->addWidget(hairline(ink_, section));
 
     catalogError_ = label(QString(), pointFont(11.5), ink_.secondaryText(), section);
     catalogError_->setWordWrap(true);
     catalogError_->setContentsMargins(12, 8, 12, 8);
+    catalogError_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(catalogError_);
 
     auto *rows = new QWidget;
@@ -553,19 +584,34 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     auto *column = new QVBoxLayout(details);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
-    auto *identity = new QHBoxLayout;
+    // The identity block and the hand-off button: one row when both fit,
+    // else the button below.
+    detailsIdentity_ = new QWidget(details);
+    auto *identity = new QHBoxLayout(detailsIdentity_);
+    identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(10);
-    identity->addWidget(symbol(QuelboIcon("cpu"), ink_.palette.gold, 22, details), 0, Qt::AlignTop);
+    identity->addWidget(symbol(QuelboIcon("cpu"), ink_.palette.gold, 22, detailsIdentity_), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    detailsName_ = label(QString(), pointFont(16, QFont::DemiBold), ink_.primaryText(), details);
+    detailsName_ = label(QString(), pointFont(16, QFont::DemiBold), ink_.primaryText(), detailsIdentity_);
     detailsName_->setWordWrap(true);
     detailsName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(detailsName_);
-    detailsSize_ = label(QString(), pointFont(11.5), ink_.secondaryText(), details);
+    detailsSize_ = label(QString(), pointFont(11.5), ink_.secondaryText(), detailsIdentity_);
     names->addWidget(detailsSize_);
     identity->addLayout(names, 1);
-    column->addLayout(identity);
+    useInAssistant_ = smallButton(QStringLiteral("Use in AI Assistant"), false, details);
+    useInAssistant_->setDefault(true);
+    useInAssistant_->setToolTip(QStringLiteral("Make this the model of the AI Assistant"));
+    connect(useInAssistant_, &QPushButton::clicked, this, [this] {
+        if (const auto selected = model_->selectedModel())
+            handOffToAssistant(*selected);
+    });
+    detailsHeader_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    detailsHeader_->setSpacing(10);
+    detailsHeader_->addWidget(detailsIdentity_, 1, Qt::AlignTop);
+    detailsHeader_->addWidget(useInAssistant_, 0, Qt::AlignTop | Qt::AlignLeft);
+    column->addLayout(detailsHeader_);
 
     auto *rows = new QGridLayout;
     rows->setHorizontalSpacing(8);
@@ -590,6 +636,7 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     auto *scroll = new QuelboThemedScrollView(Qt::Vertical, details, detailsStack_);
     scroll->setWidgetResizable(true);
     detailsStack_->addWidget(scroll);
+    detailsStack_->installEventFilter(this);
     return detailsStack_;
 }
 
@@ -603,7 +650,7 @@ void QuelboOllamaSurface::updateConnection()
     const Content::StatusLine line = Content::statusLine(*model_);
     status_->setText(line.text);
     status_->setToolTip(line.text);
-    setTextColour(status_, line.isError ? errorRed : ink_.secondaryText());
+    status_->setColour(line.isError ? errorRed : ink_.secondaryText());
     refreshSpinner_->setVisible(model_->isRefreshing());
     refreshButton_->setEnabled(!model_->isRefreshing());
     content_->setCurrentWidget(connected ? static_cast<QWidget *>(split_) : setupCard_);
@@ -736,20 +783,44 @@ void QuelboOllamaSurface::updateDetails()
         return;
     detailsName_->setText(selected->name);
     detailsSize_->setText(Content::byteCountText(selected->size));
+    arrangeDetailsHeader();
     const QList<Content::DetailRow> rows = Content::detailRows(*selected);
-    for (int i = 0; i < rows.size() && i < detailValues_.size(); ++i)
+    for (int i = 0; i < rows.size() && i < detailValues_.size(); ++i) {
         detailValues_[i]->setText(rows[i].value);
+        detailValues_[i]->setToolTip(rows[i].value); // a digest can be wider than the pane
+    }
 }
 
 void QuelboOllamaSurface::arrangeSetupCard()
 {
     // A centred wrapped label gets no height for its width from the layout:
     // it is given both, at most 520 points wide.
-    const int textWidth = qMax(120, qMin(520, width() - 40));
-    explanation_->setFixedSize(textWidth, explanation_->heightForWidth(textWidth));
+    static_cast<WrappedLabel *>(explanation_)->setWrapWidth(qMax(120, qMin(520, width() - 40)));
     // Side by side when both fit the card, else one above the other.
     const int needed = downloadOllama_->sizeHint().width() + setupButtons_->spacing() + checkAgain_->sizeHint().width() + 40;
     setupButtons_->setDirection(width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void QuelboOllamaSurface::arrangeDetailsHeader()
+{
+    // The name may wrap, so the identity needs only its icon and a short name.
+    const int identity = 22 + 10 + qMin(QFontMetrics(detailsName_->font()).horizontalAdvance(detailsName_->text()), 220);
+    const int needed = 16 + identity + detailsHeader_->spacing() + useInAssistant_->sizeHint().width() + 16;
+    detailsHeader_->setDirection(detailsStack_->width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void QuelboOllamaSurface::handOffToAssistant(const QuelboOllamaModel &model)
+{
+    if (!workspace_) {
+        QuelboOllamaSurfaceModel::useInAssistant(model);
+        return;
+    }
+    QuelboOllamaSurfaceModel::useInAssistant(model, workspace_->defaults());
+    // The window's own assistant takes it at once, whoever else listens.
+    QuelboAssistantChatModel::of(*workspace_).selectProvider(QuelboAssistantProviderID::ollama, model.name);
+    // This surface may be the right column's, which the assistant replaces:
+    // the column drops it later, never inside this click.
+    workspace_->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
 }
 
 // ---- Questions for tests ----------------------------------------------------------------
@@ -764,6 +835,15 @@ QuelboUnderlineTabButton *QuelboOllamaSurface::tabButton(QuelboOllamaModelListTa
 bool QuelboOllamaSurface::showsProgress() const { return downloadStack_->currentIndex() == 1; }
 
 bool QuelboOllamaSurface::showsDetails() const { return detailsStack_->currentIndex() == 1; }
+
+bool QuelboOllamaSurface::detailsHeaderIsWide() const { return detailsHeader_->direction() == QBoxLayout::LeftToRight; }
+
+bool QuelboOllamaSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == detailsStack_ && event->type() == QEvent::Resize)
+        arrangeDetailsHeader();
+    return QWidget::eventFilter(watched, event);
+}
 
 void QuelboOllamaSurface::showEvent(QShowEvent *event)
 {
@@ -781,8 +861,8 @@ void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
 
 void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
-    factories.resultsSurfaces[QuelboResultsSurface::ollama] = [](QuelboWorkspaceSession &, const QuelboChromeColors &ink,
+    factories.resultsSurfaces[QuelboResultsSurface::ollama] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
                                                                  QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboOllamaSurface(ink, layout, nullptr, parent);
+        return new QuelboOllamaSurface(&session.model(), ink, layout, nullptr, parent);
     };
 }

@@ -4,6 +4,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -18,10 +19,12 @@ class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class QuelboElidedLabel;
 class QuelboOllamaSurfaceModel;
 class QuelboSpinner;
 class QuelboThemedScrollView;
 class QuelboUnderlineTabButton;
+class QuelboWorkspaceModel;
 class QuelboWorkspaceSurfaceFactories;
 enum class QuelboOllamaModelListTab;
 
@@ -34,16 +37,22 @@ enum class QuelboOllamaModelListTab;
 class QuelboOllamaSurface : public QWidget {
     Q_OBJECT
 public:
-    // `model` may be given (tests point it at another server); the surface
-    // takes it over. Without one it manages the server on this machine.
-    QuelboOllamaSurface(const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout, QuelboOllamaSurfaceModel *model = nullptr,
-                        QWidget *parent = nullptr);
+    // `workspace` is the window the assistant hand-off acts on. `model` may
+    // be given (tests point it at another server); the surface takes it
+    // over. Without one it manages the server on this machine.
+    QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
+                        QuelboOllamaSurfaceModel *model = nullptr, QWidget *parent = nullptr);
+
+    // "Use in AI Assistant": the window's assistant switches to Ollama and
+    // this model (remembered, and announced to every assistant), and the
+    // right column shows the assistant.
+    void handOffToAssistant(const QuelboOllamaModel &model);
 
     QuelboOllamaSurfaceModel &model() const { return *model_; }
     QuelboToolSurfaceLayout surfaceLayout() const { return layout_; }
 
     // What a user sees and presses, for tests.
-    QLabel *statusLabel() const { return status_; }
+    QuelboElidedLabel *statusLabel() const { return status_; }
     QToolButton *refreshButton() const { return refreshButton_; }
     QuelboSpinner *refreshSpinner() const { return refreshSpinner_; }
     bool showsSetupCard() const;
@@ -74,10 +83,14 @@ public:
     bool showsDetails() const;
     QLabel *detailsName() const { return detailsName_; }
     QList<QLabel *> detailValues() const { return detailValues_; }
+    QPushButton *useInAssistantButton() const { return useInAssistant_; }
+    // The details header stands in one row (else the button goes below).
+    bool detailsHeaderIsWide() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -98,18 +111,20 @@ private:
     void updateDownload();
     void updateDetails();
     void arrangeSetupCard();
+    void arrangeDetailsHeader();
 
+    QPointer<QuelboWorkspaceModel> workspace_;
     QuelboChromeColors ink_;
     QuelboToolSurfaceLayout layout_;
     QuelboOllamaSurfaceModel *model_;
 
     QLabel *headerIcon_ = nullptr;
-    QLabel *status_ = nullptr;
+    QuelboElidedLabel *status_ = nullptr;
     QuelboSpinner *refreshSpinner_ = nullptr;
     QToolButton *refreshButton_ = nullptr;
     QStackedWidget *content_ = nullptr;
     QWidget *setupCard_ = nullptr;
-    QLabel *explanation_ = nullptr;
+    QLabel *explanation_ = nullptr; // a label wrapped at the card's width
     QLabel *startCommand_ = nullptr;
     QBoxLayout *setupButtons_ = nullptr;
     QPushButton *downloadOllama_ = nullptr;
@@ -143,6 +158,9 @@ private:
     QStackedWidget *detailsStack_ = nullptr;
     QLabel *detailsName_ = nullptr;
     QLabel *detailsSize_ = nullptr;
+    QWidget *detailsIdentity_ = nullptr;
+    QBoxLayout *detailsHeader_ = nullptr;
+    QPushButton *useInAssistant_ = nullptr;
     QList<QLabel *> detailValues_;
 };
 

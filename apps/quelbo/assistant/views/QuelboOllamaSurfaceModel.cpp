@@ -1,5 +1,7 @@
 #include "QuelboOllamaSurfaceModel.h"
 
+#include "QuelboAssistantChatContent.h"
+
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderID.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -304,7 +306,7 @@ void QuelboOllamaSurfaceModel::useInAssistant(const QuelboOllamaModel &model, Qu
     const QString provider = quelboAssistantProviderIDRaw(QuelboAssistantProviderID::ollama);
     store.setValue(QStringLiteral("Quelbo.Assistant.SelectedProvider"), provider);
     store.setValue(QStringLiteral("Quelbo.Assistant.SelectedModel.") + provider, model.name);
-    QuelboNotificationCenter::shared().post(QStringLiteral("QuelboAssistantSelectionRequested"),
+    QuelboNotificationCenter::shared().post(QString::fromLatin1(QuelboAssistantChatContent::selectionRequestedNotification),
                                             {{QStringLiteral("provider"), provider}, {QStringLiteral("model"), model.name}});
 }
 

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     const auto makeSurface = [&](QuelboToolSurfaceLayout layout, QWidget *host) {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        return new QuelboOllamaSurface(QuelboChromeColors::current(host), layout, model, host);
+        return new QuelboOllamaSurface(nullptr, QuelboChromeColors::current(host), layout, model, host);
     };
     const auto capture = [&](const QString &name, QSize size, QuelboToolSurfaceLayout layout,
                              const std::function<void(QuelboOllamaSurface &)> &arrange) {
@@ -81,6 +81,10 @@ int main(int argc, char **argv)
         s.model().setSelectedListTab(QuelboOllamaModelListTab::available);
         s.model().select(s.model().models().at(1));
     });
+    capture("narrow-column", {206, 720}, L::vertical, [](QuelboOllamaSurface &) {});
+    capture("narrow-available-column", {206, 720}, L::vertical, [](QuelboOllamaSurface &s) {
+        s.model().setSelectedListTab(QuelboOllamaModelListTab::available);
+    });
     capture("no-match-column", {380, 720}, L::vertical, [](QuelboOllamaSurface &s) {
         s.model().setSelectedListTab(QuelboOllamaModelListTab::available);
         s.model().setCatalogSearch(QStringLiteral("vision"));
@@ -97,5 +101,6 @@ int main(int argc, char **argv)
     server.route("GET", "/api/version", gone);
     capture("setup-column", {380, 640}, L::vertical, [](QuelboOllamaSurface &) {});
     capture("setup-dock", {780, 400}, L::horizontal, [](QuelboOllamaSurface &) {});
+    capture("setup-narrow-column", {206, 640}, L::vertical, [](QuelboOllamaSurface &) {});
     return 0;
 }

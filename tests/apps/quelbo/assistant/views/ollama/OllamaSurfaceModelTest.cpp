@@ -445,7 +445,7 @@ TEST(OllamaModelListTabTest, RawValuesAreTheTabTitles)
     EXPECT_EQ(QuelboOllamaModelListTabs::fromRaw(QStringLiteral("installed")), std::nullopt);
 }
 
-TEST(OllamaHandOffTest, RemembersTheChoiceBeforeAnnouncingIt)
+TEST(OllamaAssistantChoiceTest, RemembersTheChoiceBeforeAnnouncingIt)
 {
     QTemporaryDir folder;
     QuelboSettingsStore store(folder.filePath(QStringLiteral("defaults.json")));

@@ -4,6 +4,7 @@
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "support/LogCapture.h"
@@ -83,11 +84,11 @@ protected:
         server.route("GET", "/library/api/tags", json(catalogTags));
     }
 
-    QuelboOllamaSurface &show(QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal)
+    QuelboOllamaSurface &show(QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal, QuelboWorkspaceModel *workspace = nullptr)
     {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        surfaces.push_back(std::make_unique<QuelboOllamaSurface>(QuelboChromeColors::current(nullptr), layout, model));
+        surfaces.push_back(std::make_unique<QuelboOllamaSurface>(workspace, QuelboChromeColors::current(nullptr), layout, model));
         QuelboOllamaSurface &surface = *surfaces.back();
         surface.resize(720, 480);
         surface.show();
@@ -163,7 +164,7 @@ TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.model().isRefreshing(); }, 30000));
     EXPECT_TRUE(surface.showsSetupCard());
     EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama is not running on this Mac."));
-    EXPECT_EQ(surface.statusLabel()->palette().color(QPalette::WindowText), QColor::fromRgb(229, 115, 90));
+    EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
     const QString command = surface.startCommandLabel()->text();
     EXPECT_TRUE(command == QStringLiteral("ollama serve") || command == QStringLiteral("systemctl --user start ollama")) << command.toStdString();
     EXPECT_TRUE(surface.refreshButton()->isEnabled());
@@ -173,7 +174,7 @@ TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
     ASSERT_TRUE(connected(surface));
     EXPECT_FALSE(surface.showsSetupCard());
     EXPECT_EQ(surface.splitter()->orientation(), Qt::Vertical);
-    EXPECT_EQ(surface.statusLabel()->palette().color(QPalette::WindowText), QuelboChromeColors::current(nullptr).secondaryText());
+    EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).secondaryText());
 }
 
 TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledList)
@@ -259,7 +260,7 @@ TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.showsProgress(); }, 30000));
 
     EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama returned an invalid response."));
-    EXPECT_EQ(surface.statusLabel()->palette().color(QPalette::WindowText), QColor::fromRgb(229, 115, 90));
+    EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
     EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral("mistral:7b"));
     EXPECT_FALSE(surface.model().isRefreshing());
     EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
