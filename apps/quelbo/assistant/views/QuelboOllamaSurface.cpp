@@ -686,7 +686,7 @@ void QuelboOllamaSurface::updateSelection()
 {
     for (QAbstractButton *button : std::as_const(installedRows_)) {
         auto *row = static_cast<InstalledRow *>(button);
-        row->setChecked(model_->selectedModelID() && *model_->selectedModelID() == row->ollamaModel().identity());
+        row->setChecked(model_->selectedModelID() && *model_->selectedModelID() == row->ollamaModel().name);
         button->update();
     }
 }

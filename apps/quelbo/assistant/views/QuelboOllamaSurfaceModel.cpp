@@ -54,7 +54,7 @@ std::optional<QuelboOllamaModel> QuelboOllamaSurfaceModel::selectedModel() const
     if (!selectedModelID_)
         return std::nullopt;
     for (const QuelboOllamaModel &model : models_) {
-        if (model.identity() == *selectedModelID_)
+        if (model.name == *selectedModelID_)
             return model;
     }
     return std::nullopt;
@@ -103,7 +103,7 @@ void QuelboOllamaSurfaceModel::setModelToPull(const QString &name)
 
 void QuelboOllamaSurfaceModel::select(const QuelboOllamaModel &model)
 {
-    const QString id = model.identity();
+    const QString id = model.name;
     if (selectedModelID_ == id)
         return;
     selectedModelID_ = id;
@@ -193,7 +193,7 @@ void QuelboOllamaSurfaceModel::applyInstalled(const QString &version, const QLis
     // The selection stays on a model that is still there, else moves to the first.
     const auto previous = selectedModelID_;
     if (!selectedModel())
-        selectedModelID_ = models_.isEmpty() ? std::nullopt : std::optional<QString>(models_.first().identity());
+        selectedModelID_ = models_.isEmpty() ? std::nullopt : std::optional<QString>(models_.first().name);
     Q_EMIT installedModelsChanged();
     if (selectedModelID_ != previous)
         Q_EMIT selectionChanged();

@@ -54,6 +54,8 @@ public:
     const std::optional<QString> &catalogErrorMessage() const { return catalogErrorMessage_; }
     const QString &catalogSearch() const { return catalogSearch_; }
     QuelboOllamaModelListTab selectedListTab() const { return selectedListTab_; }
+    // The selected installed model's name. Names, not digests: tags that
+    // alias one model ("llama3:latest", "llama3:8b") share a digest.
     const std::optional<QString> &selectedModelID() const { return selectedModelID_; }
     const QString &modelToPull() const { return modelToPull_; }
     bool isRefreshing() const { return refreshing_; }

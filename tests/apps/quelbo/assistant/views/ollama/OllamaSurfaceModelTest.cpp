@@ -140,7 +140,7 @@ TEST_F(OllamaSurfaceModelTest, ARefreshPublishesTheServerBeforeTheCatalogueAndHi
     settle();
     EXPECT_EQ(manager.version(), QStringLiteral("0.5.7"));
     EXPECT_EQ(names(manager.models()), (QStringList{"llama3:8b", "phi3"}));
-    EXPECT_EQ(manager.selectedModelID(), QStringLiteral("d1"));
+    EXPECT_EQ(manager.selectedModelID(), QStringLiteral("llama3:8b"));
     // Still refreshing until the catalogue has answered.
     EXPECT_TRUE(manager.isRefreshing());
     ASSERT_EQ(ollama.catalogs.size(), 1);
@@ -234,8 +234,10 @@ TEST_F(OllamaSurfaceModelTest, TheSelectionFollowsWhatTheServerStillLists)
         Models listed;
         std::optional<QString> expected;
     } cases[] = {
-        {"none picks the first", std::nullopt, {model("a", "da"), model("b")}, QStringLiteral("da")},
+        {"none picks the first", std::nullopt, {model("a", "da"), model("b")}, QStringLiteral("a")},
         {"kept while listed", model("b"), {model("a", "da"), model("b")}, QStringLiteral("b")},
+        {"an alias with the same digest is its own model", model("llama3:8b", "d"), {model("llama3:latest", "d"), model("llama3:8b", "d")},
+         QStringLiteral("llama3:8b")},
         {"gone moves to the first", model("x"), {model("a"), model("b")}, QStringLiteral("a")},
         {"an empty list clears it", model("a"), {}, std::nullopt},
     };
@@ -248,6 +250,9 @@ TEST_F(OllamaSurfaceModelTest, TheSelectionFollowsWhatTheServerStillLists)
         ollama.connect(QStringLiteral("1"), c.listed, QuelboAssistantResult<Models>(Models{}));
         EXPECT_EQ(fresh.selectedModelID(), c.expected);
         EXPECT_EQ(fresh.selectedModel().has_value(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(fresh.selectedModel()->name, *c.expected);
+        }
     }
 }
 
