@@ -36,10 +36,15 @@ QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
+    setCloudHairlineColors(line, ink);
+    return line;
+}
+
+void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink)
+{
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, ink.hairline());
     line->setPalette(palette);
-    return line;
 }
 
 QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeColors &ink, QWidget *parent)
