@@ -6,7 +6,8 @@
 // opening of a 10 MB file: how long the window cannot answer at most, beside
 // the plain widget given the whole text at once. And the opening of a 5.7 MB
 // JSON file on one line (goal: no gap of the window above 100 ms), beside the
-// plain widget given the same line.
+// plain widget given the same line; the editor shows such a line in pieces.
+// Each also times a key typed in the middle of the line.
 //
 // A keystroke is timed from the key event to the end of the repaint of the
 // text, including the editor's work on the window's model; the debounced
@@ -54,13 +55,19 @@ struct Editor {
     std::unique_ptr<QuelboWorkspaceModel> model;
     std::unique_ptr<QuelboCodeEditorWidget> editor;
 
-    explicit Editor(const QString &name)
+    // A window with no file open when no name is given.
+    explicit Editor(const QString &name = {})
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
         editor = std::make_unique<QuelboCodeEditorWidget>(model.get());
         editor->resize(1000, 800);
         editor->show();
+        if (!name.isEmpty())
+            open(name);
+    }
+    void open(const QString &name) const
+    {
         model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
     }
     // Until the document is in the view and painted once.
@@ -223,15 +230,18 @@ QString oneLineJson()
     return text + u']';
 }
 
-// The widest gap of the window while the one-line file opens and its caret
-// sits after the opening bracket (where bracket matching would walk it).
+// The widest gap of the window while the one-line file opens in it and its
+// caret sits after the opening bracket (where bracket matching would walk
+// it). The window is there before the file is opened, as it is for a user.
 void BM_NativeOpenOneLineJson(benchmark::State &state)
 {
     for (auto _ : state) {
+        Editor editor;
+        QTest::qWait(100);
         QElapsedTimer total;
         total.start();
         MainThreadWatchdog watchdog;
-        Editor editor(QStringLiteral("one-line.json"));
+        editor.open(QStringLiteral("one-line.json"));
         QEventLoop loop;
         QObject::connect(&editor.editor->coordinator(), &QuelboCodeEditorController::documentLoaded, &loop, &QEventLoop::quit);
         loop.exec();
@@ -240,17 +250,25 @@ void BM_NativeOpenOneLineJson(benchmark::State &state)
         QTest::qWait(100);
         state.SetIterationTime(watchdog.widestGapSeconds());
         state.counters["until_shown_ms"] = double(total.nsecsElapsed()) / 1e6;
+        // A key typed in the middle of the line, to its repaint.
+        QuelboCodeEditorView *view = editor.editor->textView();
+        view->setFocus();
+        view->setSelectedRange({view->textLength() / 2, 0});
+        view->centerCursor();
+        view->viewport()->repaint();
+        state.counters["keystroke_block_ms"] = longestBlockUntil([view] { keystroke(view); }, [] { return true; });
     }
 }
 
-// The reference: the plain text widget given the same line at once.
+// The reference: the plain text widget, shown first, given the same line at once.
 void BM_PlainWidgetOpenOneLineJson(benchmark::State &state)
 {
     for (auto _ : state) {
-        MainThreadWatchdog watchdog;
         QPlainTextEdit view;
         view.resize(1000, 800);
         view.show();
+        QTest::qWait(100);
+        MainThreadWatchdog watchdog;
         QTimer::singleShot(0, &view, [&view] {
             QFile file(projectPath() + QStringLiteral("/one-line.json"));
             file.open(QIODevice::ReadOnly);
@@ -259,6 +277,13 @@ void BM_PlainWidgetOpenOneLineJson(benchmark::State &state)
         });
         QTest::qWait(100);
         state.SetIterationTime(watchdog.widestGapSeconds());
+        view.setFocus();
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(view.document()->characterCount() / 2);
+        view.setTextCursor(cursor);
+        view.centerCursor();
+        view.viewport()->repaint();
+        state.counters["keystroke_block_ms"] = longestBlockUntil([&view] { keystroke(&view); }, [] { return true; });
     }
 }
 

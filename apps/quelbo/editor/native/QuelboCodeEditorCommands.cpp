@@ -76,7 +76,9 @@ void QuelboCodeEditorController::performEditorCommand(const QString &name)
 
 bool QuelboCodeEditorController::languageServerEnabled() const
 {
-    return workspace && workspace->projectStore().project.languageServerEnabled;
+    // The plain mode's positions are not the file's, and a file of
+    // megabytes on a line is no source to analyse.
+    return workspace && workspace->projectStore().project.languageServerEnabled && !plainMode_;
 }
 
 std::optional<QuelboCodeEditorController::Request>

@@ -85,9 +85,10 @@ QString QuelboCodeEditorController::fileText() const
 {
     if (!textView)
         return {};
+    // The plain mode's cuts never leave the view.
     if (!usesCRLF_ && !byteOrderMark_)
-        return textView->text();
-    QString text = textView->text();
+        return textView->fileText();
+    QString text = textView->fileText();
     if (usesCRLF_)
         text.replace(u'\n', QStringLiteral("\r\n"));
     if (byteOrderMark_)
@@ -107,7 +108,7 @@ QuelboEditorSelection QuelboCodeEditorController::selectedRange() const
 {
     if (!textView)
         return {};
-    const Range range = textView->selectedRange();
+    const Range range = textView->pieceMap().fileRange(textView->selectedRange());
     return {range.location, range.length};
 }
 
@@ -305,7 +306,7 @@ void QuelboCodeEditorController::keepShownDocument()
     const QString key = keyOf(*loadedURL);
     if (const auto older = hiddenDocuments_.take(key); older.document && older.document != textView->document())
         older.document->deleteLater();
-    hiddenDocuments_.insert(key, {textView->document(), usesCRLF_, byteOrderMark_});
+    hiddenDocuments_.insert(key, {textView->document(), usesCRLF_, byteOrderMark_, plainMode_});
     textView->showTextDocument(textView->makeDocument());
 }
 
@@ -316,14 +317,15 @@ bool QuelboCodeEditorController::showHiddenDocument(const QUrl &url, bool restor
         return false;
     // A big file loads in pieces as before; an edit given up or a change on
     // disk since the file was shown needs a fresh load.
-    QString kept = hidden.document->toRawText();
-    kept.replace(QChar::ParagraphSeparator, u'\n');
+    QString shown = hidden.document->toRawText();
+    shown.replace(QChar::ParagraphSeparator, u'\n');
+    const QString kept = hidden.plainMode ? QuelboCodeEditorView::readPieces(hidden.document).fileText(shown) : shown;
     LoadedText onDisk;
     if (QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes)
         onDisk.failure = QString();
     else
         onDisk = readDocument(url);
-    if (onDisk.failure || onDisk.text != kept || onDisk.usesCRLF != hidden.usesCRLF || onDisk.byteOrderMark != hidden.byteOrderMark) {
+    if (onDisk.failure || hidden.plainMode != isPlainDocument(url) || onDisk.text != kept || onDisk.usesCRLF != hidden.usesCRLF || onDisk.byteOrderMark != hidden.byteOrderMark) {
         hidden.document->deleteLater();
         return false;
     }
@@ -333,13 +335,17 @@ bool QuelboCodeEditorController::showHiddenDocument(const QUrl &url, bool restor
     QTextDocument *previous = textView->document();
     isLoading = true;
     textView->showTextDocument(hidden.document);
+    textView->setPieced(hidden.plainMode);
+    if (hidden.plainMode)
+        textView->language = QuelboEditorLanguage::plainText;
     isLoading = false;
     previous->deleteLater();
     usesCRLF_ = hidden.usesCRLF;
     byteOrderMark_ = hidden.byteOrderMark;
+    plainMode_ = hidden.plainMode;
     textView->setReadOnly(false);
     loadFailed_ = false;
-    textView->primeText(kept);
+    textView->primeText(shown);
     finishLoad(url, restoringViewState, line, column);
     return true;
 }
@@ -372,6 +378,7 @@ void QuelboCodeEditorController::clearEditorForFailedLoad()
     textView->setReadOnly(true);
     isLoading = false;
     loadFailed_ = true;
+    plainMode_ = false;
     foldRegions.clear();
     if (ruler) {
         ruler->setLineCount(1);
@@ -380,7 +387,12 @@ void QuelboCodeEditorController::clearEditorForFailedLoad()
     }
 }
 
-QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(const QUrl &url)
+bool QuelboCodeEditorController::isPlainDocument(const QUrl &url) const
+{
+    return workspace && workspace->documentsModel().isPlainDocument(url);
+}
+
+QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(const QUrl &url, bool plainMode)
 {
     LoadedText loaded;
     const QString name = QFileInfo(url.toLocalFile()).fileName();
@@ -408,6 +420,11 @@ QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(
     loaded.usesCRLF = loaded.text.contains(QStringLiteral("\r\n"));
     if (loaded.usesCRLF)
         loaded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (plainMode) {
+        auto cut = QuelboPieceMap::cut(loaded.text);
+        loaded.text = std::move(cut.shown);
+        loaded.pieces = std::move(cut.map);
+    }
     return loaded;
 }
 
@@ -426,14 +443,15 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
         return;
     }
     textView->document()->setUndoRedoEnabled(true);
+    const bool plain = isPlainDocument(url);
     if (QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes) {
         // Until the text arrives the view is empty, read-only and unsaved-proof.
         clearEditorForFailedLoad();
         backgroundLoadRunning_ = true;
         const QPointer<QuelboCodeEditorController> self(this);
         QuelboFuture::then(
-            QtConcurrent::run([url] { return readDocument(url); }),
-            this, [self, url, generation, restoringViewState, line, column](const LoadedText &loaded) {
+            QtConcurrent::run([url, plain] { return readDocument(url, plain); }),
+            this, [self, url, generation, plain, restoringViewState, line, column](const LoadedText &loaded) {
                 if (!self || self->loadGeneration_ != generation || !self->textView || !self->loadedURL
                     || keyOf(*self->loadedURL) != keyOf(url))
                     return;
@@ -445,13 +463,19 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
                 }
                 self->usesCRLF_ = loaded.usesCRLF;
                 self->byteOrderMark_ = loaded.byteOrderMark;
+                self->plainMode_ = plain;
+                self->textView->setPieced(plain);
+                // Typed as plain text: no pairs closed, no indentation guessed.
+                if (plain)
+                    self->textView->language = QuelboEditorLanguage::plainText;
                 self->textView->document()->setUndoRedoEnabled(false);
-                self->insertNextChunk(url, generation, loaded.text, 0, 64 * 1024, restoringViewState, line, column);
+                self->insertNextChunk(url, generation, loaded.text, loaded.pieces, 0, 64 * 1024, restoringViewState,
+                                      line, column);
             });
         return;
     }
     backgroundLoadRunning_ = false;
-    const LoadedText loaded = readDocument(url);
+    const LoadedText loaded = readDocument(url, plain);
     if (loaded.failure) {
         // Never leave the previous file's text where this file's should be.
         isLoading = false;
@@ -462,11 +486,20 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
     }
     usesCRLF_ = loaded.usesCRLF;
     byteOrderMark_ = loaded.byteOrderMark;
+    plainMode_ = plain;
     isLoading = true;
     textView->setReadOnly(!acceptsEdits(url));
     loadFailed_ = false;
     prepareViewForText(loaded.text);
-    textView->setPlainText(loaded.text);
+    textView->setPieced(plain);
+    if (plain) {
+        // Typed as plain text: no pairs closed, no indentation guessed.
+        textView->language = QuelboEditorLanguage::plainText;
+        textView->setPlainText(QString());
+        textView->appendShownText(loaded.text, 0, loaded.pieces);
+    } else {
+        textView->setPlainText(loaded.text);
+    }
     releaseScrollBarAfterLoad();
     textView->primeText(loaded.text);
     textView->clearUndoHistory();
@@ -486,13 +519,13 @@ qsizetype QuelboCodeEditorController::nextLoadPieceSize(qsizetype size, qint64 e
 }
 
 void QuelboCodeEditorController::insertNextChunk(const QUrl &url, quint64 generation, const QString &text,
-                                                    qsizetype offset, qsizetype pieceSize, bool restoringViewState,
-                                                    qint64 line, qint64 column)
+                                                    const QuelboPieceMap &pieces, qsizetype offset, qsizetype pieceSize,
+                                                    bool restoringViewState, qint64 line, qint64 column)
 {
     if (loadGeneration_ != generation || !textView || !loadedURL || keyOf(*loadedURL) != keyOf(url))
         return;
-    // One piece per turn of the event loop, ending after a line break, so
-    // the window answers between the pieces.
+    // One piece per turn of the event loop, ending after a line break (or
+    // a cut of the plain mode), so the window answers between the pieces.
     qsizetype end = std::min(text.size(), offset + pieceSize);
     if (end < text.size()) {
         const qsizetype lineEnd = text.indexOf(u'\n', end);
@@ -503,16 +536,14 @@ void QuelboCodeEditorController::insertNextChunk(const QUrl &url, quint64 genera
     isLoading = true;
     if (offset == 0)
         prepareViewForText(text);
-    QTextCursor cursor(textView->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringView(text).mid(offset, end - offset).toString());
+    textView->appendShownText(QStringView(text).left(end), offset, pieces);
     isLoading = false;
     if (end < text.size()) {
         const qsizetype next = nextLoadPieceSize(end - offset, timer.nsecsElapsed());
         const QPointer<QuelboCodeEditorController> self(this);
-        QTimer::singleShot(0, this, [self, url, generation, text, end, next, restoringViewState, line, column] {
+        QTimer::singleShot(0, this, [self, url, generation, text, pieces, end, next, restoringViewState, line, column] {
             if (self)
-                self->insertNextChunk(url, generation, text, end, next, restoringViewState, line, column);
+                self->insertNextChunk(url, generation, text, pieces, end, next, restoringViewState, line, column);
         });
         return;
     }
@@ -603,7 +634,7 @@ void QuelboCodeEditorController::releaseScrollBarAfterLoad()
 void QuelboCodeEditorController::refreshRulerLineStarts()
 {
     if (ruler && textView)
-        ruler->setLineCount(textView->document()->blockCount());
+        ruler->setLineCount(textView->document()->blockCount() - textView->pieceMap().cuts().size());
 }
 
 void QuelboCodeEditorController::restoreVisibleOrigin(const QUrl &url)
@@ -631,6 +662,20 @@ void QuelboCodeEditorController::moveCaret(qint64 line, qint64 column)
 {
     if (!textView)
         return;
+    if (!textView->pieceMap().isEmpty()) {
+        // Lines and columns are the file's: found in its text, then shown.
+        const QString text = textView->fileText();
+        // A line past the end is the last one.
+        const qsizetype start = lineRange(std::max<qint64>(line, 1), text).value_or(Range{text.lastIndexOf(u'\n') + 1, 0}).location;
+        const qsizetype end = text.indexOf(u'\n', start);
+        const Range lineAt{start, (end < 0 ? text.size() : end) - start};
+        const qsizetype offset = column <= 1 ? 0 : std::min<qsizetype>(column - 1, lineAt.length);
+        const qsizetype length = std::min<qsizetype>(std::exchange(revealLength_, 0), lineAt.length - offset);
+        textView->setSelectedRange(textView->pieceMap().shownRange({lineAt.location + offset, length}));
+        textView->centerCursor();
+        textView->setFocus();
+        return;
+    }
     QTextBlock block = textView->document()->findBlockByNumber(int(std::max<qint64>(line, 1) - 1));
     if (!block.isValid())
         block = textView->document()->lastBlock();
@@ -666,7 +711,9 @@ void QuelboCodeEditorController::handleTextChange()
     ++documentRevision;
     // Positions in the view's text are not those of a CR LF file's text.
     if (workspace)
-        workspace->documentsModel().documentTextDidChange(fileText(), loadedURL, usesCRLF_ || byteOrderMark_ ? std::nullopt : std::optional(change));
+        workspace->documentsModel().documentTextDidChange(fileText(), loadedURL,
+                                                          usesCRLF_ || byteOrderMark_ || plainMode_ ? std::nullopt
+                                                                                                     : std::optional(change));
     refreshRulerLineStarts();
     scheduleHighlight(false, true);
     scheduleFoldRecompute(false);
@@ -678,10 +725,20 @@ void QuelboCodeEditorController::updateEditorStatus()
     if (!textView || !workspace || isLoading)
         return;
     // Blocks are the text's lines, so the caret's block gives line and column.
-    const QTextCursor cursor = textView->cursorAt(textView->selectedRange().location);
+    const qsizetype caret = textView->selectedRange().location;
+    const QTextCursor cursor = textView->cursorAt(caret);
     QuelboEditorCaretStatus status;
     status.line = cursor.blockNumber() + 1;
     status.column = cursor.positionInBlock() + 1;
+    if (const QuelboPieceMap &pieces = textView->pieceMap(); !pieces.isEmpty()) {
+        // The file's line and column: the pieces before the caret's line
+        // are no lines, and its own earlier pieces count in the column.
+        QTextBlock lineStart = cursor.block();
+        while (lineStart.position() > 0 && pieces.isCut(lineStart.position() - 1))
+            lineStart = lineStart.previous();
+        status.line -= pieces.cutsBefore(cursor.block().position());
+        status.column = pieces.fileOffset(caret) - pieces.fileOffset(lineStart.position()) + 1;
+    }
     status.lineEnding = usesCRLF_ ? QStringLiteral("CRLF") : QStringLiteral("LF");
     status.usesSpaces = true;
     status.tabSize = 4;

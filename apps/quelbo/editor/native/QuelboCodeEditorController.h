@@ -3,6 +3,7 @@
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 
 #include "apps/quelbo/editor/core/QuelboFoldRegion.h"
+#include "apps/quelbo/editor/core/QuelboPieceMap.h"
 #include "apps/quelbo/editor/core/QuelboSyntaxRole.h"
 #include "apps/quelbo/editor/core/QuelboTextRange.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -100,6 +101,8 @@ public:
     // True when the shown document could not be read: the view is empty and
     // read-only, and its text is never saved as the file's.
     bool loadFailed() const { return loadFailed_; }
+    // True while the shown document is in the plain mode.
+    bool isPlainMode() const { return plainMode_; }
 
     // ---- Appearance -------------------------------------------------------------------
     void applyAppearance(bool isDark, const QuelboPalette &palette);
@@ -213,17 +216,21 @@ private:
     bool completionStillCurrent(const Request &request) const;
     void refreshRulerLineStarts();
     struct LoadedText {
-        QString text;  // "\n" between lines
+        QString text;  // "\n" between lines; in the plain mode the shown text, long lines cut
+        QuelboPieceMap pieces;
         bool usesCRLF = false;
         bool byteOrderMark = false; // kept out of the text, given back when the text leaves the editor
         std::optional<QString> failure;
     };
-    static LoadedText readDocument(const QUrl &url);
+    static LoadedText readDocument(const QUrl &url, bool plainMode = false);
+    // A file that is large or has very long lines shows in the plain mode:
+    // long lines cut into pieces, no colours, brackets, folds or language server.
+    bool isPlainDocument(const QUrl &url) const;
     void finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column);
     void prepareViewForText(const QString &text);
     void releaseScrollBarAfterLoad();
-    void insertNextChunk(const QUrl &url, quint64 generation, const QString &text, qsizetype offset,
-                         qsizetype pieceSize, bool restoringViewState, qint64 line, qint64 column);
+    void insertNextChunk(const QUrl &url, quint64 generation, const QString &text, const QuelboPieceMap &pieces,
+                         qsizetype offset, qsizetype pieceSize, bool restoringViewState, qint64 line, qint64 column);
     void clearEditorForFailedLoad();
     // Open files not on screen keep their documents (text, undo history,
     // folded lines): the shown one is put aside before another file shows,
@@ -233,6 +240,7 @@ private:
         QPointer<QTextDocument> document;
         bool usesCRLF = false;
         bool byteOrderMark = false;
+        bool plainMode = false;
     };
     void keepShownDocument();
     bool showHiddenDocument(const QUrl &url, bool restoringViewState, qint64 line, qint64 column);
@@ -253,6 +261,7 @@ private:
     std::optional<qint64> runnableTestsPendingRevision_;
     bool usesCRLF_ = false;
     bool byteOrderMark_ = false;
+    bool plainMode_ = false;
     QHash<QString, HiddenDocument> hiddenDocuments_;
     bool tornDown_ = false;
     std::optional<QuelboPalette> lastPalette_;

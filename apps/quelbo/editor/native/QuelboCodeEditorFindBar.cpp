@@ -14,17 +14,21 @@
 
 namespace {
 
-QList<QuelboTextRange> matches(const QString &text, const QString &needle)
+// The matches of the file's text, as shown: a match across a cut of the
+// plain mode is one match.
+QList<QuelboTextRange> matches(const QuelboCodeEditorView &view, const QString &needle)
 {
     QList<QuelboTextRange> found;
     if (needle.isEmpty())
         return found;
+    const QString text = view.fileText();
+    const QuelboPieceMap &pieces = view.pieceMap();
     qsizetype from = 0;
     while (true) {
         const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
         if (at < 0)
             break;
-        found.append({at, needle.size()});
+        found.append(pieces.shownRange({at, needle.size()}));
         from = at + needle.size();
     }
     return found;
@@ -96,7 +100,7 @@ QuelboCodeEditorFindBar::QuelboCodeEditorFindBar(QuelboCodeEditorView *textView,
 void QuelboCodeEditorFindBar::present(bool withReplace)
 {
     if (textView_ && searchField_->text().isEmpty()) {
-        const QString selected = textView_->textIn(textView_->selectedRange());
+        const QString selected = textView_->fileTextIn(textView_->selectedRange());
         if (!selected.isEmpty() && !selected.contains(u'\n'))
             searchField_->setText(selected);
     }
@@ -118,7 +122,7 @@ bool QuelboCodeEditorFindBar::findNext(bool backwards)
 {
     if (!textView_)
         return false;
-    const QList<QuelboTextRange> found = matches(textView_->text(), searchField_->text());
+    const QList<QuelboTextRange> found = matches(*textView_, searchField_->text());
     if (found.isEmpty()) {
         refreshCount();
         return false;
@@ -152,7 +156,7 @@ void QuelboCodeEditorFindBar::replaceCurrent()
         return;
     const QString needle = searchField_->text();
     const QuelboTextRange selection = textView_->selectedRange();
-    if (!needle.isEmpty() && textView_->textIn(selection).compare(needle, Qt::CaseInsensitive) == 0) {
+    if (!needle.isEmpty() && textView_->fileTextIn(selection).compare(needle, Qt::CaseInsensitive) == 0) {
         const QString replacement = replaceField_->text();
         textView_->applyChange(selection, replacement, QuelboTextRange{selection.location + replacement.size(), 0});
     }
@@ -163,7 +167,7 @@ int QuelboCodeEditorFindBar::replaceAll()
 {
     if (!textView_ || textView_->isReadOnly())
         return 0;
-    const QList<QuelboTextRange> found = matches(textView_->text(), searchField_->text());
+    const QList<QuelboTextRange> found = matches(*textView_, searchField_->text());
     QList<QuelboSelectionReplacement> pieces;
     const QString replacement = replaceField_->text();
     for (const auto &range : found)
@@ -184,7 +188,7 @@ void QuelboCodeEditorFindBar::refreshCount()
         countLabel_->clear();
         return;
     }
-    const qsizetype count = matches(textView_->text(), searchField_->text()).size();
+    const qsizetype count = matches(*textView_, searchField_->text()).size();
     countLabel_->setText(count == 0 ? QStringLiteral("No matches")
                                     : count == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count));
 }

@@ -196,7 +196,18 @@ void QuelboCodeEditorController::highlightNow(bool withDecorations)
     // lines; a very long line is left uncoloured either way (its colours
     // would cost a pass over the whole line on every change).
     QList<Range> stretches;
-    if (text.size() > sizeLimit) {
+    if (plainMode_) {
+        // The plain mode shows no colours: only colours left from an
+        // earlier text are taken away below.
+        const QTextBlock first = textView->firstVisibleTextBlock();
+        range = {first.position(), 0};
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            range.length = block.position() + block.length() - 1 - range.location;
+            if (textView->blockGeometry(block).top() > textView->viewport()->height())
+                break;
+        }
+        range.length = std::max<qsizetype>(0, std::min(range.length, text.size() - range.location));
+    } else if (text.size() > sizeLimit) {
         const QTextBlock first = textView->firstVisibleTextBlock();
         QTextBlock last = first;
         const int bottom = textView->viewport()->height();
@@ -261,6 +272,10 @@ void QuelboCodeEditorController::scheduleFoldRecompute(bool immediately)
     const qint64 generation = ++foldGeneration;
     const qint64 revision = documentRevision;
     const QuelboEditorLanguage language = textView->language;
+    if (plainMode_) {
+        applyFoldRegions({});
+        return;
+    }
     if (textView->textLength() <= sizeLimit) {
         applyFoldRegions(QuelboFolding::regions(language, textView->text()));
         return;
@@ -381,6 +396,12 @@ void QuelboCodeEditorController::updateBracketMatch()
     const QTextDocument *document = textView->document();
     const qsizetype length = textView->textLength();
     const qsizetype caret = std::min(textView->selectedRange().location, length);
+    if (plainMode_) {
+        // The plain mode matches no bracket.
+        if (!textView->layerSelections(QuelboCodeEditorView::Layer::brackets).isEmpty())
+            textView->setLayerSelections(QuelboCodeEditorView::Layer::brackets, {});
+        return;
+    }
     auto partnerOf = [](QChar c) -> std::optional<std::pair<QChar, bool>> {
         switch (c.unicode()) {
         case u'(': return std::pair{QChar(u')'), true};
@@ -507,7 +528,7 @@ void QuelboCodeEditorController::updateDecorations()
     if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
           && keyOf(*runnableTestsURL) == fileKey)) {
         if (textView->textLength() <= sizeLimit) {
-            cachedRunnableTests = QuelboRunnableTests::runnableTestIDs(textView->text(), *loadedURL, project);
+            cachedRunnableTests = QuelboRunnableTests::runnableTestIDs(textView->fileText(), *loadedURL, project);
             runnableTestsRevision = documentRevision;
             runnableTestsURL = loadedURL;
         } else if (runnableTestsPendingRevision_ != documentRevision) {
@@ -520,7 +541,7 @@ void QuelboCodeEditorController::updateDecorations()
             const qint64 revision = documentRevision;
             const QUrl fileURL = *loadedURL;
             QuelboFuture::then(
-                QtConcurrent::run([text = textView->text(), fileURL, project] {
+                QtConcurrent::run([text = textView->fileText(), fileURL, project] {
                     return QuelboRunnableTests::runnableTestIDs(text, fileURL, project);
                 }),
                 this, [self, revision, fileURL](const QMap<int, QString> &tests) {
@@ -542,14 +563,16 @@ void QuelboCodeEditorController::updateDecorations()
     diagnosticLines = state.diagnosticLines;
     ++decorationApplications;
 
-    const QString &text = textView->text();
+    // Lines and columns are the file's; the plain mode's pieces map them.
+    const QString text = textView->fileText();
+    const QuelboPieceMap &pieces = textView->pieceMap();
     QList<QTextEdit::ExtraSelection> marks;
     for (const QuelboProjectDiagnostic &diagnostic : std::as_const(state.diagnostics)) {
         const auto line = lineRange(diagnostic.line, text);
         if (!line || line->isEmpty())
             continue;
         const qsizetype offset = diagnostic.column >= 2 ? diagnostic.column - 1 : 0;
-        const qsizetype index = std::min(line->location + offset, line->end() - 1);
+        const qsizetype index = pieces.shownPosition(std::min(line->location + offset, line->end() - 1));
         QTextEdit::ExtraSelection selection;
         selection.cursor = textView->cursorAt(index + 1, index);
         const Severity level = diagnostic.level();
@@ -562,7 +585,7 @@ void QuelboCodeEditorController::updateDecorations()
     if (state.debugLine) {
         if (const auto line = lineRange(*state.debugLine, text); line && !line->isEmpty()) {
             QTextEdit::ExtraSelection selection;
-            selection.cursor = textView->cursorAt(line->location);
+            selection.cursor = textView->cursorAt(pieces.shownPosition(line->location));
             selection.format.setBackground(Colors::withAlpha(Colors::yellow, 0.14));
             selection.format.setProperty(QTextFormat::FullWidthSelection, true);
             marks.prepend(selection);

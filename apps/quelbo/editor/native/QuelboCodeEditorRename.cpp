@@ -14,15 +14,18 @@
 
 namespace {
 
-// A kept document takes the edits as one undo step of its own.
-void applyToDocument(QTextDocument *document, const QList<QuelboUndoEdit> &edits)
+// A kept document takes the edits as one undo step of its own. The edits
+// are in the file's text; a document in the plain mode shows it cut.
+void applyToDocument(QTextDocument *document, bool plainMode, const QList<QuelboUndoEdit> &edits)
 {
+    const QuelboPieceMap pieces = plainMode ? QuelboCodeEditorView::readPieces(document) : QuelboPieceMap();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     for (qsizetype i = edits.size() - 1; i >= 0; --i) {
-        cursor.setPosition(int(edits[i].range.location));
-        cursor.setPosition(int(edits[i].range.end()), QTextCursor::KeepAnchor);
-        cursor.insertText(edits[i].replacement);
+        const QuelboTextRange range = pieces.shownRange(edits[i].range);
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(edits[i].replacement, QTextCharFormat());
     }
     cursor.endEditBlock();
 }
@@ -68,7 +71,8 @@ void QuelboCodeEditorController::applyRename(const Request &request, const QList
         const auto kept = hiddenDocuments_.constFind(key);
         if (kept == hiddenDocuments_.constEnd() || !kept->document)
             return std::nullopt;
-        return documentText(kept->document);
+        const QString shown = documentText(kept->document);
+        return kept->plainMode ? QuelboCodeEditorView::readPieces(kept->document).fileText(shown) : shown;
     };
     const auto plan = QuelboRenamePlan::make(input, references);
     if (!plan) {
@@ -82,7 +86,7 @@ void QuelboCodeEditorController::applyRename(const Request &request, const QList
     }
     for (const auto &[key, edits] : plan->keptEdits) {
         if (const auto kept = hiddenDocuments_.constFind(key); kept != hiddenDocuments_.constEnd() && kept->document)
-            applyToDocument(kept->document, edits);
+            applyToDocument(kept->document, kept->plainMode, edits);
     }
     if (plan->shownEdits)
         textView->replaceRanges(*plan->shownEdits);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -98,6 +99,26 @@ bool isNavigationKey(int key)
     }
 }
 
+// The mark of a cut of the plain mode: a property of the line break's
+// character format. The document's undo records keep a removed character's
+// format, so a cut taken away and brought back by undo is a cut again.
+constexpr int cutProperty = QTextFormat::UserProperty + 0x51;
+
+QTextCharFormat cutFormat()
+{
+    QTextCharFormat format;
+    format.setProperty(cutProperty, true);
+    return format;
+}
+
+// Whether the line break before a block is a cut (a block's character
+// format is that of the break before it).
+bool followsCut(const QTextBlock &block) { return block.position() > 0 && block.charFormat().boolProperty(cutProperty); }
+
+// Text typed or pasted takes no format from the characters around it: a
+// line break typed in an emptied piece would otherwise become a cut.
+void insertPlain(QTextCursor &cursor, const QString &text) { cursor.insertText(text, QTextCharFormat()); }
+
 } // namespace
 
 QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(parent)
@@ -180,6 +201,8 @@ void QuelboCodeEditorView::observeDocumentChanges()
         if (removed || added) {
             if (textValid_)
                 patchCachedText(position, removed, added);
+            if (pieced_)
+                notePieceChange(position, removed, added);
             noteTextChange(position, added);
             Q_EMIT textDidChange();
         }
@@ -242,6 +265,100 @@ QuelboDocumentTextChange QuelboCodeEditorView::takeTextChange()
     change.revision = textRevision_;
     pendingChange_.reset();
     return change;
+}
+
+// ---- Pieces of the plain mode -------------------------------------------------
+
+QuelboPieceMap QuelboCodeEditorView::readPieces(const QTextDocument *document)
+{
+    QList<qsizetype> cuts;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (followsCut(block))
+            cuts.append(block.position() - 1);
+    }
+    return QuelboPieceMap(std::move(cuts));
+}
+
+void QuelboCodeEditorView::setPieced(bool pieced)
+{
+    pieced_ = pieced;
+    pieces_ = pieced ? readPieces(document()) : QuelboPieceMap();
+}
+
+void QuelboCodeEditorView::notePieceChange(int position, int removed, int added)
+{
+    // A change reported beyond the end (a whole new text) is read again whole.
+    if (qsizetype(position) + added > textLength()) {
+        pieces_ = readPieces(document());
+        return;
+    }
+    QList<qsizetype> cuts;
+    for (QTextBlock block = document()->findBlock(position); block.isValid() && block.position() <= position + added;
+         block = block.next()) {
+        if (block.position() > position && followsCut(block))
+            cuts.append(block.position() - 1);
+    }
+    pieces_.noteEdit(position, removed, added, cuts);
+}
+
+void QuelboCodeEditorView::insertShown(QTextCursor &cursor, QStringView shown, Range range, const QuelboPieceMap &map)
+{
+    const auto &cuts = map.cuts();
+    qsizetype from = range.location;
+    for (auto cut = std::lower_bound(cuts.begin(), cuts.end(), range.location); cut != cuts.end() && *cut < range.end(); ++cut) {
+        if (*cut > from)
+            insertPlain(cursor, shown.mid(from, *cut - from).toString());
+        cursor.insertBlock(QTextBlockFormat(), cutFormat());
+        from = *cut + 1;
+    }
+    if (range.end() > from)
+        insertPlain(cursor, shown.mid(from, range.end() - from).toString());
+}
+
+void QuelboCodeEditorView::appendShownText(QStringView shown, qsizetype shownOffset, const QuelboPieceMap &map)
+{
+    // One edit for the layout: its pieces are laid out when they are
+    // painted, not each as it comes in.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    insertShown(cursor, shown, {shownOffset, shown.size() - shownOffset}, map);
+    cursor.endEditBlock();
+}
+
+QString QuelboCodeEditorView::fileText() const { return pieces_.isEmpty() ? text() : pieces_.fileText(text()); }
+
+QString QuelboCodeEditorView::fileTextIn(Range shown) const
+{
+    return pieces_.isEmpty() ? textIn(shown) : pieces_.fileText(text(), clamped(shown));
+}
+
+void QuelboCodeEditorView::stepOverCuts(bool forward)
+{
+    if (pieces_.isEmpty())
+        return;
+    QList<Range> selections = activeSelections();
+    bool moved = false;
+    for (Range &range : selections) {
+        if (!range.isEmpty())
+            continue;
+        while (forward ? pieces_.isCut(range.location) : range.location > 0 && pieces_.isCut(range.location - 1)) {
+            range.location += forward ? 1 : -1;
+            moved = true;
+        }
+    }
+    if (moved)
+        applySelections(selections);
+}
+
+QMimeData *QuelboCodeEditorView::createMimeDataFromSelection() const
+{
+    // What is copied is the file's text: the cuts stay on screen.
+    if (pieces_.isEmpty() || !textCursor().hasSelection())
+        return QPlainTextEdit::createMimeDataFromSelection();
+    auto *data = new QMimeData;
+    data->setText(fileTextIn(selectedRange()));
+    return data;
 }
 
 void QuelboCodeEditorView::patchCachedText(int position, int removed, int added)
@@ -439,7 +556,7 @@ bool QuelboCodeEditorView::applySelectionReplacements(const QList<SelectionRepla
         const Range range = clamped(piece.range);
         cursor.setPosition(int(range.location));
         cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
-        cursor.insertText(piece.text);
+        insertPlain(cursor, piece.text);
     }
     cursor.endEditBlock();
     QList<Range> after;
@@ -460,7 +577,7 @@ void QuelboCodeEditorView::applyChange(Range range, const QString &replacement, 
         return;
     range = clamped(range);
     QTextCursor cursor = cursorAt(range.end(), range.location);
-    cursor.insertText(replacement);
+    insertPlain(cursor, replacement);
     if (selectionAfter)
         setSelectedRange(*selectionAfter);
     ensureCursorVisible();
@@ -473,7 +590,14 @@ void QuelboCodeEditorView::replaceAllText(const QString &newText)
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    cursor.insertText(newText);
+    if (pieced_) {
+        // New text is cut as a loaded one is.
+        cursor.removeSelectedText();
+        const auto cut = QuelboPieceMap::cut(newText);
+        insertShown(cursor, cut.shown, {0, cut.shown.size()}, cut.map);
+    } else {
+        insertPlain(cursor, newText);
+    }
     cursor.endEditBlock();
 }
 
@@ -509,7 +633,7 @@ bool QuelboCodeEditorView::replaceRanges(const QList<UndoEdit> &edits)
         const Range range = clamped(edits[i].range);
         cursor.setPosition(int(range.location));
         cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
-        cursor.insertText(edits[i].replacement);
+        insertPlain(cursor, edits[i].replacement);
     }
     cursor.endEditBlock();
     applySelections(after);
@@ -562,6 +686,7 @@ void QuelboCodeEditorView::showTextDocument(QTextDocument *next)
     }
     setDocument(next);
     observeDocumentChanges();
+    pieces_ = pieced_ ? readPieces(next) : QuelboPieceMap();
     textValid_ = false;
     cachedText_.clear();
     pendingChange_.reset();
@@ -643,7 +768,7 @@ void QuelboCodeEditorView::perform(const QuelboTypingAction &action, TypingRun r
         const Range range = clamped(action.change.range);
         QTextCursor cursor = cursorAt(range.end(), range.location);
         joins ? cursor.joinPreviousEditBlock() : cursor.beginEditBlock();
-        cursor.insertText(action.change.replacement);
+        insertPlain(cursor, action.change.replacement);
         cursor.endEditBlock();
         setSelectedRange(action.change.selection);
         ensureCursorVisible();
@@ -697,6 +822,7 @@ void QuelboCodeEditorView::typeText(const QString &typed)
 
 void QuelboCodeEditorView::deleteBackward()
 {
+    stepOverCuts(false);
     perform(QuelboTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()), TypingRun::deleting);
 }
 
@@ -903,7 +1029,7 @@ void QuelboCodeEditorView::insertCompletion(const QString &word, Range partial, 
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
-    cursor.insertText(word);
+    insertPlain(cursor, word);
     cursor.endEditBlock();
     completionUndoSteps_ = document()->availableUndoSteps();
     setSelectedRange(isFinal ? Range{end, 0} : Range{typedEnd, end - typedEnd});
@@ -1145,6 +1271,8 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (!isReadOnly() && key == Qt::Key_Delete && modifiers == Qt::NoModifier)
+        stepOverCuts(true);
     if (!isReadOnly() && plain) {
         switch (key) {
         case Qt::Key_Return:

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/editor/core/QuelboEditEngine.h"
 #include "apps/quelbo/editor/core/QuelboEditorLanguage.h"
+#include "apps/quelbo/editor/core/QuelboPieceMap.h"
 #include "apps/quelbo/editor/core/QuelboTypingAction.h"
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QCompleter;
+class QMimeData;
 class QStringListModel;
 class QTimer;
 
@@ -86,6 +88,23 @@ public:
     // Where text() changed since the last call: the revision it had then,
     // the one it has now, and how much of each end stayed as it was.
     QuelboDocumentTextChange takeTextChange();
+
+    // The plain mode of files with very long lines: such a line is shown
+    // cut into pieces, each a line of the shown text (see QuelboPieceMap).
+    // A cut is a line break marked as one in the document itself, so undo
+    // and redo bring cuts back as cuts; every other position keeps its
+    // meaning. Turning it on reads the cuts of the shown document.
+    void setPieced(bool pieced);
+    bool isPieced() const { return pieced_; }
+    const QuelboPieceMap &pieceMap() const { return pieces_; }
+    // Appends shown text at the end of the document, its cuts (the map's,
+    // counted from `shownOffset`) put in as cuts.
+    void appendShownText(QStringView shown, qsizetype shownOffset, const QuelboPieceMap &map);
+    // The text as the file holds it: the shown text without the cuts.
+    QString fileText() const;
+    QString fileTextIn(Range shown) const;
+    // The cuts of a document, read from its line breaks.
+    static QuelboPieceMap readPieces(const QTextDocument *document);
 
 
     static Range identifierRange(qsizetype position, QStringView text);
@@ -164,6 +183,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     struct UndoRecord {
@@ -189,6 +209,12 @@ private:
     void observeDocumentChanges();
     void patchCachedText(int position, int removed, int added);
     void noteTextChange(int position, int added);
+    void notePieceChange(int position, int removed, int added);
+    // A caret beside a cut steps over it, so Backspace and Delete take a
+    // character of the file instead of the cut alone.
+    void stepOverCuts(bool forward);
+    // Inserts a stretch of shown text at the cursor, its cuts as cuts.
+    static void insertShown(QTextCursor &cursor, QStringView shown, Range range, const QuelboPieceMap &map);
 
     mutable QString cachedText_;
     mutable bool textValid_ = false;
@@ -226,4 +252,6 @@ private:
         bool endsWithSpace = false;
     } typingRun_;
     bool performingTyping_ = false;
+    bool pieced_ = false;
+    QuelboPieceMap pieces_;
 };

@@ -85,11 +85,16 @@ void QuelboLineNumberRulerView::forEachVisibleLine(Body body) const
         const QRectF geometry = textView->blockGeometry(block);
         if (geometry.top() > bottom)
             break;
+        // A piece after a cut of the plain mode goes on the line before it:
+        // no number of its own, and the lines count the file's lines.
+        const QuelboPieceMap &pieces = textView->pieceMap();
+        if (!pieces.isEmpty() && block.position() > 0 && pieces.isCut(block.position() - 1))
+            continue;
         QRectF first = geometry;
         if (QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0)
             first.setHeight(layout->lineAt(0).height());
         first.translate(0, offsetY);
-        body(qint64(block.blockNumber()) + 1, first);
+        body(qint64(block.blockNumber()) + 1 - pieces.cutsBefore(block.position()), first);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -113,6 +114,11 @@ QString QuelboGitLogSurface::bylineText(const GitCommit &commit, const QDateTime
     return commit.author + QStringLiteral(" \u00B7 ") + relativeDate(*commit.date, now);
 }
 
+bool QuelboGitLogSurface::wantsMoreCommits(int scrollValue, int scrollMaximum, int viewportHeight)
+{
+    return scrollMaximum - scrollValue <= 2 * std::max(viewportHeight, 0);
+}
+
 QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
 {
@@ -134,6 +140,8 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
         if (self && row >= 0 && row < self->commits_.size())
             self->services().git().selectGitCommit(self->commits_[row]);
     });
+    // Older commits are asked for as the user scrolls towards the end.
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreWhenNearTheEnd(); });
     const Widths start = widths(width(), commitListWidth_);
     splitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), start.list, {smallestListWidth, start.greatestList}, false,
                                    std::min(start.greatestList, initialListWidth), {}, split_);
@@ -189,6 +197,15 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
 }
 
 void QuelboGitLogSurface::loadHistory() { services().git().loadGitHistory(); }
+
+void QuelboGitLogSurface::loadMoreWhenNearTheEnd()
+{
+    if (!isVisible() || commits_.isEmpty() || !services().git().state().gitHistoryContinues)
+        return;
+    const QScrollBar *bar = list_->verticalScrollBar();
+    if (wantsMoreCommits(bar->value(), bar->maximum(), list_->viewport()->height()))
+        services().git().loadMoreGitHistory();
+}
 
 void QuelboGitLogSurface::showEvent(QShowEvent *event)
 {
@@ -253,6 +270,8 @@ void QuelboGitLogSurface::refresh()
     list_->viewport()->update();
     splitter_->setColors(ink());
     placeColumns();
+    // A list whose end is already in view (or near it) goes on at once.
+    loadMoreWhenNearTheEnd();
     if (!state.selectedGitCommit) {
         detail_->setCurrentWidget(noSelection_);
         return;

@@ -49,6 +49,9 @@ public:
     static QString relativeDate(const QDateTime &date, const QDateTime &now);
     // The second line of a row: the author, and the age when the date is known.
     static QString bylineText(const GitCommit &commit, const QDateTime &now);
+    // Whether the list is scrolled near enough to its end (within two
+    // screens of it) that the next page of older commits is wanted.
+    static bool wantsMoreCommits(int scrollValue, int scrollMaximum, int viewportHeight);
 
     explicit QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
@@ -67,6 +70,7 @@ protected:
 
 private:
     void loadHistory();
+    void loadMoreWhenNearTheEnd();
     void placeColumns();
     void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered);
     void showEmptyState();

@@ -5,10 +5,9 @@
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include <QFontMetricsF>
@@ -48,59 +47,16 @@ protected:
 };
 
 // One saved version in the list: its save time over the start of its hash,
-// the whole row pressable, tinted while it is the selected one.
-class SnapshotRow : public QuelboChromeButton {
-public:
-    SnapshotRow(const QuelboLocalHistorySnapshot &snapshot, bool selected, const QuelboChromeColors &ink, std::function<void()> press,
-                QWidget *parent)
-        : QuelboChromeButton(ink, std::move(press), parent)
-        , time_(QuelboLocalHistoryView::savedAtText(snapshot.savedAt))
-        , hash_(snapshot.contentHash.left(10))
-        , selected_(selected)
-    {
-        setObjectName(QStringLiteral("snapshot-") + snapshot.contentHash);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(time_);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(7 + qCeil(QFontMetricsF(timeFont()).height()) + 3 + qCeil(QFontMetricsF(hashFont()).height()) + 7);
-    }
+// tinted while it is the selected one or under the pointer.
+QFont timeFont() { return QuelboChromePainting::font(11, QFont::Medium); }
+QFont hashFont() { return QuelboChromePainting::font(10, QFont::Normal, true); }
+constexpr int rowSpacing = 2;
+constexpr int listInset = 6;
 
-    bool selected() const { return selected_; }
-    QString timeText() const { return time_; }
-    QString hashText() const { return hash_; }
-    QSize sizeHint() const override { return {listIdeal - 12, height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QuelboChromeColors &c = ink();
-        if (selected_)
-            QuelboChromePainting::fillRounded(painter, rect(), 6, QuelboChromeColors::withOpacity(c.palette.gold, 0.14));
-        else if (hovering())
-            QuelboChromePainting::fillRounded(painter, rect(), 6, c.hoverFill());
-        const QRectF inner = QRectF(rect()).adjusted(9, 7, -9, -7);
-        const QFontMetricsF timeMetrics(timeFont());
-        painter.setFont(timeFont());
-        painter.setPen(c.primaryText());
-        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         timeMetrics.elidedText(time_, Qt::ElideRight, inner.width()));
-        painter.setFont(hashFont());
-        painter.setPen(c.secondaryText());
-        painter.drawText(QRectF(inner.left(), inner.top() + timeMetrics.height() + 3, inner.width(), QFontMetricsF(hashFont()).height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, hash_);
-    }
-
-private:
-    static QFont timeFont() { return QuelboChromePainting::font(11, QFont::Medium); }
-    static QFont hashFont() { return QuelboChromePainting::font(10, QFont::Normal, true); }
-
-    QString time_;
-    QString hash_;
-    bool selected_;
-};
+int snapshotRowHeight()
+{
+    return 7 + qCeil(QFontMetricsF(timeFont()).height()) + 3 + qCeil(QFontMetricsF(hashFont()).height()) + 7;
+}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -208,7 +164,7 @@ void QuelboLocalHistoryView::setColors(const QuelboChromeColors &ink)
     rebuildHeader();
     delete body_;
     split_ = nullptr;
-    rowsHolder_ = nullptr;
+    list_ = nullptr;
     comparison_ = nullptr;
     rebuildBody();
     update();
@@ -253,7 +209,7 @@ void QuelboLocalHistoryView::rebuildBody()
     }
     delete body_;
     split_ = nullptr;
-    rowsHolder_ = nullptr;
+    list_ = nullptr;
     comparison_ = nullptr;
     QWidget *made = nullptr;
     using State = QuelboLocalHistoryState;
@@ -279,17 +235,27 @@ void QuelboLocalHistoryView::rebuildBody()
         splitPalette.setColor(QPalette::Window, ink_.dividerLine());
         split_->setPalette(splitPalette);
 
-        rowsHolder_ = new QWidget;
-        rowsHolder_->setObjectName(QStringLiteral("snapshotList"));
-        auto *rows = new QVBoxLayout(rowsHolder_);
-        rows->setContentsMargins(6, 6, 6, 6);
-        rows->setSpacing(2);
-        auto *list = new QuelboThemedScrollView(Qt::Vertical, rowsHolder_, split_);
-        // The scroll area fills what it holds with the window colour; the rows lie on the canvas.
-        rowsHolder_->setAutoFillBackground(false);
-        list->setMinimumWidth(listMinimum);
-        list->setMaximumWidth(listMaximum);
-        split_->addWidget(list);
+        // Only the rows in view are laid out and painted, however many versions the store keeps.
+        list_ = new QuelboPanelListView(snapshotRowHeight() + rowSpacing,
+                                        [this](QPainter &painter, const QRect &rect, int row, bool hovered) {
+                                            paintRow(painter, rect, row, hovered);
+                                        },
+                                        split_);
+        list_->setObjectName(QStringLiteral("snapshotList"));
+        list_->setVerticalPadding(listInset);
+        list_->setAccessibleTexts([this](int row) {
+            const auto snapshot = snapshotAt(row);
+            return snapshot ? savedAtText(snapshot->savedAt) : QString();
+        });
+        list_->viewport()->setCursor(Qt::PointingHandCursor);
+        connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {
+            const auto snapshot = snapshotAt(row);
+            if (snapshot && actions_.selectSnapshot)
+                actions_.selectSnapshot(snapshot->contentHash);
+        });
+        list_->setMinimumWidth(listMinimum);
+        list_->setMaximumWidth(listMaximum);
+        split_->addWidget(list_);
 
         comparison_ = new QuelboGitWorkingTreeDiffView(QuelboGitWorkingTreeDiffState::hidden(), ink_, [] {},
                                                        {QStringLiteral("Local History"), QStringLiteral("Saved Version"),
@@ -309,26 +275,44 @@ void QuelboLocalHistoryView::rebuildBody()
         column_->insertWidget(column_->count() - 1, made, 1);
 }
 
+std::optional<QuelboLocalHistorySnapshot> QuelboLocalHistoryView::snapshotAt(int row) const
+{
+    const auto *listing = state_.as<QuelboLocalHistoryListing>();
+    if (!listing || row < 0 || row >= listing->snapshots.size())
+        return std::nullopt;
+    return listing->snapshots[row];
+}
+
+void QuelboLocalHistoryView::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered)
+{
+    const auto snapshot = snapshotAt(row);
+    if (!snapshot)
+        return;
+    const auto *listing = state_.as<QuelboLocalHistoryListing>();
+    const bool selected = listing->selectedID && *listing->selectedID == snapshot->contentHash;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect).adjusted(listInset, 0, -listInset, -rowSpacing);
+    if (selected)
+        QuelboChromePainting::fillRounded(painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
+    else if (hovered)
+        QuelboChromePainting::fillRounded(painter, shape, 6, ink_.hoverFill());
+    const QRectF inner = shape.adjusted(9, 7, -9, -7);
+    const QFontMetricsF timeMetrics(timeFont());
+    painter.setFont(timeFont());
+    painter.setPen(ink_.primaryText());
+    painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     timeMetrics.elidedText(savedAtText(snapshot->savedAt), Qt::ElideRight, inner.width()));
+    painter.setFont(hashFont());
+    painter.setPen(ink_.secondaryText());
+    painter.drawText(QRectF(inner.left(), inner.top() + timeMetrics.height() + 3, inner.width(), QFontMetricsF(hashFont()).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, snapshot->contentHash.left(10));
+}
+
 void QuelboLocalHistoryView::rebuildRows()
 {
     const auto &listing = *state_.as<QuelboLocalHistoryListing>();
-    auto *rows = static_cast<QVBoxLayout *>(rowsHolder_->layout());
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (const auto &snapshot : listing.snapshots) {
-        const QString hash = snapshot.contentHash;
-        const bool selected = listing.selectedID && *listing.selectedID == hash;
-        rows->addWidget(new SnapshotRow(snapshot, selected, ink_, [this, hash] {
-            if (actions_.selectSnapshot)
-                actions_.selectSnapshot(hash);
-        }, rowsHolder_));
-    }
-    rows->addStretch(1);
+    list_->setRowCount(listing.snapshots.size());
+    list_->viewport()->update();
     // The comparison shows only once it is ready; until then the list stands alone.
     comparison_->setVisible(listing.diff.has_value());
     comparison_->setState(listing.diff ? QuelboGitWorkingTreeDiffState::loaded(*listing.diff) : QuelboGitWorkingTreeDiffState::hidden());

@@ -12,14 +12,17 @@ class QSplitter;
 class QVBoxLayout;
 class QuelboElidedLabel;
 class QuelboGitWorkingTreeDiffView;
+class QuelboPanelListView;
 class QuelboToolIcon;
 class QuelboWindowIconButton;
 class QLabel;
+class QPainter;
 class QPushButton;
 
-// Draws a file's local-history pane: its saved versions newest first, the
-// selected one compared with the file's current text beside the list, or a
-// status while the list loads, when there is none, or after a failure. It
+// Draws a file's local-history pane: its saved versions newest first (a
+// painted list that lays out only the rows in view), the selected one
+// compared with the file's current text beside the list, or a status while
+// the list loads, when there is none, or after a failure. It
 // keeps nothing of its own and reads no files: pressing a version, restoring
 // it and closing the pane are its host's actions.
 class QuelboLocalHistoryView : public QWidget {
@@ -47,6 +50,9 @@ public:
     static std::optional<QString> restorableSnapshot(const QuelboLocalHistoryState &state);
 
     QuelboGitWorkingTreeDiffView *comparison() const { return comparison_; }
+    // The list of versions (none unless some are listed) and the version a row of it draws.
+    QuelboPanelListView *snapshotList() const { return list_; }
+    std::optional<QuelboLocalHistorySnapshot> snapshotAt(int row) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,6 +61,7 @@ private:
     void rebuildHeader();
     void rebuildBody();
     void rebuildRows();
+    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered);
 
     QuelboLocalHistoryState state_;
     QuelboChromeColors ink_;
@@ -69,6 +76,6 @@ private:
     QuelboWindowIconButton *closeButton_;
     QPointer<QWidget> body_;
     QSplitter *split_ = nullptr;
-    QWidget *rowsHolder_ = nullptr;
+    QuelboPanelListView *list_ = nullptr;
     QuelboGitWorkingTreeDiffView *comparison_ = nullptr;
 };

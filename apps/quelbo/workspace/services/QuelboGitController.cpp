@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using QuelboServicesRules::lastPathComponent;
 using QuelboServicesRules::trimmedOrFallback;
 
@@ -45,7 +47,10 @@ void QuelboGitController::reloadGitStatus(std::function<void()> finished)
     workingTree_.loadStatus([this, finished](QuelboGitWorkingTreeController::StatusLoad load) {
         switch (load) {
         case QuelboGitWorkingTreeController::StatusLoad::notARepository:
+            ++historyGeneration_;
+            historyLoading_ = false;
             state_.gitCommits.clear();
+            state_.gitHistoryContinues = false;
             state_.gitBranches.clear();
             publish();
             break;
@@ -459,11 +464,34 @@ void QuelboGitController::initializeGitRepository()
 
 // ---- History ---------------------------------------------------------------------------------
 
+qint64 QuelboGitController::nextGitHistoryLimit(qint64 loaded)
+{
+    return loaded + std::max(gitHistoryPageSize, loaded);
+}
+
 void QuelboGitController::loadGitHistory()
 {
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, 100); },
-            [this](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
+    requestGitHistory(std::max<qint64>(gitHistoryPageSize, state_.gitCommits.size()));
+}
+
+void QuelboGitController::loadMoreGitHistory()
+{
+    if (historyLoading_ || !state_.gitHistoryContinues)
+        return;
+    requestGitHistory(nextGitHistoryLimit(state_.gitCommits.size()));
+}
+
+void QuelboGitController::requestGitHistory(qint64 limit)
+{
+    const quint64 generation = ++historyGeneration_;
+    historyLoading_ = true;
+    request([project = projectURL(), limit](QuelboHelperClient &helper) { return helper.git().history(project, limit); },
+            [this, generation, limit](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
+                if (generation != historyGeneration_)
+                    return; // a newer request answers for the list
+                historyLoading_ = false;
                 state_.gitCommits = commits ? *commits : QList<GitCommit>();
+                state_.gitHistoryContinues = commits && commits->size() >= limit;
                 if (!commits && workingTree_.state().gitChanges.isEmpty())
                     model_.gitModel().setStatusLine(describe(commits.error()));
                 publish();

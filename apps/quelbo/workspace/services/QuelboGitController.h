@@ -31,6 +31,8 @@ public:
     struct State {
         QList<GitBranch> gitBranches;
         QList<GitCommit> gitCommits;
+        // The last history answer filled what was asked: older commits may follow.
+        bool gitHistoryContinues = false;
         std::optional<GitCommit> selectedGitCommit;
         QString selectedGitCommitDiff;
         bool gitBranchCreationPresented = false;
@@ -48,7 +50,17 @@ public:
     // calls `finished` once, however the load ends.
     void reloadGitStatus(std::function<void()> finished);
     void refreshGitBranches();
+    // Reloads the history from the newest commit, as many commits as are
+    // listed now (at least a first page), so a reload keeps the list's length.
     void loadGitHistory();
+    // Asks for the next page of older commits when there may be some and no
+    // page is on its way. The Helper answers from the newest commit on, so a
+    // page is asked as the loaded commits plus as many again (at least a
+    // first page's worth): reaching the end of a long history takes a few
+    // requests, not one per hundred commits.
+    void loadMoreGitHistory();
+    static constexpr qint64 gitHistoryPageSize = 100;
+    static qint64 nextGitHistoryLimit(qint64 loaded);
     void selectGitCommit(const GitCommit &commit);
 
     // ---- Operations -----------------------------------------------------------------------
@@ -98,9 +110,13 @@ private:
     // Refuses (true) with the save sentence when the selected document has unsaved edits.
     bool refusedForUnsavedDocument();
     void readGitHeadAndRemote();
+    void requestGitHistory(qint64 limit);
     // Makes the file's text on disk its saved baseline (with its date) and returns it.
     QString takeDiskTextAsSaved(const QUrl &fileURL);
 
     QuelboGitWorkingTreeController &workingTree_;
     State state_;
+    // Only the newest history request's answer is kept.
+    quint64 historyGeneration_ = 0;
+    bool historyLoading_ = false;
 };

@@ -404,8 +404,8 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
 
 // The 5.7 MB one-line JSON file opens, and the caret beside its first
 // bracket, without the window freezing (bracket matching once walked the
-// line for minutes). The one layout of the line still takes a second or more
-// on a busy machine; the benchmark shows it, this bound only catches a freeze.
+// line for minutes). The benchmark shows the window's widest gap beside the
+// plain text widget; this bound only catches a freeze.
 TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindow)
 {
     const QByteArray json = oneLineJson(5'700'000);
@@ -419,7 +419,7 @@ TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindo
     view().viewport()->repaint();
     QTest::qWait(200);
     EXPECT_LT(probe.widestGapMs(), 20000);
-    EXPECT_EQ(view().textLength(), json.size());
+    EXPECT_TRUE(coordinator().text().toUtf8() == json) << "the file's text, whatever the view shows";
     EXPECT_TRUE(model->documentsModel().isPlainDocument(url(QStringLiteral("data.json")))) << "shown with the plain-mode notice";
     EXPECT_FALSE(view().isReadOnly()) << "the plain mode stays editable";
 }

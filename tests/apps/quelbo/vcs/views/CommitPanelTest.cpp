@@ -1,9 +1,11 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
+#include "tests/apps/quelbo/workspace/model/FakeEditorCoordinators.h"
 
 #include "apps/quelbo/vcs/views/QuelboCommitChangeRow.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboConflictBanner.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
@@ -69,6 +71,26 @@ protected:
     {
         QFile f(file(relative));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A merge of "feature" into "main" stopped on app.py and lib.py, both
+    // changed on each side; the services are open once they list both.
+    void makeMergeConflict()
+    {
+        makeRepository({{QStringLiteral("app.py"), "value = 1\n"}, {QStringLiteral("lib.py"), "name = 'a'\n"}});
+        git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
+        write(QStringLiteral("app.py"), "value = 2\n");
+        write(QStringLiteral("lib.py"), "name = 'feature'\n");
+        git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("feature")});
+        git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        write(QStringLiteral("app.py"), "value = 3\n");
+        write(QStringLiteral("lib.py"), "name = 'main'\n");
+        git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main")});
+        int code = 0;
+        git({QStringLiteral("merge"), QStringLiteral("feature")}, &code);
+        ASSERT_NE(code, 0); // stopped on the conflicts
+
+        openServices(true);
+        ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths.size() == 2; }));
     }
 
     std::unique_ptr<QuelboCommitPanel> panel;
@@ -246,21 +268,7 @@ TEST_F(CommitPanelTest, DiscardAsksFirstAndACancelledAlertDiscardsNothing)
 
 TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRestoresTheTree)
 {
-    makeRepository({{QStringLiteral("app.py"), "value = 1\n"}, {QStringLiteral("lib.py"), "name = 'a'\n"}});
-    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
-    write(QStringLiteral("app.py"), "value = 2\n");
-    write(QStringLiteral("lib.py"), "name = 'feature'\n");
-    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("feature")});
-    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
-    write(QStringLiteral("app.py"), "value = 3\n");
-    write(QStringLiteral("lib.py"), "name = 'main'\n");
-    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main")});
-    int code = 0;
-    git({QStringLiteral("merge"), QStringLiteral("feature")}, &code);
-    ASSERT_NE(code, 0); // stopped on the conflicts
-
-    openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths.size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
     auto &p = openPanel();
     QuelboConflictBanner *banner = p.conflictBanner();
     banner->refreshNow();
@@ -299,6 +307,63 @@ TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRe
     EXPECT_TRUE(git({QStringLiteral("status"), QStringLiteral("--porcelain")}).trimmed().isEmpty());
     EXPECT_EQ(read(QStringLiteral("app.py")), QByteArray("value = 3\n"));
     EXPECT_EQ(read(QStringLiteral("lib.py")), QByteArray("name = 'main'\n"));
+}
+
+TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFurtherDown)
+{
+    ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
+    FakeWebCoordinator editor;
+    model->editorBridge().attach(&editor);
+    // The file is already open, the editor somewhere further down.
+    model->documentsModel().openFile(QUrl::fromLocalFile(file(QStringLiteral("app.py"))), 40);
+    ASSERT_TRUE(spinUntil([&] { return editor.calls.contains(QStringLiteral("reveal app.py:40:1")); }));
+    editor.calls.clear();
+
+    auto &p = openPanel();
+    QuelboConflictBanner *banner = p.conflictBanner();
+    banner->refreshNow();
+    ASSERT_EQ(banner->pathButtons().size(), 2);
+    QTest::mouseClick(banner->pathButtons().first(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
+    EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file(QStringLiteral("app.py")));
+
+    // The second path opens in its turn, at its first line too.
+    editor.calls.clear();
+    QTest::mouseClick(banner->pathButtons().last(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
+    EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal lib.py:1:1")});
+    model->editorBridge().detach(&editor);
+}
+
+TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBeforeStagingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
+    FakeWebCoordinator editor;
+    model->editorBridge().attach(&editor);
+    auto &p = openPanel();
+    QuelboConflictBanner *banner = p.conflictBanner();
+    banner->refreshNow();
+    QTest::mouseClick(banner->pathButtons().first(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    ASSERT_TRUE(read(QStringLiteral("app.py")).contains("<<<<<<<"));
+
+    // The user resolves the conflict in the editor and does not save.
+    editor.content = QStringLiteral("value = 23\n");
+    model->documentsModel().setSelectedDocumentDirty(true);
+    ASSERT_TRUE(settled());
+    banner->refreshNow();
+    ASSERT_TRUE(banner->resolveButtons().first()->isEnabled());
+    QTest::mouseClick(banner->resolveButtons().first(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths == QStringList{QStringLiteral("lib.py")}; }))
+        << model->git().gitStatus.toStdString();
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(read(QStringLiteral("app.py")), QByteArray("value = 23\n"));
+    EXPECT_FALSE(model->documents().isDirty);
+    // What was staged is the typed resolution, not the conflict markers.
+    EXPECT_EQ(git({QStringLiteral("show"), QStringLiteral(":app.py")}), QStringLiteral("value = 23\n"));
+    model->editorBridge().detach(&editor);
 }
 
 } // namespace

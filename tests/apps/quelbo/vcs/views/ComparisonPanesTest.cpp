@@ -11,7 +11,7 @@
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
@@ -57,18 +57,26 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return read(name) == text.toUtf8() && !model->documentsModel().isSaving(); }));
     }
 
-    static QStringList snapshotRows(const QWidget &pane)
+    // The versions the history list shows, top to bottom.
+    static QStringList snapshotRows(const QuelboLocalHistoryPane &pane)
     {
-        QList<QuelboChromeButton *> rows;
-        for (auto *button : pane.findChildren<QuelboChromeButton *>()) {
-            if (button->objectName().startsWith(QLatin1String("snapshot-")) && button->isVisible())
-                rows << button;
+        QStringList ids;
+        QuelboPanelListView *list = pane.view()->snapshotList();
+        if (!list || !list->isVisible())
+            return ids;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (const auto snapshot = pane.view()->snapshotAt(row); snapshot && list->rowRect(row).intersects(list->viewport()->rect()))
+                ids << snapshot->contentHash;
         }
-        std::sort(rows.begin(), rows.end(), [](auto *a, auto *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
-        QStringList names;
-        for (auto *row : rows)
-            names << row->objectName().mid(9);
-        return names;
+        return ids;
+    }
+
+    static void clickSnapshot(const QuelboLocalHistoryPane &pane, const QString &id)
+    {
+        QuelboPanelListView *list = pane.view()->snapshotList();
+        const int row = snapshotRows(pane).indexOf(id);
+        ASSERT_GE(row, 0) << id.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
     }
 };
 
@@ -143,7 +151,7 @@ TEST_F(ComparisonPanesTest, ThreeSavesListNewestFirstAndRestoringTheOldestWrites
 
     // The oldest, compared with the editor's text.
     const QString oldest = listed.last();
-    QTest::mouseClick(pane->findChild<QuelboChromeButton *>(QStringLiteral("snapshot-") + oldest), Qt::LeftButton);
+    clickSnapshot(*pane, oldest);
     ASSERT_TRUE(spinUntil([&] {
         const auto *diff = pane->view()->comparison()->state().as<QuelboGitWorkingTreeDiff>();
         return listing() && listing()->selectedID == oldest && diff && diff->rows.first().originalText == u"first = 1";

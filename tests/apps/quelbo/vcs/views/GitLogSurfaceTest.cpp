@@ -8,6 +8,9 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -65,6 +68,32 @@ TEST(GitLogSurfaceLayoutTest, TheBylineGivesTheAuthorAndTheAge)
     EXPECT_EQ(QuelboGitLogSurface::bylineText(commit, now), QStringLiteral("Dev \u00B7 2 hours ago"));
 }
 
+TEST(GitLogSurfaceLayoutTest, OlderCommitsAreWantedWithinTwoScreensOfTheEnd)
+{
+    const struct {
+        int value, maximum, viewport;
+        bool wanted;
+    } cases[] = {
+        {0, 0, 300, true},      // everything fits: the end is in view
+        {0, 4000, 300, false},  // at the top of a long list
+        {3400, 4000, 300, true}, // exactly two screens before the end
+        {3399, 4000, 300, false},
+        {4000, 4000, 300, true},
+        {0, 500, 0, false},     // not laid out yet
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboGitLogSurface::wantsMoreCommits(c.value, c.maximum, c.viewport), c.wanted) << c.value << " of " << c.maximum;
+}
+
+TEST(GitLogSurfaceLayoutTest, EachFurtherPageAsksForTheLoadedCommitsAndAsManyAgain)
+{
+    const struct {
+        qint64 loaded, limit;
+    } cases[] = {{0, 100}, {60, 160}, {100, 200}, {200, 400}, {6400, 12800}};
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboGitController::nextGitHistoryLimit(c.loaded), c.limit) << c.loaded;
+}
+
 class GitLogSurfaceTest : public ServicesTest {
 protected:
     void TearDown() override
@@ -72,6 +101,36 @@ protected:
         surface.reset();
         ServicesTest::TearDown();
     }
+
+    // A repository whose history is `count` commits, "Step 1" the oldest,
+    // written in one go by git fast-import.
+    void makeHistory(int count)
+    {
+        git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        QByteArray stream;
+        for (int k = 1; k <= count; ++k) {
+            const QByteArray message = "Step " + QByteArray::number(k) + '\n';
+            const QByteArray content = "value = " + QByteArray::number(k) + '\n';
+            stream += "commit refs/heads/main\ncommitter Dev <dev@example.com> " + QByteArray::number(1'700'000'000 + k * 60) + " +0000\n";
+            stream += "data " + QByteArray::number(message.size()) + '\n' + message;
+            stream += "M 100644 inline app.py\ndata " + QByteArray::number(content.size()) + '\n' + content + '\n';
+        }
+        QProcess importer;
+        importer.setWorkingDirectory(projectPath);
+        importer.start(QStringLiteral("git"), {QStringLiteral("fast-import"), QStringLiteral("--quiet")});
+        ASSERT_TRUE(importer.waitForStarted());
+        importer.write(stream);
+        importer.closeWriteChannel();
+        ASSERT_TRUE(importer.waitForFinished(60000));
+        ASSERT_EQ(importer.exitCode(), 0) << importer.readAllStandardError().toStdString();
+        git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
+    }
+
+    QString rowSubject(int row) const
+    {
+        return surface->commitList()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    }
+
     std::unique_ptr<QuelboGitLogSurface> surface;
 };
 
@@ -122,6 +181,51 @@ TEST_F(GitLogSurfaceTest, AFolderWithoutRepositoryIsOfferedOne)
     ASSERT_TRUE(spinUntil([&] { return !model->git().gitOperationInProgress && model->git().gitStatus != u"Not a Git repository"; }));
     surface->refreshNow();
     EXPECT_TRUE(surface->emptyState()->messageLabel()->text().startsWith(QStringLiteral("No commits on ")));
+}
+
+TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstCommit)
+{
+    ASSERT_NO_FATAL_FAILURE(makeHistory(450));
+    openServices(true);
+    auto &gitController = model.session->services().git();
+    surface = std::make_unique<QuelboGitLogSurface>(*model.session);
+    surface->resize(1007, 300);
+    surface->show();
+    QuelboPanelListView *list = surface->commitList();
+    // The first page at once, and nothing more while its top is in view.
+    ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 100; }));
+    QTest::qWait(200);
+    EXPECT_EQ(list->rowCount(), 100);
+    EXPECT_TRUE(gitController.state().gitHistoryContinues);
+    EXPECT_EQ(rowSubject(0), QStringLiteral("Step 450"));
+
+    // Near the end of the first page the next arrives, and the list stays
+    // where the user scrolled it.
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 200; }));
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(rowSubject(199), QStringLiteral("Step 251"));
+
+    // On to the first commit; there the loading stops.
+    ASSERT_TRUE(spinUntil([&] {
+        bar->setValue(bar->maximum());
+        return list->rowCount() == 450;
+    }));
+    EXPECT_EQ(rowSubject(449), QStringLiteral("Step 1"));
+    ASSERT_TRUE(spinUntil([&] { return !gitController.state().gitHistoryContinues; }));
+    QStringList subjects;
+    for (int row = 0; row < list->rowCount(); ++row)
+        subjects << rowSubject(row);
+    EXPECT_EQ(subjects.removeDuplicates(), 0);
+
+    // Coming into view again reloads the history at the length it had.
+    surface->hide();
+    QSignalSpy answers(&gitController, &QuelboGitController::changed);
+    surface->show();
+    ASSERT_TRUE(spinUntil([&] { return answers.count() > 0 && !gitController.state().gitHistoryContinues; }));
+    EXPECT_EQ(list->rowCount(), 450);
 }
 
 } // namespace

@@ -6,11 +6,12 @@
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -66,16 +67,34 @@ std::unique_ptr<Host> show(const QuelboLocalHistoryState &state)
     return host;
 }
 
-// The snapshot rows, top to bottom.
-QList<QuelboChromeButton *> rows(const QWidget &view)
+// A snapshot row as the list shows it.
+struct Row {
+    QString id;             // the content hash of the version it draws
+    QString accessibleName; // what it reads as
+    QPoint centre;          // in the list's viewport
+};
+
+// The snapshot rows in view, top to bottom.
+QList<Row> rows(const QuelboLocalHistoryView &view)
 {
-    QList<QuelboChromeButton *> found;
-    for (auto *button : view.findChildren<QuelboChromeButton *>()) {
-        if (button->objectName().startsWith(QLatin1String("snapshot-")) && button->isVisible())
-            found << button;
+    QList<Row> found;
+    QuelboPanelListView *list = view.snapshotList();
+    if (!list || !list->isVisible())
+        return found;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QRect rect = list->rowRect(row);
+        if (!rect.intersects(list->viewport()->rect()))
+            continue;
+        const auto snapshot = view.snapshotAt(row);
+        found << Row{snapshot ? snapshot->contentHash : QString(),
+                     list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString(), rect.center()};
     }
-    std::sort(found.begin(), found.end(), [](auto *a, auto *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
     return found;
+}
+
+void click(const QuelboLocalHistoryView &view, const Row &row)
+{
+    QTest::mouseClick(view.snapshotList()->viewport(), Qt::LeftButton, {}, row.centre);
 }
 
 QPushButton *restoreButton(const QWidget &view)
@@ -145,12 +164,12 @@ TEST(LocalHistoryViewTest, RowsListNewestFirstAndPressingOneSelectsItEvenWhenSel
     QuelboLocalHistoryView &view = *host->view;
     auto shown = rows(view);
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[0]->objectName(), QStringLiteral("snapshot-cccccccccccc3333"));
-    EXPECT_EQ(shown[2]->objectName(), QStringLiteral("snapshot-aaaaaaaaaaaa1111"));
+    EXPECT_EQ(shown[0].id, QStringLiteral("cccccccccccc3333"));
+    EXPECT_EQ(shown[2].id, QStringLiteral("aaaaaaaaaaaa1111"));
     // Two versions of the same second read alike but for their hash.
-    EXPECT_EQ(shown[1]->accessibleName(), shown[2]->accessibleName());
-    EXPECT_NE(shown[0]->accessibleName(), shown[1]->accessibleName());
-    EXPECT_TRUE(shown[0]->accessibleName().contains(QStringLiteral("10:20:50")));
+    EXPECT_EQ(shown[1].accessibleName, shown[2].accessibleName);
+    EXPECT_NE(shown[0].accessibleName, shown[1].accessibleName);
+    EXPECT_TRUE(shown[0].accessibleName.contains(QStringLiteral("10:20:50")));
     auto *comparison = view.findChild<QuelboGitWorkingTreeDiffView *>();
     ASSERT_TRUE(comparison);
     EXPECT_FALSE(comparison->isVisible());
@@ -162,8 +181,8 @@ TEST(LocalHistoryViewTest, RowsListNewestFirstAndPressingOneSelectsItEvenWhenSel
     EXPECT_GE(list->width(), 180 - 1);
     EXPECT_LE(list->width(), 280);
 
-    QTest::mouseClick(shown[0], Qt::LeftButton);
-    QTest::mouseClick(shown[2], Qt::LeftButton);
+    click(view, shown[0]);
+    click(view, shown[2]);
     EXPECT_EQ(host->selected, (QStringList{QStringLiteral("cccccccccccc3333"), QStringLiteral("aaaaaaaaaaaa1111")}));
 
     // The comparison arrives: it shows under the saved version's titles,
@@ -178,6 +197,27 @@ TEST(LocalHistoryViewTest, RowsListNewestFirstAndPressingOneSelectsItEvenWhenSel
     ASSERT_TRUE(restoreButton(view)->isEnabled());
     QTest::mouseClick(restoreButton(view), Qt::LeftButton);
     EXPECT_EQ(host->restored, QStringList{QStringLiteral("cccccccccccc3333")});
+}
+
+TEST(LocalHistoryViewTest, AThousandVersionsBuildNoMoreWidgetsThanThreeAndTheOldestCanBePressed)
+{
+    auto few = show(QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), false)));
+    QuelboLocalHistoryListing many = listing(QStringLiteral("cccccccccccc3333"), false);
+    many.snapshots.clear();
+    for (int k = 1000; k > 0; --k)
+        many.snapshots << snapshot(QStringLiteral("%1").arg(k, 16, 10, QLatin1Char('0')).toLatin1().constData(), k);
+    auto host = show(QuelboLocalHistoryState::loaded(many));
+    EXPECT_EQ(host->view->findChildren<QWidget *>().size(), few->view->findChildren<QWidget *>().size());
+
+    QuelboPanelListView *list = host->view->snapshotList();
+    ASSERT_EQ(list->rowCount(), 1000);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const auto shown = rows(*host->view);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().id, QStringLiteral("0000000000000001"));
+    click(*host->view, shown.last());
+    EXPECT_EQ(host->selected, QStringList{QStringLiteral("0000000000000001")});
 }
 
 TEST(LocalHistoryViewTest, OnlyASelectedVersionWhoseTextWasReadCanBeRestored)

@@ -1,0 +1,146 @@
+#include "QuelboAssistantTranscriptRow.h"
+
+#include "QuelboAssistantChatContent.h"
+#include "QuelboAssistantMarkdownView.h"
+
+#include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int padding = 7;
+constexpr qreal cornerRadius = 5;
+const QColor copiedGreen(74, 222, 128);
+
+void setTextColour(QLabel *label, const QColor &colour, const QuelboChromeColors &ink)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.palette.blue, 0.45));
+    palette.setColor(QPalette::HighlightedText, ink.primaryText());
+    label->setPalette(palette);
+}
+
+} // namespace
+
+QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeColors &ink, std::function<void()> copy, QWidget *parent)
+    : QWidget(parent)
+    , ink_(ink)
+{
+    setObjectName(QStringLiteral("transcriptRow"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(padding, padding, padding, padding);
+    column_->setSpacing(3);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    roleLabel_ = new QLabel(this);
+    roleLabel_->setObjectName(QStringLiteral("roleLabel"));
+    roleLabel_->setFont(QuelboChromePainting::font(9.5, QFont::DemiBold));
+    header->addWidget(roleLabel_);
+    stoppedTag_ = new QLabel(QStringLiteral("Stopped"), this);
+    stoppedTag_->setObjectName(QStringLiteral("stoppedTag"));
+    stoppedTag_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    stoppedTag_->setToolTip(QStringLiteral("Generation was stopped; the answer may be incomplete"));
+    stoppedTag_->hide();
+    header->addWidget(stoppedTag_);
+    header->addStretch(1);
+    copyButton_ = new QuelboWindowIconButton(QuelboIcon("doc.on.doc"), QSize(16, 16), 9.5, ink_, std::move(copy), this);
+    copyButton_->setObjectName(QStringLiteral("copyResponse"));
+    copyButton_->hide();
+    header->addWidget(copyButton_);
+    // The header keeps one height whether or not the copy button shows.
+    roleLabel_->setMinimumHeight(16);
+    column_->addLayout(header);
+    applyColors();
+}
+
+void QuelboAssistantTranscriptRow::setContent(const Content &content)
+{
+    if (shown_ && content == content_)
+        return;
+    const bool firstShowing = !shown_;
+    shown_ = true;
+    const Content old = content_;
+    content_ = content;
+    using namespace QuelboAssistantChatContent;
+    if (firstShowing || old.role != content.role) {
+        roleLabel_->setText(QuelboAssistantChatContent::roleLabel(content.role));
+        update();
+    }
+    stoppedTag_->setVisible(content.wasStopped);
+    copyButton_->setVisible(offersCopy(content.role, content.text));
+    copyButton_->setSymbol(content.copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
+    copyButton_->setColour(content.copied ? copiedGreen : ink_.tertiaryText());
+    copyButton_->setHelp(content.copied ? QStringLiteral("Response copied") : QStringLiteral("Copy response"));
+
+    const Body body = rowBody(content.role, content.text, content.wasStopped, content.isBeingGenerated, content.hasPendingEdits);
+    if (body.markdown) {
+        if (plain_) {
+            delete plain_;
+            plain_ = nullptr;
+        }
+        if (!markdown_) {
+            markdown_ = new QuelboAssistantMarkdownView(body.text, ink_, this);
+            column_->addWidget(markdown_);
+        } else {
+            markdown_->setMarkdown(body.text);
+        }
+        return;
+    }
+    if (markdown_) {
+        delete markdown_;
+        markdown_ = nullptr;
+    }
+    if (!plain_) {
+        plain_ = new QLabel(this);
+        plain_->setObjectName(QStringLiteral("plainBody"));
+        plain_->setTextFormat(Qt::PlainText);
+        plain_->setWordWrap(true);
+        plain_->setFont(QuelboChromePainting::font(11));
+        plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColour(plain_, ink_.primaryText(), ink_);
+        column_->addWidget(plain_);
+    }
+    plain_->setText(body.text);
+}
+
+void QuelboAssistantTranscriptRow::setColors(const QuelboChromeColors &ink)
+{
+    if (ink == ink_)
+        return;
+    ink_ = ink;
+    applyColors();
+    copyButton_->setColors(ink_);
+    if (markdown_)
+        markdown_->setColors(ink_);
+    if (plain_)
+        setTextColour(plain_, ink_.primaryText(), ink_);
+    const Content content = content_;
+    shown_ = false;
+    setContent(content);
+    update();
+}
+
+void QuelboAssistantTranscriptRow::applyColors()
+{
+    setTextColour(roleLabel_, ink_.tertiaryText(), ink_);
+    setTextColour(stoppedTag_, ink_.secondaryText(), ink_);
+    copyButton_->setFill(ink_.hoverFill());
+}
+
+void QuelboAssistantTranscriptRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill =
+        content_.role == Role::user ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2) : ink_.hoverFill();
+    QuelboChromePainting::fillRounded(painter, QRectF(rect()), cornerRadius, fill);
+}

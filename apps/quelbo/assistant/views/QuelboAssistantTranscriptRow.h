@@ -1,0 +1,65 @@
+#pragma once
+
+#include "apps/quelbo/assistant/core/QuelboAssistantMessage.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+class QuelboAssistantMarkdownView;
+class QuelboWindowIconButton;
+
+// One row of the assistant's transcript: who wrote it, a "Stopped" tag when
+// the user stopped the reply, a copy button on replies, and the body: a
+// request as plain text, a reply as Markdown. Requests lie on the accent,
+// replies on a faint tile.
+class QuelboAssistantTranscriptRow : public QWidget {
+    Q_OBJECT
+public:
+    using Role = QuelboAssistantMessage::Role;
+
+    // Everything the row shows; the row redraws only what changed.
+    struct Content {
+        Role role = Role::user;
+        QString text;
+        bool wasStopped = false;
+        // The model's state that a reply of nothing but agent blocks follows.
+        bool isBeingGenerated = false;
+        bool hasPendingEdits = false;
+        // The reply was copied a moment ago.
+        bool copied = false;
+        bool operator==(const Content &) const = default;
+    };
+
+    QuelboAssistantTranscriptRow(const QuelboChromeColors &ink, std::function<void()> copy, QWidget *parent = nullptr);
+
+    void setContent(const Content &content);
+    const Content &content() const { return content_; }
+    void setColors(const QuelboChromeColors &ink);
+
+    QLabel *roleLabel() const { return roleLabel_; }
+    QLabel *stoppedTag() const { return stoppedTag_; }
+    QuelboWindowIconButton *copyButton() const { return copyButton_; }
+    // The body as drawn: Markdown for replies with text, else plain text.
+    QuelboAssistantMarkdownView *markdownView() const { return markdown_; }
+    QLabel *plainText() const { return plain_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyColors();
+
+    QuelboChromeColors ink_;
+    Content content_;
+    bool shown_ = false;
+    QVBoxLayout *column_;
+    QLabel *roleLabel_;
+    QLabel *stoppedTag_;
+    QuelboWindowIconButton *copyButton_;
+    QuelboAssistantMarkdownView *markdown_ = nullptr;
+    QLabel *plain_ = nullptr;
+};

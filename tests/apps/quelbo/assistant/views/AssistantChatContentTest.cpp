@@ -1,0 +1,104 @@
+// What the assistant column decides apart from its widgets.
+#include "apps/quelbo/assistant/views/QuelboAssistantChatContent.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace QuelboAssistantChatContent {
+// Failures name the bodies.
+void PrintTo(const Body &body, std::ostream *out)
+{
+    *out << (body.markdown ? "markdown '" : "plain '") << body.text.toStdString() << "'";
+}
+} // namespace QuelboAssistantChatContent
+
+namespace {
+
+using namespace QuelboAssistantChatContent;
+
+const QString editOnly = QStringLiteral("```quelbo-edit:app.py\nprint(2)\n```");
+const QString toolOnly = QStringLiteral("```quelbo-tool\n{\"tool\":\"read_files\",\"paths\":[\"app.py\"]}\n```");
+
+} // namespace
+
+TEST(AssistantChatContentTest, ARowsBodyFollowsItsTextAndTheModelsState)
+{
+    const struct {
+        const char *name;
+        Role role;
+        QString text;
+        bool stopped;
+        bool generating;
+        bool pending;
+        Body body;
+    } cases[] = {
+        {"a request is plain text", Role::user, QStringLiteral("**hi**"), false, false, false, {QStringLiteral("**hi**"), false}},
+        {"a reply waiting for text", Role::assistant, QString(), false, true, false, {QStringLiteral("\u2026"), false}},
+        {"a reply stopped before any text", Role::assistant, QString(), true, false, false,
+         {QStringLiteral("Stopped before any response arrived."), false}},
+        {"a reply is Markdown", Role::assistant, QStringLiteral("# Done"), false, false, false, {QStringLiteral("# Done"), true}},
+        {"a reply stopped midway keeps its text", Role::assistant, QStringLiteral("Partial"), true, false, false,
+         {QStringLiteral("Partial"), true}},
+        {"text before an edit block is shown alone", Role::assistant, QStringLiteral("Here is the fix.\n\n") + editOnly, false, false,
+         true, {QStringLiteral("Here is the fix."), true}},
+        {"an agent step still running", Role::assistant, toolOnly, false, true, false, {QStringLiteral("Agent is working\u2026"), true}},
+        {"only edits, awaiting review", Role::assistant, editOnly, false, false, true,
+         {QStringLiteral("Project changes are ready for review."), true}},
+        {"only edits, none valid or none left", Role::assistant, editOnly, false, false, false,
+         {QStringLiteral("No valid project change was proposed."), true}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rowBody(c.role, c.text, c.stopped, c.generating, c.pending), c.body) << c.name;
+}
+
+TEST(AssistantChatContentTest, CopiesTheShownTextOrTheRawTextWhenOnlyBlocksWereThere)
+{
+    EXPECT_EQ(copyText(Role::assistant, QStringLiteral("Use a set.\n") + editOnly), QStringLiteral("Use a set."));
+    EXPECT_EQ(copyText(Role::assistant, editOnly), editOnly);
+    EXPECT_TRUE(offersCopy(Role::assistant, editOnly));
+    EXPECT_FALSE(offersCopy(Role::assistant, QString()));
+    EXPECT_FALSE(offersCopy(Role::user, QStringLiteral("question")));
+}
+
+TEST(AssistantChatContentTest, TitlesOfTheHeaderAndTheStrip)
+{
+    EXPECT_EQ(modelChipTitle(QString()), QStringLiteral("No model"));
+    EXPECT_EQ(modelChipTitle(QStringLiteral("llama3.2")), QStringLiteral("llama3.2"));
+    EXPECT_EQ(modeTitle(QuelboAssistantMode::chat), QStringLiteral("Chat"));
+    EXPECT_EQ(modeTitle(QuelboAssistantMode::agent), QStringLiteral("Agent"));
+    EXPECT_EQ(reviewTitle(1), QStringLiteral("Review 1 change"));
+    EXPECT_EQ(reviewTitle(3), QStringLiteral("Review 3 changes"));
+    EXPECT_EQ(roleLabel(Role::user), QStringLiteral("You"));
+    EXPECT_EQ(roleLabel(Role::assistant), QStringLiteral("Assistant"));
+    EXPECT_TRUE(isConnected(QStringLiteral("Connected")));
+    for (const char *other : {"connected", "Connected.", "Connecting\u2026", ""})
+        EXPECT_FALSE(isConnected(QString::fromUtf8(other))) << other;
+    EXPECT_TRUE(providerItem(QuelboAssistantProviderID::ollama).managesOllama);
+    EXPECT_EQ(providerItem(QuelboAssistantProviderID::ollama).title, QStringLiteral("Manage Ollama Models"));
+    for (auto other : {QuelboAssistantProviderID::appleIntelligence, QuelboAssistantProviderID::gemini, QuelboAssistantProviderID::anthropic})
+        EXPECT_EQ(providerItem(other).title, QStringLiteral("Configure Provider"));
+}
+
+TEST(AssistantChatContentTest, ReadsARequestToSelectAProviderAndModel)
+{
+    const struct {
+        const char *name;
+        QVariantMap userInfo;
+        std::optional<SelectionRequest> request;
+    } cases[] = {
+        {"provider and model", {{"provider", QStringLiteral("ollama")}, {"model", QStringLiteral("llama3.2")}},
+         SelectionRequest{QuelboAssistantProviderID::ollama, QStringLiteral("llama3.2")}},
+        {"an empty model is passed on", {{"provider", QStringLiteral("gemini")}, {"model", QString()}},
+         SelectionRequest{QuelboAssistantProviderID::gemini, QString()}},
+        {"no model", {{"provider", QStringLiteral("anthropic")}}, SelectionRequest{QuelboAssistantProviderID::anthropic, std::nullopt}},
+        {"a model that is not text", {{"provider", QStringLiteral("ollama")}, {"model", 3}},
+         SelectionRequest{QuelboAssistantProviderID::ollama, std::nullopt}},
+        {"an unknown provider", {{"provider", QStringLiteral("Ollama")}, {"model", QStringLiteral("x")}}, std::nullopt},
+        {"a provider that is not text", {{"provider", 1}, {"model", QStringLiteral("x")}}, std::nullopt},
+        {"no provider", {{"model", QStringLiteral("x")}}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(selectionRequest(c.userInfo), c.request) << c.name;
+}

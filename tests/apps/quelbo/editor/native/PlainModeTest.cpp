@@ -1,0 +1,221 @@
+// The plain mode of the native editor: a file with very long lines is shown
+// with those lines cut into pieces, and nothing that leaves the editor (the
+// model's text, the saved bytes, copies, find, line and column) ever carries
+// a cut.
+#include "CodeEditorFixture.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorFindBar.h"
+#include "support/EventLoopProbe.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTextBlock>
+
+namespace {
+
+using Range = QuelboTextRange;
+
+// A minified line long enough for the plain mode, and a short line after it.
+QByteArray longLineFile() { return oneLineJson(25'000) + "\nnext = 1\n"; }
+
+class PlainModeTest : public NativeEditorTest {
+protected:
+    void save()
+    {
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(saved, 30000);
+    }
+    const QuelboPieceMap &pieces() const { return view().pieceMap(); }
+};
+
+// Each edit, made with the keys a user presses, changes the file's text by
+// exactly that edit, wherever it falls against a cut; undo gives the file's
+// text and the cuts back as they were.
+TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
+{
+    const QString original = QString::fromUtf8(longLineFile());
+    write(QStringLiteral("data.json"), original.toUtf8());
+    makeEditor();
+    select(QStringLiteral("data.json"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    ASSERT_GE(pieces().cuts().size(), 5);
+    const QuelboPieceMap loaded = pieces();
+    ASSERT_EQ(coordinator().text(), original);
+    // The second cut, so that pieces lie on both sides of it.
+    const qsizetype cut = loaded.cuts()[1];
+    const qsizetype fileCut = loaded.fileOffset(cut);
+
+    struct Case {
+        const char *what;
+        Range selection; // shown
+        std::function<void(QuelboCodeEditorView &)> keys;
+        Range replaced;  // in the file
+        QString replacement;
+    };
+    const auto type = [](const QString &typed) { return [typed](QuelboCodeEditorView &v) { QTest::keyClicks(&v, typed); }; };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [key, modifiers](QuelboCodeEditorView &v) { QTest::keyClick(&v, key, modifiers); };
+    };
+    const qsizetype middle = cut - 700;
+    const QList<Case> cases = {
+        {"type inside a piece", {middle, 0}, type("XY"), {loaded.fileOffset(middle), 0}, "XY"},
+        {"type at the end of a piece", {cut, 0}, type("X"), {fileCut, 0}, "X"},
+        {"type at the start of a piece", {cut + 1, 0}, type("X"), {fileCut, 0}, "X"},
+        {"Return at a cut", {cut + 1, 0}, press(Qt::Key_Return), {fileCut, 0}, "\n"},
+        {"Backspace after a cut", {cut + 1, 0}, press(Qt::Key_Backspace), {fileCut - 1, 1}, ""},
+        {"Delete before a cut", {cut, 0}, press(Qt::Key_Delete), {fileCut, 1}, ""},
+        {"delete across a cut", {cut - 2, 5}, press(Qt::Key_Backspace), {fileCut - 2, 4}, ""},
+        {"type over a selection across a cut", {cut - 2, 5}, type("Z"), {fileCut - 2, 4}, "Z"},
+        {"paste lines inside a piece", {middle, 0}, press(Qt::Key_V, Qt::ControlModifier), {loaded.fileOffset(middle), 0}, "1\n2\n"},
+    };
+    view().setFocus();
+    for (const Case &c : cases) {
+        QApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
+        view().setSelectedRange(c.selection);
+        c.keys(view());
+        QString expected = original;
+        expected.replace(c.replaced.location, c.replaced.length, c.replacement);
+        EXPECT_EQ(coordinator().text(), expected) << c.what;
+        EXPECT_EQ(model->editorBridge().currentText().result().value_or(QString()), expected) << c.what;
+        while (view().document()->isUndoAvailable())
+            view().undo();
+        EXPECT_EQ(coordinator().text(), original) << c.what << ": undone";
+        EXPECT_EQ(pieces(), loaded) << c.what << ": the cuts are back as cuts";
+        EXPECT_FALSE(model->documents().isDirty) << c.what;
+    }
+
+    // Undone and redone, a deletion across a cut stays exact.
+    view().setSelectedRange({cut - 2, 5});
+    QTest::keyClick(&view(), Qt::Key_Backspace);
+    view().undo();
+    view().redo();
+    QString deleted = original;
+    deleted.remove(fileCut - 2, 4);
+    EXPECT_EQ(coordinator().text(), deleted);
+    view().undo();
+    EXPECT_EQ(coordinator().text(), original);
+
+    // A line break typed where a piece was emptied is a line break.
+    view().setSelectedRange({cut + 1, loaded.cuts()[2] - cut - 1});
+    QTest::keyClick(&view(), Qt::Key_Backspace);
+    QTest::keyClick(&view(), Qt::Key_Return);
+    QString emptied = original;
+    emptied.replace(fileCut, loaded.fileOffset(loaded.cuts()[2]) - fileCut, QStringLiteral("\n"));
+    EXPECT_EQ(coordinator().text(), emptied);
+}
+
+// Copy, find, go to a line and the status's line and column all speak of the
+// file's text; the gutter numbers the file's lines.
+TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
+{
+    const QString original = QString::fromUtf8(longLineFile());
+    write(QStringLiteral("data.json"), original.toUtf8());
+    makeEditor();
+    select(QStringLiteral("data.json"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    const qsizetype cut = pieces().cuts()[1];
+    const qsizetype fileCut = pieces().fileOffset(cut);
+
+    view().setSelectedRange({cut - 3, 7});
+    view().copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), original.mid(fileCut - 3, 6));
+
+    // A match across a cut is found and selected whole.
+    const QString needle = original.mid(fileCut - 4, 9);
+    editor->findBar()->present(false);
+    editor->findBar()->searchField()->setText(needle);
+    view().setSelectedRange({0, 0});
+    int found = 0;
+    for (qsizetype from = 0; (from = original.indexOf(needle, from, Qt::CaseInsensitive)) >= 0; from += needle.size())
+        ++found;
+    ASSERT_TRUE(editor->findBar()->findNext(false));
+    EXPECT_EQ(view().fileTextIn(view().selectedRange()), needle);
+    EXPECT_EQ(view().pieceMap().fileRange(view().selectedRange()).location, original.indexOf(needle, 0, Qt::CaseInsensitive));
+    EXPECT_EQ(editor->findBar()->statusText(), found == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(found));
+
+    // The status: line 1 at the file's column, on either side of a cut.
+    for (const qsizetype shown : {cut, cut + 1, cut + 10}) {
+        view().setSelectedRange({shown, 0});
+        EXPECT_EQ(model->editor().editorStatus.line, 1) << shown;
+        EXPECT_EQ(model->editor().editorStatus.column, pieces().fileOffset(shown) + 1) << shown;
+    }
+    // Go to a line and column: the second line, and a column past a cut.
+    coordinator().moveCaret(2, 3);
+    EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), original.indexOf(u'\n') + 3);
+    EXPECT_EQ(model->editor().editorStatus.line, 2);
+    EXPECT_EQ(model->editor().editorStatus.column, 3);
+    coordinator().moveCaret(1, fileCut + 6);
+    EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), fileCut + 5);
+    EXPECT_EQ(model->editor().editorStatus.column, fileCut + 6);
+
+    // The gutter: the line's pieces carry no numbers of their own.
+    view().setSelectedRange({view().textLength(), 0});
+    view().ensureCursorVisible();
+    editor->gutterView()->recomputeHitRects();
+    const QList<qint64> numbered = editor->gutterView()->visibleBreakpointHitRects.keys();
+    EXPECT_TRUE(numbered.contains(2));
+    EXPECT_FALSE(numbered.contains(qint64(view().document()->blockCount()))) << "no number counts the pieces";
+}
+
+// The saved bytes keep the file as it was but for the edit: the byte-order
+// mark, CR LF endings and a missing final line break, with no cut written.
+TEST_F(PlainModeTest, SavingWritesTheEditAndNoCut)
+{
+    const QByteArray line = oneLineJson(25'000);
+    const struct {
+        const char *name;
+        QByteArray disk, saved;
+    } cases[] = {
+        {"LF", line + "\nb = 2\n", line + "\n#b = 2\n"},
+        {"CR LF, mark, no final break", "\xEF\xBB\xBF" + line + "\r\nb = 2", "\xEF\xBB\xBF" + line + "\r\n#b = 2"},
+    };
+    makeEditor();
+    int row = 0;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("plain%1.json").arg(++row);
+        write(name, c.disk);
+        select(name);
+        ASSERT_TRUE(coordinator().isPlainMode()) << c.name;
+        coordinator().moveCaret(2, 1);
+        QTest::keyClicks(&view(), QStringLiteral("#"));
+        save();
+        EXPECT_EQ(read(name), c.saved) << c.name;
+    }
+}
+
+// The 5.7 MB one-line file opens in pieces, takes typing and saves with only
+// the typed characters added.
+TEST_F(PlainModeTest, AMegabytesLongLineOpensEditsAndSavesByteForByte)
+{
+    const QByteArray json = oneLineJson(5'700'000);
+    write(QStringLiteral("data.json"), json);
+    makeEditor();
+    QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
+    model->documentsModel().openFile(url(QStringLiteral("data.json")));
+    ASSERT_TRUE(loaded.wait(60000));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    EXPECT_GT(view().document()->blockCount(), 1000) << "the line is shown in pieces";
+    for (QTextBlock block = view().document()->begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, QuelboPieceMap::defaultPieceLength);
+    // No colours and no bracket marks, with the caret beside the opening bracket.
+    view().setSelectedRange({1, 0});
+    coordinator().highlightNow(true);
+    for (QTextBlock block = view().document()->begin(); block.isValid() && block.blockNumber() < 20; block = block.next())
+        EXPECT_TRUE(block.layout()->formats().isEmpty()) << block.blockNumber();
+    EXPECT_TRUE(view().layerSelections(QuelboCodeEditorView::Layer::brackets).isEmpty());
+
+    const qsizetype at = 3'000'001;
+    view().setFocus();
+    view().setSelectedRange(view().pieceMap().shownRange({at, 0}));
+    QTest::keyClicks(&view(), QStringLiteral("\"k\":0,"));
+    save();
+    QByteArray expected = json;
+    expected.insert(at, "\"k\":0,");
+    const QByteArray saved = read(QStringLiteral("data.json"));
+    EXPECT_EQ(saved.size(), expected.size());
+    EXPECT_TRUE(saved == expected) << "only the typed characters were added";
+    EXPECT_FALSE(saved.contains('\n'));
+}
+
+} // namespace
