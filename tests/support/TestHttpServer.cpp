@@ -148,10 +148,10 @@ class TestHttpServerWorker : public QObject {
 public:
     explicit TestHttpServerWorker(TestHttpServer *owner) : owner_(owner) {}
 
-    quint16 start()
+    quint16 start(quint16 port)
     {
         server_ = new QTcpServer(this);
-        if (!server_->listen(QHostAddress::LocalHost, 0))
+        if (!server_->listen(QHostAddress::LocalHost, port))
             return 0;
         QObject::connect(server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = server_->nextPendingConnection())
@@ -296,7 +296,9 @@ TestHttpServer::~TestHttpServer()
     delete thread_;
 }
 
-bool TestHttpServer::listen()
+bool TestHttpServer::listen() { return listen(0); }
+
+bool TestHttpServer::listen(quint16 fixedPort)
 {
     if (thread_)
         return port_ != 0;
@@ -306,7 +308,7 @@ bool TestHttpServer::listen()
     worker_->moveToThread(thread_);
     thread_->start();
     quint16 port = 0;
-    QMetaObject::invokeMethod(worker_, [this, &port] { port = worker_->start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(worker_, [this, &port, fixedPort] { port = worker_->start(fixedPort); }, Qt::BlockingQueuedConnection);
     QMutexLocker locker(&lock_);
     port_ = port;
     return port_ != 0;

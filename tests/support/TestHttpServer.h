@@ -45,6 +45,9 @@ public:
     TestHttpServer &operator=(const TestHttpServer &) = delete;
 
     bool listen(); // false on failure
+    // On a fixed port, for a service the application finds at its own
+    // address; false when the port is taken.
+    bool listen(quint16 port);
     quint16 port() const;
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const; // http://127.0.0.1:<port><path>
 

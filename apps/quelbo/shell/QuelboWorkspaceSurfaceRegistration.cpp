@@ -1,6 +1,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
+#include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
@@ -25,4 +26,5 @@ void registerWorkspaceSurfaces()
     registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
+    registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
 }

@@ -39,7 +39,8 @@ QuelboAssistantCodeBlock::QuelboAssistantCodeBlock(const QString &code, const Qu
     label_->setWordWrap(false);
     label_->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label_->setContentsMargins(padding - 1, padding - 1, padding, padding - 1);
+    // Room below the last line for the sideways scroll indicator.
+    label_->setContentsMargins(padding - 1, padding - 1, padding, padding + 2);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setCursor(Qt::IBeamCursor);
     scroll_ = new QuelboThemedScrollView(Qt::Horizontal, label_, this);

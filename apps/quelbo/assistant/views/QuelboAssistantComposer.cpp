@@ -86,6 +86,12 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        composer_.fitField();
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -227,9 +233,16 @@ int QuelboAssistantComposer::fieldHeight(int lines, qreal lineHeight)
 // Grows with the text's wrapped lines up to five, then scrolls.
 void QuelboAssistantComposer::fitField()
 {
-    // The plain text layout measures the document in lines.
-    const int lines = std::max(1, int(std::lround(field_->document()->documentLayout()->documentSize().height())));
-    const qreal lineHeight = QFontMetricsF(field_->font()).lineSpacing();
+    // The plain text layout measures the document in lines; an empty field
+    // is as tall as its placeholder, so the hint is read whole.
+    const QFontMetricsF metrics(field_->font());
+    const qreal lineHeight = metrics.lineSpacing();
+    int lines = std::max(1, int(std::lround(field_->document()->documentLayout()->documentSize().height())));
+    if (field_->document()->isEmpty() && field_->viewport()->width() > 0) {
+        const QRectF hint = metrics.boundingRect(QRectF(0, 0, field_->viewport()->width(), 1e6), Qt::TextWordWrap,
+                                                 field_->placeholderText());
+        lines = std::max(1, int(std::lround(hint.height() / lineHeight)));
+    }
     const int height = fieldHeight(lines, lineHeight);
     if (field_->height() != height)
         field_->setFixedHeight(height);

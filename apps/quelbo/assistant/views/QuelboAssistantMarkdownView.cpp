@@ -125,8 +125,14 @@ QString QuelboAssistantMarkdownView::inlineHtml(const QString &text, const QFont
                          QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
     if (document.toPlainText().trimmed().isEmpty() && !text.trimmed().isEmpty())
         document.setPlainText(text); // nothing readable came of it: the text as written
-    // Links take the theme's accent rather than the application palette's.
+    // Links take the theme's accent rather than the application palette's;
+    // the view spaces its blocks itself, so the reader's margins go.
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextCursor blockCursor(block);
+        QTextBlockFormat blockFormat;
+        blockFormat.setTopMargin(0);
+        blockFormat.setBottomMargin(0);
+        blockCursor.mergeBlockFormat(blockFormat);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || !fragment.charFormat().isAnchor())
@@ -214,7 +220,6 @@ QLabel *QuelboAssistantMarkdownView::makeInlineLabel(const QString &text, qreal 
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     label->setOpenExternalLinks(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     colourLabel(label, ink_.primaryText());
     connect(label, &QLabel::linkActivated, this, [this](const QString &href) { openLink(href); });
     return label;

@@ -80,7 +80,7 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     title_ = textLabel(review.title, QuelboChromePainting::font(15, QFont::DemiBold), ink.primaryText(), this);
     title_->setObjectName(QStringLiteral("reviewTitle"));
     texts->addWidget(title_);
-    informative_ = textLabel(review.informativeText, QuelboChromePainting::font(11.5), ink.secondaryText(), this);
+    informative_ = textLabel(QString(), QuelboChromePainting::font(11.5), ink.secondaryText(), this);
     informative_->setObjectName(QStringLiteral("reviewCounts"));
     informative_->setWordWrap(true);
     texts->addWidget(informative_);
@@ -93,20 +93,30 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     stack_->setObjectName(QStringLiteral("reviewDiffs"));
     stack_->setFixedSize(diffArea);
     const QuelboGitWorkingTreeDiffView::Titles titles{review.title, QStringLiteral("Current"), QStringLiteral("Proposed")};
+    qint64 removed = 0;
+    qint64 added = 0;
     for (const QuelboAssistantEditProposal &proposal : proposals) {
         const QString name = fileName(proposal);
         const QuelboGitWorkingTreeDiff diff(proposal.fileURL, name, name, proposal.originalContent, proposal.replacementContent);
+        removed += diff.removedLines;
+        added += diff.addedLines;
         auto *view = new QuelboGitWorkingTreeDiffView(QuelboGitWorkingTreeDiffState::loaded(diff), ink, {}, titles, false, stack_);
         view->setObjectName(QStringLiteral("reviewDiff"));
         stack_->addWidget(view);
         diffs_.append(view);
     }
+    // The counts are those of the diffs shown, line for line.
+    informative_->setText(QStringLiteral("%1 file(s), %2 removed and %3 added. No command will run.")
+                              .arg(proposals.size())
+                              .arg(removed)
+                              .arg(added));
     // One file needs no list; several are listed with their line counts.
     if (proposals.size() > 1) {
         files_ = new QListWidget(this);
         files_->setObjectName(QStringLiteral("reviewFiles"));
         files_->setFixedWidth(fileListWidth);
         files_->setFrameShape(QFrame::NoFrame);
+        files_->setSpacing(3);
         files_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
         QPalette palette = files_->palette();
         palette.setColor(QPalette::Base, ink.palette.panel);
@@ -120,7 +130,7 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
             item->setToolTip(QStringLiteral("%1  %2  %3")
                                  .arg(diff->path, QuelboGitWorkingTreeDiffView::removedCountText(diff->removedLines),
                                       QuelboGitWorkingTreeDiffView::addedCountText(diff->addedLines)));
-            item->setSizeHint(QSize(fileListWidth, 24));
+            item->setSizeHint(QSize(fileListWidth - 6, 22));
         }
         connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
             if (row >= 0)

@@ -1,6 +1,5 @@
 #include "QuelboAssistantEditsModel.h"
 
-#include "QuelboAssistantChatModel.h"
 #include "QuelboProjectReplace.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantActionLog.h"
@@ -141,13 +140,6 @@ QuelboAssistantEditsModel::QuelboAssistantEditsModel(const QUrl &projectURL, Que
 }
 
 QuelboAssistantEditsModel::~QuelboAssistantEditsModel() = default;
-
-QuelboAssistantChatModel &QuelboAssistantEditsModel::chatModel()
-{
-    if (!chatModel_)
-        chatModel_ = std::make_unique<QuelboAssistantChatModel>();
-    return *chatModel_;
-}
 
 QFuture<QuelboAssistantEditOutcome>
 QuelboAssistantEditsModel::applyProposals(const QList<QuelboAssistantEditProposal> &proposals)

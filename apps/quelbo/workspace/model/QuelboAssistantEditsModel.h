@@ -8,23 +8,17 @@
 #include <QObject>
 #include <QUrl>
 
-#include <memory>
-
-class QuelboAssistantChatModel;
-
-// A project window's assistant: its chat model, and the reviewed whole-file
-// edits the assistant proposes. The assistant never writes; this model
-// checks the whole batch against the project and the files as they are now,
-// writes every file or none, and only then tells the documents (through the
-// hooks) and the action log.
+// The reviewed whole-file edits that the assistant of a project window
+// proposes. The assistant never writes; this model checks the whole batch
+// against the project and the files as they are now, writes every file or
+// none, and only then tells the documents (through the hooks) and the action
+// log.
 class QuelboAssistantEditsModel : public QObject {
     Q_OBJECT
 public:
     QuelboAssistantEditsModel(const QUrl &projectURL, QuelboProjectWriteHooks hooks, QObject *parent = nullptr);
     ~QuelboAssistantEditsModel() override;
 
-    // The window's assistant chat model, made on first use and kept.
-    QuelboAssistantChatModel &chatModel();
     // Writes a reviewed batch of 1 to 4 whole-file proposals all or none,
     // each checked first against the project and the file as it is now (the
     // open file with its unsaved edits); then the editor shows what was
@@ -34,5 +28,4 @@ public:
 private:
     QUrl projectURL_;
     QuelboProjectWriteHooks hooks_;
-    std::unique_ptr<QuelboAssistantChatModel> chatModel_;
 };

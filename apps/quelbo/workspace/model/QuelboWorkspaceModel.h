@@ -156,7 +156,7 @@ public:
     QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
     // The check of each saved Python file and the diagnostics it leaves.
     QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
-    // The assistant's chat and the reviewed edits it proposes.
+    // The reviewed edits the assistant proposes, written all or none.
     QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
     // Project-wide replace.
     QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }

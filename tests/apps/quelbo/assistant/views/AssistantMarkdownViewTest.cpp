@@ -201,3 +201,34 @@ TEST(AssistantMarkdownViewTest, AnEmptyCodeBlockKeepsALinesHeight)
     EXPECT_EQ(empty->sizeHint().height(), full->sizeHint().height());
     EXPECT_EQ(QuelboAssistantCodeBlock::shownText(QString()), QStringLiteral(" "));
 }
+
+TEST(AssistantMarkdownViewTest, TextBlocksAreAsTallAsTheirWrappedLinesAtTheWidthGiven)
+{
+    QWidget window;
+    auto *view = new QuelboAssistantMarkdownView(
+        QStringLiteral("Use **pathlib** to read it; see the [docs](https://docs.python.org/3/).\n\n- `read_text()` returns a `str`\n\nDone."),
+        dark(), &window);
+    const auto place = [&](int width) {
+        window.resize(width, 600);
+        view->setGeometry(0, 0, width, view->heightForWidth(width));
+        QApplication::processEvents();
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const int width : {600, 160}) {
+        place(width);
+        for (const char *name : {"paragraph", "listText"}) {
+            const auto labels = view->findChildren<QLabel *>(QString::fromLatin1(name));
+            ASSERT_FALSE(labels.isEmpty()) << name;
+            for (const QLabel *label : labels) {
+                ASSERT_TRUE(label->hasHeightForWidth()) << name;
+                EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << name << " at " << width;
+            }
+        }
+    }
+    // A single line when wide, several when narrow.
+    place(600);
+    const int wide = view->findChild<QLabel *>(QStringLiteral("paragraph"))->height();
+    place(160);
+    EXPECT_GT(view->findChild<QLabel *>(QStringLiteral("paragraph"))->height(), wide);
+}

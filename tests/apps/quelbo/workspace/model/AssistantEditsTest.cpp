@@ -1,7 +1,6 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantEditProposal.h"
-#include "apps/quelbo/workspace/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 
 #include <QJsonDocument>
@@ -44,15 +43,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(AssistantEditsTest, TheChatModelIsMadeOnceOnFirstUse)
-{
-    auto model = makeModel();
-    QuelboAssistantChatModel *first = &model->assistantEditsModel().chatModel();
-    first->setStatus(QStringLiteral("Connected"));
-    EXPECT_EQ(&model->assistantEditsModel().chatModel(), first);
-    EXPECT_EQ(model->assistantEditsModel().chatModel().status(), QStringLiteral("Connected"));
-}
 
 TEST_F(AssistantEditsTest, RefusedBatchesLeaveEveryFileAsItWas)
 {

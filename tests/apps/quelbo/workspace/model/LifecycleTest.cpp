@@ -220,8 +220,9 @@ TEST_F(WorkspaceModelTest, HelperStatusDecidesAvailability)
         EXPECT_EQ(model->helper().helperVersion, QStringLiteral("0.5.1"));
         EXPECT_EQ(model->helper().projectNeedSnapshot.has_value(), !c.available);
         // Without a Helper the environment is never read: the status says why.
-        if (!c.available)
+        if (!c.available) {
             EXPECT_EQ(model->helper().environmentStatus, QStringLiteral("Quelbo Helper is not running"));
+        }
     }
 }
 

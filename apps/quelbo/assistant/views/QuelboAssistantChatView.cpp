@@ -1,0 +1,425 @@
+#include "QuelboAssistantChatView.h"
+
+#include "QuelboAssistantChatContent.h"
+#include "QuelboAssistantChatModel.h"
+#include "QuelboAssistantChip.h"
+#include "QuelboAssistantComposer.h"
+#include "QuelboAssistantReviewStrip.h"
+#include "QuelboAssistantTranscriptRow.h"
+#include "QuelboEditReviewDialog.h"
+
+#include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace QuelboAssistantChatContent;
+
+const QColor connectedGreen(74, 222, 128);
+
+// The header's two rows over a hairline.
+class RuledHeader : public QWidget {
+public:
+    explicit RuledHeader(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+    QColor rule;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
+    }
+};
+
+// The 6-point connection dot.
+class StatusDot : public QWidget {
+public:
+    explicit StatusDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(6, 6);
+    }
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+void setTextColour(QWidget *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle, QWidget *parent)
+    : QuelboAssistantChatView(session, QuelboAssistantChatModel::of(session.model()), showsTitle, parent)
+{
+}
+
+QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, QuelboAssistantChatModel &chat, bool showsTitle,
+                                                 QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , chat_(&chat)
+    , showsTitle_(showsTitle)
+{
+    setObjectName(QStringLiteral("assistantChat"));
+    refreshOnWorkspaceChanges();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (showsTitle_)
+        column->addWidget(new QuelboPanelHeader(QStringLiteral("AI Assistant"), ink(), true, this));
+    header_ = buildHeader();
+    column->addWidget(header_);
+
+    // The transcript: rows top down, or the empty state in the middle.
+    rowsContent_ = new QWidget;
+    rowsContent_->setObjectName(QStringLiteral("transcriptRows"));
+    rowsColumn_ = new QVBoxLayout(rowsContent_);
+    rowsColumn_->setContentsMargins(8, 9, 8, 9);
+    rowsColumn_->setSpacing(7);
+    emptyState_ = new QWidget(rowsContent_);
+    emptyState_->setObjectName(QStringLiteral("emptyState"));
+    auto *empty = new QVBoxLayout(emptyState_);
+    empty->setContentsMargins(14, 14, 14, 14);
+    empty->setSpacing(3);
+    empty->addStretch(1);
+    auto *emptyTitle = new QLabel(QStringLiteral("Start a conversation"), emptyState_);
+    emptyTitle->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    empty->addWidget(emptyTitle);
+    auto *emptyHint = new QLabel(QStringLiteral("Ask about the current project or file."), emptyState_);
+    emptyHint->setFont(QuelboChromePainting::font(10.5));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setWordWrap(true);
+    empty->addWidget(emptyHint);
+    empty->addStretch(1);
+    rowsColumn_->addWidget(emptyState_, 1);
+    rowsColumn_->addStretch(0);
+    transcript_ = new QuelboThemedScrollView(Qt::Vertical, rowsContent_, this);
+    transcript_->setObjectName(QStringLiteral("transcript"));
+    column->addWidget(transcript_, 1);
+
+    reviewStrip_ = new QuelboAssistantReviewStrip(ink(), [this] { reviewPendingEdits(); }, this);
+    column->addWidget(reviewStrip_);
+
+    composer_ = new QuelboAssistantComposer(ink(), this);
+    column->addWidget(composer_);
+    connect(composer_, &QuelboAssistantComposer::promptEdited, chat_, &QuelboAssistantChatModel::setPrompt);
+    connect(composer_, &QuelboAssistantComposer::sendRequested, chat_, &QuelboAssistantChatModel::send);
+    connect(composer_, &QuelboAssistantComposer::stopRequested, chat_, &QuelboAssistantChatModel::stopGeneration);
+
+    // Each change of the model redraws only what shows it.
+    connect(&chat, &QuelboAssistantChatModel::providerChanged, this, [this] {
+        providerChip_->setTitle(quelboAssistantProviderDisplayName(chat_->providerID()));
+    });
+    connect(&chat, &QuelboAssistantChatModel::modelsChanged, this, [this] { rebuildModelMenu(); });
+    connect(&chat, &QuelboAssistantChatModel::selectedModelChanged, this, [this] {
+        modelChip_->setTitle(modelChipTitle(chat_->selectedModel()));
+        updateComposerState();
+    });
+    connect(&chat, &QuelboAssistantChatModel::modeChanged, this, [this] { modeChip_->setTitle(modeTitle(chat_->mode())); });
+    connect(&chat, &QuelboAssistantChatModel::promptChanged, this, [this] {
+        composer_->setPrompt(chat_->prompt());
+        updateComposerState();
+    });
+    connect(&chat, &QuelboAssistantChatModel::entryAppended, this, [this](int index) {
+        appendRow(index);
+        updateEmptyState();
+        scrollToLastRow();
+    });
+    connect(&chat, &QuelboAssistantChatModel::entryChanged, this, [this](int index) { updateRow(index); });
+    connect(&chat, &QuelboAssistantChatModel::pendingEditsChanged, this, [this] {
+        updateStrip();
+        updateRows();
+    });
+    connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] { updateComposerState(); });
+    connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] { updateStatus(); });
+    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] {
+        updateComposerState();
+        updateRows();
+    });
+
+    for (int index = 0; index < chat_->entries().size(); ++index)
+        appendRow(index);
+    composer_->setPrompt(chat_->prompt());
+    updateEmptyState();
+    updateStrip();
+    updateComposerState();
+    refreshNow();
+}
+
+QuelboAssistantChatView::~QuelboAssistantChatView() = default;
+
+QWidget *QuelboAssistantChatView::buildHeader()
+{
+    auto *header = new RuledHeader(this);
+    header->setObjectName(QStringLiteral("assistantHeader"));
+    auto *rows = new QVBoxLayout(header);
+    rows->setContentsMargins(8, 6, 8, 7); // one point more below for the rule
+    rows->setSpacing(5);
+
+    auto *first = new QHBoxLayout;
+    first->setSpacing(5);
+    providerChip_ = new QuelboAssistantChip(quelboAssistantProviderDisplayName(chat_->providerID()), ink(),
+                                            QStringLiteral("Assistant provider"), true, header);
+    providerChip_->setObjectName(QStringLiteral("providerChip"));
+    for (const QuelboAssistantProviderID provider : quelboAssistantProviderIDAllCases())
+        providerChip_->menu()->addAction(quelboAssistantProviderDisplayName(provider), this, [this, provider] {
+            chat_->selectProvider(provider);
+        });
+    first->addWidget(providerChip_);
+    modelChip_ = new QuelboAssistantChip(modelChipTitle(chat_->selectedModel()), ink(), QStringLiteral("Assistant model"), false, header);
+    modelChip_->setObjectName(QStringLiteral("modelChip"));
+    first->addWidget(modelChip_, 1);
+    first->addStretch(0);
+    rows->addLayout(first);
+    rebuildModelMenu();
+
+    auto *second = new QHBoxLayout;
+    second->setSpacing(5);
+    modeChip_ = new QuelboAssistantChip(modeTitle(chat_->mode()), ink(), QStringLiteral("Assistant mode"), true, header);
+    modeChip_->setObjectName(QStringLiteral("modeChip"));
+    for (const QuelboAssistantMode mode : quelboAssistantModeAllCases())
+        modeChip_->menu()->addAction(modeTitle(mode), this, [this, mode] { chat_->setMode(mode); });
+    second->addWidget(modeChip_);
+
+    actionsButton_ = new QuelboWindowIconButton(QuelboIcon("ellipsis"), QSize(20, 20), 12, ink(), {}, header);
+    actionsButton_->setObjectName(QStringLiteral("assistantActions"));
+    actionsButton_->setHelp(QStringLiteral("Assistant actions"));
+    actionsButton_->setColour(ink().tertiaryText());
+    actionsButton_->setFill(ink().hoverFill());
+    actionsMenu_ = new QMenu(this);
+    connect(actionsMenu_, &QMenu::aboutToShow, this, [this] { fillActionsMenu(); });
+    actionsButton_->setMenu(actionsMenu_);
+    second->addWidget(actionsButton_);
+    second->addStretch(1);
+    second->addSpacing(6);
+    statusDot_ = new StatusDot(header);
+    statusDot_->setObjectName(QStringLiteral("statusDot"));
+    second->addWidget(statusDot_);
+    statusLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
+    statusLabel_->setObjectName(QStringLiteral("assistantStatus"));
+    statusLabel_->setFont(QuelboChromePainting::font(10));
+    statusLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    second->addWidget(statusLabel_, 0);
+    rows->addLayout(second);
+    return header;
+}
+
+QMenu *QuelboAssistantChatView::actionsMenu()
+{
+    fillActionsMenu();
+    return actionsMenu_;
+}
+
+void QuelboAssistantChatView::fillActionsMenu()
+{
+    actionsMenu_->clear();
+    QAction *refresh = actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.clockwise"), this),
+                                               QStringLiteral("Refresh Models"), chat_, &QuelboAssistantChatModel::refreshModels);
+    refresh->setEnabled(!chat_->isLoading());
+    const ProviderItem item = providerItem(chat_->providerID());
+    const QuelboAssistantProviderID provider = chat_->providerID();
+    QPointer<QuelboWorkspaceModel> workspace(&model());
+    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this, [workspace, item, provider] {
+        if (item.managesOllama) {
+            if (workspace)
+                workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+            return;
+        }
+        openAIProviderSettings(provider);
+    });
+}
+
+void QuelboAssistantChatView::rebuildModelMenu()
+{
+    modelChip_->menu()->clear();
+    for (const QString &name : chat_->models())
+        modelChip_->menu()->addAction(name, this, [this, name] { chat_->selectModel(name); });
+    modelChip_->setEnabled(!chat_->models().isEmpty());
+    modelChip_->setTitle(modelChipTitle(chat_->selectedModel()));
+}
+
+void QuelboAssistantChatView::appendRow(int index)
+{
+    auto *row = new QuelboAssistantTranscriptRow(ink(), [this, row = rows_.size()] { copyReply(int(row)); }, rowsContent_);
+    rows_.append(row);
+    // Before the trailing stretch, which keeps the rows at the top.
+    rowsColumn_->insertWidget(rowsColumn_->count() - 1, row);
+    updateRow(index);
+}
+
+void QuelboAssistantChatView::updateRow(int index)
+{
+    const auto &entries = chat_->entries();
+    if (index < 0 || index >= entries.size() || index >= rows_.size())
+        return;
+    const QuelboAssistantChatModel::Entry &entry = entries.at(index);
+    rows_.at(index)->setContent({entry.role, entry.text, entry.wasStopped, chat_->generatingEntryID() == entry.id,
+                                 !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id});
+}
+
+void QuelboAssistantChatView::updateRows()
+{
+    for (int index = 0; index < rows_.size(); ++index)
+        updateRow(index);
+}
+
+void QuelboAssistantChatView::updateEmptyState() { emptyState_->setVisible(chat_->entries().isEmpty()); }
+
+void QuelboAssistantChatView::updateComposerState() { composer_->setState(chat_->canSend(), chat_->isGenerating()); }
+
+void QuelboAssistantChatView::updateStrip()
+{
+    const qsizetype count = chat_->pendingEdits().size();
+    reviewStrip_->setCount(count);
+    reviewStrip_->setVisible(count > 0);
+}
+
+void QuelboAssistantChatView::updateStatus()
+{
+    const QString status = chat_->status();
+    statusLabel_->setText(status);
+    statusLabel_->setToolTip(status);
+    static_cast<StatusDot *>(statusDot_)->colour = isConnected(status) ? connectedGreen : ink().tertiaryText();
+    statusDot_->update();
+}
+
+bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }
+
+// The last row's bottom at the bottom of the transcript, once laid out.
+void QuelboAssistantChatView::scrollToLastRow()
+{
+    QTimer::singleShot(0, this, [this] {
+        rowsContent_->layout()->activate();
+        transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum());
+    });
+}
+
+void QuelboAssistantChatView::copyReply(int index)
+{
+    const auto &entries = chat_->entries();
+    if (index < 0 || index >= entries.size())
+        return;
+    const QuelboAssistantChatModel::Entry &entry = entries.at(index);
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(copyText(entry.role, entry.text));
+    const QUuid id = entry.id;
+    copiedEntryID_ = id;
+    updateRows();
+    // A later copy keeps its checkmark for its own full time.
+    QTimer::singleShot(copiedMilliseconds, this, [this, id] {
+        if (copiedEntryID_ != id)
+            return;
+        copiedEntryID_.reset();
+        updateRows();
+    });
+}
+
+QuelboEditReviewDialog *QuelboAssistantChatView::reviewPendingEdits()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        window = this->window();
+    if (!window)
+        return nullptr;
+    // The batch as it is now is what the user reviews and what is applied.
+    const QList<QuelboAssistantEditProposal> batch = chat_->pendingEdits();
+    QPointer<QuelboAssistantChatModel> chat(chat_);
+    QPointer<QuelboWorkspaceModel> workspace(&model());
+    // The approval outlives this view: it ends by telling the model or the window.
+    return QuelboEditReviewDialog::present(batch, window, [chat, workspace, batch] {
+        if (!workspace)
+            return;
+        workspace->assistantEditsModel().applyProposals(batch).then(workspace.data(), [chat, workspace, batch](const QuelboAssistantEditOutcome &outcome) {
+            if (outcome) {
+                if (chat)
+                    chat->editsApplied(batch);
+                return;
+            }
+            if (workspace)
+                workspace->setErrorMessage(outcome.error().description);
+        });
+    });
+}
+
+void QuelboAssistantChatView::refresh()
+{
+    composer_->setFileName(model().documentsModel().selectedFileDisplayName());
+    updateStatus();
+    if (builtInk_ == ink())
+        return;
+    builtInk_ = ink();
+    static_cast<RuledHeader *>(header_)->rule = ink().hairline();
+    for (QuelboAssistantChip *chip : {providerChip_, modelChip_, modeChip_})
+        chip->setColors(ink());
+    actionsButton_->setColors(ink());
+    actionsButton_->setColour(ink().tertiaryText());
+    actionsButton_->setFill(ink().hoverFill());
+    statusLabel_->setColour(ink().secondaryText());
+    for (QuelboAssistantTranscriptRow *row : std::as_const(rows_))
+        row->setColors(ink());
+    const auto labels = emptyState_->findChildren<QLabel *>();
+    for (int i = 0; i < labels.size(); ++i)
+        setTextColour(labels.at(i), i == 0 ? ink().primaryText() : ink().secondaryText());
+    reviewStrip_->setColors(ink());
+    composer_->setColors(ink());
+    update();
+}
+
+void QuelboAssistantChatView::showEvent(QShowEvent *event)
+{
+    QuelboWorkspaceViewBase::showEvent(event);
+    // Requests to select a provider are heard only while the assistant is on screen.
+    if (!selectionRequests_)
+        selectionRequests_ = connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
+                                     [this](const QString &name, const QVariantMap &userInfo) {
+                                         if (name != QLatin1String(selectionRequestedNotification))
+                                             return;
+                                         if (const auto request = selectionRequest(userInfo))
+                                             chat_->selectProvider(request->provider, request->model);
+                                     });
+    scrollToLastRow();
+}
+
+void QuelboAssistantChatView::hideEvent(QHideEvent *event)
+{
+    disconnect(selectionRequests_);
+    selectionRequests_ = {};
+    QuelboWorkspaceViewBase::hideEvent(event);
+}
+

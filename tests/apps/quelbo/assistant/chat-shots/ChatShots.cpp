@@ -1,0 +1,216 @@
+// The assistant column photographed. Its parts alone: a reply with every
+// kind of block, the header chips, the review strip and the composer, and
+// the review of a two-file edit. Then a project window over a local server
+// at Ollama's address: connected and empty, a streamed answer with code, an
+// agent's proposed edit, its review, and the window after approval.
+#include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
+#include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "apps/quelbo/assistant/views/LocalOllama.h"
+#include "tests/support/ShotSupport.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using ShotSupport::settle;
+using ShotSupport::waitFor;
+using ShotSupport::write;
+
+namespace {
+
+// A column on the window's panel colour, as the right column is.
+class Column : public QWidget {
+public:
+    explicit Column(const QuelboChromeColors &ink)
+        : ink_(ink)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ink_.palette.canvas);
+    }
+
+private:
+    QuelboChromeColors ink_;
+};
+
+const char *sampleReply = "## Reading the file\n\n"
+                    "Use **pathlib** to read it in one call; see the [pathlib docs](https://docs.python.org/3/library/pathlib.html).\n\n"
+                    "- `read_text()` returns a `str`\n"
+                    "  - pass `encoding=\"utf-8\"` explicitly\n"
+                    "1. Build the path\n"
+                    "2. Read it\n\n"
+                    "```python\nfrom pathlib import Path\n\ntext = Path(\"data/readings.csv\").read_text(encoding=\"utf-8\")\nprint(len(text.splitlines()), \"lines\")\n```\n"
+                    "That is all.";
+
+const char *statsSource = "\"\"\"Small statistics helpers for the weather report.\"\"\"\n\n\n"
+                          "def mean(values):\n    return sum(values) / len(values)\n\n\n"
+                          "def spread(values):\n    return max(values) - min(values)\n";
+
+const char *documentedSource = "\"\"\"Small statistics helpers for the weather report.\"\"\"\n\n\n"
+                               "def mean(values):\n    \"\"\"The arithmetic mean of a non-empty sequence.\"\"\"\n"
+                               "    if not values:\n        raise ValueError(\"mean() needs at least one value\")\n"
+                               "    return sum(values) / len(values)\n\n\n"
+                               "def spread(values):\n    return max(values) - min(values)\n";
+
+QStringList reply(const QJsonArray &messages)
+{
+    const QString last = LocalOllama::lastContent(messages);
+    if (last.startsWith(QStringLiteral("What does")))
+        return {QStringLiteral("## stats.py\n\nTwo helpers, both over a list of readings:\n\n"),
+                QStringLiteral("- **mean** divides the sum by the count\n- **spread** is the range, `max - min`\n\n"),
+                QStringLiteral("An empty list makes `mean` divide by zero:\n\n```python\n>>> mean([])\n"),
+                QStringLiteral("ZeroDivisionError: division by zero\n```\n\nSee [statistics.fmean](https://docs.python.org/3/library/statistics.html).")};
+    if (last.startsWith(QStringLiteral("Make mean")))
+        return {QStringLiteral("```quelbo-tool\n{\"tool\":\"read_files\",\"paths\":[\"stats.py\"]}\n```")};
+    return {QStringLiteral("`mean` now documents itself and refuses an empty list with a clear error.\n"),
+            QStringLiteral("```quelbo-edit:stats.py\n"), QString::fromUtf8(documentedSource), QStringLiteral("```")};
+}
+
+void type(QuelboAssistantChatView &column, const QString &text)
+{
+    column.composer()->field()->setPlainText(text);
+    Q_EMIT column.composer()->sendRequested();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const ShotSupport::Program program(argc, argv);
+    const QString prefix = program.options.prefix();
+
+    Column column(QuelboChromeColors::current(nullptr));
+    const QuelboChromeColors ink = QuelboChromeColors::current(&column);
+    column.resize(380, 720);
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+
+    auto *chips = new QHBoxLayout;
+    chips->setContentsMargins(8, 0, 8, 8);
+    chips->setSpacing(5);
+    chips->addWidget(new QuelboAssistantChip(QStringLiteral("Ollama"), ink, QStringLiteral("Assistant provider"), true));
+    chips->addWidget(new QuelboAssistantChip(QStringLiteral("qwen2.5-coder:7b-instruct"), ink, QStringLiteral("Assistant model"), false), 1);
+    auto *disabled = new QuelboAssistantChip(QStringLiteral("No model"), ink, QStringLiteral("Assistant model"), false);
+    disabled->setEnabled(false);
+    chips->addWidget(disabled);
+    layout->addLayout(chips);
+
+    auto *rows = new QVBoxLayout;
+    rows->setContentsMargins(8, 4, 8, 9);
+    rows->setSpacing(7);
+    auto *request = new QuelboAssistantTranscriptRow(ink, {});
+    request->setContent({QuelboAssistantMessage::Role::user, QStringLiteral("How do I read data/readings.csv?"), false, false, false, false});
+    rows->addWidget(request);
+    auto *answer = new QuelboAssistantTranscriptRow(ink, {});
+    answer->setContent({QuelboAssistantMessage::Role::assistant, QString::fromUtf8(sampleReply), false, false, false, false});
+    rows->addWidget(answer);
+    auto *stopped = new QuelboAssistantTranscriptRow(ink, {});
+    stopped->setContent({QuelboAssistantMessage::Role::assistant, QString(), true, false, false, false});
+    rows->addWidget(stopped);
+    layout->addLayout(rows);
+    layout->addStretch(1);
+
+    auto *strip = new QuelboAssistantReviewStrip(ink, {});
+    strip->setCount(2);
+    layout->addWidget(strip);
+    auto *composer = new QuelboAssistantComposer(ink);
+    composer->setFileName(QStringLiteral("report.py"));
+    composer->setPrompt(QStringLiteral("Add a test for summary()"));
+    composer->setState(true, false);
+    layout->addWidget(composer);
+
+    column.show();
+    settle(300);
+    column.grab().save(prefix + "assistant-parts.png");
+
+
+    const QUrl project = QUrl::fromLocalFile(program.home.path() + QStringLiteral("/Projects/weather-report"));
+    const auto file = [&project](const char *path) { return QUrl::fromLocalFile(project.path() + "/" + path); };
+    const QList<QuelboAssistantEditProposal> proposals{
+        {project, file("report.py"),
+         "class Report:\n    def __init__(self, values):\n        self.values = values\n\n    def summary(self):\n"
+         "        return f\"mean {sum(self.values) / len(self.values):.1f}\"\n",
+         "class Report:\n    def __init__(self, values):\n        self.values = list(values)\n\n    def summary(self):\n"
+         "        if not self.values:\n            return \"no readings\"\n"
+         "        return f\"mean {sum(self.values) / len(self.values):.1f}\"\n"},
+        {project, file("tests/test_report.py"), QString(),
+         "from report import summary\n\n\ndef test_empty():\n    assert summary([]) == \"no readings\"\n"},
+    };
+    QuelboEditReviewDialog *dialog = QuelboEditReviewDialog::present(proposals, &column, {});
+    settle(400);
+    dialog->grab().save(prefix + "edit-review.png");
+    dialog->showFile(1);
+    settle(200);
+    dialog->grab().save(prefix + "edit-review-new-file.png");
+    dialog->reject();
+    column.hide();
+
+    // The whole window against a local server at Ollama's address.
+    std::unique_ptr<TestHttpServer> ollama =
+        LocalOllama::start({QStringLiteral("llama3.2:latest"), QStringLiteral("qwen2.5-coder:7b")}, reply, 10000);
+    if (!ollama) {
+        qWarning("Port %d is taken; no window shots.", int(LocalOllama::port));
+        return 1;
+    }
+    registerWorkspaceSurfaces();
+    const QString folder = program.home.path() + QStringLiteral("/Projects/weather-report");
+    write(folder + "/stats.py", statsSource);
+    write(folder + "/main.py", "from stats import mean\n\nprint(mean([12, 15, 9]))\n");
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder));
+    QuelboWorkspaceModel &model = session->model();
+    model.layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
+    QuelboProjectWindow window(session);
+    window.resize(1280, 800);
+    window.show();
+    settle(800);
+    model.documentsModel().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
+    settle(4000); // the editor page loads in the web engine
+    QuelboAssistantChatView *chat = window.findChild<QuelboAssistantChatView *>();
+    if (!chat || !waitFor([&] { return chat->statusLabel()->text() == u"Connected"; }, 20000)) {
+        qWarning("The assistant did not connect.");
+        return 1;
+    }
+    settle(300);
+    ShotSupport::shot(window).save(prefix + "window-connected.png");
+
+    type(*chat, QStringLiteral("What does stats.py do?"));
+    waitFor([&] { return chat->rows().size() == 2 && !chat->chat().isGenerating(); });
+    settle(400);
+    ShotSupport::shot(window).save(prefix + "window-answer.png");
+
+    chat->modeChip()->menu()->actions()[1]->trigger();
+    type(*chat, QStringLiteral("Make mean refuse an empty list"));
+    waitFor([&] { return !chat->chat().pendingEdits().isEmpty() && !chat->chat().isGenerating(); });
+    settle(400);
+    ShotSupport::shot(window).save(prefix + "window-proposal.png");
+
+    QuelboEditReviewDialog *review = chat->reviewPendingEdits();
+    settle(600);
+    if (review)
+        ShotSupport::shot(*review).save(prefix + "window-review.png");
+    if (review)
+        review->accept();
+    waitFor([&] { return chat->chat().pendingEdits().isEmpty(); });
+    settle(2500); // the editor reloads the written file
+    ShotSupport::shot(window).save(prefix + "window-applied.png");
+    return 0;
+}

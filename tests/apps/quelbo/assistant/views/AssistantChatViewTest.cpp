@@ -1,0 +1,333 @@
+// The assistant column over the window's real assistant model (its
+// provider scripted by the test) and the real workspace model, which writes
+// approved edits to real files.
+#include "ScriptedAssistantProvider.h"
+
+#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantMarkdownView.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
+#include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using Role = QuelboAssistantMessage::Role;
+
+class AssistantChatViewTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        script->answerModelsWith = QStringList{QStringLiteral("llama3"), QStringLiteral("qwen2.5-coder")};
+    }
+    void TearDown() override
+    {
+        view.reset();
+        chat.reset();
+        session.reset();
+        WorkspaceModelTest::TearDown();
+    }
+
+    // The window's session, its assistant over the scripted provider, and
+    // the column showing it.
+    QuelboAssistantChatView &open()
+    {
+        session = makeSession();
+        QuelboAssistantChatModel::Services services;
+        services.defaults = &defaults;
+        services.makeProvider = [script = script](QuelboAssistantProviderID id) {
+            return std::make_unique<ScriptedAssistantProvider>(id, script);
+        };
+        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantChatModel::windowOf(*session), services);
+        view = std::make_unique<QuelboAssistantChatView>(session, *chat);
+        view->resize(360, 640);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
+        return *view;
+    }
+
+    // Sends `text` as the user does, and waits until the provider has it.
+    AssistantProviderScript::Stream sendTyped(const QString &text)
+    {
+        const qsizetype before = script->streams.size();
+        QPlainTextEdit *field = view->composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script->streams.size() > before; }, 10000)) << "no request reached the provider";
+        return script->streams.size() > before ? script->streams.last() : AssistantProviderScript::Stream{};
+    }
+    AssistantProviderScript::Stream nextStream(qsizetype seen)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script->streams.size() > seen; }, 10000)) << "no further turn";
+        return script->streams.size() > seen ? script->streams.at(seen) : AssistantProviderScript::Stream{};
+    }
+    void waitUntilIdle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->isGenerating(); }, 10000)) << "the request did not end";
+    }
+
+    // An agent run that reads cart.py and proposes `replacement` for it.
+    void proposeCartEdit(const QString &replacement)
+    {
+        chat->setMode(QuelboAssistantMode::agent);
+        const qsizetype seen = script->streams.size();
+        const auto read = sendTyped(QStringLiteral("Add the tax to the total"));
+        read.send(QStringLiteral("```quelbo-tool\n{\"tool\":\"read_files\",\"paths\":[\"cart.py\"]}\n```"));
+        read.end();
+        const auto edit = nextStream(seen + 1);
+        edit.send(QStringLiteral("The total now adds the tax.\n```quelbo-edit:cart.py\n") + replacement + QStringLiteral("```"));
+        edit.end();
+        waitUntilIdle();
+    }
+
+    QuelboAssistantTranscriptRow *row(int index) const { return view->rows().value(index); }
+
+    TestSession session;
+    std::shared_ptr<AssistantProviderScript> script = std::make_shared<AssistantProviderScript>();
+    std::unique_ptr<QuelboAssistantChatModel> chat;
+    std::unique_ptr<QuelboAssistantChatView> view;
+
+    const QByteArray cart = "def total(items):\n    return sum(items)\n";
+    const QString taxed = QStringLiteral("RATE = 0.2\n\n\ndef total(items):\n    return sum(items) * (1 + RATE)\n");
+};
+
+} // namespace
+
+TEST_F(AssistantChatViewTest, TheHeaderShowsAndChangesProviderModelAndMode)
+{
+    QuelboAssistantChatView &column = open();
+    EXPECT_EQ(column.providerChip()->title(), QStringLiteral("Ollama"));
+    EXPECT_EQ(column.modelChip()->title(), QStringLiteral("llama3"));
+    EXPECT_TRUE(column.modelChip()->isEnabled());
+    EXPECT_EQ(column.modeChip()->title(), QStringLiteral("Chat"));
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Connected"));
+    EXPECT_TRUE(column.showsConnected());
+
+    // The model menu lists the provider's models; choosing one selects it.
+    QList<QAction *> models = column.modelChip()->menu()->actions();
+    ASSERT_EQ(models.size(), 2);
+    EXPECT_EQ(models[1]->text(), QStringLiteral("qwen2.5-coder"));
+    models[1]->trigger();
+    EXPECT_EQ(chat->selectedModel(), QStringLiteral("qwen2.5-coder"));
+    EXPECT_EQ(column.modelChip()->title(), QStringLiteral("qwen2.5-coder"));
+
+    const QList<QAction *> modes = column.modeChip()->menu()->actions();
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0]->text(), QStringLiteral("Chat"));
+    modes[1]->trigger();
+    EXPECT_EQ(chat->mode(), QuelboAssistantMode::agent);
+    EXPECT_EQ(column.modeChip()->title(), QStringLiteral("Agent"));
+
+    // A provider without models: "No model", a chip that does not open, Send off.
+    script->answerModelsWith = QStringList{};
+    const QList<QAction *> providers = column.providerChip()->menu()->actions();
+    ASSERT_EQ(providers.size(), 4);
+    EXPECT_EQ(providers[2]->text(), QStringLiteral("Gemini"));
+    providers[2]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
+    EXPECT_EQ(column.providerChip()->title(), QStringLiteral("Gemini"));
+    EXPECT_EQ(column.modelChip()->title(), QStringLiteral("No model"));
+    EXPECT_FALSE(column.modelChip()->isEnabled());
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("No models"));
+    EXPECT_FALSE(column.showsConnected());
+    QTest::keyClicks(column.composer()->field(), QStringLiteral("hello"));
+    EXPECT_FALSE(column.composer()->sendButton()->isEnabled());
+}
+
+TEST_F(AssistantChatViewTest, TheActionsMenuFollowsTheProviderAndTheRefresh)
+{
+    QuelboAssistantChatView &column = open();
+    QList<QAction *> actions = column.actionsMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Refresh Models"));
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Manage Ollama Models"));
+    actions[1]->trigger();
+    EXPECT_EQ(session->layout().rightColumnSurface, QuelboRightColumnSurface::ollama);
+
+    // While a refresh runs it cannot be asked for again.
+    script->answerModelsWith.reset();
+    actions[0]->trigger();
+    ASSERT_TRUE(chat->isLoading());
+    actions = column.actionsMenu()->actions();
+    EXPECT_FALSE(actions[0]->isEnabled());
+    script->modelLists.last().answer(QStringList{QStringLiteral("llama3")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
+
+    script->answerModelsWith = QStringList{QStringLiteral("claude")};
+    chat->selectProvider(QuelboAssistantProviderID::anthropic);
+    actions = column.actionsMenu()->actions();
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Configure Provider"));
+}
+
+TEST_F(AssistantChatViewTest, ARequestStreamsIntoTheTranscriptAndStopEndsIt)
+{
+    QuelboAssistantChatView &column = open();
+    EXPECT_TRUE(column.emptyState()->isVisible());
+    EXPECT_TRUE(column.rows().isEmpty());
+
+    const auto first = sendTyped(QStringLiteral("How do I read a CSV file?"));
+    EXPECT_EQ(column.composer()->prompt(), QString());
+    EXPECT_FALSE(column.emptyState()->isVisible());
+    ASSERT_EQ(column.rows().size(), 2);
+    EXPECT_EQ(row(0)->plainText()->text(), QStringLiteral("How do I read a CSV file?"));
+    EXPECT_EQ(row(1)->plainText()->text(), QStringLiteral("\u2026"));
+    EXPECT_TRUE(column.composer()->stopButton()->isVisible());
+    EXPECT_FALSE(column.composer()->sendButton()->isVisible());
+
+    first.send(QStringLiteral("Use the `csv` module:\n\n```python\nimport csv\n"));
+    ASSERT_NE(row(1)->markdownView(), nullptr);
+    EXPECT_EQ(row(1)->markdownView()->blocks().size(), 2);
+    first.send(QStringLiteral("```\n"));
+    first.end();
+    waitUntilIdle();
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Connected"));
+    EXPECT_TRUE(column.composer()->sendButton()->isVisible());
+    EXPECT_FALSE(column.composer()->sendButton()->isEnabled()); // nothing typed
+
+    // Stop keeps what arrived, tags the reply, and drops what comes later.
+    const auto second = sendTyped(QStringLiteral("And writing?"));
+    second.send(QStringLiteral("Use `csv.writer`"));
+    QTest::mouseClick(column.composer()->stopButton(), Qt::LeftButton);
+    second.send(QStringLiteral(" and more"));
+    ASSERT_EQ(column.rows().size(), 4);
+    EXPECT_FALSE(row(3)->stoppedTag()->isHidden());
+    EXPECT_EQ(row(3)->content().text, QStringLiteral("Use `csv.writer`"));
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(column.composer()->stopButton()->isVisible());
+}
+
+TEST_F(AssistantChatViewTest, CopyingAReplyCopiesItsShownTextAndTheCheckmarkMovesToTheNewerCopy)
+{
+    QuelboAssistantChatView &column = open();
+    const auto first = sendTyped(QStringLiteral("one"));
+    first.send(QStringLiteral("First answer."));
+    first.end();
+    waitUntilIdle();
+    chat->setMode(QuelboAssistantMode::agent);
+    write("cart.py", cart);
+    const qsizetype seen = script->streams.size();
+    const auto read = sendTyped(QStringLiteral("two"));
+    read.send(QStringLiteral("```quelbo-tool\n{\"tool\":\"read_files\",\"paths\":[\"cart.py\"]}\n```"));
+    read.end();
+    const auto edit = nextStream(seen + 1);
+    edit.send(QStringLiteral("Second answer.\n```quelbo-edit:cart.py\n") + taxed + QStringLiteral("```"));
+    edit.end();
+    waitUntilIdle();
+    ASSERT_EQ(column.rows().size(), 4);
+
+    QTest::mouseClick(row(1)->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("First answer."));
+    EXPECT_EQ(column.copiedEntryID(), chat->entries()[1].id);
+    EXPECT_EQ(row(1)->copyButton()->symbol(), QStringLiteral("checkmark"));
+
+    // Only the reply's text, not its edit block.
+    QTest::mouseClick(row(3)->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Second answer."));
+    EXPECT_EQ(row(1)->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(row(3)->copyButton()->symbol(), QStringLiteral("checkmark"));
+    EXPECT_EQ(row(3)->copyButton()->toolTip(), QStringLiteral("Response copied"));
+
+    // The first copy's reset finds the newer one and leaves it; its own clears it.
+    QTest::qWait(QuelboAssistantChatView::copiedMilliseconds / 2);
+    EXPECT_EQ(column.copiedEntryID(), chat->entries()[3].id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !column.copiedEntryID(); }, 5000));
+    EXPECT_EQ(row(3)->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+}
+
+TEST_F(AssistantChatViewTest, ApprovingTheReviewWritesTheFileAndRejectingLeavesIt)
+{
+    write("cart.py", cart);
+    QuelboAssistantChatView &column = open();
+    proposeCartEdit(taxed);
+    ASSERT_EQ(chat->pendingEdits().size(), 1);
+    EXPECT_TRUE(column.reviewStrip()->isVisible());
+    EXPECT_EQ(column.reviewStrip()->title(), QStringLiteral("Review 1 change"));
+    EXPECT_EQ(row(1)->markdownView()->markdown(), QStringLiteral("The total now adds the tax."));
+
+    // Reject: nothing written, the strip stays.
+    QPointer<QuelboEditReviewDialog> review = column.reviewPendingEdits();
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->title(), QStringLiteral("Review AI Edit"));
+    QTest::mouseClick(review->rejectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return review.isNull(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(read("cart.py"), cart);
+    EXPECT_TRUE(column.reviewStrip()->isVisible());
+    EXPECT_EQ(chat->pendingEdits().size(), 1);
+
+    // Apply: the file is replaced, the strip goes, the status is "Connected".
+    QTest::mouseClick(column.reviewStrip(), Qt::LeftButton);
+    review = column.findChild<QuelboEditReviewDialog *>();
+    if (!review)
+        review = qobject_cast<QuelboEditReviewDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(review);
+    QTest::mouseClick(review->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read("cart.py") == taxed.toUtf8(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->pendingEdits().isEmpty(); }, 5000));
+    EXPECT_FALSE(column.reviewStrip()->isVisible());
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Connected"));
+    EXPECT_FALSE(session->errorMessage().has_value());
+}
+
+TEST_F(AssistantChatViewTest, AFileChangedSinceTheProposalIsNotWrittenAndTheWindowSaysWhy)
+{
+    write("cart.py", cart);
+    QuelboAssistantChatView &column = open();
+    proposeCartEdit(taxed);
+    ASSERT_EQ(chat->pendingEdits().size(), 1);
+    write("cart.py", "def total(items):\n    return 0\n");
+
+    QPointer<QuelboEditReviewDialog> review = column.reviewPendingEdits();
+    ASSERT_TRUE(review);
+    QTest::mouseClick(review->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->errorMessage().has_value(); }, 5000));
+    EXPECT_EQ(*session->errorMessage(),
+              QStringLiteral("The file changed after this proposal was generated. Review a new proposal before applying it."));
+    EXPECT_EQ(read("cart.py"), QByteArray("def total(items):\n    return 0\n"));
+    EXPECT_EQ(chat->pendingEdits().size(), 1);
+    EXPECT_TRUE(column.reviewStrip()->isVisible());
+}
+
+TEST_F(AssistantChatViewTest, ASelectionRequestIsHeardOnlyWhileTheColumnIsOnScreen)
+{
+    QuelboAssistantChatView &column = open();
+    auto &centre = QuelboNotificationCenter::shared();
+    const QString name = QStringLiteral("QuelboAssistantSelectionRequested");
+
+    centre.post(name, {{"provider", QStringLiteral("gemini")}, {"model", 7}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->providerID() == QuelboAssistantProviderID::gemini; }, 2000));
+
+    centre.post(name, {{"provider", QStringLiteral("Ollama")}, {"model", QStringLiteral("llama3")}});
+    QTest::qWait(50);
+    EXPECT_EQ(chat->providerID(), QuelboAssistantProviderID::gemini);
+
+    column.hide();
+    centre.post(name, {{"provider", QStringLiteral("anthropic")}});
+    QTest::qWait(50);
+    EXPECT_EQ(chat->providerID(), QuelboAssistantProviderID::gemini);
+
+    column.show();
+    centre.post(name, {{"provider", QStringLiteral("ollama")}, {"model", QStringLiteral("qwen2.5-coder")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->providerID() == QuelboAssistantProviderID::ollama; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
+    EXPECT_EQ(chat->selectedModel(), QStringLiteral("qwen2.5-coder"));
+    EXPECT_EQ(column.modelChip()->title(), QStringLiteral("qwen2.5-coder"));
+}
