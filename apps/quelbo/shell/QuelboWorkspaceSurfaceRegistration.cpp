@@ -4,6 +4,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
@@ -27,4 +28,5 @@ void registerWorkspaceSurfaces()
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
+    registerLearnPanel(QuelboWorkspaceSurfaceFactories::shared());
 }
