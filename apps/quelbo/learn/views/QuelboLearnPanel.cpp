@@ -59,7 +59,8 @@ QuelboLearnPanel::QuelboLearnPanel(QuelboWorkspaceSession &session, QWidget *par
     holder_->setContentsMargins(0, 0, 0, 0);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new QuelboThemedScrollView(Qt::Vertical, content, this));
+    scroll_ = new QuelboThemedScrollView(Qt::Vertical, content, this);
+    outer->addWidget(scroll_);
     load();
     refreshNow();
 }
@@ -167,6 +168,28 @@ void QuelboLearnPanel::refresh()
     addGuides();
     addExamples();
     sections_->addStretch(1);
+    fitContentHeight();
+}
+
+void QuelboLearnPanel::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    fitContentHeight();
+}
+
+void QuelboLearnPanel::fitContentHeight()
+{
+    // The wrapped captions and steps need more height the narrower the
+    // sidebar is; the scroll view would otherwise squeeze them to its own
+    // height instead of scrolling.
+    if (!sections_)
+        return;
+    const int width = scroll_->viewport()->width();
+    if (width <= 0)
+        return;
+    sections_->activate();
+    const int height = sections_->hasHeightForWidth() ? sections_->totalHeightForWidth(width) : sections_->totalMinimumSize().height();
+    scroll_->widget()->setMinimumHeight(height);
 }
 
 void QuelboLearnPanel::addCourse(const QuelboLearnCourse &course)

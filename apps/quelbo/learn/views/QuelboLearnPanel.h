@@ -6,6 +6,7 @@
 #include <QSet>
 
 class QVBoxLayout;
+class QuelboThemedScrollView;
 class QuelboWorkspaceSession;
 
 // The Learn tool window: the "Python Basics" course with its lessons and
@@ -37,12 +38,15 @@ public:
 protected:
     void refresh() override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void addCourse(const QuelboLearnCourse &course);
     void addGuides();
     void addExamples();
+    void fitContentHeight();
 
+    QuelboThemedScrollView *scroll_;
     QVBoxLayout *holder_;
     QVBoxLayout *sections_ = nullptr;
     QList<QuelboLearnCourse> courses_;
