@@ -12,8 +12,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace Tools = HelperCommandLineTools;
 
-const QString notInstalled = QStringLiteral("Docker is not installed: no docker command was found on PATH. "
-                                            "Install Docker, then click Check Again.");
+// Worded so the services surface recognises it and offers the download.
+const QString notInstalled = QStringLiteral("Docker is not installed: the Docker CLI was not found on PATH. "
+                                            "Install Docker Desktop or Docker Engine, then click Check Again.");
 
 Tools::Options optionsFor(const QJsonObject &body, std::chrono::milliseconds limit)
 {

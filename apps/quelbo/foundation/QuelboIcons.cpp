@@ -238,6 +238,10 @@ const QHash<QString, QString> &table()
         {"sun.haze.fill", "sun-dim"},
         {"bubble.left.and.text.bubble.right", "messages-square"},
         {"safari", "compass"},
+        // The Docker tree's images and volumes.
+        {"circle.grid.2x2", "boxes"},
+        {"circle.grid.2x2.fill", "boxes"},
+        {"cylinder.fill", "database"},
     };
     return map;
 }

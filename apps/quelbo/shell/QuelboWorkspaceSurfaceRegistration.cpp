@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
@@ -24,6 +25,7 @@ void registerWorkspaceSurfaces()
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
     registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
     registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
+    registerServicesSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());

@@ -204,6 +204,7 @@ void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
 
 void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptSession)
 {
+    Q_EMIT documentLoadStarted(url);
     // An image or binary file selected while the page waits hidden is never
     // read into it; the page shows an empty editor until a text file comes.
     if (model_ && model_->documentsModel().documentKind(url) != QuelboDocumentKind::text) {

@@ -160,6 +160,8 @@ public:
     QFuture<QRect> cursorAnchorRect();
 
 Q_SIGNALS:
+    // The page was asked to show a document: finished or failed follows.
+    void documentLoadStarted(const QUrl &url);
     // A document session started in the page (after its style and decorations).
     void documentLoadFinished(const QUrl &url);
     // Loading the requested document failed; the page shows an empty, read-only editor.

@@ -8,11 +8,15 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboStartupTrace.h"
 
 #include <QEvent>
-#include <QVBoxLayout>
+#include <QFileInfo>
+#include <QLabel>
+#include <QBoxLayout>
 #include <QWebEnginePage>
 
 QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
@@ -20,10 +24,30 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     , webView_(new QuelboACEKeyRoutingWebView(this))
     , coordinator_(new QuelboACEEditorCoordinator(model, this))
     , model_(model)
+    , loadingCover_(new QWidget(this))
+    , loadingLabel_(new QLabel(loadingCover_))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(webView_);
+
+    // A short load shows no cover: only one still under way after a moment.
+    loadingCover_->setAutoFillBackground(true);
+    auto *coverLayout = new QHBoxLayout(loadingCover_);
+    coverLayout->addStretch(1);
+    coverLayout->addWidget(new QuelboSpinner(14, loadingCover_), 0, Qt::AlignVCenter);
+    coverLayout->addSpacing(8);
+    loadingLabel_->setFont(QuelboChromePainting::font(11));
+    loadingLabel_->setTextFormat(Qt::PlainText);
+    coverLayout->addWidget(loadingLabel_, 0, Qt::AlignVCenter);
+    coverLayout->addStretch(1);
+    loadingCover_->hide();
+    loadingDelay_.setSingleShot(true);
+    loadingDelay_.setInterval(300);
+    connect(&loadingDelay_, &QTimer::timeout, this, &QuelboACEWebView::showLoadingCover);
+    connect(coordinator_, &QuelboACEEditorCoordinator::documentLoadStarted, this, &QuelboACEWebView::documentLoadStarted);
+    connect(coordinator_, &QuelboACEEditorCoordinator::documentLoadFinished, this, &QuelboACEWebView::documentLoadEnded);
+    connect(coordinator_, &QuelboACEEditorCoordinator::documentLoadFailed, this, &QuelboACEWebView::documentLoadEnded);
     setFocusProxy(webView_); // focusing the editor puts the keyboard in its page
     updatePageBackground();
     coordinator_->isDark = isDarkAppearance();
@@ -56,6 +80,43 @@ QuelboACEWebView::~QuelboACEWebView()
     coordinator_->dismantle();
     delete coordinator_;
     delete webView_;
+}
+
+void QuelboACEWebView::documentLoadStarted(const QUrl &url)
+{
+    loading_ = url;
+    if (!loadingCover_->isVisible())
+        loadingDelay_.start();
+}
+
+void QuelboACEWebView::documentLoadEnded(const QUrl &url)
+{
+    if (url != loading_)
+        return; // an older document; the newer one is still on its way
+    loading_.clear();
+    loadingDelay_.stop();
+    loadingCover_->hide();
+}
+
+void QuelboACEWebView::showLoadingCover()
+{
+    if (loading_.isEmpty())
+        return;
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
+    QPalette colours = loadingCover_->palette();
+    colours.setColor(QPalette::Window, webView_->page()->backgroundColor());
+    colours.setColor(QPalette::WindowText, ink.secondaryText());
+    loadingCover_->setPalette(colours);
+    loadingLabel_->setText(QStringLiteral("Opening \u201c%1\u201d\u2026").arg(QFileInfo(loading_.toLocalFile()).fileName()));
+    loadingCover_->setGeometry(rect());
+    loadingCover_->raise();
+    loadingCover_->show();
+}
+
+void QuelboACEWebView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    loadingCover_->setGeometry(rect());
 }
 
 bool QuelboACEWebView::isDarkAppearance() const { return QuelboChromeColors::isDarkAppearance(palette()); }

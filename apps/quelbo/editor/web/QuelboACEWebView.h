@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 class QuelboACEEditorCoordinator;
 class QuelboACEKeyRoutingWebView;
+class QLabel;
 class QuelboWorkspaceModel;
 
 // The web code editor of a project window: the editor page showing the
@@ -20,15 +23,26 @@ public:
     QuelboACEEditorCoordinator *coordinator() const { return coordinator_; }
     QuelboACEKeyRoutingWebView *webView() const { return webView_; }
     bool isDarkAppearance() const;
+    // Covers the page while a document takes long to reach it, so the file
+    // shown before never stands under the new one's name.
+    QWidget *loadingCover() const { return loadingCover_; }
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updateFromWorkspace();
     void updatePageBackground();
+    void documentLoadStarted(const QUrl &url);
+    void documentLoadEnded(const QUrl &url);
+    void showLoadingCover();
 
     QuelboACEKeyRoutingWebView *webView_;
     QuelboACEEditorCoordinator *coordinator_;
     QPointer<QuelboWorkspaceModel> model_;
+    QWidget *loadingCover_;
+    QLabel *loadingLabel_;
+    QTimer loadingDelay_;
+    QUrl loading_;
 };

@@ -1,6 +1,8 @@
 #include "QuelboPackagesSurface.h"
 
+#include "QuelboPackageDetailsPane.h"
 #include "QuelboPackageDialogs.h"
+#include "QuelboPackageMenu.h"
 #include "QuelboPackageRows.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -25,6 +27,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,8 +149,17 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     dividers_.append(hairline(this));
     column->addWidget(dividers_.last());
 
-    // The list pane: tabs, the column titles and the list.
-    auto *tabRow = new QWidget(this);
+    // The list pane (tabs, the column titles and the list) beside the
+    // details of the selected package.
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(QuelboPackagesSurfaceContent::paneHandleWidth);
+    auto *listPane = new QWidget(splitter_);
+    listPane->setMinimumWidth(QuelboPackagesSurfaceContent::listPaneMinimumWidth);
+    auto *listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto *tabRow = new QWidget(listPane);
     auto *tabs = new QHBoxLayout(tabRow);
     tabs->setContentsMargins(13, 0, 13, 0);
     tabs->setSpacing(14);
@@ -157,11 +170,11 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     tabs->addWidget(pypiTab_);
     tabs->addWidget(installedTab_);
     tabs->addStretch(1);
-    column->addWidget(tabRow);
-    dividers_.append(hairline(this));
-    column->addWidget(dividers_.last());
+    listColumn->addWidget(tabRow);
+    dividers_.append(hairline(listPane));
+    listColumn->addWidget(dividers_.last());
 
-    auto *titles = new QWidget(this);
+    auto *titles = new QWidget(listPane);
     titles->setFixedHeight(21);
     auto *titleRow = new QHBoxLayout(titles);
     titleRow->setContentsMargins(13, 0, 13, 0);
@@ -187,15 +200,26 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     titleRow->addWidget(latest);
     // The rows' trailing control column, so the titles sit over the versions.
     titleRow->addSpacing(QuelboPackageRow::trailingWidth);
-    column->addWidget(titles);
+    listColumn->addWidget(titles);
 
     listContent_ = new QWidget;
     listLayout_ = new QVBoxLayout(listContent_);
     listLayout_->setContentsMargins(0, 3, 0, 3);
     listLayout_->setSpacing(0);
-    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, listContent_, this);
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, listContent_, listPane);
     scroll->setWidgetResizable(true);
-    column->addWidget(scroll, 1);
+    listColumn->addWidget(scroll, 1);
+
+    details_ = new QuelboPackageDetailsPane(session, splitter_);
+    splitter_->addWidget(listPane);
+    splitter_->addWidget(details_);
+    splitter_->setStretchFactor(0, QuelboPackagesSurfaceContent::listPaneIdealWidth);
+    splitter_->setStretchFactor(1, QuelboPackagesSurfaceContent::detailsPaneIdealWidth);
+    splitter_->setSizes({QuelboPackagesSurfaceContent::listPaneIdealWidth, QuelboPackagesSurfaceContent::detailsPaneIdealWidth});
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
+    // A narrow dock keeps the list whole: the details step aside.
+    splitter_->setMinimumWidth(QuelboPackagesSurfaceContent::listPaneMinimumWidth);
+    column->addWidget(splitter_, 1);
 
     // Bottom bar: the installed count with the environment line, and the updates.
     dividers_.append(hairline(this));
@@ -230,6 +254,12 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
 }
 
 QuelboPackagesController &QuelboPackagesSurface::packages() const { return services().packages(); }
+
+void QuelboPackagesSurface::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    details_->setVisible(QuelboPackagesSurfaceContent::detailsPaneFits(event->size().width()));
+}
 
 void QuelboPackagesSurface::setSelectedTab(QuelboPackagesTab tab)
 {
@@ -335,24 +365,10 @@ void QuelboPackagesSurface::trigger(const MenuItem &item, const QString &name)
 
 QMenu *QuelboPackagesSurface::makeMenu(const QList<MenuItem> &items, const QString &name, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
-    const QColor iconColour = ink().primaryText();
-    for (const MenuItem &item : items) {
-        if (item.kind == MenuItem::Kind::separator) {
-            menu->addSeparator();
-            continue;
-        }
-        if (item.kind == MenuItem::Kind::section) {
-            menu->addSection(item.title);
-            continue;
-        }
-        QAction *action = menu->addAction(item.title);
-        if (!item.symbol.isEmpty())
-            action->setIcon(QIcon(QuelboIcons::pixmap(item.symbol, iconColour, 14, devicePixelRatioF())));
-        action->setEnabled(item.enabled);
-        connect(action, &QAction::triggered, this, [this, item, name] { trigger(item, name); });
-    }
-    return menu;
+    return QuelboPackageMenu::make(items, ink(), parent, [self = QPointer(this), name](const MenuItem &item) {
+        if (self)
+            self->trigger(item, name);
+    });
 }
 
 void QuelboPackagesSurface::buildList()

@@ -12,9 +12,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 class QuelboActionEmptyState;
+class QuelboPackageDetailsPane;
 class QuelboPackagesController;
 class QuelboSpinner;
 class QuelboUnderlineTabButton;
@@ -65,6 +67,9 @@ public:
     QuelboUnderlineTabButton *tabButton(QuelboPackagesTab tab) const;
     QLabel *summaryLabel() const { return summary_; }
     QLabel *updatesLabel() const { return updates_; }
+    // The selected package's details, beside the list while there is room.
+    QuelboPackageDetailsPane *detailsPane() const { return details_; }
+    QSplitter *splitter() const { return splitter_; }
     // The rows, the searching line or the empty state of the shown list.
     QList<QWidget *> listItems() const;
     QuelboActionEmptyState *emptyState() const;
@@ -76,6 +81,7 @@ public:
 
 protected:
     void refresh() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QuelboPackagesController &packages() const;
@@ -93,6 +99,8 @@ private:
     QuelboUnderlineTabButton *installedTab_;
     QList<QLabel *> columnTitles_;
     QLabel *columnIcon_;
+    QSplitter *splitter_;
+    QuelboPackageDetailsPane *details_;
     QWidget *listContent_;
     QVBoxLayout *listLayout_;
     QLabel *summary_;

@@ -90,6 +90,11 @@ bool updateAvailable(const QuelboPackageEntry &entry)
     return entry.installedVersion && entry.latestVersion && *entry.installedVersion != *entry.latestVersion;
 }
 
+bool detailsPaneFits(int surfaceWidth)
+{
+    return surfaceWidth >= listPaneMinimumWidth + paneHandleWidth + detailsPaneMinimumWidth;
+}
+
 bool searchEnabled(const QString &searchText, bool searching) { return !searchText.trimmed().isEmpty() && !searching; }
 
 bool statusIsWarning(bool searching, bool resultsEmpty) { return !searching && resultsEmpty; }

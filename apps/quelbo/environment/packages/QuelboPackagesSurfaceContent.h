@@ -48,6 +48,16 @@ int availableUpdateCount(const QList<PythonPackage> &pythonPackages);
 // Both versions known and different as text (no version ordering).
 bool updateAvailable(const QuelboPackageEntry &entry);
 
+// ---- Layout ------------------------------------------------------------------------------
+// The list pane and the details pane beside it share the surface's width.
+constexpr int listPaneMinimumWidth = 300;
+constexpr int listPaneIdealWidth = 430;
+constexpr int detailsPaneMinimumWidth = 320;
+constexpr int detailsPaneIdealWidth = 520;
+constexpr int paneHandleWidth = 5;
+// Both panes fit at their least widths; otherwise only the list is shown.
+bool detailsPaneFits(int surfaceWidth);
+
 // ---- Header ------------------------------------------------------------------------------
 bool searchEnabled(const QString &searchText, bool searching);
 // The status line is drawn as a warning after a search that found nothing.

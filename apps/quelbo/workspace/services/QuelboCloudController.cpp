@@ -193,6 +193,19 @@ void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::Docke
     });
 }
 
+void QuelboCloudController::reportDockerDesktopStarting(const QString &status)
+{
+    docker_.extra.statusText = status;
+    publish();
+}
+
+void QuelboCloudController::reportDockerDesktopMissing(const QString &message)
+{
+    docker_.error = message;
+    docker_.extra.statusText = message;
+    publish();
+}
+
 // ---- Google Cloud --------------------------------------------------------------------------------
 
 void QuelboCloudController::refreshGoogleCloud()

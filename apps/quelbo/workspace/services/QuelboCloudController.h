@@ -71,6 +71,10 @@ public:
     void selectDockerContainer(const std::optional<QString> &containerID);
     void performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
                                       const QuelboHelperWire::DockerContainer &container);
+    // What the services surface learnt launching Docker Desktop: the status
+    // line while it starts, or the error and status line when it is not there.
+    void reportDockerDesktopStarting(const QString &status);
+    void reportDockerDesktopMissing(const QString &message);
 
     // ---- Google Cloud ----------------------------------------------------------------
     const GoogleCloudState &googleCloud() const { return gcloud_; }

@@ -25,6 +25,25 @@ QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, 
     // Once the window has its project: a folder with its own .venv is asked
     // about before anything would run it.
     QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
+    connect(&model_.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
+}
+
+void QuelboPackagesController::followInstalledLatest()
+{
+    // The details of an installed package carry the newest release pip
+    // reported for it; a refreshed list that reports a newer one updates
+    // them, so they never offer an update to the version they show.
+    if (!state_.packageDetails || state_.loadingPackageDetails)
+        return;
+    for (const auto &package : model_.helper().pythonPackages) {
+        if (package.name.compare(state_.packageDetails->name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (package.latestVersion && *package.latestVersion != state_.packageDetails->latestVersion) {
+            state_.packageDetails->latestVersion = *package.latestVersion;
+            publish();
+        }
+        return;
+    }
 }
 
 QuelboHelperEnvironmentClient::ProgressHandler QuelboPackagesController::environmentProgress()
@@ -63,6 +82,7 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         return;
     const QString name = package.name;
     state_.updatingPackage = name;
+    state_.packageFailure.reset();
     publish();
     model_.helperStatus().setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
     request([name, project = projectURL(), custom = customInterpreterPath(),
@@ -70,10 +90,24 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         return helper.packages().upgradePackage(name, project, custom, indexes);
     }, [this, name](const QuelboHelperClient::Result<QString> &result) {
         state_.updatingPackage.reset();
+        if (!result)
+            state_.packageFailure = PackageFailure{name, describe(result.error()), true};
         publish();
         setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
         if (result)
-            refreshPackages();
+            refreshAfterChanging(name);
+    });
+}
+
+void QuelboPackagesController::refreshAfterChanging(const QString &name)
+{
+    // Once the refreshed list is in, the details of the package just
+    // changed are read again: they would otherwise go on showing the
+    // version it had before.
+    refreshPackageEnvironment().then(this, [this, name] {
+        if (state_.selectedPackageName && state_.selectedPackageName->compare(name, Qt::CaseInsensitive) == 0
+            && !state_.loadingPackageDetails && !state_.updatingPackage)
+            selectPackage(*state_.selectedPackageName, true);
     });
 }
 
@@ -265,6 +299,7 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
     if (state_.updatingPackage)
         return;
     state_.updatingPackage = displayName;
+    state_.packageFailure.reset();
     state_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
     publish();
     request([install, project = projectURL(), custom = customInterpreterPath(),
@@ -277,11 +312,12 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
                 succeeded();
         } else {
             state_.packageSearchStatus = describe(result.error());
+            state_.packageFailure = PackageFailure{displayName, state_.packageSearchStatus, false};
         }
         state_.updatingPackage.reset();
         publish();
         if (result)
-            refreshPackages();
+            refreshAfterChanging(displayName);
     });
 }
 

@@ -28,6 +28,15 @@ public:
     using PythonPackage = QuelboHelperWire::PythonPackage;
     using PythonPackageSearchResult = QuelboHelperWire::PythonPackageSearchResult;
 
+    // An install or update pip refused, with pip's own account of why.
+    struct PackageFailure {
+        QString name;
+        QString reason;
+        bool update = false;
+
+        bool operator==(const PackageFailure &) const = default;
+    };
+
     struct State {
         QString packageSearchText;
         bool searchingPackages = false;
@@ -40,6 +49,8 @@ public:
         bool loadingPackageDetails = false;
         // The package whose install or update runs; one at a time.
         std::optional<QString> updatingPackage;
+        // The last install or update that failed; the next one clears it.
+        std::optional<PackageFailure> packageFailure;
         // An environment operation runs; one at a time.
         bool environmentPreparing = false;
         // The window asks whether to create the project .venv.
@@ -118,6 +129,10 @@ private:
         QuelboHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
         const QStringList &extraIndexes)>;
     void runPackageInstall(const QString &displayName, PackageInstall install, std::function<void()> succeeded);
+    // Keeps the shown details' latest version with the installed list's.
+    void followInstalledLatest();
+    // Refreshes the installed list after an install or update of `name`.
+    void refreshAfterChanging(const QString &name);
     // Starts an environment operation unless the Helper is missing (its
     // set-up is shown) or one runs already.
     bool beginEnvironmentOperation(const QString &status);

@@ -133,3 +133,28 @@ TEST_F(AssistantChatEndToEndTest, TheAgentReadsTwoFilesThenItsEditIsWritten)
     EXPECT_TRUE(assistant->pendingEdits().isEmpty());
     EXPECT_EQ(assistant->status(), QStringLiteral("Connected"));
 }
+
+TEST_F(AssistantChatEndToEndTest, WithNoServerAnsweringThereIsNoModelToChoose)
+{
+    QUrl nowhere;
+    {
+        TestHttpServer gone;
+        ASSERT_TRUE(gone.listen());
+        nowhere = gone.url();
+    }
+    auto workspace = makeModel();
+    workspace->defaults().setValue(QStringLiteral("Quelbo.Assistant.SelectedModel.ollama"), QStringLiteral("llama3:8b"));
+    QuelboAssistantChatModel::Services services;
+    services.defaults = &workspace->defaults();
+    services.makeProvider = [nowhere](QuelboAssistantProviderID) {
+        return std::make_unique<QuelboOllamaAssistantProvider>(nowhere);
+    };
+    QuelboAssistantChatModel assistant(QuelboAssistantChatModel::windowOf(*workspace), services);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !assistant.isLoading(); }, 20000));
+    EXPECT_EQ(assistant.status(), QuelboAssistantProviderError::unavailable(QStringLiteral("Ollama")).description());
+    EXPECT_TRUE(assistant.models().isEmpty());
+    EXPECT_EQ(assistant.selectedModel(), QString());
+    EXPECT_FALSE(assistant.canSend());
+    // The choice is kept for when the server is back.
+    EXPECT_EQ(workspace->defaults().string(QStringLiteral("Quelbo.Assistant.SelectedModel.ollama")), QStringLiteral("llama3:8b"));
+}

@@ -148,6 +148,35 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
 }
 
+// A document that takes the page a while (a 6 MB line) is covered while it
+// loads: the file shown before never stands under the new one's name. A small
+// one opens with no cover at all.
+TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
+{
+    const QUrl small = put(QStringLiteral("small.py"), "a = 1\n");
+    QByteArray line = "[";
+    while (line.size() < 6 * 1024 * 1024)
+        line += "{\"id\": 1, \"name\": \"item\", \"tags\": [\"a\", \"b\"]}, ";
+    line += "{}]";
+    const QUrl big = put(QStringLiteral("big.json"), line);
+    const QUrl other = put(QStringLiteral("other.py"), "b = 2\n");
+    open(small);
+    EXPECT_FALSE(view->loadingCover()->isVisible());
+
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    model->documentsModel().openFile(big, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->loadingCover()->isVisible() || !loaded.isEmpty(); }, 30000));
+    EXPECT_TRUE(loaded.isEmpty()) << "the load ended before the cover's moment; the test needs a slower file";
+    EXPECT_EQ(view->loadingCover()->geometry(), view->rect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == big; }, 120000));
+    EXPECT_FALSE(view->loadingCover()->isVisible());
+
+    loaded.clear();
+    model->documentsModel().openFile(other, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == other; }, 30000));
+    EXPECT_FALSE(view->loadingCover()->isVisible());
+}
+
 // A search result opens with its occurrence selected: in a file the page
 // loads for it and in the file it already shows.
 TEST_F(ACEWebViewTest, ASearchResultOpensWithItsOccurrenceSelected)

@@ -221,3 +221,15 @@ TEST(PackagesSurfaceContent, MenusPerState)
     EXPECT_EQ(kinds(content::installMenu()),
               (QList<Kind>{Kind::section, Kind::fromDisk, Kind::fromVersionControl, Kind::separator, Kind::packageSources}));
 }
+
+// The details pane sits beside the list only while both fit at their least
+// widths; narrower, the list keeps the whole width.
+TEST(PackagesSurfaceContent, TheDetailsPaneStepsAsideWhenBothPanesDoNotFit)
+{
+    const struct {
+        int width;
+        bool fits;
+    } cases[] = {{1200, true}, {625, true}, {624, false}, {300, false}, {0, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(content::detailsPaneFits(c.width), c.fits) << c.width;
+}

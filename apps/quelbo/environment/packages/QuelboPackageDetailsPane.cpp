@@ -1,0 +1,468 @@
+#include "QuelboPackageDetailsPane.h"
+
+#include "QuelboPackageMenu.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace content = QuelboPackageDetailsContent;
+using MenuItem = content::MenuItem;
+
+namespace {
+const QColor kWarning(229, 115, 90);
+
+QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
+{
+    return QuelboChromePainting::font(points, weight, monospaced);
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+// The green of an installed package; a deeper shade on a light window.
+QColor installedGreen(const QuelboChromeColors &ink) { return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74); }
+
+// Names, summaries and metadata come from the package index: always plain
+// text, so markup in them is shown as typed and never rendered or followed.
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool selectable = false)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    setTextColour(label, colour);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Right-clicking anywhere in the details opens the pane's own menu.
+    label->setContextMenuPolicy(Qt::NoContextMenu);
+    return label;
+}
+
+QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, font, colour, parent, true);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Long unbroken text (a path in pip's output, an address) must not widen
+    // the pane; the height still follows the width the pane gives.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    label->setMinimumWidth(1);
+    return label;
+}
+
+QLabel *heading(const QString &text, const QColor &colour, QWidget *parent)
+{
+    return plainLabel(text, pointFont(11.5, QFont::DemiBold), colour, parent);
+}
+
+QLabel *iconLabel(const QString &symbol, const QColor &colour, int points, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(QuelboIcons::pixmap(symbol, colour, points, parent->devicePixelRatioF()));
+    label->setFixedSize(points, points);
+    return label;
+}
+
+// A web link: its title and an arrow in the accent, no bezel, the full
+// address as its tooltip. Clicking it, or Return or Space once focused,
+// opens the address.
+class QuelboDetailsLink final : public QWidget {
+public:
+    QuelboDetailsLink(const content::Link &link, const QuelboChromeColors &ink, std::function<void()> open, QWidget *parent)
+        : QWidget(parent)
+        , open_(std::move(open))
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(5);
+        QLabel *title = plainLabel(link.title, pointFont(11), ink.palette.blue, this);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(title);
+        QLabel *arrow = iconLabel(QuelboIcon("arrow.up.right.square"), ink.palette.blue, 10, this);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(arrow, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        setToolTip(link.url.toString());
+        setAccessibleName(link.title);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_)
+            open_();
+        QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && open_) {
+            open_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+} // namespace
+
+QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+{
+    setMinimumWidth(320);
+    auto *column = new QVBoxLayout(this);
+    // Room for the one-point line along the leading edge.
+    column->setContentsMargins(1, 0, 0, 0);
+    column->setSpacing(0);
+    pages_ = new QStackedWidget(this);
+    column->addWidget(pages_);
+
+    loadingPage_ = new QWidget(pages_);
+    auto *loadingColumn = new QVBoxLayout(loadingPage_);
+    auto *loadingRow = new QHBoxLayout;
+    loadingRow->setSpacing(8);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new QuelboSpinner(14, loadingPage_));
+    loadingText_ = plainLabel({}, pointFont(11.5), ink().secondaryText(), loadingPage_);
+    loadingRow->addWidget(loadingText_);
+    loadingRow->addStretch(1);
+    loadingColumn->addStretch(1);
+    loadingColumn->addLayout(loadingRow);
+    loadingColumn->addStretch(1);
+    pages_->addWidget(loadingPage_);
+
+    emptyPage_ = new QWidget(pages_);
+    emptyLayout_ = new QVBoxLayout(emptyPage_);
+    emptyLayout_->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(emptyPage_);
+
+    detailsPage_ = new QWidget(pages_);
+    auto *detailsColumn = new QVBoxLayout(detailsPage_);
+    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    detailsColumn->setSpacing(0);
+    detailsColumn->addWidget(makeHeader());
+    headerLine_ = new QWidget(detailsPage_);
+    headerLine_->setFixedHeight(1);
+    headerLine_->setAttribute(Qt::WA_StyledBackground);
+    detailsColumn->addWidget(headerLine_);
+    // The scrolled content holds one body at a time, made afresh for each
+    // record shown.
+    auto *content = new QWidget;
+    bodyHolder_ = new QVBoxLayout(content);
+    bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    body_ = new QWidget(content);
+    bodyHolder_->addWidget(body_);
+    scroll_ = new QuelboThemedScrollView(Qt::Vertical, content, detailsPage_);
+    scroll_->setWidgetResizable(true);
+    detailsColumn->addWidget(scroll_, 1);
+    pages_->addWidget(detailsPage_);
+
+    openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+    refreshOn(packages(), &QuelboPackagesController::changed);
+    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshNow();
+}
+
+QuelboPackagesController &QuelboPackageDetailsPane::packages() const { return services().packages(); }
+
+QWidget *QuelboPackageDetailsPane::makeHeader()
+{
+    auto *header = new QWidget(detailsPage_);
+    header->setMinimumHeight(52);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 6, 14, 6);
+    row->setSpacing(9);
+    icon_ = new QLabel(header);
+    icon_->setFixedSize(18, 18);
+    row->addWidget(icon_);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    name_ = plainLabel({}, pointFont(15, QFont::DemiBold), ink().primaryText(), header, true);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    latest_ = plainLabel({}, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), header, true);
+    latest_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(name_);
+    titles->addWidget(latest_);
+    row->addLayout(titles, 1);
+    row->addSpacing(10);
+
+    actionButton_ = new QPushButton(header);
+    actionButton_->setDefault(true);
+    actionButton_->setFont(pointFont(11));
+    actionButton_->setMinimumWidth(72);
+    connect(actionButton_, &QPushButton::clicked, this, [this] {
+        auto &controller = packages();
+        if (action_.kind == content::HeaderAction::Kind::install)
+            controller.installSelectedPackage();
+        else if (action_.kind == content::HeaderAction::Kind::update && action_.package)
+            controller.updatePackage(*action_.package);
+    });
+    actionSpinner_ = new QuelboSpinner(12, header);
+    actionIcon_ = new QLabel(header);
+    actionIcon_->setFixedSize(11, 11);
+    actionText_ = plainLabel({}, pointFont(11, QFont::Medium), ink().secondaryText(), header);
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setSpacing(5);
+    actionRow->addWidget(actionSpinner_, 0, Qt::AlignVCenter);
+    actionRow->addWidget(actionIcon_, 0, Qt::AlignVCenter);
+    actionRow->addWidget(actionText_, 0, Qt::AlignVCenter);
+    actionRow->addWidget(actionButton_, 0, Qt::AlignVCenter);
+    row->addLayout(actionRow);
+    return header;
+}
+
+QList<content::InfoRow> QuelboPackageDetailsPane::shownInfoRows() const
+{
+    QList<content::InfoRow> rows;
+    for (const auto &[label, value] : infoRows_)
+        rows.append(content::InfoRow{label->text(), value->text()});
+    return rows;
+}
+
+void QuelboPackageDetailsPane::refresh()
+{
+    const auto &state = packages().state();
+    state_ = content::paneState(state.loadingPackageDetails, state.packageDetails.has_value());
+    switch (state_) {
+    case content::PaneState::loading:
+        loadingText_->setText(state.packageDetailsStatus);
+        setTextColour(loadingText_, ink().secondaryText());
+        pages_->setCurrentWidget(loadingPage_);
+        break;
+    case content::PaneState::empty:
+        if (!empty_ || emptyMessage_ != state.packageDetailsStatus) {
+            clearLayout(emptyLayout_);
+            emptyMessage_ = state.packageDetailsStatus;
+            empty_ = new QuelboActionEmptyState(ink(), emptyMessage_, {},
+                                                QStringLiteral("Select an installed package or search for its exact name on PyPI."),
+                                                emptyPage_);
+            emptyLayout_->addWidget(empty_);
+        }
+        empty_->setColors(ink());
+        pages_->setCurrentWidget(emptyPage_);
+        break;
+    case content::PaneState::details: {
+        const auto &details = *state.packageDetails;
+        const auto failed = state.packageFailure;
+        showHeader(details);
+        showBody(details, content::failure(details.name, failed ? std::optional<QString>(failed->name) : std::nullopt,
+                                           failed ? failed->reason : QString(), failed && failed->update));
+        pages_->setCurrentWidget(detailsPage_);
+        break;
+    }
+    }
+    applyColors();
+    update();
+}
+
+void QuelboPackageDetailsPane::showHeader(const content::PythonPackageSearchResult &details)
+{
+    name_->setText(details.name);
+    name_->setToolTip(details.name);
+    latest_->setText(content::latestLine(details));
+    action_ = content::headerAction(details.name, model().helper().pythonPackages, packages().state().updatingPackage);
+    using Kind = content::HeaderAction::Kind;
+    const bool button = action_.kind == Kind::install || action_.kind == Kind::update;
+    actionButton_->setVisible(button);
+    actionButton_->setText(action_.title);
+    actionButton_->setEnabled(action_.enabled);
+    actionSpinner_->setVisible(action_.kind == Kind::working);
+    actionIcon_->setVisible(action_.kind == Kind::installed);
+    actionText_->setVisible(!button);
+    actionText_->setText(button ? QString() : action_.title);
+    setTextColour(actionText_, action_.kind == Kind::installed ? installedGreen(ink()) : ink().secondaryText());
+    actionIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("checkmark.circle.fill"), installedGreen(ink()), 11, devicePixelRatioF()));
+}
+
+void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult &details,
+                                        const std::optional<content::Failure> &failure)
+{
+    if (bodyShown_ && bodyShown_->first == details && bodyShown_->second == failure && bodyInk_ == ink())
+        return;
+    const bool samePackage = bodyShown_ && bodyShown_->first.name == details.name;
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    bodyShown_ = std::make_pair(details, failure);
+    bodyInk_ = ink();
+    // A new body replaces the old one whole, nested rows and all.
+    summary_ = description_ = failureReason_ = nullptr;
+    infoRows_.clear();
+    links_.clear();
+    clearLayout(bodyHolder_);
+    body_ = new QWidget(bodyHolder_->parentWidget());
+    auto *bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(14, 14, 14, 14);
+    bodyLayout->setSpacing(14);
+
+    if (failure) {
+        auto *block = new QVBoxLayout;
+        block->setSpacing(6);
+        block->addWidget(heading(failure->heading, kWarning, body_));
+        failureReason_ = wrappingLabel(failure->reason, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), body_);
+        block->addWidget(failureReason_);
+        bodyLayout->addLayout(block);
+    }
+
+    if (content::showsSummary(details)) {
+        summary_ = wrappingLabel(details.summary, pointFont(12.5, QFont::Medium), ink().primaryText(), body_);
+        bodyLayout->addWidget(summary_);
+    }
+
+    auto *information = new QVBoxLayout;
+    information->setSpacing(6);
+    information->addWidget(heading(QStringLiteral("Package information"), ink().primaryText(), body_));
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 92);
+    grid->setColumnStretch(1, 1);
+    for (const auto &row : content::infoRows(details)) {
+        QLabel *label = plainLabel(row.label, pointFont(11), ink().tertiaryText(), body_);
+        QLabel *value = wrappingLabel(row.value, pointFont(11), ink().secondaryText(), body_);
+        const int at = grid->rowCount();
+        grid->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(value, at, 1, Qt::AlignTop);
+        infoRows_.append(std::make_pair(label, value));
+    }
+    information->addLayout(grid);
+    bodyLayout->addLayout(information);
+
+    auto *linkList = new QVBoxLayout;
+    linkList->setSpacing(6);
+    linkList->addWidget(heading(QStringLiteral("Links"), ink().primaryText(), body_));
+    for (const auto &link : content::links(details)) {
+        QWidget *item = nullptr;
+        if (link.openable) {
+            const QUrl url = link.url;
+            item = new QuelboDetailsLink(link, ink(), [this, url] {
+                if (openURL)
+                    openURL(url);
+            }, body_);
+        } else {
+            // Not a web page: named and shown, never opened from here.
+            QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), pointFont(11), ink().secondaryText(),
+                                         body_);
+            text->setToolTip(link.url.toString());
+            item = text;
+        }
+        linkList->addWidget(item);
+        links_.append(item);
+    }
+    bodyLayout->addLayout(linkList);
+
+    if (content::showsDescription(details)) {
+        bodyLayout->addWidget(heading(QStringLiteral("Description"), ink().primaryText(), body_));
+        description_ = wrappingLabel(details.description, pointFont(11.5), ink().secondaryText(), body_);
+        bodyLayout->addWidget(description_);
+    }
+    bodyLayout->addStretch(1);
+    bodyHolder_->addWidget(body_);
+    // Another package starts at the top; the same one keeps its place once
+    // the new body is laid out.
+    if (samePackage)
+        QTimer::singleShot(0, scroll_, [bar = QPointer(scroll_->verticalScrollBar()), scrolled] {
+            if (bar)
+                bar->setValue(scrolled);
+        });
+}
+
+void QuelboPackageDetailsPane::applyColors()
+{
+    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink().hairline().name(QColor::HexArgb)));
+    icon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox.fill"), ink().palette.gold, 18, devicePixelRatioF()));
+    setTextColour(name_, ink().primaryText());
+    setTextColour(latest_, ink().secondaryText());
+}
+
+void QuelboPackageDetailsPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int x = layoutDirection() == Qt::RightToLeft ? width() - 1 : 0;
+    painter.fillRect(QRect(x, 0, 1, height()), ink().hairline());
+}
+
+QMenu *QuelboPackageDetailsPane::makeMenu(QWidget *parent)
+{
+    const auto &state = packages().state();
+    if (!state.packageDetails)
+        return nullptr;
+    return QuelboPackageMenu::make(content::menu(*state.packageDetails, model().helper().pythonPackages, state.updatingPackage), ink(),
+                                   parent, [self = QPointer(this)](const MenuItem &item) {
+                                       if (self)
+                                           self->trigger(item);
+                                   });
+}
+
+void QuelboPackageDetailsPane::trigger(const MenuItem &item)
+{
+    auto &controller = packages();
+    const auto &details = controller.state().packageDetails;
+    switch (item.kind) {
+    case MenuItem::Kind::update:
+        if (item.package)
+            controller.updatePackage(*item.package);
+        break;
+    case MenuItem::Kind::install:
+        if (details)
+            controller.installPackage(details->name);
+        break;
+    case MenuItem::Kind::openProjectPage:
+        if (item.url && openURL)
+            openURL(*item.url);
+        break;
+    case MenuItem::Kind::copyName:
+        if (details) {
+            auto *data = new QMimeData;
+            data->setText(details->name);
+            QGuiApplication::clipboard()->setMimeData(data);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void QuelboPackageDetailsPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (state_ != content::PaneState::details)
+        return;
+    if (QMenu *menu = makeMenu(this)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+}

@@ -1,0 +1,119 @@
+#include "QuelboDockerContainerDetails.h"
+
+#include "QuelboDockerDetailCard.h"
+#include "QuelboServicesSurfaceRules.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+using Operation = QuelboHelperWire::DockerContainerOperation;
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWire::DockerContainer &container,
+                                                           const QuelboDockerRules::ContainerButtons &buttons,
+                                                           const QuelboChromeColors &ink, Act act, QWidget *parent)
+    : QWidget(parent)
+    , container_(container)
+{
+    const bool running = QuelboDockerRules::isRunning(container.state);
+    const QColor green = QuelboServicesSurfaceRules::successGreen();
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(14);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *icon = new QLabel(content);
+    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), running ? green : ink.secondaryText(), 22,
+                                        devicePixelRatioF()));
+    icon->setFixedSize(24, 24);
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto *name = new QLabel(container.name, content);
+    name->setFont(QuelboChromePainting::font(16, QFont::DemiBold));
+    name->setTextFormat(Qt::PlainText);
+    setTextColour(name, ink.primaryText());
+    status_ = new QLabel(container.status, content);
+    status_->setFont(QuelboChromePainting::font(10.5));
+    status_->setTextFormat(Qt::PlainText);
+    setTextColour(status_, running ? green : ink.secondaryText());
+    lines->addWidget(name);
+    lines->addWidget(status_);
+    header->addLayout(lines);
+    header->addSpacing(8);
+    header->addStretch(1);
+    if (buttons.showsProgress) {
+        progress_ = new QuelboSpinner(14, content);
+        header->addWidget(progress_, 0, Qt::AlignTop);
+    }
+    const auto addButton = [&](const QString &title, Operation operation, bool prominent) {
+        auto *button = new QPushButton(title, content);
+        button->setFont(QuelboChromePainting::font(11));
+        button->setDefault(prominent);
+        button->setAutoDefault(false);
+        button->setEnabled(buttons.enabled);
+        connect(button, &QPushButton::clicked, this, [act, operation] {
+            if (act)
+                act(operation);
+        });
+        header->addWidget(button, 0, Qt::AlignTop);
+        buttons_.append(button);
+    };
+    if (buttons.start) {
+        addButton(QStringLiteral("Start"), Operation::start, true);
+    } else {
+        addButton(QStringLiteral("Stop"), Operation::stop, false);
+        addButton(QStringLiteral("Restart"), Operation::restart, false);
+    }
+    stack->addLayout(header);
+
+    card_ = new QuelboDockerDetailCard(QuelboDockerRules::containerRows(container), ink, content);
+    stack->addWidget(card_);
+
+    auto *commandBlock = new QVBoxLayout;
+    commandBlock->setSpacing(5);
+    auto *caption = new QLabel(QStringLiteral("COMMAND"), content);
+    QFont captionFont = QuelboChromePainting::font(9.5, QFont::DemiBold);
+    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    caption->setFont(captionFont);
+    setTextColour(caption, ink.tertiaryText());
+    auto *command = new QLabel(container.command, content);
+    command->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
+    command->setTextFormat(Qt::PlainText);
+    command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    command->setWordWrap(true);
+    command->setContentsMargins(9, 9, 9, 9);
+    command->setAttribute(Qt::WA_StyledBackground);
+    // A hairline keeps the block apart from a light window, whose panel
+    // colour is the window's own.
+    command->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %3; border-radius: 6px; color: %2; }")
+                               .arg(QuelboChromeColors::withOpacity(ink.palette.panel, 0.55).name(QColor::HexArgb),
+                                    ink.secondaryText().name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
+    commandBlock->addWidget(caption);
+    commandBlock->addWidget(command);
+    stack->addLayout(commandBlock);
+    stack->addStretch(1);
+
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, content, this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "QuelboDockerRules.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QuelboDockerDetailCard;
+class QuelboSpinner;
+
+// A container's details: its name and status with Start, or Stop and
+// Restart, its information card and its command. The buttons ask the
+// model through `act`; their enabling and the progress indicator are
+// decided by QuelboDockerRules::containerButtons.
+class QuelboDockerContainerDetails : public QWidget {
+    Q_OBJECT
+public:
+    using Act = std::function<void(QuelboHelperWire::DockerContainerOperation)>;
+    QuelboDockerContainerDetails(const QuelboHelperWire::DockerContainer &container, const QuelboDockerRules::ContainerButtons &buttons,
+                                 const QuelboChromeColors &ink, Act act, QWidget *parent = nullptr);
+
+    const QuelboHelperWire::DockerContainer &container() const { return container_; }
+    // The action buttons, in their order ("Start", or "Stop" and "Restart").
+    QList<QPushButton *> buttons() const { return buttons_; }
+    QuelboSpinner *progress() const { return progress_; }
+    QLabel *statusLabel() const { return status_; }
+    QuelboDockerDetailCard *detailCard() const { return card_; }
+
+private:
+    QuelboHelperWire::DockerContainer container_;
+    QList<QPushButton *> buttons_;
+    QuelboSpinner *progress_ = nullptr;
+    QLabel *status_;
+    QuelboDockerDetailCard *card_;
+};

@@ -1,0 +1,80 @@
+#include "QuelboDockerDetailCard.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qreal kRadius = 7;
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::DetailRow> &rows, const QuelboChromeColors &ink,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , ink_(ink)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const auto &row : rows) {
+        auto *line = new QWidget(this);
+        line->setMinimumHeight(31);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(10, 7, 10, 7);
+        layout->setSpacing(12);
+        auto *label = new QLabel(row.label, line);
+        label->setFont(QuelboChromePainting::font(10.5));
+        label->setFixedWidth(86);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColour(label, ink.tertiaryText());
+        auto *value = new QLabel(row.value, line);
+        value->setFont(QuelboChromePainting::font(10.5, QFont::Normal, row.monospaced));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setTextFormat(Qt::PlainText);
+        value->setWordWrap(true);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColour(value, ink.primaryText());
+        layout->addWidget(label, 0, Qt::AlignTop);
+        layout->addWidget(value, 1, Qt::AlignTop);
+        column->addWidget(line);
+        rows_.append(line);
+        values_.append({row.label, value});
+    }
+}
+
+QLabel *QuelboDockerDetailCard::valueLabel(const QString &label) const
+{
+    for (const auto &[name, value] : values_)
+        if (name == label)
+            return value;
+    return nullptr;
+}
+
+void QuelboDockerDetailCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(shape, kRadius, kRadius);
+    painter.fillPath(path, QuelboChromeColors::withOpacity(ink_.palette.panel, 0.55));
+    painter.save();
+    painter.setClipPath(path);
+    for (QWidget *row : rows_)
+        painter.fillRect(QRectF(0, row->geometry().bottom(), width(), 1), ink_.hairline());
+    painter.restore();
+    painter.setPen(QPen(ink_.hairline(), 1));
+    painter.drawPath(path);
+}

@@ -1,0 +1,292 @@
+#include "QuelboServicesSurface.h"
+
+#include "QuelboDockerDesktopLauncher.h"
+#include "QuelboDockerSection.h"
+#include "QuelboServicesSidebar.h"
+#include "QuelboServicesSurfaceRules.h"
+
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMetaObject>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace Rules = QuelboServicesSurfaceRules;
+namespace Docker = QuelboDockerRules;
+
+QHash<int, QuelboServicesSurface::CloudDetailFactory> &cloudDetails()
+{
+    static QHash<int, QuelboServicesSurface::CloudDetailFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+void QuelboServicesSurface::setCloudDetail(QuelboServiceKind service, CloudDetailFactory factory)
+{
+    cloudDetails()[int(service)] = std::move(factory);
+}
+
+int &QuelboServicesSurface::dockerLaunchDelayMilliseconds()
+{
+    static int delay = 5000;
+    return delay;
+}
+
+QuelboServicesSurface::QuelboServicesSurface(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , layout_(layout)
+{
+    const bool vertical = layout == QuelboToolSurfaceLayout::vertical;
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(vertical ? Qt::Vertical : Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(1);
+    frame->addWidget(splitter_);
+
+    sidebar_ = new QuelboServicesSidebar(*this);
+    detailHost_ = new QWidget;
+    detailLayout_ = new QVBoxLayout(detailHost_);
+    detailLayout_->setContentsMargins(0, 0, 0, 0);
+    detailLayout_->setSpacing(0);
+    // The sidebar moves between 180 and 420 points; the detail keeps its
+    // minimum and takes the rest.
+    if (vertical) {
+        sidebar_->setMinimumHeight(180);
+        sidebar_->setMaximumHeight(420);
+        detailHost_->setMinimumHeight(220);
+    } else {
+        sidebar_->setMinimumWidth(180);
+        sidebar_->setMaximumWidth(420);
+        detailHost_->setMinimumWidth(280);
+    }
+    splitter_->addWidget(sidebar_);
+    splitter_->addWidget(detailHost_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({vertical ? 280 : 260, 10000});
+
+    refreshOn(cloud(), &QuelboCloudController::changed);
+    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    connect(this, &QuelboServicesSurface::viewStateChanged, this, &QuelboServicesSurface::scheduleRefresh);
+    refreshNow();
+}
+
+QuelboCloudController &QuelboServicesSurface::cloud() const { return services().cloud(); }
+
+QuelboDockerSection *QuelboServicesSurface::dockerSection() const { return qobject_cast<QuelboDockerSection *>(detail_.data()); }
+
+// ---- The selection rules -----------------------------------------------------------------
+
+void QuelboServicesSurface::selectService(QuelboServiceKind service)
+{
+    const bool changed = service != state_.selectedService();
+    state_.selectService(service);
+    viewStateDidChange(changed);
+}
+
+void QuelboServicesSurface::selectDockerOverview()
+{
+    const bool changed = state_.selectedService() != QuelboServiceKind::docker;
+    state_.selectDockerOverview();
+    viewStateDidChange(changed);
+}
+
+void QuelboServicesSurface::selectDockerItem(const QuelboDockerSelection &selection)
+{
+    const bool changed = state_.selectedService() != QuelboServiceKind::docker;
+    state_.selectDockerItem(selection);
+    if (selection.kind == QuelboDockerSelection::Kind::container)
+        cloud().selectDockerContainer(selection.identifier);
+    viewStateDidChange(changed);
+}
+
+void QuelboServicesSurface::setDockerRootExpanded(bool expanded)
+{
+    state_.setDockerRootExpanded(expanded);
+    viewStateDidChange(false);
+}
+
+void QuelboServicesSurface::toggleDockerGroup(QuelboDockerGroup group)
+{
+    state_.toggleGroup(group);
+    viewStateDidChange(false);
+}
+
+void QuelboServicesSurface::viewStateDidChange(bool serviceChanged)
+{
+    refreshNow();
+    Q_EMIT viewStateChanged();
+    if (serviceChanged)
+        loadSelectedServiceIfNeeded();
+}
+
+// ---- Actions ----------------------------------------------------------------------------
+
+void QuelboServicesSurface::openDockerDesktop()
+{
+    if (state_.dockerLaunching())
+        return;
+    QPointer<QuelboServicesSurface> self(this);
+    QuelboCloudController *controller = &cloud();
+    QuelboDockerDesktopLauncher::launch(controller, [self, controller](bool accepted) {
+        if (!accepted) {
+            controller->reportDockerDesktopMissing(Docker::dockerDesktopMissingText());
+            return;
+        }
+        if (self) {
+            self->state_.setDockerLaunching(true);
+            self->viewStateDidChange(false);
+        }
+        controller->reportDockerDesktopStarting(Docker::dockerDesktopStartingText());
+        // The check runs once, whether or not this surface is still there;
+        // the timer lives with the controller, which outlives every surface.
+        QTimer::singleShot(dockerLaunchDelayMilliseconds(), controller, [self, controller] {
+            if (self)
+                self->finishDockerLaunch();
+            controller->refreshDocker();
+        });
+    });
+}
+
+void QuelboServicesSurface::finishDockerLaunch()
+{
+    state_.setDockerLaunching(false);
+    viewStateDidChange(false);
+}
+
+void QuelboServicesSurface::unlinkCloudService(const QuelboCloudServiceLink &link)
+{
+    cloud().unlinkCloudService(link.id());
+}
+
+void QuelboServicesSurface::copyToClipboard(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void QuelboServicesSurface::runDockerMenuItem(const QuelboDockerRules::MenuItem &item, const QuelboDockerRules::Row &row)
+{
+    using A = QuelboDockerRules::MenuItem::Action;
+    using Operation = QuelboHelperWire::DockerContainerOperation;
+    if (!item.enabled)
+        return;
+    const auto containerAction = [this, &row](Operation operation) {
+        const auto &containers = cloud().docker().lists.containers;
+        for (const auto &container : containers)
+            if (container.id == row.selection.identifier) {
+                cloud().performDockerContainerAction(operation, container);
+                return;
+            }
+    };
+    switch (item.action) {
+    case A::separator:
+    case A::toggleGroup:
+        break;
+    case A::start:
+        containerAction(Operation::start);
+        break;
+    case A::stop:
+        containerAction(Operation::stop);
+        break;
+    case A::restart:
+        containerAction(Operation::restart);
+        break;
+    case A::showDetails:
+        selectDockerItem(row.selection);
+        break;
+    case A::copy:
+        copyToClipboard(row.copyValue);
+        break;
+    case A::refresh:
+        cloud().refreshDocker();
+        break;
+    case A::openDockerDesktop:
+        openDockerDesktop();
+        break;
+    }
+}
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+void QuelboServicesSurface::refresh()
+{
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink().hairline().name(QColor::HexArgb)));
+    sidebar_->rebuild();
+    showDetail();
+    if (auto *docker = dockerSection())
+        docker->refresh();
+}
+
+void QuelboServicesSurface::showDetail()
+{
+    const QuelboServiceKind service = state_.selectedService();
+    // A cloud detail is made anew each time its service is chosen, so its
+    // confirmations and pickers start closed; a theme change remakes it too.
+    if (detail_ && detailService_ == service && detailInk_ == ink())
+        return;
+    QuelboWorkspaceViewBase::clearLayout(detailLayout_);
+    detailService_ = service;
+    detailInk_ = ink();
+    if (service == QuelboServiceKind::docker) {
+        detail_ = new QuelboDockerSection(*this);
+    } else if (const auto factory = cloudDetails().value(int(service))) {
+        detail_ = factory(session(), ink(), detailHost_);
+    } else {
+        detail_ = new QWidget;
+    }
+    detailLayout_->addWidget(detail_);
+}
+
+void QuelboServicesSurface::showEvent(QShowEvent *event)
+{
+    QuelboWorkspaceViewBase::showEvent(event);
+    // From the event loop: the window finishes showing first, and a surface
+    // hidden again at once loads nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<QuelboServicesSurface>(this)] {
+            if (self && self->isVisible())
+                self->loadSelectedServiceIfNeeded();
+        },
+        Qt::QueuedConnection);
+}
+
+void QuelboServicesSurface::loadSelectedServiceIfNeeded()
+{
+    const QuelboServiceKind service = state_.selectedService();
+    if (!Rules::needsFirstLoad(Rules::glance(service, cloud()), model().helper().helperAvailable))
+        return;
+    switch (service) {
+    case QuelboServiceKind::docker:
+        cloud().refreshDocker();
+        break;
+    case QuelboServiceKind::gcp:
+        cloud().refreshGoogleCloud();
+        break;
+    case QuelboServiceKind::aws:
+        cloud().refreshAWS();
+        break;
+    case QuelboServiceKind::azure:
+        cloud().refreshAzure();
+        break;
+    }
+}
+
+void registerServicesSurface(QuelboWorkspaceSurfaceFactories &factories)
+{
+    factories.resultsSurfaces[QuelboResultsSurface::services] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+                                                                   QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
+        return new QuelboServicesSurface(session, layout, parent);
+    };
+}
