@@ -5,6 +5,7 @@
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
@@ -31,4 +32,5 @@ void registerWorkspaceSurfaces()
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
     registerLearnPanel(QuelboWorkspaceSurfaceFactories::shared());
+    registerGuideWindow(QuelboWorkspaceSurfaceFactories::shared());
 }
