@@ -232,7 +232,9 @@ void QuelboGuideWindow::showChapter(qint64 index)
         if (chapter->index() != index)
             continue;
         const QPointer<QuelboGuideWindow> self(this);
-        runPageScript(view_, QStringLiteral("guidePage.highlight(") + scriptString(loader_.search()) + QStringLiteral("); guidePage.show(")
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        runPageScript(view_, QStringLiteral("guidePage.setDark(") + (dark ? QStringLiteral("true") : QStringLiteral("false"))
+                                 + QStringLiteral("); guidePage.highlight(") + scriptString(loader_.search()) + QStringLiteral("); guidePage.show(")
                                  + scriptString(chapter->content()) + u')')
             .then(this, [self, index](const std::expected<std::optional<QVariant>, QuelboPageScriptError> &) {
                 if (!self)

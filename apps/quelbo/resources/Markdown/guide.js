@@ -70,6 +70,9 @@
       search = text;
       return mark(document.getElementById('content'), text);
     },
+    setDark: function (dark) {
+      document.documentElement.classList.toggle('dark', !!dark);
+    },
     text: function () {
       return document.getElementById('content').innerText;
     },
