@@ -6,6 +6,8 @@
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
+#include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
@@ -31,4 +33,6 @@ void registerWorkspaceSurfaces()
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
     registerOllamaSurface(QuelboWorkspaceSurfaceFactories::shared());
+    registerLearnPanel(QuelboWorkspaceSurfaceFactories::shared());
+    registerGuideWindow(QuelboWorkspaceSurfaceFactories::shared());
 }

@@ -1,0 +1,258 @@
+#include "QuelboGuideWindow.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/learn/QuelboGuideChapterLoader.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+namespace {
+
+const QByteArray kScheme = "quelbo-guide";
+const QString kHost = QStringLiteral("guide");
+
+// The scheme must be known before the web engine starts.
+void registerGuideScheme()
+{
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+Q_CONSTRUCTOR_FUNCTION(registerGuideScheme)
+
+// Serves the files of the guide's page folder and nothing else: a path that
+// leads out of the folder, by ".." or a link, is refused.
+class GuideSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    GuideSchemeHandler(const QString &folder, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent)
+        , folder_(QFileInfo(folder).canonicalFilePath())
+    {
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl url = job->requestUrl();
+        if (folder_.isEmpty() || url.host() != kHost || job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = QFileInfo(QDir::cleanPath(folder_ + u'/' + url.path(QUrl::FullyDecoded))).canonicalFilePath();
+        if (path.isEmpty() || !path.startsWith(folder_ + u'/') || !QFileInfo(path).isFile()) {
+            job->fail(path.isEmpty() ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        auto *file = new QFile(path, job);
+        if (!file->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(contentType(path), file);
+    }
+
+private:
+    static QByteArray contentType(const QString &path)
+    {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("html"))
+            return "text/html;charset=utf-8";
+        if (suffix == QLatin1String("js"))
+            return "text/javascript;charset=utf-8";
+        if (suffix == QLatin1String("css"))
+            return "text/css;charset=utf-8";
+        if (suffix == QLatin1String("png"))
+            return "image/png";
+        if (suffix == QLatin1String("svg"))
+            return "image/svg+xml";
+        return "application/octet-stream";
+    }
+
+    QString folder_;
+};
+
+// A string as a JavaScript expression: the text reaches the page unchanged
+// whatever quotes, backslashes or line breaks it holds.
+QString scriptString(const QString &text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json) + QStringLiteral("[0]");
+}
+
+} // namespace
+
+bool QuelboGuidePage::isGuideAddress(const QUrl &url)
+{
+    return url.scheme() == QLatin1String(kScheme) && url.host() == kHost;
+}
+
+bool QuelboGuidePage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
+{
+    if (isGuideAddress(url))
+        return true;
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        if (openExternally)
+            openExternally(url);
+        else
+            QDesktopServices::openUrl(url);
+    }
+    return false;
+}
+
+QWebEnginePage *QuelboGuidePage::createWindow(WebWindowType)
+{
+    // A link meant for a new window comes through this page's own check.
+    return this;
+}
+
+QUrl QuelboGuideWindow::pageAddress()
+{
+    return QUrl(QString::fromLatin1(kScheme) + QStringLiteral("://") + kHost + QStringLiteral("/indexmd.html"));
+}
+
+QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QString &pageFolder, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , loader_(loader)
+{
+    setObjectName(QStringLiteral("QuelboGuideWindow"));
+    setWindowTitle(QStringLiteral("Learn"));
+    setMinimumSize(700, 600);
+    resize(900, 640);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *toolbar = new QToolBar(this);
+    auto *spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    search_ = new QLineEdit(toolbar);
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setClearButtonEnabled(true);
+    search_->setFixedWidth(220);
+    search_->setAccessibleName(QStringLiteral("Search the guide"));
+    toolbar->addWidget(search_);
+    layout->addWidget(toolbar);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    list_ = new QListWidget(split);
+    list_->setMinimumWidth(180);
+    list_->setAccessibleName(QStringLiteral("Chapters"));
+    // The guide's own profile: nothing it shows is kept on disk, and its
+    // scheme is served by this window alone.
+    auto *profile = new QWebEngineProfile(this);
+    profile->installUrlSchemeHandler(kScheme, new GuideSchemeHandler(pageFolder, profile));
+    page_ = new QuelboGuidePage(profile, this);
+    QWebEngineSettings *settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    view_ = new QWebEngineView(split);
+    view_->setPage(page_);
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    split->addWidget(list_);
+    split->addWidget(view_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 680});
+    layout->addWidget(split, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) { loader_.setSearch(text); });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { loader_.setSearch(search_->text()); });
+    connect(&loader_, &QuelboGuideChapterLoader::chaptersChanged, this, &QuelboGuideWindow::fillList);
+    connect(&loader_, &QuelboGuideChapterLoader::searchChanged, this, &QuelboGuideWindow::highlightSearch);
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item)
+            showChapter(item->data(Qt::UserRole).toLongLong());
+    });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        ready_ = ok;
+        if (ok && selected_)
+            showChapter(selected_);
+    });
+    search_->setText(loader_.search());
+    fillList();
+    page_->load(pageAddress());
+}
+
+QuelboGuideWindow *QuelboGuideWindow::showShared()
+{
+    static QPointer<QuelboGuideWindow> window;
+    if (!window) {
+        window = new QuelboGuideWindow(QuelboGuideChapterLoader::shared(), QuelboResources::path(QStringLiteral("Markdown")));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void QuelboGuideWindow::fillList()
+{
+    const QSignalBlocker blocker(list_);
+    list_->clear();
+    const QIcon icon(QuelboIcons::pixmap(QStringLiteral("list.bullet"), palette().color(QPalette::WindowText), 14, devicePixelRatioF()));
+    QListWidgetItem *current = nullptr;
+    for (const QuelboGuideChapterPointer &chapter : loader_.chapters()) {
+        auto *item = new QListWidgetItem(icon, chapter->title(), list_);
+        item->setData(Qt::UserRole, chapter->index());
+        if (chapter->index() == selected_)
+            current = item;
+    }
+    if (current)
+        list_->setCurrentItem(current);
+}
+
+void QuelboGuideWindow::showChapter(qint64 index)
+{
+    selected_ = index;
+    if (!ready_)
+        return;
+    for (const QuelboGuideChapterPointer &chapter : loader_.loadedChapters()) {
+        if (chapter->index() != index)
+            continue;
+        const QPointer<QuelboGuideWindow> self(this);
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        runPageScript(view_, QStringLiteral("guidePage.setDark(") + (dark ? QStringLiteral("true") : QStringLiteral("false"))
+                                 + QStringLiteral("); guidePage.highlight(") + scriptString(loader_.search()) + QStringLiteral("); guidePage.show(")
+                                 + scriptString(chapter->content()) + u')')
+            .then(this, [self, index](const std::expected<std::optional<QVariant>, QuelboPageScriptError> &) {
+                if (!self)
+                    return;
+                self->shown_ = index;
+                Q_EMIT self->chapterShown(index);
+            });
+        return;
+    }
+}
+
+void QuelboGuideWindow::highlightSearch()
+{
+    if (ready_)
+        runPageScript(view_, QStringLiteral("guidePage.highlight(") + scriptString(loader_.search()) + u')');
+}
+
+void registerGuideWindow(QuelboWorkspaceSurfaceFactories &factories)
+{
+    factories.showGuide = [] { QuelboGuideWindow::showShared(); };
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QWebEngineView;
+class QuelboGuideChapterLoader;
+
+// The guide page: follows no link itself. Addresses on the web go to the
+// desktop's browser; anything else but the guide's own pages is refused.
+class QuelboGuidePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    using QWebEnginePage::QWebEnginePage;
+    // What opens a web address; the desktop's browser unless a test says otherwise.
+    std::function<void(const QUrl &)> openExternally;
+
+    // True for the guide's own pages; web addresses are handed on, others dropped.
+    static bool isGuideAddress(const QUrl &url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+};
+
+// The "Learn" window: the guide's chapters on the left, the chosen chapter
+// on the right, and a search field that narrows the list and marks the
+// search words in the chapter. One window per process.
+class QuelboGuideWindow : public QWidget {
+    Q_OBJECT
+public:
+    QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QString &pageFolder, QWidget *parent = nullptr);
+
+    // Shows the process's guide window, creating it on first use, and
+    // brings it to the front.
+    static QuelboGuideWindow *showShared();
+
+    QLineEdit *searchField() const { return search_; }
+    QListWidget *chapterList() const { return list_; }
+    QWebEngineView *view() const { return view_; }
+    QuelboGuidePage *page() const { return page_; }
+    bool pageReady() const { return ready_; }
+    // The index of the chapter shown, 0 before any.
+    qint64 shownChapter() const { return shown_; }
+
+    // The address the guide's page is served under.
+    static QUrl pageAddress();
+
+Q_SIGNALS:
+    // The page has shown a chapter and marked the search words in it.
+    void chapterShown(qint64 index);
+
+private:
+    void fillList();
+    void showChapter(qint64 index);
+    void highlightSearch();
+
+    QuelboGuideChapterLoader &loader_;
+    QLineEdit *search_;
+    QListWidget *list_;
+    QWebEngineView *view_;
+    QuelboGuidePage *page_;
+    bool ready_ = false;
+    qint64 selected_ = 1;
+    qint64 shown_ = 0;
+};
+
+// Makes the Learn panel's book button and the General settings' "Open"
+// button show the guide window.
+class QuelboWorkspaceSurfaceFactories;
+void registerGuideWindow(QuelboWorkspaceSurfaceFactories &factories);

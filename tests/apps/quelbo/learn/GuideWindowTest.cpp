@@ -1,0 +1,147 @@
+// The guide window over the real web engine and the shipped page, with a
+// small book of chapters.
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/learn/QuelboGuideChapterLoader.h"
+#include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant evaluate(QuelboGuideWindow &window, const QString &script)
+{
+    auto future = runPageScript(window.view(), script);
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
+        return {};
+    const auto result = future.result();
+    return result && *result ? **result : QVariant();
+}
+
+class GuideWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        write("Chapter1.md", "# 1. First steps\n\nRun a script with **Ctrl+Shift+R**.\n\n<script>window.injected = 1</script>\n");
+        write("Chapter2.md", "# 2. Loops\n\nA `for` loop repeats; see [the docs](https://docs.python.org/3/) "
+                             "or [a file](file:///etc/passwd).\n");
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(chapters.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QTemporaryDir chapters;
+    const QString page = QStringLiteral(QUELBO_BINARY_DIR) + "/share/quelbo/Markdown";
+};
+
+} // namespace
+
+TEST_F(GuideWindowTest, ShowsTheFirstChapterAndSearchNarrowsAndMarks)
+{
+    QuelboGuideChapterLoader loader(chapters.path());
+    QuelboGuideWindow window(loader, page);
+    QSignalSpy shown(&window, &QuelboGuideWindow::chapterShown);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 1; }, 20000)) << "the page did not load";
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Learn"));
+    EXPECT_EQ(window.chapterList()->count(), 2);
+    EXPECT_EQ(window.chapterList()->item(0)->text(), QStringLiteral("1. First steps"));
+    EXPECT_EQ(evaluate(window, QStringLiteral("document.querySelector('#content h1').textContent")).toString(),
+              QStringLiteral("1. First steps"));
+    EXPECT_EQ(evaluate(window, QStringLiteral("document.querySelector('#content strong').textContent")).toString(),
+              QStringLiteral("Ctrl+Shift+R"));
+    // Markup a chapter spells out stays text.
+    EXPECT_FALSE(evaluate(window, QStringLiteral("window.injected === 1")).toBool());
+    EXPECT_EQ(evaluate(window, QStringLiteral("document.querySelectorAll('#content script').length")).toInt(), 0);
+
+    QTest::keyClicks(window.searchField(), QStringLiteral("loo"));
+    EXPECT_EQ(loader.search(), QStringLiteral("loo"));
+    ASSERT_EQ(window.chapterList()->count(), 1);
+    EXPECT_EQ(window.chapterList()->item(0)->text(), QStringLiteral("2. Loops"));
+    window.chapterList()->setCurrentRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 2; }, 10000));
+    EXPECT_EQ(evaluate(window, QStringLiteral("guidePage.marks().join(',')")).toString(), QStringLiteral("Loops,loop"));
+
+    window.searchField()->clear();
+    EXPECT_EQ(window.chapterList()->count(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(window, QStringLiteral("guidePage.marks().length")).toInt() == 0; }, 5000));
+}
+
+TEST_F(GuideWindowTest, LinksLeaveForTheBrowserAndThePageReadsOnlyItsFolder)
+{
+    QuelboGuideChapterLoader loader(chapters.path());
+    QuelboGuideWindow window(loader, page);
+    QList<QUrl> opened;
+    window.page()->openExternally = [&opened](const QUrl &url) { opened.append(url); };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 1; }, 20000));
+    window.chapterList()->setCurrentRow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 2; }, 10000));
+
+    evaluate(window, QStringLiteral("document.querySelector('a[href^=\"https\"]').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://docs.python.org/3/"))}));
+    evaluate(window, QStringLiteral("document.querySelector('a[href^=\"file\"]').click()"));
+    QTest::qWait(300);
+    EXPECT_EQ(opened.size(), 1) << "a file address is neither opened nor followed";
+    EXPECT_EQ(window.page()->url(), QuelboGuideWindow::pageAddress());
+
+    // Scripts in the page fetch nothing, not even from the page's folder.
+    evaluate(window, QStringLiteral("window.fetched = null; fetch('guide.css').then(() => 'read', () => 'refused')"
+                                    ".then(t => window.fetched = t); true"));
+    QVariant fetched;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(fetched = evaluate(window, QStringLiteral("window.fetched"))).isNull(); }, 5000));
+    EXPECT_EQ(fetched.toString(), QStringLiteral("refused"));
+
+    // The guide's scheme serves the page folder and nothing beside it (the
+    // chapters folder sits next to it in the resources).
+    const struct {
+        const char *address;
+        bool served;
+    } cases[] = {
+        {"quelbo-guide://guide/guide.css", true},
+        {"quelbo-guide://guide/%2e%2e/Guide/Chapter1.md", false},
+        {"quelbo-guide://guide/..%2fGuide%2fChapter1.md", false},
+        {"quelbo-guide://guide/missing.html", false},
+        {"quelbo-guide://other/indexmd.html", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        QSignalSpy finished(window.page(), &QWebEnginePage::loadFinished);
+        window.page()->load(QUrl(QString::fromUtf8(c.address)));
+        if (!QuelboGuidePage::isGuideAddress(QUrl(QString::fromUtf8(c.address)))) {
+            QTest::qWait(200);
+            EXPECT_NE(window.page()->url(), QUrl(QString::fromUtf8(c.address)));
+            continue;
+        }
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(finished.first().first().toBool(), c.served);
+    }
+}
+
+TEST(GuidePage, OnlyTheGuidesOwnPagesAreFollowed)
+{
+    const struct {
+        const char *url;
+        bool followed;
+    } cases[] = {
+        {"quelbo-guide://guide/indexmd.html", true},
+        {"quelbo-guide://elsewhere/indexmd.html", false},
+        {"https://docs.python.org/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(QuelboGuidePage::isGuideAddress(QUrl(QString::fromUtf8(c.url))), c.followed);
+    }
+}
