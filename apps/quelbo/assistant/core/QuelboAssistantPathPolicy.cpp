@@ -1,5 +1,7 @@
 #include "QuelboAssistantPathPolicy.h"
 
+#include "QuelboAssistantSecretNames.h"
+
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
@@ -18,21 +20,6 @@ const QSet<QString> &blockedFolderNames()
         QStringLiteral(".build"),        QStringLiteral("build"),         QStringLiteral("dist"),
     };
     return names;
-}
-
-const QSet<QString> &secretFileNames()
-{
-    static const QSet<QString> names{QStringLiteral(".env"), QStringLiteral(".envrc"), QStringLiteral(".netrc"),
-                                     QStringLiteral(".npmrc"), QStringLiteral(".pypirc")};
-    return names;
-}
-
-const QSet<QString> &blockedExtensions()
-{
-    static const QSet<QString> extensions{QStringLiteral("pem"), QStringLiteral("key"), QStringLiteral("p12"),
-                                          QStringLiteral("pfx"), QStringLiteral("jks"), QStringLiteral("keystore"),
-                                          QStringLiteral("mobileprovision")};
-    return extensions;
 }
 
 // The standardized path of a file URL with its links resolved, as far as it exists.
@@ -63,14 +50,7 @@ bool isAssistantPathAllowed(const QUrl &fileURL, const QUrl &projectURL)
     for (const QString &component : components)
         if (blockedFolderNames().contains(component.toLower()))
             return false;
-    const QString name = components.isEmpty() ? QString() : components.last().toLower();
-    if (secretFileNames().contains(name) || name.startsWith(QLatin1String(".env.")))
-        return false;
-    // A leading dot alone does not start an extension.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0 && blockedExtensions().contains(name.mid(dot + 1)))
-        return false;
-    return true;
+    return components.isEmpty() || !isAssistantSecretFileName(components.last());
 }
 
 std::optional<QString> assistantRelativePath(const QUrl &fileURL, const QUrl &projectURL)

@@ -51,6 +51,9 @@ TEST_F(PathPolicyTest, Table)
         {".npmrc", false},
         {"pkg/.pypirc", false},
         {"deploy/server.KEY", false},
+        {"deploy/id_rsa", false},
+        {"deploy/ID_ED25519", false},
+        {"deploy/id_rsa.pub", true}, // the public half is no secret
         {"certs/site.pem", false},
         {"certs/store.p12", false},
         {"certs/.pem", true}, // a leading dot alone is no extension
