@@ -1,6 +1,7 @@
 #include "libs/platform/QuelboRegularFile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -79,6 +80,18 @@ std::expected<QByteArray, QString> readAll(const QString &path)
     }
     ::close(fd);
     return bytes;
+}
+
+std::optional<QString> readUtf8(const QString &path)
+{
+    const auto bytes = readAll(path);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace QuelboRegularFile

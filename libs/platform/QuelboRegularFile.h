@@ -25,4 +25,8 @@ QString notAFileReason(const QString &kind);
 // the file's name.
 std::expected<QByteArray, QString> readAll(const QString &path);
 
+// The whole regular file as strict UTF-8 text; nothing when it cannot be
+// read or is not valid UTF-8.
+std::optional<QString> readUtf8(const QString &path);
+
 } // namespace QuelboRegularFile

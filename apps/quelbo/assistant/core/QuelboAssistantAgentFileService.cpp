@@ -2,13 +2,12 @@
 
 #include "QuelboAssistantPathPolicy.h"
 #include "QuelboAssistantText.h"
+#include "libs/platform/QuelboRegularFile.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -43,19 +42,6 @@ QString fileElement(const QString &path, const QString &text)
 {
     return QStringLiteral("\n<project-file path=\"") + path + QStringLiteral("\">\n") + text
         + QStringLiteral("\n</project-file>\n");
-}
-
-// Strict UTF-8: text that is not valid UTF-8 is not read.
-std::optional<QString> readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(file.readAll());
-    if (decoder.hasError() || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return text;
 }
 
 bool climbsOut(const QString &path)
@@ -126,7 +112,7 @@ ToolResult readFiles(const QStringList &paths, const QUrl &projectURL)
     qsizetype contentCharacters = 0;
     for (const QString &path : paths) {
         const auto url = resolvedFileURL(path, projectURL);
-        const auto text = url ? readUtf8(url->toLocalFile()) : std::nullopt;
+        const auto text = url ? QuelboRegularFile::readUtf8(url->toLocalFile()) : std::nullopt;
         const auto relative = url ? assistantRelativePath(*url, projectURL) : std::nullopt;
         if (!text || !relative || QuelboAssistantText::characterCount(*text) > maximumFileCharacters) {
             const QString element = unavailableElement(path);
@@ -157,7 +143,7 @@ QString search(const QString &query, const QUrl &projectURL)
     const QStringList files = projectFiles(projectURL).mid(0, searchedFiles);
     for (const QString &path : files) {
         const auto url = resolvedFileURL(path, projectURL);
-        const auto text = url ? readUtf8(url->toLocalFile()) : std::nullopt;
+        const auto text = url ? QuelboRegularFile::readUtf8(url->toLocalFile()) : std::nullopt;
         if (!text)
             continue;
         const QStringList lines = text->split(QLatin1Char('\n'));

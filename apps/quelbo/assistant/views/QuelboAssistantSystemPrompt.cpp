@@ -2,10 +2,9 @@
 
 #include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
+#include "libs/platform/QuelboRegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace QuelboAssistantSystemPrompt {
 
@@ -21,19 +20,6 @@ const QString responseStyle = QStringLiteral(
     "- Expand beyond this only when the user explicitly requests a detailed or long response.\n"
     "\n"
     "Project: ");
-
-// Strict UTF-8: a file that is not valid UTF-8 gives no text.
-std::optional<QString> readUtf8(const QUrl &fileURL)
-{
-    QFile file(fileURL.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(file.readAll());
-    if (decoder.hasError() || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return text;
-}
 
 QString lastComponent(const QUrl &url)
 {
@@ -78,7 +64,7 @@ QString make(const Input &input)
     // A file the assistant may not read (a secret, one outside the project)
     // never reaches a provider, not even through the editor.
     if (input.fileURL && isAssistantPathAllowed(*input.fileURL, input.projectURL)) {
-        const std::optional<QString> text = input.editorText ? input.editorText : readUtf8(*input.fileURL);
+        const std::optional<QString> text = input.editorText ? input.editorText : QuelboRegularFile::readUtf8(input.fileURL->toLocalFile());
         if (text) {
             prompt += QStringLiteral("\n\nCurrent file: ") + lastComponent(*input.fileURL) + QStringLiteral("\n```\n") +
                       QuelboAssistantText::prefix(*text, maximumFileCharacters) + QStringLiteral("\n```");
