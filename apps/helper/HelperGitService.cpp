@@ -41,6 +41,10 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     variables.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     variables.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
     variables.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
+    // A status may run beside a stage or a commit of the same window: it
+    // must not take the index lock to refresh the index on the side, or the
+    // write fails with "index.lock: File exists".
+    variables.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
     QuelboChildProcess::Spec spec;
     spec.program = program;
     // The ext:: transport runs commands; it is never allowed here.

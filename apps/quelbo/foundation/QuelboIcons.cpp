@@ -61,6 +61,7 @@ const QHash<QString, QString> &table()
         {"sparkles", "sparkles"},
         {"shippingbox", "package"},
         {"cloud", "cloud"},
+        {"icloud.and.arrow.down", "cloud-download"},
         {"externaldrive", "hard-drive"},
         {"book", "book-open"},
         {"list.bullet", "list"},

@@ -2,6 +2,7 @@
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
+#include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
@@ -29,4 +30,5 @@ void registerWorkspaceSurfaces()
     registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
     registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
     registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
+    registerOllamaSurface(QuelboWorkspaceSurfaceFactories::shared());
 }

@@ -148,6 +148,29 @@ TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
     EXPECT_EQ(readFile(folder + QStringLiteral("/a.txt")), QByteArray("base\n"));
 }
 
+// The window reloads its status while it stages or commits; a status that
+// rewrote the index would hold its lock and make the other write fail.
+TEST_F(HelperGitTest, AStatusLeavesTheIndexAsItFoundIt)
+{
+    Client &client = helper.client();
+    ASSERT_TRUE(client.accounts().setGitIdentity(QStringLiteral("Ada"), QStringLiteral("ada@example.com")).has_value());
+    expectDone(client.git().initialize(url), "initialize");
+    writeFile(folder + QStringLiteral("/a.txt"), "one\n");
+    expectDone(client.git().stage(url, {QStringLiteral("a.txt")}, true), "stage");
+    expectValue(client.git().commit(url, QStringLiteral("First"), false), "commit");
+
+    // The same text with a newer time: git would refresh the index's record of it.
+    QFile touched(folder + QStringLiteral("/a.txt"));
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    touched.close();
+    const QByteArray index = readFile(folder + QStringLiteral("/.git/index"));
+    ASSERT_FALSE(index.isEmpty());
+
+    EXPECT_TRUE(expectValue(client.git().status(url), "status").isEmpty());
+    EXPECT_EQ(readFile(folder + QStringLiteral("/.git/index")), index);
+}
+
 TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
 {
     Client &client = helper.client();

@@ -120,14 +120,16 @@ QuelboEditorResult<void> QuelboCodeEditorController::replaceContentUndoable(cons
 {
     if (!hasTextView())
         return std::unexpected(QuelboEditorError::editorUnavailable());
-    const qsizetype remembered = textView->selectedRange().location;
+    // The caret keeps its offset in the file's text (the plain mode cuts
+    // the new text afresh).
+    const qsizetype remembered = textView->pieceMap().fileOffset(textView->selectedRange().location);
     QString normalized = newText;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // The file's byte-order mark stays outside the view's text.
     if (byteOrderMark_ && normalized.startsWith(QChar(0xFEFF)))
         normalized.remove(0, 1);
     textView->replaceAllText(normalized);
-    textView->setSelectedRange({std::min(normalized.size(), remembered), 0});
+    textView->setSelectedRange({textView->pieceMap().shownPosition(std::min(normalized.size(), remembered)), 0});
     textView->centerCursor();
     return {};
 }

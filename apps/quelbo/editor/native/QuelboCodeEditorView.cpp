@@ -351,6 +351,20 @@ void QuelboCodeEditorView::stepOverCuts(bool forward)
         applySelections(selections);
 }
 
+void QuelboCodeEditorView::stepCaretOverCut(bool forward, bool extending)
+{
+    // Beside a cut the caret first steps over it, so that the arrow key
+    // moves by a character of the file and never stands still.
+    QTextCursor cursor = textCursor();
+    if (pieces_.isEmpty() || (cursor.hasSelection() && !extending))
+        return;
+    const int position = cursor.position();
+    if (forward ? !pieces_.isCut(position) : position == 0 || !pieces_.isCut(position - 1))
+        return;
+    cursor.setPosition(forward ? position + 1 : position - 1, extending ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+}
+
 QMimeData *QuelboCodeEditorView::createMimeDataFromSelection() const
 {
     // What is copied is the file's text: the cuts stay on screen.
@@ -1261,6 +1275,8 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
     }
     if (isNavigationKey(key) && !virtualSelections.isEmpty())
         clearCursorList(true);
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
+        stepCaretOverCut(key == Qt::Key_Right, modifiers & Qt::ShiftModifier);
 
     if (event->matches(QKeySequence::Undo)) {
         undo();

@@ -95,7 +95,6 @@ public:
     // and redo bring cuts back as cuts; every other position keeps its
     // meaning. Turning it on reads the cuts of the shown document.
     void setPieced(bool pieced);
-    bool isPieced() const { return pieced_; }
     const QuelboPieceMap &pieceMap() const { return pieces_; }
     // Appends shown text at the end of the document, its cuts (the map's,
     // counted from `shownOffset`) put in as cuts.
@@ -213,6 +212,7 @@ private:
     // A caret beside a cut steps over it, so Backspace and Delete take a
     // character of the file instead of the cut alone.
     void stepOverCuts(bool forward);
+    void stepCaretOverCut(bool forward, bool extending);
     // Inserts a stretch of shown text at the cursor, its cuts as cuts.
     static void insertShown(QTextCursor &cursor, QStringView shown, Range range, const QuelboPieceMap &map);
 

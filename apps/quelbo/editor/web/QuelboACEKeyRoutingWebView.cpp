@@ -86,13 +86,19 @@ QList<std::pair<QKeySequence, QString>> QuelboACEKeyRoutingWebView::pageKeys()
         // Esc (leave one caret) is answered by the page's own handler of
         // multiple carets, which is there only while they are.
     };
+    // The clipboard keys are the browser's own, answered in the page.
+    static const QHash<I, QString> browserKeys{
+        {I::cut, QString()}, {I::copy, QString()}, {I::paste, QString()}};
     QList<std::pair<QKeySequence, QString>> keys;
     for (const QuelboShortcut &shortcut : QuelboKeymap::table()) {
         if (shortcut.kind != QuelboShortcutKind::action || shortcut.sequence.isEmpty())
             continue;
         if (shortcut.scope != QuelboShortcutScope::window && shortcut.scope != QuelboShortcutScope::editor)
             continue;
-        keys.append({shortcut.sequence, pageCommands.value(shortcut.id)});
+        if (browserKeys.contains(shortcut.id))
+            keys.append({shortcut.sequence, QString()});
+        else
+            keys.append({shortcut.sequence, pageCommands.value(shortcut.id, QString::fromLatin1(windowKeyCommand))});
     }
     return keys;
 }

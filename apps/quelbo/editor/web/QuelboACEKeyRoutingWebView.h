@@ -29,8 +29,13 @@ public:
     // Keypad and other non-modifier flags are ignored.
     static QuelboACEKeyRoute route(QKeyCombination key);
     // The keymap's keys for the page: each window or editor key with the
-    // page command that answers it there, or none when a menu of the window
-    // takes it; the page drops its own binding of every one of them.
+    // page command that answers it there, or windowKeyCommand when a menu of
+    // the window takes it (the page then does nothing with it, also while
+    // that menu item is disabled: the browser's own meaning of a key such as
+    // Ctrl+K, deleting to the end of the line, never runs), or none for the
+    // clipboard keys the browser answers; the page drops its own binding of
+    // every one of them.
+    static constexpr const char *windowKeyCommand = "window";
     static QList<std::pair<QKeySequence, QString>> pageKeys();
     // The page call that installs pageKeys().
     static QString pageKeymapScript();

@@ -36,10 +36,15 @@ QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
+    setCloudHairlineColors(line, ink);
+    return line;
+}
+
+void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink)
+{
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, ink.hairline());
     line->setPalette(palette);
-    return line;
 }
 
 QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeColors &ink, QWidget *parent)
@@ -83,7 +88,8 @@ QuelboCloudSurfaceTitle::QuelboCloudSurfaceTitle(QWidget *parent) : QWidget(pare
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    title_ = new QLabel(this);
+    // Both lines are cut at their end in a narrow pane.
+    title_ = new QuelboElidedLabel(Qt::ElideRight, this);
     title_->setFont(pointFont(11.5, QFont::DemiBold));
     subtitle_ = new QuelboElidedLabel(Qt::ElideRight, this);
     subtitle_->setFont(pointFont(10.5));
@@ -97,7 +103,7 @@ QuelboCloudSurfaceTitle::QuelboCloudSurfaceTitle(QWidget *parent) : QWidget(pare
 void QuelboCloudSurfaceTitle::setContent(const QString &title, const QString &subtitle, bool isError, const QuelboChromeColors &ink)
 {
     title_->setText(title);
-    setCloudTextColour(title_, ink.primaryText());
+    title_->setColour(ink.primaryText());
     subtitle_->setText(subtitle);
     subtitle_->setToolTip(subtitle);
     subtitle_->setColour(isError ? QuelboCloudSurfaceContent::errorRed(ink) : ink.secondaryText());
@@ -227,10 +233,10 @@ QuelboCloudReadOnlyBadge::QuelboCloudReadOnlyBadge(QWidget *parent) : QWidget(pa
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(7);
-    caption_ = new QLabel(this);
+    caption_ = new QuelboElidedLabel(Qt::ElideRight, this);
     caption_->setFont(pointFont(11));
-    row_->addWidget(caption_);
-    row_->addStretch(1);
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row_->addWidget(caption_, 1);
     helperSymbol_ = new QuelboCloudSymbol(this);
     helperText_ = new QLabel(QStringLiteral("Helper XPC"), this);
     helperText_->setFont(pointFont(11));
@@ -250,7 +256,8 @@ void QuelboCloudReadOnlyBadge::addControl(QWidget *control)
 void QuelboCloudReadOnlyBadge::setContent(const QString &caption, bool isHelperConnected, const QuelboChromeColors &ink)
 {
     caption_->setText(caption);
-    setCloudTextColour(caption_, ink.secondaryText());
+    caption_->setToolTip(caption);
+    caption_->setColour(ink.secondaryText());
     connected_ = isHelperConnected;
     const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen(ink) : ink.tertiaryText();
     helperSymbol_->setSymbol(QuelboIcon("checkmark.shield"), colour, 11);

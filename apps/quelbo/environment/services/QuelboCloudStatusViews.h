@@ -46,12 +46,12 @@ class QuelboCloudSurfaceTitle : public QWidget {
 public:
     explicit QuelboCloudSurfaceTitle(QWidget *parent = nullptr);
     void setContent(const QString &title, const QString &subtitle, bool isError, const QuelboChromeColors &ink);
-    QLabel *titleLabel() const { return title_; }
+    QuelboElidedLabel *titleLabel() const { return title_; }
     QuelboElidedLabel *subtitleLabel() const { return subtitle_; }
     bool isError() const { return isError_; }
 
 private:
-    QLabel *title_;
+    QuelboElidedLabel *title_;
     QuelboElidedLabel *subtitle_;
     bool isError_ = false;
 };
@@ -134,13 +134,13 @@ public:
     void setContent(const QString &caption, bool isHelperConnected, const QuelboChromeColors &ink);
     // Puts a control of the pane between the caption and the Helper label.
     void addControl(QWidget *control);
-    QLabel *captionLabel() const { return caption_; }
+    QuelboElidedLabel *captionLabel() const { return caption_; }
     QLabel *helperLabel() const { return helperText_; }
     QuelboCloudSymbol *helperSymbol() const { return helperSymbol_; }
     bool isHelperConnected() const { return connected_; }
 
 private:
-    QLabel *caption_;
+    QuelboElidedLabel *caption_;
     QHBoxLayout *row_;
     QuelboCloudSymbol *helperSymbol_;
     QLabel *helperText_;
@@ -216,4 +216,5 @@ QuelboCloudValueButton *makeCloudMenuButton(const QString &toolTip, const Quelbo
 
 // A one-point line in the chrome's hairline colour.
 QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent);
+void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink);
 void setCloudTextColour(QWidget *widget, const QColor &colour);

@@ -54,7 +54,8 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, 
     headerRow->addWidget(progress_);
     headerRow->addWidget(refreshButton_);
     column->addWidget(header);
-    column->addWidget(makeCloudHairline(ink(), this));
+    hairlines_.append(makeCloudHairline(ink(), this));
+    column->addWidget(hairlines_.last());
 
     bodyHost_ = new QVBoxLayout;
     bodyHost_->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +66,8 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, 
     auto *footerColumn = new QVBoxLayout(footerBar);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);
-    footerColumn->addWidget(makeCloudHairline(ink(), footerBar));
+    hairlines_.append(makeCloudHairline(ink(), footerBar));
+    footerColumn->addWidget(hairlines_.last());
     footer_ = new QuelboCloudReadOnlyBadge(footerBar);
     footer_->setContentsMargins(13, 0, 13, 0);
     footerColumn->addWidget(footer_, 1);
@@ -92,6 +94,8 @@ void QuelboCloudSurfaceBase::showHeader(const Header &header)
 {
     symbol_->setSymbol(header.symbol, header.isError ? QuelboCloudSurfaceContent::errorRed(ink()) : ink().palette.blue, 15);
     title_->setContent(header.title, header.statusLine, header.isError, ink());
+    for (QWidget *line : std::as_const(hairlines_))
+        setCloudHairlineColors(line, ink());
     progress_->setVisible(header.busy);
     refreshButton_->setEnabled(!header.busy);
     refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink().secondaryText(), 13, devicePixelRatioF())));

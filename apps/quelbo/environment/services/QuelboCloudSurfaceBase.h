@@ -87,6 +87,7 @@ private:
     std::optional<QuelboChromeColors> bodyInk_;
     std::shared_ptr<void> bodyKey_;
     QuelboCloudReadOnlyBadge *footer_;
+    QList<QWidget *> hairlines_;
     QPushButton *signOut_ = nullptr;
     QPointer<QMessageBox> confirmation_;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "QuelboCloudSurfaceBase.h"
+#include "QuelboGCloudProjectPicker.h"
 
 class QuelboCloudConnectedContent;
-class QuelboGCloudProjectPicker;
 
 // The Google Cloud pane of the services surface: the state of the local
 // gcloud tool as the Helper reports it (installed, signed in, the active

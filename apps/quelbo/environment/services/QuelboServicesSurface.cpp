@@ -1,7 +1,10 @@
 #include "QuelboServicesSurface.h"
 
+#include "QuelboAWSServicesSurface.h"
+#include "QuelboAzureServicesSurface.h"
 #include "QuelboDockerDesktopLauncher.h"
 #include "QuelboDockerSection.h"
+#include "QuelboGCloudServicesSurface.h"
 #include "QuelboServicesSidebar.h"
 #include "QuelboServicesSurfaceRules.h"
 
@@ -289,4 +292,17 @@ void registerServicesSurface(QuelboWorkspaceSurfaceFactories &factories)
                                                                    QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
         return new QuelboServicesSurface(session, layout, parent);
     };
+    // The clouds' panes follow the theme of the window they are shown in.
+    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::gcp, [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+                                                                     QWidget *parent) -> QWidget * {
+        return new QuelboGCloudServicesSurface(session, parent);
+    });
+    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::aws, [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+                                                                     QWidget *parent) -> QWidget * {
+        return new QuelboAWSServicesSurface(session, parent);
+    });
+    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::azure, [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+                                                                       QWidget *parent) -> QWidget * {
+        return new QuelboAzureServicesSurface(session, parent);
+    });
 }

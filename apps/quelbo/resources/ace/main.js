@@ -744,7 +744,8 @@
       var name = String(entry[1] || '');
       if (!key) return;
       editor.commands.bindKey(key, null);
-      if (name && editor.commands.byName[name]) editor.commands.bindKey(key, name);
+      if (name === 'window') editor.commands.bindKey(key, { name: 'quelbo-window', exec: function () {}, readOnly: true });
+      else if (name && editor.commands.byName[name]) editor.commands.bindKey(key, name);
       else if (commands[name]) editor.commands.bindKey(key, { name: 'quelbo-' + name, exec: commands[name], readOnly: true });
     });
   }

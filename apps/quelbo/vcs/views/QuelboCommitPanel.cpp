@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -111,12 +112,19 @@ bool QuelboCommitPanel::canCommit(bool busy, bool hasConflicts, const QString &m
 QuelboCommitPanel::QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
 {
-    auto *column = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The panel often shares a short sidebar: below the height its parts
+    // need, it scrolls as a whole rather than squeezing them over each other.
+    auto *body = new QWidget;
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, body, this);
+    outer->addWidget(scroll);
+    auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    banner_ = new QuelboConflictBanner(session, this);
+    banner_ = new QuelboConflictBanner(session, body);
     column->addWidget(banner_);
-    stack_ = new QStackedWidget(this);
+    stack_ = new QStackedWidget(body);
     emptyPage_ = new QWidget(stack_);
     auto *emptyColumn = new QVBoxLayout(emptyPage_);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
@@ -176,6 +184,8 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &position) { pressRow(row, position); });
     connect(list_, &QuelboPanelListView::rowContextMenuRequested, this,
             [this](int row, const QPoint &position) { openRowMenu(row, position); });
+    // Two rows stay in view however short the panel is.
+    list_->setMinimumHeight(2 * QuelboCommitChangeRow::height);
     column->addWidget(list_, 1);
 
     auto *form = new QWidget(page);

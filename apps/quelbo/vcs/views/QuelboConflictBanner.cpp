@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +32,24 @@ void setTextColour(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
 }
+
+// A conflicted path: its symbol and the path, shortened in the middle when
+// the banner is narrow, so the file name stays readable.
+class PathButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int iconRoom = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
+        option.text = fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, width() - iconRoom - 2));
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
 } // namespace
 
 QString QuelboConflictBanner::title(std::optional<QuelboGitConflictOperation> operation)
@@ -54,9 +75,9 @@ QuelboConflictBanner::QuelboConflictBanner(QuelboWorkspaceSession &session, QWid
     titleRow->setSpacing(6);
     mark_ = new QLabel(this);
     titleRow->addWidget(mark_);
-    title_ = new QLabel(this);
+    title_ = new QuelboElidedLabel(Qt::ElideRight, this);
     title_->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
-    titleRow->addWidget(title_);
+    titleRow->addWidget(title_, 0);
     count_ = new QLabel(this);
     count_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
     titleRow->addWidget(count_);
@@ -102,7 +123,7 @@ void QuelboConflictBanner::rebuildRows(const QStringList &paths)
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        auto *open = new QPushButton(path, row);
+        auto *open = new PathButton(path, row);
         open->setFlat(true);
         open->setFont(QuelboChromePainting::font(10.5));
         open->setToolTip(QStringLiteral("Open conflict markers in ") + path);
@@ -139,7 +160,7 @@ void QuelboConflictBanner::refresh()
 
     mark_->setPixmap(QuelboIcons::pixmap(QuelboIcon("exclamationmark.triangle.fill"), ink().palette.gold, 12, devicePixelRatioF()));
     title_->setText(title(operation));
-    setTextColour(title_, ink().primaryText());
+    title_->setColour(ink().primaryText());
     count_->setText(QString::number(git.gitConflictPaths.size()));
     setTextColour(count_, ink().secondaryText());
     const auto abort = abortTitle(operation);

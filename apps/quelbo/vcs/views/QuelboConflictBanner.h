@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QuelboElidedLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -28,7 +29,7 @@ public:
     // The abort button's title; none when the operation cannot be told.
     static std::optional<QString> abortTitle(std::optional<QuelboGitConflictOperation> operation);
 
-    QLabel *titleLabel() const { return title_; }
+    QuelboElidedLabel *titleLabel() const { return title_; }
     QLabel *countLabel() const { return count_; }
     QPushButton *abortButton() const { return abort_; }
     // One open button and one "Mark Resolved" per conflicted path, in order.
@@ -44,7 +45,7 @@ private:
 
     QStringList shownPaths_;
     QLabel *mark_ = nullptr;
-    QLabel *title_ = nullptr;
+    QuelboElidedLabel *title_ = nullptr;
     QLabel *count_ = nullptr;
     QPushButton *abort_ = nullptr;
     QScrollArea *scroll_ = nullptr;

@@ -3,7 +3,9 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/dock/QuelboDockStyle.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
@@ -164,7 +166,7 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 0, 10, 0);
     headerRow->setSpacing(8);
-    subject_ = new QLabel(header);
+    subject_ = new QuelboElidedLabel(Qt::ElideRight, header);
     subject_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
     subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(subject_, 1);
@@ -279,9 +281,14 @@ void QuelboGitLogSurface::refresh()
     detail_->setCurrentWidget(commitDetail_);
     subject_->setText(state.selectedGitCommit->subject);
     subject_->setToolTip(state.selectedGitCommit->subject);
-    setTextColour(subject_, ink().primaryText());
+    subject_->setColour(ink().primaryText());
     hash_->setText(state.selectedGitCommit->shortHash);
     setTextColour(hash_, ink().tertiaryText());
+    if (styledInk_ != ink()) {
+        // The dock's thin scroll indicators instead of the system's bars.
+        styledInk_ = ink();
+        QuelboDockStyle::styleTextArea(diff_, ink());
+    }
     if (diff_->toPlainText() != state.selectedGitCommitDiff)
         diff_->setPlainText(state.selectedGitCommitDiff);
     setTextColour(diff_, ink().primaryText());

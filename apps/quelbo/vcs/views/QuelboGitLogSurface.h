@@ -15,6 +15,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QuelboActionEmptyState;
+class QuelboElidedLabel;
 class QuelboPanelListView;
 class QuelboSplitter;
 
@@ -60,7 +61,7 @@ public:
     QuelboPanelListView *commitList() const { return list_; }
     QuelboSplitter *splitter() const { return splitter_; }
     QuelboActionEmptyState *noSelectionState() const { return noSelection_; }
-    QLabel *detailSubject() const { return subject_; }
+    QuelboElidedLabel *detailSubject() const { return subject_; }
     QLabel *detailHash() const { return hash_; }
     QPlainTextEdit *diffText() const { return diff_; }
 
@@ -79,6 +80,7 @@ private:
     QList<GitCommit> commits_;
     std::optional<std::pair<QString, QString>> shownEmptyTexts_;
     QTimer ageTimer_;
+    std::optional<QuelboChromeColors> styledInk_;
 
     QStackedWidget *stack_ = nullptr;
     QWidget *emptyPage_ = nullptr;
@@ -89,7 +91,7 @@ private:
     QStackedWidget *detail_ = nullptr;
     QuelboActionEmptyState *noSelection_ = nullptr;
     QWidget *commitDetail_ = nullptr;
-    QLabel *subject_ = nullptr;
+    QuelboElidedLabel *subject_ = nullptr;
     QLabel *hash_ = nullptr;
     QPlainTextEdit *diff_ = nullptr;
 };

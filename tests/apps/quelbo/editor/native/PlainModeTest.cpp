@@ -105,6 +105,63 @@ TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
     EXPECT_EQ(coordinator().text(), emptied);
 }
 
+// A whole new text handed in (a formatter's output) is cut as a loaded one
+// is, is one undo step, and keeps the caret's place in the file.
+TEST_F(PlainModeTest, AReplacedTextIsCutAndUndoneWhole)
+{
+    const QString original = QString::fromUtf8(longLineFile());
+    write(QStringLiteral("data.json"), original.toUtf8());
+    makeEditor();
+    select(QStringLiteral("data.json"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    const QuelboPieceMap loaded = pieces();
+    view().setSelectedRange({pieces().shownPosition(10'000), 0});
+    const QString replaced = QStringLiteral("[0,") + original.mid(1);
+    ASSERT_TRUE(coordinator().replaceContentUndoable(replaced).has_value());
+    EXPECT_EQ(coordinator().text(), replaced);
+    for (QTextBlock block = view().document()->begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, QuelboPieceMap::defaultPieceLength) << "the new line is cut too";
+    EXPECT_EQ(pieces().fileOffset(view().selectedRange().location), 10'000);
+    view().undo();
+    EXPECT_EQ(coordinator().text(), original);
+    EXPECT_EQ(pieces(), loaded);
+}
+
+// Switching to another tab and back keeps the document as it was: its cuts
+// and its undo history, the edit saved on the way without a cut.
+TEST_F(PlainModeTest, ATabSwitchKeepsTheCutsAndTheUndo)
+{
+    autoSave = true;
+    const QString original = QString::fromUtf8(longLineFile());
+    write(QStringLiteral("data.json"), original.toUtf8());
+    write(QStringLiteral("other.py"), QByteArray("x = 1\n"));
+    makeEditor();
+    select(QStringLiteral("data.json"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    const QuelboPieceMap loaded = pieces();
+    const qsizetype cut = loaded.cuts()[1];
+    view().setFocus();
+    view().setSelectedRange({cut + 1, 0});
+    QTest::keyClicks(&view(), QStringLiteral("X"));
+    const QuelboPieceMap edited = pieces();
+    QString expected = original;
+    expected.insert(loaded.fileOffset(cut), u'X');
+    const auto switchTo = [&](const QString &relative, const QString &text) {
+        model->documentsModel().openFile(url(relative));
+        return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == text; }, 10000);
+    };
+    ASSERT_TRUE(switchTo(QStringLiteral("other.py"), QStringLiteral("x = 1\n")));
+    EXPECT_EQ(read(QStringLiteral("data.json")), expected.toUtf8()) << "saved on the switch, without a cut";
+    EXPECT_FALSE(coordinator().isPlainMode());
+    EXPECT_TRUE(pieces().isEmpty());
+    ASSERT_TRUE(switchTo(QStringLiteral("data.json"), expected));
+    EXPECT_TRUE(coordinator().isPlainMode());
+    EXPECT_EQ(pieces(), edited);
+    view().undo();
+    EXPECT_EQ(coordinator().text(), original);
+    EXPECT_EQ(pieces(), loaded);
+}
+
 // Copy, find, go to a line and the status's line and column all speak of the
 // file's text; the gutter numbers the file's lines.
 TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
@@ -140,6 +197,18 @@ TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
         EXPECT_EQ(model->editor().editorStatus.line, 1) << shown;
         EXPECT_EQ(model->editor().editorStatus.column, pieces().fileOffset(shown) + 1) << shown;
     }
+    // An arrow key beside a cut moves by one character of the file.
+    view().setFocus();
+    for (const auto &[from, key, to] : {std::tuple{cut, Qt::Key_Right, fileCut + 1}, std::tuple{cut + 1, Qt::Key_Left, fileCut - 1},
+                                        std::tuple{cut - 1, Qt::Key_Right, fileCut}}) {
+        view().setSelectedRange({from, 0});
+        QTest::keyClick(&view(), key);
+        EXPECT_EQ(pieces().fileOffset(view().selectedRange().location), to) << from;
+    }
+    view().setSelectedRange({cut, 0});
+    QTest::keyClick(&view(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view().fileTextIn(view().selectedRange()), original.mid(fileCut, 1)) << "Shift extends by the character";
+
     // Go to a line and column: the second line, and a column past a cut.
     coordinator().moveCaret(2, 3);
     EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), original.indexOf(u'\n') + 3);

@@ -735,14 +735,15 @@ TEST_F(ACEWebViewTest, ThePageBindsTheKeymapsKeysAndNoneOfItsOwnClashingOnes)
     for (const auto &[key, command] : keys) {
         QString expected = command;
         if (command == QLatin1String("extendSelection") || command == QLatin1String("shrinkSelection")
-            || command == QLatin1String("selectNextOccurrence"))
+            || command == QLatin1String("selectNextOccurrence") || command == QLatin1String("window"))
             expected = QStringLiteral("quelbo-") + command;
         EXPECT_EQ(bound(key), expected) << key.toString().toStdString();
     }
     // Spot checks of the editor's stock bindings that clashed.
     EXPECT_EQ(bound(QKeySequence(QStringLiteral("Alt+Up"))), QStringLiteral("quelbo-extendSelection"));
-    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Ctrl+L"))), QString()) << "Go to Line is the window's";
-    EXPECT_EQ(bound(QKeySequence(QStringLiteral("F1"))), QString()) << "Help is the window's";
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Ctrl+L"))), QStringLiteral("quelbo-window")) << "Go to Line is the window's";
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("F1"))), QStringLiteral("quelbo-window")) << "Help is the window's";
+    EXPECT_EQ(bound(QKeySequence(QStringLiteral("Ctrl+C"))), QString()) << "the browser copies";
 
     // Typed as the keyboard sends them.
     QWidget *keysTarget = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
@@ -778,6 +779,16 @@ TEST_F(ACEWebViewTest, ThePageBindsTheKeymapsKeysAndNoneOfItsOwnClashingOnes)
     EXPECT_EQ(carets(), 1) << "Ctrl+click adds no caret";
     click(Qt::AltModifier, pointAt(0, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return carets() == 2; }, 5000)) << "Alt+click adds a caret";
+
+    // A window's key with no menu to take it (here no window at all; in a
+    // window, Commit… while the Helper is off) changes nothing in the page:
+    // the browser's own Ctrl+K deleted to the end of the line.
+    page(QStringLiteral("main.select_line(1, 1)"));
+    keysTarget->setFocus();
+    for (const char *key : {"Ctrl+K", "Ctrl+L", "Ctrl+Shift+O"})
+        QTest::keySequence(keysTarget, QKeySequence(QString::fromLatin1(key)));
+    QTest::qWait(300);
+    EXPECT_EQ(editorText(), "value = 1\nother = 2\n");
 }
 
 // The checkers' problems of the shown file appear in the page, in the gutter

@@ -7,11 +7,13 @@
 #include "apps/quelbo/environment/services/QuelboCloudStatusViews.h"
 #include "apps/quelbo/environment/services/QuelboGCloudProjectPicker.h"
 #include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
+#include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -518,6 +520,55 @@ TEST_F(CloudSurfacesTest, AzureSignedOutOffersSignInAndNoSignOut)
     ASSERT_TRUE(settle(view, [&] { return !cloud.azure().authInProgress; }));
     EXPECT_TRUE(view.title()->isError()) << "the stand-in tool cannot sign in";
     EXPECT_TRUE(calls().contains(QStringLiteral("az login --output none")));
+}
+
+// The services surface shows each cloud's pane when its row is chosen and
+// loads the cloud the first time; a project picked, a profile changed.
+TEST_F(CloudSurfacesTest, TheServicesSurfaceShowsEachCloudPaneAndLoadsItOnce)
+{
+    QuelboWorkspaceSurfaceFactories factories;
+    registerServicesSurface(factories);
+    auto &cloud = openCloud();
+    auto *made = new QuelboServicesSurface(*model.session, QuelboToolSurfaceLayout::horizontal);
+    surface.reset(made);
+    made->resize(1100, 600);
+    made->show();
+    made->selectService(QuelboServiceKind::gcp);
+    made->refreshNow();
+    auto *google = qobject_cast<QuelboGCloudServicesSurface *>(made->detailView());
+    ASSERT_TRUE(google);
+    ASSERT_TRUE(spinUntil([&] { return cloud.googleCloud().status.has_value() && !cloud.googleCloud().refreshing; }));
+    google->refreshNow();
+    ASSERT_EQ(google->shownBody(), Body::connected);
+    google->openProjectPicker();
+    ASSERT_TRUE(google->projectPicker());
+    google->projectPicker()->searchField()->setText(QStringLiteral("billing"));
+    ASSERT_EQ(google->projectPicker()->rows().size(), 1);
+    QTest::mouseClick(google->projectPicker()->rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !cloud.googleCloud().selectionInProgress; }));
+    EXPECT_EQ(cloud.googleCloud().status->activeProject, QStringLiteral("billing-prod-42"));
+
+    made->selectService(QuelboServiceKind::aws);
+    made->refreshNow();
+    auto *aws = qobject_cast<QuelboAWSServicesSurface *>(made->detailView());
+    ASSERT_TRUE(aws);
+    ASSERT_TRUE(spinUntil([&] { return cloud.aws().status.has_value() && !cloud.aws().refreshing; }));
+    aws->refreshNow();
+    item(aws->profileMenuButton()->menu(), QStringLiteral("staging"))->trigger();
+    ASSERT_TRUE(spinUntil([&] { return cloud.aws().status.has_value() && !cloud.aws().refreshing; }));
+    EXPECT_TRUE(calls().contains(QStringLiteral("aws profile=staging sts get-caller-identity --output json")));
+
+    // Back to Google Cloud: a new pane, and no second load of a loaded cloud.
+    const int statusReads = calls().filter(QStringLiteral("gcloud config list")).size();
+    made->selectService(QuelboServiceKind::gcp);
+    made->refreshNow();
+    EXPECT_NE(made->detailView(), nullptr);
+    EXPECT_TRUE(qobject_cast<QuelboGCloudServicesSurface *>(made->detailView()));
+    QTest::qWait(300);
+    EXPECT_EQ(calls().filter(QStringLiteral("gcloud config list")).size(), statusReads);
+    made->selectService(QuelboServiceKind::azure);
+    made->refreshNow();
+    EXPECT_TRUE(qobject_cast<QuelboAzureServicesSurface *>(made->detailView()));
 }
 
 // ---- The shared pieces on their own ------------------------------------------------------------

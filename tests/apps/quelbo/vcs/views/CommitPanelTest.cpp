@@ -5,11 +5,13 @@
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboConflictBanner.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -364,6 +366,33 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
     // What was staged is the typed resolution, not the conflict markers.
     EXPECT_EQ(git({QStringLiteral("show"), QStringLiteral(":app.py")}), QStringLiteral("value = 23\n"));
     model->editorBridge().detach(&editor);
+}
+
+TEST_F(CommitPanelTest, AShortPanelScrollsRatherThanLayingItsPartsOverEachOther)
+{
+    ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
+    // In a sidebar that gives it the height it shares with the structure
+    // panel below, whatever the panel would like to have.
+    QWidget sidebar;
+    auto *p = new QuelboCommitPanel(*model.session, &sidebar);
+    p->setGeometry(0, 0, 220, 200);
+    sidebar.resize(220, 200);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    p->refreshNow();
+    QApplication::processEvents();
+    ASSERT_EQ(p->height(), 200);
+    const auto placed = [p](const QWidget *widget) { return QRect(widget->mapTo(p, QPoint()), widget->size()); };
+    const QList<const QWidget *> parts{p->conflictBanner(), p->changeList(),   p->messageEditor(),
+                                       p->amendBox(),       p->pushButton(),   p->commitButton(), p->conflictNote()};
+    for (int a = 0; a < parts.size(); ++a) {
+        ASSERT_TRUE(parts[a]->isVisible()) << a;
+        EXPECT_GT(parts[a]->height(), 0) << a;
+        for (int b = a + 1; b < parts.size(); ++b)
+            EXPECT_FALSE(placed(parts[a]).intersects(placed(parts[b]))) << a << " overlaps " << b;
+    }
+    // Two rows of the list stay in view.
+    EXPECT_GE(p->changeList()->height(), 2 * QuelboCommitChangeRow::height);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"

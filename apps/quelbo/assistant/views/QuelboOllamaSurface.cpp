@@ -1,0 +1,868 @@
+#include "QuelboOllamaSurface.h"
+
+#include "QuelboAssistantChatModel.h"
+#include "QuelboOllamaSurfaceContent.h"
+#include "QuelboOllamaSurfaceModel.h"
+
+#include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Content = QuelboOllamaSurfaceContent;
+
+namespace {
+
+const QColor connectedGreen = QColor::fromRgb(74, 222, 128);
+const QColor errorRed = QColor::fromRgb(229, 115, 90);
+
+QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
+{
+    return QuelboChromePainting::font(points, weight, monospaced);
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    setTextColour(l, colour);
+    return l;
+}
+
+QLabel *symbol(const QString &name, const QColor &colour, int points, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(QuelboIcons::pixmap(name, colour, points, parent->devicePixelRatioF()));
+    l->setFixedSize(points, points);
+    return l;
+}
+
+// A one-point rule in the hairline colour.
+QWidget *hairline(const QuelboChromeColors &ink, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, ink.hairline());
+    line->setPalette(palette);
+    return line;
+}
+
+// Upper-case section titles with a little letter spacing.
+QLabel *sectionTitle(const QString &text, const QuelboChromeColors &ink, QWidget *parent)
+{
+    QFont font = pointFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    QLabel *title = label(text.toUpper(), font, ink.tertiaryText(), parent);
+    // Clipped rather than widening a narrow column.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return title;
+}
+
+QPushButton *smallButton(const QString &title, bool flat, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setFont(pointFont(11));
+    button->setFlat(flat);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// A centred label wrapped at a width its owner sets: a centred item gets no
+// height for its width from the layout, so it asks for both, and never
+// holds the column wider than that.
+class WrappedLabel final : public QLabel {
+public:
+    WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+    }
+    void setWrapWidth(int width)
+    {
+        width_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {width_, heightForWidth(width_)}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width_)}; }
+
+private:
+    int width_ = 320;
+};
+
+// One installed model: a 34-point button with the chip, the name and the size.
+class InstalledRow final : public QAbstractButton {
+public:
+    InstalledRow(const QuelboOllamaModel &model, const QuelboChromeColors &ink, QWidget *parent)
+        : QAbstractButton(parent), model_(model), ink_(ink)
+    {
+        setText(model.name);
+        setAccessibleName(model.name);
+        setToolTip(model.name);
+        setCheckable(true);
+        setFixedHeight(34);
+        setCursor(Qt::PointingHandCursor);
+    }
+    const QuelboOllamaModel &ollamaModel() const { return model_; }
+    QSize sizeHint() const override { return {200, 34}; }
+
+protected:
+    void nextCheckState() override {}
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(rect());
+        if (isChecked())
+            QuelboChromePainting::fillRounded(painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2));
+        else if (underMouse())
+            QuelboChromePainting::fillRounded(painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::drawSymbol(painter, this, QRectF(8, 0, 14, height()), QStringLiteral("cpu"), ink_.palette.gold, 13);
+        const qreal x = 8 + 14 + 8;
+        const qreal width = bounds.width() - x - 8;
+        const QFont nameFont = pointFont(12, QFont::Medium);
+        const QFont sizeFont = pointFont(10, QFont::Normal, true);
+        const QFontMetricsF nameMetrics(nameFont);
+        const QFontMetricsF sizeMetrics(sizeFont);
+        const qreal top = (height() - nameMetrics.height() - 2 - sizeMetrics.height()) / 2;
+        painter.setFont(nameFont);
+        painter.setPen(ink_.primaryText());
+        painter.drawText(QRectF(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         nameMetrics.elidedText(model_.name, Qt::ElideRight, width));
+        painter.setFont(sizeFont);
+        painter.setPen(ink_.tertiaryText());
+        painter.drawText(QRectF(x, top + nameMetrics.height() + 2, width, sizeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         Content::byteCountText(model_.size));
+    }
+
+private:
+    QuelboOllamaModel model_;
+    QuelboChromeColors ink_;
+};
+
+} // namespace
+
+// ---- Building ---------------------------------------------------------------------------
+
+QuelboOllamaSurface::QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
+                                         QuelboOllamaSurfaceModel *model, QWidget *parent)
+    : QWidget(parent), workspace_(workspace), ink_(ink), layout_(layout), model_(model ? model : new QuelboOllamaSurfaceModel)
+{
+    model_->setParent(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(hairline(ink_, this));
+
+    content_ = new QStackedWidget(this);
+    content_->addWidget(buildSetupCard());
+    split_ = new QSplitter(layout_ == QuelboToolSurfaceLayout::vertical ? Qt::Vertical : Qt::Horizontal, content_);
+    split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(1);
+    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink_.hairline().name(QColor::HexArgb)));
+    QWidget *list = buildListPane();
+    QWidget *details = buildDetailsPane();
+    if (layout_ == QuelboToolSurfaceLayout::vertical) {
+        list->setMinimumHeight(220);
+        list->setMaximumHeight(480);
+        details->setMinimumHeight(180);
+    } else {
+        list->setMinimumWidth(220);
+        list->setMaximumWidth(360);
+        details->setMinimumWidth(300);
+    }
+    split_->addWidget(list);
+    split_->addWidget(details);
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);
+    split_->setSizes({layout_ == QuelboToolSurfaceLayout::vertical ? 320 : 280, 400});
+    content_->addWidget(split_);
+    column->addWidget(content_, 1);
+
+    connect(model_, &QuelboOllamaSurfaceModel::connectionChanged, this, &QuelboOllamaSurface::updateConnection);
+    connect(model_, &QuelboOllamaSurfaceModel::installedModelsChanged, this, [this] {
+        rebuildInstalledRows();
+        updateTabs();
+        updateConnection();
+        updateDetails();
+    });
+    connect(model_, &QuelboOllamaSurfaceModel::selectionChanged, this, [this] {
+        updateSelection();
+        updateDetails();
+    });
+    connect(model_, &QuelboOllamaSurfaceModel::catalogChanged, this, [this] {
+        rebuildCatalog();
+        updateTabs();
+    });
+    connect(model_, &QuelboOllamaSurfaceModel::catalogSearchChanged, this, [this] {
+        if (catalogSearch_->text() != model_->catalogSearch())
+            catalogSearch_->setText(model_->catalogSearch());
+        rebuildCatalog();
+        updateTabs();
+    });
+    connect(model_, &QuelboOllamaSurfaceModel::selectedListTabChanged, this, &QuelboOllamaSurface::updateTabs);
+    connect(model_, &QuelboOllamaSurfaceModel::modelToPullChanged, this, &QuelboOllamaSurface::updateDownload);
+    connect(model_, &QuelboOllamaSurfaceModel::pullChanged, this, [this] {
+        updateDownload();
+        for (QPushButton *button : std::as_const(catalogButtons_))
+            button->setEnabled(!model_->pullingModel());
+    });
+
+    updateConnection();
+    updateTabs();
+    rebuildInstalledRows();
+    rebuildCatalog();
+    updateDownload();
+    updateDetails();
+}
+
+QWidget *QuelboOllamaSurface::buildHeader()
+{
+    auto *header = new QWidget(this);
+    header->setFixedHeight(36);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(8);
+    headerIcon_ = new QLabel(header);
+    headerIcon_->setFixedSize(16, 16);
+    row->addWidget(headerIcon_);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    lines->addStretch(1);
+    lines->addWidget(label(QStringLiteral("Ollama"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), header));
+    // One line however narrow the column: the rest is in the tooltip.
+    status_ = new QuelboElidedLabel(Qt::ElideRight, header);
+    status_->setFont(pointFont(10.5));
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lines->addWidget(status_);
+    lines->addStretch(1);
+    row->addLayout(lines, 1);
+    refreshSpinner_ = new QuelboSpinner(12, header);
+    row->addWidget(refreshSpinner_);
+    refreshButton_ = new QToolButton(header);
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setFixedSize(24, 22);
+    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink_.secondaryText(), 13, devicePixelRatioF())));
+    refreshButton_->setToolTip(QStringLiteral("Check Ollama again"));
+    refreshButton_->setAccessibleName(QStringLiteral("Check Ollama again"));
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { model_->refresh(); });
+    row->addWidget(refreshButton_);
+    return header;
+}
+
+QWidget *QuelboOllamaSurface::buildSetupCard()
+{
+    setupCard_ = new QWidget(this);
+    auto *outer = new QVBoxLayout(setupCard_);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->addStretch(1);
+    auto *card = new QVBoxLayout;
+    card->setSpacing(10);
+    card->setAlignment(Qt::AlignHCenter);
+    card->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 40, setupCard_), 0, Qt::AlignHCenter);
+    auto *title = label(QStringLiteral("Set up local AI with Ollama"), pointFont(17, QFont::DemiBold), ink_.primaryText(), setupCard_);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    card->addWidget(title);
+    card->addSpacing(2);
+    explanation_ = new WrappedLabel(QStringLiteral("Ollama is optional. Install and start it to download local models and use them in the "
+                                                   "AI Assistant. Quelbo Helper is not required."),
+                                    setupCard_);
+    explanation_->setFont(pointFont(12));
+    setTextColour(explanation_, ink_.secondaryText());
+    card->addWidget(explanation_, 0, Qt::AlignHCenter);
+
+    // Installed but not running: how to start it here.
+    auto *startHint = label(QStringLiteral("To start it, run"), pointFont(11.5), ink_.secondaryText(), setupCard_);
+    card->addWidget(startHint, 0, Qt::AlignHCenter);
+    startCommand_ = label(Content::startCommand(Content::hasUserService(Content::userServiceFolders())), pointFont(11.5, QFont::Normal, true),
+                          ink_.primaryText(), setupCard_);
+    startCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    startCommand_->setToolTip(QStringLiteral("Run this in a terminal, then check again."));
+    card->addWidget(startCommand_, 0, Qt::AlignHCenter);
+
+    auto *buttons = new QWidget(setupCard_);
+    setupButtons_ = new QBoxLayout(QBoxLayout::LeftToRight, buttons);
+    setupButtons_->setContentsMargins(0, 0, 0, 0);
+    setupButtons_->setSpacing(8);
+    downloadOllama_ = smallButton(QStringLiteral("Download Ollama"), false, buttons);
+    downloadOllama_->setDefault(true);
+    connect(downloadOllama_, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(Content::downloadPageURL()); });
+    checkAgain_ = smallButton(QStringLiteral("Check Again"), false, buttons);
+    connect(checkAgain_, &QPushButton::clicked, this, [this] { model_->refresh(); });
+    setupButtons_->addWidget(downloadOllama_);
+    setupButtons_->addWidget(checkAgain_);
+    // Never holds the column wider than one button: a narrow card stacks them.
+    buttons->setMinimumWidth(qMax(downloadOllama_->sizeHint().width(), checkAgain_->sizeHint().width()));
+    card->addSpacing(4);
+    card->addWidget(buttons, 0, Qt::AlignHCenter);
+    outer->addLayout(card);
+    outer->addStretch(1);
+    return setupCard_;
+}
+
+QWidget *QuelboOllamaSurface::buildListPane()
+{
+    auto *pane = new QWidget(this);
+    pane->setAutoFillBackground(true);
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Window, QuelboChromeColors::withOpacity(ink_.palette.panel, 0.2));
+    pane->setPalette(palette);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *tabRow = new QWidget(pane);
+    auto *tabs = new QHBoxLayout(tabRow);
+    tabs->setContentsMargins(12, 0, 12, 0);
+    tabs->setSpacing(14);
+    const auto tabButton = [&](QuelboOllamaModelListTab tab) {
+        return new QuelboUnderlineTabButton(QuelboOllamaModelListTabs::rawValue(tab), QStringLiteral("0"), false, ink_,
+                                            [this, tab] { model_->setSelectedListTab(tab); }, tabRow);
+    };
+    installedTab_ = tabButton(QuelboOllamaModelListTab::installed);
+    availableTab_ = tabButton(QuelboOllamaModelListTab::available);
+    tabs->addWidget(installedTab_);
+    tabs->addWidget(availableTab_);
+    tabs->addStretch(1);
+    column->addWidget(tabRow);
+    column->addWidget(hairline(ink_, pane));
+
+    listStack_ = new QStackedWidget(pane);
+    listStack_->addWidget(buildInstalledSection());
+    auto *available = new QWidget(listStack_);
+    auto *availableColumn = new QVBoxLayout(available);
+    availableColumn->setContentsMargins(0, 0, 0, 0);
+    availableColumn->setSpacing(0);
+    availableColumn->addWidget(buildCatalogSection(), 1);
+    availableColumn->addWidget(hairline(ink_, available));
+    availableColumn->addWidget(buildDownloadSection());
+    // The list takes the spare height first, up to its maximum; the rest stays below.
+    availableColumn->addStretch(0);
+    listStack_->addWidget(available);
+    column->addWidget(listStack_, 1);
+    return pane;
+}
+
+QWidget *QuelboOllamaSurface::buildInstalledSection()
+{
+    auto *section = new QWidget(this);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(section);
+    header->setFixedHeight(26);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 0, 12, 0);
+    headerRow->addWidget(sectionTitle(QStringLiteral("Installed models"), ink_, header), 1);
+    installedCount_ = label(QStringLiteral("0"), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), header);
+    headerRow->addWidget(installedCount_);
+    column->addWidget(header);
+    column->addWidget(hairline(ink_, section));
+
+    installedStack_ = new QStackedWidget(section);
+    installedEmpty_ = new QWidget(installedStack_);
+    auto *empty = new QVBoxLayout(installedEmpty_);
+    empty->setSpacing(7);
+    empty->addStretch(1);
+    empty->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 28, installedEmpty_), 0, Qt::AlignHCenter);
+    auto *emptyTitle = label(QStringLiteral("No models installed"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), installedEmpty_);
+    empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    auto *emptyText = label(QStringLiteral("Download a model below, then use it in the AI Assistant."), pointFont(11.5), ink_.secondaryText(),
+                            installedEmpty_);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    empty->addWidget(emptyText);
+    empty->addStretch(1);
+    installedStack_->addWidget(installedEmpty_);
+
+    auto *rows = new QWidget;
+    installedList_ = new QVBoxLayout(rows);
+    installedList_->setContentsMargins(6, 6, 6, 6);
+    installedList_->setSpacing(2);
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows, installedStack_);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumHeight(90);
+    installedStack_->addWidget(scroll);
+    column->addWidget(installedStack_, 1);
+    return section;
+}
+
+QWidget *QuelboOllamaSurface::buildCatalogSection()
+{
+    auto *section = new QWidget(this);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // No taller than its parts allow, so spare height stays below the section.
+    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    auto *header = new QWidget(section);
+    header->setFixedHeight(26);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 0, 12, 0);
+    headerRow->addWidget(sectionTitle(QStringLiteral("From ollama.com"), ink_, header), 1);
+    catalogSpinner_ = new QuelboSpinner(10, header);
+    headerRow->addWidget(catalogSpinner_);
+    catalogCount_ = label(QString(), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), header);
+    headerRow->addWidget(catalogCount_);
+    column->addWidget(header);
+    column->addWidget(hairline(ink_, section));
+
+    auto *searchHolder = new QWidget(section);
+    auto *searchRow = new QHBoxLayout(searchHolder);
+    searchRow->setContentsMargins(10, 6, 10, 6);
+    catalogSearch_ = new QLineEdit(searchHolder);
+    catalogSearch_->setPlaceholderText(QStringLiteral("Search models not installed"));
+    catalogSearch_->setFont(pointFont(11.5));
+    catalogSearch_->setClearButtonEnabled(true);
+    connect(catalogSearch_, &QLineEdit::textEdited, this, [this](const QString &text) { model_->setCatalogSearch(text); });
+    searchRow->addWidget(catalogSearch_);
+    // Only the list grows with the pane.
+    searchHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(searchHolder);
+    column->addWidget(hairline(ink_, section));
+
+    catalogError_ = label(QString(), pointFont(11.5), ink_.secondaryText(), section);
+    catalogError_->setWordWrap(true);
+    catalogError_->setContentsMargins(12, 8, 12, 8);
+    catalogError_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    column->addWidget(catalogError_);
+
+    auto *rows = new QWidget;
+    auto *rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(6, 4, 6, 4);
+    rowsColumn->setSpacing(2);
+    catalogList_ = new QVBoxLayout;
+    catalogList_->setSpacing(2);
+    rowsColumn->addLayout(catalogList_);
+    noMatch_ = new QWidget(rows);
+    auto *noMatch = new QVBoxLayout(noMatch_);
+    noMatch->setContentsMargins(12, 10, 12, 10);
+    noMatch->setSpacing(4);
+    noMatch->addWidget(label(QStringLiteral("No catalog match"), pointFont(12, QFont::Medium), ink_.secondaryText(), noMatch_), 0,
+                       Qt::AlignHCenter);
+    auto *noMatchText = label(QStringLiteral("No model in the catalog matches that text. Enter an exact model name below to download it anyway."),
+                              pointFont(11), ink_.tertiaryText(), noMatch_);
+    noMatchText->setAlignment(Qt::AlignCenter);
+    noMatchText->setWordWrap(true);
+    noMatch->addWidget(noMatchText);
+    rowsColumn->addWidget(noMatch_);
+    rowsColumn->addStretch(1);
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows, section);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumHeight(70);
+    scroll->setMaximumHeight(170);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    catalogScroll_ = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuelboOllamaSurface::appendCatalogRowsNearEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuelboOllamaSurface::appendCatalogRowsNearEnd);
+    column->addWidget(scroll, 1);
+    return section;
+}
+
+QWidget *QuelboOllamaSurface::buildDownloadSection()
+{
+    downloadStack_ = new QStackedWidget(this);
+
+    auto *form = new QWidget(downloadStack_);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(10, 8, 10, 8);
+    formColumn->setSpacing(6);
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(6);
+    modelName_ = new QLineEdit(form);
+    modelName_->setPlaceholderText(QStringLiteral("Model name, for example model:tag"));
+    modelName_->setFont(pointFont(11.5));
+    connect(modelName_, &QLineEdit::textEdited, this, [this](const QString &text) { model_->setModelToPull(text); });
+    connect(modelName_, &QLineEdit::returnPressed, this, [this] { model_->pullTypedModel(); });
+    fieldRow->addWidget(modelName_, 1);
+    download_ = smallButton(QStringLiteral("Download"), false, form);
+    connect(download_, &QPushButton::clicked, this, [this] { model_->pullTypedModel(); });
+    fieldRow->addWidget(download_);
+    formColumn->addLayout(fieldRow);
+    auto *link = new QLabel(form);
+    link->setFont(pointFont(10.5));
+    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Browse the Ollama model library</a>")
+                      .arg(Content::libraryPageURL().toString(), ink_.palette.blue.name()));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setCursor(Qt::PointingHandCursor);
+    connect(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    formColumn->addWidget(link);
+    downloadStack_->addWidget(form);
+
+    auto *progress = new QWidget(downloadStack_);
+    auto *progressRow = new QHBoxLayout(progress);
+    progressRow->setContentsMargins(12, 8, 10, 8);
+    progressRow->setSpacing(8);
+    auto *progressColumn = new QVBoxLayout;
+    progressColumn->setSpacing(4);
+    progressTitle_ = label(QString(), pointFont(12, QFont::Medium), ink_.primaryText(), progress);
+    progressColumn->addWidget(progressTitle_);
+    progressBar_ = new QProgressBar(progress);
+    progressBar_->setRange(0, 1000);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedHeight(6);
+    progressColumn->addWidget(progressBar_);
+    progressSpinner_ = new QuelboSpinner(12, progress);
+    progressColumn->addWidget(progressSpinner_);
+    progressStatus_ = label(QString(), pointFont(10.5), ink_.tertiaryText(), progress);
+    progressColumn->addWidget(progressStatus_);
+    progressRow->addLayout(progressColumn, 1);
+    cancel_ = smallButton(QStringLiteral("Cancel"), true, progress);
+    connect(cancel_, &QPushButton::clicked, this, [this] { model_->cancelPull(); });
+    progressRow->addWidget(cancel_, 0, Qt::AlignTop);
+    downloadStack_->addWidget(progress);
+    return downloadStack_;
+}
+
+QWidget *QuelboOllamaSurface::buildDetailsPane()
+{
+    detailsStack_ = new QStackedWidget(this);
+
+    auto *placeholder = new QWidget(detailsStack_);
+    auto *placeholderColumn = new QVBoxLayout(placeholder);
+    placeholderColumn->setSpacing(6);
+    placeholderColumn->addStretch(1);
+    placeholderColumn->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 28, placeholder), 0, Qt::AlignHCenter);
+    placeholderColumn->addWidget(label(QStringLiteral("Select an installed model"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), placeholder),
+                                 0, Qt::AlignHCenter);
+    auto *hint = label(QStringLiteral("You can make it the active model in the AI Assistant."), pointFont(11), ink_.secondaryText(), placeholder);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    placeholderColumn->addWidget(hint);
+    placeholderColumn->addStretch(1);
+    detailsStack_->addWidget(placeholder);
+
+    auto *details = new QWidget;
+    auto *column = new QVBoxLayout(details);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(12);
+    // The identity block and the hand-off button: one row when both fit,
+    // else the button below.
+    detailsIdentity_ = new QWidget(details);
+    auto *identity = new QHBoxLayout(detailsIdentity_);
+    identity->setContentsMargins(0, 0, 0, 0);
+    identity->setSpacing(10);
+    identity->addWidget(symbol(QuelboIcon("cpu"), ink_.palette.gold, 22, detailsIdentity_), 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    detailsName_ = label(QString(), pointFont(16, QFont::DemiBold), ink_.primaryText(), detailsIdentity_);
+    detailsName_->setWordWrap(true);
+    detailsName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    names->addWidget(detailsName_);
+    detailsSize_ = label(QString(), pointFont(11.5), ink_.secondaryText(), detailsIdentity_);
+    names->addWidget(detailsSize_);
+    identity->addLayout(names, 1);
+    useInAssistant_ = smallButton(QStringLiteral("Use in AI Assistant"), false, details);
+    useInAssistant_->setDefault(true);
+    useInAssistant_->setToolTip(QStringLiteral("Make this the model of the AI Assistant"));
+    connect(useInAssistant_, &QPushButton::clicked, this, [this] {
+        if (const auto selected = model_->selectedModel())
+            handOffToAssistant(*selected);
+    });
+    detailsHeader_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    detailsHeader_->setSpacing(10);
+    detailsHeader_->addWidget(detailsIdentity_, 1, Qt::AlignTop);
+    detailsHeader_->addWidget(useInAssistant_, 0, Qt::AlignTop | Qt::AlignLeft);
+    column->addLayout(detailsHeader_);
+
+    auto *rows = new QGridLayout;
+    rows->setHorizontalSpacing(8);
+    rows->setVerticalSpacing(7);
+    rows->setColumnMinimumWidth(0, 76);
+    rows->setColumnStretch(1, 1);
+    const QList<Content::DetailRow> blank = Content::detailRows(QuelboOllamaModel{});
+    for (int i = 0; i < blank.size(); ++i) {
+        rows->addWidget(label(blank[i].label, pointFont(11.5, QFont::Medium), ink_.tertiaryText(), details), i, 0, Qt::AlignLeft | Qt::AlignBaseline);
+        auto *value = label(QString(), pointFont(11.5, QFont::Normal, true), ink_.primaryText(), details);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setWordWrap(true);
+        rows->addWidget(value, i, 1, Qt::AlignLeft | Qt::AlignBaseline);
+        detailValues_.append(value);
+    }
+    column->addLayout(rows);
+    auto *privacy = label(QStringLiteral("Prompts and enabled project context stay on this Mac when the selected Ollama server runs locally."),
+                          pointFont(10.5), ink_.secondaryText(), details);
+    privacy->setWordWrap(true);
+    column->addWidget(privacy);
+    column->addStretch(1);
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, details, detailsStack_);
+    scroll->setWidgetResizable(true);
+    detailsStack_->addWidget(scroll);
+    detailsStack_->installEventFilter(this);
+    return detailsStack_;
+}
+
+// ---- Following the model ----------------------------------------------------------------
+
+void QuelboOllamaSurface::updateConnection()
+{
+    const bool connected = model_->version().has_value();
+    headerIcon_->setPixmap(
+        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? connectedGreen : ink_.secondaryText(), 16, devicePixelRatioF()));
+    const Content::StatusLine line = Content::statusLine(*model_);
+    status_->setText(line.text);
+    status_->setToolTip(line.text);
+    status_->setColour(line.isError ? errorRed : ink_.secondaryText());
+    refreshSpinner_->setVisible(model_->isRefreshing());
+    refreshButton_->setEnabled(!model_->isRefreshing());
+    content_->setCurrentWidget(connected ? static_cast<QWidget *>(split_) : setupCard_);
+}
+
+void QuelboOllamaSurface::updateTabs()
+{
+    const QuelboOllamaModelListTab tab = model_->selectedListTab();
+    installedTab_->setSelected(tab == QuelboOllamaModelListTab::installed);
+    availableTab_->setSelected(tab == QuelboOllamaModelListTab::available);
+    installedTab_->setBadge(QString::number(model_->models().size()));
+    availableTab_->setBadge(QString::number(model_->filteredCatalogModels().size()));
+    listStack_->setCurrentIndex(tab == QuelboOllamaModelListTab::installed ? 0 : 1);
+}
+
+void QuelboOllamaSurface::rebuildInstalledRows()
+{
+    clearLayout(installedList_);
+    installedRows_.clear();
+    for (const QuelboOllamaModel &model : model_->models()) {
+        auto *row = new InstalledRow(model, ink_, installedList_->parentWidget());
+        connect(row, &QAbstractButton::clicked, this, [this, model] { model_->select(model); });
+        installedList_->addWidget(row);
+        installedRows_.append(row);
+    }
+    installedList_->addStretch(1);
+    installedCount_->setText(QString::number(model_->models().size()));
+    installedStack_->setCurrentWidget(model_->models().isEmpty() ? installedEmpty_ : installedStack_->widget(1));
+    updateSelection();
+}
+
+void QuelboOllamaSurface::updateSelection()
+{
+    for (QAbstractButton *button : std::as_const(installedRows_)) {
+        auto *row = static_cast<InstalledRow *>(button);
+        row->setChecked(model_->selectedModelID() && *model_->selectedModelID() == row->ollamaModel().name);
+        button->update();
+    }
+}
+
+void QuelboOllamaSurface::rebuildCatalog()
+{
+    const std::optional<QString> count = Content::catalogCountText(*model_);
+    catalogSpinner_->setVisible(!count);
+    catalogCount_->setVisible(count.has_value());
+    catalogCount_->setText(count.value_or(QString()));
+
+    const bool failed = model_->catalogErrorMessage().has_value();
+    catalogError_->setVisible(failed);
+    catalogError_->setText(model_->catalogErrorMessage().value_or(QString()));
+    catalogScroll_->setVisible(!failed);
+
+    clearLayout(catalogList_);
+    catalogButtons_.clear();
+    catalogRows_ = model_->filteredCatalogModels();
+    catalogScroll_->verticalScrollBar()->setValue(0);
+    appendCatalogRows();
+    noMatch_->setVisible(Content::showsNoCatalogMatch(*model_));
+}
+
+void QuelboOllamaSurface::appendCatalogRows()
+{
+    // The catalogue can be long: rows are made a batch at a time, the next
+    // batch as the list scrolls near its end.
+    constexpr int batch = 30;
+    QWidget *holder = catalogList_->parentWidget();
+    const qsizetype end = qMin(catalogRows_.size(), catalogButtons_.size() + batch);
+    for (qsizetype i = catalogButtons_.size(); i < end; ++i) {
+        const QuelboOllamaModel &model = catalogRows_.at(i);
+        auto *row = new QWidget(holder);
+        row->setFixedHeight(34);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 0, 2, 0);
+        line->setSpacing(8);
+        line->addWidget(symbol(QuelboIcon("icloud.and.arrow.down"), ink_.palette.blue, 14, row));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        auto *name = new QuelboElidedLabel(Qt::ElideRight, row);
+        name->setFont(pointFont(12, QFont::Medium));
+        name->setColour(ink_.primaryText());
+        name->setText(model.name);
+        name->setToolTip(model.name);
+        names->addWidget(name);
+        if (model.size > 0)
+            names->addWidget(label(Content::byteCountText(model.size), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), row));
+        line->addLayout(names, 1);
+        auto *download = smallButton(QStringLiteral("Download"), true, row);
+        download->setEnabled(!model_->pullingModel());
+        download->setToolTip(QStringLiteral("Download ") + model.name);
+        const QString modelName = model.name;
+        connect(download, &QPushButton::clicked, this, [this, modelName] { model_->pull(modelName); });
+        line->addWidget(download);
+        catalogList_->addWidget(row);
+        row->show();
+        catalogButtons_.append(download);
+    }
+}
+
+void QuelboOllamaSurface::appendCatalogRowsNearEnd()
+{
+    const QScrollBar *bar = catalogScroll_->verticalScrollBar();
+    if (catalogButtons_.size() < catalogRows_.size() && bar->value() >= bar->maximum() - 4 * 34)
+        appendCatalogRows();
+}
+
+void QuelboOllamaSurface::updateDownload()
+{
+    if (modelName_->text() != model_->modelToPull())
+        modelName_->setText(model_->modelToPull());
+    download_->setEnabled(!model_->modelToPull().trimmed().isEmpty());
+    if (!model_->pullingModel()) {
+        downloadStack_->setCurrentIndex(0);
+        return;
+    }
+    downloadStack_->setCurrentIndex(1);
+    progressTitle_->setText(QStringLiteral("Downloading ") + *model_->pullingModel());
+    const std::optional<double> fraction = Content::progressFraction(model_->pullProgress());
+    progressBar_->setVisible(fraction.has_value());
+    progressSpinner_->setVisible(!fraction);
+    if (fraction)
+        progressBar_->setValue(qRound(*fraction * progressBar_->maximum()));
+    progressStatus_->setText(Content::progressStatus(model_->pullProgress()));
+}
+
+void QuelboOllamaSurface::updateDetails()
+{
+    const std::optional<QuelboOllamaModel> selected = model_->selectedModel();
+    detailsStack_->setCurrentIndex(selected ? 1 : 0);
+    if (!selected)
+        return;
+    detailsName_->setText(selected->name);
+    detailsSize_->setText(Content::byteCountText(selected->size));
+    arrangeDetailsHeader();
+    const QList<Content::DetailRow> rows = Content::detailRows(*selected);
+    for (int i = 0; i < rows.size() && i < detailValues_.size(); ++i) {
+        detailValues_[i]->setText(rows[i].value);
+        detailValues_[i]->setToolTip(rows[i].value); // a digest can be wider than the pane
+    }
+}
+
+void QuelboOllamaSurface::arrangeSetupCard()
+{
+    // A centred wrapped label gets no height for its width from the layout:
+    // it is given both, at most 520 points wide.
+    static_cast<WrappedLabel *>(explanation_)->setWrapWidth(qMax(120, qMin(520, width() - 40)));
+    // Side by side when both fit the card, else one above the other.
+    const int needed = downloadOllama_->sizeHint().width() + setupButtons_->spacing() + checkAgain_->sizeHint().width() + 40;
+    setupButtons_->setDirection(width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void QuelboOllamaSurface::arrangeDetailsHeader()
+{
+    // The name may wrap, so the identity needs only its icon and a short name.
+    const int identity = 22 + 10 + qMin(QFontMetrics(detailsName_->font()).horizontalAdvance(detailsName_->text()), 220);
+    const int needed = 16 + identity + detailsHeader_->spacing() + useInAssistant_->sizeHint().width() + 16;
+    detailsHeader_->setDirection(detailsStack_->width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void QuelboOllamaSurface::handOffToAssistant(const QuelboOllamaModel &model)
+{
+    if (!workspace_) {
+        QuelboOllamaSurfaceModel::useInAssistant(model);
+        return;
+    }
+    QuelboOllamaSurfaceModel::useInAssistant(model, workspace_->defaults());
+    // The window's own assistant takes it at once, whoever else listens.
+    QuelboAssistantChatModel::of(*workspace_).selectProvider(QuelboAssistantProviderID::ollama, model.name);
+    // This surface may be the right column's, which the assistant replaces:
+    // the column drops it later, never inside this click.
+    workspace_->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
+}
+
+// ---- Questions for tests ----------------------------------------------------------------
+
+bool QuelboOllamaSurface::showsSetupCard() const { return content_->currentWidget() == setupCard_; }
+
+QuelboUnderlineTabButton *QuelboOllamaSurface::tabButton(QuelboOllamaModelListTab tab) const
+{
+    return tab == QuelboOllamaModelListTab::installed ? installedTab_ : availableTab_;
+}
+
+bool QuelboOllamaSurface::showsProgress() const { return downloadStack_->currentIndex() == 1; }
+
+bool QuelboOllamaSurface::showsDetails() const { return detailsStack_->currentIndex() == 1; }
+
+bool QuelboOllamaSurface::detailsHeaderIsWide() const { return detailsHeader_->direction() == QBoxLayout::LeftToRight; }
+
+bool QuelboOllamaSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == detailsStack_ && event->type() == QEvent::Resize)
+        arrangeDetailsHeader();
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuelboOllamaSurface::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Each time the surface appears it asks once, unless it knows already.
+    if (!event->spontaneous() && !model_->version() && !model_->isRefreshing())
+        model_->refresh();
+}
+
+void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeSetupCard();
+}
+
+void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories)
+{
+    factories.resultsSurfaces[QuelboResultsSurface::ollama] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
+                                                                 QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
+        return new QuelboOllamaSurface(&session.model(), ink, layout, nullptr, parent);
+    };
+}

@@ -1,0 +1,323 @@
+// The Ollama surface as a user drives it, against a loopback server that
+// answers in Ollama's own wire format (pull progress streamed as JSON lines,
+// cut in the middle of lines).
+#include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
+#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "support/LogCapture.h"
+#include "support/TestHttpServer.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using Response = TestHttpServer::Response;
+using Tab = QuelboOllamaModelListTab;
+
+const QByteArray installedTags = R"({"models":[
+    {"name":"llama3:8b","size":4661224676,"digest":"sha256:365c","modified_at":"2025-01-01T00:00:00Z",
+     "details":{"format":"gguf","family":"llama","parameter_size":"8.0B","quantization_level":"Q4_0"}},
+    {"name":"phi3:mini","size":2176178913,"digest":"sha256:4f22"}]})";
+
+const QByteArray catalogTags = R"({"models":[
+    {"name":"llama3:8b","size":4661224676},
+    {"name":"mistral:7b","size":4113301824,"details":{"family":"llama","parameter_size":"7B"}},
+    {"name":"qwen2:0.5b","size":352000000},
+    {"name":"gemma2:2b","size":0}]})";
+
+const QByteArray withMistral = R"({"models":[
+    {"name":"llama3:8b","size":4661224676,"digest":"sha256:365c"},
+    {"name":"mistral:7b","size":4113301824,"digest":"sha256:f974"},
+    {"name":"phi3:mini","size":2176178913,"digest":"sha256:4f22"}]})";
+
+Response json(const QByteArray &body, int status = 200)
+{
+    return Response{status, {{"Content-Type", "application/json"}}, body};
+}
+
+Response streamed(QList<QByteArray> chunks, int delayMs)
+{
+    Response response{200, {{"Content-Type", "application/x-ndjson"}}};
+    response.chunks = std::move(chunks);
+    response.chunkDelayMs = delayMs;
+    return response;
+}
+
+QStringList rowNames(const QList<QAbstractButton *> &rows)
+{
+    QStringList names;
+    for (const auto *row : rows)
+        names << row->text();
+    return names;
+}
+
+class OllamaSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        server.route("GET", "/api/version", json(R"({"version":"0.5.7"})"));
+        server.route("GET", "/api/tags", [this](const TestHttpServer::Request &) {
+            return json(pulled ? withMistral : installedTags);
+        });
+        server.route("GET", "/library/api/tags", json(catalogTags));
+    }
+
+    QuelboOllamaSurface &show(QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal, QuelboWorkspaceModel *workspace = nullptr)
+    {
+        auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
+            QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
+        surfaces.push_back(std::make_unique<QuelboOllamaSurface>(workspace, QuelboChromeColors::current(nullptr), layout, model));
+        QuelboOllamaSurface &surface = *surfaces.back();
+        surface.resize(720, 480);
+        surface.show();
+        return surface;
+    }
+
+    // Waits until the surface has asked and heard the whole refresh.
+    static bool connected(QuelboOllamaSurface &surface)
+    {
+        return QTest::qWaitFor([&] { return surface.model().version() && !surface.model().isRefreshing(); }, 30000);
+    }
+
+    TestHttpServer server;
+    std::atomic<bool> pulled{false};
+    std::vector<std::unique_ptr<QuelboOllamaSurface>> surfaces;
+};
+
+} // namespace
+
+TEST_F(OllamaSurfaceTest, ShowsConnectedWithTheInstalledModelsAndTheirDetails)
+{
+    QuelboOllamaSurface &surface = show();
+    // The first look asks at once and says so.
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Connecting to 127.0.0.1:11434\u2026"));
+    EXPECT_FALSE(surface.refreshButton()->isEnabled());
+    EXPECT_TRUE(surface.refreshSpinner()->isVisible());
+    ASSERT_TRUE(connected(surface));
+
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Connected locally \u00B7 version 0.5.7 \u00B7 2 models"));
+    EXPECT_TRUE(surface.refreshButton()->isEnabled());
+    EXPECT_FALSE(surface.refreshSpinner()->isVisible());
+    EXPECT_FALSE(surface.showsSetupCard());
+    EXPECT_EQ(surface.splitter()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
+    EXPECT_EQ(surface.tabButton(Tab::installed)->badge(), QStringLiteral("2"));
+    // The catalogue leaves out what is installed.
+    EXPECT_EQ(surface.tabButton(Tab::available)->badge(), QStringLiteral("3"));
+
+    // The first model is selected and described.
+    ASSERT_TRUE(surface.showsDetails());
+    EXPECT_TRUE(surface.installedRows().at(0)->isChecked());
+    EXPECT_EQ(surface.detailsName()->text(), QStringLiteral("llama3:8b"));
+    QStringList values;
+    for (const QLabel *value : surface.detailValues())
+        values << value->text();
+    EXPECT_EQ(values, (QStringList{"gguf", "llama", "8.0B", "Q4_0", "sha256:365c"}));
+
+    // A click moves the selection and the details with it.
+    QTest::mouseClick(surface.installedRows().at(1), Qt::LeftButton);
+    EXPECT_TRUE(surface.installedRows().at(1)->isChecked());
+    EXPECT_FALSE(surface.installedRows().at(0)->isChecked());
+    EXPECT_EQ(surface.detailsName()->text(), QStringLiteral("phi3:mini"));
+    EXPECT_EQ(surface.detailValues().first()->text(), QStringLiteral("\u2014"));
+
+    // The search narrows the Available badge, not the Installed one.
+    QTest::mouseClick(surface.tabButton(Tab::available), Qt::LeftButton);
+    EXPECT_EQ(surface.model().selectedListTab(), Tab::available);
+    EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("3/3"));
+    QTest::keyClicks(surface.catalogSearchField(), QStringLiteral("7B"));
+    EXPECT_EQ(surface.tabButton(Tab::available)->badge(), QStringLiteral("1"));
+    EXPECT_EQ(surface.tabButton(Tab::installed)->badge(), QStringLiteral("2"));
+    EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("1/3"));
+    EXPECT_EQ(surface.catalogDownloadButtons().size(), 1);
+}
+
+TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
+{
+    // A connection that closes unanswered is what a stopped server looks like.
+    Response gone;
+    gone.dropConnection = true;
+    server.route("GET", "/api/version", gone);
+    QuelboOllamaSurface &surface = show(QuelboToolSurfaceLayout::vertical);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.model().isRefreshing(); }, 30000));
+    EXPECT_TRUE(surface.showsSetupCard());
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama is not running on this Mac."));
+    EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
+    const QString command = surface.startCommandLabel()->text();
+    EXPECT_TRUE(command == QStringLiteral("ollama serve") || command == QStringLiteral("systemctl --user start ollama")) << command.toStdString();
+    EXPECT_TRUE(surface.refreshButton()->isEnabled());
+
+    server.route("GET", "/api/version", json(R"({"version":"0.6.0"})"));
+    QTest::mouseClick(surface.checkAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(connected(surface));
+    EXPECT_FALSE(surface.showsSetupCard());
+    EXPECT_EQ(surface.splitter()->orientation(), Qt::Vertical);
+    EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).secondaryText());
+}
+
+TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledList)
+{
+    server.route("POST", "/api/pull", [this](const TestHttpServer::Request &) {
+        pulled = true;
+        // Lines cut mid-way, as the network delivers them.
+        return streamed({"{\"status\":\"pulling manifest\"}\n{\"status\":\"pulling f974\",\"comp",
+                         "leted\":1028653056,\"total\":4113301824}\n",
+                         "{\"status\":\"verifying sha256 digest\"}\n{\"status\":\"writing manifest\"}\n{\"stat",
+                         "us\":\"success\"}\n"},
+                        700);
+    });
+    QuelboOllamaSurface &surface = show();
+    ASSERT_TRUE(connected(surface));
+    surface.model().setSelectedListTab(Tab::available);
+    const QList<QPushButton *> downloads = surface.catalogDownloadButtons();
+    const auto mistral = std::find_if(downloads.begin(), downloads.end(),
+                                      [](const QPushButton *b) { return b->toolTip() == QStringLiteral("Download mistral:7b"); });
+    ASSERT_NE(mistral, downloads.end());
+    QTest::mouseClick(*mistral, Qt::LeftButton);
+
+    EXPECT_TRUE(surface.showsProgress());
+    EXPECT_EQ(surface.progressTitle()->text(), QStringLiteral("Downloading mistral:7b"));
+    for (QPushButton *button : surface.catalogDownloadButtons())
+        EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface.progressBar()->isVisible(); }, 30000));
+    EXPECT_EQ(surface.progressStatusLabel()->text(), QStringLiteral("pulling f974"));
+    EXPECT_EQ(surface.progressBar()->value(), 250);
+    EXPECT_FALSE(surface.progressSpinner()->isVisible());
+
+    // Once the server says "success" the lists are read again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(surface.installedRows()).contains(QStringLiteral("mistral:7b")); }, 30000));
+    ASSERT_TRUE(connected(surface));
+    EXPECT_FALSE(surface.showsProgress());
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Connected locally \u00B7 version 0.5.7 \u00B7 3 models"));
+    EXPECT_EQ(surface.tabButton(Tab::available)->badge(), QStringLiteral("2"));
+    const auto body = server.requests();
+    const auto pull = std::find_if(body.begin(), body.end(), [](const auto &r) { return r.path == "/api/pull"; });
+    ASSERT_NE(pull, body.end());
+    EXPECT_EQ(QJsonDocument::fromJson(pull->body).object().value(QStringLiteral("model")).toString(), QStringLiteral("mistral:7b"));
+}
+
+TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
+{
+    QList<QByteArray> slow{"{\"status\":\"pulling manifest\"}\n", "{\"status\":\"pulling 6a0e\",\"completed\":1,\"total\":100}\n"};
+    for (int i = 2; i < 40; ++i)
+        slow << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
+    slow << "{\"status\":\"success\"}\n";
+    server.route("POST", "/api/pull", streamed(slow, 250));
+    QuelboOllamaSurface &surface = show();
+    ASSERT_TRUE(connected(surface));
+    surface.model().setSelectedListTab(Tab::available);
+    QTest::keyClicks(surface.modelNameField(), QStringLiteral(" qwen2:0.5b "));
+    ASSERT_TRUE(surface.downloadButton()->isEnabled());
+    QTest::keyClick(surface.modelNameField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface.progressBar()->isVisible(); }, 30000));
+    EXPECT_EQ(surface.progressTitle()->text(), QStringLiteral("Downloading qwen2:0.5b"));
+
+    QTest::mouseClick(surface.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(surface.showsProgress());
+    EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral(" qwen2:0.5b "));
+    for (QPushButton *button : surface.catalogDownloadButtons())
+        EXPECT_TRUE(button->isEnabled());
+    // Nothing follows from the stopped stream: no error, no refresh.
+    QTest::qWait(600);
+    EXPECT_EQ(surface.model().errorMessage(), std::nullopt);
+    EXPECT_FALSE(surface.model().isRefreshing());
+    EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
+}
+
+TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
+{
+    server.route("POST", "/api/pull", [this](const TestHttpServer::Request &) {
+        pulled = true; // a refresh now would list the model
+        return streamed({"{\"status\":\"pulling manifest\"}\n{\"err", "or\":\"pull model manifest: file does not exist\"}\n"}, 50);
+    });
+    QuelboOllamaSurface &surface = show();
+    ASSERT_TRUE(connected(surface));
+    surface.model().setSelectedListTab(Tab::available);
+    QTest::keyClicks(surface.modelNameField(), QStringLiteral("mistral:7b"));
+    QTest::mouseClick(surface.downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.showsProgress(); }, 30000));
+
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama returned an invalid response."));
+    EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
+    EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral("mistral:7b"));
+    EXPECT_FALSE(surface.model().isRefreshing());
+    EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
+}
+
+TEST_F(OllamaSurfaceTest, TheDockAndTheColumnEachKeepTheirOwnManager)
+{
+    QuelboOllamaSurface &dock = show(QuelboToolSurfaceLayout::horizontal);
+    QuelboOllamaSurface &column = show(QuelboToolSurfaceLayout::vertical);
+    ASSERT_TRUE(connected(dock));
+    ASSERT_TRUE(connected(column));
+    QTest::mouseClick(column.installedRows().at(1), Qt::LeftButton);
+    EXPECT_EQ(column.detailsName()->text(), QStringLiteral("phi3:mini"));
+    EXPECT_EQ(dock.detailsName()->text(), QStringLiteral("llama3:8b"));
+    column.model().setSelectedListTab(Tab::available);
+    EXPECT_EQ(dock.model().selectedListTab(), Tab::installed);
+
+    // Shown again while connected, a surface does not ask again.
+    const auto asked = server.requests().size();
+    dock.hide();
+    dock.show();
+    EXPECT_FALSE(dock.model().isRefreshing());
+    EXPECT_EQ(server.requests().size(), asked);
+}
+
+TEST_F(OllamaSurfaceTest, ALongCatalogueBuildsItsRowsAsTheListScrolls)
+{
+    QByteArray many = R"({"models":[)";
+    for (int i = 0; i < 200; ++i)
+        many += (i ? "," : "") + QByteArray(R"({"name":"model-)") + QByteArray::number(1000 + i) + R"(:7b","size":1000000})";
+    many += "]}";
+    server.route("GET", "/library/api/tags", json(many));
+    QuelboOllamaSurface &surface = show(QuelboToolSurfaceLayout::vertical);
+    ASSERT_TRUE(connected(surface));
+    surface.model().setSelectedListTab(Tab::available);
+    EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("200/200"));
+    const qsizetype first = surface.catalogDownloadButtons().size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 200);
+
+    // Scrolling to the end, again and again, reaches the last model.
+    auto *list = surface.catalogDownloadButtons().first()->parentWidget()->parentWidget();
+    QScrollBar *bar = nullptr;
+    for (QWidget *w = list; w && !bar; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(w))
+            bar = scroll->verticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 20 && surface.catalogDownloadButtons().size() < 200; ++i) {
+        QCoreApplication::processEvents();
+        bar->setValue(bar->maximum());
+    }
+    ASSERT_EQ(surface.catalogDownloadButtons().size(), 200);
+    EXPECT_EQ(surface.catalogDownloadButtons().last()->toolTip(), QStringLiteral("Download model-1199:7b"));
+
+    // A search starts again from the top, with the matches only.
+    QTest::keyClicks(surface.catalogSearchField(), QStringLiteral("model-11"));
+    EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("100/200"));
+    EXPECT_LE(surface.catalogDownloadButtons().size(), 100);
+    EXPECT_EQ(surface.catalogDownloadButtons().first()->toolTip(), QStringLiteral("Download model-1100:7b"));
+}

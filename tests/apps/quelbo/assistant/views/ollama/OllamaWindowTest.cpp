@@ -1,0 +1,89 @@
+// The Ollama surface in a real project window's right column, against a
+// local server at Ollama's own address: it connects and lists the models,
+// and "Use in AI Assistant" puts the assistant in the column with that model.
+#include "../LocalOllama.h"
+
+#include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
+#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class OllamaWindowTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
+        // As the application registers it, but with the public catalogue
+        // played by the same local server.
+        QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces[QuelboResultsSurface::ollama] =
+            [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
+            const QUrl local = QuelboOllamaClient::localServerURL();
+            auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
+                QuelboOllamaClient(local, makeQuelboAssistantSession(), local.resolved(QUrl(QStringLiteral("/library/api/tags"))))));
+            return new QuelboOllamaSurface(&session.model(), ink, layout, model, parent);
+        };
+    }
+    void TearDown() override
+    {
+        QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.remove(QuelboResultsSurface::ollama);
+        QThreadPool::globalInstance()->waitForDone();
+        WorkspaceModelTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(OllamaWindowTest, ConnectsInTheRightColumnAndHandsAModelToTheAssistant)
+{
+    std::unique_ptr<TestHttpServer> ollama =
+        LocalOllama::start({QStringLiteral("llama3.2:latest"), QStringLiteral("qwen2.5-coder:7b")}, [](const QJsonArray &) {
+            return QStringList{QStringLiteral("Hello.")};
+        });
+    ASSERT_TRUE(ollama) << "port 11434 stayed taken";
+    ollama->route("GET", "/library/api/tags",
+                  TestHttpServer::Response{200, {}, R"({"models":[{"name":"llama3.2:latest","size":2019393189},{"name":"mistral:7b","size":4113301824}]})"});
+    auto session = makeSession();
+    session->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+    QuelboWorkspaceView window(session);
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QuelboOllamaSurface *surface = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (surface = window.findChild<QuelboOllamaSurface *>()) != nullptr; }, 10000));
+    EXPECT_EQ(surface->surfaceLayout(), QuelboToolSurfaceLayout::vertical);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surface->model().version() && !surface->model().isRefreshing(); }, 30000))
+        << surface->statusLabel()->text().toStdString();
+    EXPECT_EQ(surface->statusLabel()->text(), QStringLiteral("Connected locally \u00B7 version 0.5.7 \u00B7 2 models"));
+    ASSERT_EQ(surface->installedRows().size(), 2);
+    EXPECT_EQ(surface->model().catalogModels().size(), 1); // mistral only: llama3.2 is installed
+
+    QTest::mouseClick(surface->installedRows().at(1), Qt::LeftButton);
+    ASSERT_EQ(surface->detailsName()->text(), QStringLiteral("qwen2.5-coder:7b"));
+    QTest::mouseClick(surface->useInAssistantButton(), Qt::LeftButton);
+
+    // The column now holds the assistant, on Ollama with that model.
+    QuelboAssistantChatView *assistant = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (assistant = window.findChild<QuelboAssistantChatView *>()) != nullptr; }, 10000));
+    EXPECT_EQ(session->layout().rightColumnSurface, QuelboRightColumnSurface::assistant);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return assistant->statusLabel()->text() == u"Connected"; }, 20000))
+        << assistant->statusLabel()->text().toStdString();
+    EXPECT_EQ(assistant->providerChip()->title(), QStringLiteral("Ollama"));
+    EXPECT_EQ(assistant->modelChip()->title(), QStringLiteral("qwen2.5-coder:7b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<QuelboOllamaSurface *>() == nullptr; }, 5000));
+}
