@@ -1,0 +1,318 @@
+#include "apps/quelbo/assistant/chat/QuelboAssistantAPIKeyDialog.h"
+#include "apps/quelbo/assistant/chat/QuelboAssistantPanel.h"
+#include "apps/quelbo/assistant/views/ScriptedAssistantProvider.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "support/LogCapture.h" // prints QString values in failures
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = QuelboAssistantPanelConnection::Kind;
+using Provider = QuelboAssistantProviderID;
+
+// A panel talking to scripted providers, with its own defaults, its own
+// credential service and a project with one source file.
+class AssistantPanelTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<QuelboSettingsStore> defaults;
+    std::shared_ptr<AssistantProviderScript> script = std::make_shared<AssistantProviderScript>();
+    std::unique_ptr<QuelboAssistantPanel> panel;
+    QString service = QStringLiteral("quelbo-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    int contextRequests = 0;
+    QList<QUrl> opened;
+
+    QString root() const { return dir.path() + QStringLiteral("/shop"); }
+    QString mainFile() const { return root() + QStringLiteral("/main.py"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(root()));
+        QFile file(mainFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("print('hi')\n");
+        defaults = std::make_unique<QuelboSettingsStore>(dir.filePath(QStringLiteral("defaults.json")));
+    }
+
+    void open(QStringList models = {QStringLiteral("llama3.2")})
+    {
+        script->answerModelsWith = QuelboAssistantResult<QStringList>(models);
+        QuelboAssistantPanel::Services services;
+        services.defaults = defaults.get();
+        services.credentialService = service;
+        services.openURL = [this](const QUrl &url) { opened.append(url); };
+        services.makeProvider = [this](Provider id, const QuelboAssistantCredentialStore &) {
+            return std::make_unique<ScriptedAssistantProvider>(id, script);
+        };
+        panel = std::make_unique<QuelboAssistantPanel>(services);
+        panel->resize(360, 640);
+        panel->show();
+        panel->onRequestContext = [this]() -> std::optional<QuelboAssistantContext> {
+            ++contextRequests;
+            QuelboAssistantContext context;
+            context.projectURL = QUrl::fromLocalFile(root());
+            context.fileURL = QUrl::fromLocalFile(mainFile());
+            context.currentFileContent = QStringLiteral("print('hi')\n");
+            return context;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind != Kind::checking; }, 20000));
+    }
+
+    // Sends a message and waits until its request reached the provider.
+    const AssistantProviderScript::Stream &send(const QString &text)
+    {
+        const qsizetype before = script->streams.size();
+        panel->composer()->setText(text);
+        panel->sendOrStop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script->streams.size() > before; }, 5000));
+        return script->streams.last();
+    }
+
+    void waitForReady()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind != Kind::streaming; }, 5000));
+    }
+};
+
+} // namespace
+
+TEST_F(AssistantPanelTest, AConversationWithContext)
+{
+    open();
+    EXPECT_EQ(panel->providerID(), Provider::ollama);
+    EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("Connected locally"));
+    EXPECT_FALSE(panel->sendButton()->isEnabled()); // nothing written yet
+
+    const auto &stream = send(QStringLiteral("  What does main.py do?\n"));
+    EXPECT_EQ(contextRequests, 1);
+    EXPECT_EQ(stream.model, QStringLiteral("llama3.2"));
+    ASSERT_EQ(stream.messages.size(), 2);
+    EXPECT_EQ(stream.messages[1].content, QStringLiteral("User request:\nWhat does main.py do?\n\n"
+                                                         "<quelbo-current-file name=\"main.py\">\nprint('hi')\n\n"
+                                                         "</quelbo-current-file>"));
+    EXPECT_EQ(panel->sendButton()->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(panel->providerPicker()->isEnabled());
+    EXPECT_EQ(panel->composer()->text(), QString());
+
+    stream.send(QStringLiteral("It prints "));
+    stream.send(QStringLiteral("a greeting."));
+    stream.end();
+    waitForReady();
+    EXPECT_EQ(panel->transcriptTexts(), (QStringList{QStringLiteral("What does main.py do?"),
+                                                     QStringLiteral("It prints a greeting.")}));
+    ASSERT_EQ(panel->messages().size(), 2);
+    // The history keeps the question without its context.
+    EXPECT_EQ(panel->messages()[0].content, QStringLiteral("What does main.py do?"));
+    EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("Connected locally"));
+    EXPECT_EQ(panel->contextSummaryLabel()->text(), QStringLiteral("main.py"));
+
+    // The next request carries the earlier turn.
+    const auto &second = send(QStringLiteral("Thanks"));
+    ASSERT_EQ(second.messages.size(), 4);
+    EXPECT_EQ(second.messages[2].content, QStringLiteral("It prints a greeting."));
+    second.end();
+    waitForReady();
+}
+
+TEST_F(AssistantPanelTest, EditProposalsGoToTheHostAtOnceAndSupersedeEachOther)
+{
+    open();
+    QList<QuelboAssistantEditProposal> reviewed;
+    panel->onReviewEdit = [&](const QuelboAssistantEditProposal &proposal) { reviewed.append(proposal); };
+
+    send(QStringLiteral("Make it louder")).end({});
+    waitForReady();
+    EXPECT_TRUE(reviewed.isEmpty()); // an empty reply proposes nothing
+    EXPECT_EQ(panel->transcriptTexts().last(), QStringLiteral("Ollama completed the request without returning text."));
+
+    const auto &first = send(QStringLiteral("Make it louder"));
+    first.send(QStringLiteral("Here:\n```quelbo-edit\nprint('HI')\n```"));
+    first.end();
+    waitForReady();
+    ASSERT_EQ(reviewed.size(), 1);
+    EXPECT_EQ(reviewed[0].replacementContent, QStringLiteral("print('HI')\n"));
+    EXPECT_EQ(panel->messages().last().content, QStringLiteral("Here:\n```quelbo-edit\nprint('HI')\n```"));
+    QPointer<QPushButton> firstButton = panel->editReviewButton();
+    ASSERT_TRUE(firstButton);
+    EXPECT_EQ(firstButton->text(), QStringLiteral("Review && Apply Change")); // shows one ampersand
+    EXPECT_TRUE(panel->transcriptTexts().contains(QStringLiteral("Here:\n\n\nA local file change is ready for review.")));
+
+    const auto &second = send(QStringLiteral("Even louder"));
+    second.send(QStringLiteral("```quelbo-edit\nprint('HI!')\n```"));
+    second.end();
+    waitForReady();
+    ASSERT_EQ(reviewed.size(), 2);
+    EXPECT_EQ(firstButton->text(), QStringLiteral("Edit Superseded"));
+    EXPECT_FALSE(firstButton->isEnabled());
+    // The live button hands over the newest proposal again.
+    QTest::mouseClick(panel->editReviewButton(), Qt::LeftButton);
+    ASSERT_EQ(reviewed.size(), 3);
+    EXPECT_EQ(reviewed[2].replacementContent, QStringLiteral("print('HI!')\n"));
+}
+
+TEST_F(AssistantPanelTest, ProjectActionsWaitForTheButtonAndBadOnesAreRefused)
+{
+    open();
+    QList<QuelboAssistantProjectActionProposal> reviewed;
+    panel->onReviewProjectAction = [&](const QuelboAssistantProjectActionProposal &p) { reviewed.append(p); };
+
+    const auto &bad = send(QStringLiteral("run tests"));
+    bad.send(QStringLiteral("```quelbo-action\n{\"action\":\"run-project-task\",\"task\":\"test\",\"command\":\"rm -rf /\"}\n```"));
+    bad.end();
+    waitForReady();
+    EXPECT_FALSE(panel->projectActionButton());
+    EXPECT_TRUE(panel->transcriptTexts().last().startsWith(QStringLiteral("Unsafe or unsupported project action ignored.")));
+
+    const auto &good = send(QStringLiteral("run tests"));
+    good.send(QStringLiteral("Sure.\n```quelbo-action\n{\"action\":\"run-project-task\",\"task\":\"test\"}\n```"));
+    good.end();
+    waitForReady();
+    ASSERT_TRUE(panel->projectActionButton());
+    EXPECT_EQ(panel->projectActionButton()->text(), QStringLiteral("Review Run Tests"));
+    EXPECT_TRUE(reviewed.isEmpty());
+    QTest::mouseClick(panel->projectActionButton(), Qt::LeftButton);
+    ASSERT_EQ(reviewed.size(), 1);
+    EXPECT_EQ(reviewed[0].action, QuelboAssistantProjectAction::projectTask(QuelboProjectTask::test));
+}
+
+TEST_F(AssistantPanelTest, StopFailureAndRetry)
+{
+    open();
+    const auto &stopped = send(QStringLiteral("Explain"));
+    stopped.send(QStringLiteral("Partial"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->transcriptTexts().last() == QStringLiteral("Partial"); }, 5000));
+    panel->sendOrStop();
+    EXPECT_TRUE(stopped.cancelledByCaller());
+    EXPECT_EQ(panel->connection().kind, Kind::ready);
+    EXPECT_EQ(panel->messages().last().content, QStringLiteral("Partial\n\nResponse stopped."));
+    EXPECT_EQ(panel->transcriptTexts().last(), QStringLiteral("Partial\n\nResponse stopped."));
+
+    const int asked = contextRequests;
+    const auto &failed = send(QStringLiteral("Again"));
+    failed.fail(QuelboAssistantProviderError{});
+    waitForReady();
+    EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("Request failed"));
+    EXPECT_EQ(panel->transcriptTexts().last(), QStringLiteral("No response received."));
+    EXPECT_EQ(panel->messages().size(), 3); // nothing recorded for the failed reply
+    EXPECT_FALSE(panel->retryButton()->isHidden());
+
+    const qsizetype before = script->streams.size();
+    QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+    ASSERT_EQ(script->streams.size(), before + 1);
+    EXPECT_EQ(contextRequests, asked + 1); // a retry does not ask the host again
+    EXPECT_TRUE(script->streams.last().messages.last().content.startsWith(QStringLiteral("User request:\nAgain")));
+    script->streams.last().end();
+    waitForReady();
+}
+
+TEST_F(AssistantPanelTest, RefusalsKeepTheComposer)
+{
+    open({});
+    EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("No models installed"));
+    EXPECT_EQ(panel->modelPicker()->currentText(), QStringLiteral("No Models"));
+    EXPECT_EQ(panel->setupButton()->text(), QStringLiteral("Get Ollama"));
+    EXPECT_FALSE(panel->setupButton()->isHidden());
+    EXPECT_FALSE(panel->composer()->isEnabled());
+
+    open();
+    panel->composer()->setText(QString(4001, QLatin1Char('x')));
+    panel->sendOrStop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind == Kind::failed; }, 5000));
+    EXPECT_EQ(panel->errorLabel()->text(), QStringLiteral("Messages are limited to %1 characters.").arg(QLocale().toString(4000)));
+    EXPECT_EQ(panel->composer()->text().size(), 4001);
+    EXPECT_TRUE(panel->messages().isEmpty());
+    EXPECT_TRUE(panel->retryButton()->isHidden()); // nothing was ever submitted
+    EXPECT_TRUE(script->streams.isEmpty());
+}
+
+TEST_F(AssistantPanelTest, SwitchingProviderStartsOverAndChecksTheKey)
+{
+    open();
+    send(QStringLiteral("Hello")).end();
+    waitForReady();
+    panel->addAttachments({mainFile()}, {});
+    ASSERT_EQ(panel->pendingAttachments().size(), 1);
+
+    // Anthropic has no key in this test's credential service.
+    panel->switchProvider(Provider::anthropic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind != Kind::checking; }, 20000));
+    EXPECT_EQ(panel->connection().kind, Kind::needsAPIKey);
+    EXPECT_TRUE(panel->messages().isEmpty());
+    EXPECT_TRUE(panel->pendingAttachments().isEmpty());
+    EXPECT_TRUE(panel->transcriptTexts().isEmpty());
+    EXPECT_EQ(panel->errorLabel()->text(), QStringLiteral("Add an Anthropic API key to use this provider."));
+    EXPECT_EQ(panel->setupButton()->text(), QStringLiteral("Set API Key…"));
+    EXPECT_FALSE(panel->modelPicker()->isEnabled());
+    EXPECT_EQ(defaults->string(QStringLiteral("Quelbo.Assistant.SelectedProvider")), QStringLiteral("anthropic"));
+
+    // With a stored key the provider is asked for its models.
+    QuelboAssistantCredentialStore store(service);
+    const auto saved = store.saveAPIKey(QStringLiteral("sk-test"), Provider::anthropic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 20000));
+    ASSERT_TRUE(saved.result().has_value());
+    panel->checkProvider();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind == Kind::ready; }, 20000));
+    EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("API key verified"));
+    EXPECT_EQ(panel->setupButton()->text(), QStringLiteral("API Key…"));
+    const auto removed = store.deleteAPIKey(Provider::anthropic);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return removed.isFinished(); }, 20000));
+}
+
+TEST_F(AssistantPanelTest, TheKeyDialogStoresReplacesAndRemovesTheKey)
+{
+    open();
+    // Ollama has no key: its set-up page opens instead.
+    panel->openProviderSetup();
+    EXPECT_EQ(opened, QList<QUrl>{quelboAssistantProviderSetupURL(Provider::ollama)});
+
+    panel->switchProvider(Provider::gemini);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind == Kind::needsAPIKey; }, 20000));
+    QPointer<QuelboAssistantAPIKeyDialog> dialog;
+    QStringList refusals;
+    QObject::connect(panel.get(), &QuelboAssistantPanel::apiKeyDialogShown, panel.get(), [&](QuelboAssistantAPIKeyDialog *shown) { dialog = shown; });
+    QObject::connect(panel.get(), &QuelboAssistantPanel::apiKeyNotSaved, panel.get(), [&](const QString &message) { refusals.append(message); });
+
+    const auto showDialog = [&] {
+        dialog = nullptr;
+        panel->openProviderSetup();
+        return QTest::qWaitFor([&] { return !dialog.isNull(); }, 20000);
+    };
+    ASSERT_TRUE(showDialog());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Gemini API Key"));
+    EXPECT_EQ(dialog->keyField()->placeholderText(), QStringLiteral("Paste API key"));
+    EXPECT_EQ(dialog->keyField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog->removeButton(), nullptr);
+    dialog->keyField()->setText(QStringLiteral("   "));
+    dialog->saveButton()->click();
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Enter an API key before saving.")});
+
+    ASSERT_TRUE(showDialog());
+    dialog->keyField()->setText(QStringLiteral("  AIza-test \n"));
+    dialog->saveButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind == Kind::ready; }, 20000));
+    QuelboAssistantCredentialStore store(service);
+    const auto stored = store.apiKey(Provider::gemini);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.isFinished(); }, 20000));
+    EXPECT_EQ(stored.result().value(), std::optional(QStringLiteral("AIza-test")));
+
+    // A stored key is offered for replacement or removal, never shown.
+    ASSERT_TRUE(showDialog());
+    EXPECT_EQ(dialog->keyField()->text(), QString());
+    EXPECT_EQ(dialog->keyField()->placeholderText(), QStringLiteral("Paste a replacement key"));
+    ASSERT_NE(dialog->removeButton(), nullptr);
+    dialog->removeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind == Kind::needsAPIKey; }, 20000));
+    EXPECT_EQ(panel->modelPicker()->currentText(), QStringLiteral("No Models"));
+    EXPECT_EQ(refusals.size(), 1);
+}
