@@ -758,7 +758,10 @@ TEST_F(ACEWebViewTest, ThePageBindsTheKeymapsKeysAndNoneOfItsOwnClashingOnes)
 
     // Alt+click adds a caret; Ctrl+click only moves the one caret.
     const auto pointAt = [&](int row, int column) {
-        const QVariantMap at = page(QStringLiteral("var p = ace.edit('editor').renderer.textToScreenCoordinates(%1, %2);"
+        // Drawn first, so a scroll still on its way cannot move the text
+        // between reading its place and clicking it.
+        const QVariantMap at = page(QStringLiteral("ace.edit('editor').renderer.updateFull(true);"
+                                                   "var p = ace.edit('editor').renderer.textToScreenCoordinates(%1, %2);"
                                                    "({x: p.pageX + 1, y: p.pageY + ace.edit('editor').renderer.lineHeight / 2})")
                                         .arg(row)
                                         .arg(column))
