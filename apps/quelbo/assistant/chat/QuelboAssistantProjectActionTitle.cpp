@@ -1,5 +1,7 @@
 #include "QuelboAssistantProjectActionTitle.h"
 
+#include "apps/quelbo/project/QuelboProjectTask.h"
+
 QString quelboAssistantProjectActionTitle(const QuelboAssistantProjectAction &action)
 {
     switch (action.kind) {
@@ -10,19 +12,5 @@ QString quelboAssistantProjectActionTitle(const QuelboAssistantProjectAction &ac
     case QuelboAssistantProjectAction::Kind::projectTask:
         break;
     }
-    switch (action.task.value_or(QuelboProjectTask::test)) {
-    case QuelboProjectTask::compile:
-        return QStringLiteral("Compile Project");
-    case QuelboProjectTask::test:
-        return QStringLiteral("Run Tests");
-    case QuelboProjectTask::ruff:
-        return QStringLiteral("Ruff Check");
-    case QuelboProjectTask::mypy:
-        return QStringLiteral("Mypy Check");
-    case QuelboProjectTask::analyze:
-        return QStringLiteral("Analyze Project");
-    case QuelboProjectTask::package:
-        return QStringLiteral("Build Package");
-    }
-    return {};
+    return quelboProjectTaskTitle(action.task.value_or(QuelboProjectTask::test));
 }
