@@ -1,5 +1,5 @@
 // The Google Cloud, AWS and Azure panes photographed in each state: not yet
-// checked, connecting, connected (with a linked service and a failed
+// checked (the failed block), connecting, connected (with a linked service and a failed
 // list), signed out, the tool missing, a tool that hangs, the project
 // picker and the sign-out confirmation.
 #include "apps/quelbo/environment/services/QuelboAWSServicesSurface.h"
@@ -122,6 +122,7 @@ int main(int argc, char **argv)
     {
         std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface(*session));
         pane(view.get());
+        snap(*view, "aws-not-checked");
         cloud.refreshAWS();
         snap(*view, "aws-connecting");
         waitFor([&] { return !cloud.aws().refreshing; });
@@ -147,7 +148,9 @@ int main(int argc, char **argv)
     {
         std::unique_ptr<QuelboAzureServicesSurface> view(new QuelboAzureServicesSurface(*session));
         pane(view.get());
+        snap(*view, "azure-not-checked");
         cloud.refreshAzure();
+        snap(*view, "azure-connecting");
         waitFor([&] { return !cloud.azure().refreshing; });
         snap(*view, "azure-connected");
         view->signOutButton()->click();
