@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 constexpr int kInset = 10;
 
@@ -289,13 +291,29 @@ void QuelboRecoveryCard::arrange()
     updateGeometry();
 }
 
-QSize QuelboRecoveryCard::minimumSizeHint() const
+int QuelboRecoveryCard::narrowestWidth() const
 {
     int widest = 0;
     for (const QPushButton *button : buttonList())
         widest = std::max(widest, button->sizeHint().width());
-    return {widest + 2 * kInset, QWidget::minimumSizeHint().height()};
+    return widest + 2 * kInset;
 }
+
+int QuelboRecoveryCard::hintedWidth() const
+{
+    // Wide enough for the header's lines and the buttons side by side,
+    // within the card's limits.
+    const int sideBySide = 2 * kInset + int(std::ceil(headerIdealWidth())) + 10 + 12 + 10 + int(std::ceil(buttonsWidth()));
+    return std::min(std::max(sideBySide, narrowestWidth()), maximumWidth());
+}
+
+QSize QuelboRecoveryCard::sizeHint() const
+{
+    const int width = hintedWidth();
+    return {width, heightForWidth(width)};
+}
+
+QSize QuelboRecoveryCard::minimumSizeHint() const { return {narrowestWidth(), heightForWidth(hintedWidth())}; }
 
 int QuelboRecoveryCard::heightForWidth(int width) const
 {
