@@ -123,8 +123,15 @@ int main(int argc, char **argv)
         std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface(*session));
         pane(view.get());
         snap(*view, "aws-not-checked");
+        // A tool that hangs on the first check keeps the pane connecting
+        // until the Helper gives up on it.
+        flag("aws-hang", true);
         cloud.refreshAWS();
         snap(*view, "aws-connecting");
+        waitFor([&] { return !cloud.aws().refreshing; }, 45000);
+        snap(*view, "aws-first-check-timeout");
+        flag("aws-hang", false);
+        cloud.refreshAWS();
         waitFor([&] { return !cloud.aws().refreshing; });
         snap(*view, "aws-connected");
         flag("aws-signed-out", true);
@@ -150,7 +157,6 @@ int main(int argc, char **argv)
         pane(view.get());
         snap(*view, "azure-not-checked");
         cloud.refreshAzure();
-        snap(*view, "azure-connecting");
         waitFor([&] { return !cloud.azure().refreshing; });
         snap(*view, "azure-connected");
         view->signOutButton()->click();
