@@ -12,12 +12,12 @@
 
 class QuelboProjectOverviewFooter;
 class QuelboProjectOverviewHeader;
-class QuelboProjectHealthOverview;
-class QuelboProjectInterpreterOverview;
-class QuelboProjectProblemsOverview;
-class QuelboProjectRunOverview;
-class QuelboProjectSummaryOverview;
-class QuelboProjectTaskOverview;
+class QuelboProjectHealthOverviewView;
+class QuelboProjectInterpreterOverviewView;
+class QuelboProjectProblemsOverviewView;
+class QuelboProjectRunOverviewView;
+class QuelboProjectSummaryOverviewView;
+class QuelboProjectTaskOverviewView;
 class QuelboThemedScrollView;
 
 // Everything the overview shows and every way back to its host: the
@@ -60,12 +60,12 @@ public:
     QSize minimumSizeHint() const override;
 
     QuelboProjectOverviewHeader *header() const { return header_; }
-    QuelboProjectSummaryOverview *summarySection() const { return summary_; }
-    QuelboProjectHealthOverview *healthSection() const { return health_; }
-    QuelboProjectInterpreterOverview *interpreterSection() const { return interpreter_; }
-    QuelboProjectRunOverview *runSection() const { return run_; }
-    QuelboProjectTaskOverview *taskSection() const { return tasks_; }
-    QuelboProjectProblemsOverview *problemsSection() const { return problems_; }
+    QuelboProjectSummaryOverviewView *summarySection() const { return summary_; }
+    QuelboProjectHealthOverviewView *healthSection() const { return health_; }
+    QuelboProjectInterpreterOverviewView *interpreterSection() const { return interpreter_; }
+    QuelboProjectRunOverviewView *runSection() const { return run_; }
+    QuelboProjectTaskOverviewView *taskSection() const { return tasks_; }
+    QuelboProjectProblemsOverviewView *problemsSection() const { return problems_; }
     QuelboProjectOverviewFooter *footer() const { return footer_; }
     QuelboThemedScrollView *scrollView() const { return scroll_; }
 
@@ -73,11 +73,11 @@ private:
     QuelboProjectOverviewValue value_;
     QuelboProjectOverviewHeader *header_;
     QuelboThemedScrollView *scroll_;
-    QuelboProjectSummaryOverview *summary_;
-    QuelboProjectHealthOverview *health_;
-    QuelboProjectInterpreterOverview *interpreter_;
-    QuelboProjectRunOverview *run_;
-    QuelboProjectTaskOverview *tasks_;
-    QuelboProjectProblemsOverview *problems_;
+    QuelboProjectSummaryOverviewView *summary_;
+    QuelboProjectHealthOverviewView *health_;
+    QuelboProjectInterpreterOverviewView *interpreter_;
+    QuelboProjectRunOverviewView *run_;
+    QuelboProjectTaskOverviewView *tasks_;
+    QuelboProjectProblemsOverviewView *problems_;
     QuelboProjectOverviewFooter *footer_;
 };
