@@ -307,6 +307,8 @@ TEST(ProjectOverviewBlocksTest, DetailRowCutsLongValuesInTheMiddle)
     EXPECT_EQ(row.valueLabel()->text(), "main.py");
     EXPECT_EQ(row.valueLabel()->toolTip(), "Detected entry point");
     EXPECT_EQ(row.titleLabel()->width(), QuelboProjectOverviewDetailRow::titleWidth);
+    EXPECT_EQ(row.valueLabel()->palette().color(QPalette::WindowText),
+              quelboSettingsToneColor(QuelboSettingsTone::green, row.palette()));
     EXPECT_TRUE(row.titleLabel()->toolTip().isEmpty());
     // A variable's long name keeps its column and shows whole in its tooltip.
     const QString name = "QUELBO_VERY_LONG_ENVIRONMENT_VARIABLE_NAME";
@@ -314,8 +316,6 @@ TEST(ProjectOverviewBlocksTest, DetailRowCutsLongValuesInTheMiddle)
     EXPECT_TRUE(row.titleLabel()->text().startsWith("QUELBO_"));
     EXPECT_NE(row.titleLabel()->text(), name);
     EXPECT_EQ(row.titleLabel()->toolTip(), name);
-    EXPECT_EQ(row.valueLabel()->palette().color(QPalette::WindowText),
-              quelboSettingsToneColor(QuelboSettingsTone::green, row.palette()));
 }
 
 TEST(ProjectOverviewBlocksTest, OutputBlockKeepsEightLinesAroundTheMiddle)
