@@ -465,10 +465,27 @@ void QuelboCodeEditorView::performOnFileText(const TypingRule &rule, TypingRun r
     using Kind = QuelboTypingAction::Kind;
     if (isReadOnly())
         return;
+    // The rule reads only the lines the selections stand on, and the line
+    // before them, so that Backspace at a line's start has the line break
+    // before it to take: a keystroke copies those lines, not the file.
+    const QList<Range> shownSelections = activeSelections();
+    qsizetype from = textLength();
+    qsizetype to = 0;
+    for (const Range &selection : shownSelections) {
+        from = std::min(from, selection.location);
+        to = std::max(to, selection.end());
+    }
+    Range window = fileLinesAround({from, std::max<qsizetype>(0, to - from)}, false);
+    if (window.location > 0)
+        window = fileLinesAround({window.location - 1, window.end() - window.location + 1}, false);
+    const qsizetype base = pieces_.fileOffset(window.location);
     QList<Range> selections;
-    for (const Range &selection : activeSelections())
-        selections.append(pieces_.fileRange(selection));
-    const QuelboTypingAction action = rule(fileText(), selections);
+    for (const Range &selection : shownSelections) {
+        const Range file = pieces_.fileRange(selection);
+        selections.append({file.location - base, file.length});
+    }
+    const auto inFile = [base](Range range) { return Range{range.location + base, range.length}; };
+    const QuelboTypingAction action = rule(pieces_.fileText(text(), window), selections);
     switch (action.kind) {
     case Kind::nothing:
         break;
@@ -480,20 +497,20 @@ void QuelboCodeEditorView::performOnFileText(const TypingRule &rule, TypingRun r
     case Kind::moveSelections: {
         QList<Range> moved;
         for (const Range &selection : action.selections)
-            moved.append(pieces_.shownRange(selection));
+            moved.append(pieces_.shownRange(inFile(selection)));
         applySelections(moved);
         break;
     }
     case Kind::change:
-        applyFileEdits({{action.change.range, action.change.replacement}}, {action.change.selection});
+        applyFileEdits({{inFile(action.change.range), action.change.replacement}}, {inFile(action.change.selection)});
         break;
     case Kind::replacements: {
         QList<UndoEdit> edits;
         QList<Range> after;
         qsizetype delta = 0;
         for (const SelectionReplacement &piece : action.replacements) {
-            edits.append({piece.range, piece.text});
-            after.append({piece.range.location + delta + piece.selectedOffset, piece.selectedLength});
+            edits.append({inFile(piece.range), piece.text});
+            after.append({base + piece.range.location + delta + piece.selectedOffset, piece.selectedLength});
             delta += piece.text.size() - piece.range.length;
         }
         applyFileEdits(edits, after);

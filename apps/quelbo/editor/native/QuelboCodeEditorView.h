@@ -226,9 +226,10 @@ private:
     // one undo step: each only where its text really changes, a long line
     // it puts in cut into pieces; then the selections, in the file's offsets.
     void applyFileEdits(const QList<UndoEdit> &edits, const QList<Range> &selectionsAfter);
-    // Runs a typing rule over the file's text, the cuts left out, so that a
-    // rule reading the caret's line reads the file line, and applies what it
-    // gives. Used where a selection stands on a line shown cut.
+    // Runs a typing rule over the file's text of the lines the selections
+    // stand on, the cuts left out, so that a rule reading the caret's line
+    // reads the file line, and applies what it gives. Used where a selection
+    // stands on a line shown cut.
     using TypingRule = std::function<QuelboTypingAction(const QString &, const QList<Range> &)>;
     void performOnFileText(const TypingRule &rule, TypingRun run);
     // Inserts a stretch of shown text at the cursor, its cuts as cuts.

@@ -123,8 +123,9 @@ std::string firstDifference(const QString &actual, const QString &expected)
 }
 
 // A Python module with a generated table on one indented line of 20,000
-// characters between short lines.
+// characters between short lines, a line above them all.
 struct LongLineModule {
+    QString header = QStringLiteral("# Generated rows.");
     QString first = QStringLiteral("import json");
     QString table = [] {
         QString line = QStringLiteral("    ROWS = [");
@@ -134,9 +135,9 @@ struct LongLineModule {
     }();
     QString third = QStringLiteral("    x = 1");
     QString fourth = QStringLiteral("end = 2");
-    QString text(const QStringList &lines) const { return lines.join(u'\n') + u'\n'; }
+    QString text(const QStringList &lines) const { return header + u'\n' + lines.join(u'\n') + u'\n'; }
     QString whole() const { return text({first, table, third, fourth}); }
-    qsizetype tableStart() const { return first.size() + 1; }
+    qsizetype tableStart() const { return header.size() + 1 + first.size() + 1; }
 };
 
 // The commands that work on the caret's line take the whole file line, never
