@@ -243,7 +243,9 @@ void QuelboCodeEditorController::update(QuelboWorkspaceModel *model, bool isDark
     lastPalette_ = palette;
     applyAppearance(isDark, palette);
     dropHiddenDocumentsOfClosedFiles();
-    if (workspace) {
+    // With the web engine this editor shows only the files in the plain
+    // mode; hidden meanwhile, it keeps the one it shows.
+    if (workspace && (!bridge || bridge->shownEngine() == QuelboEditorEngine::native)) {
         // The document switch happens after the update has returned.
         const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
         QTimer::singleShot(0, this, [this, selected] { showDocument(selected); });

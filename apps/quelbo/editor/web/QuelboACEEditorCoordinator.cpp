@@ -130,6 +130,12 @@ void QuelboACEEditorCoordinator::update(bool dark)
         return;
     const std::optional<QUrl> selected = model_->documents().selectedFileURL;
     closeSessionsOfClosedFiles();
+    // A file in the plain mode shows in the native editor: the page, hidden
+    // meanwhile, keeps the document it shows and never reads that file.
+    if (model_->editorBridge().shownEngine() != QuelboEditorEngine::ace) {
+        applyTheme(dark);
+        return;
+    }
     requestDocument(selected, dark);
     applyTheme(dark);
     setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
