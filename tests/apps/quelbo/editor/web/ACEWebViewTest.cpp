@@ -154,11 +154,13 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
 TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
 {
     const QUrl small = put(QStringLiteral("small.py"), "a = 1\n");
-    QByteArray line = "[";
-    while (line.size() < 6 * 1024 * 1024)
-        line += "{\"id\": 1, \"name\": \"item\", \"tags\": [\"a\", \"b\"]}, ";
-    line += "{}]";
-    const QUrl big = put(QStringLiteral("big.json"), line);
+    // Megabytes in short lines: a file for the page (one of very long lines
+    // opens in the native editor instead).
+    QByteArray text = "[\n";
+    while (text.size() < 6 * 1024 * 1024)
+        text += "{\"id\": 1, \"name\": \"item\", \"tags\": [\"a\", \"b\"]},\n";
+    text += "{}]\n";
+    const QUrl big = put(QStringLiteral("big.json"), text);
     const QUrl other = put(QStringLiteral("other.py"), "b = 2\n");
     open(small);
     EXPECT_FALSE(view->loadingCover()->isVisible());

@@ -253,12 +253,19 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
         EXPECT_EQ(native->coordinator().text(), QString::fromUtf8(edited)) << round;
         EXPECT_EQ(text->selectedRange(), nativeCaret) << round;
         EXPECT_TRUE(text->document()->isUndoAvailable()) << round;
+        // The status bar shows this file's caret, not the page's.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.column == 30'005; }, 5000))
+            << round << ": column " << model->editor().editorStatus.column;
+        EXPECT_EQ(model->editor().editorStatus.line, 1) << round;
 
         model->documentsModel().openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << round;
         EXPECT_EQ(shownWeb(), web) << "the page that held a.py is back, not a new one";
         EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), webCaret) << round;
         EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool()) << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 200; }, 5000))
+            << round << ": line " << model->editor().editorStatus.line;
+        EXPECT_EQ(model->editor().editorStatus.column, 8) << round;
     }
     for (const QList<QVariant> &load : std::as_const(pageLoads))
         EXPECT_NE(load.value(0).toUrl(), url("data.json")) << "the page never reads data.json";
