@@ -109,7 +109,7 @@ QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, Q
             self->reviewProjectAction(proposal);
     };
     const QuelboWorkspaceSession *key = &session;
-    connect(this, &QObject::destroyed, [key, self] {
+    connect(this, &QObject::destroyed, [key] {
         auto &windows = openWindows();
         if (windows.value(key).isNull())
             windows.remove(key);
