@@ -72,8 +72,11 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
         const QScreen *screen = projectWindow ? projectWindow->screen() : known->screen();
         const QRect projectFrame = projectWindow ? projectWindow->frameGeometry() : QRect(QPoint(), known->sizeHint());
         const QRect frame = Hosting::frameBeside(projectFrame, screen->availableGeometry());
+        // The window manager draws the same frame around both windows: the
+        // chat's own area is the frame less the project window's decoration.
+        const QSize decoration = projectWindow ? projectWindow->frameGeometry().size() - projectWindow->size() : QSize();
         known->move(frame.topLeft());
-        known->resize(frame.size());
+        known->resize(frame.size() - decoration);
     }
     QuelboAssistantPanelWindow *window = known;
     window->show();
@@ -109,7 +112,7 @@ QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, Q
             self->reviewProjectAction(proposal);
     };
     const QuelboWorkspaceSession *key = &session;
-    connect(this, &QObject::destroyed, [key, self] {
+    connect(this, &QObject::destroyed, [key] {
         auto &windows = openWindows();
         if (windows.value(key).isNull())
             windows.remove(key);
@@ -213,6 +216,8 @@ void QuelboAssistantPanelWindow::reviewProjectAction(const QuelboAssistantProjec
     question->setInformativeText(review.informativeText);
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setWindowModality(Qt::WindowModal);
+    // Wide enough that the explanation reads as a paragraph, not a column.
+    question->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
     QPushButton *confirm = nullptr;
     if (review.allowed) {
         confirm = question->addButton(review.confirmTitle, QMessageBox::AcceptRole);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUuid>
 
 namespace {
@@ -191,7 +192,8 @@ TEST_F(AssistantPanelWindowTest, OnePerProjectWindowBesideIt)
     open();
     EXPECT_TRUE(chat->isWindow());
     EXPECT_EQ(chat->windowTitle(), QStringLiteral("Assistant Chat — project"));
-    EXPECT_EQ(chat->width(), Hosting::windowWidth);
+    // Its frame, not only its inside, stands where the placement put it.
+    EXPECT_EQ(chat->frameGeometry(), Hosting::frameBeside(projectWindow->frameGeometry(), chat->screen()->availableGeometry()));
     chat->close();
     EXPECT_FALSE(chat->isVisible());
     // Opening again brings back the same window, conversation and all.
