@@ -165,29 +165,41 @@ TEST_F(ProjectOverviewViewTest, EveryButtonCallsItsOwnAction)
 // action: the action being run must survive being replaced.
 TEST_F(ProjectOverviewViewTest, HostAnsweringFromInsideAnActionShowsTheNewState)
 {
+    // Tell when the running action's captures are destroyed; statics, so
+    // that nothing is reached through a closure that may be gone.
+    static bool capturesGone = false;
+    static bool goneInsideTheAction = true;
+    struct Captures {
+        ~Captures() { capturesGone = true; }
+    };
+    capturesGone = false;
+    goneInsideTheAction = true;
+
     const auto s = snapshotOf(requirementsProject(), Mode::embedded, Helper::off);
     QuelboProjectOverviewView view;
     QStringList log;
-    QuelboProjectOverviewValue value = loggingValue(s, {}, log);
-    const QString marker = QString("started ") + QString(64, QLatin1Char('x'));
-    value.onRunConfiguration = [&view, &log, s, marker] {
-        Activity running;
-        running.isRunningRunConfiguration = true;
-        view.setValue(loggingValue(s, running, log));
-        // Still inside the replaced action: what it captured is still there.
-        log << marker;
-    };
-    view.setValue(value);
+    {
+        QuelboProjectOverviewValue value = loggingValue(s, {}, log);
+        value.onRunConfiguration = [&view, &log, s, captures = std::make_shared<Captures>()] {
+            Activity running;
+            running.isRunningRunConfiguration = true;
+            view.setValue(loggingValue(s, running, log));
+            goneInsideTheAction = capturesGone;
+        };
+        // From here on only the view holds the action.
+        view.setValue(value);
+    }
     ASSERT_TRUE(view.runSection()->runButton()->isEnabled());
     QTest::mouseClick(view.runSection()->runButton(), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList{marker});
+    EXPECT_FALSE(goneInsideTheAction) << "the action was destroyed while it ran";
+    EXPECT_TRUE(capturesGone) << "the replaced action is let go once it has run";
+    EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(view.runSection()->runButton()->text(), "Running");
     EXPECT_FALSE(view.runSection()->runButton()->isEnabled());
     EXPECT_FALSE(view.runSection()->stopButton()->isHidden());
     EXPECT_TRUE(view.header()->isBusy());
 
     // The next press reaches the new value's action.
-    log.clear();
     QTest::mouseClick(view.runSection()->stopButton(), Qt::LeftButton);
     EXPECT_EQ(log, QStringList{"stop run"});
 }
