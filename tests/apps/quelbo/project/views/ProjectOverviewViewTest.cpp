@@ -259,6 +259,7 @@ TEST_F(ProjectOverviewViewTest, ProblemRowsFollowEachNewValue)
     EXPECT_EQ(problems->rows()->rows().value(0).value, "1 additional diagnostics");
     QuelboProjectDiagnosticRow *first = problems->diagnosticRows().first();
     EXPECT_EQ(first->toolTip(), "Open src/a.py:1:5\nProblem 0");
+    EXPECT_EQ(first->accessibleName(), "src/a.py:1:5 Problem 0");
     EXPECT_EQ(first->symbol(), "exclamationmark.triangle.fill");
     EXPECT_EQ(first->locationLabel()->width(), QuelboProjectDiagnosticRow::locationWidth);
 
@@ -277,7 +278,9 @@ TEST_F(ProjectOverviewViewTest, ProblemRowsFollowEachNewValue)
     ASSERT_EQ(problems->diagnosticRows().size(), 2);
     EXPECT_FALSE(problems->rows()->isVisible());
     QTest::mouseClick(problems->diagnosticRows().first(), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList{"diagnostic fresh"});
+    // The keyboard opens a row as well.
+    QTest::keyClick(problems->diagnosticRows().last(), Qt::Key_Space);
+    EXPECT_EQ(log, (QStringList{"diagnostic fresh", "diagnostic d1"}));
 }
 
 TEST_F(ProjectOverviewViewTest, ScrollPositionSurvivesANewValue)
