@@ -46,6 +46,9 @@ void QuelboProjectDiagnosticRow::setDiagnostic(const QuelboProjectDiagnostic &di
     diagnostic_ = diagnostic;
     symbol_ = QuelboProjectOverviewContent::diagnosticMark(diagnostic).symbol;
     setToolTip(QuelboProjectOverviewContent::diagnosticHelp(diagnostic));
+    // The row has no text of its own; a screen reader reads the place and
+    // the message.
+    setAccessibleName(diagnostic.locationText() + QLatin1Char(' ') + diagnostic.displayMessage());
     applyColours();
     fit();
 }

@@ -165,29 +165,41 @@ TEST_F(ProjectOverviewViewTest, EveryButtonCallsItsOwnAction)
 // action: the action being run must survive being replaced.
 TEST_F(ProjectOverviewViewTest, HostAnsweringFromInsideAnActionShowsTheNewState)
 {
+    // Tell when the running action's captures are destroyed; statics, so
+    // that nothing is reached through a closure that may be gone.
+    static bool capturesGone = false;
+    static bool goneInsideTheAction = true;
+    struct Captures {
+        ~Captures() { capturesGone = true; }
+    };
+    capturesGone = false;
+    goneInsideTheAction = true;
+
     const auto s = snapshotOf(requirementsProject(), Mode::embedded, Helper::off);
     QuelboProjectOverviewView view;
     QStringList log;
-    QuelboProjectOverviewValue value = loggingValue(s, {}, log);
-    const QString marker = QString("started ") + QString(64, QLatin1Char('x'));
-    value.onRunConfiguration = [&view, &log, s, marker] {
-        Activity running;
-        running.isRunningRunConfiguration = true;
-        view.setValue(loggingValue(s, running, log));
-        // Still inside the replaced action: what it captured is still there.
-        log << marker;
-    };
-    view.setValue(value);
+    {
+        QuelboProjectOverviewValue value = loggingValue(s, {}, log);
+        value.onRunConfiguration = [&view, &log, s, captures = std::make_shared<Captures>()] {
+            Activity running;
+            running.isRunningRunConfiguration = true;
+            view.setValue(loggingValue(s, running, log));
+            goneInsideTheAction = capturesGone;
+        };
+        // From here on only the view holds the action.
+        view.setValue(value);
+    }
     ASSERT_TRUE(view.runSection()->runButton()->isEnabled());
     QTest::mouseClick(view.runSection()->runButton(), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList{marker});
+    EXPECT_FALSE(goneInsideTheAction) << "the action was destroyed while it ran";
+    EXPECT_TRUE(capturesGone) << "the replaced action is let go once it has run";
+    EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(view.runSection()->runButton()->text(), "Running");
     EXPECT_FALSE(view.runSection()->runButton()->isEnabled());
     EXPECT_FALSE(view.runSection()->stopButton()->isHidden());
     EXPECT_TRUE(view.header()->isBusy());
 
     // The next press reaches the new value's action.
-    log.clear();
     QTest::mouseClick(view.runSection()->stopButton(), Qt::LeftButton);
     EXPECT_EQ(log, QStringList{"stop run"});
 }
@@ -247,6 +259,7 @@ TEST_F(ProjectOverviewViewTest, ProblemRowsFollowEachNewValue)
     EXPECT_EQ(problems->rows()->rows().value(0).value, "1 additional diagnostics");
     QuelboProjectDiagnosticRow *first = problems->diagnosticRows().first();
     EXPECT_EQ(first->toolTip(), "Open src/a.py:1:5\nProblem 0");
+    EXPECT_EQ(first->accessibleName(), "src/a.py:1:5 Problem 0");
     EXPECT_EQ(first->symbol(), "exclamationmark.triangle.fill");
     EXPECT_EQ(first->locationLabel()->width(), QuelboProjectDiagnosticRow::locationWidth);
 
@@ -265,7 +278,9 @@ TEST_F(ProjectOverviewViewTest, ProblemRowsFollowEachNewValue)
     ASSERT_EQ(problems->diagnosticRows().size(), 2);
     EXPECT_FALSE(problems->rows()->isVisible());
     QTest::mouseClick(problems->diagnosticRows().first(), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList{"diagnostic fresh"});
+    // The keyboard opens a row as well.
+    QTest::keyClick(problems->diagnosticRows().last(), Qt::Key_Space);
+    EXPECT_EQ(log, (QStringList{"diagnostic fresh", "diagnostic d1"}));
 }
 
 TEST_F(ProjectOverviewViewTest, ScrollPositionSurvivesANewValue)
