@@ -83,6 +83,7 @@ const QHash<QString, QString> &table()
         {"keyboard", "keyboard"},
         {"wand.and.stars", "wand-sparkles"},
         {"hammer", "hammer"},
+        {"waveform.path.ecg", "activity"},
         {"flask", "flask-conical"},
         {"chart.bar", "chart-bar"},
         {"eye", "eye"},
