@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -93,12 +94,31 @@ int main(int argc, char **argv)
     const QString prefix = options.prefix();
 
     const QString project = helper.home.path() + QStringLiteral("/Projects/word-count");
-    write(project + "/requirements.txt", "requests>=2\n");
+    write(project + "/requirements.txt", "quelbo-demo==1.0\n");
     write(project + "/main.py", "import sys\n\n\ndef count(text):\n    return len(text.split())\n\n\nprint(count(sys.stdin.read()))\n");
     write(project + "/test_main.py", "from main import count\n\n\ndef test_count():\n    assert count('a b') == 2\n");
-    // No package index is reachable here: pip finds nothing and says so.
-    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
+    // No package index is reachable here: pip reads a folder holding the
+    // project's one dependency as a wheel, and finds none of the editor tools.
+    const QString noWheels = helper.home.path() + QStringLiteral("/wheels");
     QDir().mkpath(noWheels);
+    {
+        const QString info = QStringLiteral("quelbo_demo-1.0.dist-info");
+        QProcess python;
+        python.start(QStringLiteral("python3.11"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, zipfile, base64, hashlib\n"
+                                     "files = {'quelbo_demo/__init__.py': 'VERSION = \\'1.0\\'\\n',\n"
+                                     " '%1/METADATA': 'Metadata-Version: 2.1\\nName: quelbo-demo\\nVersion: 1.0\\n',\n"
+                                     " '%1/WHEEL': 'Wheel-Version: 1.0\\nGenerator: walk\\nRoot-Is-Purelib: true\\nTag: py3-none-any\\n'}\n"
+                                     "record = [n + ',sha256=' + base64.urlsafe_b64encode(hashlib.sha256(t.encode()).digest()).rstrip(b'=').decode() + ',' + str(len(t.encode())) for n, t in files.items()]\n"
+                                     "files['%1/RECORD'] = '\\n'.join(record + ['%1/RECORD,,']) + '\\n'\n"
+                                     "with zipfile.ZipFile(sys.argv[1] + '/quelbo_demo-1.0-py3-none-any.whl', 'w') as wheel:\n"
+                                     "    [wheel.writestr(n, t) for n, t in files.items()]\n")
+                          .arg(info),
+                      noWheels});
+        python.waitForFinished(30000);
+        check(QFileInfo::exists(noWheels + "/quelbo_demo-1.0-py3-none-any.whl"), "the dependency's wheel is ready");
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1"));
     environment.insert(QStringLiteral("PIP_FIND_LINKS"), noWheels);
@@ -171,13 +191,34 @@ int main(int argc, char **argv)
     check(moreAction(*overview, QStringLiteral(".venv")) != nullptr, "More Project Actions offers .venv");
     shot(*overview).save(prefix + "overview-venv-created.png");
 
+    // More Project Actions ▸ Install Dependencies.
+    QAction *install = moreAction(*overview, QStringLiteral("Install Dependencies"));
+    check(install && install->isEnabled(), "More Project Actions offers Install Dependencies");
+    if (install)
+        install->trigger();
+    check(host.controller().activity().isInstallingProjectDependencies, "installing shows as under way");
+    waitFor([&] { return !host.controller().activity().isInstallingProjectDependencies; }, 300000);
+    waitFor([&] { return !host.controller().isRefreshing(); });
+    settle(300);
+    closeAlerts(overview, &alert);
+    std::printf("NOTE the install reported: %s\n", qPrintable(alert));
+    const auto &packages = host.controller().snapshot()->dependencyStatus;
+    check(packages && packages->missingDependencies.isEmpty(), "the declared dependency is installed");
+    // The window reads its environment again before it runs anything.
+    model->helperStatus().invalidateStatus();
+    session->execution().refreshPackages();
+    settle(1500);
+    shot(*overview).save(prefix + "overview-dependencies-installed.png");
+
     // Test: without pytest in the .venv the strip says why; Build runs.
     auto *tasks = overview->strip()->actionSection()->taskButtons();
     check(!tasks->entry(QuelboProjectTask::test)->isEnabled(), "Test waits for pytest: " + tasks->toolTip());
     host.runProjectTask(QuelboProjectTask::test);
-    std::printf("NOTE the test task: %s\n", qPrintable(host.lastErrorMessage()));
+    std::printf("NOTE the test task: %s\n", qPrintable(QString(host.lastErrorMessage()).replace(u'\n', QStringLiteral(" / "))));
     closeAlerts(overview);
+    check(tasks->entry(QuelboProjectTask::compile)->isEnabled(), "Build can start: " + tasks->toolTip());
     tasks->entry(QuelboProjectTask::compile)->trigger();
+    std::printf("NOTE after Build: %s\n", qPrintable(model->run().output.left(300)));
     check(host.controller().activity().runningProjectTask == QuelboProjectTask::compile, "Build runs from the strip");
     settle(150);
     shot(*overview).save(prefix + "overview-task-running.png");
@@ -201,10 +242,12 @@ int main(int argc, char **argv)
     QAction *create2 = moreAction(*overview, QStringLiteral("Create .venv"));
     QAction *getHelper = moreAction(*overview, QStringLiteral("Get Helper"));
     std::printf("NOTE More Project Actions without the Helper: %s%s\n", create2 ? "Create .venv " : "", getHelper ? "Get Helper" : "");
-    // With the Helper gone, installing the declared dependencies needs it.
-    host.installProjectDependencies();
+    // The saved .venv mode falls back to the embedded interpreter without the
+    // Helper, so the strip's menu offers no "Get Helper"; its handler (the
+    // one the entry calls) opens the set-up.
+    host.callbacks().openHelperDownload();
     auto *onboarding = qobject_cast<QuelboHelperOnboardingDialog *>(host.helperOnboardingDialog());
-    check(onboarding != nullptr, "the Helper set-up opens from the strip's action");
+    check(onboarding != nullptr, "the Helper set-up opens from the strip's handler");
     if (onboarding) {
         check(onboarding->windowTitle() == QStringLiteral("Project Setup"), "titled Project Setup");
         settle(800);
