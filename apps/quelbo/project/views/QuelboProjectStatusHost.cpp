@@ -34,6 +34,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPromise>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -143,6 +144,17 @@ void QuelboProjectStatusHost::openProjectOverview(QWidget *projectWindow)
     if (!overview_) {
         overview_ = new QuelboProjectOverviewWindow(callbacks(), projectWindow);
         watched_ = watchedState();
+        // It first appears over the middle of its project window, on screen.
+        if (projectWindow) {
+            QRect frame(QPoint(), overview_->size());
+            frame.moveCenter(projectWindow->frameGeometry().center());
+            if (const QScreen *screen = projectWindow->screen()) {
+                const QRect room = screen->availableGeometry();
+                frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+                frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+            }
+            overview_->move(frame.topLeft());
+        }
     }
     render();
     overview_->show();
