@@ -1,5 +1,7 @@
 #include "QuelboProjectOverviewWindow.h"
 
+#include "QuelboProjectOverviewView.h"
+
 #include "apps/quelbo/project/status/QuelboProjectStatusStripView.h"
 
 #include <QFrame>
@@ -7,16 +9,17 @@
 
 QuelboProjectOverviewWindow::QuelboProjectOverviewWindow(const QuelboProjectStatusCallbacks &callbacks, QWidget *projectWindow)
     : QWidget(projectWindow, Qt::Tool)
-    , column_(new QVBoxLayout(this))
     , strip_(new QuelboProjectStatusStripView(callbacks, this))
+    , overview_(new QuelboProjectOverviewView(this))
 {
+    auto *column = new QVBoxLayout(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title());
     setMinimumSize(minimumWindowSize());
-    resize(720, 620);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
-    column_->addWidget(strip_);
+    resize(760, 680);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(strip_);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
@@ -26,24 +29,12 @@ QuelboProjectOverviewWindow::QuelboProjectOverviewWindow(const QuelboProjectStat
     ink.setAlphaF(0.15f);
     line.setColor(QPalette::WindowText, ink);
     rule->setPalette(line);
-    column_->addWidget(rule);
-    column_->addStretch(1);
+    column->addWidget(rule);
+    column->addWidget(overview_, 1);
 }
 
-void QuelboProjectOverviewWindow::setContent(const std::optional<QuelboProjectSnapshot> &snapshot,
-                                             const QuelboProjectStatusActivity &activity)
+void QuelboProjectOverviewWindow::setContent(const QuelboProjectOverviewValue &value)
 {
-    strip_->setContent(snapshot, activity);
-    Q_EMIT contentChanged(snapshot, activity);
-}
-
-void QuelboProjectOverviewWindow::setOverview(QWidget *overview)
-{
-    delete overview_;
-    overview_ = overview;
-    // The overview takes the room the stretch held.
-    if (QLayoutItem *stretch = column_->takeAt(column_->count() - 1))
-        delete stretch;
-    overview->setParent(this);
-    column_->addWidget(overview, 1);
+    strip_->setContent(value.snapshot, value.activity);
+    overview_->setValue(value);
 }

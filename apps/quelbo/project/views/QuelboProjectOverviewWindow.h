@@ -7,8 +7,9 @@
 
 #include <optional>
 
-class QVBoxLayout;
+class QuelboProjectOverviewView;
 class QuelboProjectStatusStripView;
+struct QuelboProjectOverviewValue;
 
 // The project overview of one project window: a tool window above it with
 // the status strip at the top and the overview below. It shows what its
@@ -23,18 +24,12 @@ public:
     // moves with it. The overview's content goes below the strip.
     QuelboProjectOverviewWindow(const QuelboProjectStatusCallbacks &callbacks, QWidget *projectWindow);
 
-    void setContent(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity);
+    // The strip and the overview show the same snapshot and activity values.
+    void setContent(const QuelboProjectOverviewValue &value);
     QuelboProjectStatusStripView *strip() const { return strip_; }
-    // Puts the overview below the strip; the window owns it.
-    void setOverview(QWidget *overview);
-    QWidget *overview() const { return overview_; }
-
-Q_SIGNALS:
-    // The window shows new content: the overview below the strip follows.
-    void contentChanged(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity);
+    QuelboProjectOverviewView *overview() const { return overview_; }
 
 private:
-    QVBoxLayout *column_;
     QuelboProjectStatusStripView *strip_;
-    QWidget *overview_ = nullptr;
+    QuelboProjectOverviewView *overview_;
 };

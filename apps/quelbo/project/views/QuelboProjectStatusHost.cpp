@@ -1,5 +1,6 @@
 #include "QuelboProjectStatusHost.h"
 
+#include "QuelboProjectOverviewView.h"
 #include "QuelboProjectOverviewWindow.h"
 #include "QuelboProjectSettingsRecord.h"
 #include "QuelboProjectSettingsState.h"
@@ -320,10 +321,38 @@ void QuelboProjectStatusHost::saveProjectSettings(const QuelboProjectSettingsRes
 
 // ---- Rendering and watching ----------------------------------------------------------------
 
+QuelboProjectOverviewValue QuelboProjectStatusHost::overviewValue()
+{
+    const QuelboProjectStatusCallbacks c = callbacks();
+    const QPointer<QuelboProjectStatusHost> self(this);
+    QuelboProjectOverviewValue value;
+    value.snapshot = controller_->snapshot();
+    value.activity = controller_->activity();
+    value.onOpenSettings = c.openSettings;
+    value.onRunConfiguration = [self] {
+        if (self)
+            self->runSelectedRunConfiguration();
+    };
+    value.onStopRunConfiguration = c.stopRunConfiguration;
+    value.onCreateVirtualEnvironment = c.createVirtualEnvironment;
+    value.onInstallProjectDependencies = c.installProjectDependencies;
+    value.onRunProjectTask = c.runProjectTask;
+    value.onStopProjectTask = c.stopProjectTask;
+    value.onRefreshStatus = c.refreshStatus;
+    value.onOpenProject = c.openProject;
+    value.onRevealVirtualEnvironment = c.revealVirtualEnvironment;
+    value.onOpenHelperDownload = c.openHelperDownload;
+    value.onOpenDiagnostic = [self](const QuelboProjectDiagnostic &diagnostic) {
+        if (self)
+            self->openDiagnostic(diagnostic);
+    };
+    return value;
+}
+
 void QuelboProjectStatusHost::render()
 {
     if (overview_)
-        overview_->setContent(controller_->snapshot(), controller_->activity());
+        overview_->setContent(overviewValue());
 }
 
 void QuelboProjectStatusHost::changeActivity(const std::function<void(Activity &)> &change)

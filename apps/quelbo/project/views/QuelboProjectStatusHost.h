@@ -16,6 +16,7 @@
 
 #include "QuelboProjectOverviewWindow.h"
 class QuelboWorkspaceSession;
+struct QuelboProjectOverviewValue;
 
 // The project status of one project window: it keeps the window's status
 // controller fresh, shows the project overview window, and carries out what
@@ -43,6 +44,8 @@ public:
 
     QuelboProjectStatusController &controller() const { return *controller_; }
     QuelboProjectStatusCallbacks callbacks();
+    // What the overview shows, with its actions bound to this host.
+    QuelboProjectOverviewValue overviewValue();
 
     // ---- Windows -------------------------------------------------------------------
     // Shows the overview window of `projectWindow`, made on first use and
