@@ -21,6 +21,7 @@
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScrollBar>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -252,6 +254,10 @@ int main(int argc, char **argv)
     check(model->layout().resultsSurface == QuelboResultsSurface::run && !model->run().output.isEmpty(),
           "the results dock shows the task's run");
     shot(*overview).save(prefix + "overview-task-done.png");
+    overview->overview()->scrollView()->ensureWidgetVisible(overview->overview()->taskSection(), 0, 0);
+    settle(200);
+    shot(*overview).save(prefix + "overview-task-section.png");
+    overview->overview()->scrollView()->verticalScrollBar()->setValue(0);
     shot(window).save(prefix + "overview-results-dock.png");
 
     // The Helper stops: the strip offers it again and the set-up opens from it.
