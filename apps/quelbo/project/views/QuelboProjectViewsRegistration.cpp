@@ -1,6 +1,8 @@
 #include "QuelboProjectViewsRegistration.h"
 
 #include "QuelboProjectSettingsView.h"
+#include "QuelboProjectStatusHost.h"
+#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -45,5 +47,8 @@ void registerProjectViews(QuelboWorkspaceSurfaceFactories &factories)
         };
         const auto initial = QuelboProjectSettingsInitialState::make(model.projectStore().project, snapshot);
         return new View(initial, section, snapshot.projectAccessStatus, std::move(actions), parent);
+    };
+    QuelboProjectOverviewOpener::registered() = [](QuelboWorkspaceSession &session, QWidget *window) {
+        QuelboProjectStatusHost::of(session).openProjectOverview(window);
     };
 }

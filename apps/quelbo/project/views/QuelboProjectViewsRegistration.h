@@ -2,5 +2,6 @@
 
 class QuelboWorkspaceSurfaceFactories;
 
-// Puts the project settings view into the project window's settings dialog.
+// Puts the project settings view into the project window's settings dialog,
+// and gives each project window its project overview.
 void registerProjectViews(QuelboWorkspaceSurfaceFactories &factories);

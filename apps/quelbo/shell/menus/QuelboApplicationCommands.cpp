@@ -23,6 +23,7 @@
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
@@ -303,6 +304,8 @@ void QuelboApplicationCommands::buildViewMenu()
     QMenu *tools = addSubmenu(view, QStringLiteral("Tool Windows"), QuelboIcon("macwindow"), R::workspaceFocused);
     addOnModel(view, QStringLiteral("Toggle Sidebar"), QuelboIcon("sidebar.left"), I::toggleSidebar, R::workspaceFocused,
                [](QuelboWorkspaceModel &m) { m.layoutModel().toggleSidebar(); });
+    add(view, QStringLiteral("Project Overview"), QuelboIcon("info.circle"), std::nullopt, R::workspaceFocused,
+        [this] { showProjectOverview(); });
 
     const auto panel = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
         addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().revealPanel(id); });
@@ -350,6 +353,19 @@ void QuelboApplicationCommands::buildViewMenu()
     column(systems, QStringLiteral("Ollama"), QuelboIcon("cpu"), std::nullopt, QuelboRightColumnSurface::ollama);
     surface(systems, QStringLiteral("Git Log"), QuelboIcon("clock.arrow.circlepath"), S::gitLog);
     panel(systems, QStringLiteral("Learn"), QuelboIcon("book"), std::nullopt, P::learn);
+}
+
+void QuelboApplicationCommands::showProjectOverview()
+{
+    const auto &show = QuelboProjectOverviewOpener::registered();
+    if (!session_ || !show)
+        return;
+    // Above the project window, also when asked from one of its detached panels.
+    QWidget *owner = window_;
+    for (QWidget *topLevel : QApplication::topLevelWidgets())
+        if (auto *project = qobject_cast<class QuelboProjectWindow *>(topLevel); project && &project->session() == session_)
+            owner = project;
+    show(*session_, owner);
 }
 
 void QuelboApplicationCommands::buildNavigateMenu()

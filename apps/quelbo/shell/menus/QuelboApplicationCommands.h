@@ -68,6 +68,8 @@ public:
     // Runs an operation on the window's model, when it has one.
     void startWorkspaceTask(const std::function<void(QuelboWorkspaceModel &)> &operation);
     void selectAdjacentTab(int offset);
+    // The project overview of the window's project, above its project window.
+    void showProjectOverview();
 
     // What the items ask of the user; tests answer in their place.
     using TextPrompt = std::function<std::optional<QString>(const QString &title, const QString &message, const QString &text)>;

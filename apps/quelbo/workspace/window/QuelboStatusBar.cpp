@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -240,6 +241,25 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
                           static_cast<QWidget *>(encoding_), static_cast<QWidget *>(indentation_)})
         row->addWidget(item);
 
+    // The project's name: a click shows its overview.
+    projectButton_ = new BarButton(
+        ink(), [this] { openProjectOverview(); },
+        [](QPainter &p, const QRect &r, const BarButton &b) {
+            QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboIcon("info.circle"),
+                                             b.ink().secondaryText(), 10);
+            p.setFont(barFont());
+            p.setPen(b.ink().secondaryText());
+            p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetrics(barFont()).elidedText(b.text(), Qt::ElideMiddle, r.width() - 16));
+        },
+        [](const BarButton &b) { return QSize(qMin(16 + QFontMetrics(barFont()).horizontalAdvance(b.text()) + 2, 200), 18); },
+        this);
+    projectButton_->setText(QFileInfo(session.model().projectURL().toLocalFile()).fileName());
+    projectButton_->setToolTip(QStringLiteral("Project Overview"));
+    projectButton_->setAccessibleName(QStringLiteral("Project Overview"));
+    projectButton_->setVisible(bool(QuelboProjectOverviewOpener::registered()));
+    row->addWidget(projectButton_);
+
     environmentButton_ = new BarButton(
         ink(), [this] { environmentAction(); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
@@ -300,7 +320,7 @@ void QuelboStatusBar::refresh()
         return;
     shown_ = s;
     shownInk_ = ink();
-    for (QuelboChromeButton *button : {statusButton_, resultsButton_, helperButton_, environmentButton_})
+    for (QuelboChromeButton *button : {statusButton_, resultsButton_, helperButton_, projectButton_, environmentButton_})
         button->setColors(ink());
     for (QWidget *item : {static_cast<QWidget *>(version_), static_cast<QWidget *>(caret_), static_cast<QWidget *>(lineEndings_),
                           static_cast<QWidget *>(encoding_), static_cast<QWidget *>(indentation_)}) {
@@ -345,6 +365,12 @@ void QuelboStatusBar::openStatusTarget()
         QuelboWorkspaceOperations::presentHelperSetup(model());
         return;
     }
+}
+
+void QuelboStatusBar::openProjectOverview()
+{
+    if (const auto &show = QuelboProjectOverviewOpener::registered())
+        show(session(), window());
 }
 
 void QuelboStatusBar::environmentAction()

@@ -16,7 +16,8 @@ class QuelboChromeButton;
 // The slim bar at the bottom of the project window: what the workspace is
 // doing, the way back to a collapsed results dock, the version, the
 // Helper's state, the document's caret, line endings, encoding and
-// indentation, and the project environment.
+// indentation, the project's name (which opens its overview), and the
+// project environment.
 class QuelboStatusBar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
@@ -60,6 +61,8 @@ public:
     // Where the status text is drawn, for checking it keeps its room.
     QRect statusTextGeometry() const;
     bool resultsButtonShown() const;
+    // The project's name, which opens the project overview.
+    QuelboChromeButton *projectSummaryButton() const { return projectButton_; }
 
     QSize sizeHint() const override { return {600, 26}; }
 
@@ -70,6 +73,7 @@ protected:
 private:
     void openStatusTarget();
     void environmentAction();
+    void openProjectOverview();
 
     QuelboChromeButton *statusButton_;
     QuelboChromeButton *resultsButton_;
@@ -79,6 +83,7 @@ private:
     QuelboStatusInfoButton *lineEndings_;
     QuelboStatusInfoButton *encoding_;
     QuelboStatusInfoButton *indentation_;
+    QuelboChromeButton *projectButton_;
     QuelboChromeButton *environmentButton_;
     // What the bar shows: a model change that leaves it alone redraws nothing.
     std::optional<State> shown_;

@@ -5,6 +5,7 @@
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
+#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
@@ -515,6 +516,28 @@ TEST_F(MenuBarTest, PreviewAndSidebarItems)
     EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::packages);
     item({"View", "Tool Windows", "Project Systems", "Ollama"})->trigger();
     EXPECT_EQ(model->layout().rightColumnSurface, QuelboRightColumnSurface::ollama);
+}
+
+TEST_F(MenuBarTest, ProjectOverviewOpensAboveTheProjectItIsAskedFor)
+{
+    const auto registered = QuelboProjectOverviewOpener::registered();
+    QList<QPair<QuelboWorkspaceSession *, QWidget *>> shown;
+    QuelboProjectOverviewOpener::registered() = [&shown](QuelboWorkspaceSession &session, QWidget *window) { shown.append({&session, window}); };
+    open();
+    commands->refresh();
+    ASSERT_TRUE(item({"View", "Project Overview"})->isEnabled());
+    item({"View", "Project Overview"})->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].first, model.session.get());
+    EXPECT_EQ(shown[0].second, window.get());
+
+    // The launcher has no project to show.
+    openLauncher();
+    commands->refresh();
+    EXPECT_FALSE(item({"View", "Project Overview"})->isEnabled());
+    item({"View", "Project Overview"})->trigger();
+    EXPECT_EQ(shown.size(), 1);
+    QuelboProjectOverviewOpener::registered() = registered;
 }
 
 // Ctrl+Shift+F is the find panel's "Find in Project": what is typed next is

@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
@@ -894,6 +895,30 @@ TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
     const QString shown = status->shownStatusText();
     EXPECT_GE(status->statusTextGeometry().width(),
               QFontMetrics(QuelboChromePainting::font(10)).horizontalAdvance(shown)) << shown.toStdString();
+}
+
+// The project's name in the status bar opens the project overview above
+// the window it belongs to; without an overview to open it is not offered.
+TEST_F(WorkspaceWindowTest, TheProjectSummaryOpensTheProjectOverview)
+{
+    const auto registered = QuelboProjectOverviewOpener::registered();
+    QList<QPair<QuelboWorkspaceSession *, QWidget *>> shown;
+    QuelboProjectOverviewOpener::registered() = [&shown](QuelboWorkspaceSession &session, QWidget *window) { shown.append({&session, window}); };
+    auto model = makeSession();
+    auto view = makeView(model);
+    QuelboChromeButton *summary = view->statusBar()->projectSummaryButton();
+    ASSERT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->text(), QFileInfo(model->projectURL().toLocalFile()).fileName());
+    EXPECT_EQ(summary->toolTip(), QStringLiteral("Project Overview"));
+    QTest::mouseClick(summary, Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].first, model.session.get());
+    EXPECT_EQ(shown[0].second, view->window());
+
+    QuelboProjectOverviewOpener::registered() = nullptr;
+    auto without = makeView(model);
+    EXPECT_FALSE(without->statusBar()->projectSummaryButton()->isVisible());
+    QuelboProjectOverviewOpener::registered() = registered;
 }
 
 // A folder name longer than the toolbar has room for is truncated in its

@@ -1,0 +1,680 @@
+#include "QuelboProjectStatusHost.h"
+
+#include "QuelboProjectOverviewView.h"
+#include "QuelboProjectOverviewWindow.h"
+#include "QuelboProjectSettingsRecord.h"
+#include "QuelboProjectSettingsState.h"
+#include "QuelboProjectSettingsView.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingDialog.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/status/QuelboProjectSnapshotFacts.h"
+#include "apps/quelbo/project/status/QuelboRunConfigurationPresentation.h"
+#include "apps/quelbo/project/status/QuelboToolchainFacts.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboToolRunController.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QMessageBox>
+#include <QPromise>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using Activity = QuelboProjectStatusActivity;
+
+QHash<QuelboWorkspaceSession *, QPointer<QuelboProjectStatusHost>> &hosts()
+{
+    static QHash<QuelboWorkspaceSession *, QPointer<QuelboProjectStatusHost>> table;
+    return table;
+}
+
+// A failed Helper request in the words the user reads.
+template <typename T>
+std::optional<QString> failure(const QuelboHelperClient::Result<T> &result)
+{
+    if (result)
+        return std::nullopt;
+    // The Helper's own reason, when it gave one, says more than the kind of failure.
+    const QString reason = result.error().message.trimmed();
+    return reason.isEmpty() ? quelboExternalHelperErrorMessage(result.error()) : reason;
+}
+
+} // namespace
+
+QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop()
+{
+    Desktop desktop;
+    desktop.openFolder = [](const QUrl &folder) { QDesktopServices::openUrl(folder); };
+    desktop.showLauncher = [] {
+        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
+            show();
+    };
+    desktop.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
+    return desktop;
+}
+
+QuelboProjectStatusHost &QuelboProjectStatusHost::of(QuelboWorkspaceSession &session)
+{
+    QPointer<QuelboProjectStatusHost> &host = hosts()[&session];
+    if (!host)
+        host = new QuelboProjectStatusHost(session, standardDesktop(), &session);
+    return *host;
+}
+
+QuelboProjectStatusHost::QuelboProjectStatusHost(QuelboWorkspaceSession &session, Desktop desktop, QObject *parent)
+    : QObject(parent)
+    , session_(session)
+    , desktop_(std::move(desktop))
+{
+    QuelboWorkspaceModel &model = session.model();
+    controller_ = new QuelboProjectStatusController(model.projectStore(),
+                                                    QuelboProjectStatusController::helperFetch(model.helperClient()),
+                                                    QuelboEmbeddedPython::projectStoreRuntime(), this);
+    connect(controller_, &QuelboProjectStatusController::snapshotChanged, this, &QuelboProjectStatusHost::render);
+    connect(controller_, &QuelboProjectStatusController::activityChanged, this, &QuelboProjectStatusHost::render);
+    watchWindow();
+}
+
+QuelboProjectStatusHost::~QuelboProjectStatusHost()
+{
+    for (auto it = hosts().begin(); it != hosts().end();)
+        it = it.value() == this || !it.value() ? hosts().erase(it) : std::next(it);
+    delete overview_.data();
+    delete onboarding_.data();
+    delete settings_.data();
+}
+
+QuelboProjectStatusCallbacks QuelboProjectStatusHost::callbacks()
+{
+    const QPointer<QuelboProjectStatusHost> self(this);
+    const auto to = [self](void (QuelboProjectStatusHost::*operation)()) {
+        return [self, operation] {
+            if (self)
+                (self.data()->*operation)();
+        };
+    };
+    QuelboProjectStatusCallbacks c;
+    c.openSettings = to(&QuelboProjectStatusHost::openProjectSettings);
+    c.openOverview = [self] {
+        if (self && self->overview_)
+            self->openProjectOverview(self->overview_->parentWidget());
+    };
+    c.createVirtualEnvironment = to(&QuelboProjectStatusHost::createVirtualEnvironment);
+    c.installProjectDependencies = to(&QuelboProjectStatusHost::installProjectDependencies);
+    c.runProjectTask = [self](QuelboProjectTask task) {
+        if (self)
+            self->runProjectTask(task);
+    };
+    c.stopProjectTask = to(&QuelboProjectStatusHost::stopProjectTask);
+    c.stopRunConfiguration = to(&QuelboProjectStatusHost::stopRunConfiguration);
+    c.refreshStatus = to(&QuelboProjectStatusHost::refreshStatus);
+    c.openProject = to(&QuelboProjectStatusHost::openProject);
+    c.revealVirtualEnvironment = to(&QuelboProjectStatusHost::revealVirtualEnvironment);
+    c.openHelperDownload = [self] {
+        if (self)
+            self->presentHelperOnboarding(std::nullopt, std::nullopt);
+    };
+    return c;
+}
+
+// ---- Windows ----------------------------------------------------------------------------
+
+void QuelboProjectStatusHost::openProjectOverview(QWidget *projectWindow)
+{
+    if (!overview_) {
+        overview_ = new QuelboProjectOverviewWindow(callbacks(), projectWindow);
+        watched_ = watchedState();
+        // It first appears over the middle of its project window, on screen.
+        if (projectWindow) {
+            QRect frame(QPoint(), overview_->size());
+            frame.moveCenter(projectWindow->frameGeometry().center());
+            if (const QScreen *screen = projectWindow->screen()) {
+                const QRect room = screen->availableGeometry();
+                frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+                frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+            }
+            overview_->move(frame.topLeft());
+        }
+    }
+    render();
+    overview_->show();
+    overview_->raise();
+    overview_->activateWindow();
+    refreshStatus();
+}
+
+QWidget *QuelboProjectStatusHost::dialogParent() const { return overview_.data(); }
+
+void QuelboProjectStatusHost::presentHelperOnboarding(const std::optional<QString> &requiredVersion,
+                                                      const std::optional<QString> &requiredCapability)
+{
+    if (onboarding_)
+        return;
+    QWidget *parent = dialogParent();
+    if (!parent) {
+        if (desktop_.startHelperInstallerDownload)
+            desktop_.startHelperInstallerDownload();
+        refreshStatus();
+        return;
+    }
+    QuelboWorkspaceModel &model = session_.model();
+    const auto &snapshot = controller_->snapshot();
+    const std::optional<QString> root = model.projectStore().projectRootURL();
+    QuelboHelperOnboardingModel::Inputs inputs;
+    inputs.helperAvailable = snapshot && snapshot->helperAvailable;
+    inputs.helperVersion = snapshot ? snapshot->helperVersion : std::nullopt;
+    if (root)
+        inputs.projectURL = QUrl::fromLocalFile(*root);
+    inputs.projectStore = &model.projectStore();
+    inputs.requiredVersion = requiredVersion;
+    inputs.requiredCapability = requiredCapability;
+    QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices();
+    QuelboSettingsStore *defaults = &model.defaults();
+    services.markInterpreterModeExplicit = [defaults] {
+        defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    };
+    auto *dialog = new QuelboHelperOnboardingDialog(new QuelboHelperOnboardingModel(inputs, services), parent);
+    dialog->setWindowTitle(root ? QStringLiteral("Project Setup") : QStringLiteral("Quelbo Helper"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    onboarding_ = dialog;
+    const QPointer<QuelboProjectStatusHost> self(this);
+    // However it closes, the status is read again once.
+    connect(dialog, &QDialog::finished, this, [self] {
+        if (self)
+            self->refreshStatus();
+    });
+    dialog->open();
+}
+
+void QuelboProjectStatusHost::openProjectSettings()
+{
+    QWidget *parent = dialogParent();
+    if (!parent)
+        return;
+    QuelboWorkspaceModel &model = session_.model();
+    QuelboProjectStore &store = model.projectStore();
+    // Before the first refresh the project's own record says what it can.
+    const QuelboProjectSnapshot snapshot =
+        controller_->snapshot().value_or(store.snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
+    const auto initial = QuelboProjectSettingsInitialState::make(store.project, snapshot);
+
+    auto *dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Project Settings"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumSize(560, 460);
+    const QPointer<QuelboProjectStatusHost> self(this);
+    const QPointer<QDialog> weakDialog(dialog);
+    const QPointer<QuelboProjectSettingsModel> settingsModel(&model.projectSettingsModel());
+    const auto close = [weakDialog] {
+        if (weakDialog)
+            weakDialog->close();
+    };
+
+    using View = QuelboProjectSettingsView;
+    View::Actions actions;
+    actions.openProject = [self, close] {
+        close();
+        if (!self)
+            return;
+        self->openProject();
+    };
+    actions.openHelperDownload = [self] {
+        if (!self)
+            return;
+        if (self->desktop_.startHelperInstallerDownload)
+            self->desktop_.startHelperInstallerDownload();
+        self->refreshStatus();
+    };
+    // A fresh snapshot of the window, which the strip and the overview show
+    // as well; the dialog reads its Helper facts from it.
+    actions.refreshHelperStatus = [self]() -> QFuture<View::HelperStatus> {
+        auto promise = std::make_shared<QPromise<View::HelperStatus>>();
+        promise->start();
+        if (!self) {
+            promise->addResult(View::HelperStatus{});
+            promise->finish();
+            return promise->future();
+        }
+        const quint64 wanted = self->controller_->refreshStatus();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(self->controller_, &QuelboProjectStatusController::snapshotChanged, self.data(),
+                              [self, wanted, promise, connection](const QuelboProjectSnapshot &s) {
+                                  if (self->controller_->snapshotGeneration() < wanted)
+                                      return;
+                                  disconnect(*connection);
+                                  View::HelperStatus status;
+                                  status.available = s.helperAvailable;
+                                  status.version = s.helperVersion;
+                                  status.virtualEnvironmentPath = s.virtualEnvironmentPath;
+                                  status.virtualEnvironmentExists = s.virtualEnvironmentExists;
+                                  status.projectToolStatus = s.projectToolStatus;
+                                  status.activePythonVersion = s.pythonVersion;
+                                  status.activeInterpreterPath = s.interpreterPath;
+                                  status.pythonRequirementStatus = s.pythonRequirementStatus;
+                                  promise->addResult(status);
+                                  promise->finish();
+                              });
+        return promise->future();
+    };
+    actions.installPyright = [settingsModel](QuelboInterpreterMode mode, const QString &path) -> QFuture<View::InstallOutcome> {
+        if (!settingsModel)
+            return {};
+        return QuelboFuture::then(settingsModel->loadProjectEnvironment(mode, path), settingsModel.data(),
+                                  [](const QuelboProjectSettingsModel::Outcome &outcome) -> View::InstallOutcome {
+                                      if (!outcome)
+                                          return std::unexpected(outcome.error().description);
+                                      return *outcome;
+                                  });
+    };
+    actions.save = [self, close](const QuelboProjectSettingsResult &result) {
+        if (!self)
+            return;
+        self->saveProjectSettings(result);
+        close();
+    };
+    actions.cancel = close;
+
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *view = new View(initial, QuelboProjectSettingsSection::interpreter, snapshot.projectAccessStatus, std::move(actions), dialog);
+    column->addWidget(view);
+    dialog->resize(view->sizeHint().boundedTo(parent->window()->size().expandedTo(dialog->minimumSize())));
+    settings_ = dialog;
+    dialog->open();
+}
+
+void QuelboProjectStatusHost::saveProjectSettings(const QuelboProjectSettingsResult &result)
+{
+    QuelboWorkspaceModel &model = session_.model();
+    QuelboProjectStore &store = model.projectStore();
+    store.project = QuelboProjectSettingsRecord::applied(store.project, result, store.projectRootURL());
+    model.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    store.save();
+    model.projectSettingsModel().refreshToolbarRunConfigurations();
+    // The window's own environment follows a changed interpreter.
+    session_.execution().refreshPackages();
+    refreshStatus();
+}
+
+// ---- Rendering and watching ----------------------------------------------------------------
+
+QuelboProjectOverviewValue QuelboProjectStatusHost::overviewValue()
+{
+    const QuelboProjectStatusCallbacks c = callbacks();
+    const QPointer<QuelboProjectStatusHost> self(this);
+    QuelboProjectOverviewValue value;
+    value.snapshot = controller_->snapshot();
+    value.activity = controller_->activity();
+    value.onOpenSettings = c.openSettings;
+    value.onRunConfiguration = [self] {
+        if (self)
+            self->runSelectedRunConfiguration();
+    };
+    value.onStopRunConfiguration = c.stopRunConfiguration;
+    value.onCreateVirtualEnvironment = c.createVirtualEnvironment;
+    value.onInstallProjectDependencies = c.installProjectDependencies;
+    value.onRunProjectTask = c.runProjectTask;
+    value.onStopProjectTask = c.stopProjectTask;
+    value.onRefreshStatus = c.refreshStatus;
+    value.onOpenProject = c.openProject;
+    value.onRevealVirtualEnvironment = c.revealVirtualEnvironment;
+    value.onOpenHelperDownload = c.openHelperDownload;
+    value.onOpenDiagnostic = [self](const QuelboProjectDiagnostic &diagnostic) {
+        if (self)
+            self->openDiagnostic(diagnostic);
+    };
+    return value;
+}
+
+void QuelboProjectStatusHost::render()
+{
+    if (overview_)
+        overview_->setContent(overviewValue());
+}
+
+void QuelboProjectStatusHost::changeActivity(const std::function<void(Activity &)> &change)
+{
+    Activity activity = controller_->activity();
+    change(activity);
+    controller_->setActivity(activity);
+}
+
+void QuelboProjectStatusHost::finishAndRefresh(const std::function<void(Activity &)> &clear)
+{
+    changeActivity(clear);
+    refreshStatus();
+}
+
+void QuelboProjectStatusHost::refreshStatus() { controller_->refreshStatus(); }
+
+void QuelboProjectStatusHost::showError(const QString &message)
+{
+    lastError_ = message;
+    Q_EMIT errorShown(message);
+    QWidget *parent = dialogParent();
+    if (!parent)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Project Environment"), QStringLiteral("Project Environment"),
+                                QMessageBox::Ok, parent);
+    box->setInformativeText(message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+QString QuelboProjectStatusHost::watchedState() const
+{
+    QuelboWorkspaceModel &model = session_.model();
+    const QuelboProject &project = model.projectStore().project;
+    const auto environment = QuelboWorkspaceOperations::environment(session_);
+    QStringList facts;
+    facts << (model.helper().helperAvailable ? QStringLiteral("on") : QStringLiteral("off"))
+          << model.helper().helperVersion.value_or(QString()) << environment.status
+          << (environment.preparing ? QStringLiteral("preparing") : QString())
+          << model.projectStore().projectRootURL().value_or(QString()) << QString::number(int(project.interpreterMode))
+          << project.customInterpreterPath.value_or(QString()) << project.lastRunConfigurationID.value_or(QString())
+          << (project.languageServerEnabled ? QStringLiteral("lsp") : QString())
+          << (project.lastTaskResult ? project.lastTaskResult->finishedAt.toString(Qt::ISODateWithMs) : QString());
+    return facts.join(QChar(0x1f));
+}
+
+void QuelboProjectStatusHost::watchWindow()
+{
+    QuelboWorkspaceModel &model = session_.model();
+    const auto check = [this] {
+        if (!overview_ || watchPending_)
+            return;
+        watchPending_ = true;
+        // Changes come in bursts: one look once they have settled.
+        QTimer::singleShot(0, this, [this] {
+            watchPending_ = false;
+            const QString now = watchedState();
+            if (!overview_ || now == watched_)
+                return;
+            watched_ = now;
+            refreshStatus();
+        });
+    };
+    connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, check);
+    connect(&model.projectStore(), &QuelboProjectStore::changed, this, check);
+    connect(&session_.services().packages(), &QuelboPackagesController::changed, this, check);
+
+    // The run and the task this host started end when the window's run side says so.
+    connect(&model.runModel(), &QuelboRunModel::changed, this, [this] {
+        if (!controller_->activity().isRunningRunConfiguration)
+            return;
+        if (session_.model().run().isRunning) {
+            runSeen_ = true;
+            return;
+        }
+        if (runSeen_)
+            finishAndRefresh([](Activity &a) {
+                a.isRunningRunConfiguration = false;
+                a.isStoppingRunConfiguration = false;
+            });
+    });
+    connect(&model.toolResults(), &QuelboToolResultsModel::changed, this, [this, check] {
+        if (!controller_->activity().runningProjectTask)
+            return;
+        if (session_.model().toolResults().state().runningProjectTask) {
+            taskSeen_ = true;
+            return;
+        }
+        if (taskSeen_)
+            finishAndRefresh([](Activity &a) {
+                a.runningProjectTask.reset();
+                a.isStoppingProjectTask = false;
+            });
+        check();
+    });
+}
+
+// ---- Actions ---------------------------------------------------------------------------
+
+void QuelboProjectStatusHost::createVirtualEnvironment()
+{
+    // One creation at a time: a second request while one runs starts nothing.
+    if (controller_->activity().isCreatingVirtualEnvironment)
+        return;
+    const std::optional<QString> root = session_.model().projectStore().projectRootURL();
+    if (!root)
+        return;
+    const auto &snapshot = controller_->snapshot();
+    if (!snapshot || !snapshot->helperAvailable) {
+        presentHelperOnboarding(std::nullopt, QStringLiteral("Project environments"));
+        return;
+    }
+    changeActivity([](Activity &a) { a.isCreatingVirtualEnvironment = true; });
+    QuelboHelperClient &client = session_.model().helperClient();
+    const QUrl folder = QUrl::fromLocalFile(*root);
+    const QPointer<QuelboProjectStatusHost> self(this);
+    QuelboFuture::then(client.async([&client, folder] { return failure(client.environment().prepareProjectEnvironment(folder, std::nullopt)); }),
+                       this, [self](const std::optional<QString> &error) {
+                           if (!self)
+                               return;
+                           if (error)
+                               self->showError(*error);
+                           self->finishAndRefresh([](Activity &a) { a.isCreatingVirtualEnvironment = false; });
+                           // The window's own environment (its status bar, its runs) follows.
+                           self->session_.execution().refreshPackages();
+                       });
+}
+
+void QuelboProjectStatusHost::installProjectDependencies()
+{
+    if (controller_->activity().isInstallingProjectDependencies)
+        return;
+    QuelboProjectStore &store = session_.model().projectStore();
+    const std::optional<QString> root = store.projectRootURL();
+    if (!root) {
+        showError(QStringLiteral("No project folder is selected."));
+        return;
+    }
+    const auto &snapshot = controller_->snapshot();
+    if (!snapshot) {
+        showError(QStringLiteral("Project status is still loading."));
+        return;
+    }
+    if (!snapshot->helperAvailable) {
+        presentHelperOnboarding(std::nullopt, QStringLiteral("Project dependency installation"));
+        return;
+    }
+    if (!snapshot->canInstallProjectDependencies) {
+        if (!snapshot->dependencyInstallDisplayName)
+            showError(QStringLiteral("Add pyproject.toml, setup.py, setup.cfg, or requirements.txt before installing project dependencies."));
+        else if (snapshot->interpreterMode != QuelboInterpreterMode::embedded)
+            showError(snapshot->interpreterWarning.value_or(
+                QStringLiteral("The selected project interpreter is not ready to install dependencies.")));
+        else
+            showError(QStringLiteral("Select Project .venv or Custom interpreter before installing project dependencies."));
+        return;
+    }
+    changeActivity([](Activity &a) { a.isInstallingProjectDependencies = true; });
+    QuelboHelperClient &client = session_.model().helperClient();
+    const QUrl folder = QUrl::fromLocalFile(*root);
+    const std::optional<QString> custom = store.validatedCustomInterpreterPath();
+    const QPointer<QuelboProjectStatusHost> self(this);
+    QuelboFuture::then(client.async([&client, folder, custom]() -> std::optional<QString> {
+                           // The environment is read again only after the install went through.
+                           if (auto error = failure(client.environment().installProjectDependencies(folder, custom)))
+                               return error;
+                           return failure(client.environment().prepareProjectEnvironment(folder, custom));
+                       }),
+                       this, [self](const std::optional<QString> &error) {
+                           if (!self)
+                               return;
+                           if (error)
+                               self->showError(*error);
+                           self->finishAndRefresh([](Activity &a) { a.isInstallingProjectDependencies = false; });
+                           self->session_.execution().refreshPackages();
+                       });
+}
+
+void QuelboProjectStatusHost::runSelectedRunConfiguration()
+{
+    const Activity activity = controller_->activity();
+    if (activity.isRunningRunConfiguration)
+        return;
+    const auto &snapshot = controller_->snapshot();
+    if (!snapshot) {
+        showError(QStringLiteral("Project status is still loading."));
+        return;
+    }
+    const QuelboProjectStore &store = session_.model().projectStore();
+    const bool needsHelper = store.project.interpreterMode != QuelboInterpreterMode::embedded
+                             || (snapshot->selectedRunConfiguration && snapshot->selectedRunConfiguration->moduleName);
+    if (!snapshot->helperAvailable && needsHelper) {
+        presentHelperOnboarding(std::nullopt, QStringLiteral("Project run configurations"));
+        return;
+    }
+    if (const auto blocker = QuelboProjectRunBlockers::runConfigurationBlocker(*snapshot, activity.blockerActivity())) {
+        showError(*blocker);
+        return;
+    }
+    changeActivity([](Activity &a) {
+        a.isRunningRunConfiguration = true;
+        a.isStoppingRunConfiguration = false;
+    });
+    runSeen_ = false;
+    session_.execution().runActiveConfiguration();
+    if (session_.model().run().isRunning) {
+        runSeen_ = true;
+        return;
+    }
+    // The window's run side refused it and said why in its own place.
+    finishAndRefresh([](Activity &a) {
+        a.isRunningRunConfiguration = false;
+        a.isStoppingRunConfiguration = false;
+    });
+}
+
+void QuelboProjectStatusHost::stopRunConfiguration()
+{
+    const Activity activity = controller_->activity();
+    if (!activity.isRunningRunConfiguration || activity.isStoppingRunConfiguration)
+        return;
+    changeActivity([](Activity &a) { a.isStoppingRunConfiguration = true; });
+    // The run's own end clears both values.
+    session_.execution().stopRun();
+}
+
+void QuelboProjectStatusHost::runProjectTask(QuelboProjectTask task)
+{
+    const Activity activity = controller_->activity();
+    if (activity.runningProjectTask)
+        return;
+    const auto &snapshot = controller_->snapshot();
+    if (!snapshot) {
+        showError(QStringLiteral("Project status is still loading."));
+        return;
+    }
+    const QuelboToolchainFacts toolchain = QuelboToolchainFacts::application();
+    const bool toolAvailable = [&] {
+        if (!snapshot->helperAvailable)
+            return toolchain.isAvailable(QuelboProjectRunBlockers::capability(task));
+        const QuelboProjectToolStatus &tools = snapshot->projectToolStatus;
+        switch (task) {
+        case QuelboProjectTask::compile:
+        case QuelboProjectTask::package:
+            return true;
+        case QuelboProjectTask::test:
+            return tools.toolsInspected && tools.pytestAvailable;
+        case QuelboProjectTask::ruff:
+            return tools.toolsInspected && tools.ruffAvailable;
+        case QuelboProjectTask::mypy:
+            return tools.toolsInspected && tools.mypyAvailable;
+        case QuelboProjectTask::analyze:
+            return tools.toolsInspected && tools.pyrightAvailable;
+        }
+        return false;
+    }();
+    const bool mayRun = snapshot->projectPath && toolAvailable && !QuelboProjectRunBlockers::projectTaskBlocker(*snapshot)
+                        && !activity.isRunningRunConfiguration && !activity.isCreatingVirtualEnvironment
+                        && !activity.isInstallingProjectDependencies;
+    if (!mayRun) {
+        Activity asked = activity;
+        asked.runningProjectTask.reset();
+        showError(QuelboProjectRunBlockers::projectTaskHelp(*snapshot, task, asked.blockerActivity(), toolchain));
+        return;
+    }
+    changeActivity([task](Activity &a) {
+        a.runningProjectTask = task;
+        a.isStoppingProjectTask = false;
+    });
+    taskSeen_ = false;
+    // Through the window's run side: its output and result land in the results dock.
+    session_.tools().runProjectTask(task);
+    if (session_.model().toolResults().state().runningProjectTask == task) {
+        taskSeen_ = true;
+        return;
+    }
+    finishAndRefresh([](Activity &a) {
+        a.runningProjectTask.reset();
+        a.isStoppingProjectTask = false;
+    });
+}
+
+void QuelboProjectStatusHost::stopProjectTask()
+{
+    const Activity activity = controller_->activity();
+    if (!activity.runningProjectTask || activity.isStoppingProjectTask)
+        return;
+    changeActivity([](Activity &a) { a.isStoppingProjectTask = true; });
+    QuelboHelperClient &client = session_.model().helperClient();
+    const QPointer<QuelboProjectStatusHost> self(this);
+    QuelboFuture::then(client.async([&client] { return client.runs().stopActiveRun(); }), this, [self](bool stopped) {
+        // The task's own end clears the rest; a stop the Helper did not make
+        // lets the user ask again.
+        if (self && !stopped)
+            self->changeActivity([](Activity &a) { a.isStoppingProjectTask = false; });
+    });
+}
+
+void QuelboProjectStatusHost::openProject()
+{
+    if (desktop_.showLauncher)
+        desktop_.showLauncher();
+    refreshStatus();
+}
+
+void QuelboProjectStatusHost::revealVirtualEnvironment()
+{
+    const auto &snapshot = controller_->snapshot();
+    if (!snapshot || !snapshot->virtualEnvironmentPath || !desktop_.openFolder)
+        return;
+    // File managers share no way to select an item: the folder holding it opens.
+    desktop_.openFolder(QUrl::fromLocalFile(QFileInfo(*snapshot->virtualEnvironmentPath).absolutePath()));
+}
+
+void QuelboProjectStatusHost::openDiagnostic(const QuelboProjectDiagnostic &diagnostic)
+{
+    QuelboWorkspaceModel &model = session_.model();
+    QString path = diagnostic.filePath;
+    if (QFileInfo(path).isRelative())
+        if (const auto root = model.projectStore().projectRootURL())
+            path = *root + u'/' + path;
+    model.documentsModel().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
+}

@@ -1,0 +1,373 @@
+// A project window's status host end to end: its overview window, the Helper
+// set-up it opens, its actions through the real stand-in Helper and the
+// window's own run side, and the settings it saves.
+#include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
+
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingDialog.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusActionSection.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusIconButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusInfoSection.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusLabel.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripView.h"
+#include "apps/quelbo/project/views/QuelboProjectOverviewWindow.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsRecord.h"
+#include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
+#include "libs/platform/QuelboProjectTrust.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+namespace {
+
+class ProjectStatusHostTest : public ServicesTest {
+protected:
+    void TearDown() override
+    {
+        host.reset();
+        delete projectWindow;
+        ServicesTest::TearDown();
+    }
+
+    // The host of a window opened on the project, with the desktop played
+    // by the test.
+    QuelboProjectStatusHost &openHost(bool withHelper)
+    {
+        openServices(withHelper);
+        QuelboProjectStatusHost::Desktop desktop;
+        desktop.openFolder = [this](const QUrl &folder) { openedFolders << folder; };
+        desktop.showLauncher = [this] { ++launcherShown; };
+        desktop.startHelperInstallerDownload = [this] { ++downloadsStarted; };
+        host = std::make_unique<QuelboProjectStatusHost>(*model.session, desktop);
+        projectWindow = new QMainWindow;
+        projectWindow->resize(900, 700);
+        projectWindow->show();
+        return *host;
+    }
+
+    // Opens the overview and waits for the snapshot it asked for.
+    QuelboProjectOverviewWindow &openOverview()
+    {
+        const quint64 before = host->controller().snapshotGeneration();
+        host->openProjectOverview(projectWindow);
+        EXPECT_TRUE(spinUntil([&] { return host->controller().snapshotGeneration() > before && !host->controller().isRefreshing(); }));
+        return *host->overviewWindow();
+    }
+
+    // The project set to run in its own .venv, which the Helper makes.
+    void useProjectVenv()
+    {
+        model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+        model->projectStore().save();
+    }
+
+    bool settled()
+    {
+        return spinUntil([&] { return !host->controller().isRefreshing(); });
+    }
+
+    QStringList stripLabels() const
+    {
+        QStringList values;
+        for (const auto *label : host->overviewWindow()->strip()->infoSection()->shownLabels())
+            values << label->value();
+        return values;
+    }
+
+    std::unique_ptr<QuelboProjectStatusHost> host;
+    QMainWindow *projectWindow = nullptr;
+    QList<QUrl> openedFolders;
+    int launcherShown = 0;
+    int downloadsStarted = 0;
+};
+
+} // namespace
+
+TEST_F(ProjectStatusHostTest, OneOverviewWindowPerProjectWindowForgottenWhenClosed)
+{
+    write("main.py", "print('hi')\n");
+    openHost(false);
+    QuelboProjectOverviewWindow &overview = openOverview();
+    EXPECT_EQ(overview.windowTitle(), "Project Overview");
+    EXPECT_EQ(overview.minimumSize(), QSize(560, 420));
+    EXPECT_EQ(overview.parentWidget(), projectWindow);
+    EXPECT_TRUE(overview.isWindow());
+    EXPECT_TRUE(overview.isVisible());
+    // The strip sits at the top and shows the snapshot, not "Loading".
+    EXPECT_EQ(overview.strip()->y(), 0);
+    EXPECT_TRUE(host->controller().snapshot().has_value());
+    EXPECT_FALSE(stripLabels().join(" ").contains("Loading")) << stripLabels().join(" | ").toStdString();
+
+    // Again: the same window, with a new snapshot.
+    const quint64 generation = host->controller().snapshotGeneration();
+    QuelboProjectOverviewWindow &again = openOverview();
+    EXPECT_EQ(&again, &overview);
+    EXPECT_GT(host->controller().snapshotGeneration(), generation);
+
+    // Its own overview button brings it forward too, without a second window.
+    overview.strip()->actionSection()->overviewButton()->click();
+    EXPECT_EQ(projectWindow->findChildren<QuelboProjectOverviewWindow *>().size(), 1);
+
+    overview.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host->overviewWindow(), nullptr);
+    EXPECT_TRUE(projectWindow->findChildren<QuelboProjectOverviewWindow *>().isEmpty());
+    // Closed, the window's changes no longer refresh anything.
+    ASSERT_TRUE(settled());
+    const quint64 closedAt = host->controller().snapshotGeneration();
+    model->helperStatus().invalidateStatus();
+    QTest::qWait(300);
+    EXPECT_FALSE(host->controller().isRefreshing());
+    EXPECT_EQ(host->controller().snapshotGeneration(), closedAt);
+
+    QuelboProjectOverviewWindow &fresh = openOverview();
+    EXPECT_EQ(fresh.parentWidget(), projectWindow);
+    EXPECT_EQ(projectWindow->findChildren<QuelboProjectOverviewWindow *>().size(), 1);
+}
+
+TEST_F(ProjectStatusHostTest, WithoutTheHelperTheActionsThatNeedItOpenOneSetUpDialog)
+{
+    write("requirements.txt", "requests\n");
+    openHost(false);
+    useProjectVenv();
+    openOverview();
+    ASSERT_FALSE(host->controller().snapshot()->helperAvailable);
+
+    host->createVirtualEnvironment();
+    auto *dialog = qobject_cast<QuelboHelperOnboardingDialog *>(host->helperOnboardingDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Project Setup");
+    EXPECT_EQ(dialog->model().inputs().requiredCapability, QString("Project environments"));
+    EXPECT_EQ(dialog->parentWidget(), host->overviewWindow());
+    EXPECT_FALSE(host->controller().activity().isCreatingVirtualEnvironment);
+
+    // A second request while it is shown is ignored.
+    host->installProjectDependencies();
+    EXPECT_EQ(host->helperOnboardingDialog(), dialog);
+    EXPECT_EQ(dialog->model().inputs().requiredCapability, QString("Project environments"));
+
+    // Closing it reads the status again.
+    ASSERT_TRUE(settled());
+    const quint64 before = host->controller().snapshotGeneration();
+    dialog->reject();
+    ASSERT_TRUE(spinUntil([&] { return host->controller().snapshotGeneration() > before; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host->helperOnboardingDialog(), nullptr);
+
+    // "Get Helper" from the strip's menu opens it without a capability; it is
+    // offered where the project's interpreter needs the Helper.
+    model->projectStore().project.interpreterMode = QuelboInterpreterMode::custom;
+    model->projectStore().project.customInterpreterPath = "/usr/bin/python3.11";
+    model->projectStore().save();
+    openOverview();
+    QMenu *more = host->overviewWindow()->strip()->actionSection()->moreActionsMenu();
+    QAction *getHelper = nullptr;
+    for (QAction *action : more->actions())
+        if (action->text() == "Get Helper")
+            getHelper = action;
+    ASSERT_NE(getHelper, nullptr);
+    getHelper->trigger();
+    dialog = qobject_cast<QuelboHelperOnboardingDialog *>(host->helperOnboardingDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->model().inputs().requiredCapability.has_value());
+    dialog->reject();
+
+    // With no window to show it on, the installer download starts instead.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host->overviewWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host->createVirtualEnvironment();
+    EXPECT_EQ(downloadsStarted, 1);
+    EXPECT_EQ(host->helperOnboardingDialog(), nullptr);
+}
+
+TEST_F(ProjectStatusHostTest, RefusalsSayWhyAndStartNothing)
+{
+    openHost(true);
+    // Before any snapshot.
+    host->runProjectTask(QuelboProjectTask::compile);
+    EXPECT_EQ(host->lastErrorMessage(), "Project status is still loading.");
+    EXPECT_FALSE(host->controller().activity().runningProjectTask);
+
+    openOverview();
+    ASSERT_TRUE(host->controller().snapshot()->helperAvailable);
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+        QString message;
+    };
+    const Case cases[] = {
+        {"install without a manifest", [&] { host->installProjectDependencies(); },
+         "Add pyproject.toml, setup.py, setup.cfg, or requirements.txt before installing project dependencies."},
+        // No .venv yet, so the project's tools were never inspected.
+        {"tests before the tools are known", [&] { host->runProjectTask(QuelboProjectTask::test); },
+         QuelboProjectRunBlockers::projectTaskHelp(*host->controller().snapshot(), QuelboProjectTask::test, {})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy shown(host.get(), &QuelboProjectStatusHost::errorShown);
+        c.action();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(host->lastErrorMessage(), c.message);
+        EXPECT_EQ(host->controller().activity(), QuelboProjectStatusActivity{});
+        // Shown in the window's "Project Environment" alert.
+        auto boxes = host->overviewWindow()->findChildren<QMessageBox *>();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.last()->text(), "Project Environment");
+        EXPECT_EQ(boxes.last()->informativeText(), c.message);
+        for (QMessageBox *box : boxes)
+            box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Creating the .venv goes through the Helper; pip finds nothing to install
+// (no index), so the tools fail to install: the alert says so, and the .venv
+// that was made is what the refreshed strip shows. A second start while the
+// first runs starts nothing.
+TEST_F(ProjectStatusHostTest, CreatingTheVenvRunsOnceAndTheStripFollows)
+{
+    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
+    QDir().mkpath(noWheels);
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
+    write("requirements.txt", "requests\n");
+    openHost(true);
+    useProjectVenv();
+    openOverview();
+    ASSERT_TRUE(host->controller().snapshot()->canCreateVirtualEnvironment);
+    EXPECT_FALSE(host->controller().snapshot()->virtualEnvironmentExists);
+
+    // The Helper changes the environment of a trusted folder only.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    QSignalSpy shown(host.get(), &QuelboProjectStatusHost::errorShown);
+    host->createVirtualEnvironment();
+    EXPECT_TRUE(host->controller().activity().isCreatingVirtualEnvironment);
+    QuelboProjectStatusActionSection &actions = *host->overviewWindow()->strip()->actionSection();
+    EXPECT_FALSE(actions.busyIndicator()->isHidden());
+    host->createVirtualEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isCreatingVirtualEnvironment; }, 300000));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QFileInfo::exists(file(".venv/bin/python"))) << host->lastErrorMessage().toStdString();
+    EXPECT_EQ(shown.size(), 1) << "one creation, one failure to report";
+    EXPECT_TRUE(actions.busyIndicator()->isHidden());
+    EXPECT_TRUE(host->controller().snapshot()->virtualEnvironmentExists);
+    EXPECT_EQ(host->controller().snapshot()->virtualEnvironmentPath, file(".venv"));
+    // Reveal opens the folder that holds it.
+    host->revealVirtualEnvironment();
+    EXPECT_EQ(openedFolders, QList<QUrl>{QUrl::fromLocalFile(projectPath)});
+}
+
+// A task from the strip runs through the window's run side: its output is in
+// the window's run results, its record in the project, and the strip is busy
+// until it ends.
+TEST_F(ProjectStatusHostTest, AProjectTaskRunsThroughTheWindowAndItsResultRefreshesTheStatus)
+{
+    write("main.py", "print('hi')\n");
+    openHost(true);
+    openOverview();
+    QuelboProjectStatusActionSection &actions = *host->overviewWindow()->strip()->actionSection();
+    QSignalSpy snapshots(&host->controller(), &QuelboProjectStatusController::snapshotChanged);
+
+    host->runProjectTask(QuelboProjectTask::compile);
+    EXPECT_EQ(host->controller().activity().runningProjectTask, QuelboProjectTask::compile);
+    EXPECT_EQ(model->toolResults().state().runningProjectTask, QuelboProjectTask::compile);
+    EXPECT_FALSE(actions.busyIndicator()->isHidden());
+    EXPECT_FALSE(actions.stopTaskButton()->isHidden());
+    // A second task waits for the first.
+    host->runProjectTask(QuelboProjectTask::compile);
+
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().runningProjectTask; }, 120000));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(actions.busyIndicator()->isHidden());
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::run);
+    ASSERT_TRUE(model->projectStore().project.lastTaskResult.has_value());
+    EXPECT_EQ(model->projectStore().project.lastTaskResult->task, QuelboProjectTask::compile);
+    EXPECT_TRUE(model->projectStore().project.lastTaskResult->ok);
+    EXPECT_FALSE(model->run().output.isEmpty());
+    // The new result came with a new snapshot.
+    ASSERT_GE(snapshots.size(), 1);
+    EXPECT_TRUE(host->controller().snapshot()->lastTaskResult.has_value());
+}
+
+TEST_F(ProjectStatusHostTest, SettingsAreSavedWithOneWriteOfTheWholeRecord)
+{
+    write("main.py", "print('hi')\n");
+    openHost(false);
+    openOverview();
+    QuelboProjectStore &store = model->projectStore();
+    QuelboProjectSettingsResult result;
+    result.interpreterMode = QuelboInterpreterMode::custom;
+    result.customInterpreterPath = "  /usr/bin/python3.11 \n";
+    result.terminalWorkingDirectoryPath = "";
+    result.languageServerEnabled = false;
+    QuelboRunConfiguration script;
+    script.id = "main";
+    script.name = "Main";
+    script.scriptRelativePath = "main.py";
+    result.runConfigurations = {script};
+    result.activeRunConfigurationID = "main";
+    result.projectTaskArguments = {{"test", {"-q"}}, {"ruff", {}}, {"package", {"--wheel"}}};
+
+    QSignalSpy saves(&store, &QuelboProjectStore::changed);
+    const quint64 before = host->controller().snapshotGeneration();
+    host->saveProjectSettings(result);
+    EXPECT_EQ(saves.size(), 1);
+    EXPECT_EQ(store.project.interpreterMode, QuelboInterpreterMode::custom);
+    EXPECT_EQ(store.project.customInterpreterPath, QString("/usr/bin/python3.11"));
+    EXPECT_EQ(store.project.terminalWorkingDirectoryPath, store.projectRootURL());
+    EXPECT_FALSE(store.project.languageServerEnabled);
+    EXPECT_EQ(store.project.lastRunConfigurationID, QString("main"));
+    EXPECT_EQ(store.project.projectTaskArguments, (QMap<QString, QStringList>{{"test", {"-q"}}}));
+    EXPECT_TRUE(defaults.value(QuelboProjectStore::interpreterModeExplicitDefaultsKey).toBool());
+    ASSERT_TRUE(spinUntil([&] { return host->controller().snapshotGeneration() > before; }));
+
+    // The dialog itself opens on the overview window and Cancel writes nothing.
+    host->openProjectSettings();
+    ASSERT_NE(host->projectSettingsDialog(), nullptr);
+    EXPECT_EQ(host->projectSettingsDialog()->parentWidget(), host->overviewWindow());
+    EXPECT_EQ(host->projectSettingsDialog()->windowTitle(), "Project Settings");
+    saves.clear();
+    host->projectSettingsDialog()->close();
+    EXPECT_EQ(saves.size(), 0);
+}
+
+TEST(ProjectSettingsRecordTest, TheResultLandsInTheRecordAsTheStoreWouldSetIt)
+{
+    QuelboRunConfiguration a;
+    a.id = "a";
+    QuelboRunConfiguration b;
+    b.id = "b";
+    struct Case {
+        const char *name;
+        QList<QuelboRunConfiguration> configurations;
+        QString active;
+        std::optional<QString> selected;
+        QString terminal;
+        std::optional<QString> root;
+        std::optional<QString> terminalStored;
+    };
+    const Case cases[] = {
+        {"chosen", {a, b}, "b", "b", " /work ", "/home/p", "/work"},
+        {"unknown id takes the first", {a, b}, "zzz", "a", "", "/home/p", "/home/p"},
+        {"no configurations", {}, "a", std::nullopt, "  ", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuelboProject record;
+        record.lastRunConfigurationID = "old";
+        QuelboProjectSettingsResult result;
+        result.runConfigurations = c.configurations;
+        result.activeRunConfigurationID = c.active;
+        result.terminalWorkingDirectoryPath = c.terminal;
+        result.customInterpreterPath = "   ";
+        const QuelboProject applied = QuelboProjectSettingsRecord::applied(record, result, c.root);
+        EXPECT_EQ(applied.lastRunConfigurationID, c.selected);
+        EXPECT_EQ(applied.terminalWorkingDirectoryPath, c.terminalStored);
+        EXPECT_EQ(applied.customInterpreterPath, std::nullopt);
+    }
+}
