@@ -25,17 +25,10 @@ struct CredentialsKey {
 } // namespace
 
 QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, false, parent)
+    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
 {
     refreshNow();
 }
-
-QuelboCloudConnectedContent *QuelboAWSServicesSurface::connectedContent() const
-{
-    return shownBody() == Body::connected ? static_cast<QuelboCloudConnectedContent *>(body()) : nullptr;
-}
-
-void QuelboAWSServicesSurface::refreshAction() { cloud().refreshAWS(); }
 
 QuelboCloudSummaryCard *QuelboAWSServicesSurface::makeProfileCard()
 {
@@ -76,25 +69,16 @@ void QuelboAWSServicesSurface::refresh()
     showFooter({content::awsFooterCaption(state.status)});
 
     const Body body = content::awsBody(state);
-    const auto refresh = [this] { refreshAction(); };
-    switch (body) {
-    case Body::connecting:
-        showBody(body, 0, [this] {
-            return new QuelboCloudConnectingRow(QStringLiteral("Connecting to AWS through Quelbo Helper\u2026"), ink());
-        });
-        break;
-    case Body::connectionFailed:
-        showBody(body, state.error, [&] { return new QuelboCloudConnectionFailedState(state.error, refresh, ink()); });
-        break;
-    case Body::cliRequired:
-        showBody(body, 0, [&] {
-            return new QuelboCloudMessageBlock(
-                {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("AWS CLI is required"),
-                QStringLiteral("Install and configure the official AWS CLI, then click Check Again."),
-                new QuelboCloudRetryActions(refresh, content::awsInstallAddress(), QStringLiteral("Install AWS CLI"), ink()), ink());
-        });
-        break;
-    case Body::signIn: {
+    if (showSharedBody(body, state.error,
+                       {.connectingMessage = QStringLiteral("Connecting to AWS through Quelbo Helper\u2026"),
+                        .toolSymbol = QuelboIcon("wrench.and.screwdriver"),
+                        .toolSymbolColour = ink().palette.blue,
+                        .toolTitle = QStringLiteral("AWS CLI is required"),
+                        .toolMessage = QStringLiteral("Install and configure the official AWS CLI, then click Check Again."),
+                        .installAddress = content::awsInstallAddress(),
+                        .installTitle = QStringLiteral("Install AWS CLI")}))
+        return;
+    if (body == Body::signIn) {
         const CredentialsKey key{content::awsCredentialsMessage(state.status), !state.status->profiles.isEmpty()};
         showBody(body, key, [&] {
             auto *column = new QWidget;
@@ -104,7 +88,7 @@ void QuelboAWSServicesSurface::refresh()
             layout->addWidget(new QuelboCloudMessageBlock(
                                   {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("Configure AWS credentials"),
                                   key.message,
-                                  new QuelboCloudRetryActions(refresh, content::awsAuthenticationAddress(),
+                                  new QuelboCloudRetryActions([this] { refreshAction(); }, content::awsAuthenticationAddress(),
                                                               QStringLiteral("AWS CLI authentication"), ink()),
                                   ink()),
                               1);
@@ -118,23 +102,17 @@ void QuelboAWSServicesSurface::refresh()
             return column;
         });
         updateProfileMenu();
-        break;
+        return;
     }
-    case Body::connected: {
-        showBody(body, 0, [this] {
-            auto *connected = new QuelboCloudConnectedContent(cloud(), ink());
-            connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("person.crop.circle"), QStringLiteral("ACCOUNT"), ink()));
-            connected->addCard(makeProfileCard());
-            connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("globe"), QStringLiteral("REGION"), ink()));
-            return connected;
-        });
-        auto *connected = connectedContent();
-        connected->setError(state.error);
-        connected->cards()[0]->setValue(content::awsAccountValue(state.status));
-        connected->cards()[2]->setValue(content::awsRegionValue(state.status));
-        updateProfileMenu();
-        connected->setLists(content::awsLists(state));
-        break;
-    }
-    }
+    auto *connected = showConnectedBody(state.error, [this] {
+        auto *connected = new QuelboCloudConnectedContent(cloud(), ink());
+        connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("person.crop.circle"), QStringLiteral("ACCOUNT"), ink()));
+        connected->addCard(makeProfileCard());
+        connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("globe"), QStringLiteral("REGION"), ink()));
+        return connected;
+    });
+    connected->cards()[0]->setValue(content::awsAccountValue(state.status));
+    connected->cards()[2]->setValue(content::awsRegionValue(state.status));
+    updateProfileMenu();
+    connected->setLists(content::awsLists(state));
 }

@@ -2,8 +2,6 @@
 
 #include "QuelboCloudSurfaceBase.h"
 
-class QuelboCloudConnectedContent;
-
 // The AWS pane of the services surface: the state of the local AWS tool as
 // the Helper reports it (installed, the active profile, the account and
 // region, the known profiles) and the EC2, App Runner and RDS lists of that
@@ -15,13 +13,11 @@ class QuelboAWSServicesSurface : public QuelboCloudSurfaceBase {
 public:
     explicit QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
-    QuelboCloudConnectedContent *connectedContent() const;
     // The profile menu of the connected or credentials state; none in the others.
     QToolButton *profileMenuButton() const { return profileMenu_; }
 
 protected:
     void refresh() override;
-    void refreshAction() override;
 
 private:
     class QuelboCloudSummaryCard *makeProfileCard();

@@ -18,29 +18,16 @@ const QString providerTitle = QStringLiteral("Microsoft Azure");
 }
 
 QuelboAzureServicesSurface::QuelboAzureServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, true, parent)
+    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAzure,
+                             SignOut{QStringLiteral("Sign out of Microsoft Azure?"),
+                                     QStringLiteral("This clears the local Azure CLI session. Cloud resources are not changed."),
+                                     &QuelboCloudController::signOutOfAzure},
+                             parent)
 {
     refreshNow();
 }
 
-QuelboCloudConnectedContent *QuelboAzureServicesSurface::connectedContent() const
-{
-    return shownBody() == Body::connected ? static_cast<QuelboCloudConnectedContent *>(body()) : nullptr;
-}
-
-void QuelboAzureServicesSurface::refreshAction() { cloud().refreshAzure(); }
-
-void QuelboAzureServicesSurface::signOutRequested()
-{
-    const QPointer<QuelboCloudController> controller(&cloud());
-    confirmSignOut(QStringLiteral("Sign out of Microsoft Azure?"),
-                   QStringLiteral("This clears the local Azure CLI session. Cloud resources are not changed."), [controller] {
-                       if (controller)
-                           controller->signOutOfAzure();
-                   });
-}
-
-QWidget *QuelboAzureServicesSurface::makeConnected()
+QuelboCloudConnectedContent *QuelboAzureServicesSurface::makeConnected()
 {
     auto *connected = new QuelboCloudConnectedContent(cloud(), ink());
     connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("person.crop.circle"), QStringLiteral("ACCOUNT"), ink()));
@@ -84,48 +71,27 @@ void QuelboAzureServicesSurface::refresh()
     showFooter({content::azureFooterCaption(state.status), content::azureSignOutShown(state.status), true});
 
     const Body body = content::azureBody(state);
-    const auto refresh = [this] { refreshAction(); };
-    switch (body) {
-    case Body::connecting:
+    if (showSharedBody(body, state.error,
+                       {.connectingMessage = QStringLiteral("Connecting to Azure through Quelbo Helper\u2026"),
+                        .toolSymbol = QuelboIcon("wrench.and.screwdriver"),
+                        .toolSymbolColour = ink().palette.blue,
+                        .toolTitle = QStringLiteral("Azure CLI is required"),
+                        .toolMessage = QStringLiteral("Install the official Azure CLI, then click Check Again."),
+                        .installAddress = content::azureInstallAddress(),
+                        .installTitle = QStringLiteral("Install Azure CLI")}))
+        return;
+    if (body == Body::signIn) {
         showBody(body, 0, [this] {
-            return new QuelboCloudConnectingRow(QStringLiteral("Connecting to Azure through Quelbo Helper\u2026"), ink());
+            auto *block = makeSignInBlock(0, QStringLiteral("Sign in to Microsoft Azure"),
+                                          QStringLiteral("The Helper opens Microsoft's browser login. Quelbo never reads access tokens."),
+                                          &QuelboCloudController::signInToAzure);
+            signInButton_ = static_cast<QPushButton *>(block->controls());
+            return block;
         });
-        break;
-    case Body::connectionFailed:
-        showBody(body, state.error, [&] { return new QuelboCloudConnectionFailedState(state.error, refresh, ink()); });
-        break;
-    case Body::cliRequired:
-        showBody(body, 0, [&] {
-            return new QuelboCloudMessageBlock(
-                {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("Azure CLI is required"),
-                QStringLiteral("Install the official Azure CLI, then click Check Again."),
-                new QuelboCloudRetryActions(refresh, content::azureInstallAddress(), QStringLiteral("Install Azure CLI"), ink()),
-                ink());
-        });
-        break;
-    case Body::signIn:
-        showBody(body, 0, [&] {
-            auto *signIn = makeProminentCloudButton(QStringLiteral("Sign In"), ink(), nullptr);
-            const QPointer<QuelboCloudController> controller(&cloud());
-            connect(signIn, &QPushButton::clicked, signIn, [controller] {
-                if (controller)
-                    controller->signInToAzure();
-            });
-            signInButton_ = signIn;
-            return new QuelboCloudMessageBlock({QuelboIcon("person.crop.circle.badge.questionmark"), ink().palette.blue, 26, 0},
-                                               QStringLiteral("Sign in to Microsoft Azure"),
-                                               QStringLiteral("The Helper opens Microsoft's browser login. Quelbo never reads access tokens."),
-                                               signIn, ink());
-        });
-        break;
-    case Body::connected: {
-        showBody(body, 0, [this] { return makeConnected(); });
-        auto *connected = connectedContent();
-        connected->setError(state.error);
-        connected->cards()[0]->setValue(content::azureAccountValue(state.status));
-        updateSubscriptionMenu();
-        connected->setLists(content::azureLists(state));
-        break;
+        return;
     }
-    }
+    auto *connected = showConnectedBody(state.error, [this] { return makeConnected(); });
+    connected->cards()[0]->setValue(content::azureAccountValue(state.status));
+    updateSubscriptionMenu();
+    connected->setLists(content::azureLists(state));
 }

@@ -15,17 +15,14 @@ class QuelboAzureServicesSurface : public QuelboCloudSurfaceBase {
 public:
     explicit QuelboAzureServicesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
-    QuelboCloudConnectedContent *connectedContent() const;
     QToolButton *subscriptionMenuButton() const { return subscriptionMenu_; }
     QPushButton *signInButton() const { return signInButton_; }
 
 protected:
     void refresh() override;
-    void refreshAction() override;
-    void signOutRequested() override;
 
 private:
-    QWidget *makeConnected();
+    QuelboCloudConnectedContent *makeConnected();
     void updateSubscriptionMenu();
 
     QPointer<QToolButton> subscriptionMenu_;

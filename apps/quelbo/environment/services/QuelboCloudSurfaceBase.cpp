@@ -1,5 +1,6 @@
 #include "QuelboCloudSurfaceBase.h"
 
+#include "QuelboCloudConnectedContent.h"
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -23,9 +24,11 @@ QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospa
 }
 } // namespace
 
-QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, bool offersSignOut,
-                                               QWidget *parent)
+QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, CloudAction refresh,
+                                               std::optional<SignOut> signOut, QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
+    , refresh_(refresh)
+    , signOutTexts_(std::move(signOut))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -71,13 +74,13 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, 
     footer_ = new QuelboCloudReadOnlyBadge(footerBar);
     footer_->setContentsMargins(13, 0, 13, 0);
     footerColumn->addWidget(footer_, 1);
-    if (offersSignOut) {
+    if (signOutTexts_) {
         signOut_ = new QPushButton(QStringLiteral("Sign Out"), footer_);
         signOut_->setFlat(true);
         signOut_->setFont(pointFont(11));
         signOut_->setCursor(Qt::PointingHandCursor);
         signOut_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 2px; }"));
-        connect(signOut_, &QPushButton::clicked, this, [this] { signOutRequested(); });
+        connect(signOut_, &QPushButton::clicked, this, &QuelboCloudSurfaceBase::confirmSignOut);
         footer_->addControl(signOut_);
     }
     column->addWidget(footerBar);
@@ -89,6 +92,21 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, 
 QuelboCloudController &QuelboCloudSurfaceBase::cloud() const { return services().cloud(); }
 
 bool QuelboCloudSurfaceBase::helperAvailable() const { return model().helper().helperAvailable; }
+
+QuelboCloudConnectedContent *QuelboCloudSurfaceBase::connectedContent() const
+{
+    return shownBody_ == QuelboCloudSurfaceContent::Body::connected ? static_cast<QuelboCloudConnectedContent *>(body_) : nullptr;
+}
+
+std::function<void()> QuelboCloudSurfaceBase::cloudAction(CloudAction action)
+{
+    return [controller = QPointer<QuelboCloudController>(&cloud()), action] {
+        if (controller)
+            (controller->*action)();
+    };
+}
+
+void QuelboCloudSurfaceBase::refreshAction() { (cloud().*refresh_)(); }
 
 void QuelboCloudSurfaceBase::showHeader(const Header &header)
 {
@@ -111,6 +129,50 @@ void QuelboCloudSurfaceBase::showFooter(const Footer &footer)
     }
 }
 
+bool QuelboCloudSurfaceBase::showSharedBody(QuelboCloudSurfaceContent::Body body, const std::optional<QString> &error,
+                                            const SharedBodies &texts)
+{
+    using Body = QuelboCloudSurfaceContent::Body;
+    const auto refresh = [this] { refreshAction(); };
+    switch (body) {
+    case Body::connecting:
+        showBody(body, 0, [&] { return new QuelboCloudConnectingRow(texts.connectingMessage, ink()); });
+        return true;
+    case Body::connectionFailed:
+        showBody(body, error, [&] { return new QuelboCloudConnectionFailedState(error, refresh, ink(), nullptr, texts.failedTitle); });
+        return true;
+    case Body::cliRequired:
+        showBody(body, 0, [&] {
+            return new QuelboCloudMessageBlock({texts.toolSymbol, texts.toolSymbolColour}, texts.toolTitle, texts.toolMessage,
+                                               new QuelboCloudRetryActions(refresh, texts.installAddress, texts.installTitle, ink()),
+                                               ink());
+        });
+        return true;
+    case Body::signIn:
+    case Body::connected:
+        return false;
+    }
+    return false;
+}
+
+QuelboCloudConnectedContent *QuelboCloudSurfaceBase::showConnectedBody(const std::optional<QString> &error,
+                                                                       const std::function<QuelboCloudConnectedContent *()> &make)
+{
+    showBody(QuelboCloudSurfaceContent::Body::connected, 0, make);
+    QuelboCloudConnectedContent *connected = connectedContent();
+    connected->setError(error);
+    return connected;
+}
+
+QuelboCloudMessageBlock *QuelboCloudSurfaceBase::makeSignInBlock(int inset, const QString &title, const QString &message,
+                                                                 CloudAction signIn)
+{
+    auto *button = makeProminentCloudButton(QStringLiteral("Sign In"), ink(), nullptr);
+    connect(button, &QPushButton::clicked, button, cloudAction(signIn));
+    return new QuelboCloudMessageBlock({QuelboIcon("person.crop.circle.badge.questionmark"), ink().palette.blue, 26, inset}, title,
+                                       message, button, ink());
+}
+
 void QuelboCloudSurfaceBase::placeBody(QWidget *body, QuelboCloudSurfaceContent::Body kind)
 {
     if (body_) {
@@ -124,19 +186,20 @@ void QuelboCloudSurfaceBase::placeBody(QWidget *body, QuelboCloudSurfaceContent:
     body_->show();
 }
 
-void QuelboCloudSurfaceBase::confirmSignOut(const QString &title, const QString &message, std::function<void()> signOut)
+void QuelboCloudSurfaceBase::confirmSignOut()
 {
-    if (confirmation_)
+    if (confirmation_ || !signOutTexts_)
         return;
+    const QString &title = signOutTexts_->title;
     auto *box = new QMessageBox(window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(title);
     box->setText(title);
-    box->setInformativeText(message);
+    box->setInformativeText(signOutTexts_->message);
     QPushButton *confirm = box->addButton(QStringLiteral("Sign Out"), QMessageBox::DestructiveRole);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    connect(confirm, &QPushButton::clicked, this, [signOut = std::move(signOut)] { signOut(); });
+    connect(confirm, &QPushButton::clicked, this, cloudAction(signOutTexts_->action));
     QuelboAlertLayout::giveRoom(*box);
     QuelboAlertLayout::keepReturnOffDestructive(*box);
     confirmation_ = box;

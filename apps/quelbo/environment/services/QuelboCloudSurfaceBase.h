@@ -14,7 +14,9 @@
 #include <optional>
 
 class QVBoxLayout;
+class QuelboCloudConnectedContent;
 class QuelboCloudController;
+class QuelboCloudMessageBlock;
 class QuelboCloudReadOnlyBadge;
 class QuelboCloudSurfaceTitle;
 class QuelboCloudSymbol;
@@ -34,6 +36,8 @@ public:
     QuelboSpinner *progress() const { return progress_; }
     QToolButton *refreshButton() const { return refreshButton_; }
     QuelboCloudReadOnlyBadge *footer() const { return footer_; }
+    // The connected body's parts; none in the other states.
+    QuelboCloudConnectedContent *connectedContent() const;
     // The footer's "Sign Out"; none for a provider without sign-in.
     QPushButton *signOutButton() const { return signOut_; }
     // The body now shown and the state it was built for.
@@ -55,8 +59,32 @@ protected:
         bool signOutShown = false;
         bool signOutEnabled = true;
     };
+    // What the controller does for a pane: reload, sign in, sign out.
+    using CloudAction = void (QuelboCloudController::*)();
+    // A provider that signs out: the confirmation's title and message, and
+    // what "Sign Out" runs once confirmed.
+    struct SignOut {
+        QString title;
+        QString message;
+        CloudAction action;
+    };
+    // The texts of the bodies every pane shows alike: while the first status
+    // is on its way, when it could not be read, and when the provider's
+    // tool is missing (its symbol, title, message and install link).
+    struct SharedBodies {
+        QString connectingMessage;
+        QString failedTitle = QStringLiteral("Cloud connection failed");
+        QString toolSymbol;
+        QColor toolSymbolColour;
+        QString toolTitle;
+        QString toolMessage;
+        QString installAddress;
+        QString installTitle;
+    };
 
-    QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, bool offersSignOut, QWidget *parent);
+    // Without `signOut` the footer has no "Sign Out".
+    QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, CloudAction refresh,
+                           std::optional<SignOut> signOut, QWidget *parent);
 
     QuelboCloudController &cloud() const;
     bool helperAvailable() const;
@@ -68,14 +96,23 @@ protected:
     // Returns whether a new body was made.
     template <class Key, class Make>
     bool showBody(QuelboCloudSurfaceContent::Body body, const Key &key, Make make);
-    // Opens the sign-out confirmation; "Sign Out" runs `signOut`.
-    void confirmSignOut(const QString &title, const QString &message, std::function<void()> signOut);
-
-    virtual void refreshAction() = 0;
-    virtual void signOutRequested() {}
+    // Shows the connecting, failed or tool-missing body and returns true;
+    // false for the sign-in and connected states, which the pane builds.
+    bool showSharedBody(QuelboCloudSurfaceContent::Body body, const std::optional<QString> &error, const SharedBodies &texts);
+    // Shows the connected body `make` builds (when it is not already shown)
+    // with the error that stands over its lists, and returns it.
+    QuelboCloudConnectedContent *showConnectedBody(const std::optional<QString> &error,
+                                                   const std::function<QuelboCloudConnectedContent *()> &make);
+    // The sign-in body of a provider that signs in through the Helper: the
+    // block's controls are its "Sign In", which runs `signIn`.
+    QuelboCloudMessageBlock *makeSignInBlock(int inset, const QString &title, const QString &message, CloudAction signIn);
+    // Runs `action` on the cloud controller while it is still there.
+    std::function<void()> cloudAction(CloudAction action);
+    void refreshAction();
 
 private:
     void placeBody(QWidget *body, QuelboCloudSurfaceContent::Body kind);
+    void confirmSignOut();
 
     QuelboCloudSymbol *symbol_;
     QuelboCloudSurfaceTitle *title_;
@@ -88,6 +125,8 @@ private:
     std::shared_ptr<void> bodyKey_;
     QuelboCloudReadOnlyBadge *footer_;
     QList<QWidget *> hairlines_;
+    CloudAction refresh_;
+    std::optional<SignOut> signOutTexts_;
     QPushButton *signOut_ = nullptr;
     QPointer<QMessageBox> confirmation_;
 };

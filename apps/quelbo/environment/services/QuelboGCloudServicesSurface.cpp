@@ -15,27 +15,13 @@ namespace content = QuelboCloudSurfaceContent;
 using Body = content::Body;
 
 QuelboGCloudServicesSurface::QuelboGCloudServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh GCP services"), true, parent)
+    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh GCP services"), &QuelboCloudController::refreshGoogleCloud,
+                             SignOut{QStringLiteral("Sign out of Google Cloud?"),
+                                     QStringLiteral("This revokes the active gcloud account on this Mac. Cloud resources are not changed."),
+                                     &QuelboCloudController::signOutOfGoogleCloud},
+                             parent)
 {
     refreshNow();
-}
-
-QuelboCloudConnectedContent *QuelboGCloudServicesSurface::connectedContent() const
-{
-    return shownBody() == Body::connected ? static_cast<QuelboCloudConnectedContent *>(body()) : nullptr;
-}
-
-void QuelboGCloudServicesSurface::refreshAction() { cloud().refreshGoogleCloud(); }
-
-void QuelboGCloudServicesSurface::signOutRequested()
-{
-    const QPointer<QuelboCloudController> controller(&cloud());
-    confirmSignOut(QStringLiteral("Sign out of Google Cloud?"),
-                   QStringLiteral("This revokes the active gcloud account on this Mac. Cloud resources are not changed."),
-                   [controller] {
-                       if (controller)
-                           controller->signOutOfGoogleCloud();
-                   });
 }
 
 void QuelboGCloudServicesSurface::openProjectPicker()
@@ -47,7 +33,7 @@ void QuelboGCloudServicesSurface::openProjectPicker()
     picker_->open();
 }
 
-QWidget *QuelboGCloudServicesSurface::makeConnected()
+QuelboCloudConnectedContent *QuelboGCloudServicesSurface::makeConnected()
 {
     auto *connected = new QuelboCloudConnectedContent(cloud(), ink());
     connected->addCard(new QuelboCloudSummaryCard(QuelboIcon("person.crop.circle"), QStringLiteral("ACCOUNT"), ink()));
@@ -71,59 +57,36 @@ void QuelboGCloudServicesSurface::refresh()
                 !state.authInProgress});
 
     const Body body = content::googleCloudBody(state);
-    const auto refresh = [this] { refreshAction(); };
-    switch (body) {
-    case Body::connecting:
+    if (showSharedBody(body, state.error,
+                       {.connectingMessage = QStringLiteral("Connecting to Google Cloud through Quelbo Helper\u2026"),
+                        .failedTitle = QStringLiteral("Google Cloud connection failed"),
+                        .toolSymbol = QuelboIcon("icloud.slash"),
+                        .toolSymbolColour = content::errorRed(ink()),
+                        .toolTitle = QStringLiteral("Google Cloud CLI is required"),
+                        .toolMessage = QStringLiteral("Install the official gcloud CLI, then click Check Again."),
+                        .installAddress = content::googleCloudInstallAddress(),
+                        .installTitle = QStringLiteral("Install gcloud CLI")}))
+        return;
+    if (body == Body::signIn) {
         showBody(body, 0, [this] {
-            return new QuelboCloudConnectingRow(QStringLiteral("Connecting to Google Cloud through Quelbo Helper\u2026"), ink());
-        });
-        break;
-    case Body::connectionFailed:
-        showBody(body, state.error, [&] {
-            return new QuelboCloudConnectionFailedState(state.error, refresh, ink(), nullptr,
-                                                        QStringLiteral("Google Cloud connection failed"));
-        });
-        break;
-    case Body::cliRequired:
-        showBody(body, 0, [&] {
-            return new QuelboCloudMessageBlock(
-                {QuelboIcon("icloud.slash"), content::errorRed(ink())}, QStringLiteral("Google Cloud CLI is required"),
-                QStringLiteral("Install the official gcloud CLI, then click Check Again."),
-                new QuelboCloudRetryActions(refresh, content::googleCloudInstallAddress(), QStringLiteral("Install gcloud CLI"), ink()),
-                ink());
-        });
-        break;
-    case Body::signIn:
-        showBody(body, 0, [&] {
-            auto *signIn = makeProminentCloudButton(QStringLiteral("Sign In"), ink(), nullptr);
-            const QPointer<QuelboCloudController> controller(&cloud());
-            connect(signIn, &QPushButton::clicked, signIn, [controller] {
-                if (controller)
-                    controller->signInToGoogleCloud();
-            });
-            signInButton_ = signIn;
-            return new QuelboCloudMessageBlock(
-                {QuelboIcon("person.crop.circle.badge.questionmark"), ink().palette.blue, 26},
-                QStringLiteral("Sign in to Google Cloud"),
-                QStringLiteral("The Helper opens Google's browser login. Quelbo never reads access tokens."), signIn, ink());
+            auto *block = makeSignInBlock(22, QStringLiteral("Sign in to Google Cloud"),
+                                          QStringLiteral("The Helper opens Google's browser login. Quelbo never reads access tokens."),
+                                          &QuelboCloudController::signInToGoogleCloud);
+            signInButton_ = static_cast<QPushButton *>(block->controls());
+            return block;
         });
         if (signInButton_)
             signInButton_->setEnabled(!state.authInProgress);
-        break;
-    case Body::connected: {
-        showBody(body, 0, [this] { return makeConnected(); });
-        auto *connected = connectedContent();
-        connected->setError(state.error);
-        const auto cards = connected->cards();
-        cards[0]->setValue(content::googleCloudAccountValue(state.status));
-        cards[1]->setValue(content::googleCloudConfigurationValue(state.status));
-        if (projectButton_) {
-            const QString project = content::googleCloudProjectValue(state.status);
-            projectButton_->setText(project);
-            projectButton_->setEnabled(content::googleCloudProjectButtonEnabled(state));
-        }
-        connected->setLists(content::googleCloudLists(state));
-        break;
+        return;
     }
+    auto *connected = showConnectedBody(state.error, [this] { return makeConnected(); });
+    const auto cards = connected->cards();
+    cards[0]->setValue(content::googleCloudAccountValue(state.status));
+    cards[1]->setValue(content::googleCloudConfigurationValue(state.status));
+    if (projectButton_) {
+        const QString project = content::googleCloudProjectValue(state.status);
+        projectButton_->setText(project);
+        projectButton_->setEnabled(content::googleCloudProjectButtonEnabled(state));
     }
+    connected->setLists(content::googleCloudLists(state));
 }

@@ -17,8 +17,7 @@ class QuelboGCloudServicesSurface : public QuelboCloudSurfaceBase {
 public:
     explicit QuelboGCloudServicesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
-    // The connected body's parts; none in the other states.
-    QuelboCloudConnectedContent *connectedContent() const;
+    // The connected body's project button; none in the other states.
     QAbstractButton *projectButton() const { return projectButton_; }
     // The sign-in state's button; none in the other states.
     QPushButton *signInButton() const { return signInButton_; }
@@ -27,11 +26,9 @@ public:
 
 protected:
     void refresh() override;
-    void refreshAction() override;
-    void signOutRequested() override;
 
 private:
-    QWidget *makeConnected();
+    QuelboCloudConnectedContent *makeConnected();
 
     QPointer<QAbstractButton> projectButton_;
     QPointer<QPushButton> signInButton_;

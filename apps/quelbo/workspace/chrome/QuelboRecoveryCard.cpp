@@ -13,8 +13,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 constexpr int kInset = 10;
+// Between the header and the buttons side by side: the row's spacing, the
+// 12-point gap and the spacing again.
+constexpr int kHeaderToButtons = 10 + 12 + 10;
 
 // The need's symbol, 13 points in an 18-point frame, in the palette's gold.
 class NeedSymbol : public QWidget {
@@ -71,7 +76,7 @@ QuelboRecoveryCard::Presentation QuelboRecoveryCard::presentation(const QuelboPr
 
 bool QuelboRecoveryCard::fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth)
 {
-    return headerIdealWidth + 10 + 12 + 10 + buttonsWidth <= innerWidth;
+    return headerIdealWidth + kHeaderToButtons + buttonsWidth <= innerWidth;
 }
 
 QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboChromeColors &ink, const QuelboProjectNeed &requirement,
@@ -289,19 +294,35 @@ void QuelboRecoveryCard::arrange()
     updateGeometry();
 }
 
-QSize QuelboRecoveryCard::minimumSizeHint() const
+int QuelboRecoveryCard::narrowestWidth() const
 {
     int widest = 0;
     for (const QPushButton *button : buttonList())
         widest = std::max(widest, button->sizeHint().width());
-    return {widest + 2 * kInset, QWidget::minimumSizeHint().height()};
+    return widest + 2 * kInset;
 }
+
+int QuelboRecoveryCard::hintedWidth() const
+{
+    // Wide enough for the header's lines and the buttons side by side,
+    // within the card's limits.
+    const int sideBySide = 2 * kInset + int(std::ceil(headerIdealWidth())) + kHeaderToButtons + int(std::ceil(buttonsWidth()));
+    return std::min(std::max(sideBySide, narrowestWidth()), maximumWidth());
+}
+
+QSize QuelboRecoveryCard::sizeHint() const
+{
+    const int width = hintedWidth();
+    return {width, heightForWidth(width)};
+}
+
+QSize QuelboRecoveryCard::minimumSizeHint() const { return {narrowestWidth(), heightForWidth(hintedWidth())}; }
 
 int QuelboRecoveryCard::heightForWidth(int width) const
 {
     const bool wide = wideAt(width);
     const int inner = width - 2 * kInset;
-    const int headerWidth = wide ? inner - 32 - int(buttonsWidth()) : inner;
+    const int headerWidth = wide ? inner - kHeaderToButtons - int(buttonsWidth()) : inner;
     const int textWidth = std::max(0, headerWidth - 28);
     const int messageHeight = message_->heightForWidth(textWidth);
     const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + 3 + messageHeight);

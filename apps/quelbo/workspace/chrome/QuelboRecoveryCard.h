@@ -51,6 +51,10 @@ public:
     QLabel *titleLabel() const { return title_; }
     QLabel *messageLabel() const { return message_; }
 
+    // Both hints carry the height the card needs at the hint's width, so a
+    // host that lays it out by its hints alone (a row that tops its items)
+    // shows it whole.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -71,6 +75,9 @@ private:
     // The buttons' width side by side, however they stand now.
     qreal buttonsWidth() const;
     int buttonsHeight(bool stacked) const;
+    // As narrow as the card goes: the widest button and the insets.
+    int narrowestWidth() const;
+    int hintedWidth() const;
     QList<QPushButton *> buttonList() const;
 
     QuelboRecoveryCardModel *model_;

@@ -459,6 +459,11 @@ TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
     view.reset();
     open(put(QStringLiteral("own.py"), "y = 2\n"));
     EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a project file takes typing again";
+
+    // The user's copy of a lesson, in the data folder, is theirs to edit.
+    view.reset();
+    open(QUrl::fromLocalFile(QuelboAppFolders::examplesFolderURL->toLocalFile() + QStringLiteral("/L03_Loops.py")));
+    EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a lesson takes typing";
 }
 
 // A large document reaches the page in pieces and arrives whole, with a

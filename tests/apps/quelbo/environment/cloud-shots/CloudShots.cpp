@@ -1,5 +1,5 @@
 // The Google Cloud, AWS and Azure panes photographed in each state: not yet
-// checked, connecting, connected (with a linked service and a failed
+// checked (the failed block), connecting, connected (with a linked service and a failed
 // list), signed out, the tool missing, a tool that hangs, the project
 // picker and the sign-out confirmation.
 #include "apps/quelbo/environment/services/QuelboAWSServicesSurface.h"
@@ -122,8 +122,16 @@ int main(int argc, char **argv)
     {
         std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface(*session));
         pane(view.get());
+        snap(*view, "aws-not-checked");
+        // A tool that hangs on the first check keeps the pane connecting
+        // until the Helper gives up on it.
+        flag("aws-hang", true);
         cloud.refreshAWS();
         snap(*view, "aws-connecting");
+        waitFor([&] { return !cloud.aws().refreshing; }, 45000);
+        snap(*view, "aws-first-check-timeout");
+        flag("aws-hang", false);
+        cloud.refreshAWS();
         waitFor([&] { return !cloud.aws().refreshing; });
         snap(*view, "aws-connected");
         flag("aws-signed-out", true);
@@ -147,6 +155,7 @@ int main(int argc, char **argv)
     {
         std::unique_ptr<QuelboAzureServicesSurface> view(new QuelboAzureServicesSurface(*session));
         pane(view.get());
+        snap(*view, "azure-not-checked");
         cloud.refreshAzure();
         waitFor([&] { return !cloud.azure().refreshing; });
         snap(*view, "azure-connected");

@@ -6,6 +6,7 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -172,5 +173,40 @@ TEST_F(RecoveryCardTest, ASidePanelNarrowerThanTheButtonRowStacksTheButtonsAndWr
     EXPECT_LE(title->mapTo(&card, QPoint(title->width(), 0)).x(), width - 10);
     EXPECT_GE(title->height(), title->heightForWidth(title->width()));
     EXPECT_GE(card.height(), card.secondaryButton()->mapTo(&card, QPoint(0, card.secondaryButton()->height())).y());
+}
+
+TEST_F(RecoveryCardTest, AHostThatGivesOnlyTheSizeHintShowsTheWholeCard)
+{
+    // A row that tops its cards gives each its size hint and no more: the
+    // hint's height must be what the card needs at the hint's width.
+    struct Case {
+        QuelboProjectNeed need;
+        int maximumWidth;
+    };
+    const Case cases[] = {
+        {QuelboProjectNeed::environment(), QWIDGETSIZE_MAX},
+        {QuelboProjectNeed::environment(), 330},
+        {QuelboProjectNeed::tool("pytest", "pytest"), 330},
+        {QuelboProjectNeed::helper("the debugger"), 260},
+        {QuelboProjectNeed::dependencies({"numpy", "pandas", "requests", "rich", "httpx"}), 400},
+    };
+    for (const Case &c : cases) {
+        ModelDouble model;
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        auto *card = new QuelboRecoveryCard(&model, kColors, c.need, QStringLiteral("Run Again"), [] {});
+        card->setMaximumWidth(c.maximumWidth);
+        row->addWidget(card, 0, Qt::AlignTop);
+        row->addStretch(1);
+        host.resize(host.sizeHint());
+        host.show();
+        QApplication::processEvents();
+        const auto bottomOf = [&](QWidget *widget) { return widget->mapTo(card, QPoint(0, widget->height())).y(); };
+        const std::string name = c.need.title().toStdString() + " at most " + std::to_string(c.maximumWidth);
+        EXPECT_GE(card->height(), card->heightForWidth(card->width())) << name;
+        EXPECT_GE(card->height(), bottomOf(card->messageLabel()) + 10) << name;
+        EXPECT_GE(card->height(), bottomOf(card->secondaryButton()) + 10) << name;
+        EXPECT_GE(card->messageLabel()->height(), card->messageLabel()->heightForWidth(card->messageLabel()->width())) << name;
+    }
 }
 
