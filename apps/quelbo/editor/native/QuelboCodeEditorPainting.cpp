@@ -12,6 +12,7 @@
 #include "apps/quelbo/editor/core/QuelboRunnableTests.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -51,7 +52,8 @@ QFont editorFont(const QString &family, int size)
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     }
     font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(size);
+    // The size setting counts one point to one pixel, as the web editor's does.
+    font.setPointSizeF(QuelboChromePainting::qtPointSize(size));
     font.setWeight(QFont::Normal);
     return font;
 }

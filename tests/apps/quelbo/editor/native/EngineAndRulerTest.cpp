@@ -4,6 +4,7 @@
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 
+#include <QFontInfo>
 #include <QTextBlock>
 
 namespace {
@@ -213,6 +214,26 @@ TEST_F(NativeEditorTest, AGutterClickTogglesAndDrawsTheBreakpointOfTheLineBeside
             gutter.click(QPointF(8, (top + bottom) / 2.0));
             ASSERT_TRUE(model->bookmarksModel().breakpointLines(url(QStringLiteral("g.py"))).isEmpty());
         }
+    }
+    QuelboEditorSettingsStore::shared().setSettings(before);
+}
+
+// The text size setting draws the same size in both editors: the web editor
+// takes it as CSS pixels, so the native editor counts one point to one pixel.
+TEST_F(NativeEditorTest, TheTextSizeSettingIsDrawnInPixelsAsInTheWebEditor)
+{
+    write(QStringLiteral("s.py"), "x = 1\n");
+    const QuelboEditorSettings before = QuelboEditorSettingsStore::shared().settings();
+    makeEditor();
+    select(QStringLiteral("s.py"));
+    for (const int size : {9, 13, 18}) {
+        SCOPED_TRACE(size);
+        QuelboEditorSettings settings = before;
+        settings.fontSize = size;
+        QuelboEditorSettingsStore::shared().setSettings(settings);
+        settle();
+        EXPECT_EQ(QFontInfo(view().document()->defaultFont()).pixelSize(), size);
+        EXPECT_EQ(QFontInfo(view().font()).pixelSize(), size);
     }
     QuelboEditorSettingsStore::shared().setSettings(before);
 }
