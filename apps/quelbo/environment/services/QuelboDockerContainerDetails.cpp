@@ -16,13 +16,7 @@
 namespace {
 using Operation = QuelboHelperWire::DockerContainerOperation;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 } // namespace
 
 QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWire::DockerContainer &container,

@@ -11,13 +11,7 @@
 namespace {
 constexpr qreal kRadius = 7;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 } // namespace
 
 QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::DetailRow> &rows, const QuelboChromeColors &ink,

@@ -11,13 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 } // namespace
 
 QuelboDockerResourceDetails::QuelboDockerResourceDetails(const QuelboDockerRules::ResourceCard &card, const QuelboChromeColors &ink,

@@ -26,6 +26,11 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 // The one-point rule along a control's bottom edge.
 void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color);
 
+// Text in one colour on a widget and the widgets it holds: labels and the
+// text of fields, and with the second form the titles of buttons too.
+void setTextColour(QWidget *widget, const QColor &colour);
+void setTextAndButtonColour(QWidget *widget, const QColor &colour);
+
 // A sheet's background and text in the chrome's colours.
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink);
 
