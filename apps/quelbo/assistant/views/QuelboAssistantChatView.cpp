@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -51,27 +52,6 @@ protected:
     {
         QPainter painter(this);
         QuelboChromePainting::drawBottomRule(painter, rect(), rule);
-    }
-};
-
-// The 6-point connection dot.
-class StatusDot : public QWidget {
-public:
-    explicit StatusDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(6, 6);
-    }
-    QColor colour;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF(rect()));
     }
 };
 
@@ -228,7 +208,7 @@ QWidget *QuelboAssistantChatView::buildHeader()
     second->addWidget(actionsButton_);
     second->addStretch(1);
     second->addSpacing(6);
-    statusDot_ = new StatusDot(header);
+    statusDot_ = new QuelboStatusDot(header);
     statusDot_->setObjectName(QStringLiteral("statusDot"));
     second->addWidget(statusDot_);
     statusLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
@@ -315,8 +295,7 @@ void QuelboAssistantChatView::updateStatus()
     const QString status = chat_->status();
     statusLabel_->setText(status);
     statusLabel_->setToolTip(status);
-    static_cast<StatusDot *>(statusDot_)->colour = isConnected(status) ? connectedGreen : ink().tertiaryText();
-    statusDot_->update();
+    statusDot_->setColour(isConnected(status) ? connectedGreen : ink().tertiaryText());
 }
 
 bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }

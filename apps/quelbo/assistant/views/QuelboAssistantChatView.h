@@ -19,6 +19,7 @@ class QuelboAssistantComposer;
 class QuelboAssistantReviewStrip;
 class QuelboAssistantTranscriptRow;
 class QuelboEditReviewDialog;
+class QuelboStatusDot;
 class QuelboElidedLabel;
 class QuelboThemedScrollView;
 class QuelboWindowIconButton;
@@ -97,7 +98,7 @@ private:
     QuelboAssistantChip *modeChip_ = nullptr;
     QuelboWindowIconButton *actionsButton_ = nullptr;
     QMenu *actionsMenu_ = nullptr;
-    QWidget *statusDot_ = nullptr;
+    QuelboStatusDot *statusDot_ = nullptr;
     QuelboElidedLabel *statusLabel_ = nullptr;
     QuelboThemedScrollView *transcript_ = nullptr;
     QWidget *rowsContent_ = nullptr;
