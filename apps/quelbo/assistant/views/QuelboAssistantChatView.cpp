@@ -55,13 +55,6 @@ protected:
     }
 };
 
-void setTextColour(QWidget *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle, QWidget *parent)
@@ -374,7 +367,7 @@ void QuelboAssistantChatView::refresh()
         row->setColors(ink());
     const auto labels = emptyState_->findChildren<QLabel *>();
     for (int i = 0; i < labels.size(); ++i)
-        setTextColour(labels.at(i), i == 0 ? ink().primaryText() : ink().secondaryText());
+        QuelboChromePainting::setLabelColour(labels.at(i), i == 0 ? ink().primaryText() : ink().secondaryText());
     reviewStrip_->setColors(ink());
     composer_->setColors(ink());
     update();

@@ -47,13 +47,6 @@ protected:
     }
 };
 
-void setTextColour(QWidget *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 // The loaded comparison: the pane titles, the rows in one scrolling canvas
@@ -366,8 +359,8 @@ void QuelboGitWorkingTreeDiffView::rebuildHeader()
         return;
     static_cast<RuledBar *>(header_)->rule = ink_.hairline();
     header_->update();
-    setTextColour(headerIcon_, ink_.palette.gold);
-    setTextColour(headerTitle_, ink_.primaryText());
+    QuelboChromePainting::setLabelColour(headerIcon_, ink_.palette.gold);
+    QuelboChromePainting::setLabelColour(headerTitle_, ink_.primaryText());
     headerPath_->setColour(ink_.secondaryText());
     const QuelboGitWorkingTreeDiff *diff = state_.as<QuelboGitWorkingTreeDiff>();
     headerPath_->setVisible(diff != nullptr);
@@ -377,9 +370,9 @@ void QuelboGitWorkingTreeDiffView::rebuildHeader()
         return;
     headerPath_->setText(diff->path);
     removedCount_->setText(removedCountText(diff->removedLines));
-    setTextColour(removedCount_, QuelboChromeColors::withOpacity(removedColour(ink_), 0.9));
+    QuelboChromePainting::setLabelColour(removedCount_, QuelboChromeColors::withOpacity(removedColour(ink_), 0.9));
     addedCount_->setText(addedCountText(diff->addedLines));
-    setTextColour(addedCount_, addedCountColour(ink_));
+    QuelboChromePainting::setLabelColour(addedCount_, addedCountColour(ink_));
 }
 
 void QuelboGitWorkingTreeDiffView::rebuildContent()

@@ -26,6 +26,8 @@ void setColours(QWidget *widget, const QColor &colour, std::initializer_list<QPa
 }
 } // namespace
 
+void setLabelColour(QWidget *widget, const QColor &colour) { setColours(widget, colour, {QPalette::WindowText}); }
+
 void setTextColour(QWidget *widget, const QColor &colour) { setColours(widget, colour, {QPalette::WindowText, QPalette::Text}); }
 
 void setTextAndButtonColour(QWidget *widget, const QColor &colour)
