@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
@@ -37,23 +38,6 @@ namespace {
 using namespace QuelboAssistantChatContent;
 
 const QColor connectedGreen(74, 222, 128);
-
-// The header's two rows over a hairline.
-class RuledHeader : public QWidget {
-public:
-    explicit RuledHeader(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-    QColor rule;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
-    }
-};
 
 } // namespace
 
@@ -157,9 +141,10 @@ QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session
 
 QuelboAssistantChatView::~QuelboAssistantChatView() = default;
 
-QWidget *QuelboAssistantChatView::buildHeader()
+QuelboRuledBar *QuelboAssistantChatView::buildHeader()
 {
-    auto *header = new RuledHeader(this);
+    // The header's two rows over a hairline.
+    auto *header = new QuelboRuledBar(this);
     header->setObjectName(QStringLiteral("assistantHeader"));
     auto *rows = new QVBoxLayout(header);
     rows->setContentsMargins(8, 6, 8, 7); // one point more below for the rule
@@ -356,7 +341,7 @@ void QuelboAssistantChatView::refresh()
     if (builtInk_ == ink())
         return;
     builtInk_ = ink();
-    static_cast<RuledHeader *>(header_)->rule = ink().hairline();
+    header_->setRuleColour(ink().hairline());
     for (QuelboAssistantChip *chip : {providerChip_, modelChip_, modeChip_})
         chip->setColors(ink());
     actionsButton_->setColors(ink());

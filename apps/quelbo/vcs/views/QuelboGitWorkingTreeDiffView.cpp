@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
@@ -28,24 +29,6 @@ constexpr int rowHeight = 20;
 constexpr double numberColumn = 42;
 constexpr double numberGap = 8;
 constexpr double titleInset = 9;
-
-// A bar with a hairline along its bottom edge.
-class RuledBar : public QWidget {
-public:
-    RuledBar(int height, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(height);
-    }
-    QColor rule;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
-    }
-};
 
 } // namespace
 
@@ -244,7 +227,8 @@ QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkin
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     if (showsHeader_) {
-        auto *header = new RuledBar(headerHeight, this);
+        auto *header = new QuelboRuledBar(this);
+        header->setFixedHeight(headerHeight);
         header->setObjectName(QStringLiteral("diffHeader"));
         header_ = header;
         auto *row = new QHBoxLayout(header_);
@@ -357,8 +341,7 @@ void QuelboGitWorkingTreeDiffView::rebuildHeader()
 {
     if (!header_)
         return;
-    static_cast<RuledBar *>(header_)->rule = ink_.hairline();
-    header_->update();
+    header_->setRuleColour(ink_.hairline());
     QuelboChromePainting::setLabelColour(headerIcon_, ink_.palette.gold);
     QuelboChromePainting::setLabelColour(headerTitle_, ink_.primaryText());
     headerPath_->setColour(ink_.secondaryText());
