@@ -1,4 +1,4 @@
-// links: quelbo_editor_web quelbo_workspace_model Qt6::WebEngineWidgets
+// links: quelbo_editor_web quelbo_editor_native quelbo_workspace_window quelbo_workspace_session quelbo_workspace_model Qt6::WebEngineWidgets Qt6::Test
 // The web code editor on a 1 MB and a 10 MB Python file: load to first paint
 // (a new editor view, as a project window builds for its first file: the
 // page loads, the file is read, handed to the page and drawn), and the time
@@ -27,13 +27,26 @@
 // change; it includes the page's 60 ms gathering of a typing burst into one
 // report (counted separately as gather_ms).
 //
-// And the opening of a 5.7 MB JSON file on one line: the widest gap of the
-// window's event loop until the page holds the document (goal: under 100 ms),
-// beside the bare page given the same line by one script call.
+// And the opening of a 5.7 MB and a 6.7 MB JSON file on one line in a project
+// window editing with the web engine, a small file already open in the page:
+// such a file opens in the native editor's plain mode beside the page (the
+// page never takes it). Measured: the widest gap of the window's event loop
+// from the open until the text is shown and painted (goal: under 100 ms), the
+// time until then, the longest block of a key typed in the middle of the
+// line, and the switch back to the small file in the page; beside the bare
+// page given the same line by one script call (its widest gap, and how long
+// it takes).
 #include "EventLoopBlocks.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/platform/QuelboResources.h"
@@ -47,6 +60,7 @@
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -308,28 +322,92 @@ void BM_BareAcePageEditReadBack(benchmark::State &state)
     state.counters["chars"] = double(length);
 }
 
-const QString kOneLineJson = QStringLiteral("one-line.json");
+// The one-line JSON file of about `kilobytes` thousand characters.
+QString oneLineJsonName(qint64 kilobytes) { return QStringLiteral("one-line-%1k.json").arg(kilobytes); }
 
-void BM_WebEditorOpenOneLineJson(benchmark::State &state)
+QUrl projectFile(const QString &name) { return QUrl::fromLocalFile(projectPath() + u'/' + name); }
+
+// Turns the event loop for `ms` milliseconds.
+void idle(int ms)
 {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
+{
+    const QUrl big = projectFile(oneLineJsonName(state.range(0)));
+    const QUrl small = projectFile(kOtherFile);
     for (auto _ : state) {
+        QuelboWorkspaceSession session(QUrl::fromLocalFile(projectPath()));
+        QuelboWorkspaceModel &model = session.model();
+        QuelboWorkspaceView window(session);
+        window.resize(1200, 800);
+        window.show();
+        model.editorBridge().activeEngine = QuelboEditorEngine::ace;
+        QuelboEditorCard *card = window.centreArea()->editorCard();
+        const auto shownWeb = [&] {
+            auto *web = qobject_cast<QuelboACEWebView *>(card->contentWidget());
+            return web && web->isVisible() && web->coordinator()->documentLoaded() && web->coordinator()->loadedURL == small
+                       ? web
+                       : nullptr;
+        };
+        model.documentsModel().openFile(small);
+        spinUntil(shownWeb);
+        waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
+        idle(200);
+
         QElapsedTimer total;
         total.start();
         MainThreadWatchdog watchdog;
-        WebEditor editor(kOneLineJson);
-        spinUntil([&] { return editor.loaded; });
+        model.documentsModel().openFile(big);
+        QuelboCodeEditorWidget *native = nullptr;
+        spinUntil([&] {
+            native = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
+            return native && native->isVisible() && native->coordinator().isPlainMode() && native->coordinator().hasTextView();
+        });
+        native->textView()->viewport()->repaint();
+        state.counters["until_shown_ms"] = double(total.nsecsElapsed()) / 1e6;
+        idle(100); // what the editor does right after the text is in
         state.SetIterationTime(watchdog.widestGapSeconds());
-        state.counters["until_loaded_ms"] = double(total.nsecsElapsed()) / 1e6;
+
+        // A key typed in the middle of the line, to its repaint.
+        QuelboCodeEditorView *view = native->textView();
+        view->setFocus();
+        view->setSelectedRange({view->textLength() / 2, 0});
+        view->centerCursor();
+        view->viewport()->repaint();
+        state.counters["keystroke_block_ms"] = longestBlockUntil(
+            [view] {
+                QTest::keyClick(view, Qt::Key_A);
+                QCoreApplication::processEvents();
+                view->viewport()->repaint();
+            },
+            [] { return true; });
+        view->undo();
+
+        // Back to the small file, still held by the page.
+        QElapsedTimer back;
+        back.start();
+        model.documentsModel().openFile(small);
+        spinUntil(shownWeb);
+        waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
+        state.counters["switch_back_ms"] = double(back.nsecsElapsed()) / 1e6;
     }
 }
 
 void BM_BareAcePageOpenOneLineJson(benchmark::State &state)
 {
-    const QString text = readFile(kOneLineJson);
+    const QString text = readFile(oneLineJsonName(state.range(0)));
     for (auto _ : state) {
         BarePage page;
+        QElapsedTimer total;
+        total.start();
         MainThreadWatchdog watchdog;
         page.setText(text);
+        state.counters["until_set_ms"] = double(total.nsecsElapsed()) / 1e6;
         state.SetIterationTime(watchdog.widestGapSeconds());
     }
 }
@@ -343,8 +421,8 @@ BENCHMARK(BM_WebEditorEditReachesModel)->Arg(1)->Arg(10)->ArgName("MB")->UseManu
 BENCHMARK(BM_WebEditorTabSwitch)->Name("BM_WebEditorTabSwitch/10000lines")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareAcePageSessionSwitch)->Name("BM_BareAcePageSessionSwitch/10000lines")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareAcePageEditReadBack)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_WebEditorOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BareAcePageOpenOneLineJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WebEngineWindowOpensOneLineJson)->Arg(5700)->Arg(6700)->ArgName("kchars")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareAcePageOpenOneLineJson)->Arg(5700)->Arg(6700)->ArgName("kchars")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
@@ -366,12 +444,12 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(pythonText(megabytes * 1024 * 1024).toUtf8());
     }
-    {
+    for (const qint64 kilobytes : {5700, 6700}) {
         QString json = QStringLiteral("[");
-        for (int i = 0; json.size() < 5'700'000; ++i)
+        for (int i = 0; json.size() < kilobytes * 1000; ++i)
             json += QStringLiteral("{\"id\":%1,\"name\":\"item %1\",\"tags\":[\"a\",\"b\"]},").arg(i);
         json.chop(1);
-        QFile file(projectPath() + u'/' + kOneLineJson);
+        QFile file(projectPath() + u'/' + oneLineJsonName(kilobytes));
         file.open(QIODevice::WriteOnly);
         file.write((json + u']').toUtf8());
     }

@@ -55,6 +55,7 @@ const QHash<QString, QString> &table()
         {"checkmark.circle", "circle-check"},
         {"exclamationmark.triangle", "triangle-alert"},
         {"exclamationmark.triangle.fill", "triangle-alert"},
+        {"exclamationmark.octagon.fill", "octagon-alert"},
         {"exclamationmark.shield", "shield-alert"},
         {"info.circle", "info"},
         {"questionmark.circle", "circle-help"},
@@ -83,6 +84,7 @@ const QHash<QString, QString> &table()
         {"keyboard", "keyboard"},
         {"wand.and.stars", "wand-sparkles"},
         {"hammer", "hammer"},
+        {"waveform.path.ecg", "activity"},
         {"flask", "flask-conical"},
         {"chart.bar", "chart-bar"},
         {"eye", "eye"},
@@ -246,6 +248,11 @@ const QHash<QString, QString> &table()
     };
     return map;
 }
+// Symbols drawn solid: the image's outline filled in the same colour.
+bool isFilled(const QString &symbol)
+{
+    return symbol == QLatin1String("circle.fill");
+}
 } // namespace
 
 QStringList knownSymbols()
@@ -278,7 +285,9 @@ QImage render(const QString &symbol, const QColor &color, int pixels, bool semib
     // repaint): each is read and drawn once per colour and size.
     static QMutex lock;
     static QCache<QString, QImage> drawn(4096); // in KiB
-    const QString key = path + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(pixels) + (semibold ? u'b' : u'r');
+    const bool filled = isFilled(symbol);
+    const QString key = path + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(pixels) + (semibold ? u'b' : u'r')
+                        + (filled ? QStringLiteral("|f") : QString());
     {
         const QMutexLocker guard(&lock);
         if (const QImage *image = drawn.object(key))
@@ -290,6 +299,8 @@ QImage render(const QString &symbol, const QColor &color, int pixels, bool semib
     QByteArray svg = file.readAll();
     if (semibold)
         svg.replace("stroke-width=\"2\"", "stroke-width=\"2.6\"");
+    if (filled)
+        svg.replace("fill=\"none\"", "fill=\"currentColor\"");
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return {};

@@ -20,6 +20,9 @@ struct QuelboProjectOverviewAction {
     static QuelboProjectOverviewAction make(Kind kind) { return {kind, QString(), QuelboInterpreterMode::embedded}; }
     // The same label whatever an install action carries.
     Label label() const;
+    // The button's tooltip; an install action names where it installs to
+    // by its interpreter mode, never by its display name.
+    QString help() const;
 
     bool operator==(const QuelboProjectOverviewAction &) const = default;
 };

@@ -16,6 +16,8 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QGridLayout>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -305,6 +307,7 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
                                          devicePixelRatioF()));
     attach_->setAccessibleName(QStringLiteral("Attach Files"));
     attach_->setToolTip(QStringLiteral("Attach text, code, or image files"));
+    connect(attach_, &QToolButton::clicked, this, &QuelboAssistantPanel::chooseAttachments);
     composer_ = new QLineEdit(composer);
     composer_->setPlaceholderText(QStringLiteral("Ask about Python or the included context"));
     connect(composer_, &QLineEdit::textChanged, this, &QuelboAssistantPanel::refreshControls);
@@ -556,15 +559,25 @@ void QuelboAssistantPanel::sendOrStop()
     refreshControls();
     // The host is asked after this event, so "Preparing…" shows while it answers.
     QTimer::singleShot(0, this, [this, text, attachments] {
-        if (onRequestContext) {
-            if (auto fresh = onRequestContext()) {
+        const auto send = [this, text, attachments](const std::optional<QuelboAssistantContext> &fresh) {
+            if (!preparing_)
+                return; // a new chat or another provider came first
+            if (fresh) {
                 context_ = *fresh;
                 refreshContextOptions();
             }
+            preparing_ = false;
+            submit(text, attachments);
+            refreshControls();
+        };
+        if (!onRequestContext) {
+            send(std::nullopt);
+            return;
         }
-        preparing_ = false;
-        submit(text, attachments);
-        refreshControls();
+        QuelboFuture::whenFinished(onRequestContext(), this,
+                                   [send](const QFuture<std::optional<QuelboAssistantContext>> &answered) {
+                                       send(answered.resultCount() > 0 ? answered.result() : std::nullopt);
+                                   });
     });
 }
 
@@ -882,6 +895,34 @@ void QuelboAssistantPanel::addAttachments(const QStringList &paths, const QList<
     pendingAttachments_ = std::move(result.pending);
     attachmentError_ = std::move(result.error);
     refreshAttachments();
+}
+
+void QuelboAssistantPanel::chooseAttachments()
+{
+    auto *dialog = new QFileDialog(this, QStringLiteral("Attach Files"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Attach"));
+    // Shown in the dialog itself, not only in its title.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters({QStringLiteral("Text, code, or image files (%1)")
+                                .arg(QuelboAssistantPanelAttachments::chooserPatterns().join(QLatin1Char(' '))),
+                            QStringLiteral("All files (*)")});
+    if (auto *layout = qobject_cast<QGridLayout *>(dialog->layout())) {
+        auto *message = new QLabel(QStringLiteral("Choose up to four text, code, or image files."), dialog);
+        layout->addWidget(message, layout->rowCount(), 0, 1, layout->columnCount());
+    }
+    QPointer<QuelboAssistantPanel> self(this);
+    connect(dialog, &QFileDialog::filesSelected, this, [self](const QStringList &files) {
+        // In the order the dialog gives them; the limit of four applies when adding.
+        if (self && !files.isEmpty())
+            self->addAttachments(files, {});
+    });
+    dialog->open();
+    Q_EMIT attachmentDialogShown(dialog);
 }
 
 void QuelboAssistantPanel::removeAttachment(qsizetype index)

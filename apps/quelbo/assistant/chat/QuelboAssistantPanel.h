@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -51,10 +52,11 @@ public:
     ~QuelboAssistantPanel() override;
 
     // Set by the host. The context is asked for before every send from the
-    // composer; without an answer the previous context stays in force.
+    // composer ("Preparing…" shows until it answers); without an answer the
+    // previous context stays in force.
     std::function<void(const QuelboAssistantEditProposal &)> onReviewEdit;
     std::function<void(const QuelboAssistantProjectActionProposal &)> onReviewProjectAction;
-    std::function<std::optional<QuelboAssistantContext>()> onRequestContext;
+    std::function<QFuture<std::optional<QuelboAssistantContext>>()> onRequestContext;
 
     QuelboAssistantProviderID providerID() const { return provider_->providerID(); }
     const QuelboAssistantPanelConnection &connection() const { return connection_; }
@@ -71,6 +73,9 @@ public:
     void startNewChat();
     void addAttachments(const QStringList &paths, const QList<QImage> &images);
     void removeAttachment(qsizetype index);
+    // The paperclip: a file dialog, window modal on this panel, whose chosen
+    // files are added as attachments.
+    void chooseAttachments();
     void reviewSuggestedEdit();
     void reviewSuggestedProjectAction();
     // The set-up button: a cloud provider's key dialog, else the provider's page.
@@ -88,6 +93,7 @@ public:
     QLabel *contextSummaryLabel() const { return contextSummary_; }
     QPushButton *editReviewButton() const { return editButton_; }
     QPushButton *projectActionButton() const { return actionButton_; }
+    QToolButton *attachButton() const { return attach_; }
     // The texts of the transcript's bubbles and notices, oldest first.
     QStringList transcriptTexts() const;
 
@@ -96,6 +102,8 @@ Q_SIGNALS:
     void apiKeyDialogShown(QuelboAssistantAPIKeyDialog *dialog);
     // A key could not be read, saved or removed; the text says why.
     void apiKeyNotSaved(const QString &message);
+    // The paperclip's file dialog is open (window modal, on this panel).
+    void attachmentDialogShown(QFileDialog *dialog);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace QuelboAssistantPanelAttachments {
@@ -81,6 +82,25 @@ std::expected<QuelboAssistantAttachment, QString> attachmentFromFile(const QStri
         return failure(Error::unsupported);
     return QuelboAssistantAttachment{name, QStringLiteral("text/plain"),
                                      QuelboAssistantText::prefix(text, maxTextCharacters).toUtf8()};
+}
+
+QStringList chooserPatterns()
+{
+    static const QStringList patterns = [] {
+        const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+        QSet<QString> found;
+        for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+            const bool picture = type.name().startsWith(QLatin1String("image/")) && readable.contains(type.name().toLatin1());
+            if (!picture && !isTextType(type))
+                continue;
+            for (const QString &pattern : type.globPatterns())
+                found.insert(pattern);
+        }
+        QStringList sorted(found.begin(), found.end());
+        sorted.sort();
+        return sorted;
+    }();
+    return patterns;
 }
 
 std::optional<QuelboAssistantAttachment> imageAttachment(const QImage &image, const QString &name)

@@ -33,6 +33,10 @@ std::expected<QuelboAssistantAttachment, QString> attachmentFromFile(const QStri
 // cannot be encoded or is too large.
 std::optional<QuelboAssistantAttachment> imageAttachment(const QImage &image, const QString &name);
 
+// The file-name patterns the paperclip's dialog offers: those of every text
+// and source type and of every picture type that can be read, sorted.
+QStringList chooserPatterns();
+
 struct AddResult {
     QList<QuelboAssistantAttachment> pending;
     std::optional<QString> error; // one line per refused item

@@ -43,7 +43,14 @@ void QuelboCodeEditorController::performEditorCommand(const QString &name)
     } else if (name == QLatin1String("togglecomment") || name == QLatin1String("duplicateSelection")
                || name == QLatin1String("movelinesup") || name == QLatin1String("movelinesdown")
                || name == QLatin1String("joinlines") || name == QLatin1String("togglecase")) {
+        // The plain mode types as plain text, but a line comment still takes
+        // the marker of the file's language.
+        const bool fileComment = plainMode_ && loadedURL && name == QLatin1String("togglecomment");
+        const QuelboEditorLanguage typing = view->language;
+        if (fileComment)
+            view->language = QuelboEditorLanguage::fromFileUrl(*loadedURL);
         view->performLineCommand(name);
+        view->language = typing;
     } else if (name == QLatin1String("extendSelection")) {
         view->extendSelection();
     } else if (name == QLatin1String("shrinkSelection")) {

@@ -243,7 +243,16 @@ void QuelboCodeEditorController::update(QuelboWorkspaceModel *model, bool isDark
     lastPalette_ = palette;
     applyAppearance(isDark, palette);
     dropHiddenDocumentsOfClosedFiles();
-    if (workspace) {
+    // With the web engine this editor shows only the files in the plain
+    // mode; hidden meanwhile, it keeps the one it shows. Back in place on
+    // that file, it tells the window its caret again.
+    const bool shown = !bridge || bridge->shownEngine() == QuelboEditorEngine::native;
+    if (workspace && !shown)
+        stoodAside_ = true;
+    if (workspace && shown) {
+        if (std::exchange(stoodAside_, false) && sameFile(loadedURL, workspace->documents().selectedFileURL)
+            && hasTextView())
+            updateEditorStatus();
         // The document switch happens after the update has returned.
         const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
         QTimer::singleShot(0, this, [this, selected] { showDocument(selected); });

@@ -263,6 +263,9 @@ private:
     bool byteOrderMark_ = false;
     bool plainMode_ = false;
     QHash<QString, HiddenDocument> hiddenDocuments_;
+    // The web editor showed the window's file meanwhile (this editor shows
+    // only files in the plain mode then).
+    bool stoodAside_ = false;
     bool tornDown_ = false;
     std::optional<QuelboPalette> lastPalette_;
     bool lastIsDark_ = true;

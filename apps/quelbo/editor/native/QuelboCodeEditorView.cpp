@@ -365,6 +365,161 @@ void QuelboCodeEditorView::stepCaretOverCut(bool forward, bool extending)
     setTextCursor(cursor);
 }
 
+Range QuelboCodeEditorView::fileLinesAround(Range shown, bool withBreak) const
+{
+    shown = clamped(shown);
+    QTextBlock first = document()->findBlock(int(shown.location));
+    while (followsCut(first))
+        first = first.previous();
+    QTextBlock last = document()->findBlock(int(shown.end()));
+    while (last.next().isValid() && followsCut(last.next()))
+        last = last.next();
+    // A block's length counts the line break after it (or the document's end).
+    qsizetype end = last.position() + last.length() - 1;
+    if (withBreak && last.next().isValid())
+        ++end;
+    return {first.position(), end - first.position()};
+}
+
+bool QuelboCodeEditorView::selectionsMeetCuts(const QList<Range> &selections) const
+{
+    if (pieces_.isEmpty())
+        return false;
+    return std::any_of(selections.begin(), selections.end(), [this](const Range &selection) {
+        const Range lines = fileLinesAround(selection, false);
+        return pieces_.cutsBefore(lines.end()) > pieces_.cutsBefore(lines.location);
+    });
+}
+
+bool QuelboCodeEditorView::moveToFileLineEdge(bool end, bool extending)
+{
+    QTextCursor cursor = textCursor();
+    QTextCursor widgetMove = cursor;
+    widgetMove.movePosition(end ? QTextCursor::EndOfLine : QTextCursor::StartOfLine);
+    if (widgetMove.position() != cursor.position())
+        return false;
+    const Range line = fileLinesAround({cursor.position(), 0}, false);
+    const qsizetype target = end ? line.end() : line.location;
+    if (target == cursor.position())
+        return false;
+    cursor.setPosition(int(target), extending ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+void QuelboCodeEditorView::applyFileEdits(const QList<UndoEdit> &edits, const QList<Range> &selectionsAfter)
+{
+    if (isReadOnly())
+        return;
+    const QList<Range> before = activeSelections();
+    // Only the characters that change are touched: a command that rewrites
+    // a whole line of megabytes to add two characters adds two characters,
+    // and the cuts around them stay where they were.
+    QList<UndoEdit> changes;
+    for (const UndoEdit &edit : edits) {
+        const QString old = pieces_.fileText(text(), pieces_.shownRange(edit.range));
+        const QString &now = edit.replacement;
+        const qsizetype shorter = std::min(old.size(), now.size());
+        qsizetype head = 0;
+        while (head < shorter && old[head] == now[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head && old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        if (head == old.size() && head == now.size())
+            continue;
+        // Never split a surrogate pair between the kept and the changed text.
+        if (head > 0 && old[head - 1].isHighSurrogate())
+            --head;
+        if (tail > 0 && old[old.size() - tail].isLowSurrogate())
+            --tail;
+        changes.append({{edit.range.location + head, old.size() - head - tail}, now.mid(head, now.size() - head - tail)});
+    }
+    if (!changes.isEmpty()) {
+        // From the last to the first: an edit moves nothing before it, so
+        // the map still places the earlier ones.
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        for (qsizetype i = changes.size() - 1; i >= 0; --i) {
+            const Range shown = pieces_.shownRange(changes[i].range);
+            cursor.setPosition(int(shown.location));
+            cursor.setPosition(int(shown.end()), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            const QuelboPieceMap::Cut cut = QuelboPieceMap::cut(changes[i].replacement);
+            insertShown(cursor, cut.shown, {0, cut.shown.size()}, cut.map);
+        }
+        cursor.endEditBlock();
+    }
+    QList<Range> after;
+    for (const Range &selection : selectionsAfter)
+        after.append(pieces_.shownRange(selection));
+    applySelections(after.isEmpty() ? before : after);
+    if (!changes.isEmpty())
+        noteUndoStep(before);
+    ensureCursorVisible();
+}
+
+void QuelboCodeEditorView::performOnFileText(const TypingRule &rule, TypingRun run)
+{
+    using Kind = QuelboTypingAction::Kind;
+    if (isReadOnly())
+        return;
+    // The rule reads only the lines the selections stand on, and the line
+    // before them, so that Backspace at a line's start has the line break
+    // before it to take: a keystroke copies those lines, not the file.
+    const QList<Range> shownSelections = activeSelections();
+    qsizetype from = textLength();
+    qsizetype to = 0;
+    for (const Range &selection : shownSelections) {
+        from = std::min(from, selection.location);
+        to = std::max(to, selection.end());
+    }
+    Range window = fileLinesAround({from, std::max<qsizetype>(0, to - from)}, false);
+    if (window.location > 0)
+        window = fileLinesAround({window.location - 1, window.end() - window.location + 1}, false);
+    const qsizetype base = pieces_.fileOffset(window.location);
+    QList<Range> selections;
+    for (const Range &selection : shownSelections) {
+        const Range file = pieces_.fileRange(selection);
+        selections.append({file.location - base, file.length});
+    }
+    const auto inFile = [base](Range range) { return Range{range.location + base, range.length}; };
+    const QuelboTypingAction action = rule(pieces_.fileText(text(), window), selections);
+    switch (action.kind) {
+    case Kind::nothing:
+        break;
+    case Kind::platform:
+        // The widget's own deletion of a character or a selection, which
+        // steps over cuts by itself.
+        perform(action, run);
+        break;
+    case Kind::moveSelections: {
+        QList<Range> moved;
+        for (const Range &selection : action.selections)
+            moved.append(pieces_.shownRange(inFile(selection)));
+        applySelections(moved);
+        break;
+    }
+    case Kind::change:
+        applyFileEdits({{inFile(action.change.range), action.change.replacement}}, {inFile(action.change.selection)});
+        break;
+    case Kind::replacements: {
+        QList<UndoEdit> edits;
+        QList<Range> after;
+        qsizetype delta = 0;
+        for (const SelectionReplacement &piece : action.replacements) {
+            edits.append({inFile(piece.range), piece.text});
+            after.append({base + piece.range.location + delta + piece.selectedOffset, piece.selectedLength});
+            delta += piece.text.size() - piece.range.length;
+        }
+        applyFileEdits(edits, after);
+        break;
+    }
+    }
+    typingRun_.kind = TypingRun::none;
+}
+
 QMimeData *QuelboCodeEditorView::createMimeDataFromSelection() const
 {
     // What is copied is the file's text: the cuts stay on screen.
@@ -813,19 +968,40 @@ void QuelboCodeEditorView::perform(const QuelboTypingAction &action, TypingRun r
         typingRun_.endsWithSpace = isSpace(typed.right(1));
 }
 
+// Return takes the indentation of the caret's line, Tab goes to the next
+// stop of its column and Backtab outdents it: on a line shown cut each reads
+// the file line, not the piece the caret is in.
 void QuelboCodeEditorView::insertNewline()
 {
-    perform(QuelboTypingRules(language, tabWidth).insertNewline(text(), activeSelections()));
+    const QuelboTypingRules rules(language, tabWidth);
+    if (selectionsMeetCuts(activeSelections())) {
+        performOnFileText([&rules](const QString &text, const QList<Range> &selections) { return rules.insertNewline(text, selections); },
+                          TypingRun::none);
+        return;
+    }
+    perform(rules.insertNewline(text(), activeSelections()));
 }
 
 void QuelboCodeEditorView::insertTab()
 {
-    perform(QuelboTypingRules(language, tabWidth).insertTab(text(), activeSelections()));
+    const QuelboTypingRules rules(language, tabWidth);
+    if (selectionsMeetCuts(activeSelections())) {
+        performOnFileText([&rules](const QString &text, const QList<Range> &selections) { return rules.insertTab(text, selections); },
+                          TypingRun::none);
+        return;
+    }
+    perform(rules.insertTab(text(), activeSelections()));
 }
 
 void QuelboCodeEditorView::insertBacktab()
 {
-    perform(QuelboTypingRules(language, tabWidth).insertBacktab(text(), activeSelections()));
+    const QuelboTypingRules rules(language, tabWidth);
+    if (selectionsMeetCuts(activeSelections())) {
+        performOnFileText([&rules](const QString &text, const QList<Range> &selections) { return rules.insertBacktab(text, selections); },
+                          TypingRun::none);
+        return;
+    }
+    perform(rules.insertBacktab(text(), activeSelections()));
 }
 
 void QuelboCodeEditorView::typeText(const QString &typed)
@@ -837,7 +1013,16 @@ void QuelboCodeEditorView::typeText(const QString &typed)
 void QuelboCodeEditorView::deleteBackward()
 {
     stepOverCuts(false);
-    perform(QuelboTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()), TypingRun::deleting);
+    const QuelboTypingRules rules(language, tabWidth);
+    const QuelboTypingAction action = rules.deleteBackward(text(), activeSelections());
+    // The plain deletion of a character is right wherever the caret stands;
+    // what reads the line (Backspace in the indentation) reads the file line.
+    if (action.kind != QuelboTypingAction::Kind::platform && selectionsMeetCuts(activeSelections())) {
+        performOnFileText([&rules](const QString &text, const QList<Range> &selections) { return rules.deleteBackward(text, selections); },
+                          TypingRun::deleting);
+        return;
+    }
+    perform(action, TypingRun::deleting);
 }
 
 Range QuelboCodeEditorView::identifierRange(qsizetype position, QStringView text)
@@ -921,7 +1106,9 @@ void QuelboCodeEditorView::extendSelection()
     const qsizetype length = all.size();
     const Range selection = selectedRange();
     const qsizetype caret = std::min(selection.location, length);
-    QList<Range> candidates{identifierRange(selection.location, all), QuelboEditorText::lineRange(all, caret)};
+    // The line is the file's: on a line shown cut, all its pieces.
+    const Range line = pieces_.isEmpty() ? QuelboEditorText::lineRange(all, caret) : fileLinesAround({caret, 0}, true);
+    QList<Range> candidates{identifierRange(selection.location, all), line};
     candidates.append(QuelboOutlineSymbol::symbolRanges(all, language));
     candidates.append({0, length});
     QList<Range> kept;
@@ -964,14 +1151,22 @@ void QuelboCodeEditorView::shrinkSelection()
 
 bool QuelboCodeEditorView::performLineCommand(const QString &name)
 {
-    const auto outcome = QuelboLineCommands::perform(name, text(), selectedRange(), language);
+    // On a text shown cut a command works on the file's text, so that it
+    // takes whole file lines, and its change goes in with the cuts kept.
+    const bool onFileText = !pieces_.isEmpty();
+    const Range selection = onFileText ? pieces_.fileRange(selectedRange()) : selectedRange();
+    const auto outcome = QuelboLineCommands::perform(name, onFileText ? fileText() : text(), selection, language);
     if (!outcome)
         return false;
     if (outcome->beep) {
         QApplication::beep();
         return true;
     }
-    if (outcome->change && !isReadOnly())
+    if (!outcome->change || isReadOnly())
+        return true;
+    if (onFileText)
+        applyFileEdits({{outcome->change->range, outcome->change->replacement}}, {outcome->change->selection});
+    else
         applyChange(outcome->change->range, outcome->change->replacement, outcome->change->selection);
     return true;
 }
@@ -1277,6 +1472,9 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
         clearCursorList(true);
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
         stepCaretOverCut(key == Qt::Key_Right, modifiers & Qt::ShiftModifier);
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !pieces_.isEmpty()
+        && moveToFileLineEdge(key == Qt::Key_End, modifiers & Qt::ShiftModifier))
+        return;
 
     if (event->matches(QKeySequence::Undo)) {
         undo();

@@ -213,6 +213,25 @@ private:
     // character of the file instead of the cut alone.
     void stepOverCuts(bool forward);
     void stepCaretOverCut(bool forward, bool extending);
+    // The whole file lines a shown range touches, all their pieces, with or
+    // without the line break that ends the last one.
+    Range fileLinesAround(Range shown, bool withBreak) const;
+    // Whether a file line one of the selections stands on is shown cut.
+    bool selectionsMeetCuts(const QList<Range> &selections) const;
+    // Home and End beside a piece's edge: the first press goes to the shown
+    // line's edge as the widget does on a wrapped line, the next to the file
+    // line's. False when the widget's own move is the one to make.
+    bool moveToFileLineEdge(bool end, bool extending);
+    // Edits given in the file's offsets (sorted, not overlapping), made as
+    // one undo step: each only where its text really changes, a long line
+    // it puts in cut into pieces; then the selections, in the file's offsets.
+    void applyFileEdits(const QList<UndoEdit> &edits, const QList<Range> &selectionsAfter);
+    // Runs a typing rule over the file's text of the lines the selections
+    // stand on, the cuts left out, so that a rule reading the caret's line
+    // reads the file line, and applies what it gives. Used where a selection
+    // stands on a line shown cut.
+    using TypingRule = std::function<QuelboTypingAction(const QString &, const QList<Range> &)>;
+    void performOnFileText(const TypingRule &rule, TypingRun run);
     // Inserts a stretch of shown text at the cursor, its cuts as cuts.
     static void insertShown(QTextCursor &cursor, QStringView shown, Range range, const QuelboPieceMap &map);
 

@@ -130,6 +130,15 @@ void QuelboACEEditorCoordinator::update(bool dark)
         return;
     const std::optional<QUrl> selected = model_->documents().selectedFileURL;
     closeSessionsOfClosedFiles();
+    // A file in the plain mode shows in the native editor: the page, hidden
+    // meanwhile, keeps the document it shows and never reads that file.
+    if (model_->editorBridge().shownEngine() != QuelboEditorEngine::ace) {
+        stoodAside_ = true;
+        applyTheme(dark);
+        return;
+    }
+    if (std::exchange(stoodAside_, false) && reportedStatus_ && documentLoaded_ && sameURL(loadedURL, selected))
+        model_->documentsModel().setEditorStatus(*reportedStatus_);
     requestDocument(selected, dark);
     applyTheme(dark);
     setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
@@ -699,8 +708,10 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
     }
     if (const QVariant status = events.value(QStringLiteral("editor_status")); status.typeId() == QMetaType::QVariantMap) {
         const auto decoded = QuelboEditorCaretStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
-        if (decoded && model_)
+        if (decoded && model_) {
+            reportedStatus_ = *decoded;
             model_->documentsModel().setEditorStatus(*decoded);
+        }
     }
     if (const QVariant toggled = events.value(QStringLiteral("breakpoint_toggled")); toggled.typeId() == QMetaType::QVariantMap) {
         const QVariant line = toggled.toMap().value(QStringLiteral("line"));

@@ -5,6 +5,7 @@
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
+#include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 #include <QFuture>
@@ -220,4 +221,9 @@ private:
     QList<QuelboProjectDiagnostic> sentDiagnostics_;
     // The language state the page holds (it keeps one for all its sessions).
     std::optional<QJsonObject> sentIntelligence_;
+    // The caret of the shown document as the page last told it, and whether
+    // the page stood aside for a file the native editor shows: back in
+    // place, it tells the window its caret again (the page's has not moved).
+    std::optional<QuelboEditorCaretStatus> reportedStatus_;
+    bool stoodAside_ = false;
 };

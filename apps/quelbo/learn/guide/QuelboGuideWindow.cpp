@@ -25,6 +25,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray kScheme = "quelbo-guide";
@@ -182,12 +184,13 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     connect(&loader_, &QuelboGuideChapterLoader::searchChanged, this, &QuelboGuideWindow::highlightSearch);
     connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
-            showChapter(item->data(Qt::UserRole).toLongLong());
+            chooseChapter(item->data(Qt::UserRole).toLongLong());
     });
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         ready_ = ok;
-        if (ok && selected_)
-            showChapter(selected_);
+        requested_ = 0;
+        if (ok)
+            followSelection();
     });
     search_->setText(loader_.search());
     fillList();
@@ -221,29 +224,56 @@ void QuelboGuideWindow::fillList()
     }
     if (current)
         list_->setCurrentItem(current);
+    followSelection();
+}
+
+// The pane shows the chosen chapter while the list shows it; a search that
+// hides it empties the pane, and the chapter comes back with its row. The
+// choice itself stays until the user picks another chapter.
+void QuelboGuideWindow::followSelection()
+{
+    if (!ready_)
+        return;
+    const bool listed = std::any_of(loader_.chapters().begin(), loader_.chapters().end(),
+                                    [this](const QuelboGuideChapterPointer &chapter) { return chapter->index() == selected_; });
+    if (listed && requested_ != selected_)
+        showChapter(selected_);
+    else if (!listed && requested_ != 0)
+        showChapter(0);
+}
+
+void QuelboGuideWindow::chooseChapter(qint64 index)
+{
+    selected_ = index;
+    showChapter(index);
 }
 
 void QuelboGuideWindow::showChapter(qint64 index)
 {
-    selected_ = index;
     if (!ready_)
         return;
-    for (const QuelboGuideChapterPointer &chapter : loader_.loadedChapters()) {
-        if (chapter->index() != index)
-            continue;
-        const QPointer<QuelboGuideWindow> self(this);
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        runPageScript(view_, QStringLiteral("guidePage.setDark(") + (dark ? QStringLiteral("true") : QStringLiteral("false"))
-                                 + QStringLiteral("); guidePage.highlight(") + scriptString(loader_.search()) + QStringLiteral("); guidePage.show(")
-                                 + scriptString(chapter->content()) + u')')
-            .then(this, [self, index](const std::expected<std::optional<QVariant>, QuelboPageScriptError> &) {
-                if (!self)
-                    return;
-                self->shown_ = index;
-                Q_EMIT self->chapterShown(index);
-            });
-        return;
+    // Index 0 names no chapter: the pane is emptied.
+    QString content;
+    if (index != 0) {
+        const auto &loaded = loader_.loadedChapters();
+        const auto chapter = std::find_if(loaded.begin(), loaded.end(),
+                                          [index](const QuelboGuideChapterPointer &c) { return c->index() == index; });
+        if (chapter == loaded.end())
+            return;
+        content = (*chapter)->content();
     }
+    requested_ = index;
+    const QPointer<QuelboGuideWindow> self(this);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    runPageScript(view_, QStringLiteral("guidePage.setDark(") + (dark ? QStringLiteral("true") : QStringLiteral("false"))
+                             + QStringLiteral("); guidePage.highlight(") + scriptString(loader_.search()) + QStringLiteral("); guidePage.show(")
+                             + scriptString(content) + u')')
+        .then(this, [self, index](const std::expected<std::optional<QVariant>, QuelboPageScriptError> &) {
+            if (!self)
+                return;
+            self->shown_ = index;
+            Q_EMIT self->chapterShown(index);
+        });
 }
 
 void QuelboGuideWindow::highlightSearch()

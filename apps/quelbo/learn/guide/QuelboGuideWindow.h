@@ -47,18 +47,23 @@ public:
     QWebEngineView *view() const { return view_; }
     QuelboGuidePage *page() const { return page_; }
     bool pageReady() const { return ready_; }
-    // The index of the chapter shown, 0 before any.
+    // The index of the chapter shown, 0 while the pane is empty.
     qint64 shownChapter() const { return shown_; }
+    // The chapter the user chose; shown while the search keeps it listed.
+    qint64 selectedChapter() const { return selected_; }
 
     // The address the guide's page is served under.
     static QUrl pageAddress();
 
 Q_SIGNALS:
-    // The page has shown a chapter and marked the search words in it.
+    // The page has shown a chapter and marked the search words in it
+    // (index 0: the pane was emptied).
     void chapterShown(qint64 index);
 
 private:
     void fillList();
+    void followSelection();
+    void chooseChapter(qint64 index);
     void showChapter(qint64 index);
     void highlightSearch();
 
@@ -70,6 +75,8 @@ private:
     bool ready_ = false;
     qint64 selected_ = 1;
     qint64 shown_ = 0;
+    // The chapter last handed to the page, 0 for the empty pane.
+    qint64 requested_ = 0;
 };
 
 // Makes the Learn panel's book button and the General settings' "Open"

@@ -18,19 +18,27 @@ QString orText(const QStringList &names, const QString &fallback)
 
 } // namespace
 
+QString projectTypeText(const QuelboProjectStructure &s)
+{
+    if (s.pyprojectPath || s.setupPath)
+        return QStringLiteral("Python package");
+    if (!s.requirementFilePaths.isEmpty() || s.lockfilePath || s.topLevelPythonFileCount > 0)
+        return QStringLiteral("Python project");
+    return QStringLiteral("Folder");
+}
+
+QString gitText(const QuelboProjectStructure &s)
+{
+    if (!s.gitPath)
+        return QStringLiteral("No");
+    return s.gitBranchName.value_or(QStringLiteral("Yes"));
+}
+
 QStringList structureSummaryLines(const QuelboProjectStructure &s)
 {
     namespace T = QuelboProjectStructureTexts;
-    QString type = QStringLiteral("Folder");
-    if (s.pyprojectPath || s.setupPath)
-        type = QStringLiteral("Python package");
-    else if (!s.requirementFilePaths.isEmpty() || s.lockfilePath || s.topLevelPythonFileCount > 0)
-        type = QStringLiteral("Python project");
-    QString git = QStringLiteral("No");
-    if (s.gitPath)
-        git = s.gitBranchName.value_or(QStringLiteral("Yes"));
     return {
-        QStringLiteral("Type: ") + type,
+        QStringLiteral("Type: ") + projectTypeText(s),
         QStringLiteral("Dependencies: ") + T::manifestText(s),
         QStringLiteral("Install target: ") + T::dependencySourceText(s).value_or(QStringLiteral("Not supported")),
         QStringLiteral("Requirements files: ") + T::requirementFilesText(s),
@@ -51,7 +59,7 @@ QStringList structureSummaryLines(const QuelboProjectStructure &s)
         QStringLiteral("Project scripts: ") + T::manifestScriptsText(s),
         QStringLiteral("Tool configs: ") + orText(T::configuredToolNames(s), QStringLiteral("Not detected")),
         QStringLiteral("Task runners: ") + T::taskRunnersText(s),
-        QStringLiteral("Git: ") + git,
+        QStringLiteral("Git: ") + gitText(s),
         QStringLiteral("Python files: ") + QString::number(s.pythonFileCount),
         QStringLiteral("Test files: ") + QString::number(s.testFileCount),
         QStringLiteral("Notebooks: ") + QString::number(s.notebookFileCount),

@@ -15,5 +15,9 @@ namespace QuelboProjectSummaryText {
 QString summaryText(const QuelboProjectSnapshot &snapshot, const QuelboToolchainFacts &toolchain = QuelboToolchainFacts::application());
 // The 28 "Label: value" lines of a scanned folder.
 QStringList structureSummaryLines(const QuelboProjectStructure &structure);
+// "Python package", "Python project" or "Folder".
+QString projectTypeText(const QuelboProjectStructure &structure);
+// The Git branch, "Yes" when it cannot be resolved, "No" without Git.
+QString gitText(const QuelboProjectStructure &structure);
 
 } // namespace QuelboProjectSummaryText

@@ -81,9 +81,8 @@ QuelboProjectInterpreterSettingsView::QuelboProjectInterpreterSettingsView(Quelb
     auto *helperLayout = new QHBoxLayout(helperRow_);
     helperLayout->setContentsMargins(0, 0, 0, 0);
     helperLayout->setSpacing(8);
-    const auto getHelper = QuelboProjectOverviewAction::make(QuelboProjectOverviewAction::Kind::getHelper).label();
-    getHelper_ = smallButton(getHelper.title, getHelper.symbol, QStringLiteral("Download Quelbo Helper for project .venv and full pip support"),
-                             helperRow_);
+    const auto getHelper = QuelboProjectOverviewAction::make(QuelboProjectOverviewAction::Kind::getHelper);
+    getHelper_ = smallButton(getHelper.label().title, getHelper.label().symbol, getHelper.help(), helperRow_);
     refresh_ = smallButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh Helper connection status"),
                            helperRow_);
     helperLayout->addWidget(getHelper_);

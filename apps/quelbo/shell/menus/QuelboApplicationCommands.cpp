@@ -2,6 +2,7 @@
 
 #include "QuelboTextPrompt.h"
 
+#include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
@@ -577,6 +578,12 @@ void QuelboApplicationCommands::buildWindowMenu()
     add(window, QStringLiteral("Show Next Tab"), QuelboIcon("arrow.forward"), I::showNextTab, R::twoOrMoreTabs, [this] { selectAdjacentTab(1); });
     add(window, QStringLiteral("Show Previous Tab"), QuelboIcon("arrow.backward"), I::showPreviousTab, R::twoOrMoreTabs,
         [this] { selectAdjacentTab(-1); });
+    // Beside the project window, also when asked from one of its detached panels.
+    addOnModel(window, QStringLiteral("Assistant Chat"), QuelboIcon("sparkles"), std::nullopt, R::workspaceFocused,
+               [this](QuelboWorkspaceModel &m) {
+                   QuelboWorkspaceView *view = workspaceView(window_, m);
+                   QuelboAssistantPanelWindow::showBeside(view ? view->window() : window_, *session_);
+               });
     // The open windows follow, listed afresh each time the menu opens.
     windowMenu_ = window;
     connect(window, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillWindowList);

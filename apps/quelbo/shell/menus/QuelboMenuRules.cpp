@@ -24,7 +24,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     facts.openFileCount = int(documents.openFiles.size());
     facts.selectedFileIsPython = model->documentsModel().isSelectedFilePython();
     facts.selectedFilePreviewable = documents.selectedFileURL && QuelboDocumentsModel::isPreviewable(*documents.selectedFileURL);
-    facts.webEditorActive = model->editorBridge().activeEngine == QuelboEditorEngine::ace;
+    facts.webEditorActive = model->editorBridge().shownEngine() == QuelboEditorEngine::ace;
     facts.helperAvailable = model->helper().helperAvailable;
     facts.branchSupport = model->helperStatus().supportsBranchOperations();
     // A ".git" file (a linked worktree or a submodule) is a repository too.

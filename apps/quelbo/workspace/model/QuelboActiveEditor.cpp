@@ -67,14 +67,21 @@ void QuelboActiveEditor::detach(QuelboCodeEditorHooks *coordinator)
         nativeCoordinator_ = nullptr;
 }
 
+QuelboEditorEngine QuelboActiveEditor::shownEngine() const
+{
+    if (activeEngine == QuelboEditorEngine::ace && selectedDocumentIsPlain && selectedDocumentIsPlain())
+        return QuelboEditorEngine::native;
+    return activeEngine;
+}
+
 QuelboCodeEditorHooks *QuelboActiveEditor::activeNative() const
 {
-    return activeEngine == QuelboEditorEngine::native ? nativeCoordinator_.data() : nullptr;
+    return shownEngine() == QuelboEditorEngine::native ? nativeCoordinator_.data() : nullptr;
 }
 
 QuelboWebEditorHooks *QuelboActiveEditor::activeWeb() const
 {
-    return activeEngine == QuelboEditorEngine::ace ? coordinator_.data() : nullptr;
+    return shownEngine() == QuelboEditorEngine::ace ? coordinator_.data() : nullptr;
 }
 
 QFuture<QuelboEditorResult<QString>> QuelboActiveEditor::currentText()
@@ -123,7 +130,7 @@ QString QuelboActiveEditor::commandScript(const QString &name)
 
 void QuelboActiveEditor::performCommand(const QString &name)
 {
-    if (activeEngine == QuelboEditorEngine::native) {
+    if (shownEngine() == QuelboEditorEngine::native) {
         if (nativeCoordinator_)
             nativeCoordinator_->performCommand(name);
         return;
@@ -131,7 +138,7 @@ void QuelboActiveEditor::performCommand(const QString &name)
     // The page is asked from a later main-thread turn; the call returns at once
     // and the result (or error) of the page is dropped.
     QTimer::singleShot(0, this, [this, name] {
-        if (activeEngine != QuelboEditorEngine::ace || !coordinator_)
+        if (shownEngine() != QuelboEditorEngine::ace || !coordinator_)
             return;
         coordinator_->evaluate(commandScript(name));
     });

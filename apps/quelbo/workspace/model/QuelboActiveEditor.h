@@ -9,16 +9,19 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The editor engine a window edits in.
 enum class QuelboEditorEngine { ace, native };
 
-// Routes every operation on the open document's text to the editor of the
-// active engine. It holds the coordinators weakly and never falls back to
-// the other engine: without an editor of the active kind the asynchronous
-// operations fail with editorUnavailable and the others do nothing.
-// Main thread only.
+// Routes every operation on the open document's text to the editor that
+// shows it: the window's engine, except that a document in the plain mode
+// (a large file, or one with very long lines) always shows in the native
+// editor, so the web page never takes a multi-megabyte document. It holds
+// the coordinators weakly and never falls back to the other engine: without
+// the editor that shows the document the asynchronous operations fail with
+// editorUnavailable and the others do nothing. Main thread only.
 class QuelboActiveEditor : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +29,13 @@ public:
 
     explicit QuelboActiveEditor(QObject *parent = nullptr);
 
+    // The window's engine.
     QuelboEditorEngine activeEngine = QuelboEditorEngine::ace;
+    // Whether the selected document is in the plain mode; the workspace
+    // answers it (none: never).
+    std::function<bool()> selectedDocumentIsPlain;
+    // The engine of the editor that shows the selected document.
+    QuelboEditorEngine shownEngine() const;
 
     QuelboWebEditorHooks *coordinator() const { return coordinator_; }
     QuelboCodeEditorHooks *nativeCoordinator() const { return nativeCoordinator_; }

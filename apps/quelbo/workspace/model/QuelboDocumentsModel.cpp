@@ -142,7 +142,13 @@ std::optional<QuelboDocumentsModel::ReadOnlyReason> QuelboDocumentsModel::findRe
         return ReadOnlyReason::tooLarge;
     const QString root = QFileInfo(projectURL_.toLocalFile()).canonicalFilePath();
     const QString canonical = info.canonicalFilePath();
-    if (projectURL_.isLocalFile() && !root.isEmpty() && !canonical.startsWith(root + u'/'))
+    // The user's own copy of the lessons and example scripts, in the
+    // application's data folder, is edited like a file of the project.
+    const QString examples = QuelboAppFolders::examplesFolderURL
+        ? QFileInfo(QuelboAppFolders::examplesFolderURL->toLocalFile()).canonicalFilePath()
+        : QString();
+    const bool inExamples = !examples.isEmpty() && canonical.startsWith(examples + u'/');
+    if (projectURL_.isLocalFile() && !root.isEmpty() && !canonical.startsWith(root + u'/') && !inExamples)
         return ReadOnlyReason::outsideProject;
     // A file without any write permission counts as read-only also for root,
     // who could write it anyway; the replacement needs its folder writable too.

@@ -50,7 +50,8 @@ public:
 
     // Why the window does not write a file where it is: its permissions (or
     // its folder's) forbid it, or it lies outside the project (a bundled stub,
-    // the standard library) and is shown for reading only.
+    // the standard library) and is shown for reading only. The user's copy
+    // of the lessons and examples in the data folder counts as their own.
     // A file too large to edit is opened, once the user agreed, for reading
     // only and without the code features.
     enum class ReadOnlyReason { permissions, outsideProject, tooLarge };

@@ -86,6 +86,9 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
         projectURL_, QuelboDocumentsModel::Parts{*editorBridge_, *localHistoryStore_, *navigationModel_, gitModel_, toolResults_},
         documentsHooks());
     connect(documentsModel_.get(), &QuelboDocumentsModel::changed, this, &QuelboWorkspaceModel::changed);
+    editorBridge_->selectedDocumentIsPlain = [this] {
+        return documentsModel_ && documentsModel_->isPlainDocument(documentsModel_->state().selectedFileURL);
+    };
     savedFileAnalysis_->applyLastResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
 

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A centred symbol, headline and explanation.
@@ -102,7 +104,7 @@ QuelboEditorAreaContent::Inputs QuelboEditorCard::inputs() const
     in.historyFileURL = m.git().localHistoryState.fileURL();
     in.viewMode = m.documentsModel().viewMode(in.selectedFileURL);
     in.documentKind = m.documentsModel().documentKind(in.selectedFileURL);
-    in.engine = m.editorBridge().activeEngine;
+    in.engine = m.editorBridge().shownEngine();
     return in;
 }
 
@@ -130,6 +132,7 @@ void QuelboEditorCard::refresh()
     const std::optional<QUrl> selected = model().documents().selectedFileURL;
     const bool opened = selected && selected != shownFile_;
     shownFile_ = selected;
+    dropUnusedParkedEditors();
     if (keepsView(next)) {
         content_ = next;
         if (opened)
@@ -146,7 +149,7 @@ void QuelboEditorCard::refresh()
     if (contentWidget_) {
         column_->removeWidget(contentWidget_);
         contentWidget_->hide();
-        if (contentWidget_ != parkedEditor_)
+        if (contentWidget_ != parkedWebEditor_ && contentWidget_ != parkedNativeEditor_)
             contentWidget_->deleteLater();
     }
     editorWidget_.clear();
@@ -154,12 +157,7 @@ void QuelboEditorCard::refresh()
     column_->addWidget(contentWidget_, 1);
     if (editorWidget_ && editorWidget_->isHidden())
         editorWidget_->show(); // the kept editor, back in place
-    // Another engine's editor took the place: the kept one has no use left.
-    using Pane = QuelboEditorAreaContent::EditorPane;
-    if (parkedEditor_ && (next.editorPane == Pane::nativeEditor || next.editorPane == Pane::webEditor)) {
-        parkedEditor_->deleteLater();
-        parkedEditor_.clear();
-    }
+    dropUnusedParkedEditors(); // the one put aside may be of no use left
     if (heldFocus)
         setFocus(Qt::OtherFocusReason); // the card holds it until the new content can
     if (opened || heldFocus)
@@ -177,18 +175,40 @@ void QuelboEditorCard::parkEditor()
         return;
     editorWidget_->hide();
     editorWidget_->setParent(this);
-    parkedEditor_ = editorWidget_;
-    parkedPane_ = content_.editorPane;
+    (content_.editorPane == Pane::webEditor ? parkedWebEditor_ : parkedNativeEditor_) = editorWidget_;
     editorWidget_.clear();
 }
 
 QWidget *QuelboEditorCard::takeParkedEditor(QuelboEditorAreaContent::EditorPane pane)
 {
-    if (!parkedEditor_ || parkedPane_ != pane)
+    using Pane = QuelboEditorAreaContent::EditorPane;
+    if (pane != Pane::webEditor && pane != Pane::nativeEditor)
         return nullptr;
-    QWidget *kept = parkedEditor_.data();
-    parkedEditor_.clear();
+    QPointer<QWidget> &slot = pane == Pane::webEditor ? parkedWebEditor_ : parkedNativeEditor_;
+    QWidget *kept = slot.data();
+    slot.clear();
     return kept;
+}
+
+void QuelboEditorCard::dropUnusedParkedEditors()
+{
+    const auto &m = model();
+    const bool webEngine = m.editorBridge().activeEngine == QuelboEditorEngine::ace;
+    const auto drop = [](QPointer<QWidget> &slot) {
+        if (slot)
+            slot->deleteLater();
+        slot.clear();
+    };
+    if (!webEngine) {
+        drop(parkedWebEditor_);
+        return;
+    }
+    if (!parkedNativeEditor_)
+        return;
+    const auto &documents = m.documentsModel();
+    const auto &open = m.documents().openFiles;
+    if (std::none_of(open.cbegin(), open.cend(), [&](const QUrl &url) { return documents.isPlainDocument(url); }))
+        drop(parkedNativeEditor_);
 }
 
 void QuelboEditorCard::refreshDocumentNotice()

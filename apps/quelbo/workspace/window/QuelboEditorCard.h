@@ -19,7 +19,9 @@ class QuelboEditorTabBar;
 // or both side by side). The content is rebuilt only when the decision
 // changes. Both code editors keep their view across text files, and outlive
 // an image, a binary file or a preview shown in their place (the editor
-// waits hidden), so every file's editing session in it stays.
+// waits hidden), so every file's editing session in it stays. With the web
+// engine, a file in the plain mode shows in the native editor: then both
+// editors are kept, each waiting hidden while the other shows its file.
 class QuelboEditorCard : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
@@ -52,6 +54,10 @@ private:
     void parkEditor();
     // The kept editor when it is the one `pane` shows, handed back (once).
     QWidget *takeParkedEditor(QuelboEditorAreaContent::EditorPane pane);
+    // A kept editor the window can no longer show goes: the web editor once
+    // the window edits natively, the native one once the window edits in
+    // the web editor and no open file is in the plain mode.
+    void dropUnusedParkedEditors();
     // The editor takes the keyboard once the event that changed the card has
     // run: after the user opened a file, or when the replaced content held it.
     void focusEditorSoon();
@@ -66,10 +72,10 @@ private:
     bool built_ = false;
     QPointer<QWidget> contentWidget_;
     QPointer<QWidget> editorWidget_; // the editor inside the content, if any
-    // The code editor while the content shows no editor: hidden, kept for
+    // Each code editor while the content does not show it: hidden, kept for
     // the next content that shows it again.
-    QPointer<QWidget> parkedEditor_;
-    QuelboEditorAreaContent::EditorPane parkedPane_ = QuelboEditorAreaContent::EditorPane::none;
+    QPointer<QWidget> parkedWebEditor_;
+    QPointer<QWidget> parkedNativeEditor_;
     std::optional<QUrl> shownFile_;  // the selected file the content was last made for
     QuelboChromeColors paintedInk_; // the card is repainted only when its colours change
 };

@@ -208,6 +208,21 @@ TEST(SymbolTest, RenderedInTheWantedColour)
     EXPECT_TRUE(QuelboIcons::render("no.such.symbol", Qt::red, 48).isNull());
 }
 
+// A status dot is solid: its centre is painted, while the outline circle
+// of the same image leaves the centre clear.
+TEST(SymbolTest, TheFilledCircleIsSolid)
+{
+    qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+    const QImage filled = QuelboIcons::render("circle.fill", Qt::green, 32);
+    const QImage outline = QuelboIcons::render("circle", Qt::green, 32);
+    ASSERT_FALSE(filled.isNull());
+    ASSERT_FALSE(outline.isNull());
+    EXPECT_EQ(filled.pixelColor(16, 16).alpha(), 255);
+    EXPECT_EQ(filled.pixelColor(16, 16).green(), 255);
+    EXPECT_EQ(outline.pixelColor(16, 16).alpha(), 0);
+    EXPECT_EQ(filled.pixelColor(0, 0).alpha(), 0);
+}
+
 // A symbol drawn once is kept: asking again in another colour, size or
 // weight draws that one, not the kept image.
 TEST(SymbolTest, EachColourSizeAndWeightIsItsOwnDrawing)

@@ -76,6 +76,44 @@ TEST_F(GuideWindowTest, ShowsTheFirstChapterAndSearchNarrowsAndMarks)
     EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(window, QStringLiteral("guidePage.marks().length")).toInt() == 0; }, 5000));
 }
 
+// The pane follows the list: a search that hides the chosen chapter empties
+// it, and clearing the search brings the chapter back; a search the chapter
+// still matches leaves it where it is and only marks the words.
+TEST_F(GuideWindowTest, TheShownChapterFollowsTheSearch)
+{
+    QuelboGuideChapterLoader loader(chapters.path());
+    QuelboGuideWindow window(loader, page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 1; }, 20000)) << "the page did not load";
+    const auto pageText = [&] { return evaluate(window, QStringLiteral("guidePage.text()")).toString(); };
+    QSignalSpy shown(&window, &QuelboGuideWindow::chapterShown);
+
+    QTest::keyClicks(window.searchField(), QStringLiteral("fir"));
+    ASSERT_EQ(window.chapterList()->count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(window, QStringLiteral("guidePage.marks().join(',')")).toString() == "First"; }, 5000));
+    EXPECT_TRUE(shown.isEmpty()) << "a chapter still listed is not shown again";
+
+    window.searchField()->setText(QStringLiteral("loop"));
+    ASSERT_EQ(window.chapterList()->count(), 1);
+    EXPECT_EQ(window.chapterList()->item(0)->text(), QStringLiteral("2. Loops"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 0; }, 10000)) << "the hidden chapter left the pane";
+    EXPECT_EQ(pageText().trimmed(), QString());
+    EXPECT_EQ(window.chapterList()->currentItem(), nullptr);
+    EXPECT_EQ(window.selectedChapter(), 1);
+
+    window.searchField()->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 1; }, 10000)) << "the chapter came back with its row";
+    EXPECT_TRUE(pageText().startsWith(QStringLiteral("1. First steps")));
+    ASSERT_TRUE(window.chapterList()->currentItem());
+    EXPECT_EQ(window.chapterList()->currentItem()->text(), QStringLiteral("1. First steps"));
+
+    // A search that matches nothing empties list and pane alike.
+    window.searchField()->setText(QStringLiteral("zebra"));
+    EXPECT_EQ(window.chapterList()->count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 0; }, 10000));
+    EXPECT_EQ(pageText().trimmed(), QString());
+}
+
 TEST_F(GuideWindowTest, LinksLeaveForTheBrowserAndThePageReadsOnlyItsFolder)
 {
     QuelboGuideChapterLoader loader(chapters.path());

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QFileDialog>
+#include <QToolButton>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -58,13 +61,13 @@ protected:
         panel = std::make_unique<QuelboAssistantPanel>(services);
         panel->resize(360, 640);
         panel->show();
-        panel->onRequestContext = [this]() -> std::optional<QuelboAssistantContext> {
+        panel->onRequestContext = [this] {
             ++contextRequests;
             QuelboAssistantContext context;
             context.projectURL = QUrl::fromLocalFile(root());
             context.fileURL = QUrl::fromLocalFile(mainFile());
             context.currentFileContent = QStringLiteral("print('hi')\n");
-            return context;
+            return QtFuture::makeReadyFuture(std::optional<QuelboAssistantContext>(context));
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind != Kind::checking; }, 20000));
     }
@@ -315,4 +318,90 @@ TEST_F(AssistantPanelTest, TheKeyDialogStoresReplacesAndRemovesTheKey)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->connection().kind == Kind::needsAPIKey; }, 20000));
     EXPECT_EQ(panel->modelPicker()->currentText(), QStringLiteral("No Models"));
     EXPECT_EQ(refusals.size(), 1);
+}
+
+// The paperclip's dialog: the chosen files join the message, a credential
+// file and an oversized one are refused with their reasons, and cancelling
+// adds nothing.
+TEST_F(AssistantPanelTest, ThePaperclipAttachesChosenFiles)
+{
+    open();
+    const auto writeFile = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(root() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile(QStringLiteral("notes.txt"), "remember the milk\n");
+    writeFile(QStringLiteral(".env.local"), "TOKEN=secret\n");
+    writeFile(QStringLiteral("huge.py"), QByteArray(128'001, 'x'));
+
+    QPointer<QFileDialog> dialog;
+    QObject::connect(panel.get(), &QuelboAssistantPanel::attachmentDialogShown, panel.get(),
+                     [&](QFileDialog *shown) { dialog = shown; });
+    QTest::mouseClick(panel->attachButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_TRUE(dialog->nameFilters().constFirst().contains(QStringLiteral("*.py")));
+    EXPECT_TRUE(dialog->nameFilters().constFirst().contains(QStringLiteral("*.png")));
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_TRUE(panel->pendingAttachments().isEmpty());
+
+    QTest::mouseClick(panel->attachButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog);
+    dialog->setDirectory(root());
+    Q_EMIT dialog->filesSelected({mainFile(), root() + QStringLiteral("/.env.local"), root() + QStringLiteral("/huge.py"),
+                                  root() + QStringLiteral("/notes.txt")});
+    ASSERT_EQ(panel->pendingAttachments().size(), 2);
+    EXPECT_EQ(panel->pendingAttachments()[0].name, QStringLiteral("main.py"));
+    EXPECT_EQ(panel->pendingAttachments()[1].name, QStringLiteral("notes.txt"));
+    EXPECT_EQ(panel->errorLabel()->text(), QStringLiteral(".env.local: Potential credential files cannot be attached.\n"
+                                                          "huge.py: The attachment is too large."));
+    EXPECT_EQ(panel->contextSummaryLabel()->text(), QStringLiteral("2 attachments"));
+}
+
+// A host that answers later: "Preparing…" holds Send until the context is
+// in, and the request then carries it; a new chat in between drops the send.
+TEST_F(AssistantPanelTest, TheHostsContextMayAnswerLater)
+{
+    open();
+    auto answer = std::make_shared<QPromise<std::optional<QuelboAssistantContext>>>();
+    panel->onRequestContext = [answer] {
+        answer->start();
+        return answer->future();
+    };
+    panel->composer()->setText(QStringLiteral("What is this?"));
+    panel->sendOrStop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->future().isStarted(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(panel->sendButton()->text(), QStringLiteral("Preparing…"));
+    EXPECT_FALSE(panel->sendButton()->isEnabled());
+    EXPECT_TRUE(script->streams.isEmpty());
+
+    QuelboAssistantContext context;
+    context.projectURL = QUrl::fromLocalFile(root());
+    context.fileURL = QUrl::fromLocalFile(mainFile());
+    context.selectedText = QStringLiteral("print");
+    answer->addResult(context);
+    answer->finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script->streams.isEmpty(); }, 5000));
+    EXPECT_TRUE(script->streams.last().messages.last().content.contains(QStringLiteral("\">\nprint\n</quelbo-selection>")));
+    script->streams.last().end();
+    waitForReady();
+
+    auto late = std::make_shared<QPromise<std::optional<QuelboAssistantContext>>>();
+    panel->onRequestContext = [late] {
+        late->start();
+        return late->future();
+    };
+    panel->composer()->setText(QStringLiteral("And this?"));
+    panel->sendOrStop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late->future().isStarted(); }, 5000));
+    panel->startNewChat();
+    late->addResult(context);
+    late->finish();
+    QTest::qWait(100);
+    EXPECT_EQ(script->streams.size(), 1);
+    EXPECT_TRUE(panel->messages().isEmpty());
+    EXPECT_EQ(panel->sendButton()->text(), QStringLiteral("Send"));
 }

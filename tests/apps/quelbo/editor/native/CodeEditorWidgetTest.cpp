@@ -402,6 +402,72 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
     EXPECT_FALSE(model->documentsModel().readOnlyReason(url(QStringLiteral("own.py"))).has_value());
 }
 
+// The lessons and examples the user opens from the Learn panel are their
+// own copy in the data folder: typed in, saved there, and kept when the next
+// launch adds the shipped examples again. Only that folder is theirs: a
+// folder named like it, or a link from it to a file elsewhere, stays
+// read-only like any other file outside the project.
+TEST_F(NativeEditorTest, TheUsersCopyOfALessonIsEditedAndKeptOverARelaunch)
+{
+    const QString examples = QuelboAppFolders::examplesFolderURL->toLocalFile();
+    const QString lesson = examples + QStringLiteral("/L03_Loops.py");
+    ASSERT_TRUE(QFileInfo::exists(lesson)) << "the launch copied the shipped lessons";
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString stub = elsewhere.filePath(QStringLiteral("builtins.pyi"));
+    const QString lookalike = examples + QStringLiteral("-old/notes.py");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lookalike).path()));
+    for (const QString &path : {stub, lookalike}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x = 1\n");
+    }
+    const QString linked = examples + QStringLiteral("/linked_stub.py");
+    ASSERT_TRUE(QFile::link(stub, linked));
+    makeEditor();
+
+    const struct {
+        QString path;
+        bool editable;
+    } cases[] = {
+        {lesson, true},
+        {stub, false},
+        {lookalike, false},
+        {linked, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        model->documentsModel().openFile(QUrl::fromLocalFile(c.path));
+        settle();
+        EXPECT_EQ(model->documentsModel().readOnlyReason(QUrl::fromLocalFile(c.path)).has_value(), !c.editable);
+        EXPECT_EQ(view().isReadOnly(), !c.editable);
+        const QString before = view().text();
+        view().setSelectedRange({0, 0});
+        QTest::keyClicks(&view(), QStringLiteral("# mine"));
+        QTest::keyClick(&view(), Qt::Key_Return);
+        EXPECT_EQ(view().text() != before, c.editable);
+        EXPECT_EQ(model->documents().isDirty, c.editable);
+        if (!c.editable)
+            continue;
+        bool saved = false;
+        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        QTRY_VERIFY(saved);
+        QFile written(c.path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().startsWith("# mine\n")) << "the edit is in the user's copy";
+        EXPECT_FALSE(model->documents().isDirty);
+    }
+
+    // The next launch adds what is missing and keeps the user's edit.
+    QFile::remove(examples + QStringLiteral("/L01_Output_and_Variables.py"));
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
+    EXPECT_TRUE(QFileInfo::exists(examples + QStringLiteral("/L01_Output_and_Variables.py")));
+    QFile kept(lesson);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("# mine\n"));
+    QDir(examples + QStringLiteral("-old")).removeRecursively();
+}
+
 // The 5.7 MB one-line JSON file opens, and the caret beside its first
 // bracket, without the window freezing (bracket matching once walked the
 // line for minutes). The benchmark shows the window's widest gap beside the

@@ -68,6 +68,9 @@ TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
         {"delete across a cut", {cut - 2, 5}, press(Qt::Key_Backspace), {fileCut - 2, 4}, ""},
         {"type over a selection across a cut", {cut - 2, 5}, type("Z"), {fileCut - 2, 4}, "Z"},
         {"paste lines inside a piece", {middle, 0}, press(Qt::Key_V, Qt::ControlModifier), {loaded.fileOffset(middle), 0}, "1\n2\n"},
+        {"paste lines at the end of a piece", {cut, 0}, press(Qt::Key_V, Qt::ControlModifier), {fileCut, 0}, "1\n2\n"},
+        {"paste lines at the start of a piece", {cut + 1, 0}, press(Qt::Key_V, Qt::ControlModifier), {fileCut, 0}, "1\n2\n"},
+        {"paste lines over a selection across a cut", {cut - 2, 5}, press(Qt::Key_V, Qt::ControlModifier), {fileCut - 2, 4}, "1\n2\n"},
     };
     view().setFocus();
     for (const Case &c : cases) {
@@ -103,6 +106,120 @@ TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
     QString emptied = original;
     emptied.replace(fileCut, loaded.fileOffset(loaded.cuts()[2]) - fileCut, QStringLiteral("\n"));
     EXPECT_EQ(coordinator().text(), emptied);
+}
+
+// Where two long texts part, for a readable failure.
+std::string firstDifference(const QString &actual, const QString &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return QStringLiteral("lengths %1 and %2, first difference at %3: \"%4\" where \"%5\" was expected")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(at)
+        .arg(actual.mid(std::max<qsizetype>(0, at - 10), 30), expected.mid(std::max<qsizetype>(0, at - 10), 30))
+        .toStdString();
+}
+
+// A Python module with a generated table on one indented line of 20,000
+// characters between short lines, a line above them all.
+struct LongLineModule {
+    QString header = QStringLiteral("# Generated rows.");
+    QString first = QStringLiteral("import json");
+    QString table = [] {
+        QString line = QStringLiteral("    ROWS = [");
+        for (int i = 0; line.size() < 20'000; ++i)
+            line += QStringLiteral("{'name': 'item %1', 'size': %1}, ").arg(i);
+        return line + u']';
+    }();
+    QString third = QStringLiteral("    x = 1");
+    QString fourth = QStringLiteral("end = 2");
+    QString text(const QStringList &lines) const { return header + u'\n' + lines.join(u'\n') + u'\n'; }
+    QString whole() const { return text({first, table, third, fourth}); }
+    qsizetype tableStart() const { return header.size() + 1 + first.size() + 1; }
+};
+
+// The commands that work on the caret's line take the whole file line, never
+// the piece the caret is in, and no command writes a cut into the text; undo
+// gives back the text and its cuts as they were.
+TEST_F(PlainModeTest, LineCommandsTakeTheWholeFileLine)
+{
+    const LongLineModule module;
+    const QString original = module.whole();
+    write(QStringLiteral("rows.py"), original.toUtf8());
+    makeEditor();
+    select(QStringLiteral("rows.py"));
+    ASSERT_TRUE(coordinator().isPlainMode());
+    const QuelboPieceMap loaded = pieces();
+    const qsizetype start = module.tableStart();
+    const qsizetype end = start + module.table.size();
+    // A caret in the third piece of the table, between a space and "{".
+    const qsizetype caret = start + module.table.indexOf(QStringLiteral(", {"), 7000) + 2;
+    ASSERT_GT(loaded.shownPosition(caret), loaded.cuts()[1]);
+    const qsizetype cut = loaded.cuts()[3];
+    const qsizetype fileCut = loaded.fileOffset(cut);
+    const qsizetype column = caret - start;
+
+    const auto command = [this](const char *name) { return [this, name] { coordinator().performEditorCommand(QString::fromLatin1(name)); }; };
+    const auto keys = [this](QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses) {
+        return [this, presses] {
+            for (const auto &[key, modifiers] : presses)
+                QTest::keyClick(&view(), key, modifiers);
+        };
+    };
+    const auto with = [&](qsizetype at, const QString &inserted) { return QString(original).insert(at, inserted); };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const QString table = module.table;
+    const QString uncommented = table.mid(4);
+    struct Case {
+        const char *what;
+        Range selection; // in the file
+        std::function<void()> act;
+        QString expected;
+        std::optional<Range> selectionAfter; // in the file
+    };
+    const QList<Case> cases = {
+        {"Toggle Line Comment", {caret, 0}, command("togglecomment"), module.whole().replace(start, 4, QStringLiteral("    # ")), {}},
+        {"Duplicate Line", {caret, 0}, command("duplicateSelection"), module.text({module.first, table, table, module.third, module.fourth}), {}},
+        {"Move Line Up", {caret, 0}, command("movelinesup"), module.text({table, module.first, module.third, module.fourth}), {}},
+        {"Move Line Down", {caret, 0}, command("movelinesdown"), module.text({module.first, module.third, table, module.fourth}), {}},
+        {"Join Lines", {caret, 0}, command("joinlines"), module.text({module.first, table + QStringLiteral(" x = 1"), module.fourth}), {}},
+        {"Toggle Case across a cut", {fileCut - 20, 40}, command("togglecase"),
+         QString(original).replace(fileCut - 20, 40, original.mid(fileCut - 20, 40).toUpper()), {}},
+        {"Tab over two lines", {caret, end + 6 - caret}, keys({{Qt::Key_Tab, none}}),
+         module.text({module.first, QStringLiteral("    ") + table, QStringLiteral("    ") + module.third, module.fourth}), {}},
+        {"Backtab", {caret, 0}, keys({{Qt::Key_Backtab, Qt::ShiftModifier}}), module.text({module.first, uncommented, module.third, module.fourth}), {}},
+        {"Return keeps the line's indentation", {caret, 0}, keys({{Qt::Key_Return, none}}), with(caret, QStringLiteral("\n    ")), {}},
+        {"Tab goes to the file column's stop", {caret, 0}, keys({{Qt::Key_Tab, none}}), with(caret, QString(4 - column % 4, u' ')), {}},
+        {"Backspace after spaces typed at a piece's start", loaded.fileRange({cut + 1, 0}),
+         keys({{Qt::Key_Space, none}, {Qt::Key_Space, none}, {Qt::Key_Space, none}, {Qt::Key_Space, none}, {Qt::Key_Backspace, none}}),
+         with(fileCut, QStringLiteral("   ")), {}},
+        {"Home twice", {caret, 0}, keys({{Qt::Key_Home, none}, {Qt::Key_Home, none}}), original, Range{start, 0}},
+        {"End twice", {caret, 0}, keys({{Qt::Key_End, none}, {Qt::Key_End, none}}), original, Range{end, 0}},
+        {"Shift+Home twice", {caret, 0}, keys({{Qt::Key_Home, Qt::ShiftModifier}, {Qt::Key_Home, Qt::ShiftModifier}}), original,
+         Range{start, caret - start}},
+        {"Extend Selection", {caret, 0}, keys({{Qt::Key_Up, Qt::AltModifier}}), original, Range{start, table.size() + 1}},
+    };
+    view().setFocus();
+    for (const Case &c : cases) {
+        view().setSelectedRange(pieces().shownRange(c.selection));
+        c.act();
+        EXPECT_TRUE(coordinator().text() == c.expected) << c.what << ": " << firstDifference(coordinator().text(), c.expected);
+        EXPECT_TRUE(model->editorBridge().currentText().result().value_or(QString()) == c.expected) << c.what;
+        if (c.selectionAfter) {
+            EXPECT_EQ(pieces().fileRange(view().selectedRange()), *c.selectionAfter) << c.what;
+        }
+        // The table is still shown in pieces, whatever the command moved.
+        qsizetype longest = 0;
+        for (QTextBlock block = view().document()->begin(); block.isValid(); block = block.next())
+            longest = std::max<qsizetype>(longest, block.length() - 1);
+        EXPECT_LE(longest, 2 * QuelboPieceMap::defaultPieceLength) << c.what;
+        while (view().document()->isUndoAvailable())
+            view().undo();
+        EXPECT_TRUE(coordinator().text() == original) << c.what << ": undone; " << firstDifference(coordinator().text(), original);
+        EXPECT_TRUE(pieces() == loaded) << c.what << ": the cuts are back as cuts";
+    }
 }
 
 // A whole new text handed in (a formatter's output) is cut as a loaded one

@@ -154,11 +154,13 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
 TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
 {
     const QUrl small = put(QStringLiteral("small.py"), "a = 1\n");
-    QByteArray line = "[";
-    while (line.size() < 6 * 1024 * 1024)
-        line += "{\"id\": 1, \"name\": \"item\", \"tags\": [\"a\", \"b\"]}, ";
-    line += "{}]";
-    const QUrl big = put(QStringLiteral("big.json"), line);
+    // Megabytes in short lines: a file for the page (one of very long lines
+    // opens in the native editor instead).
+    QByteArray text = "[\n";
+    while (text.size() < 6 * 1024 * 1024)
+        text += "{\"id\": 1, \"name\": \"item\", \"tags\": [\"a\", \"b\"]},\n";
+    text += "{}]\n";
+    const QUrl big = put(QStringLiteral("big.json"), text);
     const QUrl other = put(QStringLiteral("other.py"), "b = 2\n");
     open(small);
     EXPECT_FALSE(view->loadingCover()->isVisible());
@@ -457,6 +459,11 @@ TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
     view.reset();
     open(put(QStringLiteral("own.py"), "y = 2\n"));
     EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a project file takes typing again";
+
+    // The user's copy of a lesson, in the data folder, is theirs to edit.
+    view.reset();
+    open(QUrl::fromLocalFile(QuelboAppFolders::examplesFolderURL->toLocalFile() + QStringLiteral("/L03_Loops.py")));
+    EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << "a lesson takes typing";
 }
 
 // A large document reaches the page in pieces and arrives whole, with a
@@ -478,16 +485,23 @@ TEST_F(ACEWebViewTest, ALargeDocumentArrivesWholeThroughPieces)
     EXPECT_TRUE(*content == text) << "the pieces were joined in order, every character whole";
 }
 
-// The 5.7 MB one-line JSON file opens without stalling the window for long
-// (the benchmark holds the goal; this bound only catches a freeze).
-TEST_F(ACEWebViewTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindow)
+// A file in the plain mode (here 5.7 MB of JSON on one line) is edited in
+// the native editor: the page, hidden meanwhile, keeps the document it shows
+// and never reads the file, so the window never waits on it for megabytes.
+TEST_F(ACEWebViewTest, AOneLineJsonFileOfMegabytesNeverReachesThePage)
 {
-    const QByteArray json = oneLineJson(5'700'000);
-    const QUrl fileURL = put(QStringLiteral("data.json"), json);
-    EventLoopProbe probe;
-    open(fileURL);
-    EXPECT_LT(probe.widestGapMs(), 3000);
-    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getLine(0).length")).toLongLong(), json.size());
+    const QUrl small = put(QStringLiteral("small.py"), "small = 1\n");
+    open(small);
+    const QUrl fileURL = put(QStringLiteral("data.json"), oneLineJson(5'700'000));
+    QSignalSpy started(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadStarted);
+    openInModel(fileURL);
+    ASSERT_TRUE(model->documentsModel().isPlainDocument(fileURL));
+    EXPECT_EQ(model->editorBridge().shownEngine(), QuelboEditorEngine::native);
+    QTest::qWait(300); // the page's next updates come and go
+    EXPECT_TRUE(started.isEmpty()) << "the page was asked for the file";
+    EXPECT_EQ(view->coordinator()->loadedURL, small);
+    EXPECT_EQ(editorText(), QStringLiteral("small = 1\n"));
+    EXPECT_FALSE(model->errorMessage().has_value());
 }
 
 TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)

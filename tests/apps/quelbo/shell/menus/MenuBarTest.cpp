@@ -1,5 +1,6 @@
 #include "../../workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
@@ -429,6 +430,27 @@ TEST_F(MenuBarTest, RenameFilePassesOnlyADifferentName)
     item({"File", "Rename File\u2026"})->trigger();
     EXPECT_TRUE(QDir(projectPath).entryList(QDir::Files).contains("A.py"));
     EXPECT_FALSE(QDir(projectPath).entryList(QDir::Files).contains("a.py"));
+}
+
+// The chat window opens beside the project window, one for the window:
+// asking again brings the same one back.
+TEST_F(MenuBarTest, AssistantChatOpensOneWindowBesideTheProject)
+{
+    open();
+    window->show();
+    QAction *chat = item({"Window", "Assistant Chat"});
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->isEnabled());
+    chat->trigger();
+    const auto chatWindows = [&] { return window->findChildren<QuelboAssistantPanelWindow *>(); };
+    ASSERT_EQ(chatWindows().size(), 1);
+    QuelboAssistantPanelWindow *opened = chatWindows().constFirst();
+    EXPECT_TRUE(opened->isWindow());
+    EXPECT_TRUE(opened->isVisible());
+    opened->close();
+    chat->trigger();
+    EXPECT_EQ(chatWindows(), QList<QuelboAssistantPanelWindow *>{opened});
+    EXPECT_TRUE(opened->isVisible());
 }
 
 TEST_F(MenuBarTest, TabItemsNeedTwoTabsAndWrapAround)

@@ -122,3 +122,44 @@ TEST(EditorBridge, AnEngineSwitchPutsTheCaretBackInTheNewEditorOnceItIsBuilt)
     QCoreApplication::processEvents();
     EXPECT_TRUE(next.calls.isEmpty());
 }
+
+// With the web engine, a document in the plain mode is edited in the native
+// editor: saves, edits, commands and reveals of that document go there, and
+// every other document stays with the page.
+TEST(EditorBridge, APlainDocumentGoesToTheNativeEditorWhateverTheWindowsEngine)
+{
+    QuelboActiveEditor bridge;
+    FakeWebCoordinator web;
+    web.content = QStringLiteral("page text");
+    FakeNativeCoordinator native;
+    native.content = QStringLiteral("native text");
+    bridge.attach(&web);
+    bridge.attach(&native);
+    bool plain = false;
+    bridge.selectedDocumentIsPlain = [&plain] { return plain; };
+
+    struct Case {
+        QuelboEditorEngine window;
+        bool plain;
+        QuelboEditorEngine shown;
+    };
+    const Case cases[] = {
+        {QuelboEditorEngine::ace, false, QuelboEditorEngine::ace},
+        {QuelboEditorEngine::ace, true, QuelboEditorEngine::native},
+        {QuelboEditorEngine::native, true, QuelboEditorEngine::native},
+        {QuelboEditorEngine::native, false, QuelboEditorEngine::native},
+    };
+    for (const Case &c : cases) {
+        bridge.activeEngine = c.window;
+        plain = c.plain;
+        const bool toNative = c.shown == QuelboEditorEngine::native;
+        EXPECT_EQ(bridge.shownEngine(), c.shown) << int(c.window) << c.plain;
+        EXPECT_EQ(bridge.currentText().result().value(), toNative ? QStringLiteral("native text") : QStringLiteral("page text"));
+        native.calls.clear();
+        web.calls.clear();
+        bridge.reveal(QUrl::fromLocalFile(QStringLiteral("/p/data.json")), 4, 2);
+        EXPECT_EQ(native.calls.size(), toNative ? 1 : 0) << int(c.window) << c.plain;
+        EXPECT_EQ(web.calls.size(), toNative ? 0 : 1) << int(c.window) << c.plain;
+    }
+    EXPECT_EQ(bridge.activeEngine, QuelboEditorEngine::native) << "the window's engine is not changed by the routing";
+}

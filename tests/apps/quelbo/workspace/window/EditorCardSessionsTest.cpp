@@ -3,6 +3,7 @@
 // in the editor as it was.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/editor/native/QuelboCodeEditorFindBar.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
@@ -12,10 +13,13 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboResources.h"
+#include "support/EventLoopProbe.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -175,4 +179,97 @@ TEST_F(EditorCardSessionsTest, TheNativeEditorKeepsTheTextFilesCaretScrollAndUnd
     while (text->document()->isUndoAvailable())
         text->undo();
     EXPECT_EQ(text->text(), QString::fromUtf8(long_)) << "the edit made before the other files were shown is undone";
+}
+
+// With the web engine, a file with a line too long for the page opens in the
+// native editor's plain mode, in its own place beside the page: the page
+// never reads it, an edit in it is saved as exactly that edit, and going
+// back and forth between it and a file in the page keeps both editors with
+// their text, caret and undo.
+TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTheWebEditor)
+{
+    autoSave = true;
+    const QByteArray long_ = longModule();
+    const QByteArray json = oneLineJson(60'000); // one line, no final newline
+    write("a.py", long_);
+    write("data.json", json);
+    auto model = makeSession();
+    auto view = showWindow(model, QuelboEditorEngine::ace);
+    auto *card = view->centreArea()->editorCard();
+    const auto shownNative = [&] {
+        auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
+        return editor && editor->isVisible() && editor->coordinator().loadedURL == url("data.json")
+                       && editor->coordinator().isPlainMode() && editor->textView()->textLength() > 0
+                   ? editor
+                   : nullptr;
+    };
+    const auto shownWeb = [&] {
+        auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
+        return editor && editor->isVisible() && editor->coordinator()->documentLoaded()
+                       && editor->coordinator()->loadedURL == url("a.py")
+                   ? editor
+                   : nullptr;
+    };
+
+    model->documentsModel().openFile(url("data.json"));
+    ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000)) << "data.json is not in the native editor's plain mode";
+    QuelboCodeEditorWidget *native = shownNative();
+    EXPECT_EQ(model->editorBridge().activeEngine, QuelboEditorEngine::ace) << "the window still edits in the web editor";
+    EXPECT_TRUE(card->documentNotice()->isVisibleTo(view.get()));
+    EXPECT_EQ(card->documentNotice()->text(), QuelboDocumentsModel::plainModeNotice());
+    QuelboCodeEditorView *text = native->textView();
+    ASSERT_GE(text->pieceMap().cuts().size(), 2) << "the line is shown in pieces";
+    // Go to Line and Find of the window reach this editor.
+    model->editorBridge().reveal(url("data.json"), 1, 45'001);
+    EXPECT_EQ(text->pieceMap().fileOffset(text->selectedRange().location), 45'000);
+    model->editorBridge().performCommand(QStringLiteral("find"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return native->coordinator().findBar && native->coordinator().findBar->isVisible(); }, 5000));
+    text->setFocus();
+    text->setSelectedRange({text->pieceMap().shownPosition(30'000), 0});
+    text->typeText(QStringLiteral("EDIT"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    const auto nativeCaret = text->selectedRange();
+    QByteArray edited = json;
+    edited.insert(30'000, "EDIT");
+
+    model->documentsModel().openFile(url("a.py"));
+    ASSERT_TRUE(QTest::qWaitFor(shownWeb, 60000)) << "a.py is not in the web editor";
+    QuelboACEWebView *web = shownWeb();
+    QSignalSpy pageLoads(web->coordinator(), &QuelboACEEditorCoordinator::documentLoadStarted);
+    EXPECT_EQ(read("data.json"), edited) << "the switch saved the edit and nothing else";
+    const auto page = [&](const QString &script) {
+        auto answer = web->coordinator()->evaluate(script);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+        return answer.result().value_or(QVariant());
+    };
+    page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_');"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    const QString webCaret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
+
+    for (int round = 0; round < 2; ++round) {
+        model->documentsModel().openFile(url("data.json"));
+        ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000)) << round;
+        EXPECT_EQ(shownNative(), native) << "the native editor that held data.json is back, not a new one";
+        EXPECT_EQ(native->coordinator().text(), QString::fromUtf8(edited)) << round;
+        EXPECT_EQ(text->selectedRange(), nativeCaret) << round;
+        EXPECT_TRUE(text->document()->isUndoAvailable()) << round;
+        // The status bar shows this file's caret, not the page's.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.column == 30'005; }, 5000))
+            << round << ": column " << model->editor().editorStatus.column;
+        EXPECT_EQ(model->editor().editorStatus.line, 1) << round;
+
+        model->documentsModel().openFile(url("a.py"));
+        ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << round;
+        EXPECT_EQ(shownWeb(), web) << "the page that held a.py is back, not a new one";
+        EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), webCaret) << round;
+        EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool()) << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 200; }, 5000))
+            << round << ": line " << model->editor().editorStatus.line;
+        EXPECT_EQ(model->editor().editorStatus.column, 8) << round;
+    }
+    for (const QList<QVariant> &load : std::as_const(pageLoads))
+        EXPECT_NE(load.value(0).toUrl(), url("data.json")) << "the page never reads data.json";
+    EXPECT_TRUE(read("a.py").contains("edited_value_200")) << "the switch saved the web editor's edit";
+    EXPECT_EQ(read("data.json"), edited);
+    EXPECT_FALSE(model->errorMessage().has_value());
 }

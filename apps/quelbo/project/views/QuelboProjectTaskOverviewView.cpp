@@ -1,0 +1,79 @@
+#include "QuelboProjectTaskOverviewView.h"
+
+#include "QuelboProjectOverviewButtonFace.h"
+#include "QuelboProjectTaskOutputBlock.h"
+
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QuelboProjectTaskOverviewView::QuelboProjectTaskOverviewView(std::function<void(QuelboProjectTask)> onRunProjectTask,
+                                                             std::function<void()> onStopProjectTask, QWidget *parent)
+    : QuelboProjectOverviewSection(QStringLiteral("Project Tasks"), parent)
+    , status_(new QuelboProjectOverviewRows(this))
+    , stop_(QuelboProjectOverviewButtonFace::make(this))
+    , result_(new QuelboProjectOverviewRows(this))
+    , outputs_{new QuelboProjectTaskOutputBlock(this), new QuelboProjectTaskOutputBlock(this)}
+{
+    contentLayout()->addWidget(status_);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    for (const QuelboProjectTask task : QuelboProjectStatusTaskMenu::offeredTasks()) {
+        QPushButton *button = QuelboProjectOverviewButtonFace::make(this);
+        taskButtons_.insert(task, button);
+        buttons->addWidget(button, 0, Qt::AlignVCenter);
+        connect(button, &QPushButton::clicked, this, [onRunProjectTask, task] {
+            if (onRunProjectTask)
+                onRunProjectTask(task);
+        });
+    }
+    buttons->addWidget(stop_, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    connect(stop_, &QPushButton::clicked, this, [action = std::move(onStopProjectTask)] {
+        if (action)
+            action();
+    });
+    contentLayout()->addLayout(buttons);
+    contentLayout()->addWidget(result_);
+    for (QuelboProjectTaskOutputBlock *block : std::as_const(outputs_))
+        contentLayout()->addWidget(block);
+    setValue(std::nullopt, {});
+}
+
+void QuelboProjectTaskOverviewView::setValue(const std::optional<QuelboProjectSnapshot> &snapshot,
+                                             const QuelboProjectStatusActivity &activity)
+{
+    const auto content = QuelboProjectOverviewContent::tasks(snapshot, activity);
+    status_->setRows({content.tools, content.taskRunners});
+    for (const auto &[task, face] : content.taskButtons)
+        QuelboProjectOverviewButtonFace::apply(taskButtons_.value(task), face);
+    if (content.stop)
+        QuelboProjectOverviewButtonFace::apply(stop_, *content.stop);
+    stop_->setVisible(content.stop.has_value());
+    result_->setRows(content.lastResult);
+    shownOutputs_ = int(std::min(content.outputs.size(), outputs_.size()));
+    for (int i = 0; i < outputs_.size(); ++i) {
+        if (i < shownOutputs_)
+            outputs_[i]->setOutput(content.outputs[i]);
+        outputs_[i]->setVisible(i < shownOutputs_);
+    }
+}
+
+QList<QuelboProjectTaskOutputBlock *> QuelboProjectTaskOverviewView::outputBlocks() const
+{
+    return outputs_.mid(0, shownOutputs_);
+}
+
+void QuelboProjectTaskOverviewView::changeEvent(QEvent *event)
+{
+    QuelboProjectOverviewSection::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        for (QPushButton *button : std::as_const(taskButtons_))
+            QuelboProjectOverviewButtonFace::repaintIcon(button);
+        QuelboProjectOverviewButtonFace::repaintIcon(stop_);
+    }
+}
