@@ -13,6 +13,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
+#include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -36,51 +38,6 @@ namespace {
 using namespace QuelboAssistantChatContent;
 
 const QColor connectedGreen(74, 222, 128);
-
-// The header's two rows over a hairline.
-class RuledHeader : public QWidget {
-public:
-    explicit RuledHeader(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-    QColor rule;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
-    }
-};
-
-// The 6-point connection dot.
-class StatusDot : public QWidget {
-public:
-    explicit StatusDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(6, 6);
-    }
-    QColor colour;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-
-void setTextColour(QWidget *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -184,9 +141,10 @@ QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session
 
 QuelboAssistantChatView::~QuelboAssistantChatView() = default;
 
-QWidget *QuelboAssistantChatView::buildHeader()
+QuelboRuledBar *QuelboAssistantChatView::buildHeader()
 {
-    auto *header = new RuledHeader(this);
+    // The header's two rows over a hairline.
+    auto *header = new QuelboRuledBar(this);
     header->setObjectName(QStringLiteral("assistantHeader"));
     auto *rows = new QVBoxLayout(header);
     rows->setContentsMargins(8, 6, 8, 7); // one point more below for the rule
@@ -228,7 +186,7 @@ QWidget *QuelboAssistantChatView::buildHeader()
     second->addWidget(actionsButton_);
     second->addStretch(1);
     second->addSpacing(6);
-    statusDot_ = new StatusDot(header);
+    statusDot_ = new QuelboStatusDot(header);
     statusDot_->setObjectName(QStringLiteral("statusDot"));
     second->addWidget(statusDot_);
     statusLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
@@ -315,8 +273,7 @@ void QuelboAssistantChatView::updateStatus()
     const QString status = chat_->status();
     statusLabel_->setText(status);
     statusLabel_->setToolTip(status);
-    static_cast<StatusDot *>(statusDot_)->colour = isConnected(status) ? connectedGreen : ink().tertiaryText();
-    statusDot_->update();
+    statusDot_->setColour(isConnected(status) ? connectedGreen : ink().tertiaryText());
 }
 
 bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }
@@ -384,7 +341,7 @@ void QuelboAssistantChatView::refresh()
     if (builtInk_ == ink())
         return;
     builtInk_ = ink();
-    static_cast<RuledHeader *>(header_)->rule = ink().hairline();
+    header_->setRuleColour(ink().hairline());
     for (QuelboAssistantChip *chip : {providerChip_, modelChip_, modeChip_})
         chip->setColors(ink());
     actionsButton_->setColors(ink());
@@ -395,7 +352,7 @@ void QuelboAssistantChatView::refresh()
         row->setColors(ink());
     const auto labels = emptyState_->findChildren<QLabel *>();
     for (int i = 0; i < labels.size(); ++i)
-        setTextColour(labels.at(i), i == 0 ? ink().primaryText() : ink().secondaryText());
+        QuelboChromePainting::setLabelColour(labels.at(i), i == 0 ? ink().primaryText() : ink().secondaryText());
     reviewStrip_->setColors(ink());
     composer_->setColors(ink());
     update();

@@ -19,9 +19,11 @@ class QuelboAssistantComposer;
 class QuelboAssistantReviewStrip;
 class QuelboAssistantTranscriptRow;
 class QuelboEditReviewDialog;
+class QuelboStatusDot;
 class QuelboElidedLabel;
 class QuelboThemedScrollView;
 class QuelboWindowIconButton;
+class QuelboRuledBar;
 
 // The AI assistant of a project window, in its right column: the provider,
 // model and mode chips with an actions menu and the connection status, the
@@ -71,7 +73,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QWidget *buildHeader();
+    QuelboRuledBar *buildHeader();
     void fillActionsMenu();
     void rebuildModelMenu();
     void appendRow(int index);
@@ -91,13 +93,13 @@ private:
     // The colours the parts were last given; none before the first refresh.
     std::optional<QuelboChromeColors> builtInk_;
 
-    QWidget *header_ = nullptr;
+    QuelboRuledBar *header_ = nullptr;
     QuelboAssistantChip *providerChip_ = nullptr;
     QuelboAssistantChip *modelChip_ = nullptr;
     QuelboAssistantChip *modeChip_ = nullptr;
     QuelboWindowIconButton *actionsButton_ = nullptr;
     QMenu *actionsMenu_ = nullptr;
-    QWidget *statusDot_ = nullptr;
+    QuelboStatusDot *statusDot_ = nullptr;
     QuelboElidedLabel *statusLabel_ = nullptr;
     QuelboThemedScrollView *transcript_ = nullptr;
     QWidget *rowsContent_ = nullptr;

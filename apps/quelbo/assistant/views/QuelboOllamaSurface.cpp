@@ -44,20 +44,11 @@ QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospa
     return QuelboChromePainting::font(points, weight, monospaced);
 }
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setFont(font);
-    setTextColour(l, colour);
+    QuelboChromePainting::setTextAndButtonColour(l, colour);
     return l;
 }
 
@@ -316,7 +307,7 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
                                                    "AI Assistant. Quelbo Helper is not required."),
                                     setupCard_);
     explanation_->setFont(pointFont(12));
-    setTextColour(explanation_, ink_.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(explanation_, ink_.secondaryText());
     card->addWidget(explanation_, 0, Qt::AlignHCenter);
 
     // Installed but not running: how to start it here.

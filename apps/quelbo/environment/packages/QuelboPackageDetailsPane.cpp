@@ -39,13 +39,7 @@ QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospa
     return QuelboChromePainting::font(points, weight, monospaced);
 }
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 
 // The green of an installed package; a deeper shade on a light window.
 QColor installedGreen(const QuelboChromeColors &ink) { return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74); }

@@ -59,7 +59,7 @@ QuelboCloudResourceRow::QuelboCloudResourceRow(const content::ResourceRow &row, 
     line->addSpacing(5);
     state_ = new QLabel(row.stateWord, this);
     state_->setFont(pointFont(9));
-    setCloudTextColour(state_, row.good ? content::healthyGreen(ink) : ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(state_, row.good ? content::healthyGreen(ink) : ink.secondaryText());
     line->addWidget(state_);
     if (row.link && cloud_) {
         actions_ = new QToolButton(this);
@@ -209,7 +209,7 @@ void QuelboCloudResourceColumn::rebuild()
         message_->setContentsMargins(10, 10, 10, 10);
         message_->setFont(pointFont(error ? 9.5 : 10.5));
         message_->setTextInteractionFlags(error ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-        setCloudTextColour(message_, error ? content::errorRed(ink_) : ink_.tertiaryText());
+        QuelboChromePainting::setTextAndButtonColour(message_, error ? content::errorRed(ink_) : ink_.tertiaryText());
         body_->addWidget(message_);
     };
     if (list_->error) {
@@ -229,8 +229,8 @@ void QuelboCloudResourceColumn::setColors(const QuelboChromeColors &ink)
 {
     const bool changed = !(ink == ink_);
     ink_ = ink;
-    setCloudTextColour(title_, ink.tertiaryText());
-    setCloudTextColour(count_, ink.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(title_, ink.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(count_, ink.tertiaryText());
     if (list_)
         symbol_->setSymbol(list_->symbol, ink.tertiaryText(), 11);
     if (changed)

@@ -22,15 +22,6 @@ QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospa
 }
 } // namespace
 
-void setCloudTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
 QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
@@ -124,7 +115,7 @@ QuelboCloudConnectingRow::QuelboCloudConnectingRow(const QString &message, const
     message_->setFont(pointFont(11.5));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    setCloudTextColour(message_, ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
     column->addWidget(message_);
     column->addStretch(1);
 }
@@ -184,14 +175,14 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
     title_ = new QLabel(title, this);
     title_->setFont(pointFont(13, QFont::DemiBold));
     title_->setAlignment(Qt::AlignCenter);
-    setCloudTextColour(title_, ink.primaryText());
+    QuelboChromePainting::setTextAndButtonColour(title_, ink.primaryText());
     column->addWidget(title_);
     message_ = new QLabel(message, this);
     message_->setFont(pointFont(11));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setCloudTextColour(message_, ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
     column->addWidget(message_);
     if (controls_) {
         controls_->setParent(this);
@@ -261,7 +252,7 @@ void QuelboCloudReadOnlyBadge::setContent(const QString &caption, bool isHelperC
     connected_ = isHelperConnected;
     const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen(ink) : ink.tertiaryText();
     helperSymbol_->setSymbol(QuelboIcon("checkmark.shield"), colour, 11);
-    setCloudTextColour(helperText_, colour);
+    QuelboChromePainting::setTextAndButtonColour(helperText_, colour);
 }
 
 // ---- Error banner --------------------------------------------------------------------------------
@@ -274,7 +265,7 @@ QuelboCloudErrorBanner::QuelboCloudErrorBanner(const QuelboChromeColors &ink, QW
     setWordWrap(true);
     setContentsMargins(9, 9, 9, 9);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setCloudTextColour(this, red_);
+    QuelboChromePainting::setTextAndButtonColour(this, red_);
 }
 
 void QuelboCloudErrorBanner::paintEvent(QPaintEvent *event)
@@ -338,7 +329,7 @@ void QuelboCloudSummaryCard::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     symbol_->setSymbol(symbolName_, ink.tertiaryText(), 10);
-    setCloudTextColour(caption_, ink.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(caption_, ink.tertiaryText());
     value_->setColour(ink.primaryText());
     update();
 }

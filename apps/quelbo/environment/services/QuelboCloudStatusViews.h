@@ -217,4 +217,3 @@ QuelboCloudValueButton *makeCloudMenuButton(const QString &toolTip, const Quelbo
 // A one-point line in the chrome's hairline colour.
 QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent);
 void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink);
-void setCloudTextColour(QWidget *widget, const QColor &colour);

@@ -125,7 +125,7 @@ void QuelboCloudSurfaceBase::showFooter(const Footer &footer)
     if (signOut_) {
         signOut_->setVisible(footer.signOutShown);
         signOut_->setEnabled(footer.signOutEnabled);
-        setCloudTextColour(signOut_, ink().secondaryText());
+        QuelboChromePainting::setTextAndButtonColour(signOut_, ink().secondaryText());
     }
 }
 

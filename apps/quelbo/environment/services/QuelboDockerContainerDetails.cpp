@@ -6,7 +6,6 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +15,7 @@
 namespace {
 using Operation = QuelboHelperWire::DockerContainerOperation;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 } // namespace
 
 QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWire::DockerContainer &container,
@@ -38,26 +31,11 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(14);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto *icon = new QLabel(content);
-    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), running ? green : ink.secondaryText(), 22,
-                                        devicePixelRatioF()));
-    icon->setFixedSize(24, 24);
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    auto *name = new QLabel(container.name, content);
-    name->setFont(QuelboChromePainting::font(16, QFont::DemiBold));
-    name->setTextFormat(Qt::PlainText);
-    setTextColour(name, ink.primaryText());
-    status_ = new QLabel(container.status, content);
-    status_->setFont(QuelboChromePainting::font(10.5));
-    status_->setTextFormat(Qt::PlainText);
-    setTextColour(status_, running ? green : ink.secondaryText());
-    lines->addWidget(name);
-    lines->addWidget(status_);
-    header->addLayout(lines);
+    const QuelboDockerDetailHeading heading = makeDockerDetailHeading(
+        content, QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), running ? green : ink.secondaryText(), 22, devicePixelRatioF()),
+        container.name, container.status, running ? green : ink.secondaryText(), ink);
+    status_ = heading.subtitle;
+    QHBoxLayout *header = heading.row;
     header->addSpacing(8);
     header->addStretch(1);
     if (buttons.showsProgress) {
@@ -112,8 +90,5 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->addLayout(commandBlock);
     stack->addStretch(1);
 
-    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, content, this);
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
+    fillDockerDetailsPage(this, content);
 }

@@ -12,13 +12,6 @@
 
 namespace {
 constexpr int kRowSpacing = 18;
-
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
 } // namespace
 
 QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetype>> &counts, const QuelboChromeColors &ink,
@@ -35,7 +28,7 @@ QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetyp
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(QStringLiteral("Docker Dashboard"), this);
     title->setFont(QuelboChromePainting::font(14, QFont::DemiBold));
-    setTextColour(title, ink.primaryText());
+    QuelboChromePainting::setLabelColour(title, ink.primaryText());
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     tileArea_ = new QWidget(this);
@@ -49,10 +42,10 @@ QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetyp
         lines->setSpacing(2);
         auto *number = new QLabel(QString::number(count), tile);
         number->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
-        setTextColour(number, ink.primaryText());
+        QuelboChromePainting::setLabelColour(number, ink.primaryText());
         auto *label = new QLabel(caption, tile);
         label->setFont(QuelboChromePainting::font(9.5));
-        setTextColour(label, ink.tertiaryText());
+        QuelboChromePainting::setLabelColour(label, ink.tertiaryText());
         lines->addWidget(number, 0, Qt::AlignHCenter);
         lines->addWidget(label, 0, Qt::AlignHCenter);
         tiles_.append(tile);

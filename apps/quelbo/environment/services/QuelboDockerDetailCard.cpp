@@ -1,23 +1,19 @@
 #include "QuelboDockerDetailCard.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
 constexpr qreal kRadius = 7;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 } // namespace
 
 QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::DetailRow> &rows, const QuelboChromeColors &ink,
@@ -77,4 +73,37 @@ void QuelboDockerDetailCard::paintEvent(QPaintEvent *)
     painter.restore();
     painter.setPen(QPen(ink_.hairline(), 1));
     painter.drawPath(path);
+}
+
+QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixmap &symbol, const QString &title,
+                                                  const QString &subtitle, const QColor &subtitleColour, const QuelboChromeColors &ink)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *icon = new QLabel(content);
+    icon->setPixmap(symbol);
+    icon->setFixedSize(24, 24);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto *titleLabel = new QLabel(title, content);
+    titleLabel->setFont(QuelboChromePainting::font(16, QFont::DemiBold));
+    titleLabel->setTextFormat(Qt::PlainText);
+    setTextColour(titleLabel, ink.primaryText());
+    auto *subtitleLabel = new QLabel(subtitle, content);
+    subtitleLabel->setFont(QuelboChromePainting::font(10.5));
+    subtitleLabel->setTextFormat(Qt::PlainText);
+    setTextColour(subtitleLabel, subtitleColour);
+    lines->addWidget(titleLabel);
+    lines->addWidget(subtitleLabel);
+    row->addLayout(lines);
+    return {row, titleLabel, subtitleLabel};
+}
+
+void fillDockerDetailsPage(QWidget *page, QWidget *content)
+{
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, content, page);
+    auto *frame = new QVBoxLayout(page);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
 }

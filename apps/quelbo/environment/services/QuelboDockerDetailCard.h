@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
+class QPixmap;
 
 // The card the Docker details show their labelled values in: rows without
 // gaps on the panel colour in a rounded outline, each a label in a fixed
@@ -27,3 +29,16 @@ private:
     QList<QWidget *> rows_;
     QList<QPair<QString, QLabel *>> values_;
 };
+
+// The head of a Docker details page: its symbol beside the title and the
+// line under it, in a row the page goes on to fill with its own controls.
+struct QuelboDockerDetailHeading {
+    QHBoxLayout *row;
+    QLabel *title;
+    QLabel *subtitle;
+};
+QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixmap &symbol, const QString &title,
+                                                  const QString &subtitle, const QColor &subtitleColour, const QuelboChromeColors &ink);
+
+// Fills a details page with its content in a vertical scroll view.
+void fillDockerDetailsPage(QWidget *page, QWidget *content);

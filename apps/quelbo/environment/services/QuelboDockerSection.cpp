@@ -29,13 +29,7 @@ QFont typeface(qreal points, QFont::Weight weight = QFont::Normal, bool monospac
 namespace Docker = QuelboDockerRules;
 using Body = QuelboDockerRules::Body;
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
+using QuelboChromePainting::setTextColour;
 
 QWidget *hairline(QWidget *parent, const QuelboChromeColors &ink)
 {

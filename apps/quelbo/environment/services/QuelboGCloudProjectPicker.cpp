@@ -111,10 +111,10 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     titles->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Select Google Cloud Project"), header);
     title->setFont(pointFont(15, QFont::DemiBold));
-    setCloudTextColour(title, ink.primaryText());
+    QuelboChromePainting::setTextAndButtonColour(title, ink.primaryText());
     auto *subtitle = new QLabel(QStringLiteral("Changes the active project in your local gcloud configuration."), header);
     subtitle->setFont(pointFont(10.5));
-    setCloudTextColour(subtitle, ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(subtitle, ink.secondaryText());
     titles->addWidget(title);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -144,7 +144,7 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     empty_ = new QLabel(QStringLiteral("No matching projects"), listContent_);
     empty_->setFont(pointFont(11.5));
     empty_->setAlignment(Qt::AlignCenter);
-    setCloudTextColour(empty_, ink.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(empty_, ink.tertiaryText());
     list_->addWidget(empty_, 1);
     list_->addStretch(0);
     auto *scroll = new QuelboThemedScrollView(Qt::Vertical, listContent_, this);

@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
@@ -28,31 +29,6 @@ constexpr int rowHeight = 20;
 constexpr double numberColumn = 42;
 constexpr double numberGap = 8;
 constexpr double titleInset = 9;
-
-// A bar with a hairline along its bottom edge.
-class RuledBar : public QWidget {
-public:
-    RuledBar(int height, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(height);
-    }
-    QColor rule;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
-    }
-};
-
-void setTextColour(QWidget *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -251,7 +227,8 @@ QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkin
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     if (showsHeader_) {
-        auto *header = new RuledBar(headerHeight, this);
+        auto *header = new QuelboRuledBar(this);
+        header->setFixedHeight(headerHeight);
         header->setObjectName(QStringLiteral("diffHeader"));
         header_ = header;
         auto *row = new QHBoxLayout(header_);
@@ -364,10 +341,9 @@ void QuelboGitWorkingTreeDiffView::rebuildHeader()
 {
     if (!header_)
         return;
-    static_cast<RuledBar *>(header_)->rule = ink_.hairline();
-    header_->update();
-    setTextColour(headerIcon_, ink_.palette.gold);
-    setTextColour(headerTitle_, ink_.primaryText());
+    header_->setRuleColour(ink_.hairline());
+    QuelboChromePainting::setLabelColour(headerIcon_, ink_.palette.gold);
+    QuelboChromePainting::setLabelColour(headerTitle_, ink_.primaryText());
     headerPath_->setColour(ink_.secondaryText());
     const QuelboGitWorkingTreeDiff *diff = state_.as<QuelboGitWorkingTreeDiff>();
     headerPath_->setVisible(diff != nullptr);
@@ -377,9 +353,9 @@ void QuelboGitWorkingTreeDiffView::rebuildHeader()
         return;
     headerPath_->setText(diff->path);
     removedCount_->setText(removedCountText(diff->removedLines));
-    setTextColour(removedCount_, QuelboChromeColors::withOpacity(removedColour(ink_), 0.9));
+    QuelboChromePainting::setLabelColour(removedCount_, QuelboChromeColors::withOpacity(removedColour(ink_), 0.9));
     addedCount_->setText(addedCountText(diff->addedLines));
-    setTextColour(addedCount_, addedCountColour(ink_));
+    QuelboChromePainting::setLabelColour(addedCount_, addedCountColour(ink_));
 }
 
 void QuelboGitWorkingTreeDiffView::rebuildContent()

@@ -16,6 +16,7 @@ class QuelboDiffTable;
 class QuelboElidedLabel;
 class QuelboToolIcon;
 class QuelboWindowIconButton;
+class QuelboRuledBar;
 
 // Draws one state of a comparison pane: a status while the diff loads or
 // after it failed, nothing while hidden, and for a loaded diff the original
@@ -71,7 +72,7 @@ private:
     double leftPaneWidth_ = 0;
 
     QVBoxLayout *column_;
-    QWidget *header_ = nullptr;
+    QuelboRuledBar *header_ = nullptr;
     QuelboToolIcon *headerIcon_ = nullptr;
     QLabel *headerTitle_ = nullptr;
     QuelboElidedLabel *headerPath_ = nullptr;

@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -28,23 +29,6 @@ constexpr int listMinimum = 180;
 constexpr int listIdeal = 220;
 constexpr int listMaximum = 280;
 constexpr int comparisonMinimum = 420;
-
-class HeaderBar : public QWidget {
-public:
-    explicit HeaderBar(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(headerHeight);
-    }
-    QColor rule;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QuelboChromePainting::drawBottomRule(painter, rect(), rule);
-    }
-};
 
 // One saved version in the list: its save time over the start of its hash,
 // tinted while it is the selected one or under the pointer.
@@ -78,7 +62,8 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    header_ = new HeaderBar(this);
+    header_ = new QuelboRuledBar(this);
+    header_->setFixedHeight(headerHeight);
     header_->setObjectName(QStringLiteral("historyHeader"));
     auto *row = new QHBoxLayout(header_);
     row->setContentsMargins(10, 0, 10, 1);
@@ -178,8 +163,7 @@ void QuelboLocalHistoryView::paintEvent(QPaintEvent *)
 
 void QuelboLocalHistoryView::rebuildHeader()
 {
-    static_cast<HeaderBar *>(header_)->rule = ink_.hairline();
-    header_->update();
+    header_->setRuleColour(ink_.hairline());
     setTextColour(headerIcon_, ink_.palette.gold);
     setTextColour(headerTitle_, ink_.primaryText());
     closeButton_->setColour(ink_.secondaryText());

@@ -18,6 +18,7 @@ class QuelboWindowIconButton;
 class QLabel;
 class QPainter;
 class QPushButton;
+class QuelboRuledBar;
 
 // Draws a file's local-history pane: its saved versions newest first (a
 // painted list that lays out only the rows in view), the selected one
@@ -68,7 +69,7 @@ private:
     Actions actions_;
 
     QVBoxLayout *column_;
-    QWidget *header_;
+    QuelboRuledBar *header_;
     QuelboToolIcon *headerIcon_;
     QLabel *headerTitle_;
     QuelboElidedLabel *headerPath_;

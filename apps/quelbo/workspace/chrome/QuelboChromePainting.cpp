@@ -16,6 +16,25 @@
 
 namespace QuelboChromePainting {
 
+namespace {
+void setColours(QWidget *widget, const QColor &colour, std::initializer_list<QPalette::ColorRole> roles)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : roles)
+        palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+void setLabelColour(QWidget *widget, const QColor &colour) { setColours(widget, colour, {QPalette::WindowText}); }
+
+void setTextColour(QWidget *widget, const QColor &colour) { setColours(widget, colour, {QPalette::WindowText, QPalette::Text}); }
+
+void setTextAndButtonColour(QWidget *widget, const QColor &colour)
+{
+    setColours(widget, colour, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
+}
+
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink)
 {
     QPalette colours = sheet->palette();

@@ -30,6 +30,12 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 // The one-point rule along a control's bottom edge.
 void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color);
 
+// Text in one colour on a widget and the widgets it holds: labels alone,
+// labels and the text of fields, or those and the titles of buttons.
+void setLabelColour(QWidget *widget, const QColor &colour);
+void setTextColour(QWidget *widget, const QColor &colour);
+void setTextAndButtonColour(QWidget *widget, const QColor &colour);
+
 // A sheet's background and text in the chrome's colours.
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink);
 

@@ -7,6 +7,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -20,23 +21,6 @@
 
 namespace {
 constexpr qreal kGutter = 8;
-
-// A filled 6-point circle.
-class Dot : public QWidget {
-public:
-    explicit Dot(QWidget *parent) : QWidget(parent) { setFixedSize(6, 6); }
-    QColor colour;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
 
 QLabel *headerText(const QString &text, const QColor &colour, QWidget *parent)
 {
@@ -102,7 +86,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     divider->setFixedSize(1, 13);
     divider->setAutoFillBackground(true);
     header->row()->addWidget(divider);
-    dot_ = new Dot(header);
+    dot_ = new QuelboStatusDot(header);
     header->row()->addWidget(dot_);
     stateLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
     stateLabel_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
@@ -158,27 +142,25 @@ void QuelboTerminalSurface::refresh()
     const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
     const QString target = model().projectSettingsModel().runTargetName();
     targetLabel_->setText(target);
-    auto *dot = static_cast<Dot *>(dot_);
     switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
     case ConsoleState::running:
-        dot->colour = ink().palette.gold;
-        dot->show();
+        dot_->setColour(ink().palette.gold);
+        dot_->show();
         stateLabel_->setText(QStringLiteral("Running: ") + target + QStringLiteral(" \u00b7 complete input in console"));
         stateLabel_->setColour(ink().palette.gold);
         break;
     case ConsoleState::loaded:
-        dot->colour = QuelboDockStyle::runningColour(ink());
-        dot->show();
+        dot_->setColour(QuelboDockStyle::runningColour(ink()));
+        dot_->show();
         stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
         stateLabel_->setColour(ink().secondaryText());
         break;
     case ConsoleState::notLoaded:
-        dot->hide();
+        dot_->hide();
         stateLabel_->setText(QStringLiteral("Not loaded \u2014 press Run"));
         stateLabel_->setColour(ink().palette.gold);
         break;
     }
-    dot->update();
     static_cast<QuelboDockBar *>(header_)->setColours(ink().hairline(), ink().palette.panel);
     auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));
     QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("doc.text"), ink().secondaryText(),

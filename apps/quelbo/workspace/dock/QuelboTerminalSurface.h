@@ -13,6 +13,7 @@ class QuelboConsoleGutter;
 class QuelboConsoleVariablesView;
 class QuelboElidedLabel;
 class QuelboInteractiveTerminalView;
+class QuelboStatusDot;
 
 // The Terminal and Python Console surfaces of the results dock (and the
 // debug surface's console debugger): the surface's interactive terminal;
@@ -60,7 +61,7 @@ private:
     qreal storedWidth_;
     QWidget *header_ = nullptr;
     QLabel *targetLabel_ = nullptr;
-    QWidget *dot_ = nullptr;
+    QuelboStatusDot *dot_ = nullptr;
     QuelboElidedLabel *stateLabel_ = nullptr;
     QWidget *body_ = nullptr;
     QuelboInteractiveTerminalView *terminal_;
