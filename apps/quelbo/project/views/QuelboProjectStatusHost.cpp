@@ -14,6 +14,7 @@
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/status/QuelboProjectSnapshotFacts.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "apps/quelbo/project/status/QuelboRunConfigurationPresentation.h"
 #include "apps/quelbo/project/status/QuelboToolchainFacts.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -592,28 +593,8 @@ void QuelboProjectStatusHost::runProjectTask(QuelboProjectTask task)
         return;
     }
     const QuelboToolchainFacts toolchain = QuelboToolchainFacts::application();
-    const bool toolAvailable = [&] {
-        if (!snapshot->helperAvailable)
-            return toolchain.isAvailable(QuelboProjectRunBlockers::capability(task));
-        const QuelboProjectToolStatus &tools = snapshot->projectToolStatus;
-        switch (task) {
-        case QuelboProjectTask::compile:
-        case QuelboProjectTask::package:
-            return true;
-        case QuelboProjectTask::test:
-            return tools.toolsInspected && tools.pytestAvailable;
-        case QuelboProjectTask::ruff:
-            return tools.toolsInspected && tools.ruffAvailable;
-        case QuelboProjectTask::mypy:
-            return tools.toolsInspected && tools.mypyAvailable;
-        case QuelboProjectTask::analyze:
-            return tools.toolsInspected && tools.pyrightAvailable;
-        }
-        return false;
-    }();
-    const bool mayRun = snapshot->projectPath && toolAvailable && !QuelboProjectRunBlockers::projectTaskBlocker(*snapshot)
-                        && !activity.isRunningRunConfiguration && !activity.isCreatingVirtualEnvironment
-                        && !activity.isInstallingProjectDependencies;
+    // The menu's own rule: no other task runs here (checked above).
+    const bool mayRun = QuelboProjectStatusTaskMenu::canRun(snapshot, activity, task, toolchain);
     if (!mayRun) {
         Activity asked = activity;
         asked.runningProjectTask.reset();
