@@ -35,7 +35,10 @@
 // time until then, the longest block of a key typed in the middle of the
 // line, and the switch back to the small file in the page; beside the bare
 // page given the same line by one script call (its widest gap, and how long
-// it takes).
+// it takes). Measured on the 8-core build machine under a load of 13-18:
+// widest gap 22-30 ms, shown after 83-120 ms, a key 10-12 ms, the switch back
+// 8-12 ms; the bare page 57-97 ms and 138-207 ms. Before, with the page
+// taking the 6.7 MB line in pieces: 191 ms and 6.9 s.
 #include "EventLoopBlocks.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
@@ -375,6 +378,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
 
         // A key typed in the middle of the line, to its repaint.
         QuelboCodeEditorView *view = native->textView();
+        state.counters["shown_chars"] = double(native->coordinator().text().size());
         view->setFocus();
         view->setSelectedRange({view->textLength() / 2, 0});
         view->centerCursor();

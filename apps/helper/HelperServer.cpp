@@ -235,8 +235,7 @@ HelperServer::HelperServer(int listenFd, QString socketPath, HelperLimits limits
 {
     if (limits.threads > 0)
         QuelboGuardedThread::setLimit(limits.threads);
-    if (wakePipe[0] < 0)
-        ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK);
+    prepareStopRequests();
     // Kept so that a connection can still be taken (and closed) when every
     // descriptor is in use; otherwise accept fails again at once, for ever.
     reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -247,6 +246,12 @@ HelperServer::~HelperServer()
     ::close(listenFd_);
     if (reserveFd_ >= 0)
         ::close(reserveFd_);
+}
+
+void HelperServer::prepareStopRequests()
+{
+    if (wakePipe[0] < 0)
+        ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK);
 }
 
 void HelperServer::requestStop(HelperShutdownMode mode)

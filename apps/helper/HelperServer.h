@@ -41,8 +41,13 @@ public:
     // Serves until a signal or a maintenance command ends it; returns why.
     HelperShutdownMode run();
 
-    // Async-signal-safe: ends run().
+    // Async-signal-safe: ends run(), also one that has not started yet, once
+    // prepareStopRequests() has run.
     static void requestStop(HelperShutdownMode mode);
+    // Makes requestStop() take effect from now on; called before the signal
+    // handlers that stop the Helper are installed, so a signal that arrives
+    // before the server exists is kept rather than lost.
+    static void prepareStopRequests();
 
     struct Shared;
 

@@ -129,6 +129,9 @@ int main(int argc, char **argv)
     ::signal(SIGPIPE, SIG_IGN);
     // Killed outright, we cannot stop our children: the kernel does.
     QuelboChildProcess::endChildrenWithThisProcess();
+    // A stop signal that arrives while we are still starting is kept for the
+    // server, which then ends at once.
+    HelperServer::prepareStopRequests();
     struct sigaction action {};
     action.sa_handler = onSignal;
     ::sigaction(SIGTERM, &action, nullptr);

@@ -323,6 +323,8 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
                             composer);
     hint->setFont(sized(this, 9));
     hint->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
+    // The chat window is narrow: the hint wraps rather than running off its edge.
+    hint->setWordWrap(true);
     hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stack->addWidget(hint);
     root->addWidget(composer);

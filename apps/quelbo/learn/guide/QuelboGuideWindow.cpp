@@ -5,16 +5,21 @@
 #include "apps/quelbo/learn/QuelboGuideChapterLoader.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboResources.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -137,7 +142,7 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
 {
     setObjectName(QStringLiteral("QuelboGuideWindow"));
     setWindowTitle(QStringLiteral("Learn"));
-    setMinimumSize(700, 600);
+    setMinimumSize(minimumContentSize);
     resize(900, 640);
 
     auto *layout = new QVBoxLayout(this);
@@ -158,6 +163,21 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     auto *split = new QSplitter(Qt::Horizontal, this);
     list_ = new QListWidget(split);
     list_->setMinimumWidth(180);
+    // A long title is cut short with its full text in the tooltip; the list
+    // never scrolls sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->setUniformItemSizes(true);
+    // Drawn like the settings window's sidebar.
+    list_->setObjectName(QStringLiteral("guideChapters"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSpacing(1);
+    list_->setStyleSheet(QStringLiteral(
+        "QListWidget#guideChapters { background: transparent; border: none; outline: 0; padding: 10px 8px; }"
+        "QListWidget#guideChapters::item { padding: 5px 6px; border-radius: 6px; color: palette(window-text); }"
+        "QListWidget#guideChapters::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
+        "QListWidget#guideChapters::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }"));
+    list_->viewport()->setAutoFillBackground(false);
     list_->setAccessibleName(QStringLiteral("Chapters"));
     // The guide's own profile: nothing it shows is kept on disk, and its
     // scheme is served by this window alone.
@@ -195,6 +215,81 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     search_->setText(loader_.search());
     fillList();
     page_->load(pageAddress());
+    restoredFrame_ = restoreFrame();
+    building_ = false;
+}
+
+QuelboGuideWindow::~QuelboGuideWindow()
+{
+    // The page goes before its profile, which is a child of this window too.
+    delete view_;
+    delete page_;
+}
+
+QString QuelboGuideWindow::frameKey() { return QStringLiteral("NSWindow Frame ") + frameAutosaveName; }
+
+void QuelboGuideWindow::showWindow()
+{
+    if (!isVisible() && !restoredFrame_) {
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect available = screen->availableGeometry();
+            QRect frame(QPoint(), size());
+            frame.moveCenter(available.center());
+            // A screen smaller than the window keeps the title bar on it.
+            move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+        }
+    }
+    show();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+bool QuelboGuideWindow::restoreFrame()
+{
+    const QJsonArray frame = QuelboSettingsStore::standard().value(frameKey()).toArray();
+    if (frame.size() != 4)
+        return false;
+    const QRect saved(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt());
+    resize(saved.size().expandedTo(minimumContentSize));
+    // A frame saved on a screen that is gone keeps its size but is centred anew.
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(saved)) {
+            move(saved.topLeft());
+            return true;
+        }
+    }
+    return false;
+}
+
+void QuelboGuideWindow::saveFrame()
+{
+    if (building_ || !isVisible())
+        return;
+    QuelboSettingsStore::standard().setValue(frameKey(), QJsonArray{pos().x(), pos().y(), width(), height()});
+    restoredFrame_ = true;
+}
+
+void QuelboGuideWindow::closeEvent(QCloseEvent *event)
+{
+    saveFrame();
+    QWidget::closeEvent(event);
+}
+
+void QuelboGuideWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    saveFrame();
+}
+
+void QuelboGuideWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    saveFrame();
 }
 
 QuelboGuideWindow *QuelboGuideWindow::showShared()
@@ -203,10 +298,11 @@ QuelboGuideWindow *QuelboGuideWindow::showShared()
     if (!window) {
         window = new QuelboGuideWindow(QuelboGuideChapterLoader::shared(), QuelboResources::path(QStringLiteral("Markdown")));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Its page goes while the web engine still runs: the engine shuts
+        // down as the application ends and must find no page left.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window, [] { delete window.data(); });
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    window->showWindow();
     return window;
 }
 
@@ -218,6 +314,7 @@ void QuelboGuideWindow::fillList()
     QListWidgetItem *current = nullptr;
     for (const QuelboGuideChapterPointer &chapter : loader_.chapters()) {
         auto *item = new QListWidgetItem(icon, chapter->title(), list_);
+        item->setToolTip(chapter->title());
         item->setData(Qt::UserRole, chapter->index());
         if (chapter->index() == selected_)
             current = item;

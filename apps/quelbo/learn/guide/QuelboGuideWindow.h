@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -37,6 +38,16 @@ class QuelboGuideWindow : public QWidget {
     Q_OBJECT
 public:
     QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QString &pageFolder, QWidget *parent = nullptr);
+    ~QuelboGuideWindow() override;
+
+    static inline const QString frameAutosaveName = QStringLiteral("guide1");
+    static constexpr QSize minimumContentSize{700, 600};
+    // The user-defaults key the frame is kept under.
+    static QString frameKey();
+
+    // Shows the window and brings it to the front: centred on its first
+    // opening, later where the user left it (also in an earlier run).
+    void showWindow();
 
     // Shows the process's guide window, creating it on first use, and
     // brings it to the front.
@@ -55,6 +66,11 @@ public:
     // The address the guide's page is served under.
     static QUrl pageAddress();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 Q_SIGNALS:
     // The page has shown a chapter and marked the search words in it
     // (index 0: the pane was emptied).
@@ -66,6 +82,8 @@ private:
     void chooseChapter(qint64 index);
     void showChapter(qint64 index);
     void highlightSearch();
+    bool restoreFrame();
+    void saveFrame();
 
     QuelboGuideChapterLoader &loader_;
     QLineEdit *search_;
@@ -77,6 +95,8 @@ private:
     qint64 shown_ = 0;
     // The chapter last handed to the page, 0 for the empty pane.
     qint64 requested_ = 0;
+    bool building_ = true;
+    bool restoredFrame_ = false;
 };
 
 // Makes the Learn panel's book button and the General settings' "Open"

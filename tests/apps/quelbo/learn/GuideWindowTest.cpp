@@ -3,8 +3,12 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/learn/QuelboGuideChapterLoader.h"
 #include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -112,6 +116,66 @@ TEST_F(GuideWindowTest, TheShownChapterFollowsTheSearch)
     EXPECT_EQ(window.chapterList()->count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.shownChapter() == 0; }, 10000));
     EXPECT_EQ(pageText().trimmed(), QString());
+}
+
+// The first opening centres the window on the screen; the frame the user
+// gives it comes back in the next window (the next run), never below the
+// smallest size.
+TEST_F(GuideWindowTest, OpensCentredAndKeepsTheFrameTheUserGivesIt)
+{
+    QuelboSettingsStore::standard().remove(QuelboGuideWindow::frameKey());
+    QuelboGuideChapterLoader loader(chapters.path());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        QuelboGuideWindow first(loader, page);
+        first.resize(QuelboGuideWindow::minimumContentSize.boundedTo(screen.size()));
+        first.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        // Centred to within the frame's border, which the window learns only once shown.
+        EXPECT_LE((first.frameGeometry().center() - screen.center()).manhattanLength(), 8);
+        EXPECT_TRUE(screen.contains(first.frameGeometry().topLeft()));
+
+        first.move(screen.topLeft() + QPoint(30, 20));
+        first.resize(760, 620);
+        first.resize(300, 200); // below the smallest size
+        EXPECT_EQ(first.size(), QuelboGuideWindow::minimumContentSize);
+        first.resize(760, 620);
+        EXPECT_TRUE(first.close());
+    }
+    const QJsonArray saved = QuelboSettingsStore::standard().value(QuelboGuideWindow::frameKey()).toArray();
+    EXPECT_EQ(saved, (QJsonArray{screen.left() + 30, screen.top() + 20, 760, 620}));
+
+    QuelboGuideWindow second(loader, page);
+    second.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_EQ(second.size(), QSize(760, 620));
+    EXPECT_EQ(second.pos(), screen.topLeft() + QPoint(30, 20));
+    EXPECT_EQ(second.windowTitle(), QStringLiteral("Learn"));
+}
+
+// The window takes its page down before the page's profile: the web engine
+// warns of trouble otherwise.
+namespace {
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings.append(message);
+}
+} // namespace
+
+TEST_F(GuideWindowTest, ClosingDownLeavesNoPageBehindItsProfile)
+{
+    QuelboGuideChapterLoader loader(chapters.path());
+    auto window = std::make_unique<QuelboGuideWindow>(loader, page);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->shownChapter() == 1; }, 20000));
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    window.reset();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("profile")).isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(GuideWindowTest, LinksLeaveForTheBrowserAndThePageReadsOnlyItsFolder)

@@ -405,3 +405,20 @@ TEST_F(AssistantPanelTest, TheHostsContextMayAnswerLater)
     EXPECT_TRUE(panel->messages().isEmpty());
     EXPECT_EQ(panel->sendButton()->text(), QStringLiteral("Send"));
 }
+
+// The chat window is narrow; the hint under the composer shows whole there
+// instead of running off the window's edge.
+TEST_F(AssistantPanelTest, TheComposerHintWrapsInANarrowWindow)
+{
+    open();
+    QLabel *hint = nullptr;
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Drop files or images")))
+            hint = label;
+    ASSERT_NE(hint, nullptr);
+    panel->resize(300, 640);
+    QTest::qWait(50);
+    ASSERT_GT(hint->fontMetrics().horizontalAdvance(hint->text()), hint->width()); // one line would not fit
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_GE(hint->height(), 2 * hint->fontMetrics().lineSpacing());
+}

@@ -272,4 +272,15 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
     EXPECT_TRUE(read("a.py").contains("edited_value_200")) << "the switch saved the web editor's edit";
     EXPECT_EQ(read("data.json"), edited);
     EXPECT_FALSE(model->errorMessage().has_value());
+
+    // Closed, the last file in the plain mode takes the native editor with it;
+    // the page stays.
+    const QPointer<QuelboCodeEditorWidget> keptNative(native);
+    model->documentsModel().openFile(url("data.json"));
+    ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000));
+    model->documentsModel().closeFile(url("data.json"));
+    ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << "a.py is back in the page";
+    EXPECT_EQ(shownWeb(), web);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptNative.isNull(); }, 5000)) << "the native editor is gone";
+    EXPECT_EQ(read("data.json"), edited);
 }
