@@ -560,7 +560,9 @@ void QuelboProjectStatusHost::runSelectedRunConfiguration()
         a.isStoppingRunConfiguration = false;
     });
     runSeen_ = false;
-    session_.execution().runActiveConfiguration();
+    // The configuration the strip and the overview describe, even while the
+    // window's toolbar is set to run the current file.
+    session_.execution().runSelectedConfiguration();
     if (session_.model().run().isRunning) {
         runSeen_ = true;
         return;

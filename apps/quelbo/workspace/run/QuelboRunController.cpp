@@ -119,6 +119,11 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::configuredExecutio
 {
     if (model_.run().usesCurrentSelectedFileRunConfiguration)
         return selectedFileExecution();
+    return projectConfigurationExecution();
+}
+
+std::optional<QuelboConfiguredExecution> QuelboRunController::projectConfigurationExecution()
+{
     const QString root = model_.projectURL().toLocalFile();
     const auto selected = model_.documents().selectedFileURL;
     if (auto configuration = model_.projectStore().selectedRunConfiguration()) {
@@ -182,6 +187,16 @@ void QuelboRunController::runCurrentFile()
 void QuelboRunController::runActiveConfiguration()
 {
     const auto execution = configuredExecution();
+    if (!execution) {
+        model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
+        return;
+    }
+    run(execution->targetURL, execution->configuration);
+}
+
+void QuelboRunController::runSelectedConfiguration()
+{
+    const auto execution = projectConfigurationExecution();
     if (!execution) {
         model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
         return;

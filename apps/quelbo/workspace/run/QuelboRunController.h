@@ -64,6 +64,9 @@ public:
     // ---- Run current file and run configurations ---------------------------
     void runCurrentFile();
     void runActiveConfiguration();
+    // The project's selected run configuration, whichever the toolbar runs
+    // (the current file or a configuration): what the project overview shows.
+    void runSelectedConfiguration();
     // Answers the running program's input prompt with `runInput`.
     void submitRunInput();
     void setRunInput(const QString &text);
@@ -82,6 +85,9 @@ public:
 private:
     // The active run configuration's execution; none without a Python script.
     std::optional<QuelboConfiguredExecution> configuredExecution();
+    // The project's selected configuration's execution (the current file's
+    // when the project has none).
+    std::optional<QuelboConfiguredExecution> projectConfigurationExecution();
     // The selected file as an execution; none when it is not a Python file.
     std::optional<QuelboConfiguredExecution> selectedFileExecution() const;
     QuelboHelperClient &client() const;

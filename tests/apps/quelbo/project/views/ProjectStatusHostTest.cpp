@@ -15,10 +15,22 @@
 #include "apps/quelbo/project/views/QuelboProjectOverviewWindow.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsRecord.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusTaskButtons.h"
+#include "apps/quelbo/project/views/QuelboProjectDiagnosticRow.h"
+#include "apps/quelbo/project/views/QuelboProjectOverviewView.h"
+#include "apps/quelbo/project/views/QuelboProjectProblemsOverviewView.h"
+#include "apps/quelbo/project/views/QuelboProjectRunOverviewView.h"
+#include "apps/quelbo/project/views/QuelboProjectSummaryOverviewView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include <QMainWindow>
+#include <QPushButton>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -77,6 +89,24 @@ protected:
         for (const auto *label : host->overviewWindow()->strip()->infoSection()->shownLabels())
             values << label->value();
         return values;
+    }
+
+    // The strip's label that starts with `prefix` ("Deps: ").
+    QuelboProjectStatusLabel *stripLabel(const QString &prefix) const
+    {
+        for (auto *label : host->overviewWindow()->strip()->infoSection()->shownLabels())
+            if (label->value().startsWith(prefix))
+                return label;
+        return nullptr;
+    }
+
+    // The value of the overview summary's row titled `title`.
+    QString summaryValue(const QString &title) const
+    {
+        for (const QuelboProjectOverviewRow &row : host->overviewWindow()->overview()->summarySection()->rows()->rows())
+            if (row.title == title)
+                return row.value;
+        return {};
     }
 
     std::unique_ptr<QuelboProjectStatusHost> host;
@@ -292,6 +322,229 @@ TEST_F(ProjectStatusHostTest, AProjectTaskRunsThroughTheWindowAndItsResultRefres
     // The new result came with a new snapshot.
     ASSERT_GE(snapshots.size(), 1);
     EXPECT_TRUE(host->controller().snapshot()->lastTaskResult.has_value());
+}
+
+// The declared dependency comes from a folder of wheels (there is no package
+// index here): installing it from the host leaves the .venv with it, and the
+// strip and the summary say so once the install is through. A second start
+// while the first runs starts nothing.
+TEST_F(ProjectStatusHostTest, InstallingTheDeclaredDependenciesUpdatesTheStripAndTheSummary)
+{
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    write("requirements.txt", "quelbo-demo==1.0\n");
+    write("main.py", "print('hi')\n");
+    openHost(true);
+    useProjectVenv();
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    openOverview();
+    host->createVirtualEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isCreatingVirtualEnvironment; }, 300000));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(host->controller().snapshot()->virtualEnvironmentExists) << host->lastErrorMessage().toStdString();
+    ASSERT_TRUE(host->controller().snapshot()->canInstallProjectDependencies);
+    ASSERT_TRUE(host->controller().snapshot()->dependencyStatus.has_value());
+    EXPECT_EQ(host->controller().snapshot()->dependencyStatus->missingDependencies, QStringList{"quelbo-demo==1.0"});
+    EXPECT_EQ(summaryValue("Installed deps"), "0/1 installed");
+    ASSERT_NE(stripLabel("Deps: "), nullptr) << stripLabels().join(" | ").toStdString();
+    EXPECT_EQ(stripLabel("Deps: ")->value(), "Deps: 0/1");
+    EXPECT_EQ(stripLabel("Deps: ")->color(), QuelboProjectStatusColor::orange);
+
+    QSignalSpy shown(host.get(), &QuelboProjectStatusHost::errorShown);
+    host->installProjectDependencies();
+    EXPECT_TRUE(host->controller().activity().isInstallingProjectDependencies);
+    QuelboProjectStatusActionSection &actions = *host->overviewWindow()->strip()->actionSection();
+    EXPECT_FALSE(actions.busyIndicator()->isHidden());
+    // A second request while the first runs starts nothing.
+    host->installProjectDependencies();
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isInstallingProjectDependencies; }, 300000));
+    ASSERT_TRUE(settled());
+    // The editor tools the .venv is then brought up to have no wheels here:
+    // at most that is reported, never the dependency itself.
+    EXPECT_LE(shown.size(), 1);
+    EXPECT_FALSE(host->lastErrorMessage().contains("quelbo")) << host->lastErrorMessage().toStdString();
+    EXPECT_TRUE(actions.busyIndicator()->isHidden());
+    EXPECT_FALSE(QDir(file(".venv/lib")).entryList({"python3*"}, QDir::Dirs).isEmpty());
+    EXPECT_FALSE(QDir(file(".venv/lib/") + QDir(file(".venv/lib")).entryList({"python3*"}, QDir::Dirs).value(0) + "/site-packages")
+                     .entryList({"quelbo_demo-1.0.dist-info"}, QDir::Dirs)
+                     .isEmpty())
+        << "the wheel's release that requirements.txt pins";
+    ASSERT_TRUE(host->controller().snapshot()->dependencyStatus.has_value());
+    EXPECT_TRUE(host->controller().snapshot()->dependencyStatus->missingDependencies.isEmpty());
+    EXPECT_EQ(summaryValue("Installed deps"), "1/1 installed");
+    ASSERT_NE(stripLabel("Deps: "), nullptr) << stripLabels().join(" | ").toStdString();
+    EXPECT_EQ(stripLabel("Deps: ")->value(), "Deps: 1/1");
+    EXPECT_EQ(stripLabel("Deps: ")->color(), QuelboProjectStatusColor::green);
+}
+
+// The overview's Run runs the selected run configuration through the
+// window's run side and its Stop ends it: the busy flags and the faces of
+// Run and Stop follow the run from start to end.
+TEST_F(ProjectStatusHostTest, TheRunConfigurationRunsFromTheOverviewAndStops)
+{
+    write("serve.py", "import time\nprint('serving', flush=True)\nwhile True:\n    time.sleep(0.05)\n");
+    openHost(false);
+    QuelboRunConfiguration serve;
+    serve.id = "serve";
+    serve.name = "Serve";
+    serve.scriptPath = file("serve.py");
+    serve.scriptRelativePath = "serve.py";
+    model->projectStore().setRunConfigurations({serve}, "serve");
+    openOverview();
+    QuelboProjectRunOverviewView &section = *host->overviewWindow()->overview()->runSection();
+    QuelboProjectStatusActionSection &strip = *host->overviewWindow()->strip()->actionSection();
+    ASSERT_EQ(section.runButton()->text(), "Run");
+    ASSERT_TRUE(section.runButton()->isEnabled()) << section.runButton()->toolTip().toStdString();
+    EXPECT_TRUE(section.stopButton()->isHidden());
+    EXPECT_TRUE(strip.stopRunButton()->isHidden());
+
+    section.runButton()->click();
+    EXPECT_TRUE(host->controller().activity().isRunningRunConfiguration);
+    EXPECT_TRUE(model->run().isRunning);
+    EXPECT_EQ(section.runButton()->text(), "Running");
+    EXPECT_FALSE(section.runButton()->isEnabled());
+    EXPECT_FALSE(section.stopButton()->isHidden());
+    EXPECT_EQ(section.stopButton()->text(), "Stop");
+    EXPECT_TRUE(section.stopButton()->isEnabled());
+    EXPECT_FALSE(strip.stopRunButton()->isHidden());
+    EXPECT_FALSE(strip.busyIndicator()->isHidden());
+    ASSERT_TRUE(spinUntil([&] { return model->run().output.contains("serving"); }, 60000)) << model->run().output.toStdString();
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::run);
+    // Still running: the host waits for the run's own end, not for its output.
+    EXPECT_TRUE(host->controller().activity().isRunningRunConfiguration);
+
+    // Stop shows "Stopping" until the run's end clears both flags, which may
+    // come before the click returns.
+    QStringList stopFaces;
+    QObject::connect(&host->controller(), &QuelboProjectStatusController::activityChanged, &section, [&] {
+        if (host->controller().activity().isStoppingRunConfiguration)
+            stopFaces << section.stopButton()->text() + (section.stopButton()->isEnabled() ? " enabled" : " disabled");
+    });
+    section.stopButton()->click();
+    EXPECT_EQ(stopFaces, QStringList{"Stopping disabled"});
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isRunningRunConfiguration; }, 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(model->run().isRunning);
+    EXPECT_EQ(host->controller().activity(), QuelboProjectStatusActivity{});
+    EXPECT_EQ(section.runButton()->text(), "Run");
+    EXPECT_TRUE(section.runButton()->isEnabled());
+    EXPECT_TRUE(section.stopButton()->isHidden());
+    EXPECT_TRUE(strip.stopRunButton()->isHidden());
+    EXPECT_TRUE(strip.busyIndicator()->isHidden());
+    EXPECT_TRUE(model->run().output.contains("Process stopped")) << model->run().output.right(300).toStdString();
+
+    // It runs again after the stop.
+    section.runButton()->click();
+    EXPECT_TRUE(host->controller().activity().isRunningRunConfiguration);
+    ASSERT_TRUE(model->run().isRunning);
+    host->stopRunConfiguration();
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isRunningRunConfiguration; }, 60000));
+}
+
+// A project task the Helper runs is stopped from the strip. The project's
+// own compileall.py stands in for a long build: `python -m` finds the
+// project's module before the standard one.
+TEST_F(ProjectStatusHostTest, StoppingARunningProjectTaskEndsItAndClearsTheStrip)
+{
+    write("main.py", "print('hi')\n");
+    write("compileall.py", "import time\nopen('build-started', 'w').close()\ntime.sleep(600)\n");
+    openHost(true);
+    openOverview();
+    QuelboProjectStatusActionSection &actions = *host->overviewWindow()->strip()->actionSection();
+
+    host->runProjectTask(QuelboProjectTask::compile);
+    ASSERT_EQ(host->controller().activity().runningProjectTask, QuelboProjectTask::compile);
+    ASSERT_FALSE(actions.stopTaskButton()->isHidden());
+    // The Helper's build has begun once it leaves its mark.
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(file("build-started")); }, 60000));
+
+    QElapsedTimer took;
+    took.start();
+    actions.stopTaskButton()->click();
+    EXPECT_TRUE(host->controller().activity().isStoppingProjectTask);
+    // A second stop while the first is under way asks nothing more.
+    host->stopProjectTask();
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().runningProjectTask; }, 120000));
+    EXPECT_LT(took.elapsed(), 120000);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(host->controller().activity(), QuelboProjectStatusActivity{});
+    EXPECT_TRUE(actions.stopTaskButton()->isHidden());
+    EXPECT_TRUE(actions.busyIndicator()->isHidden());
+    EXPECT_FALSE(model->toolResults().state().runningProjectTask.has_value());
+    const auto &record = model->projectStore().project.lastTaskResult;
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->task, QuelboProjectTask::compile);
+    EXPECT_FALSE(record->ok);
+}
+
+// A diagnostic of the overview's Problems section opens its file at its
+// line and column in the window's editor; a path relative to the project
+// is read from the project's folder.
+TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtItsPlace)
+{
+    const QByteArray moduleText = "import os\n\ndef area(width, height):\n    return widht * height\n\nvalue = area(2, 3)\n";
+    const QByteArray mainText = "from pkg.shapes import area\n\nprint(area('x', 2))\n";
+    write("pkg/__init__.py", "");
+    write("pkg/shapes.py", moduleText);
+    write("main.py", mainText);
+    openHost(false);
+    QuelboProjectDiagnostic relative;
+    relative.id = "1";
+    relative.filePath = "pkg/shapes.py";
+    relative.relativePath = "pkg/shapes.py";
+    relative.line = 4;
+    relative.column = 12;
+    relative.severity = "error";
+    relative.message = "\"widht\" is not defined";
+    QuelboProjectDiagnostic absolute;
+    absolute.id = "2";
+    absolute.filePath = file("main.py");
+    absolute.relativePath = "main.py";
+    absolute.line = 3;
+    absolute.column = 12;
+    absolute.severity = "warning";
+    absolute.message = "Argument of type \"str\" is not assignable";
+    model->projectStore().updateAnalyzeResult({relative, absolute});
+
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    QuelboWorkspaceView window(*model.session);
+    window.resize(1100, 760);
+    window.show();
+    openOverview();
+
+    struct Case {
+        QuelboProjectDiagnostic diagnostic;
+        QString file;
+        QByteArray text;
+    };
+    const Case cases[] = {{relative, "pkg/shapes.py", moduleText}, {absolute, "main.py", mainText}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QuelboProjectDiagnosticRow *row = nullptr;
+        for (auto *shown : host->overviewWindow()->overview()->problemsSection()->diagnosticRows())
+            if (shown->diagnostic() == c.diagnostic)
+                row = shown;
+        ASSERT_NE(row, nullptr);
+        row->click();
+        QuelboEditorCard *card = window.centreArea()->editorCard();
+        const auto shownEditor = [&]() -> QuelboCodeEditorWidget * {
+            auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
+            return editor && editor->isVisible() && editor->coordinator().loadedURL == url(c.file)
+                           && editor->textView()->textLength() > 0
+                       ? editor
+                       : nullptr;
+        };
+        ASSERT_TRUE(spinUntil([&] { return shownEditor() != nullptr; }, 30000)) << "the editor showed no " << c.file.toStdString();
+        // The caret sits on the diagnostic's line and column (both counted from 1).
+        const QString text = QString::fromUtf8(c.text);
+        qsizetype lineStart = 0;
+        for (int line = 1; line < c.diagnostic.line; ++line)
+            lineStart = text.indexOf(u'\n', lineStart) + 1;
+        const qsizetype expected = lineStart + c.diagnostic.column - 1;
+        ASSERT_TRUE(spinUntil([&] { return shownEditor() && shownEditor()->textView()->selectedRange().location == expected; }, 10000))
+            << "caret at " << (shownEditor() ? shownEditor()->textView()->selectedRange().location : -1) << ", wanted " << expected;
+        EXPECT_EQ(model->documents().selectedFileURL, url(c.file));
+    }
 }
 
 TEST_F(ProjectStatusHostTest, SettingsAreSavedWithOneWriteOfTheWholeRecord)
