@@ -1,3 +1,4 @@
+#include "StatusStripFixtures.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 
@@ -13,28 +14,8 @@ using Kind = QuelboProjectOverviewAction::Kind;
 using Task = QuelboProjectTask;
 using Layout = QuelboProjectStatusInfoLayout;
 
-// A project in the Helper's .venv, with everything in place.
-QuelboProjectSnapshot readyProject()
-{
-    QuelboProjectSnapshot s;
-    s.projectName = "demo";
-    s.projectPath = "/home/u/demo";
-    s.projectAccessStatus = QuelboProjectAccessStatus::active;
-    s.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    s.interpreterPath = "/home/u/demo/.venv/bin/python";
-    s.pythonVersion = "3.12.1";
-    s.helperAvailable = true;
-    s.helperStatus = "On";
-    s.virtualEnvironmentExists = true;
-    s.virtualEnvironmentPath = "/home/u/demo/.venv";
-    return s;
-}
-
-QuelboToolchainFacts toolchain(bool compiles)
-{
-    return {[compiles](QuelboToolchainCapability) { return compiles; },
-            [](QuelboToolchainCapability c) { return "No bundled " + quelboToolchainCapabilityRaw(c) + "."; }};
-}
+using StatusStripFixtures::readyProject;
+using StatusStripFixtures::toolchain;
 
 QStringList titles(const QList<QuelboProjectStatusMenuEntry> &entries)
 {

@@ -1,3 +1,4 @@
+#include "StatusStripFixtures.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusActionSection.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusIconButton.h"
@@ -24,27 +25,8 @@ using Layout = QuelboProjectStatusInfoLayout;
 using Task = QuelboProjectTask;
 namespace StripLayout = QuelboProjectStatusStripLayout;
 
-QuelboProjectSnapshot readyProject()
-{
-    QuelboProjectSnapshot s;
-    s.projectName = "demo";
-    s.projectPath = "/home/u/demo";
-    s.projectAccessStatus = QuelboProjectAccessStatus::active;
-    s.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    s.interpreterPath = "/home/u/demo/.venv/bin/python";
-    s.pythonVersion = "3.12.1";
-    s.helperAvailable = true;
-    s.helperStatus = "On";
-    s.virtualEnvironmentExists = true;
-    s.virtualEnvironmentPath = "/home/u/demo/.venv";
-    return s;
-}
-
-QuelboToolchainFacts toolchain(bool compiles)
-{
-    return {[compiles](QuelboToolchainCapability) { return compiles; },
-            [](QuelboToolchainCapability c) { return "No bundled " + quelboToolchainCapabilityRaw(c) + "."; }};
-}
+using StatusStripFixtures::readyProject;
+using StatusStripFixtures::toolchain;
 
 // Every handler of the strip, counting its calls by name.
 struct Recorder {
