@@ -452,13 +452,18 @@ std::expected<QUrl, QuelboAppFoldersError> QuelboAppFolders::setProjectPackageFo
 
 std::expected<QUrl, QuelboAppFoldersError> QuelboAppFolders::activateProjectPackageFolder(const QUrl &folder)
 {
-    const QString sitePackages = QDir(pathOf(folder)).filePath(QStringLiteral(".quelbo-packages/site-packages"));
-    if (auto made = makeFolder(sitePackages); !made)
-        return std::unexpected(made.error());
+    // Only named here: the folder is the user's, and the packages folder is
+    // made when a package is installed into it, not when a project opens.
+    const QString sitePackages = projectSitePackagesPath(pathOf(folder));
     projectPackageFolderURL = folder;
     projectSitePackagesURL = dirUrl(sitePackages);
     ALog(quelboFoundationLog()).debug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
     return *projectSitePackagesURL;
+}
+
+QString QuelboAppFolders::projectSitePackagesPath(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".quelbo-packages/site-packages"));
 }
 
 void QuelboAppFolders::configureProjectPackageFolder()

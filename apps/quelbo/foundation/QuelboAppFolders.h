@@ -57,6 +57,9 @@ public:
     static std::optional<QUrl> projectVenvSitePackagesURL();
     static void configureProjectPackageFolder();
     static std::expected<QUrl, QuelboAppFoldersError> activateProjectPackageFolder(const QUrl &folder);
+    // <folder>/.quelbo-packages/site-packages, where packages installed for
+    // the project go; made only when a package is installed there.
+    static QString projectSitePackagesPath(const QString &folder);
 
     // MCP state file; the single writer.
     static void writeMCPState(const std::optional<QUrl> &projectURL, const std::optional<QUrl> &selectedFileURL);

@@ -3,6 +3,8 @@
 
 #include "QuelboEmbeddedPython.h"
 
+#include "libs/platform/QuelboProjectTrust.h"
+
 #include "QuelboPythonWorker.h"
 #include "QuelboToolchain.h"
 #include "QuelboUtf8Chunker.h"
@@ -332,12 +334,33 @@ QuelboPythonWorker &QuelboEmbeddedPython::worker()
         const auto fromProvider = [](const std::function<std::optional<QString>()> &provider) {
             return provider ? provider() : std::nullopt;
         };
-        worker_->setSitePackages(fromProvider(folders_.projectSitePackages), fromProvider(folders_.userSitePackages));
+        worker_->setUserSitePackages(fromProvider(folders_.userSitePackages));
     }
     return *worker_;
 }
 
 bool QuelboEmbeddedPython::runsUserCodeInWorker() const { return !userCodeInProcess_; }
+
+QFuture<QuelboEmbeddedPython::RunResult> QuelboEmbeddedPython::runToolScript(const QString &script,
+                                                                             const std::optional<QString> &projectRoot,
+                                                                             quint64 *toolRunId)
+{
+    if (toolRunId)
+        *toolRunId = 0;
+    if (!runsUserCodeInWorker() || !isInitialized())
+        return runCode(script, false, std::nullopt, std::nullopt, false, {}, {});
+    if (!toolWorker_) {
+        toolWorker_ = std::make_unique<QuelboPythonWorker>();
+        toolWorker_->setUserSitePackages(folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt);
+    }
+    return toolWorker_->runTool(script, trustedProjectPackages(projectRoot), toolRunId);
+}
+
+void QuelboEmbeddedPython::stopToolScript(quint64 toolRunId)
+{
+    if (toolWorker_ && toolRunId != 0)
+        toolWorker_->stopRun(toolRunId);
+}
 
 void QuelboEmbeddedPython::prepareWorker()
 {
@@ -347,7 +370,8 @@ void QuelboEmbeddedPython::prepareWorker()
 
 void QuelboEmbeddedPython::runInWorker(const QString &code, const std::optional<QString> &scriptPath,
                                        const std::optional<QuelboRunConfiguration> &configuration, TextCallback onOutput,
-                                       TextCallback onPrompt, std::function<void(RunResult)> done)
+                                       TextCallback onPrompt, const std::optional<QString> &projectRoot,
+                                       std::function<void(RunResult)> done)
 {
     // The runner's own state follows the worker's run as it would its own.
     const auto output = [this, onOutput](const QString &text) {
@@ -366,8 +390,18 @@ void QuelboEmbeddedPython::runInWorker(const QString &code, const std::optional<
         if (auto presenter = consolePresenter_.lock())
             presenter->promptForInput(trimmed, false);
     };
-    QuelboFuture::then(worker().run(code, scriptPath, configuration, output, prompt), this,
+    QuelboFuture::then(worker().run(code, scriptPath, configuration, output, prompt, trustedProjectPackages(projectRoot)), this,
                        [done](const RunResult &result) { done(result); });
+}
+
+std::optional<QString> QuelboEmbeddedPython::trustedProjectPackages(const std::optional<QString> &projectRoot)
+{
+    if (!projectRoot || projectRoot->isEmpty())
+        return std::nullopt;
+    const QString site = QuelboAppFolders::projectSitePackagesPath(*projectRoot);
+    if (!QFileInfo(site).isDir() || !QuelboProjectTrust::isTrusted(*projectRoot))
+        return std::nullopt;
+    return site;
 }
 
 std::optional<QuelboEmbeddedPython::SearchPath> QuelboEmbeddedPython::moduleSearchPath(const QString &resourceRoot,
@@ -422,8 +456,10 @@ void QuelboEmbeddedPython::initializePython()
     qputenv("PYTHONHOME", stdlib.toUtf8());
     qputenv("PYTHONIOENCODING", "utf-8");
     qputenv("PYTHONUTF8", "1");
+    // A project's packages are its own code: only the worker process started
+    // for a run in a trusted project has them on its path, never this one.
     const auto searchPath = moduleSearchPath(root, QuelboToolchain::pythonPackagesPath(),
-                                             fromProvider(folders_.projectSitePackages),
+                                             userCodeInProcess_ ? fromProvider(folders_.projectSitePackages) : std::nullopt,
                                              fromProvider(folders_.userSitePackages));
     if (!searchPath)
         return;
@@ -472,19 +508,6 @@ void QuelboEmbeddedPython::initializePython()
                  + QString::fromStdString(sys.attr("getdefaultencoding")().attr("upper")().cast<std::string>()));
     } catch (const py::error_already_set &error) {
         logError(QStringLiteral("Python start-up check failed: ") + QString::fromUtf8(error.what()));
-    }
-    for (const char *name : {"numpy", "pandas", "matplotlib", "requests"}) {
-        try {
-            py::module_ module = py::module_::import(name);
-            const QString version = py::hasattr(module, "__version__")
-                ? QString::fromStdString(py::str(module.attr("__version__")).cast<std::string>())
-                : QStringLiteral("unknown");
-            logDebug(QStringLiteral("✓ ") + QString::fromLatin1(name) + QLatin1Char(' ') + version + QStringLiteral(" available"));
-        } catch (const py::error_already_set &error) {
-            QString description = QString::fromUtf8(error.what());
-            logError(QStringLiteral("⚠️ Some packages failed to load: ") + description);
-            break;
-        }
     }
     initREPLSession();
     installRuntimeSupport();

@@ -58,6 +58,16 @@ public:
                                              bool sendsConfigurationTarget, const QuelboRunProjectContext &project,
                                              TextCallback onOutput, TextCallback onPrompt);
 
+    // A tool's script (tests, coverage, linters, refactoring): in a worker
+    // process of its own, beside the user's program, so that nothing of a
+    // project is ever imported into this process; in this process only where
+    // it runs the user's code itself. The project's packages folder is on
+    // the path only for a trusted project. Called on the main thread.
+    // toolRunId: set to the run's number for stopToolScript (0 in this process).
+    QFuture<RunResult> runToolScript(const QString &script, const std::optional<QString> &projectRoot, quint64 *toolRunId);
+    // Stops that tool script alone (ending its worker when it does not stop).
+    void stopToolScript(quint64 toolRunId);
+
     // Starts the worker process for the user's code now, so the first run
     // finds it warm, and keeps one warm from here on.
     void prepareWorker();
@@ -111,6 +121,11 @@ public:
     static std::expected<QStringList, QString> listInstalledPackages(const QString &folder);
     static std::optional<QString> packageName(const QString &metadataPath);
 
+    // The packages folder a run in the project may import from: the
+    // project's .quelbo-packages/site-packages when it is there and the
+    // project is trusted; nothing otherwise.
+    static std::optional<QString> trustedProjectPackages(const std::optional<QString> &projectRoot);
+
     // The module search path the set-up uses, in order, with the set-up's log
     // lines; empty when the standard library is missing.
     struct SearchPath {
@@ -150,10 +165,12 @@ private:
     bool runsUserCodeInWorker() const;
     void runInWorker(const QString &code, const std::optional<QString> &scriptPath,
                      const std::optional<QuelboRunConfiguration> &configuration, TextCallback onOutput,
-                     TextCallback onPrompt, std::function<void(RunResult)> done);
+                     TextCallback onPrompt, const std::optional<QString> &projectRoot,
+                     std::function<void(RunResult)> done);
 
     std::unique_ptr<Python> py_;
     std::unique_ptr<QuelboPythonWorker> worker_;
+    std::unique_ptr<QuelboPythonWorker> toolWorker_;
     bool userCodeInProcess_ = false;
     bool forwardsRunOutput_ = false;
     std::shared_ptr<Run> run_;                  // the run holding the interpreter

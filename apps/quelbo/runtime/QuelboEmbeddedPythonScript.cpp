@@ -36,7 +36,7 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
         promise->finish();
     };
 
-    const auto runEmbedded = [this, code, scriptPath, configuration, onOutput, onPrompt, finish] {
+    const auto runEmbedded = [this, code, scriptPath, configuration, onOutput, onPrompt, finish, root = project.projectRoot] {
         logDebug(QStringLiteral("   - Calling repl_execute..."));
         const auto ended = [finish](const RunResult &result) {
                 if (!result) {
@@ -56,7 +56,7 @@ QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(co
         // A run asked for before the interpreter is set up is refused here
         // as it is in this process.
         if (runsUserCodeInWorker() && isInitialized()) {
-            runInWorker(code, scriptPath, configuration, onOutput, onPrompt, ended);
+            runInWorker(code, scriptPath, configuration, onOutput, onPrompt, root, ended);
             return;
         }
         QuelboFuture::then(runCode(code, true, scriptPath, configuration, false, onOutput, onPrompt), this, ended);

@@ -80,7 +80,8 @@ Result<ProcessOutput> runModule(const QString &module, const QStringList &argume
 std::expected<QString, QString> moduleRunnerScript(const QString &module, const QStringList &arguments,
                                                    const QString &projectPath, bool addsProjectToImportPath);
 // Runs the script, interrupting it when it overruns the limit.
-Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds);
+Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds,
+                                const std::optional<QString> &projectPath = std::nullopt);
 // The captured texts made into an output: the last exit-code marker line
 // decides and is removed; standard output is trimmed.
 ProcessOutput processOutputFromCapture(const QString &stdoutText, const QString &stderrText);

@@ -31,6 +31,7 @@ struct PendingRun {
     std::mutex lock;
     std::optional<QuelboEmbeddedPython::RunResult> result;
     std::optional<QFuture<QuelboEmbeddedPython::RunResult>> future;
+    quint64 toolRunId = 0;
     bool abandoned = false;
     QSemaphore finished;
 };
@@ -72,7 +73,7 @@ ProcessOutput processOutputFromCapture(const QString &stdoutText, const QString 
     return output;
 }
 
-Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
+Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds, const std::optional<QString> &projectPath)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
@@ -81,16 +82,19 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
                                                       {}, {}, {}});
     auto pending = std::make_shared<PendingRun>();
     // The interpreter is driven from the main thread; this thread only waits.
-    QMetaObject::invokeMethod(app, [pending, script] {
+    QMetaObject::invokeMethod(app, [pending, script, projectPath] {
+        quint64 toolRunId = 0;
         QFuture<QuelboEmbeddedPython::RunResult> future =
-            QuelboEmbeddedPython::shared().runCode(script, false, std::nullopt, std::nullopt, false, {}, {});
+            QuelboEmbeddedPython::shared().runToolScript(script, projectPath, &toolRunId);
         {
             std::lock_guard guard(pending->lock);
             if (pending->abandoned) {
                 future.cancel();
+                QuelboEmbeddedPython::shared().stopToolScript(toolRunId);
                 return;
             }
             pending->future = future;
+            pending->toolRunId = toolRunId;
         }
         QuelboFuture::then(future, [pending](const QuelboEmbeddedPython::RunResult &result) {
             {
@@ -110,6 +114,9 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
             pending->abandoned = true;
             if (pending->future)
                 pending->future->cancel();
+            // Only this run: a tool worker's run is stopped there.
+            if (const quint64 id = pending->toolRunId; id != 0)
+                QMetaObject::invokeMethod(app, [id] { QuelboEmbeddedPython::shared().stopToolScript(id); }, Qt::QueuedConnection);
         }
         return std::unexpected(QuelboProjectToolError{
             QuelboProjectToolErrorCode::embeddedTimedOut, 2,
@@ -133,7 +140,7 @@ Result<ProcessOutput> runModule(const QString &module, const QStringList &argume
     if (!script)
         return std::unexpected(
             QuelboProjectToolError{QuelboProjectToolErrorCode::embeddedRunFailed, 1, script.error(), {}, {}, {}});
-    return runScript(*script, 60);
+    return runScript(*script, 60, projectPath);
 }
 
 } // namespace QuelboProjectToolExecutor

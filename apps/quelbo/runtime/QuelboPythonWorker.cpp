@@ -32,12 +32,16 @@ QuelboPythonWorker::RunResult stoppedResult()
 } // namespace
 
 struct QuelboPythonWorker::Run {
+    quint64 id = 0;
     QByteArray request;
+    std::optional<QString> projectSitePackages;
     TextCallback onOutput;
     PromptCallback onPrompt;
     QPromise<RunResult> promise;
     bool stopped = false;
+    bool tool = false;
     QuelboTrimmedOutput stdoutBuffer;
+    QString toolStdout;  // a tool's output, kept whole
     QString stderrText;
 };
 
@@ -53,10 +57,8 @@ QString QuelboPythonWorker::programPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/quelbo-python-worker");
 }
 
-void QuelboPythonWorker::setSitePackages(const std::optional<QString> &projectSitePackages,
-                                         const std::optional<QString> &userSitePackages)
+void QuelboPythonWorker::setUserSitePackages(const std::optional<QString> &userSitePackages)
 {
-    projectSitePackages_ = projectSitePackages;
     userSitePackages_ = userSitePackages;
 }
 
@@ -97,12 +99,34 @@ void QuelboPythonWorker::startProcess()
     process->start();
 }
 
+QFuture<QuelboPythonWorker::RunResult> QuelboPythonWorker::runTool(const QString &script,
+                                                                   const std::optional<QString> &projectSitePackages,
+                                                                   quint64 *id)
+{
+    static quint64 nextId = 0;
+    auto run = std::make_shared<Run>();
+    run->id = ++nextId;
+    if (id)
+        *id = run->id;
+    run->tool = true;
+    run->projectSitePackages = projectSitePackages;
+    run->request = QJsonDocument(QJsonObject{{QStringLiteral("code"), script}, {QStringLiteral("tool"), true}})
+                       .toJson(QJsonDocument::Compact);
+    run->promise.start();
+    QFuture<RunResult> future = run->promise.future();
+    queue_.append(run);
+    startNext();
+    return future;
+}
+
 QFuture<QuelboPythonWorker::RunResult> QuelboPythonWorker::run(const QString &code,
                                                                const std::optional<QString> &scriptPath,
                                                                const std::optional<QuelboRunConfiguration> &configuration,
-                                                               TextCallback onOutput, PromptCallback onPrompt)
+                                                               TextCallback onOutput, PromptCallback onPrompt,
+                                                               const std::optional<QString> &projectSitePackages)
 {
     auto run = std::make_shared<Run>();
+    run->projectSitePackages = projectSitePackages;
     QJsonObject request{{QStringLiteral("code"), code}};
     if (scriptPath)
         request.insert(QStringLiteral("scriptPath"), *scriptPath);
@@ -129,6 +153,9 @@ void QuelboPythonWorker::startNext()
         return;
     const std::shared_ptr<Run> next = queue_.takeFirst();
     run_ = next;
+    if (process_ && projectSitePackages_ != next->projectSitePackages)
+        killProcess();
+    projectSitePackages_ = next->projectSitePackages;
     if (!process_)
         startProcess();
     // A worker that could not start has already ended the run.
@@ -143,12 +170,31 @@ void QuelboPythonWorker::submitInput(const QString &text)
         process_->write(Frames::encode(Frames::Kind::input, text.toUtf8()));
 }
 
+void QuelboPythonWorker::stopRun(quint64 id)
+{
+    for (qsizetype i = 0; i < queue_.size(); ++i) {
+        if (queue_.at(i)->id != id)
+            continue;
+        const std::shared_ptr<Run> waiting = queue_.takeAt(i);
+        waiting->promise.addResult(stoppedResult());
+        waiting->promise.finish();
+        return;
+    }
+    if (run_ && run_->id == id)
+        stopCurrent();
+}
+
 void QuelboPythonWorker::stop()
 {
     for (const std::shared_ptr<Run> &waiting : std::exchange(queue_, {})) {
         waiting->promise.addResult(stoppedResult());
         waiting->promise.finish();
     }
+    stopCurrent();
+}
+
+void QuelboPythonWorker::stopCurrent()
+{
     if (!run_ || run_->stopped)
         return;
     run_->stopped = true;
@@ -184,6 +230,10 @@ void QuelboPythonWorker::readReplies(QProcess *process)
             if (run->stopped)
                 break;
             const QString text = QString::fromUtf8(frame.payload);
+            if (run->tool) {
+                run->toolStdout += text;
+                break;
+            }
             QuelboHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
             if (run->onOutput)
                 run->onOutput(text);
@@ -209,7 +259,7 @@ void QuelboPythonWorker::readReplies(QProcess *process)
                 complete(stoppedResult());
             } else {
                 QuelboEmbeddedRunOutput output;
-                output.stdoutText = run->stdoutBuffer.text;
+                output.stdoutText = run->tool ? run->toolStdout : run->stdoutBuffer.text;
                 output.stderrText = run->stderrText;
                 output.hadOutput = !output.stdoutText.isEmpty() || !output.stderrText.isEmpty();
                 if (end.contains(QLatin1String("exitStatus")))

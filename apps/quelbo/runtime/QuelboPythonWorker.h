@@ -36,15 +36,26 @@ public:
     // bin/quelbo-python-worker beside the application (and beside the tests'
     // folder in a build).
     static QString programPath();
-    // The folders each new worker puts on its module search path.
-    void setSitePackages(const std::optional<QString> &projectSitePackages,
-                         const std::optional<QString> &userSitePackages);
+    // The user's own packages folder, on every worker's module search path.
+    void setUserSitePackages(const std::optional<QString> &userSitePackages);
     // Starts a worker now and keeps one warm from here on.
     void prepare();
 
+    // projectSitePackages: the packages folder of the run's project, given
+    // only for a trusted project. A worker runs with the packages folder it
+    // was started with, so a run that names another one (or none) gets a
+    // fresh worker and no project's modules reach another project's run.
     QFuture<RunResult> run(const QString &code, const std::optional<QString> &scriptPath,
                            const std::optional<QuelboRunConfiguration> &configuration, TextCallback onOutput,
-                           PromptCallback onPrompt);
+                           PromptCallback onPrompt, const std::optional<QString> &projectSitePackages = std::nullopt);
+    // A tool's script (a test run, coverage, a linter): run without a
+    // terminal, its whole output handed back at the end, none of it cut.
+    // id: set to the run's number, for stopRun.
+    QFuture<RunResult> runTool(const QString &script, const std::optional<QString> &projectSitePackages, quint64 *id);
+    // Stops that run alone: dropped while it waits, stopped as stop() does when it runs.
+    void stopRun(quint64 id);
+    // The packages folder the current (or next warm) worker has on its path.
+    const std::optional<QString> &projectSitePackages() const { return projectSitePackages_; }
     // Hands the running program one line (without its line end).
     void submitInput(const QString &text);
     // Stops the current run and drops the waiting ones.
@@ -59,6 +70,7 @@ private:
     struct Run;
     void startProcess();
     void startNext();
+    void stopCurrent();
     void readReplies(QProcess *process);
     void processEnded(QProcess *process, int exitCode, QProcess::ExitStatus status);
     void complete(RunResult result);

@@ -68,19 +68,24 @@ void QuelboPythonWorkerHost::startRun(const QByteArray &payload)
             configuration = *decoded;
     }
     QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
+    // A tool's script runs as tools do in-process: output to files, read at the end.
+    const bool tool = request.value(QLatin1String("tool")).toBool();
     const auto onOutput = [this](const QString &text) { send(char(Frames::Kind::output), text.toUtf8()); };
     const auto onPrompt = [this](const QString &prompt) {
         const QJsonObject record{{QStringLiteral("prompt"), prompt}, {QStringLiteral("written"), QuelboEmbeddedPython::shared().promptAsWritten()}};
         send(char(Frames::Kind::prompt), QJsonDocument(record).toJson(QJsonDocument::Compact));
     };
-    QuelboFuture::then(runner.runCode(request.value(QLatin1String("code")).toString(), true, scriptPath, configuration,
-                                      false, onOutput, onPrompt),
-                       this, [this](const QuelboEmbeddedPython::RunResult &result) {
+    QuelboFuture::then(runner.runCode(request.value(QLatin1String("code")).toString(), !tool, scriptPath, configuration,
+                                      false, tool ? QuelboEmbeddedPython::TextCallback() : onOutput,
+                                      tool ? QuelboEmbeddedPython::TextCallback() : onPrompt),
+                       this, [this, tool](const QuelboEmbeddedPython::RunResult &result) {
                            QJsonObject end;
                            if (!result) {
                                end.insert(QStringLiteral("error"), int(result.error().error));
                                end.insert(QStringLiteral("detail"), result.error().detail);
                            } else {
+                               if (tool && !result->stdoutText.isEmpty())
+                                   send(char(Frames::Kind::output), result->stdoutText.toUtf8());
                                send(char(Frames::Kind::standardError), result->stderrText.toUtf8());
                                if (result->exitStatus)
                                    end.insert(QStringLiteral("exitStatus"), *result->exitStatus);

@@ -254,8 +254,12 @@ TEST_F(PackageFolderTest, ActivationIsRememberedAcrossLaunches)
     const auto site = QuelboAppFolders::setProjectPackageFolder(QUrl::fromLocalFile(project));
     ASSERT_TRUE(site.has_value());
     EXPECT_EQ(site->toLocalFile(), project + "/.quelbo-packages/site-packages/");
-    EXPECT_TRUE(QFileInfo(project + "/.quelbo-packages/site-packages").isDir());
     EXPECT_EQ(log.count("[PROJECT-PACKAGES] Active package folder: " + project + "/.quelbo-packages/site-packages"), 1);
+    // Named, not made: nothing of Quelbo's appears in the user's folder.
+    EXPECT_FALSE(QFileInfo::exists(project + "/.quelbo-packages"));
+    EXPECT_EQ(QuelboAppFolders::sitePackagesURL(false), QuelboAppFolders::userSitePackagesURL);
+    // Once a package has been installed there, it is the folder packages come from.
+    QDir().mkpath(project + "/.quelbo-packages/site-packages");
     EXPECT_EQ(QuelboAppFolders::sitePackagesURL(false), site);
 
     // A relaunch: fields start absent and are restored from the remembered bookmark.
@@ -304,15 +308,24 @@ TEST_F(PackageFolderTest, VirtualEnvironmentSitePackagesPicksTheFirstByName)
     EXPECT_NE(QuelboAppFolders::sitePackagesURL(false), venv);
 }
 
-TEST_F(PackageFolderTest, UncreatablePackageFolderKeepsThePreviousOne)
+TEST_F(PackageFolderTest, ActivatingLeavesTheFolderAsItWas)
 {
-    ASSERT_TRUE(QuelboAppFolders::activateProjectPackageFolder(QUrl::fromLocalFile(project)).has_value());
+    // A read-only folder, and one where a file holds the name: neither is
+    // written to, and both still become the package folder.
+    const QString readOnly = home.path() + "/read-only";
+    QDir().mkpath(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString blocked = home.path() + "/blocked";
     QDir().mkpath(blocked);
-    write(blocked + "/.quelbo-packages", "file in the way");
-    const auto result = QuelboAppFolders::activateProjectPackageFolder(QUrl::fromLocalFile(blocked));
-    EXPECT_FALSE(result.has_value());
-    EXPECT_EQ(QuelboAppFolders::projectPackageFolderURL->toLocalFile(), project);
+    write(blocked + "/.quelbo-packages", "a file of the user's");
+    for (const QString &folder : {readOnly, blocked}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QuelboAppFolders::activateProjectPackageFolder(QUrl::fromLocalFile(folder)).has_value());
+        EXPECT_EQ(QuelboAppFolders::projectPackageFolderURL->toLocalFile(), folder);
+    }
+    EXPECT_EQ(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(QFileInfo(blocked + "/.quelbo-packages").isFile());
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // ---- MCP state file

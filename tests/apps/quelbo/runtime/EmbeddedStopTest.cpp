@@ -14,6 +14,16 @@
 
 namespace {
 
+// A Python string literal of the text.
+QString pythonString(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
+}
+
+} // namespace
+
+namespace {
+
 struct Started {
     QString output;
     QFuture<QuelboEmbeddedPython::RunResult> future;
@@ -217,7 +227,7 @@ TEST(EmbeddedStop, CancellingTheFutureStopsTheRunOrDropsItWhileItWaits)
     expectNextRunWorks();
 }
 
-TEST(EmbeddedStop, ToolRunsShareTheInterpreterWithoutDisturbingTheProgram)
+TEST(EmbeddedStop, ToolRunsBesideTheProgramWithoutDisturbingIt)
 {
     namespace Tools = QuelboProjectToolExecutor;
     QuelboEmbeddedPython &runner = startedRuntime();
@@ -230,14 +240,19 @@ TEST(EmbeddedStop, ToolRunsShareTheInterpreterWithoutDisturbingTheProgram)
         return awaitResult(future);
     };
 
-    // While the user's program waits for input, a tool says why it cannot run.
+    // While the user's program waits for input, a tool runs in its own
+    // process: the program's directory, arguments and modules stay its own.
     QStringList prompts;
-    auto program = runner.runCode(QStringLiteral("print(repr(input('name? ')))"), true, std::nullopt,
-                                       std::nullopt, false, {}, [&](const QString &p) { prompts.append(p); });
+    auto program = runner.runCode(QStringLiteral("import sys\nsys.seen_by = 'program'\nprint(repr(input('name? ')))"), true,
+                                  std::nullopt, std::nullopt, false, {}, [&](const QString &p) { prompts.append(p); });
     ASSERT_TRUE(spinUntil([&] { return !prompts.isEmpty(); }));
-    auto refused = offMain([] { return Tools::runScript(QStringLiteral("print('tool')"), 60); });
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message, embeddedPythonErrorMessage(QuelboEmbeddedPythonFailure{QuelboEmbeddedPythonError::busyWithProgram, {}}));
+    auto beside = offMain([] {
+        return Tools::runScript(QStringLiteral("import os, sys\nprint('tool', os.getpid() != %1, getattr(sys, 'seen_by', None))")
+                                    .arg(QCoreApplication::applicationPid()),
+                                60);
+    });
+    ASSERT_TRUE(beside) << beside.error().message.toStdString();
+    EXPECT_EQ(beside->stdoutText, QStringLiteral("tool True None"));
     runner.submitInput(QStringLiteral("Ada"));
     auto answered = awaitResult(program);
     ASSERT_TRUE(answered);
@@ -250,11 +265,16 @@ TEST(EmbeddedStop, ToolRunsShareTheInterpreterWithoutDisturbingTheProgram)
     ASSERT_TRUE(spinUntil([&] { return !runner.hasLiveWorker(); }));
     EXPECT_EQ(helperStops, 0);
 
-    // A user run asked for while a tool runs waits for it.
-    auto tool = QtConcurrent::run([] { return Tools::runScript(QStringLiteral("import time\ntime.sleep(0.3)\nprint('tool')"), 60); });
-    ASSERT_TRUE(spinUntil([&] { return runner.hasLiveWorker(); }));
-    auto user = awaitResult(runner.runCode(QStringLiteral("print('user')"), true, std::nullopt, std::nullopt,
-                                                false, {}, {}));
+    // A user run asked for while a tool runs need not wait for it: the tool
+    // ends only once the user's run has left its flag.
+    QTemporaryDir flags;
+    const QString flag = flags.filePath(QStringLiteral("user-ran"));
+    auto tool = QtConcurrent::run([flag] {
+        return Tools::runScript(
+            QStringLiteral("import os, time\nwhile not os.path.exists(%1):\n    time.sleep(0.01)\nprint('tool')").arg(pythonString(flag)), 60);
+    });
+    auto user = awaitResult(runner.runCode(QStringLiteral("open(%1, 'w').close()\nprint('user')").arg(pythonString(flag)), true,
+                                           std::nullopt, std::nullopt, false, {}, {}));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->stdoutText, QStringLiteral("user\n"));
     auto toolResult = awaitResult(tool);
