@@ -1,5 +1,8 @@
 #include "apps/helper/HelperGitService.h"
 
+#include "apps/helper/HelperGitUntrusted.h"
+#include "libs/platform/QuelboProjectTrust.h"
+
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
@@ -29,13 +32,9 @@ QString gitProgram()
     return QStandardPaths::findExecutable(QStringLiteral("git"));
 }
 
-std::expected<GitResult, QString> git(const QString &directory, const QStringList &arguments, const QString &requestID = {})
+std::expected<GitResult, QString> runGit(const QString &program, const QString &directory, const QStringList &arguments,
+                                        const QMap<QString, QString> &extraVariables, const QString &requestID)
 {
-    const QString program = gitProgram();
-    if (program.isEmpty())
-        return std::unexpected(QStringLiteral("Git is not installed. Install git, then try again."));
-    if (HelperProcessRegistry::shared().isStopRequested(requestID))
-        return std::unexpected(QStringLiteral("The Git request was stopped."));
     QMap<QString, QString> variables = helperBaseEnvironment();
     // Never wait for a password prompt nobody can answer; keep the output plain.
     variables.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
@@ -45,6 +44,7 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     // must not take the index lock to refresh the index on the side, or the
     // write fails with "index.lock: File exists".
     variables.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    variables.insert(extraVariables);
     QuelboChildProcess::Spec spec;
     spec.program = program;
     // The ext:: transport runs commands; it is never allowed here.
@@ -61,6 +61,27 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     (*process)->waitFinished();
     HelperProcessRegistry::shared().detach(requestID, *process);
     return GitResult{(*process)->exitCode(), (*process)->allStdout(), (*process)->allStderr()};
+}
+
+std::expected<GitResult, QString> git(const QString &directory, const QStringList &arguments, const QString &requestID = {})
+{
+    const QString program = gitProgram();
+    if (program.isEmpty())
+        return std::unexpected(QStringLiteral("Git is not installed. Install git, then try again."));
+    if (HelperProcessRegistry::shared().isStopRequested(requestID))
+        return std::unexpected(QStringLiteral("The Git request was stopped."));
+    if (QuelboProjectTrust::isTrusted(directory))
+        return runGit(program, directory, arguments, {}, requestID);
+    // Until the user trusts the folder, git runs none of the commands its
+    // own configuration names. Listing the configuration runs none either.
+    auto listing = runGit(program, directory,
+                          {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--list"), QStringLiteral("--show-scope")}, {},
+                          requestID);
+    if (!listing)
+        return std::unexpected(listing.error());
+    const HelperGitUntrusted::Settings settings = HelperGitUntrusted::settingsFor(listing->out);
+    return runGit(program, directory, settings.configArguments + HelperGitUntrusted::commandArguments(arguments, settings),
+                  settings.environment, requestID);
 }
 
 // Ends git's options before a name that comes from a repository or the user.
