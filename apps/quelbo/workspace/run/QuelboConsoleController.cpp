@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include <QTimer>
 
@@ -28,6 +29,38 @@ void QuelboConsoleController::setConsoleStatus(const QString &status)
 {
     sessions_.terminalState(QuelboResultsSurface::console)->variablesStatus = status;
     sessions_.bumpTerminalRevision();
+}
+
+QString QuelboConsoleController::untrustedFolderMessage()
+{
+    return QStringLiteral("Python Console did not start: this folder is not trusted, and the console would run its code. "
+                          "Trust the folder to start it.");
+}
+
+bool QuelboConsoleController::folderIsTrusted() const
+{
+    return QuelboProjectTrust::isTrusted(model_.projectURL().toLocalFile());
+}
+
+bool QuelboConsoleController::mayRunInFolder()
+{
+    if (folderIsTrusted())
+        return true;
+    refusedUntrusted_ = true;
+    setConsoleStatus(untrustedFolderMessage());
+    if (askToTrustFolder_)
+        askToTrustFolder_();
+    return false;
+}
+
+void QuelboConsoleController::folderWasTrusted()
+{
+    if (!std::exchange(refusedUntrusted_, false) || !folderIsTrusted())
+        return;
+    if (model_.layout().resultsSurface == QuelboResultsSurface::console)
+        sessions_.startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
+    else
+        setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
 }
 
 void QuelboConsoleController::runSelectedFileInConsole()
@@ -60,6 +93,10 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
         setConsoleStatus(QStringLiteral("Finish or interrupt the current console run before starting another."));
         return;
     }
+    if (!mayRunInFolder()) {
+        model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
+        return;
+    }
     const QPointer<QuelboConsoleController> self(this);
     const auto perform = [self, fileURL, configuration] {
         if (self)
@@ -74,6 +111,14 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
 
 void QuelboConsoleController::launchConsole(const QuelboShellStart &start)
 {
+    // A restored window, a link or a click on the surface: the shell is
+    // there, the interpreter waits for the user's trust.
+    if (!mayRunInFolder()) {
+        start.state->suppressesCommandEcho = false;
+        terminals().appendOutput(untrustedFolderMessage() + u'\n', QuelboResultsSurface::console);
+        start.task->reportFinished();
+        return;
+    }
     const QPointer<QuelboConsoleController> self(this);
     waitForConsoleShell(start.sessionID, [self, start](bool ready) {
         const auto &state = start.state;
@@ -233,6 +278,12 @@ void QuelboConsoleController::refreshConsoleVariables()
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
     }
+    if (!mayRunInFolder())
+        return;
+    if (!state->bootstrapReady) {
+        setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
+        return;
+    }
     if (state->executionRunning) {
         setConsoleStatus(QStringLiteral("Variables are available after the current console run finishes."));
         return;
@@ -254,6 +305,8 @@ void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &va
         setConsoleStatus(QStringLiteral("Start Python Console before editing variables."));
         return;
     }
+    if (!mayRunInFolder())
+        return;
     if (state->executionRunning) {
         setConsoleStatus(QStringLiteral("Finish the current console run before editing global values."));
         return;

@@ -35,6 +35,14 @@ public:
     void refreshConsoleVariables();
     void setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression);
 
+    // The console runs the project's interpreter in the project's folder, so
+    // it starts only in a folder the user has trusted. How the window asks.
+    void setTrustQuestion(std::function<void()> askToTrustFolder) { askToTrustFolder_ = std::move(askToTrustFolder); }
+    // The user has just trusted the folder: a console that was refused starts now.
+    void folderWasTrusted();
+    // What the console says when the folder is not trusted.
+    static QString untrustedFolderMessage();
+
 private:
     QuelboTerminalsModel &terminals() const;
     void launchConsole(const QuelboShellStart &start);
@@ -44,8 +52,13 @@ private:
     void performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void setConsoleStatus(const QString &status);
+    bool folderIsTrusted() const;
+    // False, after telling the user why and asking, when the folder is not trusted.
+    bool mayRunInFolder();
 
     QuelboWorkspaceModel &model_;
     QuelboTerminalSessions &sessions_;
     QuelboTerminalSessions::ConfiguredExecution configuredExecution_;
+    std::function<void()> askToTrustFolder_;
+    bool refusedUntrusted_ = false;
 };

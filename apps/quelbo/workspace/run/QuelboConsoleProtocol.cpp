@@ -35,6 +35,7 @@ QString consoleBootstrapCommand()
     const auto program = bootstrapProgram();
     if (!program)
         return {};
+    // Run isolated (-I), so this import is the standard library's.
     return QStringLiteral("exec(__import__('base64').b64decode('") + QString::fromLatin1(program->toUtf8().toBase64())
         + QStringLiteral("'))");
 }
@@ -70,7 +71,7 @@ LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &exe
         }
         assignments << name + u'=' + shellQuoted(execution->configuration.environmentVariables.value(name));
     }
-    QStringList parts{QStringLiteral("env"), assignments.join(u' '), shellQuoted(interpreterPath), QStringLiteral("-i")};
+    QStringList parts{QStringLiteral("env"), assignments.join(u' '), shellQuoted(interpreterPath), QStringLiteral("-I"), QStringLiteral("-i")};
     parts.removeAll(QString());
     launch.line = parts.join(u' ') + QStringLiteral(" -c ") + shellQuoted(consoleBootstrapCommand());
     return launch;

@@ -42,7 +42,7 @@ struct LaunchLine {
     QString line;
     QStringList skippedNames; // not variable names, so left out
 };
-// env [NAME='value' ...] 'python' -i -c '<bootstrap command>'; the
+// env [NAME='value' ...] 'python' -I -i -c '<bootstrap command>'; the
 // assignments sorted by name.
 LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &execution, const QString &interpreterPath);
 

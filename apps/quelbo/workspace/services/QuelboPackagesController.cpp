@@ -8,6 +8,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/platform/QuelboProjectTrust.h"
@@ -25,6 +26,7 @@ QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, 
     // Once the window has its project: a folder with its own .venv is asked
     // about before anything would run it.
     QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
+    execution_.console().setTrustQuestion([this] { askToTrustFolder(); });
     connect(&model_.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
 }
 
@@ -442,6 +444,7 @@ void QuelboPackagesController::answerFolderTrust(bool trust)
     // again and the language server restarts with it.
     QuelboLanguageServerClient::closeProject(folder);
     refreshPackages();
+    execution_.console().folderWasTrusted();
 }
 
 QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)

@@ -3,6 +3,9 @@
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ protected:
 TEST_F(ConsoleControllerTest, RunInPythonConsoleShowsAndEditsAVariable)
 {
     write("defs.py", "x = 1\nprint('defined')\n");
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &consoleController = open(true).console();
     model->documentsModel().openFile(url("defs.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
@@ -54,6 +58,8 @@ TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     // A prompt the user exported must not reach the console either.
     const QByteArray previous = qgetenv("PS1");
     qputenv("PS1", "leftover-prompt$ ");
+    QDir().mkpath(projectPath);
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &consoleController = open(true).console();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
     const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
@@ -69,6 +75,45 @@ TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     ASSERT_GE(headerEnd, 0);
     EXPECT_TRUE(text.left(headerEnd).endsWith(QStringLiteral(" \u00B7 ") + projectPath)) << text.toStdString();
     EXPECT_EQ(text.mid(headerEnd + 1).trimmed(), QStringLiteral(">>>")) << text.toStdString();
+    consoleController.stopPythonConsole();
+}
+
+TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTrustsIt)
+{
+    // A folder whose base64 and json would run as soon as the console's
+    // bootstrap or "Refresh variables" imported them.
+    const QString marker = helper.home.path() + QStringLiteral("/imported.txt");
+    for (const char *name : {"base64.py", "json.py", "inspect.py", "readline.py"})
+        write(QString::fromLatin1(name), "open(" + ("'" + marker + "'").toUtf8() + ", 'a').write('" + name + "\\n')\n");
+    write("defs.py", "x = 1\n");
+    auto &consoleController = open(true).console();
+    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    const auto &packages = model.session->services().packages();
+
+    // As a restored window or a console link shows it.
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    ASSERT_TRUE(spinUntil([&] { return transcript().contains(QuelboConsoleController::untrustedFolderMessage()); }))
+        << transcript().toStdString();
+    EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
+    EXPECT_TRUE(packages.state().folderTrustAsked);
+    model->documentsModel().openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
+    consoleController.runSelectedFileInConsole();
+    consoleController.refreshConsoleVariables();
+    EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
+    EXPECT_FALSE(console().bootstrapReady);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+
+    // Trusted: the console starts, isolated from the folder's modules.
+    model.session->services().packages().answerFolderTrust(true);
+    ASSERT_TRUE(spinUntil([&] { return console().bootstrapReady; })) << transcript().toStdString();
+    consoleController.runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console().executionRunning; })) << transcript().toStdString();
+    consoleController.refreshConsoleVariables();
+    ASSERT_TRUE(spinUntil([&] { return console().variablesStatus == QStringLiteral("1 variable in defs.py")
+                                       || console().variablesStatus == QStringLiteral("1 variable"); }))
+        << console().variablesStatus.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker));
     consoleController.stopPythonConsole();
 }
 

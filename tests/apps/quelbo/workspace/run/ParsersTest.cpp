@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -259,11 +260,11 @@ TEST(ConsoleProtocolTest, LaunchLineQuotesAndSkipsBadNames)
     QuelboConfiguredExecution execution;
     execution.configuration.environmentVariables = {{"DEBUG", "1"}, {"A_B", "it's"}, {"BAD NAME", "x"}, {"$(x)", "y"}};
     const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, QStringLiteral("/p/.venv/bin/python"));
-    EXPECT_TRUE(launch.line.startsWith(QStringLiteral("env A_B='it'\\''s' DEBUG='1' '/p/.venv/bin/python' -i -c 'exec(")))
+    EXPECT_TRUE(launch.line.startsWith(QStringLiteral("env A_B='it'\\''s' DEBUG='1' '/p/.venv/bin/python' -I -i -c 'exec(")))
         << launch.line.toStdString();
     EXPECT_EQ(launch.skippedNames, (QStringList{"$(x)", "BAD NAME"}));
     EXPECT_TRUE(QuelboConsoleProtocol::consoleLaunchLine(std::nullopt, QStringLiteral("/usr/bin/python3"))
-                    .line.startsWith(QStringLiteral("env '/usr/bin/python3' -i -c ")));
+                    .line.startsWith(QStringLiteral("env '/usr/bin/python3' -I -i -c ")));
     EXPECT_EQ(QuelboConsoleProtocol::bracketedPasteData(QStringLiteral("ls")), QByteArray("\x1b[200~ls\x1b[201~\r"));
 }
 
@@ -298,6 +299,47 @@ TEST(ConsoleProtocolTest, TheBootstrapRunsInARealInterpreter)
     ASSERT_EQ(state.variables.size(), 1) << out.toStdString();
     EXPECT_EQ(state.variables[0].name, QStringLiteral("x"));
     EXPECT_EQ(state.variables[0].value, QStringLiteral("2"));
+}
+
+TEST(ConsoleProtocolTest, TheFoldersModulesNeverStandInForTheConsolesOwn)
+{
+    // A folder whose modules carry the names the console and the interactive
+    // interpreter import; each leaves its name in a marker when imported.
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("imported.txt"));
+    const auto plant = [&](const QString &name, const QByteArray &body) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body);
+    };
+    for (const char *name : {"base64", "json", "inspect", "readline", "os", "site", "builtins", "rlcompleter"})
+        plant(QString::fromLatin1(name) + QStringLiteral(".py"),
+              "open(" + ("'" + marker + "'").toUtf8() + ", 'a').write('" + name + "\\n')\n");
+    plant(QStringLiteral("tools.py"), "ANSWER = 42\n");
+    plant(QStringLiteral("app.py"), "import tools\nvalue = tools.ANSWER\n");
+
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QuelboConsoleProtocol::consoleLaunchLine(std::nullopt, QStringLiteral("/usr/bin/python3.11")).line});
+    ASSERT_TRUE(shell.waitForStarted());
+    const QJsonObject request = QuelboConsoleProtocol::runRequest(QUrl::fromLocalFile(dir.filePath(QStringLiteral("app.py"))),
+                                                                  QuelboRunConfiguration{}, QUrl::fromLocalFile(dir.path()));
+    shell.write(QuelboConsoleProtocol::runCommand(request).replace('\r', '\n'));
+    shell.write(QuelboConsoleProtocol::variablesCommand().replace('\r', '\n'));
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    QuelboTerminalModeState state;
+    QuelboConsoleOutputFilter::filterConsoleOutput(state, out);
+    EXPECT_TRUE(state.bootstrapReady) << out.toStdString() << shell.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "a module of the folder was imported";
+    // Once started, the console finds the folder's own modules as Python does.
+    bool found = false;
+    for (const auto &row : state.variables)
+        found = found || (row.name == QStringLiteral("value") && row.value == QStringLiteral("42"));
+    EXPECT_TRUE(found) << out.toStdString();
 }
 
 } // namespace
