@@ -1,8 +1,11 @@
 #include "libs/platform/QuelboAtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,16 +51,73 @@ mode_t modeBits(QFileDevice::Permissions permissions)
     return mode;
 }
 
+constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+QString randomLetters(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return text;
+}
+
+// ".<name>.XXXXXX", as createTemporary names them.
+bool isTemporaryName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("\\..+\\.[A-Za-z0-9]{6}")));
+    return pattern.match(fileName).hasMatch();
+}
+
+// A process killed while it writes leaves its temporary file behind, in
+// a folder a later start cannot guess. So each temporary file is noted,
+// before it exists, in a record named after the writing process, and the
+// record goes once the file has been renamed or removed.
+class JournalRecord {
+public:
+    JournalRecord() = default;
+    JournalRecord(const JournalRecord &) = delete;
+    JournalRecord &operator=(const JournalRecord &) = delete;
+    ~JournalRecord()
+    {
+        if (!path_.isEmpty())
+            ::unlink(QFile::encodeName(path_).constData());
+    }
+
+    // Best effort: a write goes on when its record cannot be kept.
+    void note(const QString &temporaryPath)
+    {
+        if (path_.isEmpty()) {
+            const QString folder = unfinishedWritesFolder();
+            if (folder.isEmpty() || !QDir().mkpath(folder))
+                return;
+            path_ = folder + u'/' + QString::number(::getpid()) + u'.' + randomLetters(8);
+        }
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        const QByteArray bytes = QFile::encodeName(temporaryPath);
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(fd);
+        if (!written) {
+            ::unlink(QFile::encodeName(path_).constData());
+            path_.clear();
+        }
+    }
+
+private:
+    QString path_;
+};
+
 // Creates a new hidden file beside `target`, ".<name>.XXXXXX", so that
 // folder listings and watchers skip it; its descriptor and path.
-std::expected<std::pair<int, QString>, QString> createTemporary(const QString &target)
+std::expected<std::pair<int, QString>, QString> createTemporary(const QString &target, JournalRecord &record)
 {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = info.path() + QStringLiteral("/.") + info.fileName() + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        const QString name = info.path() + QStringLiteral("/.") + info.fileName() + u'.' + randomLetters(6);
+        record.note(name);
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return std::pair{fd, name};
@@ -109,7 +169,8 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
             mode = existing.st_mode & 07777;
     }
 
-    auto temporary = createTemporary(*target);
+    JournalRecord record;
+    auto temporary = createTemporary(*target, record);
     if (!temporary)
         return std::unexpected(temporary.error());
     const auto [fd, temporaryPath] = *temporary;
@@ -137,6 +198,42 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
         return std::unexpected(failure(error));
     }
     return {};
+}
+
+QString unfinishedWritesFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Quelbo/unfinished-writes");
+}
+
+int removeAbandonedTemporaries()
+{
+    const QString folder = unfinishedWritesFolder();
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QFileInfoList records = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &record : records) {
+        bool isNumber = false;
+        const qint64 pid = record.fileName().section(u'.', 0, 0).toLongLong(&isNumber);
+        // A writer still at work (this process, another window, the Helper).
+        if (!isNumber || pid <= 0 || QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+            continue;
+        QFile file(record.filePath());
+        QByteArray temporary;
+        if (record.size() <= 64 * 1024 && file.open(QIODevice::ReadOnly))
+            temporary = file.readAll();
+        file.close();
+        // Only a file of ours, by the name we give them, is removed.
+        struct stat found {};
+        const QString path = QFile::decodeName(temporary);
+        if (!temporary.isEmpty() && isTemporaryName(QFileInfo(path).fileName())
+            && ::lstat(temporary.constData(), &found) == 0 && S_ISREG(found.st_mode) && found.st_uid == ::getuid()
+            && ::unlink(temporary.constData()) == 0)
+            ++removed;
+        QFile::remove(record.filePath());
+    }
+    return removed;
 }
 
 std::expected<void, QString> restrictToOwner(const QString &path)

@@ -34,6 +34,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +131,14 @@ QuelboApplicationController::QuelboApplicationController(QuelboApplicationServic
                                                   "that holds this file. Choose File > Open Project… to grant it."));
             box.exec();
         };
+    if (!services_.showProjectRefusal)
+        services_.showProjectRefusal = [router = services_.router](const QString &path, const QString &reason) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Quelbo"),
+                            QStringLiteral("Quelbo could not open \u201C%1\u201D as a project.").arg(path), QMessageBox::Ok,
+                            visibleLauncher(*router));
+            box.setInformativeText(reason);
+            box.exec();
+        };
     if (!sharedDelegate)
         sharedDelegate = this;
 }
@@ -172,9 +181,28 @@ void QuelboApplicationController::writeOpenProjectBookmarkIDs(const QStringList 
     services_.defaults->setValue(openProjectBookmarkIDsKey, QJsonArray::fromStringList(ids));
 }
 
+std::optional<QString> QuelboApplicationController::projectFolderRefusal(const QString &folderPath)
+{
+    const QFileInfo info(folderPath);
+    if (!info.exists())
+        return QStringLiteral("Nothing is there any more.");
+    if (!info.isDir())
+        return QStringLiteral("A project is a folder, and this is not one.");
+    // Quelbo keeps a project's settings and saves its files there: a folder
+    // of the system's, which the user neither owns nor may change, is not one.
+    if (info.ownerId() != ::getuid() && !info.isWritable())
+        return QStringLiteral("A project is a folder you own or may change, and this one belongs to someone else.");
+    return std::nullopt;
+}
+
 void QuelboApplicationController::openProject(const QString &folderPath, const std::optional<QString> &fileToOpen)
 {
     const QString path = standardized(folderPath);
+    if (const auto refusal = projectFolderRefusal(path)) {
+        ALog(quelboShellLog()).error(QStringLiteral("[Project] Not opened as a project: ") + path + QStringLiteral(": ") + *refusal);
+        services_.showProjectRefusal(path, *refusal);
+        return;
+    }
     const QString id = services_.recentProjects->noteOpened(path);
     QStringList open = openProjectBookmarkIDs();
     open.removeAll(id);
@@ -372,6 +400,12 @@ bool QuelboApplicationController::canReadFolder(const QString &folderPath) const
 void QuelboApplicationController::openFileURL(const QUrl &fileURL)
 {
     const QString file = standardized(fileURL.toLocalFile());
+    // A device, a pipe or a socket is no file to edit, and its folder (/dev)
+    // is no project.
+    if (const QFileInfo info(file); info.exists() && !info.isFile()) {
+        services_.showProjectRefusal(file, QStringLiteral("Quelbo opens folders and files, and this is neither."));
+        return;
+    }
     std::optional<QString> projectFolder;
     if (auto project = services_.recentProjects->project(file)) {
         projectFolder = project->url;

@@ -50,6 +50,8 @@ struct QuelboApplicationServices {
     std::function<QString(const QString &title, const QString &message, const QString &startFolder)> chooseFolder;
     std::function<bool(const QString &projectName)> confirmOpenLinkedProject;
     std::function<void(const QString &fileName)> showFolderPermissionAlert;
+    // Why a path was not opened as a project (QuelboApplicationController::projectFolderRefusal).
+    std::function<void(const QString &path, const QString &reason)> showProjectRefusal;
     // The settings window, at a section or none; empty until settings exist.
     std::function<void(const std::optional<QString> &section)> showSettings;
     // `--intent NAME ARGS`, answered through the reply; empty: the
@@ -103,6 +105,10 @@ public:
 
     // ---- Opening and restoring projects ------------------------------------
     void openProject(const QString &folderPath, const std::optional<QString> &fileToOpen = std::nullopt);
+    // Why the path cannot be a project, or nothing when it can: a project is
+    // a folder (a link to one is that folder) that the user owns or may write
+    // to, never a device, a file or a system folder such as /dev.
+    static std::optional<QString> projectFolderRefusal(const QString &folderPath);
     bool hasProjectsToRestore() const;
     QList<QuelboRecentProject> projectsToRestore();
     bool restoreOpenProjectsIfNeeded();

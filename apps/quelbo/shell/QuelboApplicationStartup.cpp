@@ -16,6 +16,7 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/platform/QuelboSetAsideNotices.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -110,6 +111,14 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
              if (auto layout = QuelboAppFolders::setupAppSupportFolders(); !layout)
                  return std::unexpected(appFoldersErrorMessage(layout.error()));
              return {};
+         }},
+        // A save killed half-way left its temporary file beside the file it
+        // was saving; the note it left says where.
+        {QStringLiteral("abandonedTemporaries"),
+         [] {
+             if (const int removed = QuelboAtomicFile::removeAbandonedTemporaries(); removed > 0)
+                 ALog(quelboShellLog()).info(QStringLiteral("Removed %1 temporary files left by unfinished saves").arg(removed));
+             return done();
          }},
         {QStringLiteral("bookmarks"),
          [] {

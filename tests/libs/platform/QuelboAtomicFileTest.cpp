@@ -1,4 +1,5 @@
 #include "libs/platform/QuelboAtomicFile.h"
+#include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -226,7 +228,10 @@ const AtomicWriteCase atomicWriteCases[] = {
      }},
 };
 
-class AtomicWriteTest : public testing::TestWithParam<AtomicWriteCase> {};
+class AtomicWriteTest : public testing::TestWithParam<AtomicWriteCase> {
+protected:
+    TempHome home;  // where writes note their temporary files
+};
 
 TEST_P(AtomicWriteTest, ReplacesWholeOrLeavesTheDestinationAlone)
 {
@@ -264,6 +269,8 @@ TEST_P(AtomicWriteTest, ReplacesWholeOrLeavesTheDestinationAlone)
     }
     if (row.check)
         row.check(folder);
+    // Nor is a note of one kept.
+    EXPECT_EQ(everything(QuelboAtomicFile::unfinishedWritesFolder()), QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AtomicWriteTest, testing::ValuesIn(atomicWriteCases),
@@ -272,3 +279,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, AtomicWriteTest, testing::ValuesIn(atomicWriteCas
                              name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
                              return name.toStdString();
                          });
+
+TEST(AbandonedTemporaries, ASaveKilledHalfWayLeavesNothingForLong)
+{
+    TempHome home;
+    QTemporaryDir project;
+    const QString target = project.filePath(QStringLiteral("data.csv"));
+    writePlain(target, "kept\n");
+    // The writer dies in the middle of its write, as under kill -9: the
+    // file-size limit ends it with a signal once the temporary file holds
+    // a megabyte.
+    const auto writeUntilKilled = [&target] {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limited{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limited);
+        (void)QuelboAtomicFile::writeAtomically(target, QByteArray(8 << 20, 'x'));
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(writeUntilKilled(), testing::KilledBySignal(SIGXFSZ), "");
+    QStringList left = everything(project.path());
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("data.csv")));
+    const QString temporary = project.filePath(left.at(left.indexOf(QStringLiteral("data.csv")) == 0 ? 1 : 0));
+
+    // What a later start must leave alone: a live writer's note (this
+    // process's), and a note naming a file that is not one of ours.
+    const QString folder = QuelboAtomicFile::unfinishedWritesFolder();
+    const QString liveTemporary = project.filePath(QStringLiteral(".notes.txt.Ab12Cd"));
+    writePlain(liveTemporary, "being written");
+    writePlain(folder + QStringLiteral("/%1.live0001").arg(::getpid()), QFile::encodeName(liveTemporary));
+    const QString usersFile = project.filePath(QStringLiteral("notes.txt"));
+    writePlain(usersFile, "the user's");
+    writePlain(folder + QStringLiteral("/999999999.forged01"), QFile::encodeName(usersFile));
+
+    EXPECT_EQ(QuelboAtomicFile::removeAbandonedTemporaries(), 1);
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_EQ(readAll(target), "kept\n");
+    EXPECT_TRUE(QFileInfo::exists(liveTemporary));
+    EXPECT_EQ(readAll(usersFile), "the user's");
+    EXPECT_EQ(everything(folder), QStringList{QStringLiteral("%1.live0001").arg(::getpid())});
+}

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace {
 
 class QuelboApplicationControllerTest : public ShellTest {
@@ -36,6 +38,7 @@ protected:
             return answer;
         };
         services.showFolderPermissionAlert = [this](const QString &name) { alerts.append(name); };
+        services.showProjectRefusal = [this](const QString &path, const QString &reason) { refusals.append(path + " | " + reason); };
         services.chooseFolder = [this](const QString &, const QString &, const QString &) { return chosenFolder; };
         services.showSettings = [this](const std::optional<QString> &section) {
             settingsShown.append(section.value_or(QStringLiteral("<none>")));
@@ -52,7 +55,7 @@ protected:
 
     QuelboWindowRouter router;
     QuelboWorkspaceRegistry registry;
-    QStringList windowsOpened, activated, questions, alerts, settingsShown;
+    QStringList windowsOpened, activated, questions, alerts, settingsShown, refusals;
     QString chosenFolder;
     bool answer = true;
 };
@@ -168,7 +171,7 @@ TEST_F(QuelboApplicationControllerTest, TheStandardLaunchNamesEveryStepInItsPlac
         willFinish.append(step.name);
     for (const auto &step : QuelboApplicationController::standardLaunchSteps().didFinish)
         didFinish.append(step.name);
-    EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "bookmarks",
+    EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "abandonedTemporaries", "bookmarks",
                                        "projectPackageFolder", "projectStore", "editorModes", "interpreter", "sampleFile"}));
     EXPECT_EQ(didFinish, (QStringList{"setAsideNotices", "analytics", "settings", "recentProjects", "spotlight", "desktopEntry", "updater", "helperUpdates", "pip"}));
 }
@@ -209,6 +212,41 @@ TEST_F(QuelboApplicationControllerTest, AFolderAlwaysOpensAsItsOwnProject)
     recent->noteOpened(outer);
     makeDelegate()->openURLs({QUrl::fromLocalFile(inner)});
     EXPECT_EQ(windowsOpened, QStringList{inner});
+}
+
+TEST_F(QuelboApplicationControllerTest, OnlyAFolderOpensAsAProjectAndNothingElseIsWrittenTo)
+{
+    const QString file = home.path() + "/notes.txt";
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fifo = home.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QString path;
+        bool asFolder;  // given as the project folder (a link, a restored project) or as a file to open
+        const char *reason;
+    } cases[] = {
+        {"a device given as a file", "/dev/zero", false, "Quelbo opens folders and files, and this is neither."},
+        {"a pipe given as a file", fifo, false, "Quelbo opens folders and files, and this is neither."},
+        {"a device as a project", "/dev/null", true, "A project is a folder, and this is not one."},
+        {"a file as a project", file, true, "A project is a folder, and this is not one."},
+        {"nothing as a project", home.path() + "/gone", true, "Nothing is there any more."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        refusals.clear();
+        auto delegate = makeDelegate();
+        if (c.asFolder)
+            delegate->openProject(c.path);
+        else
+            delegate->openURLs({QUrl::fromLocalFile(c.path)});
+        EXPECT_EQ(refusals, QStringList{c.path + " | " + c.reason});
+        EXPECT_TRUE(windowsOpened.isEmpty());
+        EXPECT_TRUE(activated.isEmpty());
+        EXPECT_TRUE(recent->recentProjects().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists("/dev/.quelbo-packages"));
+    EXPECT_EQ(QuelboApplicationController::projectFolderRefusal(home.path()), std::nullopt);
 }
 
 TEST_F(QuelboApplicationControllerTest, AnUnreadableFolderAsksForOneAndCancellingShowsTheAlert)
