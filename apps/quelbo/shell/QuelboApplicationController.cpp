@@ -34,6 +34,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -190,7 +191,8 @@ std::optional<QString> QuelboApplicationController::projectFolderRefusal(const Q
         return QStringLiteral("A project is a folder, and this is not one.");
     // Quelbo keeps a project's settings and saves its files there: a folder
     // of the system's, which the user neither owns nor may change, is not one.
-    if (info.ownerId() != ::getuid() && !info.isWritable())
+    if (info.ownerId() != ::geteuid()
+        && ::faccessat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), W_OK, AT_EACCESS) != 0)
         return QStringLiteral("A project is a folder you own or may change, and this one belongs to someone else.");
     return std::nullopt;
 }

@@ -449,6 +449,11 @@ void QuelboPackagesController::answerFolderTrust(bool trust)
 
 QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)
 {
+    // Asked for the Python Console of a folder that brought no environment.
+    if (QuelboProjectTrust::environmentInterpreter(folderPath).isEmpty())
+        return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its code in the Python Console, "
+                              "with the packages the folder brings along.")
+            .arg(QFileInfo(folderPath).fileName());
     return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its Python environment (.venv/bin/python) and its tools.")
         .arg(QFileInfo(folderPath).fileName());
 }

@@ -6,6 +6,7 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/apps/quelbo/workspace/model/TestSession.h"
+#include "support/NoPermissionOverride.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +249,24 @@ TEST_F(QuelboApplicationControllerTest, OnlyAFolderOpensAsAProjectAndNothingElse
     }
     EXPECT_FALSE(QFileInfo::exists("/dev/.quelbo-packages"));
     EXPECT_EQ(QuelboApplicationController::projectFolderRefusal(home.path()), std::nullopt);
+}
+
+TEST_F(QuelboApplicationControllerTest, AFolderOfSomeoneElsesThatTheUserCannotChangeIsNoProject)
+{
+    const QString theirs = makeFolder("theirs");
+    const QString shared = makeFolder("shared");
+    if (::getuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs the superuser";
+    const uid_t someoneElse = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), someoneElse, someoneElse), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), someoneElse, someoneElse), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    // As an ordinary user is: without the superuser's power over permissions.
+    NoPermissionOverride asAnyone;
+    EXPECT_EQ(QuelboApplicationController::projectFolderRefusal(theirs),
+              "A project is a folder you own or may change, and this one belongs to someone else.");
+    EXPECT_EQ(QuelboApplicationController::projectFolderRefusal(shared), std::nullopt);
 }
 
 TEST_F(QuelboApplicationControllerTest, AnUnreadableFolderAsksForOneAndCancellingShowsTheAlert)

@@ -1,5 +1,6 @@
 // The results dock's surfaces photographed in a project window over a
 // temporary project, with real runs of the embedded interpreter.
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
@@ -138,6 +139,8 @@ int main(int argc, char **argv)
                                  "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
     model->documentsModel().openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
+    // The console runs only in a folder the user has trusted.
+    (void)QuelboProjectTrust::trust(project);
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
     execution.console().runSelectedFileInConsole();
     waitFor([&] {

@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include <QApplication>
 #include <QTest>
@@ -83,6 +84,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
 {
     write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
     model->documentsModel().openFile(url("job.py"));
     QuelboTerminalSurface surface(model, QuelboResultsSurface::console, 420);

@@ -96,6 +96,9 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
         << transcript().toStdString();
     EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
     EXPECT_TRUE(packages.state().folderTrustAsked);
+    EXPECT_EQ(QuelboPackagesController::folderTrustQuestion(projectPath),
+              QStringLiteral("Trust the folder \u201Cproject\u201D? Quelbo will run its code in the Python Console, "
+                             "with the packages the folder brings along."));
     model->documentsModel().openFile(url("defs.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
     consoleController.runSelectedFileInConsole();
