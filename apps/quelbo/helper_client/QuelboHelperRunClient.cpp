@@ -242,9 +242,9 @@ void QuelboHelperRunClient::readStream(const std::shared_ptr<StreamState> &strea
                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}};
     auto reply = client_.transport().dataAsync(
         client_.makeJsonRequest(QStringLiteral("v1/python/run/read"), QStringLiteral("POST"), body, streamTimeout));
-    // The reply (a megabyte of Base64 in JSON) is decoded on the pool; the
-    // main thread gets the texts.
-    const auto decoded = reply.then(QThreadPool::globalInstance(), [stream](const QuelboHelperTransportResult &result) {
+    // The reply (a megabyte of Base64 in JSON) is decoded on the client's
+    // pool; the main thread gets the texts.
+    const auto decoded = reply.then(client_.requestPool(), [stream](const QuelboHelperTransportResult &result) {
         return decodeStreamRead(*stream, QuelboHelperFamilySupport::objectReply(result, streamReplyTexts()));
     });
     QuelboFuture::whenFinished(decoded, QCoreApplication::instance(),
