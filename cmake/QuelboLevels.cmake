@@ -1,9 +1,18 @@
 # Dependencies point down: every library folder has a level, and a source
 # file may include headers of its own level or below, never above. Libraries
 # under libs/ never include the application, and quelbo-helper includes only
-# libs/. Run as a script:
-#   cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P cmake/QuelboLevels.cmake
-# It prints every upward include and fails when there is one.
+# libs/. Given the build's list of libraries (MANIFEST, written by
+# quelbo_write_library_manifest), three rules more hold for each library:
+# - an include of another library at the same level has a line in the
+#   allow-list (ALLOWED, by default cmake/QuelboLevelsAllowed.cmake under
+#   the root), which says why; a line whose include is gone is refused too;
+# - a library at a model level (QUELBO_MODEL_LEVEL or below) links no Qt
+#   Widgets, unless the allow-list names it with a reason;
+# - its LIBS list exactly the tree's libraries its headers include, and its
+#   PRIVATE list those only its .cpp files include.
+# Run as a script:
+#   cmake -DSOURCE_DIR=<root> [-DMANIFEST=<file>] [-DALLOWED=<file>] [-DSTAMP=<file>] -P cmake/QuelboLevels.cmake
+# It prints every breach and fails when there is one.
 
 # From the bottom: platform and utilities (Qt Core) -> protocol, analytics and
 # the foundation -> project, vcs, Helper client, language server -> runtime ->
@@ -49,6 +58,10 @@ set(QUELBO_LEVELS
   apps/quelbo/shell=8
   apps/widgets=8
 )
+# The per-concern models and everything below them link no Qt Widgets.
+set(QUELBO_MODEL_LEVEL 5)
+
+cmake_policy(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "QuelboLevels: SOURCE_DIR is not set")
@@ -134,6 +147,132 @@ if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "Upward includes (${count}); dependencies must point down:\n  ${text}")
 endif()
+
+if(MANIFEST)
+  include(${MANIFEST})
+  if(NOT ALLOWED)
+    set(ALLOWED ${SOURCE_DIR}/cmake/QuelboLevelsAllowed.cmake)
+  endif()
+  set(QUELBO_SAME_LEVEL_EDGES "")
+  set(QUELBO_WIDGETS_AT_MODEL_LEVEL "")
+  if(EXISTS ${ALLOWED})
+    include(${ALLOWED})
+  endif()
+
+  # The allow-list: "quelbo_a -> quelbo_b: why" and "quelbo_a: why"; each
+  # line gives its libraries joined by ">".
+  function(quelbo_allowed lines pattern form out)
+    set(found "")
+    set(broken "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^${pattern}: *[^ ].*$")
+        string(REPLACE " -> " ">" key "${CMAKE_MATCH_0}")
+        string(REGEX REPLACE ":.*$" "" key "${key}")
+        list(APPEND found "${key}")
+      else()
+        list(APPEND broken "allow-list: \"${line}\" is not \"${form}\"")
+      endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+    set(violations ${violations} ${broken} PARENT_SCOPE)
+  endfunction()
+  quelbo_allowed("${QUELBO_SAME_LEVEL_EDGES}" "[A-Za-z0-9_]+ -> [A-Za-z0-9_]+" "quelbo_a -> quelbo_b: why" allowed_edges)
+  quelbo_allowed("${QUELBO_WIDGETS_AT_MODEL_LEVEL}" "[A-Za-z0-9_]+" "quelbo_a: why" allowed_widgets)
+
+  list(JOIN QUELBO_LIBRARIES "|" tree_libraries)
+  foreach(library IN LISTS QUELBO_LIBRARIES)
+    foreach(source IN LISTS QUELBO_LIBRARY_${library}_SOURCES)
+      set_property(GLOBAL PROPERTY "quelbo_owner:${source}" ${library})
+    endforeach()
+  endforeach()
+
+  set(seen_edges "")
+  foreach(library IN LISTS QUELBO_LIBRARIES)
+    quelbo_level_of("${QUELBO_LIBRARY_${library}_FOLDER}" level folder)
+    set(from_headers "")
+    set(from_sources "")
+    foreach(source IN LISTS QUELBO_LIBRARY_${library}_SOURCES)
+      if(NOT EXISTS ${SOURCE_DIR}/${source})
+        continue()
+      endif()
+      file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(apps|libs)/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+        get_property(other GLOBAL PROPERTY "quelbo_owner:${header}")
+        if(NOT other OR other STREQUAL library)
+          continue()
+        endif()
+        if(source MATCHES "\\.h$")
+          list(APPEND from_headers ${other})
+        else()
+          list(APPEND from_sources ${other})
+        endif()
+        quelbo_level_of("${QUELBO_LIBRARY_${other}_FOLDER}" other_level other_folder)
+        if(level STREQUAL other_level)
+          # Told once for each pair, at its first include.
+          if(NOT "${library}>${other}" IN_LIST seen_edges AND NOT "${library}>${other}" IN_LIST allowed_edges)
+            list(APPEND violations
+              "${library} -> ${other}: ${source} includes ${header} of a library at its own level (${level}), and such an include needs a line in the allow-list saying why")
+          endif()
+          list(APPEND seen_edges "${library}>${other}")
+        endif()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES from_headers)
+    list(REMOVE_DUPLICATES from_sources)
+    if(from_headers)
+      list(REMOVE_ITEM from_sources ${from_headers})
+    endif()
+
+    if(level LESS_EQUAL QUELBO_MODEL_LEVEL AND NOT library IN_LIST allowed_widgets)
+      foreach(linked IN LISTS QUELBO_LIBRARY_${library}_LIBS QUELBO_LIBRARY_${library}_PRIVATE)
+        if(linked MATCHES "^Qt6::.*Widgets$")
+          list(APPEND violations "${library}: at model level ${level} it links ${linked}, and models link no Qt Widgets")
+        endif()
+      endforeach()
+    endif()
+
+    # Only the tree's own libraries are compared; Qt and the system are not.
+    set(libs ${QUELBO_LIBRARY_${library}_LIBS})
+    set(private ${QUELBO_LIBRARY_${library}_PRIVATE})
+    list(FILTER libs INCLUDE REGEX "^(${tree_libraries})$")
+    list(FILTER private INCLUDE REGEX "^(${tree_libraries})$")
+    foreach(other IN LISTS from_headers)
+      if(NOT other IN_LIST libs)
+        list(APPEND violations "${library}: its headers include ${other}, which its LIBS do not list")
+      endif()
+    endforeach()
+    foreach(other IN LISTS from_sources)
+      if(NOT other IN_LIST libs AND NOT other IN_LIST private)
+        list(APPEND violations "${library}: its sources include ${other}, which neither its LIBS nor its PRIVATE list")
+      endif()
+    endforeach()
+    foreach(other IN LISTS libs)
+      if(NOT other IN_LIST from_headers)
+        list(APPEND violations "${library}: LIBS lists ${other}, which none of its headers includes")
+      endif()
+    endforeach()
+    foreach(other IN LISTS private)
+      if(NOT other IN_LIST from_sources AND NOT other IN_LIST from_headers)
+        list(APPEND violations "${library}: PRIVATE lists ${other}, which none of its files includes")
+      endif()
+    endforeach()
+  endforeach()
+
+  foreach(edge IN LISTS allowed_edges)
+    if(NOT edge IN_LIST seen_edges)
+      string(REPLACE ">" " -> " shown "${edge}")
+      list(APPEND violations "allow-list: ${shown} is no longer an include, so its line goes")
+    endif()
+  endforeach()
+
+  if(violations)
+    list(LENGTH violations count)
+    list(JOIN violations "\n  " text)
+    message(FATAL_ERROR "Library rules broken (${count}):\n  ${text}")
+  endif()
+endif()
+
 if(STAMP)
   file(TOUCH ${STAMP})
 endif()

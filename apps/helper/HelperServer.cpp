@@ -3,9 +3,11 @@
 #include "apps/helper/HelperClientEndWatch.h"
 #include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperRequestPool.h"
+#include "apps/helper/QuelboHelperLogging.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "libs/utilities/QuelboGuardedThread.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QJsonDocument>
 
@@ -14,7 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -35,9 +36,10 @@ int wakePipe[2] = {-1, -1};
 // A client that stops reading its replies must not hold a thread for ever.
 constexpr int sendTimeoutSeconds = 30;
 
+// The server's own events go to the Helper's log, with the system log behind it.
 void logLine(const QString &text)
 {
-    std::fprintf(stderr, "quelbo-helper: %s\n", text.toLocal8Bit().constData());
+    ALog(quelboHelperLog()).warning(text);
 }
 
 // A client that dropped its connection is looked at this long for its end:

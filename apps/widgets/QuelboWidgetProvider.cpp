@@ -1,4 +1,5 @@
 #include "QuelboWidgetProvider.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -50,7 +51,7 @@ void requestTimeline(const std::optional<QString> &path, QObject *context,
     // the base of the next refresh are the same moment.
     const QDateTime now = QDateTime::currentDateTime();
     QPointer<QObject> receiver(context);
-    QThreadPool::globalInstance()->start([path, now, receiver, done = std::move(done)] {
+    QuelboApplicationThreadPool::current()->start([path, now, receiver, done = std::move(done)] {
         const auto record = QuelboWidgetStateFile::read(path).record;
         // Handed to the application object, which outlives every request;
         // the receiver is looked at only on its own thread.

@@ -2,6 +2,7 @@
 #include "apps/widgets/QuelboWidgetHost.h"
 #include "apps/widgets/QuelboWidgetView.h"
 #include "apps/widgets/QuelboWidgetsCommandLine.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelbo-widgets"));
     QApplication::setDesktopFileName(QStringLiteral("quelbo-widgets"));
+    const QuelboApplicationThreadPool threadPool;
 
     QuelboWidgetHost host(QuelboWidgetStateFile::location());
     QuelboQuickStartWidgetView quickStart(line.family);

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <unistd.h>
 
 bool isVersion4UUID(const QString &text)
 {
@@ -118,17 +117,8 @@ QuelboAnalyticsResult<std::optional<QByteArray>> FileAnalyticsIdentityStorage::r
 
 QuelboAnalyticsResult<void> FileAnalyticsIdentityStorage::write(const QByteArray &bytes)
 {
-    auto written = writePrivateFile(filePath_, bytes);
-    if (!written)
-        return written;
-    QFile file(filePath_);
-    if (!file.open(QIODevice::ReadWrite))
-        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
-    const bool synced = ::fsync(file.handle()) == 0;
-    file.close();
-    if (!synced)
-        return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("Could not flush %1").arg(filePath_)});
-    return {};
+    // The one writer flushes the identity to the disk before it is in place.
+    return writePrivateFile(filePath_, bytes);
 }
 
 // --- user identity

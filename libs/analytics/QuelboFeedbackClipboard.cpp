@@ -1,5 +1,7 @@
 #include "QuelboFeedbackClipboard.h"
 
+#include "libs/utilities/QuelboApplicationThreadPool.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
@@ -103,7 +105,7 @@ QFuture<QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>>> attachments(cons
         QStringList paths;
         for (const QUrl &url : files)
             paths.append(url.toLocalFile());
-        return QtConcurrent::run([paths] { return QuelboFeedbackAttachment::fromFiles(paths, QuelboFeedbackAttachment::maximumTotalDecodedBytes); });
+        return QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::feedback), [paths] { return QuelboFeedbackAttachment::fromFiles(paths, QuelboFeedbackAttachment::maximumTotalDecodedBytes); });
     }
     const Result nothing = std::unexpected(QuelboFeedbackError::invalidAttachment(kNothingToPaste));
     if (!data)

@@ -5,6 +5,7 @@
 #include "QuelboAnalytics.h"
 #include "QuelboAnalyticsFuture.h"
 
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QClipboard>
@@ -113,7 +114,7 @@ QFuture<void> QuelboFeedbackComposerModel::send()
     QuelboAnalytics *client = &client_;
     QFuture<Prepared> prepared = submission_
         ? QuelboAnalyticsFuture::ready(Prepared(*submission_))
-        : QtConcurrent::run([client, text = text_, attachments = attachments_, logs = includeDiagnosticLogs_, context = context_] {
+        : QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::feedback), [client, text = text_, attachments = attachments_, logs = includeDiagnosticLogs_, context = context_] {
               return client->makeFeedbackSubmission(text, attachments, logs, context);
           });
     auto sent = QuelboAnalyticsFuture::chain(prepared, this, [this](const Prepared &made) {
@@ -175,7 +176,7 @@ QFuture<void> QuelboFeedbackComposerModel::importAttachments(const ChooserResult
         held += a.data().size();
     const qint64 budget = QuelboFeedbackAttachment::maximumTotalDecodedBytes - held;
     const QStringList paths = *chosen;
-    return loadThenAppend(QtConcurrent::run([paths, budget] { return QuelboFeedbackAttachment::fromFiles(paths, budget); }));
+    return loadThenAppend(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::feedback), [paths, budget] { return QuelboFeedbackAttachment::fromFiles(paths, budget); }));
 }
 
 QFuture<void> QuelboFeedbackComposerModel::pasteAttachments()
@@ -211,7 +212,7 @@ QFuture<void> QuelboFeedbackComposerModel::preview(const QuelboFeedbackAttachmen
     isPreparingPreview_ = true;
     Q_EMIT changed();
     const QString root = previewRoot_;
-    auto writing = QtConcurrent::run([attachment, root] { return QuelboFeedbackAttachmentFile::make(attachment, root); });
+    auto writing = QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::feedback), [attachment, root] { return QuelboFeedbackAttachmentFile::make(attachment, root); });
     return QuelboFuture::then(writing, this, [this](const QuelboAnalyticsResult<std::shared_ptr<QuelboFeedbackAttachmentFile>> &made) {
         if (made) {
             previewFile_ = *made; // the previous copy goes here

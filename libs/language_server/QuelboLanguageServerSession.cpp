@@ -1,5 +1,8 @@
 #include "QuelboLanguageServerSession.h"
 
+#include "libs/language_server/QuelboLanguageServerLogging.h"
+#include "libs/utilities/QuelboLog.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
@@ -61,6 +64,9 @@ bool QuelboLanguageServerSession::startServer()
     connect(process_, &QProcess::readyReadStandardError, process_, [process = process_] { process->readAllStandardError(); });
     process_->start();
     if (!process_->waitForStarted()) {
+        // The callers fall back to one script run a request; the log says why.
+        ALog(quelboLanguageServerLog()).error(QStringLiteral("[Language Server] The warm server for ") + launch_.projectPath
+                                              + QStringLiteral(" could not start: ") + process_->errorString());
         endServer();
         return false;
     }

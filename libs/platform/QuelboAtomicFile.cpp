@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,9 +148,13 @@ int writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes, const Options &options)
+namespace {
+
+// Puts a new file in place of `path`; fill writes its bytes to the open
+// temporary file and gives 0 or an error number.
+std::expected<void, QString> replace(const QString &path, const Options &options, const std::function<int(int fd)> &fill)
 {
-    const auto target = finalPath(path);
+    auto target = options.followLinks ? finalPath(path) : std::expected<QString, QString>(QFileInfo(path).absoluteFilePath());
     if (!target)
         return std::unexpected(target.error());
     const QByteArray targetName = QFile::encodeName(*target);
@@ -159,7 +164,8 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
         mode = modeBits(*options.permissions);
     std::optional<std::pair<uid_t, gid_t>> owner;
     struct stat existing {};
-    if (::stat(targetName.constData(), &existing) == 0) {
+    // A link that is replaced rather than followed has nothing to keep.
+    if (::lstat(targetName.constData(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         owner = std::pair{existing.st_uid, existing.st_gid};
         if (S_ISDIR(existing.st_mode))
             return std::unexpected(failure(EISDIR));
@@ -176,7 +182,7 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
     const auto [fd, temporaryPath] = *temporary;
     const QByteArray temporaryName = QFile::encodeName(temporaryPath);
 
-    int error = writeAll(fd, bytes);
+    int error = fill(fd);
     // The replacement belongs to whoever owned the file, also when another
     // user (root) writes it; where that cannot be kept the file stays as it was.
     struct stat written {};
@@ -198,6 +204,38 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
         return std::unexpected(failure(error));
     }
     return {};
+}
+
+} // namespace
+
+std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    return replace(path, options, [&bytes](int fd) { return writeAll(fd, bytes); });
+}
+
+std::expected<void, QString> copyAtomically(const QString &source, const QString &path, const Options &options)
+{
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
+        return std::unexpected(from.errorString());
+    QString readError;
+    auto copied = replace(path, options, [&from, &readError](int fd) {
+        for (;;) {
+            const QByteArray block = from.read(1 << 20);
+            if (block.isEmpty())
+                break;
+            if (const int error = writeAll(fd, block))
+                return error;
+        }
+        if (from.error() != QFileDevice::NoError) {
+            readError = from.errorString();
+            return EIO;
+        }
+        return 0;
+    });
+    if (!copied && !readError.isEmpty())
+        return std::unexpected(readError);
+    return copied;
 }
 
 QString unfinishedWritesFolder()

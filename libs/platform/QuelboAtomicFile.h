@@ -30,6 +30,9 @@ struct Options {
     // The mode the new file gets; without one, an existing file keeps its
     // mode and a new one gets the usual mode for new files (0666 less the umask).
     std::optional<QFileDevice::Permissions> permissions;
+    // False: a link at the destination is replaced by the new file instead
+    // of written through (a program put in place, which no link may redirect).
+    bool followLinks = true;
 };
 
 // Writes the bytes through a temporary file replaced into place; the error text on failure.
@@ -43,6 +46,10 @@ QString unfinishedWritesFolder();
 // Removes the temporary files that writers which are no longer running left
 // behind, and their notes; the number of files removed. Run at start.
 int removeAbandonedTemporaries();
+
+// The same with the contents of the file at source, read a block at a
+// time; the error text of the read or the write on failure.
+std::expected<void, QString> copyAtomically(const QString &source, const QString &path, const Options &options = {});
 
 // Read and write for the owner only (0600); the error text on failure.
 std::expected<void, QString> restrictToOwner(const QString &path);

@@ -1,18 +1,13 @@
 #include "QuelboFuture.h"
 
+#include "libs/utilities/QuelboLoopThread.h"
+
 namespace QuelboFuture::detail {
 
 QObject *continuationHost()
 {
     // Lives for the process: continuations may be pending at exit.
-    static QObject *host = [] {
-        auto *thread = new QThread;
-        thread->setObjectName(QStringLiteral("Future continuations"));
-        auto *object = new QObject;
-        object->moveToThread(thread);
-        thread->start();
-        return object;
-    }();
+    static QObject *host = QuelboLoopThread::start(QStringLiteral("Future continuations"));
     return host;
 }
 

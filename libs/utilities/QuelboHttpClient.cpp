@@ -1,5 +1,8 @@
 #include "QuelboHttpClient.h"
 
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLoopThread.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -9,6 +12,7 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -326,6 +330,34 @@ namespace QuelboHttpClient {
 QFuture<Result> send(const QuelboHttpRequest &request)
 {
     return stream(request, {}).finished;
+}
+
+namespace {
+
+// The network thread: an exchange may still be under way at exit.
+QObject *networkThreadHost()
+{
+    static QObject *host = QuelboLoopThread::start(QStringLiteral("HTTP exchanges"));
+    return host;
+}
+
+} // namespace
+
+QFuture<Result> sendOnNetworkThread(const QuelboHttpRequest &request)
+{
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    QFuture<Result> answer = promise->future();
+    QMetaObject::invokeMethod(
+        networkThreadHost(),
+        [request, promise] {
+            QuelboFuture::whenFinished(send(request), networkThreadHost(), [promise](const QFuture<Result> &done) {
+                promise->addResult(done.resultCount() > 0 ? done.result() : Result(std::unexpected(QuelboHttpFailure{})));
+                promise->finish();
+            });
+        },
+        Qt::QueuedConnection);
+    return answer;
 }
 
 Stream stream(const QuelboHttpRequest &request, StreamHandlers handlers)

@@ -89,6 +89,12 @@ using Result = std::expected<QuelboHttpResponse, QuelboHttpFailure>;
 
 QFuture<Result> send(const QuelboHttpRequest &request);
 
+// The same exchange on the client's own network thread, which runs its own
+// event loop: for a worker thread that has none and waits for the answer
+// (never the main thread, which must not block). attemptStarted is called
+// on that thread.
+QFuture<Result> sendOnNetworkThread(const QuelboHttpRequest &request);
+
 // What a streamed exchange reports, on the calling thread. onHead sees the
 // head (status and headers, no body) of the answer that stands: a 429 or
 // 5xx that is tried again never reaches it, and once it has come nothing is

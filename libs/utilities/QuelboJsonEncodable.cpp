@@ -1,6 +1,8 @@
 #include "QuelboJsonEncodable.h"
 
-#include <QFile>
+#include "libs/platform/QuelboAtomicFile.h"
+
+#include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -11,9 +13,8 @@ std::expected<void, QuelboError> writeBytes(const std::optional<QUrl> &url, cons
 {
     if (!url || url->isEmpty())
         return std::unexpected(QuelboJsonCodingError::urlMissing);
-    QFile file(url->toLocalFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return std::unexpected(QuelboPlatformError{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()});
+    if (const auto written = QuelboAtomicFile::writeAtomically(url->toLocalFile(), bytes); !written)
+        return std::unexpected(QuelboPlatformError{QStringLiteral("QFileDevice"), int(QFileDevice::WriteError), written.error()});
     return {};
 }
 

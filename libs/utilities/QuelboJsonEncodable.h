@@ -31,11 +31,11 @@ public:
     virtual std::expected<QString, QuelboError> prettyJsonText() const;
     // Compact bytes.
     virtual std::expected<QByteArray, QuelboError> jsonData() const;
-    // Writes jsonData() to the file (not atomically).
+    // Writes jsonData() to the file atomically.
     virtual std::expected<void, QuelboError> writeJson(const std::optional<QUrl> &url) const;
     // The JSON object of jsonData(); jsonSerialize when it is no object.
     virtual std::expected<QJsonObject, QuelboError> jsonObject() const;
-    // Writes prettyJsonText() to the file (not atomically).
+    // Writes prettyJsonText() to the file atomically.
     std::expected<void, QuelboError> writePrettyJson(const std::optional<QUrl> &url) const;
     // prettyJsonText(), or "not convertible" when it fails.
     virtual QString description() const;

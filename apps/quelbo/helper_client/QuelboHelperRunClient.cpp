@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboExitStatus.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboJson.h"
@@ -242,9 +243,10 @@ void QuelboHelperRunClient::readStream(const std::shared_ptr<StreamState> &strea
                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}};
     auto reply = client_.transport().dataAsync(
         client_.makeJsonRequest(QStringLiteral("v1/python/run/read"), QStringLiteral("POST"), body, streamTimeout));
-    // The reply (a megabyte of Base64 in JSON) is decoded on the pool; the
+    // The reply (a megabyte of Base64 in JSON) is decoded on the tools'
+    // pool, which outlives the client (it may go while a read is out); the
     // main thread gets the texts.
-    const auto decoded = reply.then(QThreadPool::globalInstance(), [stream](const QuelboHelperTransportResult &result) {
+    const auto decoded = reply.then(QuelboApplicationThreadPool::current(), [stream](const QuelboHelperTransportResult &result) {
         return decodeStreamRead(*stream, QuelboHelperFamilySupport::objectReply(result, streamReplyTexts()));
     });
     QuelboFuture::whenFinished(decoded, QCoreApplication::instance(),

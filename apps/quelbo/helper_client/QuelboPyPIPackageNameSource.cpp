@@ -1,13 +1,12 @@
 #include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboHttpClient.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThreadPool>
@@ -19,21 +18,6 @@ namespace {
 QuelboPyPIPackageIndexError unavailable()
 {
     return QuelboPyPIPackageIndexError{QuelboPyPIPackageIndexErrorCode::unavailable};
-}
-
-// Waits for a future on this thread, turning a local event loop meanwhile so
-// that work this thread's loop has to do (an HTTP exchange) goes on.
-template <class T>
-void waitTurningEvents(const QFuture<T> &future)
-{
-    if (future.isFinished())
-        return;
-    QEventLoop loop;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
 }
 
 bool isCacheLineEnd(QChar c)
@@ -143,16 +127,15 @@ bool QuelboPyPIPackageNameSource::writeCache(const QStringList &names) const
 {
     if (!QDir().mkpath(QFileInfo(options_.cacheFile).absolutePath()))
         return false;
-    QSaveFile file(options_.cacheFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray text;
     for (const QString &name : names) {
         text += name.toUtf8();
         text += '\n';
     }
-    file.write(text);
-    return file.commit();
+    // A cache: fetched again when lost, so not worth a flush to the disk.
+    QuelboAtomicFile::Options options;
+    options.syncToDisk = false;
+    return QuelboAtomicFile::writeAtomically(options_.cacheFile, text, options).has_value();
 }
 
 QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::load()
@@ -184,7 +167,7 @@ void QuelboPyPIPackageNameSource::refreshIfStale()
     if (refreshing_.exchange(true))
         return;
     std::weak_ptr<QuelboPyPIPackageNameSource> weak = weak_from_this();
-    QThreadPool *pool = options_.refreshPool ? options_.refreshPool : QThreadPool::globalInstance();
+    QThreadPool *pool = options_.refreshPool ? options_.refreshPool : QuelboApplicationThreadPool::current();
     pool->start([weak] {
         if (std::shared_ptr<QuelboPyPIPackageNameSource> source = weak.lock()) {
             (void)source->fetch();
@@ -208,7 +191,7 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::fetch()
         }
     }
     if (!promise) {
-        waitTurningEvents(shared);
+        shared.waitForFinished();
         return shared.result();
     }
 
@@ -234,8 +217,9 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::download() const
     request.headers = {{"Accept", "text/html"}};
     request.timeoutMs = options_.timeoutMs;
     request.maximumResponseBytes = options_.maximumPageBytes;
-    const QFuture<QuelboHttpClient::Result> reply = QuelboHttpClient::send(request);
-    waitTurningEvents(reply);
+    // The exchange runs on the network thread's loop; this worker only waits.
+    QFuture<QuelboHttpClient::Result> reply = QuelboHttpClient::sendOnNetworkThread(request);
+    reply.waitForFinished();
     const QuelboHttpClient::Result result = reply.result();
     if (!result || result->status != 200)
         return std::unexpected(unavailable());

@@ -30,7 +30,7 @@ public:
         QString cacheFile = defaultCacheFile();
         qint64 maximumPageBytes = 256 * 1024 * 1024;
         int timeoutMs = 60000;
-        // Runs the background refresh; the global pool when none is given.
+        // Runs the background refresh; the application's pool when none is given.
         QThreadPool *refreshPool = nullptr;
     };
 
@@ -46,7 +46,9 @@ public:
     // index's loader, refreshing on the given pool.
     static void installForSharedIndex(QThreadPool *refreshPool);
 
-    // The index's loader: the cache file, else a download.
+    // The index's loader: the cache file, else a download. A download
+    // blocks the calling thread (not its event loop, which it never needs):
+    // a caller on the main thread loads through a worker.
     Names load();
     // Downloads and parses the simple page; a caller that comes while a
     // download runs waits for that one. The names go into the index and the

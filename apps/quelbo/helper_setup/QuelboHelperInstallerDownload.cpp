@@ -1,12 +1,14 @@
 #include "QuelboHelperInstallerDownload.h"
 
 #include "QuelboHelperDownloadSession.h"
+#include "QuelboHelperSetupLogging.h"
 #include "QuelboHelperInstallerFiles.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -193,6 +195,9 @@ void QuelboHelperInstallerDownload::startDownload(const HelperRelease &release, 
             return;
         }
         if (!result) {
+            if (!result.error().isCancellation())
+                ALog(quelboHelperSetupLog()).error(QStringLiteral("[Helper Setup] The download of Helper ") + release.version
+                                                   + QStringLiteral(" failed: ") + result.error().message());
             update([&](State &s) {
                 s.statusMessage.reset();
                 if (!result.error().isCancellation())
@@ -220,6 +225,8 @@ void QuelboHelperInstallerDownload::verify(quint64 run, const HelperRelease &rel
         const auto result = done.result();
         const bool cancelled = run != run_;
         if (!result) {
+            ALog(quelboHelperSetupLog()).error(QStringLiteral("[Helper Setup] The download of Helper ") + release.version
+                                               + QStringLiteral(" did not pass its checks: ") + result.error().message());
             // A failed check is told even after a cancel, unless a new download began.
             if (!cancelled || !isBusy())
                 update([&](State &s) {
@@ -280,6 +287,7 @@ void QuelboHelperInstallerDownload::openInstaller()
             return; // cancelled: its flags were cleared then
         const auto result = done.result();
         if (!result) {
+            ALog(quelboHelperSetupLog()).error(QStringLiteral("[Helper Setup] The Helper could not be installed: ") + result.error().message());
             update([&](State &s) {
                 s.isOpening = false;
                 s.statusMessage.reset();

@@ -1,21 +1,19 @@
 #include "QuelboHelperInstallerFiles.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace QuelboHelperInstallerFiles {
 
@@ -117,24 +115,6 @@ QString textField(const char *field, int width)
     return QString::fromUtf8(field, int(strnlen(field, size_t(width))));
 }
 
-// Copies the file at path into an open device, 1 MiB at a time.
-std::expected<void, Error> copyInto(const QString &path, QIODevice &copy)
-{
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return std::unexpected(Error::platformError(source.errorString()));
-    for (;;) {
-        const QByteArray block = source.read(blockSize);
-        if (block.isEmpty())
-            break;
-        if (copy.write(block) != block.size())
-            return std::unexpected(Error::platformError(copy.errorString()));
-    }
-    if (source.error() != QFileDevice::NoError)
-        return std::unexpected(Error::platformError(source.errorString()));
-    return {};
-}
-
 bool checksumHolds(const char *header)
 {
     const auto stored = octalField(header + 148, 8);
@@ -222,13 +202,8 @@ std::expected<QString, Error> verifyDownload(const QString &downloaded, const QS
 
     if (const auto checked = checkAgainstRelease(downloaded, sha256, expectedSize); !checked)
         return std::unexpected(checked.error());
-    QSaveFile copy(destination);
-    if (!copy.open(QIODevice::WriteOnly))
-        return std::unexpected(Error::platformError(copy.errorString()));
-    if (const auto copied = copyInto(downloaded, copy); !copied)
-        return std::unexpected(copied.error());
-    if (!copy.commit())
-        return std::unexpected(Error::platformError(copy.errorString()));
+    if (const auto copied = QuelboAtomicFile::copyAtomically(downloaded, destination); !copied)
+        return std::unexpected(Error::platformError(copied.error()));
     return destination;
 }
 
@@ -275,23 +250,13 @@ std::expected<QString, Error> extractHelperProgram(const QString &archive, const
         return std::unexpected(Error::of(Error::Kind::missingProgram));
 
     const QString target = QDir(folder).filePath(programName);
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    if (fd < 0)
-        return std::unexpected(Error::platformError(QString::fromLocal8Bit(std::strerror(errno))));
-    qint64 done = 0;
-    while (done < program->size()) {
-        const ssize_t n = ::write(fd, program->constData() + done, size_t(program->size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return std::unexpected(Error::platformError(reason));
-        }
-        done += n;
-    }
-    if (::close(fd) != 0)
-        return std::unexpected(Error::platformError(QString::fromLocal8Bit(std::strerror(errno))));
+    // The folder is the caller's own; nothing there may redirect the program.
+    QuelboAtomicFile::Options options;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    options.followLinks = false;
+    options.syncToDisk = false; // it is copied into place from here, and synced then
+    if (const auto written = QuelboAtomicFile::writeAtomically(target, *program, options); !written)
+        return std::unexpected(Error::platformError(written.error()));
     return target;
 }
 
@@ -300,20 +265,14 @@ std::expected<void, Error> installHelperProgram(const QString &program, const QS
     const QFileInfo installed(installedPath);
     if (!QDir().mkpath(installed.absolutePath()))
         return std::unexpected(Error::platformError(QStringLiteral("The folder \u201C%1\u201D could not be created.").arg(installed.absolutePath())));
-    QTemporaryFile copy(installed.absolutePath() + QStringLiteral("/.quelbo-helper-XXXXXX"));
-    if (!copy.open())
-        return std::unexpected(Error::platformError(copy.errorString()));
-    if (const auto copied = copyInto(program, copy); !copied)
-        return std::unexpected(copied.error());
-    if (!copy.flush() || ::fsync(copy.handle()) != 0
-        || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))
-        return std::unexpected(Error::platformError(copy.errorString()));
     // Renamed over the old program (or a link in its place, which is
     // replaced, not followed).
-    if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(installedPath).constData()) != 0)
-        return std::unexpected(Error::platformError(QString::fromLocal8Bit(std::strerror(errno))));
-    copy.setAutoRemove(false);
+    QuelboAtomicFile::Options options;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    options.followLinks = false;
+    if (const auto copied = QuelboAtomicFile::copyAtomically(program, installedPath, options); !copied)
+        return std::unexpected(Error::platformError(copied.error()));
     return {};
 }
 

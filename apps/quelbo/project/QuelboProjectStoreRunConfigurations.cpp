@@ -1,6 +1,8 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "libs/utilities/QuelboPathContainment.h"
+
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,7 +102,7 @@ void QuelboProjectStore::refreshAvailableRunConfigurations()
 {
     const quint64 generation = ++runListGeneration_;
     QPointer<QuelboProjectStore> self(this);
-    QuelboFuture::then(QtConcurrent::run([list = project.runConfigurations, root = projectRootURL()] {
+    QuelboFuture::then(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::project), [list = project.runConfigurations, root = projectRootURL()] {
                            return withDetectedEntryPoint(list, root);
                        }),
                        this, [self, generation](const QList<QuelboRunConfiguration> &list) {

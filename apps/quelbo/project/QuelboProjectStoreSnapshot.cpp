@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 #include "apps/quelbo/project/QuelboProjectStructureTexts.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
@@ -127,7 +128,7 @@ quint64 QuelboProjectStore::refreshSnapshot(const std::optional<HelperStatus> &s
     const quint64 generation = ++snapshotGeneration_;
     QPointer<QuelboProjectStore> self(this);
     QuelboFuture::then(
-        QtConcurrent::run([inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); }),
+        QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::project), [inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); }),
         this, [self, generation](const QuelboProjectSnapshot &snapshot) {
             if (self && self->snapshotGeneration_ == generation)
                 Q_EMIT self->snapshotReady(snapshot);

@@ -1,9 +1,10 @@
 // Pip bootstrap, the package listing and the version text.
 #include "QuelboEmbeddedPython.h"
 
-#include "libs/platform/QuelboResources.h"
-#include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
+#include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QCollator>
 #include <QDir>
@@ -85,7 +86,7 @@ QFuture<QuelboEmbeddedPython::PipResult> QuelboEmbeddedPython::ensurePipInstalle
 
     // Each entry is copied under a temporary name beside its destination and
     // then renamed, so that an interrupted copy never looks like an installed pip.
-    return QtConcurrent::run([bundle, userSite = *userSite]() -> PipResult {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [bundle, userSite = *userSite]() -> PipResult {
         const QDir source(bundle);
         if (!source.isReadable())
             return std::unexpected(QuelboPipFailure{QuelboPipError::fileOperationFailed,

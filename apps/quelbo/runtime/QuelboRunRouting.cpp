@@ -1,8 +1,9 @@
 #include "QuelboRunRouting.h"
 
-#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectDetectors.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QRegularExpression>
@@ -137,7 +138,7 @@ QuelboRunProjectContext projectContext(const QuelboProject &project, const std::
     } else {
         // Only the manifests are read (no walk), and never on the main thread.
         context.declaresDependencies = [](const QString &root) {
-            return QtConcurrent::run([root] { return !QuelboProjectDetectors::detectDeclaredDependencies(root).isEmpty(); });
+            return QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::project), [root] { return !QuelboProjectDetectors::detectDeclaredDependencies(root).isEmpty(); });
         };
     }
     return context;

@@ -6,6 +6,8 @@
 #include "menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -13,16 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
-
-namespace {
-
-// How long the end of a session waits for saves nobody answers for (the
-// editor's text, the write) before it lets the session go on.
-constexpr int sessionEndSaveWaitMs = 10000;
-
-} // namespace
 
 ProjectWindowManager::ProjectWindowManager(QuelboApplicationController &delegate, QObject *parent)
     : QObject(parent)
@@ -230,20 +222,22 @@ void ProjectWindowManager::stopReview()
 
 bool ProjectWindowManager::settleForSessionEnd(bool mayAsk)
 {
-    QEventLoop loop;
-    auto result = std::make_shared<std::optional<bool>>();
-    reviewUnsavedEdits(mayAsk, false, [result, &loop](bool settled) {
-        *result = settled;
-        loop.quit();
-    });
-    const quint64 generation = reviewGeneration_;
-    if (!result->has_value()) {
-        // Nobody to answer: the saves get a while, not the whole logout.
-        if (!mayAsk)
-            QTimer::singleShot(sessionEndSaveWaitMs, &loop, &QEventLoop::quit);
-        loop.exec();
+    // The session manager wants its answer before this returns, and the
+    // edits' saves need the event loop: nothing here waits. What only a
+    // person can settle (autoSave off) stops the logout and is asked after
+    // it, as a quit asks; the rest is saved while the session goes on.
+    bool needsAnswer = false;
+    for (QuelboProjectWindow *window : projectWindows()) {
+        QuelboDocumentsModel &documents = window->model().documentsModel();
+        // Kept now: the session may end the process before a save lands.
+        documents.flushRecoveryCopy();
+        if (window->model().documents().isDirty && !documents.autoSaveEnabled())
+            needsAnswer = true;
     }
-    if (!result->has_value() && review_ && review_->generation == generation)
-        review_.reset();
-    return result->value_or(true);
+    if (mayAsk && needsAnswer) {
+        reviewUnsavedEdits(true, false, {});
+        return false;
+    }
+    reviewUnsavedEdits(false, false, {});
+    return true;
 }

@@ -44,9 +44,11 @@ public:
     // save) stops the rest. `done` gets whether all were settled. A newer
     // review takes over an unfinished one.
     void reviewUnsavedEdits(bool mayAsk, bool closeWindows, std::function<void(bool settled)> done);
-    // The session ends (the session manager's commit request): settles every
-    // window's edits without closing it, asking only when mayAsk, and waits
-    // for that. False when the user cancelled, so the logout stops.
+    // The session ends (the session manager's commit request), answered at
+    // once: every window's edits go to their recovery copy now and are
+    // saved without closing anything. False, so the logout stops, when
+    // mayAsk and a window holds edits only the user can settle (autoSave
+    // off): those windows then ask in turn, and the user logs out again.
     bool settleForSessionEnd(bool mayAsk);
 
 private:

@@ -1,10 +1,12 @@
 #include "QuelboLocalHistoryStore.h"
 
 #include "QuelboDigest.h"
+#include "QuelboVcsLogging.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
@@ -412,8 +414,12 @@ QFuture<QuelboLocalHistoryStore::Result<void>> QuelboLocalHistoryStore::record(c
 {
     return runSerially(state_->worker, [state = state_, content, fileURL, projectRoot]() -> Result<void> {
         const auto recorded = state->record(content, fileURL, projectRoot);
-        if (!recorded)
+        if (!recorded) {
+            // The save's status line says only that it failed; the log keeps why.
+            ALog(quelboVcsLog()).error(QStringLiteral("[Local History] ") + fileURL.toLocalFile()
+                                       + QStringLiteral(" was not recorded: ") + recorded.error().errorDescription());
             return std::unexpected(recorded.error());
+        }
         // Skipped texts and failed records do not count towards pruning.
         if (*recorded) {
             if (state->recordsUntilPrune == 0) {

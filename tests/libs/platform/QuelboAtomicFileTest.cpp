@@ -202,6 +202,33 @@ const AtomicWriteCase atomicWriteCases[] = {
          return QuelboAtomicFile::writeAtomically(path, bytes, options);
      },
      false, scriptIn, {}, "Operation not permitted", true},
+    // A program put in place: no link may redirect it elsewhere.
+    {"a link not to be followed is replaced by the file", [](const QString &folder) {
+         QDir(folder).mkdir("real");
+         writePlain(folder + "/real/target.py", oldBytes);
+         QFile::link("real/target.py", folder + "/link.py");
+         return folder + "/link.py";
+     },
+     {.permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, .followLinks = false}, plainWrite, true,
+     [](const QString &folder) { return folder + "/link.py"; },
+     [](const QString &folder) {
+         EXPECT_FALSE(QFileInfo(folder + "/link.py").isSymLink());
+         EXPECT_EQ(modeOf(folder + "/link.py"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         EXPECT_EQ(readAll(folder + "/real/target.py"), oldBytes);
+     }},
+    {"a copy writes the source file's bytes", existingScript, {},
+     [](const QString &path, const QByteArray &bytes, const QuelboAtomicFile::Options &options) {
+         QTemporaryDir elsewhere;
+         writePlain(elsewhere.filePath("download"), bytes);
+         return QuelboAtomicFile::copyAtomically(elsewhere.filePath("download"), path, options);
+     },
+     true, scriptIn, {}},
+    {"a copy from a missing file leaves the destination alone", existingScript, {},
+     [](const QString &path, const QByteArray &, const QuelboAtomicFile::Options &options) {
+         QTemporaryDir elsewhere;
+         return QuelboAtomicFile::copyAtomically(elsewhere.filePath("gone"), path, options);
+     },
+     false, scriptIn, {}},
     {"a new file gets the given mode", [](const QString &folder) { return folder + "/fresh.json"; },
      {.permissions = QFile::ReadOwner | QFile::WriteOwner}, plainWrite, true,
      [](const QString &folder) { return folder + "/fresh.json"; },

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,27 @@ TEST(QuelboHttpClientTest, GivesTheAnswerItsBodyAndHeaders)
     EXPECT_EQ(result->status, 201);
     EXPECT_EQ(result->body, QByteArray("got payload"));
     EXPECT_EQ(result->header("x-echo"), QByteArray("k1"));
+}
+
+// A worker thread without an event loop waits for an exchange on the
+// network thread, and the main thread's loop plays no part in it.
+TEST(QuelboHttpClientTest, AWorkerWithoutAnEventLoopWaitsForAnExchangeOnTheNetworkThread)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", "/thing", Response{200, {}, "from the server"});
+    const QuelboHttpRequest request = get(server);
+    std::optional<QuelboHttpClient::Result> answer;
+    std::thread worker([&] {
+        QFuture<QuelboHttpClient::Result> reply = QuelboHttpClient::sendOnNetworkThread(request);
+        reply.waitForFinished();
+        answer = reply.result();
+    });
+    worker.join();
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(*answer) << answer->error().detail.toStdString();
+    EXPECT_EQ((*answer)->status, 200);
+    EXPECT_EQ((*answer)->body, QByteArray("from the server"));
 }
 
 TEST(QuelboHttpClientTest, FailuresEndTheExchange)

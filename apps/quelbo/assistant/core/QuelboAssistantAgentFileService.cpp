@@ -3,6 +3,7 @@
 #include "QuelboAssistantPathPolicy.h"
 #include "QuelboAssistantText.h"
 #include "libs/platform/QuelboRegularFile.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ std::optional<QuelboAssistantAgentToolRequest> toolRequest(const QString &reply)
 
 QFuture<ToolResult> execute(const QuelboAssistantAgentToolRequest &request, const QUrl &projectURL)
 {
-    return QtConcurrent::run([request, projectURL]() -> ToolResult {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::assistant), [request, projectURL]() -> ToolResult {
         if (request.tool == QLatin1String("read_files"))
             return readFiles(request.paths.value_or(QStringList()), projectURL);
         if (request.tool == QLatin1String("search"))

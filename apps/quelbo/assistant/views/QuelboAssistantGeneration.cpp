@@ -6,6 +6,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantAgentFileService.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QThreadPool>
 
@@ -66,7 +67,7 @@ void QuelboAssistantGeneration::continueWithEditorText(const std::optional<QStri
     }
     // Listing walks the project: off the main thread.
     auto listed = QuelboFuture::promised<QStringList>();
-    QThreadPool::globalInstance()->start(
+    QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::assistant)->start(
         [fulfil = listed.fulfil, projectURL = request_.projectURL] { fulfil(Agent::projectFiles(projectURL)); });
     QuelboFuture::then(listed.future, this, [this](const QStringList &files) { continueWithFiles(files); });
 }

@@ -11,6 +11,7 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
@@ -461,7 +462,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
         backgroundLoadRunning_ = true;
         const QPointer<QuelboCodeEditorController> self(this);
         QuelboFuture::then(
-            QtConcurrent::run([url, plain] { return readDocument(url, plain); }),
+            QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::documents), [url, plain] { return readDocument(url, plain); }),
             this, [self, url, generation, plain, restoringViewState, line, column](const LoadedText &loaded) {
                 if (!self || self->loadGeneration_ != generation || !self->textView || !self->loadedURL
                     || keyOf(*self->loadedURL) != keyOf(url))

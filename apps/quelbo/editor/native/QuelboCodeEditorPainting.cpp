@@ -14,6 +14,7 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -288,7 +289,7 @@ void QuelboCodeEditorController::scheduleFoldRecompute(bool immediately)
         const QPointer<QuelboCodeEditorController> self(this);
         const QString text = textView ? textView->text() : QString();
         QuelboFuture::then(
-            QtConcurrent::run([language, text] { return QuelboFolding::regions(language, text); }),
+            QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::documents), [language, text] { return QuelboFolding::regions(language, text); }),
             this, [self, generation, revision](const QList<QuelboFoldRegion> &regions) {
                 if (!self)
                     return;
@@ -543,7 +544,7 @@ void QuelboCodeEditorController::updateDecorations()
             const qint64 revision = documentRevision;
             const QUrl fileURL = *loadedURL;
             QuelboFuture::then(
-                QtConcurrent::run([text = textView->fileText(), fileURL, project] {
+                QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::documents), [text = textView->fileText(), fileURL, project] {
                     return QuelboRunnableTests::runnableTestIDs(text, fileURL, project);
                 }),
                 this, [self, revision, fileURL](const QMap<int, QString> &tests) {

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QApplication>
@@ -205,7 +206,7 @@ void QuelboNotebookPreviewView::reloadNotebook()
     const QString path = fileURL_.toLocalFile();
     const QPointer<QuelboNotebookPreviewView> self(this);
     QuelboFuture::then(
-        QtConcurrent::run([path] { return QuelboNotebookLoading::readNotebook(path); }),
+        QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::documents), [path] { return QuelboNotebookLoading::readNotebook(path); }),
         this, [self, generation](const std::expected<QuelboNotebookDocument, QString> &result) {
             if (!self || self->generation_ != generation)
                 return;

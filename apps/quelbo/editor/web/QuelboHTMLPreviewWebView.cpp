@@ -8,6 +8,7 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -121,7 +122,7 @@ private:
         }
         // ".." and links may lead anywhere: the file's real place decides.
         const QString path = QFileInfo(QDir::cleanPath(folder + u'/' + relative)).canonicalFilePath();
-        if (path.isEmpty() || !path.startsWith(folder + u'/')) {
+        if (path.isEmpty() || !QuelboPathContainment::isInside(path, folder, QuelboPathContainment::Mode::strictlyInside)) {
             job->fail(path.isEmpty() ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
@@ -248,7 +249,7 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
         const QString root = model ? model->projectURL().toLocalFile() : QString();
         const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
         // Images of the project, or of the file's folder when the file is not in it.
-        const bool inProject = !root.isEmpty() && (folder + u'/').startsWith(QDir::cleanPath(root) + u'/');
+        const bool inProject = !root.isEmpty() && QuelboPathContainment::isInside(folder, root);
         imageToken_ = schemeHandler()->allowImagesUnder(inProject ? root : folder);
     }
     page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

@@ -6,6 +6,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -65,7 +66,8 @@ public:
             return;
         }
         const QString path = QFileInfo(QDir::cleanPath(folder_ + u'/' + url.path(QUrl::FullyDecoded))).canonicalFilePath();
-        if (path.isEmpty() || !path.startsWith(folder_ + u'/') || !QFileInfo(path).isFile()) {
+        if (path.isEmpty() || !QuelboPathContainment::isInside(path, folder_, QuelboPathContainment::Mode::strictlyInside)
+            || !QFileInfo(path).isFile()) {
             job->fail(path.isEmpty() ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
             return;
         }

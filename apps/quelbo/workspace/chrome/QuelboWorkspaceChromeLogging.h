@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The log category of this library's own lines ("quelbo.workspace_chrome"); the process's
+// The log category of the chrome and its model ("quelbo.workspace_chrome"); the process's
 // message handler writes them to its log file and the system log.
 Q_DECLARE_LOGGING_CATEGORY(quelboWorkspaceChromeLog)

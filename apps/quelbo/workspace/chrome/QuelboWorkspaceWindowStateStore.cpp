@@ -1,9 +1,11 @@
 #include "QuelboWorkspaceWindowStateStore.h"
+#include "QuelboWorkspaceChromeLogging.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,5 +227,9 @@ void QuelboWorkspaceWindowStateStore::save()
     if (!stateFilePath_)
         return;
     ++writeCount_;
-    (void)QuelboAtomicFile::writeAtomically(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
+    // The window keeps its state in memory; a failed write only loses it for the next start.
+    if (const auto written = QuelboAtomicFile::writeAtomically(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
+        !written)
+        ALog(quelboWorkspaceChromeLog()).error(QStringLiteral("[Window State] ") + *stateFilePath_
+                                              + QStringLiteral(" could not be written: ") + written.error());
 }

@@ -15,6 +15,7 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QHBoxLayout>
@@ -197,7 +198,7 @@ void QuelboRunSurface::checkOutputForNeed(const QString &output)
     const quint64 generation = ++needGeneration_;
     const QuelboProjectNeedCheck check = execution().projectNeedCheck();
     const auto action = QuelboProjectNeedAction::run();
-    QuelboFuture::then(QtConcurrent::run([check, output, action] { return check.needFromOutput(output, action); }),
+    QuelboFuture::then(QtConcurrent::run(QuelboApplicationThreadPool::current(), [check, output, action] { return check.needFromOutput(output, action); }),
                        this, [this, generation, check, action](const std::optional<QuelboProjectNeed> &found) {
                            if (generation != needGeneration_)
                                return;

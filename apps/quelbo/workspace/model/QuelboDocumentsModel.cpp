@@ -12,6 +12,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 
 #include "libs/platform/QuelboRegularFile.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,11 +145,11 @@ std::optional<QuelboDocumentsModel::ReadOnlyReason> QuelboDocumentsModel::findRe
     const QString canonical = info.canonicalFilePath();
     // The user's own copy of the lessons and example scripts, in the
     // application's data folder, is edited like a file of the project.
-    const QString examples = QuelboAppFolders::examplesFolderURL
-        ? QFileInfo(QuelboAppFolders::examplesFolderURL->toLocalFile()).canonicalFilePath()
-        : QString();
-    const bool inExamples = !examples.isEmpty() && canonical.startsWith(examples + u'/');
-    if (projectURL_.isLocalFile() && !root.isEmpty() && !canonical.startsWith(root + u'/') && !inExamples)
+    using QuelboPathContainment::Mode;
+    const bool inExamples = QuelboAppFolders::examplesFolderURL
+        && QuelboPathContainment::isInside(canonical, QuelboAppFolders::examplesFolderURL->toLocalFile(), Mode::strictlyInside);
+    if (projectURL_.isLocalFile() && !root.isEmpty() && !QuelboPathContainment::isInside(canonical, root, Mode::strictlyInside)
+        && !inExamples)
         return ReadOnlyReason::outsideProject;
     // A file without any write permission counts as read-only also for root,
     // who could write it anyway; the replacement needs its folder writable too.

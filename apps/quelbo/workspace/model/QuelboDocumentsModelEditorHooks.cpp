@@ -6,6 +6,7 @@
 #include "QuelboToolResultsModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -59,11 +60,11 @@ QuelboCoverageLineData QuelboDocumentsModel::coverageLines(const QUrl &fileURL) 
     // The marks show only while the text is the one the coverage was taken on.
     if (!parts_.results.state().showCoverageInEditor || parts_.results.state().coverageEditorRevision != editor_.editorRevision)
         return {};
-    const QString root = keyOf(projectURL_) + u'/';
-    const QString path = keyOf(fileURL);
-    if (!path.startsWith(root))
+    // As written: the coverage report names files by the project's own spelling.
+    const auto relative = QuelboPathContainment::relativePathAsWritten(keyOf(fileURL), keyOf(projectURL_));
+    if (!relative || relative->isEmpty())
         return {};
-    return parts_.results.state().coverageLineData.value(path.mid(root.size()));
+    return parts_.results.state().coverageLineData.value(*relative);
 }
 
 bool QuelboDocumentsModel::isSelectedFilePython() const

@@ -1,6 +1,7 @@
 #include "QuelboProjectReplaceModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
@@ -77,7 +78,7 @@ QuelboProjectReplaceModel::plan(const QString &query, const QString &replacement
     }
     const auto planWith = [projectURL = projectURL_, query, replacement, targets = std::move(targets),
                            finish](const std::optional<QUrl> &editorFile, const QString &editorText) {
-        (void)QtConcurrent::run([projectURL, query, replacement, targets, editorFile, editorText, finish] {
+        (void)QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search), [projectURL, query, replacement, targets, editorFile, editorText, finish] {
             const QuelboProjectReplaceContext context{projectURL, editorFile, editorText};
             finish(QuelboProjectReplace::plan(context, query, replacement, targets()));
         });

@@ -2,6 +2,8 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QMutex>
@@ -504,15 +506,14 @@ std::optional<QList<Hit>> scan(const QString &query, const QUrl &root, const Que
     return scan.run(root);
 }
 
-QString relativePathOf(const QString &standardized, const QString &rootPath)
-{
-    QString relative = standardized.startsWith(rootPath) ? standardized.mid(rootPath.size()) : standardized;
-    while (relative.startsWith(u'/') && standardized.startsWith(rootPath))
-        relative.remove(0, 1);
-    return relative;
-}
-
 } // namespace
+
+QString QuelboProjectSearch::shownPath(const QString &path, const QUrl &root)
+{
+    // As written: the walk names files by the root's own spelling, links and all.
+    return QuelboPathContainment::relativePathAsWritten(path, QuelboTextUtil::standardizedPath(root))
+        .value_or(QDir::cleanPath(path));
+}
 
 QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &root, const Cancelled &cancelled)
 {
@@ -521,7 +522,6 @@ QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &r
     const auto hits = scan(query, root, cancelled, fileMatchLimit, matchLimit);
     if (!hits)
         return QuelboFindReport::empty();
-    const QString rootPath = QuelboTextUtil::standardizedPath(root);
     QuelboFindReport report;
     report.query = query;
     for (const Hit &hit : *hits) {
@@ -532,7 +532,7 @@ QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &r
         const QString pathText = QFile::decodeName(hit.path);
         found.url = QUrl::fromLocalFile(pathText);
         found.name = QFile::decodeName(hit.name);
-        found.relativePath = relativePathOf(QDir::cleanPath(pathText), rootPath);
+        found.relativePath = shownPath(pathText, root);
         found.matches = hit.matches.mid(0, matchLimit - report.matchCount);
         report.matchCount += found.matches.size();
         report.files.append(std::move(found));
@@ -551,12 +551,11 @@ QList<QUrl> QuelboProjectSearch::filesContaining(const QString &query, const QUr
     const auto hits = scan(query, root, cancelled, 1, 0);
     if (!hits)
         return {};
-    const QString rootPath = QuelboTextUtil::standardizedPath(root);
     QList<std::pair<QString, QString>> files; // relative path, path
     files.reserve(hits->size());
     for (const Hit &hit : *hits) {
         const QString pathText = QFile::decodeName(hit.path);
-        files.append({relativePathOf(QDir::cleanPath(pathText), rootPath), pathText});
+        files.append({shownPath(pathText, root), pathText});
     }
     std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
         return QuelboWorkspaceOrder::localizedCompare(a.first, b.first) < 0;
@@ -604,14 +603,14 @@ QList<QUrl> QuelboProjectSearch::projectFiles(const QUrl &root, qint64 limit, co
 
 QFuture<QuelboFindReport> QuelboProjectSearch::searchInBackground(const QString &query, const QUrl &root)
 {
-    return QtConcurrent::run([query, root](QPromise<QuelboFindReport> &promise) {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search), [query, root](QPromise<QuelboFindReport> &promise) {
         promise.addResult(search(query, root, [&promise] { return promise.isCanceled(); }));
     });
 }
 
 QFuture<QList<QUrl>> QuelboProjectSearch::projectFilesInBackground(const QUrl &root, qint64 limit)
 {
-    return QtConcurrent::run([root, limit](QPromise<QList<QUrl>> &promise) {
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search), [root, limit](QPromise<QList<QUrl>> &promise) {
         promise.addResult(projectFiles(root, limit, [&promise] { return promise.isCanceled(); }));
     });
 }

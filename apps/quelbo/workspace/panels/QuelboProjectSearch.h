@@ -46,6 +46,10 @@ public:
     static QList<QUrl> projectFiles(const QUrl &root, qint64 limit, const Cancelled &cancelled = {});
     static QFuture<QList<QUrl>> projectFilesInBackground(const QUrl &root, qint64 limit);
 
+    // A found file's path as the results show it: relative to the root when
+    // it lies inside it ("/a/p2/x" is not inside "/a/p"), else whole.
+    static QString shownPath(const QString &path, const QUrl &root);
+
     // The line shortened for display around the occurrence that starts at
     // `occurrence` (a UTF-16 offset into `line`); lengths count user-perceived characters.
     static QString snippet(const QString &line, qsizetype occurrence);

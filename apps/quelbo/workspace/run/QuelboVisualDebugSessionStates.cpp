@@ -1,12 +1,14 @@
 // The visual debugger's session states: the launch and its handshake, the
 // stop, the adapter's events, and the two ways a session ends.
 #include "QuelboVisualDebugSession.h"
+#include "QuelboWorkspaceRunLogging.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
 #include "libs/utilities/QuelboExitStatus.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -282,6 +284,7 @@ void QuelboVisualDebugSession::finishSession(std::optional<qint32> exitCode)
 
 void QuelboVisualDebugSession::failSession(const QString &text)
 {
+    ALog(quelboWorkspaceRunLog()).error(QStringLiteral("[Debugger] The debug session failed: ") + text);
     setHasVisualSession(false);
     setState(State::failed(text), text);
     clearPausedState();

@@ -7,6 +7,7 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -195,7 +196,7 @@ void QuelboCloneRepositoryDialog::startClone()
             open(destination);
     });
     // The Helper request blocks until the clone is done; the sheet stays live.
-    watcher->setFuture(QtConcurrent::run([client, context, address, destination]() -> std::optional<QString> {
+    watcher->setFuture(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::versionControl), [client, context, address, destination]() -> std::optional<QString> {
         auto result = client->git().clone(context, address, destination);
         // A token typed into the address is never shown back.
         if (!result)

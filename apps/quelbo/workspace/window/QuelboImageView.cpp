@@ -1,6 +1,7 @@
 #include "QuelboImageView.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -48,7 +49,7 @@ QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &
         show(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([path]() -> std::optional<QImage> {
+    watcher->setFuture(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::documents), [path]() -> std::optional<QImage> {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         QImage image = reader.read();

@@ -463,38 +463,53 @@ TEST_F(QuitTest, TheSessionEndKeepsUnsavedEditsForTheNextStart)
     }
 }
 
-// The session manager's commit request settles the edits without closing
-// anything; a Cancel asks it to stop the logout.
-TEST_F(QuitTest, TheSessionEndAsksWhenAllowedAndACancelStopsTheLogout)
+// The session manager's commit request is answered at once, without
+// closing anything: edits only the user can settle stop the logout and are
+// asked about afterwards; without a chance to ask, the logout goes on and
+// the edits wait in their recovery copy.
+TEST_F(QuitTest, TheSessionEndStopsTheLogoutToAskAndNeverWaits)
 {
     setAutoSave(false);
     start();
     QPointer<QuelboProjectWindow> window = openProject("app");
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
+
+    // Nothing to settle: the logout goes on and nothing is asked.
+    EXPECT_TRUE(manager->settleForSessionEnd(true));
+    EXPECT_FALSE(confirmations(*window).shown(Alert::saveChanges));
+
+    // Without interaction nothing is asked and the logout goes on; the
+    // edits are kept for the next start.
     typeInPage(*window, typed);
-
-    auto answer = [&](const QString &button) {
-        QTimer *poll = new QTimer(window);
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll, button] {
-            if (confirmations(*window).press(Alert::saveChanges, button))
-                poll->deleteLater();
-        });
-        poll->start(20);
-    };
-    answer(QStringLiteral("Cancel"));
-    EXPECT_FALSE(manager->settleForSessionEnd(true));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->model().documents().isDirty);
-
-    // Without interaction nothing is asked and the logout goes on.
     EXPECT_TRUE(manager->settleForSessionEnd(false));
+    const auto kept = QuelboRecoveryCopyStore::shared().copyOf(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(file)));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->text, typed);
     EXPECT_FALSE(confirmations(*window).shown(Alert::saveChanges));
     EXPECT_EQ(readFile(file), original);
+    EXPECT_TRUE(window->model().documents().isDirty);
 
-    answer(QStringLiteral("Save"));
-    EXPECT_TRUE(manager->settleForSessionEnd(true));
-    EXPECT_EQ(readFile(file), typed.toUtf8());
+    // With it, the logout stops and the window asks afterwards.
+    EXPECT_FALSE(manager->settleForSessionEnd(true));
+    QTRY_VERIFY_WITH_TIMEOUT(confirmations(*window).shown(Alert::saveChanges), 10000);
+    ASSERT_TRUE(confirmations(*window).press(Alert::saveChanges, QStringLiteral("Save")));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(file), typed.toUtf8(), 10000);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(quits, 0);
+}
+
+// With autoSave the edits are saved while the logout goes on.
+TEST_F(QuitTest, TheSessionEndSavesWithAutoSaveAndLetsTheLogoutGoOn)
+{
+    setAutoSave(true);
+    start();
+    QPointer<QuelboProjectWindow> window = openProject("app");
+    ASSERT_TRUE(window);
+    const QString file = mainFile(*window);
+    typeInPage(*window, typed);
+    EXPECT_TRUE(manager->settleForSessionEnd(true));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(file), typed.toUtf8(), 10000);
+    EXPECT_FALSE(confirmations(*window).shown(Alert::saveChanges));
+    EXPECT_TRUE(window->isVisible());
 }

@@ -242,6 +242,27 @@ TEST(ProjectSearchSnippetTest, Table)
         EXPECT_EQ(QuelboProjectSearch::snippet(c.line, c.occurrence), c.snippet) << c.line.toStdString();
 }
 
+// A sibling folder whose name starts like the root's is not inside it: its
+// files keep their whole path instead of losing the root's letters.
+TEST(ProjectSearchShownPathTest, Table)
+{
+    const struct {
+        const char *path;
+        const char *root;
+        const char *shown;
+    } cases[] = {
+        {"/a/p/main.py", "/a/p", "main.py"},
+        {"/a/p//pkg/mod.py", "/a/p/", "pkg/mod.py"},
+        {"/a/p2/main.py", "/a/p", "/a/p2/main.py"},
+        {"/a/p", "/a/p", ""},
+        {"/x.py", "/", "x.py"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboProjectSearch::shownPath(QString::fromUtf8(c.path), QUrl::fromLocalFile(QString::fromUtf8(c.root))),
+                  QString::fromUtf8(c.shown))
+            << c.path << " in " << c.root;
+}
+
 TEST_F(ProjectSearchTest, ACancelledSearchGivesTheEmptyReport)
 {
     for (int i = 0; i < 20; ++i)

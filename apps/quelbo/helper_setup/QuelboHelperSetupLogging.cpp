@@ -1,0 +1,3 @@
+#include "QuelboHelperSetupLogging.h"
+
+Q_LOGGING_CATEGORY(quelboHelperSetupLog, "quelbo.helper_setup")

@@ -1,0 +1,3 @@
+#include "QuelboPreferencesLogging.h"
+
+Q_LOGGING_CATEGORY(quelboPreferencesLog, "quelbo.preferences")

@@ -1,0 +1,1 @@
+#include "apps/quelbo/workspace/window/View.h"
