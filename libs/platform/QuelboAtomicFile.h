@@ -38,6 +38,10 @@ struct Options {
 // Writes the bytes through a temporary file replaced into place; the error text on failure.
 std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes, const Options &options = {});
 
+// The same with the contents of the file at source, read a block at a
+// time; the error text of the read or the write on failure.
+std::expected<void, QString> copyAtomically(const QString &source, const QString &path, const Options &options = {});
+
 // Where each write notes its temporary file until it is renamed or removed
 // (~/.local/share/Quelbo/unfinished-writes), so that one left by a process
 // killed in the middle of a write can be found.
@@ -46,10 +50,6 @@ QString unfinishedWritesFolder();
 // Removes the temporary files that writers which are no longer running left
 // behind, and their notes; the number of files removed. Run at start.
 int removeAbandonedTemporaries();
-
-// The same with the contents of the file at source, read a block at a
-// time; the error text of the read or the write on failure.
-std::expected<void, QString> copyAtomically(const QString &source, const QString &path, const Options &options = {});
 
 // Read and write for the owner only (0600); the error text on failure.
 std::expected<void, QString> restrictToOwner(const QString &path);
