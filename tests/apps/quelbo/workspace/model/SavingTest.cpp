@@ -2,6 +2,8 @@
 
 #include <QFileDevice>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -90,11 +92,36 @@ TEST_F(WorkspaceModelTest, TypingDuringASaveKeepsTheFileDirty)
     model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("b\n"));
     model->documentsModel().documentTextDidChange(QStringLiteral("b\n"), url("a.py"));
-    editor.beforeAnswer = [&] { model->documentsModel().documentTextDidChange(QStringLiteral("bc\n"), url("a.py")); };
+    // The save's answer holds "b"; the "c" typed meanwhile is reported and
+    // is what the editor shows from then on.
+    bool answered = false;
+    editor.beforeAnswer = [&] {
+        if (std::exchange(answered, true))
+            editor.content = QStringLiteral("bc\n");
+        else
+            model->documentsModel().documentTextDidChange(QStringLiteral("bc\n"), url("a.py"));
+    };
     model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(read("a.py"), QByteArray("b\n"));
     EXPECT_TRUE(model->documents().isDirty);
+}
+
+// The editor's late report of the very text being saved arrives during the
+// save: once it is written, nothing is unsaved.
+TEST_F(WorkspaceModelTest, AReportOfTheSavedTextDuringTheSaveLeavesTheFileClean)
+{
+    write("a.py", "a\n");
+    auto model = makeModel();
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    attachEditor(*model, QStringLiteral("b\n"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("b\n"), url("a.py"));
+    editor.beforeAnswer = [&] { model->documentsModel().documentTextDidChange(QStringLiteral("b\n"), url("a.py")); };
+    model->documentsModel().saveSelectedFile();
+    waitForSaves(*model);
+    EXPECT_EQ(read("a.py"), QByteArray("b\n"));
+    EXPECT_FALSE(model->documents().isDirty);
 }
 
 TEST_F(WorkspaceModelTest, SavesOfOneWindowRunOneAfterAnother)
