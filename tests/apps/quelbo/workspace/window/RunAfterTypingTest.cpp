@@ -101,13 +101,7 @@ TEST_P(RunAfterTypingTest, ARunOfAnotherFileLeavesTheTypingMarkedUnsaved)
     write("app.py", savedProgram);
     write("other.py", "print('value', 'other')\n");
     openWindow(QStringLiteral("app.py"));
-    QuelboRunConfiguration other;
-    other.id = QStringLiteral("other");
-    other.name = QStringLiteral("other");
-    other.scriptPath = file(QStringLiteral("other.py"));
-    other.workingDirectoryPath = projectPath;
-    model->projectStore().setRunConfigurations({other}, other.id);
-    model->runModel().setUsesCurrentSelectedFile(false);
+    activateScriptConfiguration(*model, QStringLiteral("other"));
 
     window->typeLine(QStringLiteral("x = 7"));
     model.session->execution().runActiveConfiguration();
