@@ -551,13 +551,20 @@ QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent(
     if (pageGone_)
         return QtFuture::makeReadyFuture(documentCopy_.isValid() ? Result(fileTextOfCopy())
                                                                  : Result(std::unexpected(QuelboEditorError::editorUnavailable())));
-    // The edits not reported yet, then the copy checked by length and hash;
-    // the whole text only when the copy is found apart.
+    // Once the page has handled the keys on their way to it: the edits not
+    // reported yet, then the copy checked by length and hash; the whole text
+    // only when the copy is found apart.
     // The answers may come after this coordinator is gone: no context
     // object, so the future always finishes, and a guard instead.
     const std::optional<QUrl> url = loadedURL;
     const QPointer<QuelboACEEditorCoordinator> self(this);
-    return takeDocumentChanges(false).then([self, url](CopyCheck check) {
+    auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
+    QFuture<void> settled = keys ? keys->settleInput() : QtFuture::makeReadyFuture();
+    return settled.then([self, url] {
+        if (!self || !sameURL(self->loadedURL, url))
+            return QtFuture::makeReadyFuture(CopyCheck::noAnswer);
+        return self->takeDocumentChanges(false);
+    }).unwrap().then([self, url](CopyCheck check) {
         if (check != CopyCheck::apart || !self || !sameURL(self->loadedURL, url))
             return QtFuture::makeReadyFuture(check);
         return self->takeDocumentChanges(true);
@@ -581,13 +588,21 @@ QFuture<QuelboACEEditorCoordinator::CopyCheck> QuelboACEEditorCoordinator::takeD
     if (withText)
         ++wholeTextReads_;
     const QPointer<QuelboACEEditorCoordinator> self(this);
+    const qint64 generation = contentChangeGeneration;
     return evaluate(QStringLiteral("main.take_document_changes(%1)").arg(withText ? u"true" : u"false"))
-        .then([self](const QuelboEditorResult<QVariant> &result) {
+        .then([self, generation](const QuelboEditorResult<QVariant> &result) {
             if (!self || !result || self->pageGone_)
                 return CopyCheck::noAnswer;
             const auto report = QuelboACEDocumentCopy::reportFromPage(*result);
-            return report && self->documentCopy_.take(*report) == QuelboACEDocumentCopy::Outcome::applied ? CopyCheck::upToDate
-                                                                                                        : CopyCheck::apart;
+            if (!report || self->documentCopy_.take(*report) != QuelboACEDocumentCopy::Outcome::applied)
+                return CopyCheck::apart;
+            // The page hands these edits over only once: the window hears of
+            // them here, or it would count the typing as saved. A reload
+            // started meanwhile drops the answer.
+            if ((!report->edits.isEmpty() || report->content) && self->contentChangeGeneration == generation
+                && self->documentLoaded_)
+                self->reportCopyToModel();
+            return CopyCheck::upToDate;
         });
 }
 
@@ -624,12 +639,10 @@ void QuelboACEEditorCoordinator::takeReportedChanges(const QVariantList &reports
 
 void QuelboACEEditorCoordinator::reportWholeText()
 {
-    const qint64 generation = ++contentChangeGeneration;
-    const std::optional<QUrl> url = loadedURL;
-    takeDocumentChanges(true).then(this, [this, generation, url](CopyCheck check) {
-        if (check == CopyCheck::upToDate && contentChangeGeneration == generation && sameURL(loadedURL, url) && documentLoaded_)
-            reportCopyToModel();
-    });
+    // The whole text resets the copy, and the window hears of it, unless a
+    // later report or a reload came first.
+    ++contentChangeGeneration;
+    takeDocumentChanges(true);
 }
 
 void QuelboACEEditorCoordinator::reportCopyToModel()
@@ -689,6 +702,10 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         if (pageGone_)
             restoreAfterPageEnd();
         loadRequestedDocumentIfNeeded();
+    }
+    if (const QVariant marker = events.value(QStringLiteral("input_marker")); marker.isValid()) {
+        if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
+            keys->inputMarkerSeen(marker.toInt());
     }
     if (const QVariant reports = events.value(QStringLiteral("content_changes")); reports.typeId() == QMetaType::QVariantList) {
         takeReportedChanges(reports.toList());

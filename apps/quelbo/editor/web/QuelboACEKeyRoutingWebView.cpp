@@ -2,12 +2,18 @@
 
 #include "QuelboACEPageText.h"
 
+#include "QuelboEditorWebLogging.h"
+
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QPromise>
+#include <QTimer>
 
 namespace {
 QKeyCombination normalized(QKeyCombination key)
@@ -30,6 +36,12 @@ QuelboACEKeyRoutingWebView::QuelboACEKeyRoutingWebView(QWidget *parent)
     : QuelboAceWebViewBase(parent)
 {
     watchFocusProxy();
+}
+
+QuelboACEKeyRoutingWebView::~QuelboACEKeyRoutingWebView()
+{
+    // Nobody waits for a page that is going.
+    endMarkerWaits(pendingMarkers_.size());
 }
 
 const QList<QKeySequence> &QuelboACEKeyRoutingWebView::routedKeyEquivalents()
@@ -131,8 +143,89 @@ void QuelboACEKeyRoutingWebView::watchFocusProxy()
     proxy->installEventFilter(this);
 }
 
+namespace {
+// Key codes of the page's keyboard events for F13 to F24.
+constexpr int firstMarkerKeyCode = 124;
+constexpr int markerKeyCount = 12;
+
+bool passesInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QFuture<void> QuelboACEKeyRoutingWebView::settleInput()
+{
+    if (!inputSinceMarker_ || !watched_) {
+        // The newest marker already follows all the input there was.
+        if (!pendingMarkers_.isEmpty())
+            return pendingMarkers_.last().reached->future();
+        return QtFuture::makeReadyFuture();
+    }
+    const int index = int(markerSerial_ % markerKeyCount);
+    PendingMarker marker{++markerSerial_, firstMarkerKeyCode + index, std::make_shared<QPromise<void>>()};
+    marker.reached->start();
+    QFuture<void> reached = marker.reached->future();
+    pendingMarkers_.append(marker);
+    inputSinceMarker_ = false;
+    const Qt::Key key = Qt::Key(Qt::Key_F13 + index);
+    QKeyEvent press(QEvent::KeyPress, key, markerModifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, markerModifiers);
+    const QPointer<QWidget> target = watched_;
+    sendingMarker_ = true;
+    QCoreApplication::sendEvent(target, &press);
+    if (target)
+        QCoreApplication::sendEvent(target, &release);
+    sendingMarker_ = false;
+    const QPointer<QuelboACEKeyRoutingWebView> self(this);
+    QTimer::singleShot(markerWaitMs, this, [self, serial = marker.serial] {
+        for (qsizetype i = 0; self && i < self->pendingMarkers_.size(); ++i) {
+            if (self->pendingMarkers_[i].serial == serial) {
+                ALog(quelboEditorWebLog()).warning(QStringLiteral("The editor page did not answer the input marker; "
+                                                                  "its text is taken as it is."));
+                self->endMarkerWaits(i + 1);
+                return;
+            }
+        }
+    });
+    return reached;
+}
+
+void QuelboACEKeyRoutingWebView::inputMarkerSeen(int keyCode)
+{
+    // Markers reach the page in the order they were sent: one seen means
+    // the ones before it were seen or lost.
+    for (qsizetype i = 0; i < pendingMarkers_.size(); ++i) {
+        if (pendingMarkers_[i].keyCode == keyCode) {
+            endMarkerWaits(i + 1);
+            return;
+        }
+    }
+}
+
+void QuelboACEKeyRoutingWebView::endMarkerWaits(qsizetype through)
+{
+    const QList<PendingMarker> ended = pendingMarkers_.first(std::min(through, pendingMarkers_.size()));
+    pendingMarkers_.remove(0, ended.size());
+    for (const PendingMarker &marker : ended)
+        marker.reached->finish();
+}
+
 bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == watched_ && !sendingMarker_ && passesInput(event->type()))
+        inputSinceMarker_ = true;
     if (watched != watched_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
         return QuelboAceWebViewBase::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

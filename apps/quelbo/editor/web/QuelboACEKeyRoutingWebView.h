@@ -2,12 +2,17 @@
 
 #include "QuelboAceWebViewBase.h"
 
+#include <QFuture>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <utility>
+
+template <typename T>
+class QPromise;
 
 // What happens to a key pressed in the editor page.
 enum class QuelboACEKeyRoute {
@@ -23,6 +28,7 @@ class QuelboACEKeyRoutingWebView : public QuelboAceWebViewBase {
     Q_OBJECT
 public:
     explicit QuelboACEKeyRoutingWebView(QWidget *parent = nullptr);
+    ~QuelboACEKeyRoutingWebView() override;
 
     static const QList<QKeySequence> &routedKeyEquivalents();
     static const QList<QKeySequence> &passThroughKeyEquivalents();
@@ -40,11 +46,41 @@ public:
     // The page call that installs pageKeys().
     static QString pageKeymapScript();
 
+    // Finishes once the page has handled every key and click passed to it
+    // so far. The engine carries input and page scripts on separate roads,
+    // so a script run right after a keystroke can find the page without it:
+    // a marker key follows the input, and the page's answer to it
+    // (inputMarkerSeen) ends the wait. At once when nothing was passed on
+    // since the last marker; after markerWaitMs when the page does not
+    // answer (it is gone or hung: what it holds then is all there is).
+    QFuture<void> settleInput();
+    static constexpr int markerWaitMs = 1000;
+    // The page saw the marker with this key code; the waits for it and for
+    // the markers sent before it end.
+    void inputMarkerSeen(int keyCode);
+    // The marker keys: F13 to F24 with Ctrl, Alt, Shift and Meta held,
+    // which no keyboard shortcut of the window or the page uses.
+    static constexpr Qt::KeyboardModifiers markerModifiers =
+        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void watchFocusProxy();
+    void endMarkerWaits(qsizetype through);
     QPointer<QWidget> watched_;
+
+    // A marker on its way to the page.
+    struct PendingMarker {
+        quint64 serial = 0;
+        int keyCode = 0;
+        std::shared_ptr<QPromise<void>> reached;
+    };
+    QList<PendingMarker> pendingMarkers_;
+    quint64 markerSerial_ = 0;
+    // Input passed to the page since the last marker was sent.
+    bool inputSinceMarker_ = false;
+    bool sendingMarker_ = false;
 };

@@ -732,6 +732,27 @@
     return report;
   }
 
+  // ---- the host's input marker ------------------------------------------------------
+  // Keys reach the page on another road than the host's scripts, so a script
+  // run right after a keystroke can come first. When the host needs the text
+  // as typed, it follows the keys it passed on with a marker key (F13 to F24
+  // with Ctrl, Alt, Shift and Meta held): once the marker is here, every key
+  // before it has been handled. The marker itself does nothing in the page.
+  function isInputMarker(event) {
+    return event.keyCode >= 124 && event.keyCode <= 135 && event.ctrlKey && event.altKey && event.shiftKey && event.metaKey;
+  }
+  window.addEventListener('keydown', function (event) {
+    if (!isInputMarker(event)) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    post('msg', { input_marker: event.keyCode });
+  }, true);
+  window.addEventListener('keyup', function (event) {
+    if (!isInputMarker(event)) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }, true);
+
   // ---- keys and clicks of the application's keymap -----------------------------------
 
   // The application's keymap decides every key it lists: the editor's own

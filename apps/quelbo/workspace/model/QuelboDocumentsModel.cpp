@@ -426,15 +426,24 @@ void QuelboDocumentsModel::saveThenContinue(Continuation action)
 
 void QuelboDocumentsModel::closeFile(const QUrl &fileURL)
 {
-    if (sameFile(state_.selectedFileURL, fileURL) && state_.isDirty) {
-        const QPointer<QuelboDocumentsModel> self(this);
-        resolveUnsavedChanges(std::nullopt, [self, fileURL] {
+    if (!sameFile(state_.selectedFileURL, fileURL)) {
+        closeFileWithoutSaving(fileURL);
+        return;
+    }
+    // Typing the editor has not reported yet counts as unsaved too.
+    const QPointer<QuelboDocumentsModel> self(this);
+    catchUpWithEditor(fileURL, [self, fileURL] {
+        if (!self)
+            return;
+        if (!sameFile(self->state_.selectedFileURL, fileURL) || !self->state_.isDirty) {
+            self->closeFileWithoutSaving(fileURL);
+            return;
+        }
+        self->resolveUnsavedChanges(std::nullopt, [self, fileURL] {
             if (self)
                 self->closeFileWithoutSaving(fileURL);
         });
-        return;
-    }
-    closeFileWithoutSaving(fileURL);
+    });
 }
 
 void QuelboDocumentsModel::closeFileWithoutSaving(const QUrl &fileURL)

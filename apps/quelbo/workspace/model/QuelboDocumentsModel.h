@@ -238,6 +238,11 @@ public:
     // Saves of one window run one after another; `done` runs when this one
     // has finished, whatever its outcome.
     void saveSelectedFile(bool overwrite = false, Continuation done = {});
+    // The save before a run: saves the selected file when the editor's text
+    // as it is now (typing the editor has not reported yet included)
+    // differs from the disk, which also marks it modified at once; `done`
+    // runs after, whatever happened.
+    void saveSelectedFileIfChanged(Continuation done);
     // Writes the editor's text to the destination and moves the tab there
     // when nothing changed meanwhile; the old file stays as it was.
     void saveFileTo(const QUrl &destination);
@@ -284,6 +289,12 @@ private:
     void performSave(bool overwrite, Continuation done);
     void performSaveAs(const QUrl &destination, Continuation done);
     void finishSave(Continuation done);
+    // After a save that saw typing while it ran: the flag follows the
+    // editor's text, now compared with what was written.
+    void settleDirtyAfterSave(const QUrl &fileURL, Continuation done);
+    // Reports the editor's text to the unsaved-changes test first when it
+    // differs from the disk while the flag says it does not.
+    void catchUpWithEditor(const QUrl &fileURL, Continuation done);
     // Keeps the copy of the edits up to date with the dirty flag: the text
     // is copied a moment after the typing stops, and the copy goes once
     // the document is clean again (saved, discarded, typed back).

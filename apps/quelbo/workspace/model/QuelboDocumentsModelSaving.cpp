@@ -133,14 +133,62 @@ void QuelboDocumentsModel::performSave(bool overwrite, Continuation done)
                 editor_.dirtyTracker.persistedContents.insert(key, savedText);
                 // The save's own write must not pass for an outside change.
                 recordModificationDate(snapshot.fileURL);
-                // Typing during the save, or another tab, leaves the flag to the editor.
-                if (snapshot.matches(state_.selectedFileURL, editor_.editGeneration))
+                const bool sameFile = state_.selectedFileURL && keyOf(*state_.selectedFileURL) == key;
+                const bool editedMeanwhile = !snapshot.matches(state_.selectedFileURL, editor_.editGeneration);
+                if (sameFile && !editedMeanwhile)
                     state_.isDirty = false;
                 Q_EMIT changed();
                 if (hooks_.saved)
                     hooks_.saved(snapshot.fileURL);
-                finishSave(std::move(done));
+                // An edit reported during the save was judged against the
+                // text before it; another tab leaves the flag to the editor.
+                if (sameFile && editedMeanwhile)
+                    settleDirtyAfterSave(snapshot.fileURL, std::move(done));
+                else
+                    finishSave(std::move(done));
             });
+    });
+}
+
+void QuelboDocumentsModel::settleDirtyAfterSave(const QUrl &fileURL, Continuation done)
+{
+    QuelboFuture::then(parts_.editor.currentText(), this, [this, fileURL, done](const QuelboEditorResult<QString> &text) mutable {
+        if (text && state_.selectedFileURL && keyOf(*state_.selectedFileURL) == keyOf(fileURL))
+            setDirty(editor_.dirtyTracker.isDirty(*text, fileURL));
+        finishSave(std::move(done));
+    });
+}
+
+void QuelboDocumentsModel::catchUpWithEditor(const QUrl &fileURL, Continuation done)
+{
+    const auto selected = [this, fileURL] { return state_.selectedFileURL && keyOf(*state_.selectedFileURL) == keyOf(fileURL); };
+    if (state_.isDirty || !selected() || documentKind(fileURL) != QuelboDocumentKind::text) {
+        done();
+        return;
+    }
+    QuelboFuture::then(parts_.editor.currentText(), this, [this, fileURL, selected, done](const QuelboEditorResult<QString> &text) {
+        if (text && selected() && !state_.isDirty && editor_.dirtyTracker.isDirty(*text, fileURL))
+            documentTextDidChange(*text, fileURL);
+        done();
+    });
+}
+
+void QuelboDocumentsModel::saveSelectedFileIfChanged(Continuation done)
+{
+    if (!state_.selectedFileURL) {
+        if (done)
+            done();
+        return;
+    }
+    const QUrl fileURL = *state_.selectedFileURL;
+    const QPointer<QuelboDocumentsModel> self(this);
+    catchUpWithEditor(fileURL, [self, fileURL, done] {
+        if (self && self->state_.isDirty && self->state_.selectedFileURL && keyOf(*self->state_.selectedFileURL) == keyOf(fileURL)) {
+            self->saveSelectedFile(false, done);
+            return;
+        }
+        if (done)
+            done();
     });
 }
 

@@ -102,11 +102,11 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
         if (self)
             self->performConsoleRun(fileURL, configuration);
     };
-    // The run goes on whatever the save did.
-    if (model_.documents().isDirty)
-        model_.documentsModel().saveSelectedFile(false, perform);
-    else
-        QTimer::singleShot(0, this, perform);
+    // The run goes on whatever the save did, from a later turn.
+    model_.documentsModel().saveSelectedFileIfChanged([self, perform] {
+        if (self)
+            QTimer::singleShot(0, self, perform);
+    });
 }
 
 void QuelboConsoleController::launchConsole(const QuelboShellStart &start)

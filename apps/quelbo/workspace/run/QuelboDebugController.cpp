@@ -178,8 +178,8 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
             task->reportFinished();
         });
     };
-    if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
-        model_.documentsModel().saveSelectedFile(false, launch);
+    if (sameFile(model_.documents().selectedFileURL, execution.targetURL))
+        model_.documentsModel().saveSelectedFileIfChanged(launch);
     else
         launch();
 }
@@ -204,8 +204,8 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
                 return launch->text.toUtf8();
             });
     };
-    if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
-        model_.documentsModel().saveSelectedFile(false, write);
+    if (sameFile(model_.documents().selectedFileURL, execution.targetURL))
+        model_.documentsModel().saveSelectedFileIfChanged(write);
     else
         write();
 }

@@ -217,10 +217,10 @@ void QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration 
         replaceRunOutput(need->message());
         return;
     }
-    if (sameFile(model_.documents().selectedFileURL, fileURL) && model_.documents().isDirty) {
+    if (sameFile(model_.documents().selectedFileURL, fileURL)) {
         const QPointer<QuelboRunController> self(this);
         // The run goes on whatever the save did.
-        model_.documentsModel().saveSelectedFile(false, [self, fileURL, configuration] {
+        model_.documentsModel().saveSelectedFileIfChanged([self, fileURL, configuration] {
             if (self)
                 self->startRun(fileURL, configuration);
         });

@@ -338,9 +338,8 @@ void QuelboToolRunController::runProfiler()
             });
     };
     const auto selected = model_.documents().selectedFileURL;
-    if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(execution->targetURL)
-        && model_.documents().isDirty)
-        model_.documentsModel().saveSelectedFile(false, profile);
+    if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(execution->targetURL))
+        model_.documentsModel().saveSelectedFileIfChanged(profile);
     else
         profile();
 }

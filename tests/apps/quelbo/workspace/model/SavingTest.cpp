@@ -2,6 +2,8 @@
 
 #include <QFileDevice>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -82,19 +84,42 @@ TEST_F(WorkspaceModelTest, ImagesAndBinariesAreNeverWritten)
               QStringLiteral("blob.dat is not a text file. Quelbo opens it read-only so saving cannot re-encode and corrupt it."));
 }
 
-TEST_F(WorkspaceModelTest, TypingDuringASaveKeepsTheFileDirty)
+// What the editor reports while a save runs decides the flag after it. The
+// save's answer holds "b"; then the report arrives, and the editor shows
+// its text from then on: typing the save did not hold keeps the file dirty,
+// a late report of the very text being saved leaves it clean.
+TEST_F(WorkspaceModelTest, AnEditReportedDuringASaveDecidesTheFlagAfterIt)
 {
-    write("a.py", "a\n");
-    auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    attachEditor(*model, QStringLiteral("b\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("b\n"), url("a.py"));
-    editor.beforeAnswer = [&] { model->documentsModel().documentTextDidChange(QStringLiteral("bc\n"), url("a.py")); };
-    model->documentsModel().saveSelectedFile();
-    waitForSaves(*model);
-    EXPECT_EQ(read("a.py"), QByteArray("b\n"));
-    EXPECT_TRUE(model->documents().isDirty);
+    struct Case {
+        const char *name;
+        QString reported;
+        bool dirtyAfter;
+    };
+    const Case cases[] = {
+        {"typing during the save", QStringLiteral("bc\n"), true},
+        {"the saved text reported late", QStringLiteral("b\n"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.py", "a\n");
+        auto model = makeModel();
+        model->documentsModel().openFile(url("a.py"));
+        model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+        attachEditor(*model, QStringLiteral("b\n"));
+        model->documentsModel().documentTextDidChange(QStringLiteral("b\n"), url("a.py"));
+        bool answered = false;
+        editor.beforeAnswer = [&] {
+            if (std::exchange(answered, true))
+                editor.content = c.reported;
+            else
+                model->documentsModel().documentTextDidChange(c.reported, url("a.py"));
+        };
+        model->documentsModel().saveSelectedFile();
+        waitForSaves(*model);
+        editor.beforeAnswer = nullptr;
+        EXPECT_EQ(read("a.py"), QByteArray("b\n"));
+        EXPECT_EQ(model->documents().isDirty, c.dirtyAfter);
+    }
 }
 
 TEST_F(WorkspaceModelTest, SavesOfOneWindowRunOneAfterAnother)

@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/FakeHelperClient.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -111,6 +112,18 @@ protected:
         for (int i = 0; i < 1000 && !model.helper().helperStatusChecked; ++i)
             QTest::qWait(10);
         EXPECT_TRUE(model.helper().helperStatusChecked);
+    }
+    // Makes the script `name`.py in the project the active run configuration
+    // (also named `name`), run in place of the file in the editor.
+    void activateScriptConfiguration(QuelboWorkspaceModel &model, const QString &name) const
+    {
+        QuelboRunConfiguration configuration;
+        configuration.id = name;
+        configuration.name = name;
+        configuration.scriptPath = file(name + QStringLiteral(".py"));
+        configuration.workingDirectoryPath = projectPath;
+        model.projectStore().setRunConfigurations({configuration}, configuration.id);
+        model.runModel().setUsesCurrentSelectedFile(false);
     }
     // The web editor of the window, holding `text` for the selected file.
     void attachEditor(QuelboWorkspaceModel &model, const QString &text)

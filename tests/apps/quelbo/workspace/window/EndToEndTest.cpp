@@ -107,13 +107,7 @@ TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsav
     QTRY_VERIFY_WITH_TIMEOUT(model->documents().isDirty, 10000);
 
     // The active configuration runs the other file, so nothing is saved.
-    QuelboRunConfiguration crash;
-    crash.id = QStringLiteral("crash");
-    crash.name = QStringLiteral("crash");
-    crash.scriptPath = file(QStringLiteral("crash.py"));
-    crash.workingDirectoryPath = projectPath;
-    model->projectStore().setRunConfigurations({crash}, crash.id);
-    model->runModel().setUsesCurrentSelectedFile(false);
+    activateScriptConfiguration(*model, QStringLiteral("crash"));
     model.session->execution().runActiveConfiguration();
     QTRY_VERIFY_WITH_TIMEOUT(model->run().runInputPrompt.has_value(), 30000);
     model.session->execution().setRunInput(QStringLiteral("Ada"));
