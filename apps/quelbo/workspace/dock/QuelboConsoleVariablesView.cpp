@@ -160,7 +160,6 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &s
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
     auto *column = new QVBoxLayout(this);

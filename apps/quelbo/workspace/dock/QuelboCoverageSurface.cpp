@@ -148,7 +148,6 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, QW
     : QuelboCoverageSurface(session, QuelboEditorEngineManager::shared(), parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
 }

@@ -124,7 +124,6 @@ QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceSession &session, QWidget 
     , debugger_(&session.model().debugger())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     setAccessibleName(QStringLiteral("Debug"));

@@ -225,7 +225,6 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceSession &sessi
     : QuelboWorkspaceViewBase(session, parent)
     , debugger_(&session.model().debugger())
 {
-    refreshOnWorkspaceChanges();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);

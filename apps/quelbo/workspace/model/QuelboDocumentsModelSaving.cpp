@@ -135,7 +135,7 @@ void QuelboDocumentsModel::performSave(bool overwrite, Continuation done)
                 recordModificationDate(snapshot.fileURL);
                 // Typing during the save, or another tab, leaves the flag to the editor.
                 if (snapshot.matches(state_.selectedFileURL, editor_.editGeneration))
-                    state_.isDirty = false;
+                    setDirty(false);
                 Q_EMIT changed();
                 if (hooks_.saved)
                     hooks_.saved(snapshot.fileURL);
@@ -177,7 +177,7 @@ void QuelboDocumentsModel::reloadExternalChange()
     const QString text = bytes ? QString::fromUtf8(*bytes) : QString();
     editor_.dirtyTracker.persistedContents.insert(keyOf(*url), text);
     recordModificationDate(*url);
-    state_.isDirty = false;
+    setDirty(false);
     bumpEditorRevision();
     parts_.editor.reloadDocumentFromDisk();
 }

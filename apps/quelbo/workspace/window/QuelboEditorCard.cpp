@@ -1,4 +1,5 @@
 #include "QuelboEditorCard.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboImageView.h"
 #include "QuelboEditorTabBar.h"
@@ -79,7 +80,8 @@ QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *par
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorBridge(), &QuelboActiveEditor::engineChanged);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);

@@ -1,4 +1,5 @@
 #include "QuelboEditorTabBar.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboEditorAreaContent.h"
 #include "QuelboTabStripLayout.h"
@@ -222,7 +223,8 @@ QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget 
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
     setFixedHeight(28);

@@ -19,7 +19,6 @@ QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceSession &ses
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

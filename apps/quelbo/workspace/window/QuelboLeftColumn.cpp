@@ -31,7 +31,6 @@ QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSl
     , closeDetached_(std::move(closeDetached))
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);

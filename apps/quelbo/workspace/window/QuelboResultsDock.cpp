@@ -289,7 +289,7 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResu
     , closeDetached_(std::move(closeDetached))
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.debugger(), &QuelboDebugSessionModel::stateChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);

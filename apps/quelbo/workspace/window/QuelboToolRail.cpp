@@ -59,7 +59,6 @@ QuelboToolRail::QuelboToolRail(QuelboWorkspaceSession &session, QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.projectSettingsModel(), &QuelboProjectSettingsModel::changed);
     column_ = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "QuelboWorkspaceView.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
@@ -64,7 +65,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
@@ -106,7 +107,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     workRow_->addWidget(rightSplitter_);
     rightColumn_ = new QuelboRightColumn(session, this);
     workRow_->addWidget(rightColumn_);
-    rightRail_ = new QuelboRightToolRail(session, this);
+    rightRail_ = new QuelboRightToolRail(model.layoutModel(), this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
@@ -125,8 +126,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
         if (!weakModel)
             return;
-        weakModel->editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
-        weakModel->publish();
+        weakModel->editorBridge().setActiveEngine(QuelboEditorEngineManager::shared().selectedEngine());
     });
 
     auto &notifications = QuelboNotificationCenter::shared();

@@ -153,7 +153,6 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_FALSE(surface.editorSwitch()->isEnabled());
     EXPECT_TRUE(surface.editorSwitch()->isVisible());
     model->toolResults().coverageStopped();
-    model->publish();
 }
 
 TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
