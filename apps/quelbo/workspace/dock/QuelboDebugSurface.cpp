@@ -348,7 +348,7 @@ void QuelboDebugSurface::chooseHeader()
 void QuelboDebugSurface::showBody(bool visual)
 {
     if (visual && !visual_) {
-        visual_ = new QuelboVisualDebuggerBody(session(), body_);
+        visual_ = new QuelboVisualDebuggerBody(*debugger_, body_);
         body_->addWidget(visual_);
     }
     if (!visual && !console_) {

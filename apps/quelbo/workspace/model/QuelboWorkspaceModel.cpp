@@ -171,10 +171,12 @@ void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message
     Q_EMIT errorMessageChanged();
 }
 
-QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const { return relativePath(fileURL, projectURL_); }
+
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL, const QUrl &projectURL)
 {
     // A file outside the project is named by its file name.
-    return QuelboProjectContainment::relativePath(fileURL, projectURL_)
+    return QuelboProjectContainment::relativePath(fileURL, projectURL)
         .value_or(QFileInfo(QuelboTextUtil::standardizedPath(fileURL)).fileName());
 }
 

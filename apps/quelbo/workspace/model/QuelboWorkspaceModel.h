@@ -184,6 +184,8 @@ public:
 
     // ---- Project paths -----------------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
+    // A file's path under the project, or its file name when it lies outside.
+    static QString relativePath(const QUrl &fileURL, const QUrl &projectURL);
     void refreshProjectTree();
 
 

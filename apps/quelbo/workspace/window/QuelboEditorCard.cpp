@@ -5,6 +5,7 @@
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -86,7 +87,8 @@ QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *par
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
-    tabBar_ = new QuelboEditorTabBar(session, this);
+    tabBar_ = new QuelboEditorTabBar({session.model().documentsModel(), session.model().gitModel(),
+                                      session.services().workingTree(), session.model().projectURL()}, this);
     column_->addWidget(tabBar_);
     documentNotice_ = new QLabel(this);
     documentNotice_->setObjectName(QStringLiteral("documentNotice"));

@@ -1,6 +1,7 @@
 #include "QuelboRightColumn.h"
 
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
@@ -71,7 +72,8 @@ void QuelboRightColumn::refresh()
         break;
     case QuelboRightColumnSurface::services:
         if (!helper) {
-            surface_ = new QuelboHelperRequiredState(session(), QStringLiteral("Services"), this);
+            surface_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
+                                                     QStringLiteral("Services"), this);
             break;
         }
         [[fallthrough]];

@@ -21,7 +21,6 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -82,7 +81,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new QuelboToolRail(session, this);
+    rail_ = new QuelboToolRail({model.layoutModel(), model.projectSettingsModel()}, this);
     rail_->setFixedWidth(int(kRailWidth - kGap));
     auto *railHolder = new QVBoxLayout;
     railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
@@ -129,19 +128,6 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
         weakModel->editorBridge().setActiveEngine(QuelboEditorEngineManager::shared().selectedEngine());
     });
 
-    auto &notifications = QuelboNotificationCenter::shared();
-    const QPointer<QuelboWorkspaceModel> weak(&model);
-    // Every open project window answers these, not only the key window.
-    connect(&notifications, &QuelboNotificationCenter::posted, this, [weak](const QString &name, const QVariantMap &) {
-        if (!weak)
-            return;
-        if (name == QLatin1String("QuelboOpenOllamaPanelRequested")) {
-            weak->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-        } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
-            weak->helperStatus().invalidateStatus();
-            weak->helperStatus().refreshDependentState();
-        }
-    });
     refreshNow();
 }
 

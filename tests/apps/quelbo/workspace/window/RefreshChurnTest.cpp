@@ -16,6 +16,7 @@
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
@@ -106,7 +107,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
 {
     auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    QuelboToolRail rail(model);
+    QuelboToolRail rail({model->layoutModel(), model->projectSettingsModel()});
     QuelboResultsDock dock(model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
     rail.show();
     dock.resize(800, 300);
@@ -185,7 +186,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     model->documentsModel().openFile(url("main.py"));
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *tabs = new QuelboEditorTabBar(model, &window);
+    auto *tabs = new QuelboEditorTabBar({model->documentsModel(), model->gitModel(), model.session->services().workingTree(),
+                                         model->projectURL()}, &window);
     auto *status = new QuelboStatusBar(model, &window);
     auto *rail = new QuelboRightToolRail(model->layoutModel(), &window);
     column->addWidget(tabs);
