@@ -6,6 +6,7 @@
 // no dock), in the same run. Goal: every panel open is not slower than none;
 // a keystroke reaches only the views that show the caret, the text or the
 // unsaved-changes mark.
+#include "BenchHome.h"
 #include "PythonSampleText.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
@@ -130,10 +131,9 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     home = &dir;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(name, dir.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useBenchHome(dir);
+    // The Helper's socket is looked for here, never in the user's own folder.
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QDir().mkpath(projectPath());

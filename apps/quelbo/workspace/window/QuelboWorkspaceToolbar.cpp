@@ -235,7 +235,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     row->addWidget(toolbarDivider(ink(), this));
     settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [] {
         if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
-            show();
+            show(std::nullopt);
     }, this);
     settingsButton_->setHelp(QStringLiteral("Application Settings"));
     row->addWidget(settingsButton_);
