@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
 #include "PythonSampleText.h"
 
 #include <algorithm>
@@ -302,10 +303,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     home = &dir;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, dir.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useBenchHome(dir);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QDir().mkpath(projectPath());

@@ -70,6 +70,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
 #include "PythonSampleText.h"
 
 #include <memory>
@@ -432,10 +433,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     home = &dir;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, dir.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useBenchHome(dir);
     // The web engine's sandbox refuses to start pages for root (a bare CI machine).
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");

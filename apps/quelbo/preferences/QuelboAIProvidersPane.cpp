@@ -7,7 +7,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "libs/platform/QuelboNotificationCenter.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -43,7 +43,11 @@ QuelboAIProvidersPane::Services QuelboAIProvidersPane::defaultServices()
     Services services;
     services.model = new QuelboAIProvidersPreferenceModel();
     services.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    services.openOllamaPanel = [] { QuelboNotificationCenter::shared().post(QStringLiteral("QuelboOpenOllamaPanelRequested")); };
+    // Every open project window shows it, not only the key window.
+    services.openOllamaPanel = [] {
+        for (QuelboWorkspaceSession *session : QuelboWorkspaceRegistry::shared().liveWorkspaces())
+            session->model().layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+    };
     return services;
 }
 

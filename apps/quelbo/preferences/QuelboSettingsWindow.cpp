@@ -3,7 +3,6 @@
 #include "QuelboSettingsPanes.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCloseEvent>
@@ -16,11 +15,19 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
+
+// The settings windows of the process, which a section request reaches.
+QList<QPointer<QuelboSettingsWindow>> &openWindows()
+{
+    static QList<QPointer<QuelboSettingsWindow>> windows;
+    return windows;
+}
 // The line between the sidebar and the pane, a faint tone of the text colour.
 class Hairline final : public QWidget {
 public:
@@ -80,7 +87,9 @@ void QuelboSettingsWindow::showWindow(std::optional<QuelboSettingsSection> secti
 
 void QuelboSettingsWindow::requestSection(const QString &rawValue)
 {
-    QuelboNotificationCenter::shared().post(sectionRequestedNotification, {{QStringLiteral("object"), rawValue}});
+    for (const QPointer<QuelboSettingsWindow> &window : QList(openWindows()))
+        if (window)
+            window->handleRequest(rawValue);
 }
 
 QString QuelboSettingsWindow::frameKey() { return QStringLiteral("NSWindow Frame ") + frameAutosaveName; }
@@ -136,11 +145,7 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
         if (const auto section = QuelboSettingsSections::fromRawValue(item->data(Qt::UserRole).toString()))
             selectSection(*section);
     });
-    connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
-            [this](const QString &name, const QVariantMap &userInfo) {
-                if (name == sectionRequestedNotification)
-                    handleRequest(userInfo.value(QStringLiteral("object")));
-            });
+    openWindows().append(this);
 
     sidebar_->setCurrentRow(0);
     rebuildPane();
@@ -148,13 +153,11 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
     building_ = false;
 }
 
-QuelboSettingsWindow::~QuelboSettingsWindow() = default;
+QuelboSettingsWindow::~QuelboSettingsWindow() { openWindows().removeAll(this); }
 
-void QuelboSettingsWindow::handleRequest(const QVariant &object)
+void QuelboSettingsWindow::handleRequest(const QString &rawValue)
 {
-    if (object.typeId() != QMetaType::QString)
-        return;
-    if (const auto section = QuelboSettingsSections::fromRawValue(object.toString()))
+    if (const auto section = QuelboSettingsSections::fromRawValue(rawValue))
         selectSection(*section);
 }
 

@@ -21,7 +21,6 @@ class QuelboSettingsStore;
 class QuelboSettingsWindow final : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString sectionRequestedNotification = QStringLiteral("QuelboPreferenceSectionRequested");
     static inline const QString frameAutosaveName = QStringLiteral("settings1");
     static constexpr QSize contentSize{700, 600};
     static constexpr int sidebarMinimumWidth = 190;
@@ -35,8 +34,8 @@ public:
     // Shows the shared window in front; with a section, then asks every
     // settings view to switch to it.
     static void showWindow(std::optional<QuelboSettingsSection> section = std::nullopt);
-    // Posts the request for a section by its raw value; a text that names no
-    // section changes nothing.
+    // Every open settings window switches to the section of that raw value;
+    // a text that names no section changes nothing.
     static void requestSection(const QString &rawValue);
     // "NSWindow Frame settings1": the window's place in the user defaults.
     static QString frameKey();
@@ -61,7 +60,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void handleRequest(const QVariant &object);
+    void handleRequest(const QString &rawValue);
     void rebuildPane();
     void restoreFrame();
     void saveFrame();

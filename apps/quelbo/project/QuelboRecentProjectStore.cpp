@@ -5,7 +5,6 @@
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
 #include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
@@ -143,8 +142,7 @@ QList<QuelboRecentProject> QuelboRecentProjectStore::recentProjects() const
 void QuelboRecentProjectStore::persistAndNotify()
 {
     QuelboSettingsStore::standard().setValue(defaultsKey, QJsonArray::fromStringList(bookmarkIDs_));
-    QuelboNotificationCenter::shared().post(didChangeNotification,
-                                            {{QStringLiteral("object"), QVariant::fromValue<QObject *>(this)}});
+    Q_EMIT changed();
 }
 
 QString QuelboRecentProjectStore::noteOpened(const QString &folderPath)

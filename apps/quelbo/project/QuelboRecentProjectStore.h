@@ -19,13 +19,12 @@ struct QuelboRecentProject {
 // The process-wide list of opened project folders, most recent first, kept as
 // bookmark identifiers. The project catalog is the primary store; the
 // user-defaults list mirrors it and is used alone only when the catalog has
-// nothing. Every change posts "QuelboRecentProjectsDidChange". Main thread.
+// nothing. Every change is announced with changed(). Main thread.
 class QuelboRecentProjectStore final : public QObject {
     Q_OBJECT
 public:
     static inline const QString defaultsKey = QStringLiteral("Quelbo.RecentProjectBookmarkIDs");
     static inline const QString starterProjectsVersionKey = QStringLiteral("Quelbo.StarterProjectsRegistrationVersion");
-    static inline const QString didChangeNotification = QStringLiteral("QuelboRecentProjectsDidChange");
     static const QSet<QString> &retiredStarterProjectNames();
 
     static QuelboRecentProjectStore &shared();
@@ -47,6 +46,9 @@ public:
     void registerStarterProjects(const QStringList &folderPaths);
 
     static QStringList uniquedPreservingOrder(const QStringList &list);
+
+Q_SIGNALS:
+    void changed();
 
 private:
     std::optional<QString> resolve(const QString &bookmarkID, bool requireFolder) const;

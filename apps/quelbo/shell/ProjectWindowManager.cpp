@@ -50,7 +50,7 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
     factories.installMenuBar = [delegate = QPointer<QuelboApplicationController>(&delegate_)](QWidget *window, QuelboWorkspaceSession &session) {
         QuelboApplicationCommands::install(window, &session, delegate);
     };
-    factories.showApplicationSettings = [this] { delegate_.showSettings(); };
+    factories.showApplicationSettings = [this](const std::optional<QString> &section) { delegate_.showSettings(section); };
     // The settings window gets the menu bar of a window without a project.
     QuelboSettingsWindow::setWindowSetUp([delegate = QPointer<QuelboApplicationController>(&delegate_)](QuelboSettingsWindow &window) {
         QuelboApplicationCommands::install(&window, nullptr, delegate);

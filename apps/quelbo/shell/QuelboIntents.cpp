@@ -138,7 +138,8 @@ void whenRunEnds(QuelboWorkspaceModel &model, QUuid before, std::function<void()
     };
     // The run ends in the run model; a save that comes first, in the window's.
     *connections << QObject::connect(&model.runModel(), &QuelboRunModel::changed, QCoreApplication::instance(), check)
-                 << QObject::connect(&model, &QuelboWorkspaceModel::changed, QCoreApplication::instance(), check);
+                 << QObject::connect(&model.documentsModel(), &QuelboDocumentsModel::changed, QCoreApplication::instance(), check)
+                 << QObject::connect(&model.documentsModel(), &QuelboDocumentsModel::dirtyChanged, QCoreApplication::instance(), check);
     // A window closed meanwhile ends its run.
     QObject::connect(&model, &QObject::destroyed, QCoreApplication::instance(), check);
 }

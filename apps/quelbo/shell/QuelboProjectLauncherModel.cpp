@@ -61,6 +61,7 @@ QuelboProjectLauncherModel::QuelboProjectLauncherModel(OpenAction openProjectAct
     , removeProjectAction_(std::move(removeProjectAction))
     , chooseProject_(std::move(chooseProject))
 {
+    connect(&store_, &QuelboRecentProjectStore::changed, this, &QuelboProjectLauncherModel::reload);
     reload();
 }
 

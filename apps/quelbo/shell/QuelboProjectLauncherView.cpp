@@ -10,7 +10,6 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/window/QuelboCloneRepositoryDialog.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -339,10 +338,6 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) { model_.setQuery(text); });
     connect(search_, &QLineEdit::returnPressed, this, &QuelboProjectLauncherView::openSelectedProject);
     connect(&model_, &QuelboProjectLauncherModel::changed, this, &QuelboProjectLauncherView::rebuild);
-    connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this, [this](const QString &name) {
-        if (name == QuelboRecentProjectStore::didChangeNotification)
-            model_.reload();
-    });
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboProjectLauncherView::restyle);
     connect(qApp, &QApplication::focusChanged, searchBox_, qOverload<>(&QWidget::update));
 

@@ -3,7 +3,6 @@
 #include "QuelboIntentShortcuts.h"
 
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/shell/QuelboShellLogging.h"
@@ -50,11 +49,11 @@ void QuelboRecentProjectsIndexer::start()
     if (projectsObserver_)
         return;
     const QPointer<QuelboRecentProjectsIndexer> self(this);
-    projectsObserver_ = connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
-                                [self](const QString &name) {
-                                    if (self && name == QuelboRecentProjectStore::didChangeNotification)
-                                        self->refresh();
-                                });
+    QuelboRecentProjectStore &projects = services_.recentProjects ? services_.recentProjects() : QuelboRecentProjectStore::shared();
+    projectsObserver_ = connect(&projects, &QuelboRecentProjectStore::changed, this, [self] {
+        if (self)
+            self->refresh();
+    });
     refresh();
 }
 

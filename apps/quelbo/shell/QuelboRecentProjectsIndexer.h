@@ -10,8 +10,10 @@
 
 #include "libs/platform/QuelboRecentProjectsIndex.h"
 
+class QuelboRecentProjectStore;
+
 // Keeps the search index of projects in step with the recent projects: at
-// start and on every "QuelboRecentProjectsDidChange" it removes the indexed
+// start and on every change of the recent projects it removes the indexed
 // projects and indexes the current ones, and refreshes the shortcuts'
 // project values. Requests during a pass fold into at most one more pass.
 // Main thread only.
@@ -25,6 +27,7 @@ public:
         std::unique_ptr<QuelboRecentProjectsIndex> index;                 // none: the named index "QuelboProjects"
         std::function<QList<QuelboProjectEntity>()> entities;         // none: every project entity
         std::function<void()> updateAppShortcutParameters;            // none: the shortcuts' refresh
+        std::function<QuelboRecentProjectStore &()> recentProjects;   // none: the process-wide list
     };
 
     static QuelboRecentProjectsIndexer &shared();

@@ -1,4 +1,5 @@
 #include "QuelboAssistantChatView.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboAssistantChatContent.h"
 #include "QuelboAssistantChatModel.h"
@@ -53,7 +54,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session
     , showsTitle_(showsTitle)
 {
     setObjectName(QStringLiteral("assistantChat"));
-    refreshOnWorkspaceChanges();
+    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -7,6 +7,8 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QEvent>
@@ -46,7 +48,9 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, 
     if (workspace) {
         // The document and its marks: breakpoints, the debugger's line,
         // problems and coverage.
-        connect(workspace, &QuelboWorkspaceModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->documentsModel(), &QuelboDocumentsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->editorBridge(), &QuelboActiveEditor::engineChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
         connect(&workspace->runModel(), &QuelboRunModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
         connect(&workspace->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
         connect(&workspace->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);

@@ -739,11 +739,6 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
                 model_->bookmarksModel().toggleBreakpoint(*selected, qint64(line.toDouble()));
         }
     }
-    if (events.contains(QStringLiteral("send_content_to_preview")) && model_) {
-        // The preview beside the editor renders the typing again.
-        if (model_->documentsModel().viewMode(model_->documents().selectedFileURL) != QuelboEditorViewMode::editor)
-            model_->publish();
-    }
     if (const QVariant rename = events.value(QStringLiteral("rename_requested")); rename.typeId() == QMetaType::QVariantMap) {
         const QString word = QuelboACEPageText::decodeBase64Text(rename.toMap().value(QStringLiteral("word")).toString()).value_or(QString());
         // Asked once the page's call has returned, outside its message.

@@ -10,6 +10,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboStartupTrace.h"
 
@@ -54,7 +56,9 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     coordinator_->attachWebView(webView_);
     if (model) {
         // The document and its marks: breakpoints, the debugger's line, problems.
-        connect(model, &QuelboWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->documentsModel(), &QuelboDocumentsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->editorBridge(), &QuelboActiveEditor::engineChanged, this, &QuelboACEWebView::updateFromWorkspace);
         connect(&model->runModel(), &QuelboRunModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
         connect(&model->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
         connect(&model->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboACEWebView::updateFromWorkspace);

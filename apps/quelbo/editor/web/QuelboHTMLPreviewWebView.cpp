@@ -259,7 +259,10 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
     debounce_.setInterval(kDebounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] { render(renderGeneration, pendingDark_); });
     if (model) {
-        connect(model, &QuelboWorkspaceModel::changed, this, [this] { updateFromWorkspace(isDarkAppearance()); });
+        // The typing renders again once it pauses.
+        const auto update = [this] { updateFromWorkspace(isDarkAppearance()); };
+        connect(&model->documentsModel(), &QuelboDocumentsModel::changed, this, update);
+        connect(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged, this, update);
     }
     updateFromWorkspace(isDarkAppearance());
 }

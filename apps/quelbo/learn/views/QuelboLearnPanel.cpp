@@ -1,4 +1,5 @@
 #include "QuelboLearnPanel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboLearnRows.h"
 
@@ -53,7 +54,7 @@ QuelboLearnPanel::QuelboLearnPanel(QuelboWorkspaceSession &session, QWidget *par
     : QuelboWorkspaceViewBase(session, parent)
 {
     setObjectName(QStringLiteral("QuelboLearnPanel"));
-    refreshOnWorkspaceChanges();
+    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
     auto *content = new QWidget;
     holder_ = new QVBoxLayout(content);
     holder_->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,8 @@
 
 #include "QuelboTextPrompt.h"
 
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
@@ -133,7 +135,12 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
     if (model_) {
         // The items follow every part of the window they act on, but not
         // its output.
-        connect(model_, &QuelboWorkspaceModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->documentsModel(), &QuelboDocumentsModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->documentsModel(), &QuelboDocumentsModel::dirtyChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboApplicationCommands::refresh);
+        connect(model_, &QuelboWorkspaceModel::rootsChanged, this, &QuelboApplicationCommands::refresh);
+        connect(model_, &QuelboWorkspaceModel::clipboardChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->editorBridge(), &QuelboActiveEditor::engineChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);

@@ -136,7 +136,7 @@ QuelboCommitPanel::QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *p
 
     refreshOn(model().gitModel(), &QuelboGitModel::changed);
     refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
-    refreshOnWorkspaceChanges();
+    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
     refreshNow();
 }
 

@@ -6,9 +6,8 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>
@@ -156,12 +155,11 @@ QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QS
     return QStringLiteral("No ") + label(filter).toLower() + QStringLiteral(" to show.");
 }
 
-QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
-    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
+    refreshOn(models_.terminals, &QuelboTerminalsModel::revisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +175,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &s
     symbol->setObjectName(QStringLiteral("symbol"));
     title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
-        this->console().refreshConsoleVariables();
+        models_.console.refreshConsoleVariables();
     }, header_);
     refresh_->setFixedSize(20, 20);
     headerRow->addWidget(symbol);
@@ -266,7 +264,7 @@ void QuelboConsoleVariablesView::setSearchText(const QString &text)
 
 void QuelboConsoleVariablesView::beginEditing(const QuelboConsoleVariable &variable)
 {
-    if (!isEditable(variable, model().terminalsModel().state(QuelboResultsSurface::console).executionRunning))
+    if (!isEditable(variable, models_.terminals.state(QuelboResultsSurface::console).executionRunning))
         return;
     expression_ = variable.value;
     editingID_ = variable.id();
@@ -283,7 +281,7 @@ void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &vari
     const QString trimmed = expression_.trimmed();
     if (trimmed.isEmpty())
         return;
-    console().setConsoleVariable(variable, trimmed);
+    models_.console.setConsoleVariable(variable, trimmed);
     endEditing();
 }
 
@@ -357,7 +355,7 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
 
 void QuelboConsoleVariablesView::rebuildRows()
 {
-    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
+    const QuelboTerminalModeState &state = models_.terminals.state(QuelboResultsSurface::console);
     const QList<QuelboConsoleVariable> visible = visibleVariables(state.variables, filter_, search_);
     QStringList ids;
     QString key = QString::number(int(state.executionRunning)) + editingID_.value_or(QString()) + u'\x1f';
@@ -377,7 +375,7 @@ void QuelboConsoleVariablesView::rebuildRows()
 
 void QuelboConsoleVariablesView::refresh()
 {
-    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
+    const QuelboTerminalModeState &state = models_.terminals.state(QuelboResultsSurface::console);
     status_->setText(state.variablesStatus);
     const bool running = state.executionRunning;
     refresh_->setEnabled(!running);

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboConsoleController;
+class QuelboTerminalsModel;
 
 class QButtonGroup;
 class QLabel;
@@ -33,7 +34,13 @@ public:
     static bool isEditable(const QuelboConsoleVariable &variable, bool executionRunning);
     static QString emptyMessage(VariableFilter filter, const QString &searchText);
 
-    explicit QuelboConsoleVariablesView(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The console's state it shows, and the console that reads and sets the variables.
+    struct Models {
+        QuelboTerminalsModel &terminals;
+        QuelboConsoleController &console;
+    };
+
+    explicit QuelboConsoleVariablesView(Models models, QWidget *parent = nullptr);
 
     VariableFilter filter() const { return filter_; }
     void setFilter(VariableFilter filter);
@@ -58,6 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Models models_;
     QWidget *makeRow(const QuelboConsoleVariable &variable, bool editable);
     void rebuildRows();
 

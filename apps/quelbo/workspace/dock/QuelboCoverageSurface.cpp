@@ -14,7 +14,6 @@
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -148,7 +147,6 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, QW
     : QuelboCoverageSurface(session, QuelboEditorEngineManager::shared(), parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
 }
@@ -185,11 +183,8 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
         if (engines_.selectedEngine() == QuelboEditorEngine::native)
             return;
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings) {
-            show();
-            QuelboNotificationCenter::shared().post(QStringLiteral("QuelboPreferenceSectionRequested"),
-                                                   {{QStringLiteral("object"), QStringLiteral("editor")}});
-        }
+        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
+            show(QStringLiteral("editor"));
     }));
     editorBar->row()->addWidget(hint_);
     column->addWidget(editorBar);

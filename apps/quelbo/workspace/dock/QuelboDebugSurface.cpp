@@ -124,7 +124,6 @@ QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceSession &session, QWidget 
     , debugger_(&session.model().debugger())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     setAccessibleName(QStringLiteral("Debug"));
@@ -349,7 +348,7 @@ void QuelboDebugSurface::chooseHeader()
 void QuelboDebugSurface::showBody(bool visual)
 {
     if (visual && !visual_) {
-        visual_ = new QuelboVisualDebuggerBody(session(), body_);
+        visual_ = new QuelboVisualDebuggerBody(*debugger_, body_);
         body_->addWidget(visual_);
     }
     if (!visual && !console_) {

@@ -56,7 +56,6 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
     connect(&model.terminalsModel(), &QuelboTerminalsModel::revisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
     connect(&model.runModel(), &QuelboRunModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
-    connect(&model, &QuelboWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     lastScrollToken_ = 0;
     refresh();
 }

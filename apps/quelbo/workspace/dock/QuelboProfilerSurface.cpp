@@ -207,7 +207,6 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QW
     , builtInk_(ink())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Profiler"));

@@ -1,4 +1,5 @@
 #include "QuelboRunSurface.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
@@ -48,7 +49,7 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *par
     , builtInk_(ink())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Run"));

@@ -60,7 +60,6 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     , terminal_(nullptr)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     auto *column = new QVBoxLayout(this);
@@ -96,7 +95,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     body_ = new QWidget(this);
     terminal_ = new QuelboInteractiveTerminalView(model, session.terminalSessions(), surface, ink(), body_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
-    variables_ = new QuelboConsoleVariablesView(session, body_);
+    variables_ = new QuelboConsoleVariablesView({session.model().terminalsModel(), session.console()}, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);
     column->addWidget(body_, 1);
     refreshNow();

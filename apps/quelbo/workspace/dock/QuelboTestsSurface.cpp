@@ -215,7 +215,6 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget 
     , builtInk_(ink())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Tests"));

@@ -7,7 +7,6 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -221,11 +220,10 @@ QStringList QuelboVisualDebuggerBody::valueLines(const QString &value, int colum
     return {text.left(columns), rest.left(columns - 1) + QChar(0x2026)};
 }
 
-QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , debugger_(&session.model().debugger())
+QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debugger, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , debugger_(&debugger)
 {
-    refreshOnWorkspaceChanges();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);

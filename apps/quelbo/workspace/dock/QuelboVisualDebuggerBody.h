@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QStringList>
 
-class QuelboWorkspaceSession;
 
 class QLabel;
 class QListWidget;
@@ -33,7 +32,7 @@ public:
     // with an ellipsis; line breaks inside it become blanks.
     static QStringList valueLines(const QString &value, int columns);
 
-    explicit QuelboVisualDebuggerBody(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboVisualDebuggerBody(QuelboDebugSessionModel &debugger, QWidget *parent = nullptr);
 
     // Selects a frame as a click on its row does; ignored unless paused.
     void selectFrame(const QuelboDebugFrame &frame);

@@ -67,6 +67,14 @@ void QuelboActiveEditor::detach(QuelboCodeEditorHooks *coordinator)
         nativeCoordinator_ = nullptr;
 }
 
+void QuelboActiveEditor::setActiveEngine(QuelboEditorEngine engine)
+{
+    if (activeEngine == engine)
+        return;
+    activeEngine = engine;
+    Q_EMIT engineChanged();
+}
+
 QuelboEditorEngine QuelboActiveEditor::shownEngine() const
 {
     if (activeEngine == QuelboEditorEngine::ace && selectedDocumentIsPlain && selectedDocumentIsPlain())

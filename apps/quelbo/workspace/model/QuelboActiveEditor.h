@@ -31,6 +31,8 @@ public:
 
     // The window's engine.
     QuelboEditorEngine activeEngine = QuelboEditorEngine::ace;
+    // Switches the window's engine, announcing it when it changes.
+    void setActiveEngine(QuelboEditorEngine engine);
     // Whether the selected document is in the plain mode; the workspace
     // answers it (none: never).
     std::function<bool()> selectedDocumentIsPlain;
@@ -66,6 +68,7 @@ public:
 Q_SIGNALS:
     // The selected file is being read again from disk, whichever engine shows it.
     void reloadingFromDisk();
+    void engineChanged();
 
 private:
     struct PendingReveal {

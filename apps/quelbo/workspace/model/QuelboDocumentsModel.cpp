@@ -42,6 +42,7 @@ QuelboDocumentsModel::QuelboDocumentsModel(const QUrl &projectURL, Parts parts, 
     recoveryTimer_.setInterval(recoveryCopyDelayMs);
     connect(&recoveryTimer_, &QTimer::timeout, this, &QuelboDocumentsModel::writeRecoveryCopy);
     // Every way a document becomes clean announces it.
+    connect(this, &QuelboDocumentsModel::dirtyChanged, this, &QuelboDocumentsModel::dropRecoveryCopyWhenClean);
     connect(this, &QuelboDocumentsModel::changed, this, &QuelboDocumentsModel::dropRecoveryCopyWhenClean);
     readRecoveryOffers();
 }
@@ -75,14 +76,13 @@ void QuelboDocumentsModel::setDirty(bool dirty)
     if (state_.isDirty == dirty)
         return;
     state_.isDirty = dirty;
-    Q_EMIT changed();
+    Q_EMIT dirtyChanged(dirty);
 }
 
 void QuelboDocumentsModel::bumpEditorRevision()
 {
     ++editor_.editorRevision;
     Q_EMIT editorRevisionChanged(editor_.editorRevision);
-    Q_EMIT changed();
 }
 
 // ---- Kinds ------------------------------------------------------------------------
@@ -259,7 +259,7 @@ void QuelboDocumentsModel::openStep(qint64 generation, const QUrl &fileURL, std:
         state_.readOnlyReasons.remove(key);
     state_.selectedFileURL = fileURL;
     if (selectionChanged)
-        state_.isDirty = false;
+        setDirty(false);
     Q_EMIT changed();
     if (selectionChanged)
         Q_EMIT selectedFileChanged();
@@ -453,7 +453,7 @@ void QuelboDocumentsModel::closeFileWithoutSaving(const QUrl &fileURL)
     if (sameFile(state_.selectedFileURL, fileURL)) {
         // The last tab, not a neighbour, becomes the selection.
         state_.selectedFileURL = state_.openFiles.isEmpty() ? std::nullopt : std::optional(state_.openFiles.last());
-        state_.isDirty = false;
+        setDirty(false);
         Q_EMIT selectedFileChanged();
     }
     Q_EMIT changed();

@@ -32,9 +32,12 @@ class QuelboToolResultsModel;
 // each file held when the window last loaded or saved it (so typing a change
 // back is clean again and another program's write is noticed), the editors'
 // view states and preview modes, the questions about unsaved and outside
-// changes, and saving, one save at a time. Every change is announced with
-// changed(); a new selection also with selectedFileChanged(), every edit with
-// editorRevisionChanged(). What belongs to the rest of the window (its error
+// changes, and saving, one save at a time. What typing changes has its own
+// signals, so a keystroke reaches only the views that show it: every edit
+// emits editorRevisionChanged(), a caret move caretStatusChanged(), the
+// selected file turning dirty or clean dirtyChanged(). Every other change
+// (tabs, selection, kinds, prompts, view modes) is announced with changed(),
+// a new selection also with selectedFileChanged(). What belongs to the rest of the window (its error
 // alert, the status line, what follows a save) it asks through its hooks.
 class QuelboDocumentsModel : public QObject {
     Q_OBJECT
@@ -266,6 +269,8 @@ Q_SIGNALS:
     void changed();
     void selectedFileChanged();
     void editorRevisionChanged(qint64 revision);
+    void caretStatusChanged();
+    void dirtyChanged(bool dirty);
 
 private:
     class FileOperationsHost;

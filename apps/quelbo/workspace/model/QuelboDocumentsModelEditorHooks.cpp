@@ -133,15 +133,17 @@ void QuelboDocumentsModel::setSelectedDocumentDirty(bool dirty)
 
 void QuelboDocumentsModel::reloadSelectedDocument()
 {
-    state_.isDirty = false;
+    setDirty(false);
     bumpEditorRevision();
     parts_.editor.reloadDocumentFromDisk();
 }
 
 void QuelboDocumentsModel::setEditorStatus(const QuelboEditorCaretStatus &status)
 {
+    if (editor_.editorStatus == status)
+        return;
     editor_.editorStatus = status;
-    Q_EMIT changed();
+    Q_EMIT caretStatusChanged();
 }
 
 bool QuelboDocumentsModel::isPreviewable(const QUrl &fileURL)

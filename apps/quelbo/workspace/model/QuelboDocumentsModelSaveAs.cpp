@@ -92,7 +92,7 @@ void QuelboDocumentsModel::performSaveAs(const QUrl &destination, Continuation d
             state_.selectedFileURL = newURL;
             editor_.dirtyTracker.persistedContents.insert(newPath, savedText);
             recordModificationDate(newURL);
-            state_.isDirty = false;
+            setDirty(false);
             Q_EMIT selectedFileChanged();
             Q_EMIT changed();
             QuelboAppFolders::writeMCPState(projectURL_, newURL);

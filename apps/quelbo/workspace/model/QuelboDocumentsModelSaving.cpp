@@ -136,7 +136,7 @@ void QuelboDocumentsModel::performSave(bool overwrite, Continuation done)
                 const bool sameFile = state_.selectedFileURL && keyOf(*state_.selectedFileURL) == key;
                 const bool editedMeanwhile = !snapshot.matches(state_.selectedFileURL, editor_.editGeneration);
                 if (sameFile && !editedMeanwhile)
-                    state_.isDirty = false;
+                    setDirty(false);
                 Q_EMIT changed();
                 if (hooks_.saved)
                     hooks_.saved(snapshot.fileURL);
@@ -225,7 +225,7 @@ void QuelboDocumentsModel::reloadExternalChange()
     const QString text = bytes ? QString::fromUtf8(*bytes) : QString();
     editor_.dirtyTracker.persistedContents.insert(keyOf(*url), text);
     recordModificationDate(*url);
-    state_.isDirty = false;
+    setDirty(false);
     bumpEditorRevision();
     parts_.editor.reloadDocumentFromDisk();
 }

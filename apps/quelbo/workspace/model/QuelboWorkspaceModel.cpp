@@ -57,11 +57,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
             runModel_.setDebugLocation(std::nullopt);
     });
     projectTree_ = std::make_unique<QuelboProjectTree>(services_.projectTreeWorkers);
-    connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
-        Q_EMIT rootsChanged();
-        Q_EMIT changed();
-    });
-    connect(projectTree_.get(), &QuelboProjectTree::searchTextChanged, this, &QuelboWorkspaceModel::changed);
+    connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, &QuelboWorkspaceModel::rootsChanged);
 
     // 2. The project's bookmarks.
     bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_, bookmarksHooks());
@@ -85,7 +81,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     documentsModel_ = std::make_unique<QuelboDocumentsModel>(
         projectURL_, QuelboDocumentsModel::Parts{*editorBridge_, *localHistoryStore_, *navigationModel_, gitModel_, toolResults_},
         documentsHooks());
-    connect(documentsModel_.get(), &QuelboDocumentsModel::changed, this, &QuelboWorkspaceModel::changed);
     editorBridge_->selectedDocumentIsPlain = [this] {
         return documentsModel_ && documentsModel_->isPlainDocument(documentsModel_->state().selectedFileURL);
     };
@@ -107,8 +102,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
         if (terminals)
             terminals->endVisualDebugSession(message);
     };
-    // The window's debug controls follow the debugger's state.
-    connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboWorkspaceModel::changed);
 
     assistantEditsModel_ = std::make_unique<QuelboAssistantEditsModel>(projectURL_, projectWriteHooks());
     projectReplaceModel_ = std::make_unique<QuelboProjectReplaceModel>(projectURL_, projectWriteHooks());
@@ -175,13 +168,15 @@ QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()
 void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
 {
     errorMessage_ = message;
-    Q_EMIT changed();
+    Q_EMIT errorMessageChanged();
 }
 
-QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const { return relativePath(fileURL, projectURL_); }
+
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL, const QUrl &projectURL)
 {
     // A file outside the project is named by its file name.
-    return QuelboProjectContainment::relativePath(fileURL, projectURL_)
+    return QuelboProjectContainment::relativePath(fileURL, projectURL)
         .value_or(QFileInfo(QuelboTextUtil::standardizedPath(fileURL)).fileName());
 }
 

@@ -93,8 +93,8 @@ struct QuelboWorkspaceServices {
 // and every view observes it and calls its operations. It owns its project
 // store, editor bridge, debugger, local-history store, window-state store
 // and dirty tracker. State is grouped by concern; every change happens on
-// the main thread and is followed by changed() (and a finer signal where a
-// view redraws often). Work that outlives a call holds the model through a
+// the main thread and is announced by its concern's own signal, so a view
+// hears only what it shows. Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
 class QuelboWorkspaceModel : public QObject {
     Q_OBJECT
@@ -173,8 +173,6 @@ public:
     // The message of the window's error alert, while it shows.
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
 
-    void publish() { Q_EMIT changed(); }
-
     void setErrorMessage(const std::optional<QString> &message);
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
@@ -186,13 +184,16 @@ public:
 
     // ---- Project paths -----------------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
+    // A file's path under the project, or its file name when it lies outside.
+    static QString relativePath(const QUrl &fileURL, const QUrl &projectURL);
     void refreshProjectTree();
 
 
 Q_SIGNALS:
-    void changed();
-    // Finer signals for views that redraw often.
     void rootsChanged();
+    void errorMessageChanged();
+    // An item of the tree was copied or cut, or the clipboard emptied.
+    void clipboardChanged();
 
 private:
     QuelboLayoutModel::Hooks layoutHooks();

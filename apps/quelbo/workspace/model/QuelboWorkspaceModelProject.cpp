@@ -18,7 +18,6 @@ void QuelboWorkspaceModel::refreshProjectTree()
     projectSettingsModel_->refreshToolbarRunConfigurations();
     // 4-5. Loads still running will not overwrite what follows.
     gitModel_.invalidateStatus();
-    Q_EMIT changed();
     if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
         gitModel_.refreshStatus();
 }
@@ -55,7 +54,7 @@ QuelboDocumentsModel::Hooks QuelboWorkspaceModel::documentsHooks()
         refreshProjectTree();
     };
     hooks.refreshProjectTree = [this] { refreshProjectTree(); };
-    hooks.clipboardChanged = [this] { Q_EMIT changed(); };
+    hooks.clipboardChanged = [this] { Q_EMIT clipboardChanged(); };
     hooks.moveBookmarks = [this](const QUrl &from, const QUrl &to) { bookmarksModel_->moveBookmarks(from, to); };
     return hooks;
 }

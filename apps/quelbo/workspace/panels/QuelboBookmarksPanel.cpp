@@ -1,4 +1,5 @@
 #include "QuelboBookmarksPanel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -9,11 +10,11 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -34,25 +35,25 @@ QString QuelboBookmarksPanel::breakpointLabel(const QuelboBookmark &entry)
     return entry.condition ? QStringLiteral("if ") + *entry.condition : QStringLiteral("Breakpoint");
 }
 
-QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboBookmarksPanel::QuelboBookmarksPanel(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
-    refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
+    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.bookmarks, &QuelboBookmarksModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *bar = new QuelboLocalBar(ink(), this);
-    const QPointer<QuelboWorkspaceModel> weak(&model);
+    const QPointer<QuelboBookmarksModel> weak(&models_.bookmarks);
     add_ = new QuelboLocalCommand(QStringLiteral("Add bookmark"), QuelboIcon("plus"), ink(), false, std::nullopt, [weak] {
         if (weak)
-            weak->bookmarksModel().addBookmarkAtCursor();
+            weak->addBookmarkAtCursor();
     }, bar);
     add_->setToolTip(tooltipWithKey(QStringLiteral("Add bookmark at the current cursor"), QuelboShortcutID::hintAddBookmark));
     breakpoint_ = new QuelboLocalCommand(QStringLiteral("Breakpoint"), QuelboIcon("circle.fill"), ink(), false, breakpointColour(), [weak] {
         if (weak)
-            weak->bookmarksModel().toggleBreakpointAtCursor();
+            weak->toggleBreakpointAtCursor();
     }, bar);
     breakpoint_->setToolTip(tooltipWithKey(QStringLiteral("Toggle breakpoint at the current line"), QuelboShortcutID::hintToggleBreakpoint));
     bar->addWidget(add_);
@@ -65,7 +66,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWid
                                     body);
     list_->setVerticalPadding(4);
     list_->setTooltips([this](int row, const QPoint &position) -> QString {
-        const auto &entries = this->model().bookmarksModel().bookmarks();
+        const auto &entries = models_.bookmarks.bookmarks();
         if (row < 0 || row >= entries.size())
             return {};
         const QuelboBookmark &entry = entries[row];
@@ -74,11 +75,11 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWid
         return entry.relativePath + u':' + QString::number(entry.line) + u':' + QString::number(entry.column);
     });
     connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &position) {
-        const auto entries = this->model().bookmarksModel().bookmarks();
+        const auto entries = models_.bookmarks.bookmarks();
         if (row < 0 || row >= entries.size())
             return;
         if (removeRect(row).contains(position))
-            this->model().bookmarksModel().removeBookmark(entries[row]);
+            models_.bookmarks.removeBookmark(entries[row]);
         else
             openBookmark(entries[row]);
     });
@@ -89,7 +90,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWid
                                                                         shortcut.isEmpty() ? std::nullopt : std::optional(shortcut),
                                                                         [weak] {
                                                                             if (weak)
-                                                                                weak->bookmarksModel().addBookmarkAtCursor();
+                                                                                weak->addBookmarkAtCursor();
                                                                         })},
                                         QStringLiteral("Bookmarks appear here with their file:line reference."), body);
     stack_->addWidget(empty_);
@@ -105,22 +106,22 @@ QRect QuelboBookmarksPanel::removeRect(int row) const
 
 void QuelboBookmarksPanel::refresh()
 {
-    const auto &selected = model().documents().selectedFileURL;
+    const auto &selected = models_.documents.state().selectedFileURL;
     add_->setEnabled(selected.has_value());
     breakpoint_->setEnabled(selected && QFileInfo(selected->path()).suffix().toLower() == QStringLiteral("py"));
-    const auto &entries = model().bookmarksModel().bookmarks();
+    const auto &entries = models_.bookmarks.bookmarks();
     list_->setRowCount(int(entries.size()));
     stack_->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget *>(empty_) : list_);
 }
 
 void QuelboBookmarksPanel::openBookmark(const QuelboBookmark &entry)
 {
-    model().documentsModel().openFile(QUrl::fromLocalFile(model().projectURL().toLocalFile() + u'/' + entry.relativePath), entry.line);
+    models_.documents.openFile(QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + entry.relativePath), entry.line);
 }
 
 void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const
 {
-    const auto &entries = model().bookmarksModel().bookmarks();
+    const auto &entries = models_.bookmarks.bookmarks();
     if (row < 0 || row >= entries.size())
         return;
     using namespace QuelboPanelRowPainting;

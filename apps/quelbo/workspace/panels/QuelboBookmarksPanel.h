@@ -4,8 +4,10 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QColor>
+#include <QUrl>
 
-class QuelboWorkspaceSession;
+class QuelboBookmarksModel;
+class QuelboDocumentsModel;
 
 class QStackedLayout;
 class QuelboActionEmptyState;
@@ -21,7 +23,15 @@ public:
     // What the row shows after the path: "if CONDITION" or "Breakpoint"; nothing for a bookmark.
     static QString breakpointLabel(const QuelboBookmark &entry);
 
-    explicit QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // What the panel shows and acts on: the entries, the file they are
+    // added in and opened into, and the project their paths are under.
+    struct Models {
+        QuelboBookmarksModel &bookmarks;
+        QuelboDocumentsModel &documents;
+        QUrl projectURL;
+    };
+
+    explicit QuelboBookmarksPanel(Models models, QWidget *parent = nullptr);
 
     QuelboLocalCommand *addCommand() const { return add_; }
     QuelboLocalCommand *breakpointCommand() const { return breakpoint_; }
@@ -38,6 +48,7 @@ protected:
 private:
     void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
 
+    Models models_;
     QuelboLocalCommand *add_;
     QuelboLocalCommand *breakpoint_;
     QStackedLayout *stack_;

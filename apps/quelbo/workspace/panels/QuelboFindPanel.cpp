@@ -1,4 +1,5 @@
 #include "QuelboFindPanel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboFileSymbolName.h"
 #include "QuelboPanelListView.h"
@@ -201,7 +202,9 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     , lastSearchText_(session.model().projectTree().searchText())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
+    refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] {

@@ -119,7 +119,6 @@ QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceSession &session, QW
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);

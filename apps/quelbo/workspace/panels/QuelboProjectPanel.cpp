@@ -1,4 +1,5 @@
 #include "QuelboProjectPanel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboPanelListView.h"
 #include "QuelboProjectRow.h"
@@ -23,7 +24,11 @@ QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceSession &session, QWidget 
     , collapseToken_(session.model().layout().treeCollapseToken)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
+    refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
+    refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
+    refreshOn(model, &QuelboWorkspaceModel::clipboardChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
     stack_ = new QStackedLayout(this);

@@ -9,8 +9,6 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,10 +34,11 @@ QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
     return QStringLiteral("Text");
 }
 
-QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboStructurePanel::QuelboStructurePanel(QuelboDocumentsModel &documents, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , documents_(documents)
 {
-    refreshOnWorkspaceChanges();
+    refreshOn(documents_, &QuelboDocumentsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
@@ -60,7 +59,7 @@ QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceSession &session, QWid
 
 void QuelboStructurePanel::refresh()
 {
-    const auto &file = model().documents().selectedFileURL;
+    const auto &file = documents_.state().selectedFileURL;
     if (file != shownFile_) {
         shownFile_ = file;
         selected_.reset();
@@ -72,7 +71,7 @@ void QuelboStructurePanel::refresh()
         message_ = QStringLiteral("Open a source file to inspect its structure.");
     } else {
         const QString name = file->fileName();
-        switch (model().documentsModel().documentKind(*file)) {
+        switch (documents_.documentKind(*file)) {
         case QuelboDocumentKind::image: message_ = name + QStringLiteral(" is an image. Structure describes source files."); break;
         case QuelboDocumentKind::binary: message_ = name + QStringLiteral(" is not a text file. Structure describes source files."); break;
         case QuelboDocumentKind::text: outline(*file); break;
@@ -107,7 +106,7 @@ void QuelboStructurePanel::outline(const QUrl &file)
 {
     const QString path = QuelboTextUtil::standardizedPath(file);
     const QString name = file.fileName();
-    const Stamp stamp{path, QuelboWorkspaceModel::FileStamp::of(path)};
+    const Stamp stamp{path, QuelboDocumentsModel::FileStamp::of(path)};
     const QuelboEditorLanguage language = QuelboEditorLanguage::fromFileUrl(file);
     if (stamp_ != stamp) {
         stamp_ = stamp;
@@ -140,8 +139,8 @@ void QuelboStructurePanel::select(const QuelboOutlineSymbol &symbol)
 {
     selected_ = symbol.id;
     list_->viewport()->update();
-    if (const auto file = model().documents().selectedFileURL)
-        model().documentsModel().openFile(*file, symbol.line);
+    if (const auto file = documents_.state().selectedFileURL)
+        documents_.openFile(*file, symbol.line);
 }
 
 void QuelboStructurePanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
 #include <QUrl>
 
 #include <optional>
-
-class QuelboWorkspaceSession;
 
 class QStackedLayout;
 class QuelboActionEmptyState;
@@ -25,7 +23,7 @@ public:
     static constexpr qint64 sizeLimit = 4 * 1024 * 1024;
     static QString languageDisplayName(QuelboEditorLanguage language);
 
-    explicit QuelboStructurePanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboStructurePanel(QuelboDocumentsModel &documents, QWidget *parent = nullptr);
 
     // The sentence shown instead of an outline, or none when symbols are listed.
     std::optional<QString> structureMessage() const { return message_; }
@@ -44,9 +42,10 @@ private:
 
     struct Stamp {
         QString path;
-        std::optional<QuelboWorkspaceModel::FileStamp> file;
+        std::optional<QuelboDocumentsModel::FileStamp> file;
         bool operator==(const Stamp &) const = default;
     };
+    QuelboDocumentsModel &documents_;
     std::optional<Stamp> stamp_;
     std::optional<Stamp> listedStamp_; // the outline the list shows
     QuelboChromeColors listedInk_;

@@ -19,10 +19,11 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
         return new QuelboFindPanel(session, parent);
     };
     factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboStructurePanel(session, parent);
+        return new QuelboStructurePanel(session.model().documentsModel(), parent);
     };
     factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboBookmarksPanel(session, parent);
+        QuelboWorkspaceModel &model = session.model();
+        return new QuelboBookmarksPanel({model.bookmarksModel(), model.documentsModel(), model.projectURL()}, parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {

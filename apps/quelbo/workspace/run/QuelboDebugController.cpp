@@ -123,7 +123,6 @@ void QuelboDebugController::startDebugging(const QuelboConfiguredExecution &exec
     state->isRunning = true;
     sessions_.bumpTerminalRevision();
     model_.runModel().setDebugLocation(std::nullopt);
-    model_.publish();
     // A pdb session that was running ends.
     if (oldID)
         sessions_.closeSessionInBackground(*oldID);
@@ -248,8 +247,7 @@ void QuelboDebugController::sendDebuggerCommand(const QString &command)
         // The editors drop the old stop marker; pdb prints the next one.
         model_.runModel().setDebugLocation(std::nullopt);
         sessions_.terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
-        model_.publish();
-    }
+        }
     sessions_.enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
 }
 

@@ -435,8 +435,6 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
                     selectedReloaded = true;
                 }
             }
-            // The documents' saved texts and dirty marks are the window model's.
-            model_.publish();
             if (selectedReloaded)
                 model_.editorBridge().reloadDocumentFromDisk();
             model_.refreshProjectTree();
@@ -531,8 +529,6 @@ void QuelboGitController::reloadSelectedFileFromDisk(const QUrl &fileURL)
         model_.documentsModel().reloadSelectedDocument();
     }
     model_.gitModel().clearReloadConflict();
-    // The document's saved text and dirty mark are the window model's.
-    model_.publish();
 }
 
 void QuelboGitController::keepEditorChangesAfterGitChange()

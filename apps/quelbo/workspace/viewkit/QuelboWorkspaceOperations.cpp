@@ -21,10 +21,12 @@ QString projectSettingsSection(const QuelboWorkspaceModel &model)
                : QStringLiteral("interpreter");
 }
 
-void showProjectSettings(QuelboWorkspaceModel &model)
+void showProjectSettings(QuelboProjectSettingsModel &settings)
 {
-    model.projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    settings.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
 }
+
+void showProjectSettings(QuelboWorkspaceModel &model) { showProjectSettings(model.projectSettingsModel()); }
 
 void editRunConfigurations(QuelboWorkspaceModel &model) { model.projectSettingsModel().editRunConfigurations(); }
 

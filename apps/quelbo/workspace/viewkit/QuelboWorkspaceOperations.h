@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QuelboProjectSettingsModel;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 
@@ -17,6 +18,7 @@ struct Environment {
 Environment environment(const QuelboWorkspaceSession &session);
 
 // The project settings sheet, on its interpreter section (or its run section).
+void showProjectSettings(QuelboProjectSettingsModel &settings);
 void showProjectSettings(QuelboWorkspaceModel &model);
 void editRunConfigurations(QuelboWorkspaceModel &model);
 // The section the settings sheet opens at: "interpreter" or "run".

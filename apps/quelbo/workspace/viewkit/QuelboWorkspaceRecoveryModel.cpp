@@ -83,5 +83,5 @@ QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *re
     QObject::connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, receiver, onChange);
     if (session_)
         QObject::connect(&session_->services().packages(), &QuelboPackagesController::changed, receiver, onChange);
-    return QObject::connect(model_, &QuelboWorkspaceModel::changed, receiver, std::move(onChange));
+    return QObject::connect(&model_->documentsModel(), &QuelboDocumentsModel::changed, receiver, std::move(onChange));
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -73,7 +74,8 @@ public:
     std::function<void()> showLauncher;
     std::function<void()> openProjectPanel;
     std::function<void(const QUrl &)> openProject;
-    std::function<void()> showApplicationSettings;
+    // At the section of that raw value ("editor"), or at the one it shows.
+    std::function<void(const std::optional<QString> &section)> showApplicationSettings;
     std::function<void()> showFeedback;
     std::function<void()> showGuide;
     std::function<void()> startHelperInstallerDownload;

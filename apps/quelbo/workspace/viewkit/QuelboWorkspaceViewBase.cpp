@@ -10,9 +10,15 @@
 #include <QTimer>
 
 QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+{
+    session_ = &session;
+    model_ = &session.model();
+    fromSession_ = true;
+}
+
+QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QWidget *parent)
     : QWidget(parent)
-    , session_(&session)
-    , model_(&session.model())
     , ink_(QuelboChromeColors::current(this))
 {
     connect(&QuelboWorkspacePanelVisibilityStore::shared(), &QuelboWorkspacePanelVisibilityStore::changed, this,
@@ -32,11 +38,6 @@ QuelboDebugController &QuelboWorkspaceViewBase::debugging() const { return sessi
 QuelboToolRunController &QuelboWorkspaceViewBase::tools() const { return session_->tools(); }
 QuelboServicesController &QuelboWorkspaceViewBase::services() const { return session_->services(); }
 
-void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()
-{
-    refreshOn(*model_, &QuelboWorkspaceModel::changed);
-}
-
 void QuelboWorkspaceViewBase::scheduleRefresh()
 {
     if (pending_)
@@ -51,8 +52,10 @@ void QuelboWorkspaceViewBase::scheduleRefresh()
 void QuelboWorkspaceViewBase::refreshNow()
 {
     pending_ = false;
-    if (model_)
-        refresh();
+    if (fromSession_ && !model_)
+        return;
+    ++refreshCount_;
+    refresh();
 }
 
 void QuelboWorkspaceViewBase::clearLayout(QLayout *layout)

@@ -26,6 +26,8 @@ class QuelboToolRunController;
 class QuelboWorkspaceViewBase : public QWidget {
     Q_OBJECT
 public:
+    // A view that is handed the models it shows through its own constructor.
+    explicit QuelboWorkspaceViewBase(QWidget *parent = nullptr);
     explicit QuelboWorkspaceViewBase(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     QuelboWorkspaceSession &session() const;
@@ -40,6 +42,8 @@ public:
     // Runs refresh() now instead of at the next turn; tests and the first
     // layout call it.
     void refreshNow();
+    // How many times the view has brought itself up to date.
+    int refreshCount() const { return refreshCount_; }
     // Takes every item out of a layout, hiding and deleting its widgets later.
     static void clearLayout(QLayout *layout);
 
@@ -53,9 +57,6 @@ protected:
     {
         connect(&sender, signal, this, &QuelboWorkspaceViewBase::scheduleRefresh);
     }
-    // The window model's own state: documents, layout, the editor's status,
-    // the tree, the error message and the debugger.
-    void refreshOnWorkspaceChanges();
     void changeEvent(QEvent *event) override;
 
 private:
@@ -63,4 +64,7 @@ private:
     QPointer<QuelboWorkspaceModel> model_;
     QuelboChromeColors ink_;
     bool pending_ = false;
+    // Made from a session: it refreshes only while the session's model lives.
+    bool fromSession_ = false;
+    int refreshCount_ = 0;
 };

@@ -1,9 +1,11 @@
 #include "QuelboEditorCard.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboImageView.h"
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -79,12 +81,14 @@ QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *par
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorBridge(), &QuelboActiveEditor::engineChanged);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
-    tabBar_ = new QuelboEditorTabBar(session, this);
+    tabBar_ = new QuelboEditorTabBar({session.model().documentsModel(), session.model().gitModel(),
+                                      session.services().workingTree(), session.model().projectURL()}, this);
     column_->addWidget(tabBar_);
     documentNotice_ = new QLabel(this);
     documentNotice_->setObjectName(QStringLiteral("documentNotice"));

@@ -1,10 +1,9 @@
 #include "QuelboEditorTabBar.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboEditorAreaContent.h"
 #include "QuelboTabStripLayout.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -218,13 +217,14 @@ QString QuelboEditorTabBar::viewModeHelp(QuelboEditorViewMode mode)
     return viewModeTitle(mode) + QStringLiteral("  ") + QuelboKeymap::text(shortcutOf(mode));
 }
 
-QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
-    refreshOn(model.gitModel(), &QuelboGitModel::changed);
-    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.documents, &QuelboDocumentsModel::dirtyChanged);
+    refreshOn(models_.git, &QuelboGitModel::changed);
+    refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     setFixedHeight(28);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 7, 0);
@@ -272,7 +272,7 @@ QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget 
     }
     compare_ = new QuelboWindowIconButton(QuelboIcon("arrow.left.arrow.right"), QSize(22, 20), 11, ink(), [this] {
         if (auto change = selectedChange())
-            services().workingTree().showWorkingTreeDiff(*change);
+            models_.workingTree.showWorkingTreeDiff(*change);
     }, this);
     compare_->setToolTip(QStringLiteral("Compare with HEAD"));
     trailing->addWidget(compare_);
@@ -303,11 +303,11 @@ QuelboWindowIconButton *QuelboEditorTabBar::viewModeButton(QuelboEditorViewMode 
 
 std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() const
 {
-    const auto &selected = model().documents().selectedFileURL;
+    const auto &selected = models_.documents.state().selectedFileURL;
     if (!selected)
         return std::nullopt;
-    const QString relative = model().relativePath(*selected);
-    for (const auto &change : services().workingTree().gitChanges())
+    const QString relative = QuelboWorkspaceModel::relativePath(*selected, models_.projectURL);
+    for (const auto &change : models_.workingTree.gitChanges())
         if (change.path == relative)
             return change;
     return std::nullopt;
@@ -315,7 +315,7 @@ std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() 
 
 void QuelboEditorTabBar::refresh()
 {
-    const auto &documents = model().documents();
+    const auto &documents = models_.documents.state();
     QList<QUrl> urls = documents.openFiles;
     if (urls != shownURLs_) {
         for (QWidget *tab : std::as_const(tabs_))
@@ -337,7 +337,7 @@ void QuelboEditorTabBar::refresh()
     placeTabs();
     listButton_->setColors(ink());
     listButton_->setColour(ink().secondaryText());
-    const QuelboEditorViewMode current = model().documentsModel().viewMode(documents.selectedFileURL);
+    const QuelboEditorViewMode current = models_.documents.viewMode(documents.selectedFileURL);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = modeButtons_[int(mode)];
         button->setColors(ink());
@@ -352,7 +352,7 @@ void QuelboEditorTabBar::refresh()
     const auto change = QuelboWorkspaceSurfaceFactories::shared().workingTreeDiff ? selectedChange() : std::nullopt;
     compare_->setVisible(change.has_value());
     if (change) {
-        const bool comparing = QuelboEditorAreaContent::sameFile(model().git().gitWorkingTreeDiffState.fileURL(),
+        const bool comparing = QuelboEditorAreaContent::sameFile(models_.git.state().gitWorkingTreeDiffState.fileURL(),
                                                                  documents.selectedFileURL);
         compare_->setColors(ink());
         compare_->setColour(comparing ? ink().palette.gold : ink().secondaryText());
@@ -380,7 +380,7 @@ void QuelboEditorTabBar::placeTabs()
         return;
     placing_ = true;
     QuelboTabStripLayout::Input input;
-    const auto &selected = model().documents().selectedFileURL;
+    const auto &selected = models_.documents.state().selectedFileURL;
     for (int i = 0; i < tabs_.size(); ++i) {
         auto *tab = static_cast<EditorTab *>(tabs_[i]);
         input.tabWidths.append(tab->sizeHint().width());
@@ -408,7 +408,7 @@ void QuelboEditorTabBar::placeTabs()
 void QuelboEditorTabBar::fillTabList()
 {
     tabList_->clear();
-    const auto &selected = model().documents().selectedFileURL;
+    const auto &selected = models_.documents.state().selectedFileURL;
     for (const QUrl &url : std::as_const(shownURLs_)) {
         QAction *action = tabList_->addAction(QFileInfo(url.path()).fileName(), this, [this, url] { selectTab(url); });
         action->setToolTip(url.toLocalFile());
@@ -450,34 +450,35 @@ void QuelboEditorTabBar::selectTab(const QUrl &fileURL)
 {
     // Opening goes through the model: it closes the comparison panes, takes
     // a fresh selection generation and asks about unsaved changes first.
-    model().documentsModel().openFile(fileURL);
+    models_.documents.openFile(fileURL);
 }
 
-void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { model().documentsModel().closeFile(fileURL); }
+void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { models_.documents.closeFile(fileURL); }
 
 void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
 {
     const QUrl url = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
-    const QPointer<QuelboWorkspaceSession> session(&this->session());
-    model().documentsModel().resolveUnsavedChanges(url, [session, url] {
-        if (!session)
+    const QPointer<QuelboDocumentsModel> documents(&models_.documents);
+    const QPointer<QuelboGitWorkingTreeController> workingTree(&models_.workingTree);
+    models_.documents.resolveUnsavedChanges(url, [documents, workingTree, url] {
+        if (!documents || !workingTree)
             return;
-        session->model().documentsModel().openFile(url);
-        session->services().workingTree().showLocalHistory(url);
+        documents->openFile(url);
+        workingTree->showLocalHistory(url);
     });
 }
 
 void QuelboEditorTabBar::closeAllTabs()
 {
-    const QList<QUrl> urls = model().documents().openFiles;
+    const QList<QUrl> urls = models_.documents.state().openFiles;
     for (const QUrl &url : urls)
-        model().documentsModel().closeFile(url);
+        models_.documents.closeFile(url);
 }
 
 void QuelboEditorTabBar::setViewMode(QuelboEditorViewMode mode)
 {
-    const auto &selected = model().documents().selectedFileURL;
+    const auto &selected = models_.documents.state().selectedFileURL;
     if (!viewModeEnabled(mode, selected))
         return;
-    model().documentsModel().setEditorViewMode(mode, selected);
+    models_.documents.setEditorViewMode(mode, selected);
 }

@@ -10,7 +10,9 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboDocumentsModel;
+class QuelboGitModel;
+class QuelboGitWorkingTreeController;
 
 class QHBoxLayout;
 class QMenu;
@@ -31,7 +33,16 @@ public:
     // "Editor only  Ctrl+Alt+1": the title, two spaces and the key.
     static QString viewModeHelp(QuelboEditorViewMode mode);
 
-    explicit QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The tabs and the selected file, the comparison that shows, the
+    // working tree's changes it compares, and the project their paths are under.
+    struct Models {
+        QuelboDocumentsModel &documents;
+        QuelboGitModel &git;
+        QuelboGitWorkingTreeController &workingTree;
+        QUrl projectURL;
+    };
+
+    explicit QuelboEditorTabBar(Models models, QWidget *parent = nullptr);
 
     // The tabs' files in order, as shown.
     QList<QUrl> tabURLs() const;
@@ -60,6 +71,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    Models models_;
     // Scrolls the strip so the selected tab shows whole and offers the list
     // when the tabs overflow.
     void placeTabs();

@@ -1,11 +1,10 @@
 #include "QuelboHelperRequiredState.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,14 +12,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceSession &session, const QString &feature, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboHelperRequiredState::QuelboHelperRequiredState(Models models, const QString &feature, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
     , feature_(feature)
-    , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
+    , models_(std::move(models))
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -41,7 +38,7 @@ QString QuelboHelperRequiredState::explanation(const QString &feature)
 
 void QuelboHelperRequiredState::refresh()
 {
-    const bool checking = !model().helper().helperStatusChecked;
+    const bool checking = !models_.helper.state().helperStatusChecked;
     if (built_ && checking == checking_ && builtInk_ == ink())
         return;
     checking_ = checking;
@@ -84,7 +81,7 @@ void QuelboHelperRequiredState::rebuild()
     label->setPalette(colours);
     label->setWordWrap(true);
     column->addWidget(label);
-    column->addWidget(new QuelboRecoveryCard(recovery_.get(), ink(), QuelboProjectNeed::helper(feature_), std::nullopt, {}, content_));
+    column->addWidget(new QuelboRecoveryCard(models_.recovery.get(), ink(), QuelboProjectNeed::helper(feature_), std::nullopt, {}, content_));
     column->addStretch(1);
     showContent(content_);
 }

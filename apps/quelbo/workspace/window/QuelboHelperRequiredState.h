@@ -5,8 +5,7 @@
 #include <memory>
 
 class QScrollArea;
-class QuelboWorkspaceSession;
-
+class QuelboHelperStatusModel;
 class QuelboWorkspaceRecoveryModel;
 
 // Stands where a surface that runs project tools through Quelbo Helper
@@ -16,7 +15,13 @@ class QuelboWorkspaceRecoveryModel;
 class QuelboHelperRequiredState : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboHelperRequiredState(QuelboWorkspaceSession &session, const QString &feature, QWidget *parent = nullptr);
+    // Whether the Helper's status has been read, and what its set-up card acts on.
+    struct Models {
+        QuelboHelperStatusModel &helper;
+        std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery;
+    };
+
+    QuelboHelperRequiredState(Models models, const QString &feature, QWidget *parent = nullptr);
     ~QuelboHelperRequiredState() override;
 
     static QString explanation(const QString &feature);
@@ -30,7 +35,7 @@ private:
     void showContent(QWidget *content);
 
     QString feature_;
-    std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery_;
+    Models models_;
     // The content scrolls rather than being squeezed in a short panel.
     QScrollArea *scroll_;
     QWidget *content_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -31,7 +32,6 @@ QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSl
     , closeDetached_(std::move(closeDetached))
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
@@ -143,7 +143,8 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
     }
 
     if (*tool == QuelboToolWindowID::commit && !helper) {
-        content_ = new QuelboHelperRequiredState(session(), QStringLiteral("Version control"), this);
+        content_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
+                                                 QStringLiteral("Version control"), this);
     } else if (QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
         const auto &factories = QuelboWorkspaceSurfaceFactories::shared();
         content_ = QuelboWorkspaceSurfaceFactories::make(factories.leftPanels.value(*tool), session(), ink(), this);

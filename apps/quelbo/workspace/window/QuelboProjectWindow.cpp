@@ -215,7 +215,7 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         // tell the model ourselves only when it does not come.
         QuelboWorkspaceModel *model = &self->model();
         auto heard = std::make_shared<QMetaObject::Connection>();
-        *heard = connect(model, &QuelboWorkspaceModel::changed, self, [model, heard, proceed] {
+        *heard = connect(&model->documentsModel(), &QuelboDocumentsModel::dirtyChanged, self, [model, heard, proceed] {
             if (model->documents().isDirty) {
                 disconnect(*heard);
                 proceed();

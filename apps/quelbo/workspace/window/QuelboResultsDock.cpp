@@ -2,6 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -289,7 +290,7 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResu
     , closeDetached_(std::move(closeDetached))
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.debugger(), &QuelboDebugSessionModel::stateChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
@@ -545,7 +546,8 @@ void QuelboResultsDock::rebuildContent()
         content_->deleteLater();
     }
     if (shown.helperMissing) {
-        content_ = new QuelboHelperRequiredState(session(), QuelboResultsSurfaces::title(surface_), this);
+        content_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
+                                                 QuelboResultsSurfaces::title(surface_), this);
     } else {
         const auto &factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(surface_);
         content_ = factory ? factory(session(), ink(), QuelboToolSurfaceLayout::horizontal, this) : nullptr;

@@ -1,6 +1,7 @@
 #include "QuelboRightColumn.h"
 
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
@@ -32,7 +33,6 @@ QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceSession &session, QWidget *p
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
@@ -72,7 +72,8 @@ void QuelboRightColumn::refresh()
         break;
     case QuelboRightColumnSurface::services:
         if (!helper) {
-            surface_ = new QuelboHelperRequiredState(session(), QStringLiteral("Services"), this);
+            surface_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
+                                                     QStringLiteral("Services"), this);
             break;
         }
         [[fallthrough]];

@@ -1,13 +1,12 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,17 +17,16 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
     return !hidden.contains(panel) && !detached.contains(panel);
 }
 
-QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , layout_(layout)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(layout_, &QuelboLayoutModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 7, 0, 7);
     column->setSpacing(6);
     auto toggle = [this](QuelboRightColumnSurface surface) {
-        return [this, surface] { this->model().layoutModel().toggleRightColumn(surface); };
+        return [this, surface] { layout_.toggleRightColumn(surface); };
     };
     assistant_ = new QuelboRailButton(QuelboIcon("wand.and.stars"), QStringLiteral("AI Assistant"), ink(), false, false, false,
                                       toggle(QuelboRightColumnSurface::assistant), this);
@@ -51,7 +49,7 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceSession &session, QWidge
 
 bool QuelboRightToolRail::isShowing(QuelboRightColumnSurface surface) const
 {
-    return model().layout().aiVisible && model().layout().rightColumnSurface == surface;
+    return layout_.state().aiVisible && layout_.state().rightColumnSurface == surface;
 }
 
 QuelboRailButton *QuelboRightToolRail::button(QuelboRightColumnSurface surface) const
@@ -70,7 +68,7 @@ QuelboRailButton *QuelboRightToolRail::button(QuelboRightColumnSurface surface) 
 void QuelboRightToolRail::refresh()
 {
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
-    const auto &detached = model().layout().detachedPanels;
+    const auto &detached = layout_.state().detachedPanels;
     services_->setVisible(isPanelAvailable(QuelboWorkspacePanelID::services, hidden, detached));
     ollama_->setVisible(isPanelAvailable(QuelboWorkspacePanelID::ollama, hidden, detached));
     const std::pair<QuelboRailButton *, QuelboRightColumnSurface> buttons[] = {

@@ -7,7 +7,7 @@
 
 #include <QSet>
 
-class QuelboWorkspaceSession;
+class QuelboLayoutModel;
 
 class QuelboRailButton;
 
@@ -19,7 +19,7 @@ public:
     static bool isPanelAvailable(QuelboWorkspacePanelID panel, const QSet<QuelboWorkspacePanelID> &hidden,
                                  const QSet<QuelboWorkspacePanelID> &detached);
 
-    explicit QuelboRightToolRail(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *parent = nullptr);
 
     bool isShowing(QuelboRightColumnSurface surface) const;
     QuelboRailButton *button(QuelboRightColumnSurface surface) const;
@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QuelboLayoutModel &layout_;
     QuelboRailButton *assistant_;
     QuelboRailButton *services_;
     QuelboRailButton *ollama_;

@@ -1,4 +1,5 @@
 #include "QuelboStatusBar.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
@@ -168,7 +169,9 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::caretStatusChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);

@@ -1,6 +1,5 @@
 #include "QuelboToolRail.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -9,10 +8,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,20 +56,19 @@ QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool,
     return {open, open && focusedSlot == slot};
 }
 
-QuelboToolRail::QuelboToolRail(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.projectSettingsModel(), &QuelboProjectSettingsModel::changed);
+    refreshOn(models_.layout, &QuelboLayoutModel::changed);
+    refreshOn(models_.projectSettings, &QuelboProjectSettingsModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 7, 0, 7);
     column_->setSpacing(6);
     column_->setAlignment(Qt::AlignHCenter);
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
-                                            false, false, false, [this, tool] { this->model().layoutModel().selectToolWindow(tool); }, this);
+                                            false, false, false, [this, tool] { models_.layout.selectToolWindow(tool); }, this);
         buttons_.insert(tool, button);
     }
     divider_ = new QuelboRailDivider(ink(), this);
@@ -78,7 +78,7 @@ QuelboToolRail::QuelboToolRail(QuelboWorkspaceSession &session, QWidget *parent)
     more->setHelp(QStringLiteral("More Tool Windows"));
     moreButton_ = more;
     settings_ = new QuelboRailButton(QuelboIcon("wrench.and.screwdriver"), QStringLiteral("Project Settings"), ink(), false, false,
-                                     false, [this] { QuelboWorkspaceOperations::showProjectSettings(this->model()); }, this);
+                                     false, [this] { QuelboWorkspaceOperations::showProjectSettings(models_.projectSettings); }, this);
     connect(more_, &QMenu::aboutToShow, this, &QuelboToolRail::rebuildMenu);
     refreshNow();
 }
@@ -90,11 +90,11 @@ QuelboRailButton *QuelboToolRail::button(QuelboToolWindowID tool) const
 
 void QuelboToolRail::refresh()
 {
-    const auto &layout = model().layout();
+    const auto &layout = models_.layout.state();
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
     const auto top = visibleToolWindows(topGroup(), hidden, layout.detachedPanels);
     const auto bottom = visibleToolWindows(bottomGroup(), hidden, layout.detachedPanels);
-    const bool settingsShown = model().projectSettingsModel().state().projectSettingsPresented;
+    const bool settingsShown = models_.projectSettings.state().projectSettingsPresented;
     // Rebuilt only when what it shows changed: the window refreshes on every
     // run output chunk, and hiding and showing the buttons each time made the
     // rail flicker under the web editor.
@@ -145,11 +145,11 @@ void QuelboToolRail::refresh()
 void QuelboToolRail::rebuildMenu()
 {
     more_->clear();
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
-    auto reveal = [model](QuelboWorkspacePanelID panel) {
-        return [model, panel] {
-            if (model)
-                model->layoutModel().revealPanel(panel);
+    const QPointer<QuelboLayoutModel> layout(&models_.layout);
+    auto reveal = [layout](QuelboWorkspacePanelID panel) {
+        return [layout, panel] {
+            if (layout)
+                layout->revealPanel(panel);
         };
     };
     auto addPanels = [&](QMenu *menu, const QList<QuelboWorkspacePanelID> &panels) {
@@ -162,9 +162,9 @@ void QuelboToolRail::rebuildMenu()
     addPanels(more_->addMenu(QStringLiteral("Results Panels")),
               {P::execution, P::tests, P::coverage, P::profiler, P::terminal, P::problems, P::packages, P::gitLog});
     QMenu *right = more_->addMenu(QStringLiteral("Right Panels"));
-    right->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wand.and.stars"), this), QStringLiteral("AI Assistant"), this, [model] {
-        if (model)
-            model->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
+    right->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wand.and.stars"), this), QStringLiteral("AI Assistant"), this, [layout] {
+        if (layout)
+            layout->showRightColumn(QuelboRightColumnSurface::assistant);
     });
     addPanels(right, {P::services, P::ollama});
     more_->addSeparator();
@@ -186,7 +186,7 @@ void QuelboToolRail::toggleVisibility(QuelboWorkspacePanelID panel)
 {
     auto &store = QuelboWorkspacePanelVisibilityStore::shared();
     if (!store.isHidden(panel)) {
-        model().layoutModel().removePanelFromToolbar(panel);
+        models_.layout.removePanelFromToolbar(panel);
         return;
     }
     auto hidden = store.hiddenPanels();

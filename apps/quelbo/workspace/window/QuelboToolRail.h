@@ -9,7 +9,8 @@
 #include <QList>
 #include <QSet>
 
-class QuelboWorkspaceSession;
+class QuelboLayoutModel;
+class QuelboProjectSettingsModel;
 
 class QMenu;
 class QVBoxLayout;
@@ -35,7 +36,13 @@ public:
     static ButtonState buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot, QuelboToolWindowID leftTopTool,
                                    std::optional<QuelboToolWindowID> leftBottomTool, QuelboLeftSlot focusedSlot);
 
-    explicit QuelboToolRail(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // Where the tool windows are, and whether the project settings show.
+    struct Models {
+        QuelboLayoutModel &layout;
+        QuelboProjectSettingsModel &projectSettings;
+    };
+
+    explicit QuelboToolRail(Models models, QWidget *parent = nullptr);
 
     QList<QuelboToolWindowID> shownToolWindows() const { return shown_; }
     QuelboRailButton *button(QuelboToolWindowID tool) const;
@@ -52,6 +59,7 @@ protected:
 private:
     void rebuildMenu();
 
+    Models models_;
     QVBoxLayout *column_;
     QList<QuelboToolWindowID> shown_;
     QHash<QuelboToolWindowID, QuelboRailButton *> buttons_;

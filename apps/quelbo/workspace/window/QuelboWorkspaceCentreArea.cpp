@@ -19,7 +19,6 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceSession &ses
     , sizes_(sizes)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     top_ = new QuelboLeftColumn(session, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     bottom_ = new QuelboLeftColumn(session, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);

@@ -79,7 +79,8 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSessio
         window_->window()->installEventFilter(this);
     // After a change has settled, never inside its emission.
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
-    connect(&model, &QuelboWorkspaceModel::changed, this, later);
+    connect(&model.documentsModel(), &QuelboDocumentsModel::changed, this, later);
+    connect(&model, &QuelboWorkspaceModel::errorMessageChanged, this, later);
     connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
     connect(&session.services().git(), &QuelboGitController::changed, this, later);
     connect(&session.services().packages(), &QuelboPackagesController::changed, this, later);

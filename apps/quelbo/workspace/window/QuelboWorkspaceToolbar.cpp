@@ -1,4 +1,5 @@
 #include "QuelboWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
@@ -177,7 +178,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     , git_(git)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
@@ -234,7 +235,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     row->addWidget(toolbarDivider(ink(), this));
     settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [] {
         if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
-            show();
+            show(std::nullopt);
     }, this);
     settingsButton_->setHelp(QStringLiteral("Application Settings"));
     row->addWidget(settingsButton_);

@@ -1,4 +1,5 @@
 #include "QuelboWorkspaceView.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
@@ -20,7 +21,6 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -64,7 +64,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOnWorkspaceChanges();
+    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
@@ -81,7 +81,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new QuelboToolRail(session, this);
+    rail_ = new QuelboToolRail({model.layoutModel(), model.projectSettingsModel()}, this);
     rail_->setFixedWidth(int(kRailWidth - kGap));
     auto *railHolder = new QVBoxLayout;
     railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
@@ -106,7 +106,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     workRow_->addWidget(rightSplitter_);
     rightColumn_ = new QuelboRightColumn(session, this);
     workRow_->addWidget(rightColumn_);
-    rightRail_ = new QuelboRightToolRail(session, this);
+    rightRail_ = new QuelboRightToolRail(model.layoutModel(), this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
@@ -125,23 +125,9 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
         if (!weakModel)
             return;
-        weakModel->editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
-        weakModel->publish();
+        weakModel->editorBridge().setActiveEngine(QuelboEditorEngineManager::shared().selectedEngine());
     });
 
-    auto &notifications = QuelboNotificationCenter::shared();
-    const QPointer<QuelboWorkspaceModel> weak(&model);
-    // Every open project window answers these, not only the key window.
-    connect(&notifications, &QuelboNotificationCenter::posted, this, [weak](const QString &name, const QVariantMap &) {
-        if (!weak)
-            return;
-        if (name == QLatin1String("QuelboOpenOllamaPanelRequested")) {
-            weak->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-        } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
-            weak->helperStatus().invalidateStatus();
-            weak->helperStatus().refreshDependentState();
-        }
-    });
     refreshNow();
 }
 

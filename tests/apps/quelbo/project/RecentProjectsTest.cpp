@@ -37,13 +37,7 @@ protected:
     }
 };
 
-int countPosts(QSignalSpy &spy)
-{
-    int n = 0;
-    for (const auto &args : spy)
-        n += args.at(0).toString() == QuelboRecentProjectStore::didChangeNotification;
-    return n;
-}
+int countPosts(QSignalSpy &spy) { return int(spy.count()); }
 
 } // namespace
 
@@ -51,10 +45,10 @@ TEST_F(RecentProjectsTest, OrderAfterReopeningSurvivesARestart)
 {
     const QString a = makeFolder("code/A");
     const QString b = makeFolder("code/B");
-    QSignalSpy posted(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted);
     {
         auto catalog = newCatalog();
         QuelboRecentProjectStore store(*catalog);
+        QSignalSpy posted(&store, &QuelboRecentProjectStore::changed);
         const QString idA = store.noteOpened(a);
         store.noteOpened(b);
         EXPECT_EQ(store.noteOpened(a + "/"), idA);
@@ -172,7 +166,7 @@ TEST_F(RecentProjectsTest, LegacyImportRunsOnlyOnAnEmptyList)
     writeFile(sidebar + "/folders3.json", QJsonDocument(QJsonArray{item.toJson(), stranger.toJson()}).toJson());
     auto catalog = newCatalog();
     QuelboRecentProjectStore store(*catalog);
-    QSignalSpy posted(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted);
+    QSignalSpy posted(&store, &QuelboRecentProjectStore::changed);
     store.importLegacyFolders(sidebar);
     EXPECT_EQ(store.bookmarkIDs(), QStringList{idA});
     EXPECT_EQ(countPosts(posted), 1);

@@ -179,7 +179,7 @@ TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
     EXPECT_EQ(editor->gutterView()->runnableTests.value(3), QStringLiteral("t.py::test_one"));
 
     for (int i = 0; i < 3; ++i) {
-        model->publish();
+        Q_EMIT model->documentsModel().changed();
         settle();
         coordinator().updateDecorations();
     }

@@ -71,7 +71,6 @@ def test_area():
             model->bookmarksModel().toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
         model->runModel().setDebugLocation(QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16});
         model->toolResults().setShowCoverageInEditor(true);
-        model->publish();
         view().setFocus();
         view().applySelections({{view().text().indexOf(QStringLiteral("circle =")), 0},
                                 {view().text().indexOf(QStringLiteral("assert")), 0}});

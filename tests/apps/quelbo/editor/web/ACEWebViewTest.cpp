@@ -1163,7 +1163,6 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving(); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(missing.toLocalFile())) << "the save wrote nothing";
     model->setErrorMessage(std::nullopt);
-    model->publish();
     QTest::qWait(100);
     EXPECT_FALSE(model->errorMessage().has_value()) << "asking again for the same file does not retry";
 }
@@ -1367,14 +1366,6 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
     partial["line"] = 9;
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", partial}});
     EXPECT_EQ(model->editor().editorStatus.line, 4) << "a status without tabSize keeps the previous one";
-
-    QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
-    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
-    EXPECT_EQ(changed.size(), 0) << "editor-only view mode: no preview to refresh";
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::split, fileURL); // a Markdown file shows its preview beside
-    changed.clear();
-    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
-    EXPECT_EQ(changed.size(), 1);
 
     coordinator.handleScriptMessage(QStringLiteral("log"), QVariant(5));
     coordinator.requestDocument(fileURL, true);

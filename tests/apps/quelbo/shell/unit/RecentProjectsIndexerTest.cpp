@@ -3,7 +3,6 @@
 #include "apps/quelbo/shell/QuelboIntentShortcuts.h"
 #include "apps/quelbo/shell/QuelboIntentCommand.h"
 #include "apps/quelbo/shell/QuelboRecentProjectsIndexer.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboRecentProjectsIndex.h"
 
 #include <QPromise>
@@ -72,7 +71,7 @@ protected:
     }
     static void notifyRecentProjectsChanged()
     {
-        QuelboNotificationCenter::shared().post(QuelboRecentProjectStore::didChangeNotification);
+        Q_EMIT QuelboRecentProjectStore::shared().changed();
     }
     void waitForCall(qsizetype count) { QTRY_COMPARE(index->calls.size(), count); }
 
@@ -186,6 +185,7 @@ TEST_F(RecentProjectsIndexerTest, TheStandardIndexHoldsTheRecentProjects)
     services.updateAppShortcutParameters = [this] {
         QuelboIntentShortcuts::updateAppShortcutParameters({recent.get(), catalog.get(), nullptr});
     };
+    services.recentProjects = [this]() -> QuelboRecentProjectStore & { return *recent; };
     QuelboRecentProjectsIndexer spotlight(std::move(services));
     QSignalSpy passes(&spotlight, &QuelboRecentProjectsIndexer::passFinished);
     spotlight.start();

@@ -11,13 +11,14 @@
 #include "apps/quelbo/workspace/dock/QuelboPaintedRowList.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using Band = QuelboCoverageSurface::Band;
 
@@ -67,16 +68,16 @@ TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
     QuelboCoverageSurface surface(model, engines);
     auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    const auto saved = factories.showApplicationSettings;
+    // Put back however the test ends.
+    const std::shared_ptr<void> restore(nullptr, [&factories, saved = factories.showApplicationSettings](void *) {
+        factories.showApplicationSettings = saved;
+    });
     int shown = 0;
-    factories.showApplicationSettings = [&] { ++shown; };
     QStringList requested;
-    QObject receiver;
-    QObject::connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, &receiver,
-                     [&](const QString &name, const QVariantMap &info) {
-                         if (name == "QuelboPreferenceSectionRequested")
-                             requested.append(info.value("object").toString());
-                     });
+    factories.showApplicationSettings = [&](const std::optional<QString> &section) {
+        ++shown;
+        requested.append(section.value_or(QStringLiteral("none")));
+    };
     QTest::mouseClick(surface.hintLabel(), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(requested, QStringList{"editor"});
@@ -86,7 +87,6 @@ TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
     surface.refreshNow();
     QTest::mouseClick(surface.hintLabel(), Qt::LeftButton);
     EXPECT_EQ(shown, 1) << "with the native engine the hint is only a legend";
-    factories.showApplicationSettings = saved;
 }
 
 TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
@@ -153,7 +153,6 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_FALSE(surface.editorSwitch()->isEnabled());
     EXPECT_TRUE(surface.editorSwitch()->isVisible());
     model->toolResults().coverageStopped();
-    model->publish();
 }
 
 TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)

@@ -164,7 +164,7 @@ TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
     QPalette light;
     light.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF4));
     window.setPalette(light);
-    auto *body = new QuelboVisualDebuggerBody(model, &window);
+    auto *body = new QuelboVisualDebuggerBody(model->debugger(), &window);
     window.resize(800, 300);
     body->resize(800, 300);
     window.show();

@@ -75,7 +75,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     // The same place again changes nothing and writes nothing.
     const QString before = stored(*model);
     defaults.setValue(model->bookmarksModel().storageKey(), QStringLiteral("sentinel"));
-    QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
+    QSignalSpy changed(&model->bookmarksModel(), &QuelboBookmarksModel::changed);
     model->bookmarksModel().addBookmarkAtCursor();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stored(*model), QStringLiteral("sentinel"));

@@ -168,7 +168,6 @@ TEST_F(ProjectTreeTest, CollapseAllClosesEveryFolderButTheProject)
     click(*panel, "pkg");
     ASSERT_EQ(shown(*panel).size(), 3);
     model->layoutModel().collapseProjectTree();
-    model->publish();
     settle(*panel);
     EXPECT_TRUE(panel->openState().isEmpty());
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -pkg"}));

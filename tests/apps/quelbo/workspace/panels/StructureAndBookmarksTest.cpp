@@ -27,7 +27,7 @@ TEST_F(StructureAndBookmarksTest, TheStructureMessagesSayWhyNoOutlineIsShown)
     write("gone.py", "def f():\n    pass\n");
     write("big.md", QByteArray(QuelboStructurePanel::sizeLimit + 1, '#'));
     auto model = makeListedModel();
-    QuelboStructurePanel panel(model);
+    QuelboStructurePanel panel(model->documentsModel());
     EXPECT_EQ(panel.structureMessage(), QStringLiteral("Open a source file to inspect its structure."));
     const QList<std::pair<QString, QString>> cases{
         {"empty.py", "No Python symbols in empty.py."},
@@ -49,7 +49,7 @@ TEST_F(StructureAndBookmarksTest, TheOutlineFollowsTheSavedFileAndIsReadOnlyWhen
 {
     write("app.py", "class App:\n    def run(self):\n        pass\n");
     auto model = makeListedModel();
-    QuelboStructurePanel panel(model);
+    QuelboStructurePanel panel(model->documentsModel());
     panel.resize(260, 300);
     panel.show();
     select(*model, "app.py");
@@ -57,7 +57,7 @@ TEST_F(StructureAndBookmarksTest, TheOutlineFollowsTheSavedFileAndIsReadOnlyWhen
     ASSERT_EQ(panel.symbols().size(), 2);
     EXPECT_EQ(panel.symbols()[1].depth, 1);
     const int reads = panel.outlinesRead();
-    model->publish();
+    Q_EMIT model->documentsModel().changed();
     panel.refreshNow();
     EXPECT_EQ(panel.outlinesRead(), reads); // same path, time and size: kept
 
@@ -81,7 +81,7 @@ TEST_F(StructureAndBookmarksTest, BookmarkCommandsFollowTheSelectedFile)
     write("notes.md", "# Notes\n");
     write("tool.PY", "x = 1\n");
     auto model = makeListedModel();
-    QuelboBookmarksPanel panel(model);
+    QuelboBookmarksPanel panel({model->bookmarksModel(), model->documentsModel(), model->projectURL()});
     panel.resize(260, 300);
     panel.show();
     EXPECT_FALSE(panel.addCommand()->isEnabled());
@@ -105,7 +105,7 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     QuelboBookmark bookmark{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::bookmark, std::nullopt};
     QuelboBookmark breakpoint{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::breakpoint, QStringLiteral("z > 1")};
     model->bookmarksModel().setBookmarks({bookmark, breakpoint});
-    QuelboBookmarksPanel panel(model);
+    QuelboBookmarksPanel panel({model->bookmarksModel(), model->documentsModel(), model->projectURL()});
     panel.resize(300, 300);
     panel.show();
     panel.refreshNow();

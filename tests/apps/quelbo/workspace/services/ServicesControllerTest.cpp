@@ -42,11 +42,9 @@ TEST_F(ServicesControllerTest, EachChangeIsAnnouncedOnlyByItsOwnController)
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (auto *controller : controllers)
             spies.push_back(std::make_unique<QSignalSpy>(controller, &QuelboHelperBackedController::changed));
-        QSignalSpy catchAll(model.get(), &QuelboWorkspaceModel::changed);
         entry.change();
         for (qsizetype i = 0; i < controllers.size(); ++i)
             EXPECT_EQ(spies[i]->isEmpty(), controllers[i] != entry.owner) << controllers[i]->metaObject()->className();
-        EXPECT_TRUE(catchAll.isEmpty());
     }
 }
 

@@ -65,7 +65,6 @@ int main(int argc, char **argv)
     settle();
 
     model->layoutModel().minimizeResultsSurface();
-    model->publish();
     settle();
     shot(window).save(prefix + "editor-dock-closed.png");
 

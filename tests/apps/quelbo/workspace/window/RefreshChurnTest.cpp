@@ -2,13 +2,21 @@
 // output reaches the Run surface's transcript and nothing else, so the
 // toolbar, the tool rail and the dock's Run, Debug and Python Console row
 // are not rebuilt while a program prints (rebuilding them made them flicker
-// under the web editor). A refresh that changes nothing keeps their buttons,
-// and a change that matters still reaches them.
+// under the web editor); a keystroke reaches only the views that show the
+// caret, the text or the unsaved-changes mark. A refresh that changes
+// nothing keeps their buttons, and a change that matters still reaches them.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
@@ -99,7 +107,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
 {
     auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    QuelboToolRail rail(model);
+    QuelboToolRail rail({model->layoutModel(), model->projectSettingsModel()});
     QuelboResultsDock dock(model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
     rail.show();
     dock.resize(800, 300);
@@ -178,9 +186,10 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     model->documentsModel().openFile(url("main.py"));
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *tabs = new QuelboEditorTabBar(model, &window);
+    auto *tabs = new QuelboEditorTabBar({model->documentsModel(), model->gitModel(), model.session->services().workingTree(),
+                                         model->projectURL()}, &window);
     auto *status = new QuelboStatusBar(model, &window);
-    auto *rail = new QuelboRightToolRail(model, &window);
+    auto *rail = new QuelboRightToolRail(model->layoutModel(), &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);
     column->addWidget(status);
@@ -247,5 +256,98 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
         EXPECT_EQ(churn.painted, 0) << "the toolbar, the rail or the dock's row was painted again";
         view.windowWillClose();
     }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+namespace {
+
+// The refreshes of every window view of the application, by class.
+QHash<QString, int> refreshesByView()
+{
+    QHash<QString, int> counts;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (QuelboWorkspaceViewBase *view : top->findChildren<QuelboWorkspaceViewBase *>())
+            counts[QString::fromLatin1(view->metaObject()->className())] += view->refreshCount();
+    return counts;
+}
+
+// The views whose count grew between two counts.
+QSet<QString> refreshedBetween(const QHash<QString, int> &before, const QHash<QString, int> &after)
+{
+    QSet<QString> grown;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() > before.value(it.key()))
+            grown.insert(it.key());
+    return grown;
+}
+
+// Until the posted refreshes of a change have run, and those they posted.
+void settleRefreshes()
+{
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTheCaretTextAndDirtyMark)
+{
+    QByteArray big;
+    for (int line = 1; line <= 10000; ++line)
+        big += "value_" + QByteArray::number(line) + " = " + QByteArray::number(line) + "\n";
+    write("big.py", big);
+    auto model = makeSession();
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    {
+        QuelboWorkspaceView view(model);
+        view.resize(1400, 900);
+        view.show();
+        // Every panel beside the window, each in its own.
+        for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
+            ASSERT_TRUE(QuelboDetachedPanelView::openFor(panel, *model.session));
+        auto *card = view.centreArea()->editorCard();
+        const auto shownEditor = [&] {
+            auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
+            return editor && editor->isVisible() && editor->coordinator().loadedURL == url("big.py")
+                           && editor->textView()->textLength() == big.size()
+                       ? editor
+                       : nullptr;
+        };
+        model->documentsModel().openFile(url("big.py"));
+        ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no big.py";
+        QuelboCodeEditorView *text = shownEditor()->textView();
+        text->setSelectedRange({big.indexOf("value_5000 "), 0});
+        QTRY_VERIFY_WITH_TIMEOUT(!model->projectTree().isListing() && !model->projectTree().roots().isEmpty(), 10000);
+        settleRefreshes();
+
+        // The first keystroke makes the file dirty: the tab, the status bar
+        // and the project tree's row show it.
+        auto before = refreshesByView();
+        QTest::keyClick(text, Qt::Key_X);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+        settleRefreshes();
+        const QSet<QString> dirtyMark{"QuelboStatusBar", "QuelboEditorTabBar", "QuelboProjectPanel"};
+        auto refreshed = refreshedBetween(before, refreshesByView());
+        EXPECT_TRUE(refreshed.contains("QuelboStatusBar")) << "the caret moved";
+        EXPECT_TRUE(refreshed.contains("QuelboEditorTabBar")) << "the tab shows the unsaved edits";
+        EXPECT_TRUE((refreshed - dirtyMark).isEmpty()) << QStringList((refreshed - dirtyMark).values()).join(u' ').toStdString();
+
+        // The next ones change only the text and the caret.
+        for (int key = 0; key < 3; ++key) {
+            before = refreshesByView();
+            const qint64 revision = model->editor().editorRevision;
+            QTest::keyClick(text, Qt::Key_Y);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->editor().editorRevision > revision; }, 10000));
+            settleRefreshes();
+            refreshed = refreshedBetween(before, refreshesByView());
+            EXPECT_EQ(refreshed, QSet<QString>{"QuelboStatusBar"}) << QStringList(refreshed.values()).join(u' ').toStdString();
+        }
+        EXPECT_EQ(model->editor().editorStatus.column, 5) << "four keys typed after the first column";
+        for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
+            QuelboDetachedPanelView::closeFor(panel, *model);
+        view.windowWillClose();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThreadPool::globalInstance()->waitForDone();
 }

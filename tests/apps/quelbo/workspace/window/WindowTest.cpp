@@ -506,7 +506,6 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_TRUE(settingsView.sections.isEmpty());
 
     model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
-    model->publish();
     ASSERT_TRUE(sheet->settingsView());
     EXPECT_TRUE(sheet->settingsView()->isVisible());
     EXPECT_FALSE(sheet->waitingView()->isVisible());
@@ -517,7 +516,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_EQ(sheet->settingsView()->size(), sheet->size());
     EXPECT_EQ(settingsView.sections, QList{QuelboProjectSettingsSection::run});
     // Later changes keep the one view and whatever was typed into it.
-    model->publish();
+    Q_EMIT model->helperStatus().changed();
     EXPECT_EQ(settingsView.sections.size(), 1);
 
     // The sheet's own close keeps the snapshot.
@@ -535,7 +534,6 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_TRUE(sheet->waitingView()->isVisible());
     EXPECT_EQ(settingsView.sections.size(), 1);
     model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
-    model->publish();
     QTRY_COMPARE(settingsView.sections.size(), 2);
     EXPECT_EQ(settingsView.sections.last(), QuelboProjectSettingsSection::interpreter);
 
