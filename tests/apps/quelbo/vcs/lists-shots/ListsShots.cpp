@@ -1,10 +1,16 @@
-// The installed packages and the commit panel's changes photographed as a
-// user sees them: rows with versions and an update, a selected row, the
-// keyboard's current row, included and conflicted changes.
+// The lists over item models photographed as a user sees them: installed
+// packages with versions and updates, the commit panel's included and
+// conflicted changes, the problems of two files (one folded), and the Git
+// log of the stand-in Helper; each with a row chosen from the keyboard.
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "tests/apps/helper/StandInHelper.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
@@ -13,13 +19,42 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
 
+#include <QProcess>
 #include <QTest>
 
 using ShotSupport::settle;
 using ShotSupport::shot;
 
+namespace {
+
+bool run(const QString &folder, const QStringList &arguments)
+{
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"), arguments);
+    return git.waitForFinished(30000) && git.exitCode() == 0;
+}
+
+QuelboProjectDiagnostic diagnostic(const QString &id, const QString &folder, const QString &file, int line, int column,
+                                   const QString &severity, const QString &message)
+{
+    QuelboProjectDiagnostic made;
+    made.id = id;
+    made.filePath = folder + u'/' + file;
+    made.relativePath = file;
+    made.line = line;
+    made.column = column;
+    made.severity = severity;
+    made.message = message;
+    return made;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+        qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
     ShotSupport::Program program(argc, argv);
     const QString home = program.home.path();
     const QString project = home + QStringLiteral("/Projects/shop-api");
@@ -43,6 +78,9 @@ int main(int argc, char **argv)
     services.registry = &registry;
     QuelboWorkspaceSession session(QUrl::fromLocalFile(project), services);
 
+    // The window's own check finds no Helper first; the lists are filled after it.
+    ShotSupport::waitFor([&] { return session.model().helper().helperStatusChecked; });
+    settle();
     QList<QuelboHelperWire::PythonPackage> packages;
     const char *names[][3] = {{"certifi", "2024.2.2", "2024.2.2"}, {"charset-normalizer", "3.3.2", "3.3.2"},
                               {"fastapi", "0.109.0", "0.110.1"},   {"idna", "3.6", "3.6"},
@@ -83,5 +121,59 @@ int main(int argc, char **argv)
     QTest::keyClick(panel.changeList(), Qt::Key_Down);
     settle();
     shot(panel).save(program.options.prefix() + QStringLiteral("commit-changes.png"));
+    panel.hide();
+
+    session.model().toolResults().setDiagnostics(
+        {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),
+                    QStringLiteral("\"Sessoin\" is not defined")),
+         diagnostic(QStringLiteral("2"), project, QStringLiteral("src/app.py"), 30, 9, QStringLiteral("warning"),
+                    QStringLiteral("Import \"yaml\" could not be resolved from source")),
+         diagnostic(QStringLiteral("3"), project, QStringLiteral("src/models.py"), 4, 1, QStringLiteral("warning"),
+                    QStringLiteral("\"List\" is deprecated")),
+         diagnostic(QStringLiteral("4"), project, QStringLiteral("src/views.py"), 18, 14, QStringLiteral("error"),
+                    QStringLiteral("Argument of type \"str\" cannot be assigned to parameter \"limit\" of type \"int\""))});
+    QuelboProblemsSurface problems(session);
+    problems.resize(420, 240);
+    problems.show();
+    problems.refreshNow();
+    problems.clickRow(3); // folds src/models.py
+    problems.list()->setFocus();
+    QTest::keyClick(problems.list(), Qt::Key_End);
+    settle();
+    shot(problems).save(program.options.prefix() + QStringLiteral("problems.png"));
+    problems.hide();
+
+    // The Git log of a small history, through the stand-in Helper.
+    StandInHelper helper;
+    const QString history = home + QStringLiteral("/Projects/history");
+    QDir().mkpath(history);
+    run(history, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    run(history, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Ada Lovelace")});
+    run(history, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("ada@example.com")});
+    const QStringList subjects{QStringLiteral("Start the shop API"), QStringLiteral("Add the order model"),
+                               QStringLiteral("Validate order totals"), QStringLiteral("List orders by customer"),
+                               QStringLiteral("Fix the rounding of discounts"), QStringLiteral("Document the endpoints")};
+    for (int k = 0; k < subjects.size(); ++k) {
+        ShotSupport::write(history + QStringLiteral("/app.py"), QByteArray("value = ") + QByteArray::number(k) + '\n');
+        run(history, {QStringLiteral("add"), QStringLiteral("-A")});
+        run(history, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), subjects[k]});
+    }
+    if (!helper.start())
+        return 1;
+    QuelboWorkspaceSession::Services withHelper = services;
+    withHelper.model.helperClient = &helper.client();
+    QuelboWorkspaceSession logSession(QUrl::fromLocalFile(history), withHelper);
+    QuelboGitLogSurface log(logSession);
+    log.resize(900, 300);
+    log.show();
+    ShotSupport::waitFor([&] { return logSession.services().git().state().gitCommits.size() == subjects.size(); });
+    settle();
+    log.commitList()->setFocus();
+    QTest::keyClick(log.commitList(), Qt::Key_Down);
+    QTest::keyClick(log.commitList(), Qt::Key_Down);
+    ShotSupport::waitFor([&] { return logSession.services().git().state().selectedGitCommitDiff.contains(u"value"); });
+    log.refreshNow();
+    settle();
+    shot(log).save(program.options.prefix() + QStringLiteral("git-log.png"));
     return 0;
 }
