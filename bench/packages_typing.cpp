@@ -2,7 +2,8 @@
 // The packages surface listing 5,000 installed packages (a shown window):
 // each letter typed into its search field, from the key until the surface
 // has handled everything it caused and painted, must stay under 16 ms (one
-// frame). Next to it the floor: a bare line edit over a bare QListView of
+// frame); the time is the mean letter of the word, the counter the slowest
+// letter of all. Next to it the floor: a bare line edit over a bare QListView of
 // a QStringListModel of the same 5,000 names, typed into alike. Run from
 // build/bench/.
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
@@ -48,10 +49,14 @@ QList<QuelboHelperWire::PythonPackage> packages()
 
 using Project = ProjectWithoutHelper;
 
+struct Typed {
+    double meanSeconds = 0;
+    double slowestMilliseconds = 0;
+};
+
 // Types the text one letter at a time; each letter is timed until its
-// events are handled and the window is painted. The iteration's time is the
-// mean letter; gives the slowest.
-double typeInto(benchmark::State &state, QLineEdit *field, QWidget *window)
+// events are handled and the window is painted.
+Typed typeInto(QLineEdit *field, QWidget *window)
 {
     double slowest = 0, total = 0;
     field->clear();
@@ -66,8 +71,7 @@ double typeInto(benchmark::State &state, QLineEdit *field, QWidget *window)
         slowest = std::max(slowest, seconds * 1e3);
         total += seconds;
     }
-    state.SetIterationTime(total / typed.size());
-    return slowest;
+    return {total / double(typed.size()), slowest};
 }
 
 void BM_PackagesSurface_TypingOverFiveThousandPackages(benchmark::State &state)
@@ -83,9 +87,13 @@ void BM_PackagesSurface_TypingOverFiveThousandPackages(benchmark::State &state)
         state.SkipWithError("the 5,000 packages are not listed");
         return;
     }
+    typeInto(surface.searchField(), &surface); // fonts and glyphs come in once, not per letter
     double slowest = 0;
-    for (auto _ : state)
-        slowest = std::max(slowest, typeInto(state, surface.searchField(), &surface));
+    for (auto _ : state) {
+        const Typed typing = typeInto(surface.searchField(), &surface);
+        state.SetIterationTime(typing.meanSeconds);
+        slowest = std::max(slowest, typing.slowestMilliseconds);
+    }
     state.counters["slowest_letter_ms"] = slowest;
 }
 BENCHMARK(BM_PackagesSurface_TypingOverFiveThousandPackages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -107,9 +115,13 @@ void BM_ReferenceBareFieldOverBareList(benchmark::State &state)
     window.resize(1000, 420);
     window.show();
     QApplication::processEvents();
+    typeInto(field, &window);
     double slowest = 0;
-    for (auto _ : state)
-        slowest = std::max(slowest, typeInto(state, field, &window));
+    for (auto _ : state) {
+        const Typed typing = typeInto(field, &window);
+        state.SetIterationTime(typing.meanSeconds);
+        slowest = std::max(slowest, typing.slowestMilliseconds);
+    }
     state.counters["slowest_letter_ms"] = slowest;
 }
 BENCHMARK(BM_ReferenceBareFieldOverBareList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -234,6 +234,9 @@ bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
         && services().git().state().gitHistoryContinues) {
         endWanted_ = true;
         services().git().loadWholeGitHistory();
+        // No stop at the last loaded commit on the way: its diff would only
+        // hold up the rest of the history.
+        return true;
     }
     return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
