@@ -127,6 +127,16 @@ protected:
         git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
     }
 
+    // The surface shown on a history of 450 commits, "Step 1" the first.
+    void showLongHistory()
+    {
+        ASSERT_NO_FATAL_FAILURE(makeHistory(450));
+        openServices(true);
+        surface = std::make_unique<QuelboGitLogSurface>(*model.session);
+        surface->resize(1007, 300);
+        surface->show();
+    }
+
     QString rowSubject(int row) const
     {
         return surface->commitList()->model()->index(row, 0).data(Qt::DisplayRole).toString();
@@ -186,12 +196,8 @@ TEST_F(GitLogSurfaceTest, AFolderWithoutRepositoryIsOfferedOne)
 
 TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstCommit)
 {
-    ASSERT_NO_FATAL_FAILURE(makeHistory(450));
-    openServices(true);
+    ASSERT_NO_FATAL_FAILURE(showLongHistory());
     auto &gitController = model.session->services().git();
-    surface = std::make_unique<QuelboGitLogSurface>(*model.session);
-    surface->resize(1007, 300);
-    surface->show();
     QuelboThemedListView *list = surface->commitList();
     const auto rowCount = [&] { return list->model()->rowCount(); };
     // The first page at once, and nothing more while its top is in view.
@@ -235,12 +241,8 @@ TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstComm
 // little of it was loaded, Home back to the newest.
 TEST_F(GitLogSurfaceTest, TheArrowsChooseCommitsAndEndReachesTheFirstCommit)
 {
-    ASSERT_NO_FATAL_FAILURE(makeHistory(450));
-    openServices(true);
+    ASSERT_NO_FATAL_FAILURE(showLongHistory());
     auto &gitController = model.session->services().git();
-    surface = std::make_unique<QuelboGitLogSurface>(*model.session);
-    surface->resize(1007, 300);
-    surface->show();
     QuelboThemedListView *list = surface->commitList();
     ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 100; }));
     EXPECT_EQ(list->accessibleName(), QStringLiteral("Commits"));
