@@ -1,8 +1,14 @@
 // The lists over item models photographed as a user sees them: installed
 // packages with versions and updates, the commit panel's included and
 // conflicted changes, the problems of two files (one folded), and the Git
-// log of the stand-in Helper; each with a row chosen from the keyboard.
+// log of the stand-in Helper, the services sidebar over a fake docker;
+// each with a row chosen from the keyboard.
+#include "tests/apps/quelbo/environment/services/FakeDockerClient.h"
+
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
+#include "apps/quelbo/environment/services/QuelboServicesSurface.h"
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
@@ -158,6 +164,15 @@ int main(int argc, char **argv)
         run(history, {QStringLiteral("add"), QStringLiteral("-A")});
         run(history, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), subjects[k]});
     }
+    // The Helper finds the fake docker of the services tests on its PATH.
+    const QString tools = home + QStringLiteral("/tools");
+    QDir().mkpath(tools);
+    ShotSupport::write(tools + QStringLiteral("/docker"), kFakeDocker);
+    QFile::setPermissions(tools + QStringLiteral("/docker"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
+    environment.insert(QStringLiteral("FAKE_DOCKER_LOG"), tools + QStringLiteral("/docker.log"));
+    helper.process().setProcessEnvironment(environment);
     if (!helper.start())
         return 1;
     QuelboWorkspaceSession::Services withHelper = services;
@@ -175,5 +190,43 @@ int main(int argc, char **argv)
     log.refreshNow();
     settle();
     shot(log).save(program.options.prefix() + QStringLiteral("git-log.png"));
+    log.hide();
+
+    // The services sidebar: the Docker tree loaded, two linked services,
+    // scrolled down and a container chosen from the keyboard.
+    QuelboCloudController &cloud = logSession.services().cloud();
+    QuelboCloudServiceLink link;
+    link.provider = QuelboCloudServiceLink::Provider::googleCloud;
+    link.service = QuelboCloudServiceLink::Service::cloudRun;
+    link.resourceID = QStringLiteral("projects/shop/locations/europe-west1/services/shop-api");
+    link.displayName = QStringLiteral("shop-api");
+    link.scopeID = QStringLiteral("shop-prod");
+    link.region = QStringLiteral("europe-west1");
+    cloud.linkCloudService(link);
+    link.provider = QuelboCloudServiceLink::Provider::amazonWebServices;
+    link.service = QuelboCloudServiceLink::Service::appRunner;
+    link.resourceID = QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1");
+    link.displayName = QStringLiteral("web");
+    link.scopeID = QStringLiteral("123456789012");
+    link.region = QStringLiteral("eu-west-1");
+    cloud.linkCloudService(link);
+    QuelboServicesSurface servicesSurface(logSession, QuelboToolSurfaceLayout::horizontal);
+    servicesSurface.resize(760, 420);
+    servicesSurface.show();
+    ShotSupport::waitFor([&] { return cloud.docker().status.has_value(); });
+    servicesSurface.refreshNow();
+    settle();
+    shot(servicesSurface).save(program.options.prefix() + QStringLiteral("services.png"));
+    QuelboThemedListView *sidebar = servicesSurface.sidebar()->list();
+    sidebar->setFocus();
+    QTest::keyClick(sidebar, Qt::Key_Home);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Return);
+    QTest::keyClick(sidebar, Qt::Key_End);
+    servicesSurface.refreshNow();
+    settle();
+    shot(servicesSurface).save(program.options.prefix() + QStringLiteral("services-keyboard.png"));
     return 0;
 }
