@@ -433,9 +433,15 @@ TEST_F(ServicesSurfaceTest, ChoosingASidebarRowKeepsTheListWhereItWasScrolled)
     EXPECT_EQ(resets.count() + inserts.count() + removes.count(), 0);
     EXPECT_GE(changes.count(), 1);
 
-    // A group closed above the place takes out its rows only.
-    view.toggleDockerGroup(QuelboDockerGroup::containers);
+    // A group closed from its chevron, above the place, takes out its rows only.
+    const QuelboServicesSidebarLook group = look(QStringLiteral("Containers"));
+    bar->setValue(0);
+    const QRect groupRect = list->visualRect(list->model()->index(row(QStringLiteral("Containers")), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(int(group.shape(groupRect).left() + group.leadingPadding + 6), groupRect.center().y()));
     view.refreshNow();
+    EXPECT_FALSE(view.viewState().isGroupExpanded(QuelboDockerGroup::containers));
+    EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::azure) << "the chevron does not choose the row";
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(list->currentRow(), row(QStringLiteral("Microsoft Azure")));
 }
