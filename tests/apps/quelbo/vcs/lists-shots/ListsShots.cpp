@@ -195,21 +195,23 @@ int main(int argc, char **argv)
     // The services sidebar: the Docker tree loaded, two linked services,
     // scrolled down and a container chosen from the keyboard.
     QuelboCloudController &cloud = logSession.services().cloud();
-    QuelboCloudServiceLink link;
-    link.provider = QuelboCloudServiceLink::Provider::googleCloud;
-    link.service = QuelboCloudServiceLink::Service::cloudRun;
-    link.resourceID = QStringLiteral("projects/shop/locations/europe-west1/services/shop-api");
-    link.displayName = QStringLiteral("shop-api");
-    link.scopeID = QStringLiteral("shop-prod");
-    link.region = QStringLiteral("europe-west1");
-    cloud.linkCloudService(link);
-    link.provider = QuelboCloudServiceLink::Provider::amazonWebServices;
-    link.service = QuelboCloudServiceLink::Service::appRunner;
-    link.resourceID = QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1");
-    link.displayName = QStringLiteral("web");
-    link.scopeID = QStringLiteral("123456789012");
-    link.region = QStringLiteral("eu-west-1");
-    cloud.linkCloudService(link);
+    const auto link = [&](QuelboCloudServiceLink::Provider provider, QuelboCloudServiceLink::Service service, const QString &resource,
+                          const QString &name, const QString &scope, const QString &region) {
+        QuelboCloudServiceLink made;
+        made.provider = provider;
+        made.service = service;
+        made.resourceID = resource;
+        made.displayName = name;
+        made.scopeID = scope;
+        made.region = region;
+        cloud.linkCloudService(made);
+    };
+    link(QuelboCloudServiceLink::Provider::googleCloud, QuelboCloudServiceLink::Service::cloudRun,
+         QStringLiteral("projects/shop/locations/europe-west1/services/shop-api"), QStringLiteral("shop-api"), QStringLiteral("shop-prod"),
+         QStringLiteral("europe-west1"));
+    link(QuelboCloudServiceLink::Provider::amazonWebServices, QuelboCloudServiceLink::Service::appRunner,
+         QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1"), QStringLiteral("web"), QStringLiteral("123456789012"),
+         QStringLiteral("eu-west-1"));
     QuelboServicesSurface servicesSurface(logSession, QuelboToolSurfaceLayout::horizontal);
     servicesSurface.resize(760, 420);
     servicesSurface.show();
