@@ -17,6 +17,7 @@
 #include "support/TempHome.h"
 
 #include "EventLoopBlocks.h"
+#include "ProjectWithoutHelper.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -79,32 +80,7 @@ QAbstractScrollArea *resultsArea(QWidget &surface)
     return largest;
 }
 
-struct Project {
-    TempHome home;
-    QString path = home.path() + QStringLiteral("/project");
-    QuelboSettingsStore defaults{home.path() + QStringLiteral("/defaults.json")};
-    QuelboWorkspaceRegistry registry;
-    std::unique_ptr<QuelboHelperClient> client;
-    std::unique_ptr<QuelboWorkspaceSession> session;
-
-    Project()
-    {
-        QuelboAppFolders::setupAppSupportFolders();
-        QDir().mkpath(path);
-        // No Helper: the window asks for nothing while it is measured.
-        client = std::make_unique<QuelboHelperClient>(std::make_shared<QuelboHelperSocketTransport>([this] {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = home.path() + QStringLiteral("/no-helper");
-            endpoint.startOnDemand = false;
-            return endpoint;
-        }));
-        QuelboWorkspaceSession::Services services;
-        services.model.helperClient = client.get();
-        services.model.defaults = &defaults;
-        services.registry = &registry;
-        session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(path), services);
-    }
-};
+using Project = ProjectWithoutHelper;
 
 void BM_TestsSurface_FiveThousandResults(benchmark::State &state)
 {

@@ -4,9 +4,10 @@
 //  - the Git log surface: from coming into view until the reload it starts
 //    has answered and its first page is painted (manual time), next to
 //    `git log --format=... -n 100` of the same repository run in the same
-//    program; then a scroll to the very end, page by page, each painted,
-//    with older commits loaded as the end comes near (counter
-//    scroll_to_end_ms, next to `git log --format=... -n 10000`);
+//    program; then End pressed in the list, until its last commit (the
+//    first of the history) is the current row and painted (counter
+//    end_ms, next to `git log --oneline | cat` of the same repository,
+//    which it must stay within twice of);
 //  - the commit panel: opened on the 5,000 changed files (counter open_ms,
 //    until the list is painted); then, as after every save or Git
 //    operation, a status reload until the list is painted again (manual
@@ -20,7 +21,7 @@
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
@@ -199,7 +200,7 @@ Rig &rig()
 // Scrolls the list to its end one page at a time, each page painted before
 // the next, turning the event loop so that older pages come in as the end
 // nears; the longest block over the whole way.
-double scrollToEnd(QuelboPanelListView &list, const std::function<bool()> &complete)
+double scrollToEnd(QListView &list, const std::function<bool()> &complete)
 {
     QScrollBar *bar = list.verticalScrollBar();
     double longest = 0;
@@ -255,19 +256,26 @@ void BM_GitLogSurface_FirstPageOfTenThousandCommits(benchmark::State &state)
         QObject::connect(&git, &QuelboGitController::changed, surface.get(), [&] { answered = true; });
         QElapsedTimer clock;
         clock.start();
+        QuelboThemedListView *list = surface->commitList();
         open = std::max(open, longestBlockUntil([&] { surface->show(); }, [&] {
-            if (!answered || surface->commitList()->rowCount() < 100)
+            if (!answered || list->model()->rowCount() < 100)
                 return false;
-            surface->commitList()->viewport()->repaint();
+            list->viewport()->repaint();
             return true;
         }));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
 
         clock.restart();
-        const double longest = scrollToEnd(*surface->commitList(), [&] {
-            return !git.state().gitHistoryContinues && surface->commitList()->rowCount() == commitCount;
+        list->setFocus();
+        QElapsedTimer stall;
+        stall.start();
+        const double longest = longestBlockUntil([&] { QTest::keyClick(list, Qt::Key_End); }, [&] {
+            if (list->currentRow() != commitCount - 1 || stall.elapsed() > 60000)
+                return stall.elapsed() > 60000;
+            list->viewport()->repaint();
+            return true;
         });
-        if (longest < 0) {
+        if (list->currentRow() != commitCount - 1) {
             state.SkipWithError("the end of the history never showed");
             break;
         }
@@ -275,8 +283,8 @@ void BM_GitLogSurface_FirstPageOfTenThousandCommits(benchmark::State &state)
         scroll = std::max(scroll, longest);
     }
     state.counters["open_longest_block_ms"] = open;
-    state.counters["scroll_to_end_ms"] = scrollTime;
-    state.counters["scroll_longest_block_ms"] = scroll;
+    state.counters["end_ms"] = scrollTime;
+    state.counters["end_longest_block_ms"] = scroll;
 }
 BENCHMARK(BM_GitLogSurface_FirstPageOfTenThousandCommits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -291,17 +299,30 @@ void BM_ReferenceGitLogFirstHundred(benchmark::State &state)
 }
 BENCHMARK(BM_ReferenceGitLogFirstHundred)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Beside the scroll to the end: the whole history straight from git.
-void BM_ReferenceGitLogWholeHistory(benchmark::State &state)
+// Beside the way to the end: the whole history straight from git, through a pipe.
+void BM_ReferenceGitLogOnelineThroughCat(benchmark::State &state)
 {
     if (!rig().ready) {
         state.SkipWithError("no repository");
         return;
     }
-    referenceGit(state, rig().history,
-                 {QStringLiteral("log"), QStringLiteral("-n"), QString::number(commitCount), historyFormat});
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess shell;
+        shell.setWorkingDirectory(rig().history);
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git log --oneline | cat")});
+        if (!shell.waitForFinished(60000) || shell.exitCode() != 0) {
+            state.SkipWithError("git log failed");
+            break;
+        }
+        benchmark::DoNotOptimize(shell.readAllStandardOutput());
+        seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+    }
 }
-BENCHMARK(BM_ReferenceGitLogWholeHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReferenceGitLogOnelineThroughCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CommitPanel_FiveThousandChangedFiles(benchmark::State &state)
 {
@@ -325,7 +346,7 @@ void BM_CommitPanel_FiveThousandChangedFiles(benchmark::State &state)
             panel->resize(320, 700);
             panel->show();
         }, [&] {
-            if (panel->changeList()->rowCount() != changedFileCount || !panel->changeList()->isVisible())
+            if (panel->changeList()->model()->rowCount() != changedFileCount || !panel->changeList()->isVisible())
                 return false;
             panel->changeList()->viewport()->repaint();
             return true;
@@ -339,7 +360,7 @@ void BM_CommitPanel_FiveThousandChangedFiles(benchmark::State &state)
         load = std::max(load, longestBlockUntil([&] {
             session->services().git().reloadGitStatus([&] { answered = true; });
         }, [&] {
-            if (!answered || panel->changeList()->rowCount() != changedFileCount)
+            if (!answered || panel->changeList()->model()->rowCount() != changedFileCount)
                 return false;
             panel->changeList()->viewport()->repaint();
             return true;

@@ -45,3 +45,29 @@ QuelboPackageEntry QuelboPackageEntry::fromLine(const QString &line)
     entry.name = text;
     return entry;
 }
+
+QuelboPackageEntry QuelboPackageEntry::fromPackage(const QuelboHelperWire::PythonPackage &package)
+{
+    QuelboPackageEntry made;
+    made.id = package.name.toLower();
+    made.name = package.name;
+    made.installedVersion = package.version;
+    made.latestVersion = package.latestVersion.value_or(package.version);
+    return made;
+}
+
+QList<QuelboPackageEntry> QuelboPackageEntry::listed(const QList<QuelboHelperWire::PythonPackage> &pythonPackages,
+                                                     const QStringList &installedPackages)
+{
+    QList<QuelboPackageEntry> entries;
+    if (!pythonPackages.isEmpty()) {
+        entries.reserve(pythonPackages.size());
+        for (const auto &package : pythonPackages)
+            entries.append(fromPackage(package));
+        return entries;
+    }
+    entries.reserve(installedPackages.size());
+    for (const QString &line : installedPackages)
+        entries.append(fromLine(line));
+    return entries;
+}

@@ -1,6 +1,7 @@
 #include "QuelboOllamaSurface.h"
 
 #include "QuelboAssistantChatModel.h"
+#include "QuelboOllamaInstalledModelDelegate.h"
 #include "QuelboOllamaSurfaceContent.h"
 #include "QuelboOllamaSurfaceModel.h"
 
@@ -9,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
@@ -123,58 +125,6 @@ public:
 
 private:
     int width_ = 320;
-};
-
-// One installed model: a 34-point button with the chip, the name and the size.
-class InstalledRow final : public QAbstractButton {
-public:
-    InstalledRow(const QuelboOllamaModel &model, const QuelboChromeColors &ink, QWidget *parent)
-        : QAbstractButton(parent), model_(model), ink_(ink)
-    {
-        setText(model.name);
-        setAccessibleName(model.name);
-        setToolTip(model.name);
-        setCheckable(true);
-        setFixedHeight(34);
-        setCursor(Qt::PointingHandCursor);
-    }
-    const QuelboOllamaModel &ollamaModel() const { return model_; }
-    QSize sizeHint() const override { return {200, 34}; }
-
-protected:
-    void nextCheckState() override {}
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(rect());
-        if (isChecked())
-            QuelboChromePainting::fillRounded(painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2));
-        else if (underMouse())
-            QuelboChromePainting::fillRounded(painter, bounds, 5, ink_.hoverFill());
-        QuelboChromePainting::drawSymbol(painter, this, QRectF(8, 0, 14, height()), QStringLiteral("cpu"), ink_.palette.gold, 13);
-        const qreal x = 8 + 14 + 8;
-        const qreal width = bounds.width() - x - 8;
-        const QFont nameFont = pointFont(12, QFont::Medium);
-        const QFont sizeFont = pointFont(10, QFont::Normal, true);
-        const QFontMetricsF nameMetrics(nameFont);
-        const QFontMetricsF sizeMetrics(sizeFont);
-        const qreal top = (height() - nameMetrics.height() - 2 - sizeMetrics.height()) / 2;
-        painter.setFont(nameFont);
-        painter.setPen(ink_.primaryText());
-        painter.drawText(QRectF(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         nameMetrics.elidedText(model_.name, Qt::ElideRight, width));
-        painter.setFont(sizeFont);
-        painter.setPen(ink_.tertiaryText());
-        painter.drawText(QRectF(x, top + nameMetrics.height() + 2, width, sizeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         Content::byteCountText(model_.size));
-    }
-
-private:
-    QuelboOllamaModel model_;
-    QuelboChromeColors ink_;
 };
 
 } // namespace
@@ -414,14 +364,20 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     empty->addStretch(1);
     installedStack_->addWidget(installedEmpty_);
 
-    auto *rows = new QWidget;
-    installedList_ = new QVBoxLayout(rows);
-    installedList_->setContentsMargins(6, 6, 6, 6);
-    installedList_->setSpacing(2);
-    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows, installedStack_);
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumHeight(90);
-    installedStack_->addWidget(scroll);
+    installedList_ = new QuelboThemedListView(installedStack_);
+    installedList_->setAccessibleName(QStringLiteral("Installed models"));
+    installedList_->setVerticalPadding(5);
+    installedList_->setMinimumHeight(90);
+    installedList_->setItemDelegate(new QuelboOllamaInstalledModelDelegate(ink_, installedList_));
+    installedList_->setModel(&installedModels_);
+    // The details follow the current row, from the pointer and the keyboard alike.
+    connect(installedList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid())
+            model_->select(installedModels_.rowAt(current.row()));
+    });
+    connect(installedList_, &QuelboThemedListView::rowActivated, this,
+            [this](const QModelIndex &index) { model_->select(installedModels_.rowAt(index.row())); });
+    installedStack_->addWidget(installedList_);
     column->addWidget(installedStack_, 1);
     return section;
 }
@@ -659,15 +615,7 @@ void QuelboOllamaSurface::updateTabs()
 
 void QuelboOllamaSurface::rebuildInstalledRows()
 {
-    clearLayout(installedList_);
-    installedRows_.clear();
-    for (const QuelboOllamaModel &model : model_->models()) {
-        auto *row = new InstalledRow(model, ink_, installedList_->parentWidget());
-        connect(row, &QAbstractButton::clicked, this, [this, model] { model_->select(model); });
-        installedList_->addWidget(row);
-        installedRows_.append(row);
-    }
-    installedList_->addStretch(1);
+    installedModels_.setRows(model_->models());
     installedCount_->setText(QString::number(model_->models().size()));
     installedStack_->setCurrentWidget(model_->models().isEmpty() ? installedEmpty_ : installedStack_->widget(1));
     updateSelection();
@@ -675,11 +623,13 @@ void QuelboOllamaSurface::rebuildInstalledRows()
 
 void QuelboOllamaSurface::updateSelection()
 {
-    for (QAbstractButton *button : std::as_const(installedRows_)) {
-        auto *row = static_cast<InstalledRow *>(button);
-        row->setChecked(model_->selectedModelID() && *model_->selectedModelID() == row->ollamaModel().name);
-        button->update();
+    const std::optional<int> row = model_->selectedModelID() ? installedModels_.rowOf(*model_->selectedModelID()) : std::nullopt;
+    if (!row) {
+        installedList_->clearSelection();
+        return;
     }
+    if (installedList_->currentRow() != *row || !installedList_->selectionModel()->isRowSelected(*row))
+        installedList_->setCurrentRow(*row);
 }
 
 void QuelboOllamaSurface::rebuildCatalog()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/assistant/core/QuelboOllamaModel.h"
+#include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 
@@ -22,6 +23,7 @@ class QVBoxLayout;
 class QuelboElidedLabel;
 class QuelboOllamaSurfaceModel;
 class QuelboSpinner;
+class QuelboThemedListView;
 class QuelboThemedScrollView;
 class QuelboUnderlineTabButton;
 class QuelboWorkspaceModel;
@@ -61,8 +63,9 @@ public:
     QSplitter *splitter() const { return split_; }
     QuelboUnderlineTabButton *tabButton(QuelboOllamaModelListTab tab) const;
     QWidget *installedEmptyState() const { return installedEmpty_; }
-    // One button per installed model, in list order.
-    QList<QAbstractButton *> installedRows() const { return installedRows_; }
+    // The installed models, in list order; the current row is the chosen model.
+    QuelboThemedListView *installedList() const { return installedList_; }
+    const QuelboOllamaModelsListModel &installedModels() const { return installedModels_; }
     QLabel *catalogCountLabel() const { return catalogCount_; }
     QuelboSpinner *catalogSpinner() const { return catalogSpinner_; }
     QLineEdit *catalogSearchField() const { return catalogSearch_; }
@@ -136,8 +139,8 @@ private:
     QLabel *installedCount_ = nullptr;
     QStackedWidget *installedStack_ = nullptr;
     QWidget *installedEmpty_ = nullptr;
-    QVBoxLayout *installedList_ = nullptr;
-    QList<QAbstractButton *> installedRows_;
+    QuelboOllamaModelsListModel installedModels_;
+    QuelboThemedListView *installedList_ = nullptr;
     QLabel *catalogCount_ = nullptr;
     QuelboSpinner *catalogSpinner_ = nullptr;
     QLineEdit *catalogSearch_ = nullptr;

@@ -3,15 +3,18 @@
 #include "QuelboPackageDetailsPane.h"
 #include "QuelboPackageDialogs.h"
 #include "QuelboPackageMenu.h"
-#include "QuelboPackageRows.h"
+#include "QuelboInstalledPackageDelegate.h"
+#include "QuelboPackageSearchResultDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,23 +58,6 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-// Forwards a context-menu request of a row to the surface.
-class QuelboRowMenuFilter final : public QObject {
-public:
-    QuelboRowMenuFilter(QObject *parent, std::function<void(const QPoint &)> open) : QObject(parent), open_(std::move(open)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::ContextMenu)
-            return false;
-        open_(static_cast<QContextMenuEvent *>(event)->globalPos());
-        return true;
-    }
-
-private:
-    std::function<void(const QPoint &)> open_;
-};
 } // namespace
 
 // ---- The chooser of "From Disk…" ------------------------------------------------------------
@@ -199,16 +186,58 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     latest->setToolTip(QStringLiteral("Latest version reported by the project interpreter through pip."));
     titleRow->addWidget(latest);
     // The rows' trailing control column, so the titles sit over the versions.
-    titleRow->addSpacing(QuelboPackageRow::trailingWidth);
+    titleRow->addSpacing(QuelboInstalledPackageDelegate::trailingWidth);
     listColumn->addWidget(titles);
 
-    listContent_ = new QWidget;
-    listLayout_ = new QVBoxLayout(listContent_);
-    listLayout_->setContentsMargins(0, 3, 0, 3);
-    listLayout_->setSpacing(0);
-    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, listContent_, listPane);
-    scroll->setWidgetResizable(true);
-    listColumn->addWidget(scroll, 1);
+    // The two lists over their models, and the page of the searching line
+    // or the empty state in their place.
+    listStack_ = new QStackedWidget(listPane);
+    installedModel_ = new QuelboInstalledPackagesModel(packages(), model().helperStatus(), this);
+    searchModel_ = new QuelboPackageSearchResultsModel(packages(), this);
+    const auto makeList = [&](QAbstractItemModel *rows, const QString &name) {
+        auto *list = new QuelboThemedListView(listStack_);
+        list->setVerticalPadding(3);
+        list->setAccessibleName(name);
+        // A removed current row moves the list's current row to a
+        // neighbour; that is no choice of the user's. (Connected before the
+        // view's selection model is, so the flag is up first.)
+        connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { followingSelection_ = true; });
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { followingSelection_ = false; });
+        list->setModel(rows);
+        connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, list](const QModelIndex &current) {
+            // Only a row the user chose: Qt also makes rows current unselected.
+            if (!followingSelection_ && current.isValid() && list->selectionModel()->isSelected(current))
+                choosePackage(list, current);
+        });
+        connect(list, &QuelboThemedListView::rowActivated, this,
+                [this, list](const QModelIndex &index, const std::optional<QPoint> &) { choosePackage(list, index); });
+        connect(list, &QuelboThemedListView::rowContextMenuRequested, this,
+                [this, list](const QModelIndex &index, const QPoint &at) { openRowMenu(list, index, at); });
+        listStack_->addWidget(list);
+        return list;
+    };
+    installedList_ = makeList(installedModel_, QStringLiteral("Installed packages"));
+    installedDelegate_ = new QuelboInstalledPackageDelegate(installedList_);
+    installedList_->setItemDelegate(installedDelegate_);
+    installedList_->setUniformItemSizes(true);
+    installedList_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
+        return QuelboInstalledPackageDelegate::isOnUpdateArrow(index, installedList_->visualRect(index), at);
+    };
+    connect(installedList_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) {
+        // The selection stays as it is; only the update starts.
+        if (const auto package = QuelboPackagesSurfaceContent::installedPackage(model().helper().pythonPackages,
+                                                                                 installedModel_->rowAt(index.row()).entry.name))
+            packages().updatePackage(*package);
+    });
+    searchList_ = makeList(searchModel_, QStringLiteral("PyPI search results"));
+    searchDelegate_ = new QuelboPackageSearchResultDelegate(searchList_);
+    searchList_->setItemDelegate(searchDelegate_);
+    placeholderPage_ = new QWidget(listStack_);
+    placeholderLayout_ = new QVBoxLayout(placeholderPage_);
+    placeholderLayout_->setContentsMargins(0, 3, 0, 3);
+    placeholderLayout_->setSpacing(0);
+    listStack_->addWidget(placeholderPage_);
+    listColumn->addWidget(listStack_, 1);
 
     details_ = new QuelboPackageDetailsPane(session, splitter_);
     splitter_->addWidget(listPane);
@@ -295,19 +324,40 @@ QuelboUnderlineTabButton *QuelboPackagesSurface::tabButton(QuelboPackagesTab tab
     return tab == QuelboPackagesTab::pypi ? pypiTab_ : installedTab_;
 }
 
-QList<QWidget *> QuelboPackagesSurface::listItems() const
+QuelboThemedListView *QuelboPackagesSurface::shownList() const
 {
-    QList<QWidget *> items;
-    for (int i = 0; i < listLayout_->count(); ++i)
-        if (QWidget *widget = listLayout_->itemAt(i)->widget())
-            items.append(widget);
-    return items;
+    auto *list = qobject_cast<QuelboThemedListView *>(listStack_->currentWidget());
+    return list;
 }
 
 QuelboActionEmptyState *QuelboPackagesSurface::emptyState() const
 {
-    const QList<QWidget *> items = listItems();
-    return items.size() == 1 ? qobject_cast<QuelboActionEmptyState *>(items.first()) : nullptr;
+    return listStack_->currentWidget() == placeholderPage_ ? qobject_cast<QuelboActionEmptyState *>(placeholder_.data()) : nullptr;
+}
+
+void QuelboPackagesSurface::choosePackage(QuelboThemedListView *list, const QModelIndex &index)
+{
+    const QString name = index.data(Qt::DisplayRole).toString();
+    // Choosing the selected row again loads nothing again.
+    if (name.isEmpty() || QuelboPackagesSurfaceContent::isSelectedPackage(packages().state().selectedPackageName, name))
+        return;
+    packages().selectPackage(name, list == installedList_);
+}
+
+void QuelboPackagesSurface::openRowMenu(QuelboThemedListView *list, const QModelIndex &index, const QPoint &at)
+{
+    const auto &helper = model().helper();
+    const auto &updating = packages().state().updatingPackage;
+    QMenu *menu = nullptr;
+    if (list == installedList_) {
+        const QuelboPackageEntry entry = installedModel_->rowAt(index.row()).entry;
+        menu = makeMenu(QuelboPackagesSurfaceContent::installedRowMenu(entry, helper.pythonPackages, updating), entry.name, this);
+    } else {
+        const auto result = searchModel_->rowAt(index.row());
+        menu = makeMenu(QuelboPackagesSurfaceContent::searchRowMenu(result, helper.pythonPackages, updating), result.name, this);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
 }
 
 void QuelboPackagesSurface::trigger(const MenuItem &item, const QString &name)
@@ -371,20 +421,54 @@ QMenu *QuelboPackagesSurface::makeMenu(const QList<MenuItem> &items, const QStri
     });
 }
 
+void QuelboPackagesSurface::showPlaceholder(const QString &key, bool fill, const std::function<QWidget *()> &make)
+{
+    // Made again only when what it says changed, so a refresh leaves it alone.
+    if (!placeholder_ || key != placeholderKey_) {
+        if (placeholder_) {
+            placeholder_->hide();
+            placeholder_->deleteLater();
+        }
+        placeholderKey_ = key;
+        placeholder_ = make();
+        placeholderLayout_->insertWidget(0, placeholder_, fill ? 1 : 0, fill ? Qt::Alignment() : Qt::AlignTop);
+    }
+    listStack_->setCurrentWidget(placeholderPage_);
+}
+
+void QuelboPackagesSurface::showList(QuelboThemedListView *list)
+{
+    listStack_->setCurrentWidget(list);
+    const auto &selected = packages().state().selectedPackageName;
+    const std::optional<int> row = !selected                ? std::nullopt
+                                   : list == installedList_ ? installedModel_->rowOfName(*selected)
+                                                            : searchModel_->rowOfName(*selected);
+    followingSelection_ = true;
+    if (row) {
+        if (list->currentRow() != *row || !list->selectionModel()->isRowSelected(*row))
+            list->setCurrentRow(*row);
+    } else {
+        list->selectionModel()->clearSelection();
+    }
+    followingSelection_ = false;
+}
+
 void QuelboPackagesSurface::buildList()
 {
-    clearLayout(listLayout_);
     const auto &state = packages().state();
-    const auto emptyState = [&](const QString &message, const QList<QuelboActionEmptyState::Action> &actions,
-                                const QString &footnote) {
-        auto *empty = new QuelboActionEmptyState(ink(), message, actions, footnote, listContent_);
-        empty->setMinimumHeight(180);
-        listLayout_->addWidget(empty, 1);
+    const auto emptyState = [&](const QString &message, const QList<QuelboActionEmptyState::Action> &actions, const QString &footnote) {
+        QStringList key{message, footnote};
+        for (const auto &action : actions)
+            key.append(action.title);
+        showPlaceholder(key.join(u'\n'), true, [&] {
+            auto *empty = new QuelboActionEmptyState(ink(), message, actions, footnote, placeholderPage_);
+            empty->setMinimumHeight(180);
+            return empty;
+        });
     };
 
     if (selectedTab_ == QuelboPackagesTab::installed) {
-        const QList<QuelboPackageEntry> entries = installedEntries();
-        if (entries.isEmpty()) {
+        if (installedModel_->rowCount() == 0) {
             emptyState(packages().environmentStatus(),
                        {QuelboActionEmptyState::Action(QStringLiteral("Prepare Environment"), std::nullopt,
                                                        [this] { packages().prepareProjectEnvironment(); }),
@@ -395,61 +479,27 @@ void QuelboPackagesSurface::buildList()
                        QStringLiteral("The project interpreter did not report any installed packages."));
             return;
         }
-        for (const QuelboPackageEntry &entry : entries) {
-            const QString name = entry.name;
-            auto *row = new QuelboPackageRow(
-                entry, ink(), QuelboPackagesSurfaceContent::isSelectedPackage(state.selectedPackageName, name),
-                state.updatingPackage && *state.updatingPackage == name, [this, name] { packages().selectPackage(name, true); },
-                [this, name] {
-                    // The selection stays as it is; only the update starts.
-                    if (const auto package = QuelboPackagesSurfaceContent::installedPackage(model().helper().pythonPackages, name))
-                        packages().updatePackage(*package);
-                },
-                listContent_);
-            row->installEventFilter(new QuelboRowMenuFilter(row, [this, entry](const QPoint &at) {
-                QMenu *menu = makeMenu(QuelboPackagesSurfaceContent::installedRowMenu(entry, model().helper().pythonPackages,
-                                                                                      packages().state().updatingPackage),
-                                       entry.name, this);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(at);
-            }));
-            listLayout_->addWidget(row);
-        }
-        listLayout_->addStretch(1);
+        showList(installedList_);
         return;
     }
 
     switch (QuelboPackagesSurfaceContent::searchListState(state.searchingPackages, state.packageSearchResults.isEmpty())) {
-    case QuelboPackagesSurfaceContent::SearchListState::searching: {
-        auto *line = new QWidget(listContent_);
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(8);
-        row->addWidget(new QuelboSpinner(14, line));
-        auto *text = new QLabel(QStringLiteral("Searching the cached PyPI index\u2026"), line);
-        text->setFont(pointFont(11));
-        setTextColour(text, ink().secondaryText());
-        row->addWidget(text, 1);
-        listLayout_->addWidget(line);
-        listLayout_->addStretch(1);
+    case QuelboPackagesSurfaceContent::SearchListState::searching:
+        showPlaceholder(QStringLiteral("searching"), false, [&] {
+            auto *line = new QWidget(placeholderPage_);
+            auto *row = new QHBoxLayout(line);
+            row->setContentsMargins(14, 14, 14, 14);
+            row->setSpacing(8);
+            row->addWidget(new QuelboSpinner(14, line));
+            auto *text = new QLabel(QStringLiteral("Searching the cached PyPI index\u2026"), line);
+            text->setFont(pointFont(11));
+            setTextColour(text, ink().secondaryText());
+            row->addWidget(text, 1);
+            return line;
+        });
         return;
-    }
     case QuelboPackagesSurfaceContent::SearchListState::results:
-        for (const auto &result : state.packageSearchResults) {
-            const QString name = result.name;
-            auto *row = new QuelboPackageSearchRow(result, ink(),
-                                                   QuelboPackagesSurfaceContent::isSelectedPackage(state.selectedPackageName, name),
-                                                   [this, name] { packages().selectPackage(name, false); }, listContent_);
-            row->installEventFilter(new QuelboRowMenuFilter(row, [this, result](const QPoint &at) {
-                QMenu *menu = makeMenu(QuelboPackagesSurfaceContent::searchRowMenu(result, model().helper().pythonPackages,
-                                                                                   packages().state().updatingPackage),
-                                       result.name, this);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(at);
-            }));
-            listLayout_->addWidget(row);
-        }
-        listLayout_->addStretch(1);
+        showList(searchList_);
         return;
     case QuelboPackagesSurfaceContent::SearchListState::empty: {
         // A search that could not use the index (no network, say) still
@@ -497,7 +547,7 @@ void QuelboPackagesSurface::refresh()
     pypiTab_->setSelected(selectedTab_ == QuelboPackagesTab::pypi);
     installedTab_->setSelected(selectedTab_ == QuelboPackagesTab::installed);
     pypiTab_->setBadge(QString::number(state.packageSearchResults.size()));
-    installedTab_->setBadge(QString::number(installedEntries().size()));
+    installedTab_->setBadge(QString::number(installedModel_->rowCount()));
 
     summary_->setText(QuelboPackagesSurfaceContent::summaryText(int(helper.installedPackages.size()), packages().environmentStatus()));
     summary_->setToolTip(summary_->text());
@@ -521,6 +571,12 @@ void QuelboPackagesSurface::applyColors()
         QIcon(QuelboIcons::pixmap(QuelboIcon("ellipsis.circle"), ink().secondaryText(), 18, devicePixelRatioF())));
     pypiTab_->setColors(ink());
     installedTab_->setColors(ink());
+    installedDelegate_->setInk(ink());
+    searchDelegate_->setInk(ink());
+    if (auto *empty = qobject_cast<QuelboActionEmptyState *>(placeholder_.data()))
+        empty->setColors(ink());
+    installedList_->viewport()->update();
+    searchList_->viewport()->update();
 }
 
 void registerPackagesSurface(QuelboWorkspaceSurfaceFactories &factories)

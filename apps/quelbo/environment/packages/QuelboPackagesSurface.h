@@ -5,10 +5,18 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 #include <functional>
 
 class QLabel;
+class QModelIndex;
+class QStackedWidget;
+class QuelboInstalledPackageDelegate;
+class QuelboInstalledPackagesModel;
+class QuelboPackageSearchResultDelegate;
+class QuelboPackageSearchResultsModel;
+class QuelboThemedListView;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -70,8 +78,11 @@ public:
     // The selected package's details, beside the list while there is room.
     QuelboPackageDetailsPane *detailsPane() const { return details_; }
     QSplitter *splitter() const { return splitter_; }
-    // The rows, the searching line or the empty state of the shown list.
-    QList<QWidget *> listItems() const;
+    // The two lists; the one shown, or none while the searching line or an
+    // empty state stands in its place.
+    QuelboThemedListView *installedList() const { return installedList_; }
+    QuelboThemedListView *searchList() const { return searchList_; }
+    QuelboThemedListView *shownList() const;
     QuelboActionEmptyState *emptyState() const;
     // A menu of the given entries acting on `name` (rows) or on the surface.
     QMenu *makeMenu(const QList<QuelboPackagesSurfaceContent::MenuItem> &items, const QString &name, QWidget *parent);
@@ -87,6 +98,10 @@ private:
     QuelboPackagesController &packages() const;
     void buildList();
     void applyColors();
+    void showList(QuelboThemedListView *list);
+    void showPlaceholder(const QString &key, bool fill, const std::function<QWidget *()> &make);
+    void choosePackage(QuelboThemedListView *list, const QModelIndex &index);
+    void openRowMenu(QuelboThemedListView *list, const QModelIndex &index, const QPoint &globalPosition);
 
     QuelboPackagesTab selectedTab_ = QuelboPackagesTab::pypi;
     QLineEdit *searchField_;
@@ -101,8 +116,18 @@ private:
     QLabel *columnIcon_;
     QSplitter *splitter_;
     QuelboPackageDetailsPane *details_;
-    QWidget *listContent_;
-    QVBoxLayout *listLayout_;
+    QStackedWidget *listStack_;
+    QuelboInstalledPackagesModel *installedModel_;
+    QuelboPackageSearchResultsModel *searchModel_;
+    QuelboInstalledPackageDelegate *installedDelegate_;
+    QuelboPackageSearchResultDelegate *searchDelegate_;
+    QuelboThemedListView *installedList_;
+    QuelboThemedListView *searchList_;
+    QWidget *placeholderPage_;
+    QVBoxLayout *placeholderLayout_;
+    QPointer<QWidget> placeholder_;
+    QString placeholderKey_;
+    bool followingSelection_ = false;
     QLabel *summary_;
     QLabel *updates_;
 };

@@ -26,27 +26,11 @@ QString QuelboPackagesTabs::title(QuelboPackagesTab tab)
 
 namespace QuelboPackagesSurfaceContent {
 
-QuelboPackageEntry entry(const PythonPackage &package)
-{
-    QuelboPackageEntry made;
-    made.id = package.name.toLower();
-    made.name = package.name;
-    made.installedVersion = package.version;
-    made.latestVersion = package.latestVersion.value_or(package.version);
-    return made;
-}
+QuelboPackageEntry entry(const PythonPackage &package) { return QuelboPackageEntry::fromPackage(package); }
 
 QList<QuelboPackageEntry> installedEntries(const QList<PythonPackage> &pythonPackages, const QStringList &installedPackages)
 {
-    QList<QuelboPackageEntry> entries;
-    if (!pythonPackages.isEmpty()) {
-        for (const PythonPackage &package : pythonPackages)
-            entries.append(entry(package));
-        return entries;
-    }
-    for (const QString &line : installedPackages)
-        entries.append(QuelboPackageEntry::fromLine(line));
-    return entries;
+    return QuelboPackageEntry::listed(pythonPackages, installedPackages);
 }
 
 bool isSelectedPackage(const std::optional<QString> &selectedPackageName, const QString &name)

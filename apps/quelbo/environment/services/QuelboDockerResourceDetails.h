@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboDockerRules.h"
+#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 

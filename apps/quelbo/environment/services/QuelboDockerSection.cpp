@@ -4,7 +4,7 @@
 #include "QuelboDockerDashboard.h"
 #include "QuelboDockerResourceDetails.h"
 #include "QuelboServicesSurface.h"
-#include "QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

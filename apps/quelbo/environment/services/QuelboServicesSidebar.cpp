@@ -1,22 +1,22 @@
 #include "QuelboServicesSidebar.h"
 
-#include "QuelboDockerRules.h"
-#include "QuelboServicesSidebarRow.h"
+#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
 #include "QuelboServicesSurface.h"
-#include "QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +42,8 @@ QFont spaced(qreal points, QFont::Weight weight, qreal spacing)
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;
 }
+
+using Entry = QuelboServicesSidebarEntry;
 
 QWidget *hairline(QWidget *parent)
 {
@@ -79,12 +81,26 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     headerLine_ = hairline(this);
     column->addWidget(headerLine_);
 
-    listContent_ = new QWidget;
-    listLayout_ = new QVBoxLayout(listContent_);
-    listLayout_->setContentsMargins(5, 5, 5, 5);
-    listLayout_->setSpacing(2);
-    scroll_ = new QuelboThemedScrollView(Qt::Vertical, listContent_, this);
-    column->addWidget(scroll_, 1);
+    list_ = new QuelboThemedListView(this);
+    list_->setAccessibleName(QStringLiteral("Services"));
+    list_->setVerticalPadding(3);
+    list_->setUniformItemSizes(false);
+    dockerRoot_ = new QuelboDockerRootDelegate(list_);
+    dockerGroup_ = new QuelboDockerGroupDelegate(list_);
+    dockerResource_ = new QuelboDockerResourceDelegate(list_);
+    cloudService_ = new QuelboCloudServiceDelegate(list_);
+    sectionHeader_ = new QuelboServicesSectionHeaderDelegate(list_);
+    projectLink_ = new QuelboProjectLinkDelegate(list_);
+    list_->setItemDelegate(new QuelboRowKindDelegate([this](const QModelIndex &index) -> QStyledItemDelegate * { return delegateFor(index); }, list_));
+    list_->setModel(&model_);
+    list_->isRowControl = [this](const QModelIndex &index, const QPoint &position) { return isControl(index, position); };
+    connect(list_, &QuelboThemedListView::rowControlClicked, this, &QuelboServicesSidebar::controlClicked);
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index) { activate(index.row()); });
+    connect(list_, &QuelboThemedListView::rowToggled, this, [this](const QModelIndex &index) { activate(index.row()); });
+    connect(list_, &QuelboThemedListView::rowContextMenuRequested, this,
+            [this](const QModelIndex &index, const QPoint &at) { popup(makeMenu(index.row(), window()), at); });
+    list_->installEventFilter(this);
+    column->addWidget(list_, 1);
 
     footerLine_ = hairline(this);
     column->addWidget(footerLine_);
@@ -108,19 +124,54 @@ void QuelboServicesSidebar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QuelboChromeColors::withOpacity(surface_.ink().palette.panel, 0.22));
 }
 
-QList<QuelboServicesSidebarRow *> QuelboServicesSidebar::rows() const { return rows_; }
-
-QuelboServicesSidebarRow *QuelboServicesSidebar::row(const QString &title) const
+QuelboServicesSidebarDelegate *QuelboServicesSidebar::delegateFor(const QModelIndex &index) const
 {
-    for (QuelboServicesSidebarRow *candidate : rows_)
-        if (candidate->look().title == title)
-            return candidate;
-    return nullptr;
+    switch (model_.rowAt(index.row()).kind) {
+    case Entry::Kind::dockerRoot:
+        return dockerRoot_;
+    case Entry::Kind::dockerGroup:
+        return dockerGroup_;
+    case Entry::Kind::dockerResource:
+        return dockerResource_;
+    case Entry::Kind::cloudService:
+        return cloudService_;
+    case Entry::Kind::sectionHeader:
+        return sectionHeader_;
+    case Entry::Kind::projectLink:
+        return projectLink_;
+    }
+    return cloudService_;
 }
 
-QStringList QuelboServicesSidebar::sectionHeaders() const { return headers_; }
+QStringList QuelboServicesSidebar::rowTitles() const
+{
+    QStringList titles;
+    for (const Entry &entry : model_.rows())
+        if (!entry.isHeader())
+            titles.append(entry.title);
+    return titles;
+}
 
-void QuelboServicesSidebar::rebuild()
+QStringList QuelboServicesSidebar::sectionHeaders() const
+{
+    QStringList titles;
+    for (const Entry &entry : model_.rows())
+        if (entry.isHeader())
+            titles.append(entry.title);
+    return titles;
+}
+
+std::optional<int> QuelboServicesSidebar::rowOf(const QString &title) const
+{
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (model_.rowAt(row).title == title && !model_.rowAt(row).isHeader())
+            return row;
+    return std::nullopt;
+}
+
+QuelboServicesSidebarLook QuelboServicesSidebar::look(int row) const { return delegateFor(model_.index(row))->look(model_.rowAt(row)); }
+
+void QuelboServicesSidebar::refreshRows()
 {
     const QuelboChromeColors &ink = surface_.ink();
     setTextColour(headerText_, ink.tertiaryText());
@@ -130,231 +181,157 @@ void QuelboServicesSidebar::rebuild()
     const QColor badge = helper ? Rules::successGreen() : ink.tertiaryText();
     setTextColour(badgeText_, badge);
     badgeIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), badge, 12, devicePixelRatioF()));
+    for (QuelboServicesSidebarDelegate *delegate : std::initializer_list<QuelboServicesSidebarDelegate *>{
+             dockerRoot_, dockerGroup_, dockerResource_, cloudService_, sectionHeader_, projectLink_})
+        delegate->setInk(ink);
 
-    // Keep the scroll position across the redraw.
-    const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    QuelboWorkspaceViewBase::clearLayout(listLayout_);
-    rows_.clear();
-    headers_.clear();
-    addDockerTree();
-    addSectionHeader(QStringLiteral("CLOUD"));
-    addCloudRows();
-    if (!surface_.cloud().cloudServiceLinks().isEmpty())
-        addProjectLinks();
-    listLayout_->addStretch(1);
-    listContent_->adjustSize();
-    if (scroll_->verticalScrollBar())
-        scroll_->verticalScrollBar()->setValue(scrolled);
-}
-
-QuelboServicesSidebarRow *QuelboServicesSidebar::addRow(QuelboServicesSidebarRow *row, qreal indent)
-{
-    if (indent > 0) {
-        auto *holder = new QWidget(listContent_);
-        auto *line = new QHBoxLayout(holder);
-        line->setContentsMargins(int(indent), 0, 0, 0);
-        line->setSpacing(0);
-        line->addWidget(row);
-        listLayout_->addWidget(holder);
-    } else {
-        listLayout_->addWidget(row);
+    model_.update(surface_.viewState(), surface_.cloud());
+    // The keyboard starts on what is shown; after that the current row is the user's.
+    if (!filled_) {
+        filled_ = true;
+        if (const auto shown = model_.selectedRow())
+            list_->setCurrentRow(*shown);
     }
-    rows_.append(row);
-    return row;
+    list_->viewport()->update();
 }
 
-void QuelboServicesSidebar::addSectionHeader(const QString &title)
+void QuelboServicesSidebar::activate(int row)
 {
-    auto *label = new QLabel(title, listContent_);
-    label->setFont(spaced(9, QFont::DemiBold, 0.65));
-    label->setFixedHeight(25);
-    label->setContentsMargins(8, 0, 8, 0);
-    setTextColour(label, surface_.ink().tertiaryText());
-    listLayout_->addWidget(label);
-    headers_.append(title);
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    const Entry entry = model_.rowAt(row);
+    list_->setCurrentRow(row);
+    switch (entry.kind) {
+    case Entry::Kind::dockerRoot:
+        surface_.selectDockerOverview();
+        break;
+    case Entry::Kind::dockerGroup:
+        surface_.toggleDockerGroup(entry.group);
+        break;
+    case Entry::Kind::dockerResource:
+        surface_.selectDockerItem(entry.resource.selection);
+        break;
+    case Entry::Kind::cloudService:
+    case Entry::Kind::projectLink:
+        surface_.selectService(entry.service);
+        break;
+    case Entry::Kind::sectionHeader:
+        break;
+    }
 }
 
-void QuelboServicesSidebar::addDockerTree()
+void QuelboServicesSidebar::toggle(int row)
 {
-    const QuelboChromeColors &ink = surface_.ink();
-    const QuelboServicesSurfaceState &state = surface_.viewState();
-    const auto &docker = surface_.cloud().docker();
-    const bool busy = Docker::isBusy(docker);
-    const bool dockerShown = state.selectedService() == QuelboServiceKind::docker;
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    const Entry entry = model_.rowAt(row);
+    if (entry.kind == Entry::Kind::dockerRoot)
+        surface_.setDockerRootExpanded(!surface_.viewState().dockerRootExpanded());
+    else if (entry.kind == Entry::Kind::dockerGroup)
+        surface_.toggleDockerGroup(entry.group);
+}
+
+bool QuelboServicesSidebar::isControl(const QModelIndex &index, const QPoint &position) const
+{
+    const QuelboServicesSidebarLook look = this->look(index.row());
+    const QRect rect = list_->visualRect(index);
+    if (look.disclosure)
+        return position.x() < look.shape(rect).left() + look.contentStart();
+    if (look.ellipsis)
+        return look.ellipsisFrame(rect).contains(position);
+    return false;
+}
+
+void QuelboServicesSidebar::controlClicked(const QModelIndex &index, const QPoint &position)
+{
+    const QuelboServicesSidebarLook look = this->look(index.row());
+    if (look.disclosure) {
+        toggle(index.row());
+        return;
+    }
+    const QRectF frame = look.ellipsisFrame(list_->visualRect(index));
+    popup(makeMenu(index.row(), window()), list_->viewport()->mapToGlobal(QPoint(int(frame.left()), int(frame.bottom()))));
+    Q_UNUSED(position);
+}
+
+void QuelboServicesSidebar::popup(QMenu *menu, const QPoint &globalPosition) const
+{
+    // The menu belongs to the window, not to the list: rows may change while it is open.
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
+
+bool QuelboServicesSidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left and Right close and open the Docker label and the groups, as in a tree.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int row = list_->currentRow();
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && key->modifiers() == Qt::NoModifier && row >= 0) {
+            const std::optional<bool> open = model_.rowAt(row).expanded;
+            if (open && *open == (key->key() == Qt::Key_Left))
+                toggle(row);
+            return open.has_value();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QMenu *QuelboServicesSidebar::makeMenu(int row, QWidget *parent) const
+{
+    if (row < 0 || row >= model_.rowCount())
+        return nullptr;
+    const Entry entry = model_.rowAt(row);
     QuelboServicesSurface *surface = &surface_;
-
-    QuelboServicesSidebarRow::Look root;
-    root.symbol = QStringLiteral("shippingbox.fill");
-    root.symbolColour = dockerShown ? ink.palette.blue : ink.secondaryText();
-    root.title = QStringLiteral("Docker");
-    root.titleFont = typeface(12, QFont::DemiBold);
-    root.titleColour = ink.primaryText();
-    root.dot = Rules::statusColor(Rules::glance(docker), ink.tertiaryText());
-    root.background = dockerShown ? QuelboChromeColors::withOpacity(ink.palette.blue, 0.18) : QColor(Qt::transparent);
-    root.hover = ink.hoverFill();
-    root.disclosure = state.dockerRootExpanded();
-    root.height = 32;
-    auto *rootRow = addRow(new QuelboServicesSidebarRow(root, [surface] { surface->selectDockerOverview(); }, listContent_));
-    rootRow->setAccessibleName(QStringLiteral("Docker services"));
-    rootRow->setDisclosureAction([surface, open = state.dockerRootExpanded()] { surface->setDockerRootExpanded(!open); });
-    const auto rowForMenus = Docker::Row{};
-    rootRow->setMenuBuilder([surface, launching = state.dockerLaunching(), busy, rowForMenus](QWidget *parent) {
-        auto *menu = new QMenu(parent);
-        for (const auto &item : Docker::rootMenu(launching, busy)) {
+    const bool busy = Docker::isBusy(surface_.cloud().docker());
+    const auto addItems = [&](QMenu *menu, const QList<Docker::MenuItem> &items, const std::function<void(const Docker::MenuItem &)> &run) {
+        for (const auto &item : items) {
+            if (item.action == Docker::MenuItem::Action::separator) {
+                menu->addSeparator();
+                continue;
+            }
             QAction *action = menu->addAction(menuIcon(item.symbol, menu), item.title);
             action->setEnabled(item.enabled);
-            QObject::connect(action, &QAction::triggered, surface, [surface, item, rowForMenus] { surface->runDockerMenuItem(item, rowForMenus); });
+            QObject::connect(action, &QAction::triggered, surface, [run, item] { run(item); });
         }
+    };
+    switch (entry.kind) {
+    case Entry::Kind::dockerRoot: {
+        auto *menu = new QMenu(parent);
+        addItems(menu, Docker::rootMenu(surface_.viewState().dockerLaunching(), busy),
+                 [surface](const Docker::MenuItem &item) { surface->runDockerMenuItem(item, Docker::Row{}); });
         return menu;
-    });
-    if (!state.dockerRootExpanded())
-        return;
-
-    const auto &lists = docker.lists;
-    for (QuelboDockerGroup group : Docker::allGroups()) {
-        const bool open = state.isGroupExpanded(group);
-        QuelboServicesSidebarRow::Look label;
-        label.symbol = Docker::groupSymbol(group);
-        label.symbolColour = ink.primaryText();
-        label.symbolWidth = 15;
-        label.title = Docker::groupTitle(group);
-        label.titleFont = typeface(11.5, QFont::Medium);
-        label.titleColour = ink.primaryText();
-        label.trailingText = QString::number(Docker::groupCount(group, lists));
-        label.trailingFont = typeface(9.5, QFont::Normal, true);
-        label.trailingColour = ink.tertiaryText();
-        label.hover = ink.hoverFill();
-        label.disclosure = open;
-        label.spacing = 7;
-        label.height = 27;
-        auto *groupRow = addRow(new QuelboServicesSidebarRow(label, [surface, group] { surface->toggleDockerGroup(group); }, listContent_), 10);
-        groupRow->setDisclosureAction([surface, group] { surface->toggleDockerGroup(group); });
-        groupRow->setMenuBuilder([surface, group, open, busy](QWidget *parent) {
-            auto *menu = new QMenu(parent);
-            for (const auto &item : Docker::groupMenu(group, open, busy)) {
-                QAction *action = menu->addAction(menuIcon(item.symbol, menu), item.title);
-                action->setEnabled(item.enabled);
-                QObject::connect(action, &QAction::triggered, surface, [surface, item, group] {
-                    if (item.action == Docker::MenuItem::Action::toggleGroup)
-                        surface->toggleDockerGroup(group);
-                    else
-                        surface->runDockerMenuItem(item, {});
-                });
-            }
-            return menu;
+    }
+    case Entry::Kind::dockerGroup: {
+        auto *menu = new QMenu(parent);
+        const QuelboDockerGroup group = entry.group;
+        addItems(menu, Docker::groupMenu(group, entry.expanded.value_or(false), busy), [surface, group](const Docker::MenuItem &item) {
+            if (item.action == Docker::MenuItem::Action::toggleGroup)
+                surface->toggleDockerGroup(group);
+            else
+                surface->runDockerMenuItem(item, {});
         });
-        if (!open)
-            continue;
-        for (const Docker::Row &resource : Docker::rows(group, lists)) {
-            const bool selected = state.dockerSelection() == resource.selection;
-            QuelboServicesSidebarRow::Look look;
-            look.symbol = resource.symbol;
-            look.symbolColour = resource.running ? Rules::successGreen() : ink.secondaryText();
-            look.symbolWidth = 14;
-            look.symbolPoints = 12;
-            look.title = resource.title;
-            look.titleFont = typeface(11);
-            look.titleColour = ink.primaryText();
-            look.subtitle = resource.subtitle;
-            look.subtitleFont = typeface(9.5, QFont::Normal, true);
-            look.subtitleColour = ink.tertiaryText();
-            look.background = selected ? QuelboChromeColors::withOpacity(ink.palette.blue, 0.22) : QColor(Qt::transparent);
-            look.hover = ink.hoverFill();
-            look.spacing = 7;
-            look.height = resource.subtitle.isEmpty() ? 27 : 36;
-            auto *row = addRow(new QuelboServicesSidebarRow(look, [surface, resource] { surface->selectDockerItem(resource.selection); },
-                                                            listContent_),
-                               23);
-            row->setToolTip(resource.title);
-            row->setMenuBuilder([surface, resource, busy](QWidget *parent) {
-                auto *menu = new QMenu(parent);
-                for (const auto &item : Docker::resourceMenu(resource.selection.kind, resource.running, busy)) {
-                    if (item.action == Docker::MenuItem::Action::separator) {
-                        menu->addSeparator();
-                        continue;
-                    }
-                    QAction *action = menu->addAction(menuIcon(item.symbol, menu), item.title);
-                    action->setEnabled(item.enabled);
-                    QObject::connect(action, &QAction::triggered, surface, [surface, item, resource] { surface->runDockerMenuItem(item, resource); });
-                }
-                return menu;
-            });
-        }
+        return menu;
     }
-}
-
-void QuelboServicesSidebar::addCloudRows()
-{
-    const QuelboChromeColors &ink = surface_.ink();
-    QuelboServicesSurface *surface = &surface_;
-    for (QuelboServiceKind service : Rules::allServices()) {
-        if (service == QuelboServiceKind::docker)
-            continue;
-        const bool selected = surface_.viewState().selectedService() == service;
-        QuelboServicesSidebarRow::Look look;
-        look.symbol = Rules::symbol(service);
-        look.symbolColour = selected ? ink.palette.gold : ink.secondaryText();
-        look.title = Rules::title(service);
-        look.titleFont = typeface(11.5, QFont::Medium);
-        look.titleColour = ink.primaryText();
-        look.dot = Rules::statusColor(Rules::glance(service, surface_.cloud()), ink.tertiaryText());
-        look.background = selected ? QuelboChromeColors::withOpacity(ink.palette.gold, 0.12) : QColor(Qt::transparent);
-        look.hover = ink.hoverFill();
-        look.height = 30;
-        auto *row = addRow(new QuelboServicesSidebarRow(look, [surface, service] { surface->selectService(service); }, listContent_));
-        row->setToolTip(QStringLiteral("Open ") + look.title);
+    case Entry::Kind::dockerResource: {
+        auto *menu = new QMenu(parent);
+        const Docker::Row resource = entry.resource;
+        addItems(menu, Docker::resourceMenu(resource.selection.kind, resource.running, busy),
+                 [surface, resource](const Docker::MenuItem &item) { surface->runDockerMenuItem(item, resource); });
+        return menu;
     }
-}
-
-void QuelboServicesSidebar::addProjectLinks()
-{
-    const QuelboChromeColors &ink = surface_.ink();
-    QuelboServicesSurface *surface = &surface_;
-    addSectionHeader(QStringLiteral("THIS PROJECT"));
-    for (const QuelboCloudServiceLink &link : surface_.cloud().cloudServiceLinks()) {
-        QuelboServicesSidebarRow::Look look;
-        look.symbol = QStringLiteral("link.circle.fill");
-        look.symbolColour = Rules::successGreen();
-        look.symbolWidth = 15;
-        look.title = Rules::linkTitle(link);
-        look.titleFont = typeface(11, QFont::Medium);
-        look.titleColour = ink.primaryText();
-        look.subtitle = Rules::linkSubtitle(link);
-        look.subtitleFont = typeface(9.5);
-        look.subtitleColour = ink.tertiaryText();
-        look.subtitleElide = Qt::ElideMiddle;
-        look.background = QuelboChromeColors::withOpacity(Rules::successGreen(), 0.08);
-        look.leadingPadding = 8;
-        look.trailingPadding = 4;
-        look.spacing = 7;
-        look.height = 40;
-        const QuelboServiceKind service = Rules::serviceFor(link.provider);
-        auto *row = addRow(new QuelboServicesSidebarRow(look, [surface, service] { surface->selectService(service); }, listContent_));
-        row->setToolTip(QStringLiteral("Open ") + link.displayName);
-        const auto buildMenu = [surface, link](QWidget *parent) {
-            auto *menu = new QMenu(parent);
-            QAction *unlink = menu->addAction(menuIcon(QStringLiteral("link.badge.minus"), menu), QStringLiteral("Unlink from This Project"));
-            QObject::connect(unlink, &QAction::triggered, surface, [surface, link] { surface->unlinkCloudService(link); });
-            return menu;
-        };
-        row->setMenuBuilder(buildMenu);
-
-        auto *actions = new QToolButton;
-        actions->setAutoRaise(true);
-        actions->setFixedSize(20, 24);
-        actions->setCursor(Qt::PointingHandCursor);
-        actions->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("ellipsis"), ink.secondaryText(), 14, devicePixelRatioF())));
-        actions->setIconSize(QSize(14, 14));
-        actions->setToolTip(QStringLiteral("Linked service actions"));
-        actions->setAccessibleName(QStringLiteral("Linked service actions"));
-        actions->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
-        // A menu button without an indicator; its menu, like the row's, is
-        // made when asked for and belongs to the window.
-        QObject::connect(actions, &QToolButton::clicked, actions, [actions, buildMenu] {
-            QMenu *menu = buildMenu(actions->window());
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(actions->mapToGlobal(QPoint(0, actions->height())));
-        });
-        row->setTrailingWidget(actions);
+    case Entry::Kind::projectLink: {
+        auto *menu = new QMenu(parent);
+        const QuelboCloudServiceLink link = *entry.link;
+        QAction *unlink = menu->addAction(menuIcon(QStringLiteral("link.badge.minus"), menu), QStringLiteral("Unlink from This Project"));
+        QObject::connect(unlink, &QAction::triggered, surface, [surface, link] { surface->unlinkCloudService(link); });
+        return menu;
     }
+    case Entry::Kind::cloudService:
+    case Entry::Kind::sectionHeader:
+        return nullptr;
+    }
+    return nullptr;
 }

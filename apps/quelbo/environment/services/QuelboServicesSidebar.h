@@ -1,55 +1,73 @@
 #pragma once
 
-#include "QuelboServicesSurfaceState.h"
+#include "QuelboServicesSidebarDelegates.h"
 
-#include <QList>
+#include "apps/quelbo/workspace/services/QuelboServicesSidebarModel.h"
+
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
-class QVBoxLayout;
-class QuelboServicesSidebarRow;
+class QMenu;
+class QuelboRowKindDelegate;
 class QuelboServicesSurface;
-class QuelboThemedScrollView;
+class QuelboThemedListView;
 
 // The services surface's sidebar: the "SERVICES" bar, the list (the Docker
 // tree, the "CLOUD" rows, the project's linked services) and the Helper
-// badge. Redrawn from the surface's view state and the cloud controller
-// each time either changes.
+// badge. The list is the sidebar model in a themed list view, brought up
+// to date row by row from the surface's view state and the cloud
+// controller, so it keeps its place and its current row.
 class QuelboServicesSidebar : public QWidget {
     Q_OBJECT
 public:
     explicit QuelboServicesSidebar(QuelboServicesSurface &surface);
 
-    void rebuild();
+    // Brings the rows, the colours and the badge up to date.
+    void refreshRows();
 
-    // The rows as now drawn, top to bottom (section headers are not rows).
-    QList<QuelboServicesSidebarRow *> rows() const;
-    // The row titled so, or none.
-    QuelboServicesSidebarRow *row(const QString &title) const;
+    const QuelboServicesSidebarModel &rows() const { return model_; }
+    // The titles of the rows that are not section headers, top to bottom.
+    QStringList rowTitles() const;
     // The section headers' titles, top to bottom.
     QStringList sectionHeaders() const;
+    // The first row titled so.
+    std::optional<int> rowOf(const QString &title) const;
+    QuelboServicesSidebarLook look(int row) const;
+    // What a click on the row, Return or Space does.
+    void activate(int row);
+    // The chevron: opens or closes the Docker label or a group.
+    void toggle(int row);
+    // The row's context menu, parented to `parent`; none for a row without one.
+    QMenu *makeMenu(int row, QWidget *parent) const;
+
     QLabel *helperBadge() const { return badgeText_; }
-    QuelboThemedScrollView *list() const { return scroll_; }
+    QuelboThemedListView *list() const { return list_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void addDockerTree();
-    void addCloudRows();
-    void addProjectLinks();
-    void addSectionHeader(const QString &title);
-    QuelboServicesSidebarRow *addRow(QuelboServicesSidebarRow *row, qreal indent = 0);
+    QuelboServicesSidebarDelegate *delegateFor(const QModelIndex &index) const;
+    bool isControl(const QModelIndex &index, const QPoint &position) const;
+    void controlClicked(const QModelIndex &index, const QPoint &position);
+    void popup(QMenu *menu, const QPoint &globalPosition) const;
 
     QuelboServicesSurface &surface_;
+    QuelboServicesSidebarModel model_;
     QLabel *headerText_;
     QWidget *headerLine_;
-    QuelboThemedScrollView *scroll_;
-    QWidget *listContent_;
-    QVBoxLayout *listLayout_;
+    QuelboThemedListView *list_;
     QWidget *footerLine_;
     QLabel *badgeIcon_;
     QLabel *badgeText_;
-    QList<QuelboServicesSidebarRow *> rows_;
-    QStringList headers_;
+    QuelboDockerRootDelegate *dockerRoot_;
+    QuelboDockerGroupDelegate *dockerGroup_;
+    QuelboDockerResourceDelegate *dockerResource_;
+    QuelboCloudServiceDelegate *cloudService_;
+    QuelboServicesSectionHeaderDelegate *sectionHeader_;
+    QuelboProjectLinkDelegate *projectLink_;
+    bool filled_ = false;
 };

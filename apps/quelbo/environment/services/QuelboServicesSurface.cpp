@@ -6,7 +6,7 @@
 #include "QuelboDockerSection.h"
 #include "QuelboGCloudServicesSurface.h"
 #include "QuelboServicesSidebar.h"
-#include "QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
@@ -225,7 +225,7 @@ void QuelboServicesSurface::runDockerMenuItem(const QuelboDockerRules::MenuItem 
 void QuelboServicesSurface::refresh()
 {
     splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink().hairline().name(QColor::HexArgb)));
-    sidebar_->rebuild();
+    sidebar_->refreshRows();
     showDetail();
     if (auto *docker = dockerSection())
         docker->refresh();

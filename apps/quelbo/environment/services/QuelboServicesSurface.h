@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuelboDockerRules.h"
-#include "QuelboServicesSurfaceState.h"
+#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/workspace/services/QuelboServicesSurfaceState.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"

@@ -1,5 +1,7 @@
 #include "QuelboCommitChangeRow.h"
 
+#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
+
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/panels/QuelboFileSymbolName.h"
@@ -20,31 +22,9 @@ constexpr qreal leadingWidth = 14;
 
 const QColor includedGreen(74, 222, 128);
 
-QString withoutTrailingSlash(const QString &path)
-{
-    QString trimmed = path;
-    while (trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return trimmed;
-}
 } // namespace
 
-QString QuelboCommitChangeRow::gitStatusLabel(const QString &status)
-{
-    if (GitChange{status, {}, {}}.isConflicted())
-        return QStringLiteral("Conflict");
-    if (status == QLatin1String("??"))
-        return QStringLiteral("Untracked");
-    if (status.contains(u'A'))
-        return QStringLiteral("Added");
-    if (status.contains(u'D'))
-        return QStringLiteral("Deleted");
-    if (status.contains(u'R'))
-        return QStringLiteral("Renamed");
-    if (status.contains(u'M'))
-        return QStringLiteral("Modified");
-    return status.trimmed();
-}
+QString QuelboCommitChangeRow::gitStatusLabel(const QString &status) { return QuelboGitChangesModel::statusLabel(status); }
 
 bool QuelboCommitChangeRow::isFolder(const GitChange &change) { return change.path.endsWith(u'/'); }
 
@@ -53,11 +33,7 @@ QUrl QuelboCommitChangeRow::fileURL(const QUrl &projectURL, const GitChange &cha
     return QUrl::fromLocalFile(QDir(projectURL.toLocalFile()).filePath(change.path));
 }
 
-QString QuelboCommitChangeRow::displayName(const GitChange &change)
-{
-    const QString path = withoutTrailingSlash(change.path);
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
+QString QuelboCommitChangeRow::displayName(const GitChange &change) { return QuelboGitChangesModel::displayName(change); }
 
 QString QuelboCommitChangeRow::symbolName(const GitChange &change)
 {

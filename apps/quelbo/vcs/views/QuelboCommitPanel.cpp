@@ -1,5 +1,6 @@
 #include "QuelboCommitPanel.h"
 
+#include "QuelboCommitChangeDelegate.h"
 #include "QuelboCommitChangeRow.h"
 #include "QuelboConflictBanner.h"
 
@@ -8,11 +9,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
@@ -177,13 +179,24 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     headerRow->addWidget(counter_);
     column->addWidget(header);
 
-    list_ = new QuelboPanelListView(QuelboCommitChangeRow::height,
-                                    [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); }, page);
-    list_->setTooltips([this](int row, const QPoint &) { return rowHelp(row); });
-    list_->setAccessibleTexts([this](int row) { return row < changes_.size() ? changes_[row].path : QString(); });
-    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &position) { pressRow(row, position); });
-    connect(list_, &QuelboPanelListView::rowContextMenuRequested, this,
-            [this](int row, const QPoint &position) { openRowMenu(row, position); });
+    changesModel_ = new QuelboGitChangesModel(services().workingTree(), model().gitModel(), this);
+    list_ = new QuelboThemedListView(page);
+    list_->setAccessibleName(QStringLiteral("Changes"));
+    delegate_ = new QuelboCommitChangeDelegate(list_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(true);
+    list_->setModel(changesModel_);
+    // Space ticks "Include in commit"; Return and a click on the name open the diff.
+    list_->setSpaceToggles(true);
+    list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
+        return QuelboCommitChangeRow::leadingBox(list_->visualRect(index)).contains(at);
+    };
+    connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) { toggleIncluded(index.row()); });
+    connect(list_, &QuelboThemedListView::rowToggled, this, [this](const QModelIndex &index) { toggleIncluded(index.row()); });
+    connect(list_, &QuelboThemedListView::rowActivated, this,
+            [this](const QModelIndex &index, const std::optional<QPoint> &position) { openRow(index.row(), position); });
+    connect(list_, &QuelboThemedListView::rowContextMenuRequested, this,
+            [this](const QModelIndex &index, const QPoint &position) { openRowMenu(index.row(), position); });
     // Two rows stay in view however short the panel is.
     list_->setMinimumHeight(2 * QuelboCommitChangeRow::height);
     column->addWidget(list_, 1);
@@ -323,7 +336,7 @@ void QuelboCommitPanel::refresh()
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
     setTextColour(counter_, ink().secondaryText());
 
-    list_->setRowCount(changes_.size());
+    delegate_->setContext({model().projectURL(), model().documents().selectedFileURL, busy, ink()});
     list_->viewport()->update();
 
     static_cast<MessageFrame *>(messageBox_)->setColors(ink());
@@ -369,46 +382,23 @@ bool QuelboCommitPanel::eventFilter(QObject *watched, QEvent *event)
     return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
 
-void QuelboCommitPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered)
+void QuelboCommitPanel::toggleIncluded(int row)
 {
-    if (row < 0 || row >= changes_.size())
+    if (row < 0 || row >= changesModel_->rowCount())
         return;
-    const auto &git = model().git();
-    QuelboCommitChangeRow::Look look;
-    look.change = changes_[row];
-    const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), look.change);
-    look.exists = QFileInfo::exists(url.toLocalFile());
-    look.selected = QuelboCommitChangeRow::isSelectedDocument(look.change, url, model().documents().selectedFileURL);
-    look.included = git.selectedGitPaths.contains(look.change.path);
-    look.busy = git.gitOperationInProgress;
-    look.hovered = hovered;
-    QuelboCommitChangeRow::paint(painter, list_->viewport(), rect, look, ink());
+    const QuelboGitChangeRow &shown = changesModel_->rowAt(row);
+    // A conflict has no box and can never be included.
+    if (shown.change.isConflicted() || model().git().gitOperationInProgress)
+        return;
+    services().workingTree().setGitPathSelected(shown.change.path, !shown.included);
 }
 
-QString QuelboCommitPanel::rowHelp(int row) const
+void QuelboCommitPanel::openRow(int row, const std::optional<QPoint> &position)
 {
-    if (row < 0 || row >= changes_.size())
-        return {};
-    const GitChange &change = changes_[row];
-    const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), change);
-    return QuelboCommitChangeRow::helpText(change, QFileInfo::exists(url.toLocalFile()));
-}
-
-void QuelboCommitPanel::pressRow(int row, const QPoint &position)
-{
-    if (row < 0 || row >= changes_.size())
+    if (row < 0 || row >= changesModel_->rowCount())
         return;
-    const GitChange change = changes_[row];
-    const QRectF rowRect = list_->rowRect(row);
-    const auto &git = model().git();
-    if (QuelboCommitChangeRow::leadingBox(rowRect).contains(position)) {
-        // The checkbox; a conflict has none and can never be included.
-        if (change.isConflicted() || git.gitOperationInProgress)
-            return;
-        services().workingTree().setGitPathSelected(change.path, !git.selectedGitPaths.contains(change.path));
-        return;
-    }
-    if (!QuelboCommitChangeRow::labelArea(rowRect).contains(position))
+    const GitChange change = changesModel_->rowAt(row).change;
+    if (position && !QuelboCommitChangeRow::labelArea(list_->visualRect(changesModel_->index(row))).contains(*position))
         return;
     const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), change);
     if (QuelboCommitChangeRow::isFolder(change) || !QFileInfo::exists(url.toLocalFile()))
@@ -416,11 +406,21 @@ void QuelboCommitPanel::pressRow(int row, const QPoint &position)
     services().workingTree().showWorkingTreeDiff(change);
 }
 
+void QuelboCommitPanel::pressRow(int row, const QPoint &position)
+{
+    if (row < 0 || row >= changesModel_->rowCount())
+        return;
+    if (QuelboCommitChangeRow::leadingBox(list_->visualRect(changesModel_->index(row))).contains(position))
+        toggleIncluded(row);
+    else
+        openRow(row, position);
+}
+
 void QuelboCommitPanel::openRowMenu(int row, const QPoint &globalPosition)
 {
-    if (row < 0 || row >= changes_.size())
+    if (row < 0 || row >= changesModel_->rowCount())
         return;
-    const GitChange change = changes_[row];
+    const GitChange change = changesModel_->rowAt(row).change;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *discard = menu->addAction(QStringLiteral("Discard Changes\u2026"));

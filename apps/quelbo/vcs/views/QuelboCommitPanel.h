@@ -19,7 +19,9 @@ class QPushButton;
 class QStackedWidget;
 class QuelboActionEmptyState;
 class QuelboConflictBanner;
-class QuelboPanelListView;
+class QuelboCommitChangeDelegate;
+class QuelboGitChangesModel;
+class QuelboThemedListView;
 class QuelboSpinner;
 
 // The Commit tool window: the working tree's changes with the choice of
@@ -52,7 +54,7 @@ public:
     MainArea shownArea() const { return shownArea_; }
     QuelboActionEmptyState *emptyState() const { return emptyState_; }
     QuelboConflictBanner *conflictBanner() const { return banner_; }
-    QuelboPanelListView *changeList() const { return list_; }
+    QuelboThemedListView *changeList() const { return list_; }
     QCheckBox *includeAllBox() const { return includeAll_; }
     QLabel *statusLabel() const { return status_; }
     QLabel *counterLabel() const { return counter_; }
@@ -77,8 +79,9 @@ protected:
 private:
     void buildCommitArea(QWidget *page);
     void showEmptyState(MainArea area);
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered);
-    QString rowHelp(int row) const;
+    void toggleIncluded(int row);
+    // Opens the change's diff; from a click only when it is on the name.
+    void openRow(int row, const std::optional<QPoint> &position);
     void openRowMenu(int row, const QPoint &globalPosition);
     void updatePlaceholder();
     void push();
@@ -100,7 +103,9 @@ private:
     QLabel *branchIcon_ = nullptr;
     QLabel *status_ = nullptr;
     QLabel *counter_ = nullptr;
-    QuelboPanelListView *list_ = nullptr;
+    QuelboThemedListView *list_ = nullptr;
+    QuelboGitChangesModel *changesModel_ = nullptr;
+    QuelboCommitChangeDelegate *delegate_ = nullptr;
     QWidget *messageBox_ = nullptr;
     QPlainTextEdit *message_ = nullptr;
     QLabel *placeholder_ = nullptr;

@@ -1,5 +1,7 @@
 #include "QuelboGitLogSurface.h"
 
+#include "QuelboGitCommitDelegate.h"
+
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -8,12 +10,13 @@
 #include "apps/quelbo/workspace/dock/QuelboDockStyle.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/services/QuelboGitCommitsModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -132,16 +135,28 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
     stack_->addWidget(emptyPage_);
 
     split_ = new SplitArea([this] { placeColumns(); }, stack_);
-    list_ = new QuelboPanelListView(rowHeight + 1, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
-                                    split_);
+    commits_ = new QuelboGitCommitsModel(services().git(), this);
+    list_ = new QuelboThemedListView(split_);
     list_->setVerticalPadding(4);
-    list_->setAccessibleTexts([this](int row) { return row < commits_.size() ? commits_[row].subject : QString(); });
-    list_->setTooltips([this](int row, const QPoint &) { return row < commits_.size() ? commits_[row].hash : QString(); });
-    const QPointer<QuelboGitLogSurface> self(this);
-    connect(list_, &QuelboPanelListView::rowClicked, this, [self](int row, const QPoint &) {
-        if (self && row >= 0 && row < self->commits_.size())
-            self->services().git().selectGitCommit(self->commits_[row]);
+    list_->setAccessibleName(QStringLiteral("Commits"));
+    delegate_ = new QuelboGitCommitDelegate(rowHeight + 1, list_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(true);
+    // A removed current row moves the current row to a neighbour, which is
+    // no choice of the user's (connected before the view's selection model is).
+    connect(commits_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { followingSelection_ = true; });
+    connect(commits_, &QAbstractItemModel::rowsRemoved, this, [this] { followingSelection_ = false; });
+    list_->setModel(commits_);
+    // The arrows, Home, End and type-ahead choose a commit as a click does.
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        // Only a row the user chose: Qt also makes rows current unselected.
+        if (!followingSelection_ && current.isValid() && list_->selectionModel()->isSelected(current))
+            chooseCommit(current.row());
     });
+    connect(list_, &QuelboThemedListView::rowActivated, this,
+            [this](const QModelIndex &index, const std::optional<QPoint> &) { chooseCommit(index.row()); });
+    list_->installEventFilter(this);
+    const QPointer<QuelboGitLogSurface> self(this);
     // Older commits are asked for as the user scrolls towards the end.
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreWhenNearTheEnd(); });
     const Widths start = widths(width(), commitListWidth_);
@@ -200,9 +215,35 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
 
 void QuelboGitLogSurface::loadHistory() { services().git().loadGitHistory(); }
 
+void QuelboGitLogSurface::chooseCommit(int row)
+{
+    if (row < 0 || row >= commits_->rowCount())
+        return;
+    const GitCommit &commit = commits_->rowAt(row);
+    const auto &selected = services().git().state().selectedGitCommit;
+    if (selected && selected->hash == commit.hash)
+        return;
+    services().git().selectGitCommit(commit);
+}
+
+bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    // End means the last commit of the whole history, not of what is loaded:
+    // the rest is asked for at once, and the list goes there when it comes.
+    if (watched == list_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_End
+        && services().git().state().gitHistoryContinues) {
+        endWanted_ = true;
+        services().git().loadWholeGitHistory();
+        // No stop at the last loaded commit on the way: its diff would only
+        // hold up the rest of the history.
+        return true;
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
+}
+
 void QuelboGitLogSurface::loadMoreWhenNearTheEnd()
 {
-    if (!isVisible() || commits_.isEmpty() || !services().git().state().gitHistoryContinues)
+    if (!isVisible() || commits_->rowCount() == 0 || !services().git().state().gitHistoryContinues)
         return;
     const QScrollBar *bar = list_->verticalScrollBar();
     if (wantsMoreCommits(bar->value(), bar->maximum(), list_->viewport()->height()))
@@ -261,15 +302,28 @@ void QuelboGitLogSurface::showEmptyState()
 void QuelboGitLogSurface::refresh()
 {
     const auto &state = services().git().state();
-    commits_ = state.gitCommits;
-    if (commits_.isEmpty()) {
+    if (commits_->rowCount() == 0) {
         showEmptyState();
         stack_->setCurrentWidget(emptyPage_);
         return;
     }
     stack_->setCurrentWidget(split_);
-    list_->setRowCount(commits_.size());
+    delegate_->setInk(ink());
     list_->viewport()->update();
+    // The list's current row is the selected commit, wherever it came from.
+    followingSelection_ = true;
+    if (endWanted_ && !state.gitHistoryContinues) {
+        endWanted_ = false;
+        followingSelection_ = false;
+        list_->setCurrentRow(commits_->rowCount() - 1);
+        followingSelection_ = true;
+    } else if (const auto row = state.selectedGitCommit ? commits_->rowOf(state.selectedGitCommit->hash) : std::nullopt) {
+        if (list_->currentRow() != *row || !list_->selectionModel()->isRowSelected(*row))
+            list_->setCurrentRow(*row);
+    } else {
+        list_->selectionModel()->clearSelection();
+    }
+    followingSelection_ = false;
     splitter_->setColors(ink());
     placeColumns();
     // A list whose end is already in view (or near it) goes on at once.
@@ -292,38 +346,4 @@ void QuelboGitLogSurface::refresh()
     if (diff_->toPlainText() != state.selectedGitCommitDiff)
         diff_->setPlainText(state.selectedGitCommitDiff);
     setTextColour(diff_, ink().primaryText());
-}
-
-void QuelboGitLogSurface::paintRow(QPainter &painter, const QRect &rect, int row, bool)
-{
-    using namespace QuelboPanelRowPainting;
-    if (row < 0 || row >= commits_.size())
-        return;
-    const GitCommit &commit = commits_[row];
-    const auto &selected = services().git().state().selectedGitCommit;
-    const bool isSelected = selected && selected->hash == commit.hash;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = QRectF(rect).adjusted(5, 0, -5, -1);
-    if (isSelected) {
-        QuelboChromePainting::fillRounded(painter, shape, 6, QuelboChromeColors::withOpacity(ink().palette.gold, 0.2));
-        QuelboChromePainting::fillRounded(painter, QRectF(shape.left(), shape.top(), 2, shape.height()), 1, ink().palette.gold);
-    }
-    const QRectF content = shape.adjusted(8, 5, -8, -5);
-    const QFont subjectFont = QuelboChromePainting::font(11.5, QFont::Medium);
-    const QFont hashFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
-    const QFont bylineFont = QuelboChromePainting::font(9.5);
-    const qreal firstHeight = 16;
-    const QRectF first(content.left(), content.top(), content.width(), firstHeight);
-    paintSymbol(painter, list_->viewport(), QRectF(first.left(), first.top(), 6, first.height()), QuelboIcon("circle.fill"),
-                isSelected ? ink().palette.gold : ink().palette.blue, 6);
-    const qreal hashWidth = textWidth(commit.shortHash, hashFont);
-    paintText(painter, QRectF(first.right() - hashWidth, first.top(), hashWidth, first.height()), commit.shortHash, hashFont,
-              ink().tertiaryText(), Qt::ElideNone);
-    const qreal subjectLeft = first.left() + 6 + 6;
-    paintText(painter, QRectF(subjectLeft, first.top(), std::max<qreal>(0, first.right() - hashWidth - 4 - subjectLeft), first.height()),
-              commit.subject, subjectFont, isSelected ? strongText(ink()) : ink().primaryText());
-    const QRectF second(content.left() + 12, first.bottom() + 2, content.width() - 12, content.bottom() - first.bottom() - 2);
-    paintText(painter, second, bylineText(commit, QDateTime::currentDateTime()), bylineFont, ink().secondaryText());
-    painter.restore();
 }

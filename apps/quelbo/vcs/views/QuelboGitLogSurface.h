@@ -16,7 +16,9 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QuelboActionEmptyState;
 class QuelboElidedLabel;
-class QuelboPanelListView;
+class QuelboGitCommitDelegate;
+class QuelboGitCommitsModel;
+class QuelboThemedListView;
 class QuelboSplitter;
 
 // The git log of the results dock: the latest commits on the left, the
@@ -58,7 +60,7 @@ public:
 
     double commitListWidth() const { return commitListWidth_; }
     QuelboActionEmptyState *emptyState() const { return emptyState_; }
-    QuelboPanelListView *commitList() const { return list_; }
+    QuelboThemedListView *commitList() const { return list_; }
     QuelboSplitter *splitter() const { return splitter_; }
     QuelboActionEmptyState *noSelectionState() const { return noSelection_; }
     QuelboElidedLabel *detailSubject() const { return subject_; }
@@ -68,16 +70,20 @@ public:
 protected:
     void refresh() override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadHistory();
     void loadMoreWhenNearTheEnd();
     void placeColumns();
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered);
+    void chooseCommit(int row);
     void showEmptyState();
 
     double commitListWidth_ = initialListWidth;
-    QList<GitCommit> commits_;
+    QuelboGitCommitsModel *commits_ = nullptr;
+    QuelboGitCommitDelegate *delegate_ = nullptr;
+    bool followingSelection_ = false;
+    bool endWanted_ = false; // End was pressed while older commits were still to come
     std::optional<std::pair<QString, QString>> shownEmptyTexts_;
     QTimer ageTimer_;
     std::optional<QuelboChromeColors> styledInk_;
@@ -86,7 +92,7 @@ private:
     QWidget *emptyPage_ = nullptr;
     QuelboActionEmptyState *emptyState_ = nullptr;
     QWidget *split_ = nullptr;
-    QuelboPanelListView *list_ = nullptr;
+    QuelboThemedListView *list_ = nullptr;
     QuelboSplitter *splitter_ = nullptr;
     QStackedWidget *detail_ = nullptr;
     QuelboActionEmptyState *noSelection_ = nullptr;

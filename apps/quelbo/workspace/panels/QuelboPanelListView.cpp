@@ -52,59 +52,18 @@ private:
     QuelboPanelListView *view_;
 };
 
-// The capsule indicator of the themed scroll views, over the viewport; clicks pass through.
-class QuelboPanelListView::Indicator : public QWidget {
-public:
-    explicit Indicator(QuelboPanelListView *view) : QWidget(view), view_(view)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QScrollBar *bar = view_->verticalScrollBar();
-        const qreal viewport = view_->viewport()->height();
-        const qreal content = viewport + bar->maximum();
-        const auto thumb = QuelboThemedScrollView::indicator(viewport, content, -qreal(bar->value()));
-        if (!thumb)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).secondaryText(), 0.72);
-        QuelboChromePainting::fillRounded(painter, QRectF(width() - 7, thumb->offset, 4, thumb->length), 2, colour);
-    }
-
-private:
-    QuelboPanelListView *view_;
-};
-
 QuelboPanelListView::QuelboPanelListView(int rowHeight, RowPainter painter, QWidget *parent)
-    : QListView(parent)
+    : QuelboThemedListView(parent)
     , rowHeight_(rowHeight)
     , painter_(std::move(painter))
     , rows_(new Rows(this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     setItemDelegate(new Delegate(this));
     setModel(rows_);
     verticalScrollBar()->setSingleStep(rowHeight_);
-    indicator_ = new Indicator(this);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, indicator_, qOverload<>(&QWidget::update));
-    placeIndicator();
 }
 
 void QuelboPanelListView::setRowCount(int count)
@@ -117,18 +76,11 @@ void QuelboPanelListView::setRowCount(int count)
     doItemsLayout();
     verticalScrollBar()->setValue(scroll);
     viewport()->update();
-    indicator_->update();
 }
 
 int QuelboPanelListView::rowCount() const { return rows_->rowCount(); }
 
 QRect QuelboPanelListView::rowRect(int row) const { return visualRect(rows_->index(row)); }
-
-void QuelboPanelListView::centreRow(int row)
-{
-    if (row >= 0 && row < rowCount())
-        scrollTo(rows_->index(row), QAbstractItemView::PositionAtCenter);
-}
 
 void QuelboPanelListView::mousePressEvent(QMouseEvent *event)
 {
@@ -178,24 +130,5 @@ bool QuelboPanelListView::viewportEvent(QEvent *event)
             QToolTip::showText(help->globalPos(), text, viewport(), rowRect(row));
         return true;
     }
-    return QListView::viewportEvent(event);
-}
-
-void QuelboPanelListView::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    placeIndicator();
-}
-
-void QuelboPanelListView::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    indicator_->update();
-}
-
-void QuelboPanelListView::placeIndicator()
-{
-    indicator_->setGeometry(viewport()->geometry());
-    indicator_->raise();
-    indicator_->update();
+    return QuelboThemedListView::viewportEvent(event);
 }

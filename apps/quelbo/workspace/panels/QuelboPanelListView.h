@@ -1,16 +1,17 @@
 #pragma once
 
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
-// The flat row list of the workspace panels: every row the same height, so
-// only the rows in view are laid out and painted however long the list is;
-// no system scroll bars, the themed capsule indicator instead; the panel
-// draws its rows and owns what a click does.
-class QuelboPanelListView : public QListView {
+// The flat row list of the workspace panels that paint their rows
+// themselves: every row the same height, so only the rows in view are laid
+// out and painted however long the list is; the panel draws its rows and
+// owns what a click does.
+class QuelboPanelListView : public QuelboThemedListView {
     Q_OBJECT
 public:
     // Paints one row into its rectangle; `hovered` while the pointer is over it.
@@ -21,8 +22,6 @@ public:
 
     QuelboPanelListView(int rowHeight, RowPainter painter, QWidget *parent = nullptr);
 
-    // Space above the first row and below the last.
-    void setVerticalPadding(int points) { setViewportMargins(0, points, 0, points); }
     void setTooltips(RowTooltip tooltip) { tooltip_ = std::move(tooltip); }
     void setAccessibleTexts(RowText text) { accessible_ = std::move(text); }
     // The list now has `count` rows; the scroll position is kept.
@@ -31,8 +30,6 @@ public:
     int rowHeight() const { return rowHeight_; }
     // The rectangle of a row in viewport coordinates.
     QRect rowRect(int row) const;
-    // Scrolls so the row is centred.
-    void centreRow(int row);
 
 Q_SIGNALS:
     // A left click released on the row it was pressed on; `position` in viewport coordinates.
@@ -44,22 +41,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
     class Rows;
     class Delegate;
-    class Indicator;
-    void placeIndicator();
 
     int rowHeight_;
     RowPainter painter_;
     RowTooltip tooltip_;
     RowText accessible_;
     Rows *rows_;
-    Indicator *indicator_;
     int pressedRow_ = -1;
     int hoveredRow_ = -1;
 };

@@ -1,16 +1,16 @@
 #include "QuelboProblemsSurface.h"
 
-#include "QuelboFileSymbolName.h"
-#include "QuelboPanelListView.h"
-#include "QuelboPanelRowPainting.h"
+#include "QuelboProblemDelegate.h"
+#include "QuelboProblemFileDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
+#include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -28,19 +28,7 @@
 
 namespace {
 
-constexpr int rowHeight = 22; // 21 and the 1-point gap
-
 QColor errorColour() { return QColor(229, 115, 90); }
-
-QColor severityColour(const QString &severity, const QuelboChromeColors &ink)
-{
-    const QString level = severity.toLower();
-    if (level == QStringLiteral("error"))
-        return errorColour();
-    if (level == QStringLiteral("warning"))
-        return ink.palette.gold;
-    return ink.secondaryText();
-}
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -63,56 +51,12 @@ std::optional<QuelboProjectNeed> analysisNeed(const QuelboRunController &executi
 
 QList<QuelboProblemsSurface::ProblemFile> QuelboProblemsSurface::problemFiles(const QList<QuelboProjectDiagnostic> &diagnostics)
 {
-    QList<ProblemFile> files;
-    QHash<QString, qsizetype> index;
-    for (const auto &diagnostic : diagnostics) {
-        auto found = index.constFind(diagnostic.filePath);
-        if (found == index.cend()) {
-            ProblemFile file;
-            file.id = diagnostic.filePath;
-            file.url = QUrl::fromLocalFile(diagnostic.filePath);
-            file.name = file.url.fileName();
-            file.relativePath = diagnostic.relativePath.value_or(diagnostic.filePath);
-            found = index.insert(diagnostic.filePath, files.size());
-            files.append(std::move(file));
-        }
-        files[*found].items.append(diagnostic);
-    }
-    for (auto &file : files)
-        std::stable_sort(file.items.begin(), file.items.end(), [](const QuelboProjectDiagnostic &a, const QuelboProjectDiagnostic &b) {
-            return a.line != b.line ? a.line < b.line : a.column < b.column;
-        });
-    std::stable_sort(files.begin(), files.end(), [](const ProblemFile &a, const ProblemFile &b) {
-        return QuelboWorkspaceOrder::localizedCompare(a.relativePath, b.relativePath) < 0;
-    });
-    return files;
+    return QuelboProblemsListModel::group(diagnostics);
 }
 
-QString QuelboProblemsSurface::fileHelp(const ProblemFile &file)
-{
-    qint64 errors = 0, warnings = 0;
-    for (const auto &item : file.items) {
-        const QString level = item.severity.toLower();
-        errors += level == QStringLiteral("error");
-        warnings += level == QStringLiteral("warning");
-    }
-    QStringList parts;
-    if (errors)
-        parts << QString::number(errors) + (errors == 1 ? QStringLiteral(" error") : QStringLiteral(" errors"));
-    if (warnings)
-        parts << QString::number(warnings) + (warnings == 1 ? QStringLiteral(" warning") : QStringLiteral(" warnings"));
-    return parts.isEmpty() ? file.relativePath : file.relativePath + QStringLiteral(" \u2014 ") + parts.join(QStringLiteral(" \u00B7 "));
-}
+QString QuelboProblemsSurface::fileHelp(const ProblemFile &file) { return QuelboProblemsListModel::fileHelp(file); }
 
-QString QuelboProblemsSurface::severityLabel(const QString &severity)
-{
-    const QString level = severity.toLower();
-    if (level == QStringLiteral("error"))
-        return QStringLiteral("Error");
-    if (level == QStringLiteral("warning"))
-        return QStringLiteral("Warning");
-    return QStringLiteral("Info");
-}
+QString QuelboProblemsSurface::severityLabel(const QString &severity) { return QuelboProblemsListModel::severityLabel(severity); }
 
 QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceSession &session, QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
@@ -122,11 +66,25 @@ QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceSession &session, QW
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
-                                    this);
+    problems_ = new QuelboProblemsListModel(model.toolResults(), this);
+    list_ = new QuelboThemedListView(this);
     list_->setVerticalPadding(4);
-    list_->setTooltips([this](int row, const QPoint &) { return rowTooltip(row); });
-    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) { clickRow(row); });
+    list_->setAccessibleName(QStringLiteral("Problems"));
+    list_->setUniformItemSizes(true);
+    fileDelegate_ = new QuelboProblemFileDelegate(list_);
+    problemDelegate_ = new QuelboProblemDelegate(list_);
+    list_->setItemDelegate(new QuelboRowKindDelegate(
+        [this](const QModelIndex &index) -> QStyledItemDelegate * {
+            if (index.data(QuelboProblemsListModel::IsFileRole).toBool())
+                return fileDelegate_;
+            return problemDelegate_;
+        },
+        list_));
+    list_->setModel(problems_);
+    // A click, Return or Space: a header folds its file, a problem opens its place.
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
+        clickRow(index.row());
+    });
     stack_->addWidget(list_);
     refreshNow();
 }
@@ -156,7 +114,6 @@ void QuelboProblemsSurface::refresh()
     auto &model = this->model();
     const auto &results = model.results();
     const QString project = model.projectURL().fileName();
-    files_ = problemFiles(results.diagnostics);
     const QPointer<QuelboProblemsSurface> self(this);
     const auto retry = [self] {
         if (self)
@@ -227,9 +184,11 @@ void QuelboProblemsSurface::refresh()
         present(view, key);
         return;
     }
-    if (!files_.isEmpty()) {
+    if (!problems_->files().isEmpty()) {
         content_ = Content::list;
-        rebuildRows();
+        fileDelegate_->setInk(ink());
+        problemDelegate_->setInk(ink());
+        list_->viewport()->update();
         if (shown_ != list_)
             present(list_, QStringLiteral("list"));
         return;
@@ -271,99 +230,25 @@ void QuelboProblemsSurface::refresh()
          key);
 }
 
-void QuelboProblemsSurface::rebuildRows()
-{
-    rows_.clear();
-    for (int f = 0; f < files_.size(); ++f) {
-        rows_.append({f, -1});
-        if (collapsed_.contains(files_[f].id))
-            continue;
-        for (int p = 0; p < files_[f].items.size(); ++p)
-            rows_.append({f, p});
-    }
-    list_->setRowCount(int(rows_.size()));
-}
-
-void QuelboProblemsSurface::toggleFile(const ProblemFile &file)
-{
-    if (!collapsed_.remove(file.id))
-        collapsed_.insert(file.id);
-    rebuildRows();
-}
+void QuelboProblemsSurface::toggleFile(const ProblemFile &file) { problems_->toggleFile(file.id); }
 
 void QuelboProblemsSurface::selectProblem(const QuelboProjectDiagnostic &problem, const ProblemFile &file)
 {
     selected_ = problem.id;
-    list_->viewport()->update();
     model().documentsModel().openFile(file.url, problem.line);
 }
 
 void QuelboProblemsSurface::clickRow(int row)
 {
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= problems_->rowCount())
         return;
-    const Row item = rows_[row];
-    const ProblemFile file = files_[item.file];
-    if (item.problem < 0)
-        toggleFile(file);
-    else
-        selectProblem(file.items[item.problem], file);
-}
-
-QString QuelboProblemsSurface::rowTooltip(int row) const
-{
-    if (row < 0 || row >= rows_.size())
-        return {};
-    const ProblemFile &file = files_[rows_[row].file];
-    if (rows_[row].problem < 0)
-        return fileHelp(file);
-    const auto &item = file.items[rows_[row].problem];
-    return severityLabel(item.severity) + QStringLiteral(" \u00B7 ") + item.locationText() + u'\n' + item.displayMessage();
-}
-
-void QuelboProblemsSurface::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const
-{
-    if (row < 0 || row >= rows_.size())
-        return;
-    using namespace QuelboPanelRowPainting;
-    const QuelboChromeColors &ink = this->ink();
-    const ProblemFile &file = files_[rows_[row].file];
-    const QRectF box = QRectF(rect).adjusted(5, 0, -5, -1);
-    const qreal cy = box.center().y();
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
-    if (rows_[row].problem < 0) {
-        if (hovered)
-            QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
-        qreal x = box.left() + 6;
-        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10),
-                    collapsed_.contains(file.id) ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"), ink.tertiaryText(), 8, true);
-        x += 15;
-        const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
-        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
-                    python ? QuelboChromeColors::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
-        x += 18;
-        const QString count = QString::number(file.items.size());
-        const qreal countWidth = textWidth(count, mono) + 1;
-        const qreal nameRoom = box.right() - 6 - 4 - countWidth - x;
-        x += paintText(painter, QRectF(x, box.top(), nameRoom, box.height()), file.name, QuelboChromePainting::font(11.5, QFont::Medium),
-                       ink.primaryText(), Qt::ElideMiddle);
-        paintText(painter, QRectF(x + 5, box.top(), countWidth, box.height()), count, mono, ink.tertiaryText(), Qt::ElideNone);
+    const QuelboProblemRow item = problems_->rowAt(row);
+    list_->setCurrentRow(row);
+    if (item.isFile()) {
+        problems_->toggleFile(item.file.id);
         return;
     }
-    const auto &item = file.items[rows_[row].problem];
-    const bool selected = selected_ == item.id;
-    if (selected)
-        paintSelection(painter, box, ink);
-    else if (hovered)
-        QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
-    qreal x = box.left() + 24;
-    paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6, 12, 12), QuelboIcon("exclamationmark.circle"), severityColour(item.severity, ink),
-                11);
-    x += 17;
-    const QString location = QString::number(item.line) + u':' + QString::number(item.column);
-    const qreal locationWidth = textWidth(location, mono) + 1;
-    paintText(painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink.tertiaryText(),
-              Qt::ElideNone);
-    paintText(painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message,
-              QuelboChromePainting::font(11.5), selected ? strongText(ink) : ink.primaryText());
+    for (const ProblemFile &file : problems_->files())
+        if (file.id == item.file.id)
+            selectProblem(*item.problem, file);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
+#include "apps/quelbo/workspace/model/QuelboProblemsListModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
@@ -14,7 +15,9 @@
 class QuelboWorkspaceSession;
 
 class QStackedLayout;
-class QuelboPanelListView;
+class QuelboProblemDelegate;
+class QuelboProblemFileDelegate;
+class QuelboThemedListView;
 class QuelboWorkspaceRecoveryModel;
 
 // The project's diagnostics grouped by file, and the state of the analysis
@@ -24,14 +27,7 @@ class QuelboProblemsSurface : public QuelboWorkspaceViewBase {
 public:
     enum class Content { analyzing, failure, list, notReady, empty };
 
-    // One file's diagnostics, by line and column.
-    struct ProblemFile {
-        QString id; // the shared filePath
-        QUrl url;
-        QString name;
-        QString relativePath;
-        QList<QuelboProjectDiagnostic> items;
-    };
+    using ProblemFile = QuelboProblemFile;
     // Grouped by filePath, each group by line then column, the groups in the
     // file browser's order of their relative paths.
     static QList<ProblemFile> problemFiles(const QList<QuelboProjectDiagnostic> &diagnostics);
@@ -43,40 +39,34 @@ public:
     ~QuelboProblemsSurface() override;
 
     Content content() const { return content_; }
-    const QList<ProblemFile> &files() const { return files_; }
-    const QSet<QString> &collapsed() const { return collapsed_; }
+    const QList<ProblemFile> &files() const { return problems_->files(); }
+    const QSet<QString> &collapsed() const { return problems_->collapsed(); }
     std::optional<QString> selected() const { return selected_; }
     QWidget *contentWidget() const { return shown_; }
-    QuelboPanelListView *list() const { return list_; }
+    QuelboThemedListView *list() const { return list_; }
 
     void toggleFile(const ProblemFile &file);
     void selectProblem(const QuelboProjectDiagnostic &problem, const ProblemFile &file);
-    // The list's rows: a file header (problem -1) or one of its diagnostics.
-    struct Row {
-        int file = 0;
-        int problem = -1;
-    };
-    const QList<Row> &rows() const { return rows_; }
+    // The list's rows: a file's header or one of its diagnostics.
+    const QList<QuelboProblemRow> &rows() const { return problems_->rows(); }
+    // A header collapses or expands its file; a diagnostic opens its place.
     void clickRow(int row);
 
 protected:
     void refresh() override;
 
 private:
-    void rebuildRows();
     void present(QWidget *widget, const QString &key);
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
-    QString rowTooltip(int row) const;
     void analyze();
 
     Content content_ = Content::empty;
-    QList<ProblemFile> files_;
-    QList<Row> rows_;
-    QSet<QString> collapsed_;
+    QuelboProblemsListModel *problems_;
+    QuelboProblemFileDelegate *fileDelegate_;
+    QuelboProblemDelegate *problemDelegate_;
     std::optional<QString> selected_;
     std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery_;
     QStackedLayout *stack_;
-    QuelboPanelListView *list_;
+    QuelboThemedListView *list_;
     QWidget *shown_ = nullptr;
     QString shownKey_;
 };

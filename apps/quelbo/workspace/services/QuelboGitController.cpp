@@ -479,6 +479,14 @@ void QuelboGitController::loadMoreGitHistory()
     requestGitHistory(nextGitHistoryLimit(state_.gitCommits.size()));
 }
 
+void QuelboGitController::loadWholeGitHistory()
+{
+    if (!state_.gitHistoryContinues)
+        return;
+    // The Helper's own cap for one answer.
+    requestGitHistory(std::max<qint64>(100'000, nextGitHistoryLimit(state_.gitCommits.size())));
+}
+
 void QuelboGitController::requestGitHistory(qint64 limit)
 {
     const quint64 generation = ++historyGeneration_;

@@ -59,6 +59,9 @@ public:
     // first page's worth): reaching the end of a long history takes a few
     // requests, not one per hundred commits.
     void loadMoreGitHistory();
+    // Asks for the whole history at once (as much as the Helper gives in one
+    // answer), when the user wants its end.
+    void loadWholeGitHistory();
     static constexpr qint64 gitHistoryPageSize = 100;
     static qint64 nextGitHistoryLimit(qint64 loaded);
     void selectGitCommit(const GitCommit &commit);

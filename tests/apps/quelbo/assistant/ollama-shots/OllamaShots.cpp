@@ -6,7 +6,10 @@
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,6 +80,12 @@ int main(int argc, char **argv)
 
     using L = QuelboToolSurfaceLayout;
     capture("connected-dock", {780, 400}, L::horizontal, [](QuelboOllamaSurface &) {});
+    // The installed list from the keyboard: the last model chosen, its details beside it.
+    capture("keyboard-dock", {780, 400}, L::horizontal, [](QuelboOllamaSurface &s) {
+        s.installedList()->setFocus();
+        QTest::keyClick(s.installedList(), Qt::Key_End);
+        ShotSupport::settle();
+    });
     capture("available-column", {380, 720}, L::vertical, [](QuelboOllamaSurface &s) {
         s.model().setSelectedListTab(QuelboOllamaModelListTab::available);
         s.model().select(s.model().models().at(1));

@@ -2,7 +2,8 @@
 
 #include "apps/quelbo/environment/packages/QuelboPackageDetailsPane.h"
 #include "apps/quelbo/environment/packages/QuelboPackageDialogs.h"
-#include "apps/quelbo/environment/packages/QuelboPackageRows.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
@@ -177,15 +178,11 @@ TEST_F(PackageDetailsPaneTest, AnIndexPackageShowsItsDetailsAndInstallsFromThePa
     // The Installed tab lists it with its version, and counts it.
     view.setSelectedTab(QuelboPackagesTab::installed);
     view.refreshNow();
-    bool listed = false;
-    int rows = 0;
-    for (QWidget *item : view.listItems())
-        if (auto *row = qobject_cast<QuelboPackageRow *>(item)) {
-            ++rows;
-            listed = listed || (row->entry().name == u"quelbo-demo" && row->entry().installedVersion == u"2.0");
-        }
-    EXPECT_TRUE(listed);
-    EXPECT_EQ(view.tabButton(QuelboPackagesTab::installed)->badge(), QString::number(rows));
+    const auto &rows = *static_cast<const QuelboInstalledPackagesModel *>(view.installedList()->model());
+    const auto demo = rows.rowOfName(QStringLiteral("quelbo-demo"));
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(rows.rowAt(*demo).entry.installedVersion, QStringLiteral("2.0"));
+    EXPECT_EQ(view.tabButton(QuelboPackagesTab::installed)->badge(), QString::number(rows.rowCount()));
 }
 
 // An installed package: once a newer release appears the pane offers the
@@ -205,12 +202,12 @@ TEST_F(PackageDetailsPaneTest, AnUpdateFromThePaneShowsPipsReasonWhenItFailsAndT
 
     view.setSelectedTab(QuelboPackagesTab::installed);
     view.refreshNow();
-    QuelboPackageRow *demo = nullptr;
-    for (QWidget *item : view.listItems())
-        if (auto *row = qobject_cast<QuelboPackageRow *>(item); row && row->entry().name == u"quelbo-demo")
-            demo = row;
+    view.show();
+    QuelboThemedListView *list = view.installedList();
+    const auto demo = static_cast<const QuelboInstalledPackagesModel *>(list->model())->rowOfName(QStringLiteral("quelbo-demo"));
     ASSERT_TRUE(demo);
-    QTest::mouseClick(demo, Qt::LeftButton, {}, QPoint(20, demo->height() / 2));
+    const QRect row = list->visualRect(list->model()->index(*demo, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, row.center().y()));
     ASSERT_TRUE(packages().state().loadingPackageDetails);
     pane().refreshNow();
     EXPECT_EQ(pane().loadingLabel()->text(), QStringLiteral("Reading quelbo-demo from the project environment\u2026"));

@@ -1,10 +1,13 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackageDialogs.h"
-#include "apps/quelbo/environment/packages/QuelboPackageRows.h"
+#include "apps/quelbo/environment/packages/QuelboInstalledPackageDelegate.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
@@ -19,8 +22,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -34,13 +40,22 @@ protected:
         return *surface;
     }
 
-    QList<QuelboPackageRow *> installedRows() const
+    const QuelboInstalledPackagesModel &installedModel() const
     {
-        QList<QuelboPackageRow *> rows;
-        for (QWidget *item : surface->listItems())
-            if (auto *row = qobject_cast<QuelboPackageRow *>(item))
-                rows.append(row);
-        return rows;
+        return *static_cast<const QuelboInstalledPackagesModel *>(surface->installedList()->model());
+    }
+    QList<QuelboInstalledPackageRow> installedRows() const { return installedModel().rows(); }
+    std::optional<QuelboInstalledPackageRow> installedRow(const QString &name) const
+    {
+        const auto row = installedModel().rowOfName(name);
+        return row ? std::optional(installedModel().rowAt(*row)) : std::nullopt;
+    }
+    // The tooltip the list shows for a point of its viewport.
+    static QString toolTipAt(QAbstractItemView *list, const QPoint &at)
+    {
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 
     std::unique_ptr<QuelboPackagesSurface> surface;
@@ -105,21 +120,23 @@ TEST_F(PackagesSurfaceTest, AWheelChosenFromDiskInstallsIntoTheVenvAndABrokenOne
     setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
     auto &view = openSurface(true);
     auto &packages = model.session->services().packages();
-    const auto demoRow = [&]() -> QuelboPackageRow * {
+    const auto demoRow = [&] {
         view.refreshNow();
-        for (QuelboPackageRow *row : installedRows())
-            if (row->entry().name == u"quelbo-demo")
-                return row;
-        return nullptr;
+        return installedRow(QStringLiteral("quelbo-demo"));
     };
     view.setSelectedTab(QuelboPackagesTab::installed);
-    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry().latestVersion; })) << packages.environmentStatus().toStdString();
-    EXPECT_EQ(demoRow()->entry().installedVersion, QStringLiteral("1.0"));
-    EXPECT_EQ(demoRow()->entry().latestVersion, QStringLiteral("2.0"));
-    ASSERT_TRUE(demoRow()->upgradeButton());
-    EXPECT_EQ(demoRow()->upgradeButton()->toolTip(), QStringLiteral("Update quelbo-demo to 2.0"));
+    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry.latestVersion; })) << packages.environmentStatus().toStdString();
+    EXPECT_EQ(demoRow()->entry.installedVersion, QStringLiteral("1.0"));
+    EXPECT_EQ(demoRow()->entry.latestVersion, QStringLiteral("2.0"));
+    ASSERT_TRUE(demoRow()->updateAvailable());
+    view.show();
+    ASSERT_EQ(view.shownList(), view.installedList());
+    const QModelIndex demo = view.installedList()->model()->index(*installedModel().rowOfName(QStringLiteral("quelbo-demo")), 0);
+    const QRect arrow = QuelboInstalledPackageDelegate::trailingRect(view.installedList()->visualRect(demo));
+    EXPECT_EQ(toolTipAt(view.installedList(), arrow.center()), QStringLiteral("Update quelbo-demo to 2.0"));
     const qsizetype count = model->helper().installedPackages.size();
     EXPECT_EQ(view.tabButton(QuelboPackagesTab::installed)->badge(), QString::number(installedRows().size()));
+    EXPECT_EQ(installedRows().size(), count);
     EXPECT_TRUE(view.summaryLabel()->text().startsWith(QString::number(count) + QStringLiteral(" packages \u00b7 ")));
     EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("1 update"));
 
@@ -137,10 +154,10 @@ TEST_F(PackagesSurfaceTest, AWheelChosenFromDiskInstallsIntoTheVenvAndABrokenOne
     view.refreshNow();
     EXPECT_FALSE(view.statusLabel()->isHidden());
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Installing quelbo_demo-2.0-py3-none-any.whl\u2026"));
-    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry().installedVersion == u"2.0"; }, 120000))
+    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry.installedVersion == u"2.0"; }, 120000))
         << packages.state().packageSearchStatus.toStdString();
     EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::installed);
-    EXPECT_FALSE(demoRow()->upgradeButton());
+    EXPECT_FALSE(demoRow()->updateAvailable());
     EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("0 updates"));
 
     // A file that is no package: the line says what pip said.
@@ -181,11 +198,13 @@ TEST_F(PackagesSurfaceTest, ARowsMenuAndTrailingControlFollowThePackageState)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Rich"));
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
 
-    QuelboPackageRow row(entry, view.ink(), true, false, {}, {});
-    EXPECT_TRUE(row.upgradeButton());
-    QuelboPackageRow updating(entry, view.ink(), false, true, {}, {});
-    EXPECT_FALSE(updating.upgradeButton());
-    EXPECT_TRUE(updating.spinner());
+    // The row offers its update arrow until its update runs.
+    model->helperStatus().setPackages(installed);
+    EXPECT_TRUE(installedRow(QStringLiteral("rich"))->updateAvailable());
+    EXPECT_FALSE(installedRow(QStringLiteral("rich"))->updating);
+    const QModelIndex rich = view.installedList()->model()->index(0, 0);
+    EXPECT_TRUE(QuelboInstalledPackageDelegate::isOnUpdateArrow(rich, QRect(0, 0, 400, 21), QPoint(380, 10)));
+    EXPECT_FALSE(QuelboInstalledPackageDelegate::isOnUpdateArrow(rich, QRect(0, 0, 400, 21), QPoint(40, 10)));
 }
 
 TEST_F(PackagesSurfaceTest, TheChooserTakesAFileOrAFolder)
@@ -237,26 +256,24 @@ TEST_F(PackagesSurfaceTest, SearchListsTheIndexNamesThatBeginWithTheText)
     EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::pypi);
     ASSERT_TRUE(spinUntil([&] { return !packages.state().searchingPackages; }));
     view.refreshNow();
+    QuelboThemedListView *list = view.searchList();
+    ASSERT_EQ(view.shownList(), list);
     QStringList names;
-    QList<QuelboPackageSearchRow *> rows;
-    for (QWidget *item : view.listItems())
-        if (auto *row = qobject_cast<QuelboPackageSearchRow *>(item)) {
-            rows.append(row);
-            names.append(row->result().name);
-        }
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names.append(list->model()->index(row, 0).data().toString());
     EXPECT_EQ(names, (QStringList{QStringLiteral("req-tools"), QStringLiteral("requests"), QStringLiteral("requests-oauthlib")}));
     EXPECT_EQ(view.tabButton(QuelboPackagesTab::pypi)->badge(), QStringLiteral("3"));
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Found 3 PyPI packages."));
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0]->height(), 38); // the placeholder summary makes two lines
-    QTest::mouseClick(rows[1], Qt::LeftButton);
+    view.show();
+    const auto rowAt = [&](int row) { return list->model()->index(row, 0); };
+    EXPECT_EQ(list->visualRect(rowAt(0)).height(), 38); // the placeholder summary makes two lines
+    // The search selected its first result, and the list shows it.
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rowAt(1)).center());
     EXPECT_EQ(packages.state().selectedPackageName, QStringLiteral("requests"));
     view.refreshNow();
-    for (QWidget *item : view.listItems()) {
-        if (auto *row = qobject_cast<QuelboPackageSearchRow *>(item)) {
-            EXPECT_EQ(row->isSelected(), row->result().name == u"requests") << row->result().name.toStdString();
-        }
-    }
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list->selectionModel()->isRowSelected(row), row == 1) << row;
     spinUntil([&] { return !packages.state().loadingPackageDetails; });
     TestHelperClients::standIn().packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
 }
@@ -297,11 +314,9 @@ TEST_F(PackagesSurfaceTest, WithoutTheIndexTheTypedNameStillInstalls)
     ASSERT_TRUE(spinUntil([&] { return demo(); }, 120000)) << packages.state().packageSearchStatus.toStdString();
     view.setSelectedTab(QuelboPackagesTab::installed);
     view.refreshNow();
-    bool listed = false;
-    for (QWidget *item : view.listItems())
-        if (auto *row = qobject_cast<QuelboPackageRow *>(item))
-            listed = listed || (row->entry().name == u"quelbo-demo" && row->entry().installedVersion == u"2.0");
-    EXPECT_TRUE(listed);
+    const auto listed = installedRow(QStringLiteral("quelbo-demo"));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->entry.installedVersion, QStringLiteral("2.0"));
     spinUntil([&] { return !packages.state().loadingPackageDetails; });
     TestHelperClients::standIn().packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
 }
@@ -364,4 +379,57 @@ TEST_F(PackagesSurfaceTest, ThePackageSourcesDialogAddsRefusesAndRemoves)
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(dialog.shownSources(), QStringList{QStringLiteral("https://pypi.org/simple")});
     EXPECT_TRUE(model->projectStore().project.packageManagerState.additionalIndexURLs.isEmpty());
+}
+
+// The installed list from the keyboard: arrows, End, Home, Page Down and
+// type-ahead move the selection and the details follow; a refresh that
+// brings a new package above keeps the selected row and the scroll place.
+TEST_F(PackagesSurfaceTest, TheKeyboardMovesThroughTheInstalledListAndARefreshKeepsThePlace)
+{
+    auto &view = openSurface(false);
+    auto &packages = model.session->services().packages();
+    QList<QuelboHelperWire::PythonPackage> installed;
+    for (int k = 0; k < 60; ++k)
+        installed.append({QStringLiteral("pkg%1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("1.0"), QStringLiteral("1.0")});
+    model->helperStatus().setPackages(installed);
+    view.setSelectedTab(QuelboPackagesTab::installed);
+    view.resize(640, 320);
+    view.show();
+    view.refreshNow();
+    QuelboThemedListView *list = view.installedList();
+    ASSERT_EQ(view.shownList(), list);
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Installed packages"));
+    list->setFocus();
+    const auto selected = [&] { return packages.state().selectedPackageName.value_or(QString()); };
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringLiteral("pkg00"));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringLiteral("pkg01"));
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(selected(), QStringLiteral("pkg59"));
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(selected(), QStringLiteral("pkg00"));
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GT(list->currentRow(), 3);
+    EXPECT_EQ(selected(), list->currentIndex().data().toString());
+    QTest::keyClicks(list, QStringLiteral("pkg42"));
+    EXPECT_EQ(selected(), QStringLiteral("pkg42"));
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QStringLiteral("pkg42, installed 1.0, latest 1.0"));
+
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
+    installed.prepend({QStringLiteral("aardvark"), QStringLiteral("0.1"), QStringLiteral("0.2")});
+    installed[43].latestVersion = QStringLiteral("2.0"); // pkg42 now has an update
+    model->helperStatus().setPackages(installed);
+    view.refreshNow();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("pkg42"));
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(list->currentRow()));
+    EXPECT_TRUE(list->currentIndex().data(QuelboInstalledPackagesModel::UpdateAvailableRole).toBool());
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(selected(), QStringLiteral("pkg42"));
 }

@@ -6,10 +6,10 @@
 #include "apps/quelbo/environment/services/QuelboDockerResourceDetails.h"
 #include "apps/quelbo/environment/services/QuelboDockerSection.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
-#include "apps/quelbo/environment/services/QuelboServicesSidebarRow.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
 
 #include <QClipboard>
@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -80,31 +82,48 @@ protected:
     QStringList rowTitles() const
     {
         surface->refreshNow();
-        QStringList titles;
-        for (auto *row : surface->sidebar()->rows())
-            titles.append(row->look().title);
-        return titles;
+        return surface->sidebar()->rowTitles();
     }
     QStringList headers() const
     {
         surface->refreshNow();
         return surface->sidebar()->sectionHeaders();
     }
-    QStringList menuTitles(QuelboServicesSidebarRow *row) const
+    // The sidebar row titled so, as now listed.
+    int row(const QString &title) const
     {
-        std::unique_ptr<QMenu> menu(row->makeMenu(nullptr));
+        surface->refreshNow();
+        const auto found = surface->sidebar()->rowOf(title);
+        EXPECT_TRUE(found) << title.toStdString();
+        return found.value_or(-1);
+    }
+    QuelboServicesSidebarLook look(const QString &title) const { return surface->sidebar()->look(row(title)); }
+    QStringList menuTitles(const QString &title) const
+    {
+        std::unique_ptr<QMenu> menu(surface->sidebar()->makeMenu(row(title), nullptr));
         QStringList titles;
+        if (!menu)
+            return titles;
         for (QAction *action : menu->actions())
             if (!action->isSeparator())
                 titles.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
         return titles;
     }
-    void trigger(QuelboServicesSidebarRow *row, const QString &title)
+    void trigger(const QString &row, const QString &title)
     {
-        std::unique_ptr<QMenu> menu(row->makeMenu(nullptr));
+        std::unique_ptr<QMenu> menu(surface->sidebar()->makeMenu(this->row(row), nullptr));
+        ASSERT_TRUE(menu);
         for (QAction *action : menu->actions())
             if (action->text() == title)
                 action->trigger();
+    }
+    // A left click at the middle of the sidebar row titled so.
+    void click(const QString &title)
+    {
+        QuelboThemedListView *list = surface->sidebar()->list();
+        const QRect rect = list->visualRect(list->model()->index(row(title), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        surface->refreshNow();
     }
 
     QTemporaryDir tools;
@@ -193,18 +212,16 @@ TEST_F(ServicesSurfaceTest, LinkedServicesListTheLatestPerProviderOpenTheirProvi
     EXPECT_EQ(headers(), (QStringList{"CLOUD", "THIS PROJECT"}));
     EXPECT_EQ(rowTitles().last(), QStringLiteral("App Runner \u2192 web"));
     EXPECT_FALSE(rowTitles().contains(QStringLiteral("App Runner \u2192 api")));
-    auto *row = view.sidebar()->row(QStringLiteral("App Runner \u2192 web"));
-    EXPECT_EQ(row->look().subtitle, QStringLiteral("123 \u00B7 us-east-1"));
-    EXPECT_EQ(row->toolTip(), QStringLiteral("Open web"));
-    EXPECT_EQ(menuTitles(row), QStringList{QStringLiteral("Unlink from This Project")});
-    auto *actions = row->findChild<QToolButton *>();
-    ASSERT_TRUE(actions);
-    EXPECT_EQ(actions->toolTip(), QStringLiteral("Linked service actions"));
+    const QString linked = QStringLiteral("App Runner \u2192 web");
+    EXPECT_EQ(look(linked).subtitle, QStringLiteral("123 \u00B7 us-east-1"));
+    EXPECT_TRUE(look(linked).ellipsis);
+    EXPECT_EQ(view.sidebar()->rows().index(row(linked)).data(Qt::ToolTipRole).toString(), QStringLiteral("Open web"));
+    EXPECT_EQ(menuTitles(linked), QStringList{QStringLiteral("Unlink from This Project")});
 
-    row->click(QPointF(row->width() / 2.0, row->height() / 2.0));
+    click(linked);
     EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::aws);
 
-    trigger(view.sidebar()->row(QStringLiteral("App Runner \u2192 web")), QStringLiteral("Unlink from This Project"));
+    trigger(QStringLiteral("App Runner \u2192 web"), QStringLiteral("Unlink from This Project"));
     EXPECT_EQ(headers(), QStringList{QStringLiteral("CLOUD")});
     EXPECT_EQ(rowTitles().last(), QStringLiteral("Microsoft Azure"));
     EXPECT_TRUE(model->projectStore().project.cloudServiceLinks.isEmpty());
@@ -232,18 +249,17 @@ TEST_F(ServicesSurfaceTest, ShowingTheSurfaceLoadsDockerOnceAndStopRunsThroughTh
     EXPECT_EQ(docker().engineLabel()->text(), QStringLiteral("Engine 27.5.1"));
     const QStringList titles = rowTitles();
     EXPECT_EQ(titles.mid(0, 6), (QStringList{"Docker", "Containers", "web", "worker", "Images", "4f2a9c01d3e5"}));
-    EXPECT_EQ(view.sidebar()->row(QStringLiteral("Docker"))->look().dot, QColor(74, 222, 128));
-    EXPECT_EQ(view.sidebar()->row(QStringLiteral("web"))->look().symbolColour, QColor(74, 222, 128));
-    EXPECT_EQ(view.sidebar()->row(QStringLiteral("worker"))->look().height, 36);
+    EXPECT_EQ(look(QStringLiteral("Docker")).dot, QColor(74, 222, 128));
+    EXPECT_EQ(look(QStringLiteral("web")).symbolColour, QColor(74, 222, 128));
+    EXPECT_EQ(look(QStringLiteral("worker")).height, 36);
 
     // The image's copy item writes the full ID, prefix and all.
-    trigger(view.sidebar()->row(QStringLiteral("4f2a9c01d3e5")), QStringLiteral("Copy Image ID"));
+    trigger(QStringLiteral("4f2a9c01d3e5"), QStringLiteral("Copy Image ID"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("sha256:4f2a9c01d3e5b7a8c9d0e1f2a3b4c5d6e7f8091a2b3c4d5e6f708192a3b4c5d6"));
 
-    auto *web = view.sidebar()->row(QStringLiteral("web"));
-    EXPECT_EQ(menuTitles(web), (QStringList{"Stop Container", "Restart Container", "Show Details", "Copy Container ID", "Refresh Docker"}));
-    web->click(QPointF(web->width() / 2.0, web->height() / 2.0));
+    EXPECT_EQ(menuTitles(QStringLiteral("web")), (QStringList{"Stop Container", "Restart Container", "Show Details", "Copy Container ID", "Refresh Docker"}));
+    click(QStringLiteral("web"));
     EXPECT_EQ(cloud().docker().extra.selectedContainerID, QStringLiteral("3f4e5d6c7b8a"));
     auto *details = qobject_cast<QuelboDockerContainerDetails *>(docker().bodyView());
     ASSERT_TRUE(details);
@@ -259,7 +275,7 @@ TEST_F(ServicesSurfaceTest, ShowingTheSurfaceLoadsDockerOnceAndStopRunsThroughTh
     EXPECT_FALSE(details->buttons().first()->isEnabled());
     EXPECT_FALSE(docker().refreshButton()->isEnabled());
     // Every container menu waits too.
-    EXPECT_EQ(menuTitles(view.sidebar()->row(QStringLiteral("worker"))),
+    EXPECT_EQ(menuTitles(QStringLiteral("worker")),
               (QStringList{"Start Container (off)", "Show Details", "Copy Container ID", "Refresh Docker (off)"}));
 
     ASSERT_TRUE(spinUntil([&] { return !cloud().docker().extra.operationContainerID; }));
@@ -360,7 +376,7 @@ TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIs
     ASSERT_TRUE(spinUntil([&] { return view.viewState().dockerLaunching(); }, 5000));
     EXPECT_EQ(docker().statusLabel()->text(), QStringLiteral("Docker Desktop is starting\u2026"));
     EXPECT_FALSE(docker().launchButton()->isEnabled());
-    EXPECT_EQ(menuTitles(view.sidebar()->row(QStringLiteral("Docker"))).first(), QStringLiteral("Open Docker Desktop (off)"));
+    EXPECT_EQ(menuTitles(QStringLiteral("Docker")).first(), QStringLiteral("Open Docker Desktop (off)"));
     QFile log(systemctl + QStringLiteral(".log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), QByteArrayLiteral("--user start --no-block docker-desktop\n"));
@@ -369,4 +385,108 @@ TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIs
     EXPECT_EQ(cloud().docker().extra.statusText, QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox."));
     EXPECT_TRUE(docker().launchButton()->isEnabled());
     QuelboServicesSurface::dockerLaunchDelayMilliseconds() = 5000;
+}
+
+namespace {
+
+QuelboCloudServiceLink linkOf(QuelboCloudServiceLink::Provider provider, QuelboCloudServiceLink::Service service, const QString &name)
+{
+    QuelboCloudServiceLink link;
+    link.provider = provider;
+    link.service = service;
+    link.resourceID = QStringLiteral("resource/") + name;
+    link.displayName = name;
+    link.region = QStringLiteral("europe-west1");
+    return link;
+}
+
+} // namespace
+
+// Choosing a row far down the list changes that row and the one it
+// replaces, nothing else: the list stays where it was scrolled to and the
+// chosen row stays current.
+TEST_F(ServicesSurfaceTest, ChoosingASidebarRowKeepsTheListWhereItWasScrolled)
+{
+    auto &view = openSurface(false, QuelboToolSurfaceLayout::vertical);
+    using P = QuelboCloudServiceLink::Provider;
+    using S = QuelboCloudServiceLink::Service;
+    cloud().linkCloudService(linkOf(P::googleCloud, S::cloudRun, QStringLiteral("api")));
+    cloud().linkCloudService(linkOf(P::amazonWebServices, S::appRunner, QStringLiteral("web")));
+    cloud().linkCloudService(linkOf(P::microsoftAzure, S::containerApps, QStringLiteral("site")));
+    view.show();
+    view.refreshNow();
+    QuelboThemedListView *list = view.sidebar()->list();
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the fixture must make the list scroll";
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+
+    const QAbstractItemModel *rows = &view.sidebar()->rows();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    click(QStringLiteral("Microsoft Azure"));
+    EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::azure);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(list->currentRow(), row(QStringLiteral("Microsoft Azure")));
+    EXPECT_EQ(resets.count() + inserts.count() + removes.count(), 0);
+    EXPECT_GE(changes.count(), 1);
+
+    // A group closed from its chevron, above the place, takes out its rows only.
+    const QuelboServicesSidebarLook group = look(QStringLiteral("Containers"));
+    bar->setValue(0);
+    const QRect groupRect = list->visualRect(list->model()->index(row(QStringLiteral("Containers")), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(int(group.shape(groupRect).left() + group.leadingPadding + 6), groupRect.center().y()));
+    view.refreshNow();
+    EXPECT_FALSE(view.viewState().isGroupExpanded(QuelboDockerGroup::containers));
+    EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::azure) << "the chevron does not choose the row";
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(list->currentRow(), row(QStringLiteral("Microsoft Azure")));
+}
+
+// The sidebar from the keyboard: Home and End, type-ahead, headers
+// passed over, Return choosing, Left and Right closing and opening the
+// tree, and rows named for assistive technologies.
+TEST_F(ServicesSurfaceTest, TheSidebarWorksFromTheKeyboard)
+{
+    auto &view = openSurface(false);
+    view.show();
+    view.refreshNow();
+    QuelboThemedListView *list = view.sidebar()->list();
+    list->setFocus();
+    const auto current = [&] { return list->currentIndex().data().toString(); };
+
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(current(), QStringLiteral("Microsoft Azure"));
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(current(), QStringLiteral("Docker"));
+
+    list->setCurrentRow(row(QStringLiteral("Volumes")));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("Google Cloud")) << "the CLOUD header is not a place of its own";
+
+    QTest::keyClicks(list, QStringLiteral("Amaz"));
+    EXPECT_EQ(current(), QStringLiteral("Amazon Web Services"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::aws);
+
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Left);
+    view.refreshNow();
+    EXPECT_FALSE(view.viewState().dockerRootExpanded());
+    EXPECT_FALSE(view.sidebar()->rowTitles().contains(QStringLiteral("Containers")));
+    QTest::keyClick(list, Qt::Key_Right);
+    view.refreshNow();
+    EXPECT_TRUE(view.sidebar()->rowTitles().contains(QStringLiteral("Containers")));
+
+    list->setCurrentRow(row(QStringLiteral("Images")));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(view.viewState().isGroupExpanded(QuelboDockerGroup::images));
+
+    const auto named = [&](const QString &title) { return view.sidebar()->rows().index(row(title)).data(Qt::AccessibleTextRole).toString(); };
+    EXPECT_EQ(named(QStringLiteral("Docker")), QStringLiteral("Docker services"));
+    EXPECT_EQ(named(QStringLiteral("Images")), QStringLiteral("Images, 0, collapsed"));
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Services"));
 }

@@ -8,7 +8,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -58,8 +62,8 @@ protected:
     {
         const int row = changedPaths().indexOf(path);
         ASSERT_GE(row, 0) << path.toStdString();
-        QuelboPanelListView *list = panel->changeList();
-        const QRectF rect = list->rowRect(row);
+        QuelboThemedListView *list = panel->changeList();
+        const QRectF rect = list->visualRect(list->model()->index(row, 0));
         const QRectF part = checkbox ? QuelboCommitChangeRow::leadingBox(rect) : QuelboCommitChangeRow::labelArea(rect);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, part.center().toPoint());
         panel->refreshNow();
@@ -396,3 +400,57 @@ TEST_F(CommitPanelTest, AShortPanelScrollsRatherThanLayingItsPartsOverEachOther)
 }
 
 } // namespace
+
+// The change list from the keyboard: arrows and type-ahead move through it,
+// Space ticks and unticks "Include in commit" of the current row, Return
+// opens its diff; a new change that comes in keeps the current row and
+// the scroll place.
+TEST_F(CommitPanelTest, SpaceIncludesTheCurrentChangeAndANewChangeKeepsThePlace)
+{
+    QMap<QString, QByteArray> files;
+    for (int k = 0; k < 40; ++k)
+        files.insert(QStringLiteral("m%1.py").arg(k, 2, 10, QLatin1Char('0')), "1\n");
+    makeRepository(files);
+    for (int k = 0; k < 40; ++k)
+        write(QStringLiteral("m%1.py").arg(k, 2, 10, QLatin1Char('0')), "2\n");
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 40; }));
+    auto &p = openPanel();
+    p.resize(320, 420);
+    QuelboThemedListView *list = p.changeList();
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Changes"));
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(model->git().selectedGitPaths, QSet<QString>{QStringLiteral("m00.py")});
+    EXPECT_EQ(list->currentIndex().data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QStringLiteral("m00.py, Modified, included in commit"));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(model->git().selectedGitPaths.isEmpty());
+
+    QTest::keyClicks(list, QStringLiteral("m31"));
+    ASSERT_EQ(list->currentIndex().data(QuelboGitChangesModel::PathRole).toString(), QStringLiteral("m31.py"));
+    QTest::keyClick(list, Qt::Key_Space);
+    p.refreshNow();
+    EXPECT_EQ(model->git().selectedGitPaths, QSet<QString>{QStringLiteral("m31.py")});
+    EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("1/40"));
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    // A file that appears sorts first; the list inserts its row and stays put.
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    write(QStringLiteral("a_new.py"), "new\n");
+    model.session->services().git().reloadGitStatus([] {});
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 41; }));
+    p.refreshNow();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(list->currentIndex().data(QuelboGitChangesModel::PathRole).toString(), QStringLiteral("m31.py"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(model->git().selectedGitPaths, QSet<QString>{QStringLiteral("m31.py")});
+
+    EXPECT_TRUE(std::holds_alternative<QuelboGitWorkingTreeDiffState::Hidden>(model->git().gitWorkingTreeDiffState.value));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !std::holds_alternative<QuelboGitWorkingTreeDiffState::Hidden>(model->git().gitWorkingTreeDiffState.value); }));
+}

@@ -4,7 +4,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 
 #include <QLabel>
@@ -127,9 +127,19 @@ protected:
         git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
     }
 
+    // The surface shown on a history of 450 commits, "Step 1" the first.
+    void showLongHistory()
+    {
+        ASSERT_NO_FATAL_FAILURE(makeHistory(450));
+        openServices(true);
+        surface = std::make_unique<QuelboGitLogSurface>(*model.session);
+        surface->resize(1007, 300);
+        surface->show();
+    }
+
     QString rowSubject(int row) const
     {
-        return surface->commitList()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        return surface->commitList()->model()->index(row, 0).data(Qt::DisplayRole).toString();
     }
 
     std::unique_ptr<QuelboGitLogSurface> surface;
@@ -147,11 +157,11 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     surface->show();
     ASSERT_TRUE(spinUntil([&] { return gitController.state().gitCommits.size() == 2; }));
     surface->refreshNow();
-    EXPECT_EQ(surface->commitList()->rowCount(), 2);
+    EXPECT_EQ(surface->commitList()->model()->rowCount(), 2);
     EXPECT_EQ(surface->commitList()->width(), 300);
     EXPECT_TRUE(surface->noSelectionState()->isVisible());
 
-    const QRect first = surface->commitList()->rowRect(0);
+    const QRect first = surface->commitList()->visualRect(surface->commitList()->model()->index(0, 0));
     QTest::mouseClick(surface->commitList()->viewport(), Qt::LeftButton, {}, first.center());
     ASSERT_TRUE(gitController.state().selectedGitCommit);
     EXPECT_EQ(gitController.state().selectedGitCommit->subject, QStringLiteral("Raise the value"));
@@ -186,17 +196,14 @@ TEST_F(GitLogSurfaceTest, AFolderWithoutRepositoryIsOfferedOne)
 
 TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstCommit)
 {
-    ASSERT_NO_FATAL_FAILURE(makeHistory(450));
-    openServices(true);
+    ASSERT_NO_FATAL_FAILURE(showLongHistory());
     auto &gitController = model.session->services().git();
-    surface = std::make_unique<QuelboGitLogSurface>(*model.session);
-    surface->resize(1007, 300);
-    surface->show();
-    QuelboPanelListView *list = surface->commitList();
+    QuelboThemedListView *list = surface->commitList();
+    const auto rowCount = [&] { return list->model()->rowCount(); };
     // The first page at once, and nothing more while its top is in view.
-    ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 100; }));
+    ASSERT_TRUE(spinUntil([&] { return rowCount() == 100; }));
     QTest::qWait(200);
-    EXPECT_EQ(list->rowCount(), 100);
+    EXPECT_EQ(rowCount(), 100);
     EXPECT_TRUE(gitController.state().gitHistoryContinues);
     EXPECT_EQ(rowSubject(0), QStringLiteral("Step 450"));
 
@@ -205,19 +212,19 @@ TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstComm
     QScrollBar *bar = list->verticalScrollBar();
     bar->setValue(bar->maximum());
     const int scrolled = bar->value();
-    ASSERT_TRUE(spinUntil([&] { return list->rowCount() == 200; }));
+    ASSERT_TRUE(spinUntil([&] { return rowCount() == 200; }));
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_EQ(rowSubject(199), QStringLiteral("Step 251"));
 
     // On to the first commit; there the loading stops.
     ASSERT_TRUE(spinUntil([&] {
         bar->setValue(bar->maximum());
-        return list->rowCount() == 450;
+        return rowCount() == 450;
     }));
     EXPECT_EQ(rowSubject(449), QStringLiteral("Step 1"));
     ASSERT_TRUE(spinUntil([&] { return !gitController.state().gitHistoryContinues; }));
     QStringList subjects;
-    for (int row = 0; row < list->rowCount(); ++row)
+    for (int row = 0; row < rowCount(); ++row)
         subjects << rowSubject(row);
     EXPECT_EQ(subjects.removeDuplicates(), 0);
 
@@ -226,7 +233,40 @@ TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstComm
     QSignalSpy answers(&gitController, &QuelboGitController::changed);
     surface->show();
     ASSERT_TRUE(spinUntil([&] { return answers.count() > 0 && !gitController.state().gitHistoryContinues; }));
-    EXPECT_EQ(list->rowCount(), 450);
+    EXPECT_EQ(rowCount(), 450);
+}
+
+// From the keyboard: the arrows choose commits one by one (the diff
+// follows), End goes to the first commit of the whole history however
+// little of it was loaded, Home back to the newest.
+TEST_F(GitLogSurfaceTest, TheArrowsChooseCommitsAndEndReachesTheFirstCommit)
+{
+    ASSERT_NO_FATAL_FAILURE(showLongHistory());
+    auto &gitController = model.session->services().git();
+    QuelboThemedListView *list = surface->commitList();
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 100; }));
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Commits"));
+    const auto selected = [&] {
+        const auto &commit = gitController.state().selectedGitCommit;
+        return commit ? commit->subject : QString();
+    };
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringLiteral("Step 450"));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringLiteral("Step 449"));
+
+    QTest::keyClick(list, Qt::Key_End);
+    ASSERT_TRUE(spinUntil([&] { return selected() == u"Step 1"; })) << selected().toStdString();
+    EXPECT_EQ(list->model()->rowCount(), 450);
+    EXPECT_EQ(list->currentRow(), 449);
+    EXPECT_FALSE(gitController.state().gitHistoryContinues);
+    const QRect last = list->visualRect(list->currentIndex());
+    EXPECT_TRUE(list->viewport()->rect().intersects(last));
+
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(selected(), QStringLiteral("Step 450"));
+    EXPECT_EQ(list->currentRow(), 0);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -93,7 +95,7 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
     ASSERT_EQ(surface.rows().size(), 3);
 
     // A click opens the file at the line and marks the row; a header click collapses the group.
-    QTest::mouseClick(surface.list()->viewport(), Qt::LeftButton, {}, surface.list()->rowRect(2).center());
+    QTest::mouseClick(surface.list()->viewport(), Qt::LeftButton, {}, surface.list()->visualRect(surface.list()->model()->index(2, 0)).center());
     EXPECT_EQ(surface.selected(), QStringLiteral("a"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->documents().selectedFileURL);
@@ -102,6 +104,26 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
     EXPECT_EQ(surface.rows().size(), 1);
     surface.clickRow(0);
     EXPECT_EQ(surface.rows().size(), 3);
+
+    // From the keyboard: Space on a file's header folds it, removing only its
+    // rows; Return on a problem opens its place.
+    QuelboThemedListView *list = surface.list();
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QStringLiteral("app.py \u2014 1 error \u00B7 1 warning, expanded"));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(surface.rows().size(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(surface.rows().size(), 3);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().data(QuelboProblemsListModel::ProblemIdRole).toString(), QStringLiteral("b"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(surface.selected(), QStringLiteral("b"));
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)

@@ -1,6 +1,7 @@
 // "Use in AI Assistant" in a project window: the window's assistant takes
 // the model, the choice is remembered and announced, and the right column
 // shows the assistant.
+#include "InstalledModelClicks.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
@@ -52,7 +53,7 @@ TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
     QuelboAssistantChatModel &assistant = QuelboAssistantChatModel::of(*workspace);
     assistant.selectProvider(QuelboAssistantProviderID::gemini);
     auto surface = surfaceFor(*workspace, 380);
-    QTest::mouseClick(surface->installedRows().at(1), Qt::LeftButton);
+    clickInstalledModel(*surface, 1);
     ASSERT_EQ(surface->detailsName()->text(), QStringLiteral("phi3:mini"));
 
     QStringList heard;

@@ -1,6 +1,7 @@
 // The Ollama surface as a user drives it, against a loopback server that
 // answers in Ollama's own wire format (pull progress streamed as JSON lines,
 // cut in the middle of lines).
+#include "InstalledModelClicks.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
 
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -62,14 +64,6 @@ Response streamed(QList<QByteArray> chunks, int delayMs)
     response.chunks = std::move(chunks);
     response.chunkDelayMs = delayMs;
     return response;
-}
-
-QStringList rowNames(const QList<QAbstractButton *> &rows)
-{
-    QStringList names;
-    for (const auto *row : rows)
-        names << row->text();
-    return names;
 }
 
 class OllamaSurfaceTest : public ::testing::Test {
@@ -122,14 +116,14 @@ TEST_F(OllamaSurfaceTest, ShowsConnectedWithTheInstalledModelsAndTheirDetails)
     EXPECT_FALSE(surface.refreshSpinner()->isVisible());
     EXPECT_FALSE(surface.showsSetupCard());
     EXPECT_EQ(surface.splitter()->orientation(), Qt::Horizontal);
-    EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
+    EXPECT_EQ(installedModelNames(surface), (QStringList{"llama3:8b", "phi3:mini"}));
     EXPECT_EQ(surface.tabButton(Tab::installed)->badge(), QStringLiteral("2"));
     // The catalogue leaves out what is installed.
     EXPECT_EQ(surface.tabButton(Tab::available)->badge(), QStringLiteral("3"));
 
     // The first model is selected and described.
     ASSERT_TRUE(surface.showsDetails());
-    EXPECT_TRUE(surface.installedRows().at(0)->isChecked());
+    EXPECT_EQ(chosenInstalledRow(surface), 0);
     EXPECT_EQ(surface.detailsName()->text(), QStringLiteral("llama3:8b"));
     QStringList values;
     for (const QLabel *value : surface.detailValues())
@@ -137,11 +131,19 @@ TEST_F(OllamaSurfaceTest, ShowsConnectedWithTheInstalledModelsAndTheirDetails)
     EXPECT_EQ(values, (QStringList{"gguf", "llama", "8.0B", "Q4_0", "sha256:365c"}));
 
     // A click moves the selection and the details with it.
-    QTest::mouseClick(surface.installedRows().at(1), Qt::LeftButton);
-    EXPECT_TRUE(surface.installedRows().at(1)->isChecked());
-    EXPECT_FALSE(surface.installedRows().at(0)->isChecked());
+    clickInstalledModel(surface, 1);
+    EXPECT_EQ(chosenInstalledRow(surface), 1);
     EXPECT_EQ(surface.detailsName()->text(), QStringLiteral("phi3:mini"));
     EXPECT_EQ(surface.detailValues().first()->text(), QStringLiteral("\u2014"));
+
+    // The keyboard moves the choice too, and names the rows.
+    surface.installedList()->setFocus();
+    QTest::keyClick(surface.installedList(), Qt::Key_Home);
+    EXPECT_EQ(chosenInstalledRow(surface), 0);
+    EXPECT_EQ(surface.detailsName()->text(), QStringLiteral("llama3:8b"));
+    QTest::keyClick(surface.installedList(), Qt::Key_End);
+    EXPECT_EQ(surface.detailsName()->text(), QStringLiteral("phi3:mini"));
+    EXPECT_EQ(surface.installedModels().index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("llama3:8b, 8.0B parameters"));
 
     // The search narrows the Available badge, not the Installed one.
     QTest::mouseClick(surface.tabButton(Tab::available), Qt::LeftButton);
@@ -195,6 +197,10 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
     const auto mistral = std::find_if(downloads.begin(), downloads.end(),
                                       [](const QPushButton *b) { return b->toolTip() == QStringLiteral("Download mistral:7b"); });
     ASSERT_NE(mistral, downloads.end());
+    // The pulled model joins the installed list as one inserted row; the chosen one stays chosen.
+    ASSERT_EQ(chosenInstalledRow(surface), 0);
+    QSignalSpy resets(&surface.installedModels(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&surface.installedModels(), &QAbstractItemModel::rowsInserted);
     QTest::mouseClick(*mistral, Qt::LeftButton);
 
     EXPECT_TRUE(surface.showsProgress());
@@ -207,11 +213,14 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
     EXPECT_FALSE(surface.progressSpinner()->isVisible());
 
     // Once the server says "success" the lists are read again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(surface.installedRows()).contains(QStringLiteral("mistral:7b")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installedModelNames(surface).contains(QStringLiteral("mistral:7b")); }, 30000));
     ASSERT_TRUE(connected(surface));
     EXPECT_FALSE(surface.showsProgress());
     EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Connected locally \u00B7 version 0.5.7 \u00B7 3 models"));
     EXPECT_EQ(surface.tabButton(Tab::available)->badge(), QStringLiteral("2"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(surface.installedModels().rowAt(chosenInstalledRow(surface)).name, QStringLiteral("llama3:8b"));
     const auto body = server.requests();
     const auto pull = std::find_if(body.begin(), body.end(), [](const auto &r) { return r.path == "/api/pull"; });
     ASSERT_NE(pull, body.end());
@@ -243,7 +252,7 @@ TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
     QTest::qWait(600);
     EXPECT_EQ(surface.model().errorMessage(), std::nullopt);
     EXPECT_FALSE(surface.model().isRefreshing());
-    EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
+    EXPECT_EQ(installedModelNames(surface), (QStringList{"llama3:8b", "phi3:mini"}));
 }
 
 TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
@@ -263,7 +272,7 @@ TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
     EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
     EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral("mistral:7b"));
     EXPECT_FALSE(surface.model().isRefreshing());
-    EXPECT_EQ(rowNames(surface.installedRows()), (QStringList{"llama3:8b", "phi3:mini"}));
+    EXPECT_EQ(installedModelNames(surface), (QStringList{"llama3:8b", "phi3:mini"}));
 }
 
 TEST_F(OllamaSurfaceTest, TheDockAndTheColumnEachKeepTheirOwnManager)
@@ -272,7 +281,7 @@ TEST_F(OllamaSurfaceTest, TheDockAndTheColumnEachKeepTheirOwnManager)
     QuelboOllamaSurface &column = show(QuelboToolSurfaceLayout::vertical);
     ASSERT_TRUE(connected(dock));
     ASSERT_TRUE(connected(column));
-    QTest::mouseClick(column.installedRows().at(1), Qt::LeftButton);
+    clickInstalledModel(column, 1);
     EXPECT_EQ(column.detailsName()->text(), QStringLiteral("phi3:mini"));
     EXPECT_EQ(dock.detailsName()->text(), QStringLiteral("llama3:8b"));
     column.model().setSelectedListTab(Tab::available);

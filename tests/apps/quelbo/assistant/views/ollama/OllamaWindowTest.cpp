@@ -1,6 +1,7 @@
 // The Ollama surface in a real project window's right column, against a
 // local server at Ollama's own address: it connects and lists the models,
 // and "Use in AI Assistant" puts the assistant in the column with that model.
+#include "InstalledModelClicks.h"
 #include "../LocalOllama.h"
 
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
@@ -70,10 +71,10 @@ TEST_F(OllamaWindowTest, ConnectsInTheRightColumnAndHandsAModelToTheAssistant)
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface->model().version() && !surface->model().isRefreshing(); }, 30000))
         << surface->statusLabel()->text().toStdString();
     EXPECT_EQ(surface->statusLabel()->text(), QStringLiteral("Connected locally \u00B7 version 0.5.7 \u00B7 2 models"));
-    ASSERT_EQ(surface->installedRows().size(), 2);
+    ASSERT_EQ(surface->installedModels().rowCount(), 2);
     EXPECT_EQ(surface->model().catalogModels().size(), 1); // mistral only: llama3.2 is installed
 
-    QTest::mouseClick(surface->installedRows().at(1), Qt::LeftButton);
+    clickInstalledModel(*surface, 1);
     ASSERT_EQ(surface->detailsName()->text(), QStringLiteral("qwen2.5-coder:7b"));
     QTest::mouseClick(surface->useInAssistantButton(), Qt::LeftButton);
 

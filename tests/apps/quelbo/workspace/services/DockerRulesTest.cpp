@@ -1,4 +1,4 @@
-#include "apps/quelbo/environment/services/QuelboDockerRules.h"
+#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
 
 #include <gtest/gtest.h>
 

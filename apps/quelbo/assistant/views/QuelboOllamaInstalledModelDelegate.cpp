@@ -1,0 +1,63 @@
+#include "QuelboOllamaInstalledModelDelegate.h"
+
+#include "QuelboOllamaSurfaceContent.h"
+
+#include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+constexpr int kRowHeight = 34;
+constexpr int kRowGap = 2;
+constexpr qreal kSideMargin = 6;
+} // namespace
+
+QuelboOllamaInstalledModelDelegate::QuelboOllamaInstalledModelDelegate(const QuelboChromeColors &ink, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , ink_(ink)
+{
+}
+
+QSize QuelboOllamaInstalledModelDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), kRowHeight + kRowGap};
+}
+
+void QuelboOllamaInstalledModelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboOllamaModel &model = static_cast<const QuelboOllamaModelsListModel *>(index.model())->rowAt(index.row());
+    const bool chosen = option.state & QStyle::State_Selected;
+    const bool hovering = option.state & QStyle::State_MouseOver;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(option.rect).adjusted(kSideMargin, kRowGap / 2.0, -kSideMargin, -kRowGap / 2.0);
+    if (chosen)
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2));
+    else if (hovering)
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+    if (chosen && (option.state & QStyle::State_HasFocus)) {
+        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    }
+    QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(bounds.left() + 8, bounds.top(), 14, bounds.height()), QStringLiteral("cpu"),
+                                     ink_.palette.gold, 13);
+    const qreal x = bounds.left() + 8 + 14 + 8;
+    const qreal width = bounds.right() - x - 8;
+    const QFont nameFont = QuelboChromePainting::font(12, QFont::Medium);
+    const QFont sizeFont = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF sizeMetrics(sizeFont);
+    const qreal top = bounds.top() + (bounds.height() - nameMetrics.height() - 2 - sizeMetrics.height()) / 2;
+    painter->setFont(nameFont);
+    painter->setPen(ink_.primaryText());
+    painter->drawText(QRectF(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(model.name, Qt::ElideRight, width));
+    painter->setFont(sizeFont);
+    painter->setPen(ink_.tertiaryText());
+    painter->drawText(QRectF(x, top + nameMetrics.height() + 2, width, sizeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      QuelboOllamaSurfaceContent::byteCountText(model.size));
+    painter->restore();
+}

@@ -1,0 +1,57 @@
+#include "QuelboGitCommitDelegate.h"
+
+#include "QuelboGitLogSurface.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"
+#include "apps/quelbo/workspace/services/QuelboGitCommitsModel.h"
+
+#include <QDateTime>
+#include <QPainter>
+
+QuelboGitCommitDelegate::QuelboGitCommitDelegate(int rowHeight, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , rowHeight_(rowHeight)
+    , ink_(QuelboChromeColors::current(nullptr))
+{
+}
+
+QSize QuelboGitCommitDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight_};
+}
+
+void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    using namespace QuelboPanelRowPainting;
+    const auto &commit = static_cast<const QuelboGitCommitsModel *>(index.model())->rowAt(index.row());
+    const bool isSelected = option.state & QStyle::State_Selected;
+    const bool hovering = option.state & QStyle::State_MouseOver;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(option.rect).adjusted(5, 0, -5, -1);
+    if (isSelected) {
+        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.2));
+        QuelboChromePainting::fillRounded(*painter, QRectF(shape.left(), shape.top(), 2, shape.height()), 1, ink_.palette.gold);
+    } else if (hovering) {
+        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
+    }
+    const QRectF content = shape.adjusted(8, 5, -8, -5);
+    const QFont subjectFont = QuelboChromePainting::font(11.5, QFont::Medium);
+    const QFont hashFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
+    const QFont bylineFont = QuelboChromePainting::font(9.5);
+    const qreal firstHeight = 16;
+    const QRectF first(content.left(), content.top(), content.width(), firstHeight);
+    paintSymbol(*painter, option.widget, QRectF(first.left(), first.top(), 6, first.height()), QuelboIcon("circle.fill"),
+                isSelected ? ink_.palette.gold : ink_.palette.blue, 6);
+    const qreal hashWidth = textWidth(commit.shortHash, hashFont);
+    paintText(*painter, QRectF(first.right() - hashWidth, first.top(), hashWidth, first.height()), commit.shortHash, hashFont,
+              ink_.tertiaryText(), Qt::ElideNone);
+    const qreal subjectLeft = first.left() + 6 + 6;
+    paintText(*painter, QRectF(subjectLeft, first.top(), std::max<qreal>(0, first.right() - hashWidth - 4 - subjectLeft), first.height()),
+              commit.subject, subjectFont, isSelected ? strongText(ink_) : ink_.primaryText());
+    const QRectF second(content.left() + 12, first.bottom() + 2, content.width() - 12, content.bottom() - first.bottom() - 2);
+    paintText(*painter, second, QuelboGitLogSurface::bylineText(commit, QDateTime::currentDateTime()), bylineFont, ink_.secondaryText());
+    painter->restore();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QListView>
+#include <QPoint>
+
+#include <functional>
+#include <optional>
+
+// The list of the workspace panels and tools over an item model: the
+// themed capsule scroll indicator instead of system scroll bars, rows drawn
+// by the delegates of their kind, and the keyboard of a desktop list
+// (arrows, Home/End, Page Up/Down, type-ahead on the rows' display text).
+// Return, Enter and a click activate the current row; Space toggles it on
+// lists that have something to toggle and activates it on the others.
+class QuelboThemedListView : public QListView {
+    Q_OBJECT
+public:
+    explicit QuelboThemedListView(QWidget *parent = nullptr);
+
+    // Space emits rowToggled instead of rowActivated.
+    void setSpaceToggles(bool toggles) { spaceToggles_ = toggles; }
+    // Space above the first row and below the last.
+    void setVerticalPadding(int points) { setViewportMargins(0, points, 0, points); }
+    // Makes the row current and selected without scrolling more than it takes.
+    void setCurrentRow(int row);
+    int currentRow() const;
+    // Scrolls so the row is centred.
+    void centreRow(int row);
+    // Whether a point (viewport coordinates) of a row is on a control drawn
+    // in it (a check box, an update arrow): a click there neither selects
+    // nor activates the row, it emits rowControlClicked.
+    std::function<bool(const QModelIndex &index, const QPoint &position)> isRowControl;
+
+Q_SIGNALS:
+    // A click released on the row it was pressed on, or Return, Enter (and
+    // Space on lists without a toggle) on the current row. `position` is in
+    // viewport coordinates, none from the keyboard.
+    void rowActivated(const QModelIndex &index, const std::optional<QPoint> &position);
+    void rowToggled(const QModelIndex &index);
+    void rowControlClicked(const QModelIndex &index, const QPoint &position);
+    // From the pointer or the keyboard's menu key (then at the current row).
+    void rowContextMenuRequested(const QModelIndex &index, const QPoint &globalPosition);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+
+private:
+    class Indicator;
+    void placeIndicator();
+
+    Indicator *indicator_;
+    QPersistentModelIndex pressed_;
+    QPersistentModelIndex controlPressed_;
+    bool spaceToggles_ = false;
+};

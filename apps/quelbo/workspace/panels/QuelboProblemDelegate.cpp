@@ -1,0 +1,55 @@
+#include "QuelboProblemDelegate.h"
+
+#include "QuelboProblemFileDelegate.h"
+#include "QuelboPanelRowPainting.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboProblemsListModel.h"
+
+#include <QPainter>
+
+QuelboProblemDelegate::QuelboProblemDelegate(QObject *parent) : QStyledItemDelegate(parent), ink_(QuelboChromeColors::current(nullptr)) {}
+
+QColor QuelboProblemDelegate::severityColour(const QString &severity, const QuelboChromeColors &ink)
+{
+    const QString level = severity.toLower();
+    if (level == QStringLiteral("error"))
+        return QColor(229, 115, 90);
+    if (level == QStringLiteral("warning"))
+        return ink.palette.gold;
+    return ink.secondaryText();
+}
+
+QSize QuelboProblemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), QuelboProblemFileDelegate::rowHeight};
+}
+
+void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    using namespace QuelboPanelRowPainting;
+    const QuelboProblemRow &row = static_cast<const QuelboProblemsListModel *>(index.model())->rowAt(index.row());
+    if (!row.problem)
+        return;
+    const auto &item = *row.problem;
+    const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
+    const qreal cy = box.center().y();
+    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    if (selected)
+        paintSelection(*painter, box, ink_);
+    else if (option.state & QStyle::State_MouseOver)
+        QuelboChromePainting::fillRounded(*painter, box, 5, ink_.hoverFill());
+    qreal x = box.left() + 24;
+    paintSymbol(*painter, option.widget, QRectF(x, cy - 6, 12, 12), QuelboIcon("exclamationmark.circle"), severityColour(item.severity, ink_), 11);
+    x += 17;
+    const QString location = QString::number(item.line) + u':' + QString::number(item.column);
+    const qreal locationWidth = textWidth(location, mono) + 1;
+    paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink_.tertiaryText(),
+              Qt::ElideNone);
+    paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboChromePainting::font(11.5),
+              selected ? strongText(ink_) : ink_.primaryText());
+    painter->restore();
+}

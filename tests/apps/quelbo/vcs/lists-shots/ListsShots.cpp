@@ -1,0 +1,234 @@
+// The lists over item models photographed as a user sees them: installed
+// packages with versions and updates, the commit panel's included and
+// conflicted changes, the problems of two files (one folded), and the Git
+// log of the stand-in Helper, the services sidebar over a fake docker;
+// each with a row chosen from the keyboard.
+#include "tests/apps/quelbo/environment/services/FakeDockerClient.h"
+
+#include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
+#include "apps/quelbo/environment/services/QuelboServicesSurface.h"
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "tests/apps/helper/StandInHelper.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "tests/support/ShotSupport.h"
+
+#include <QProcess>
+#include <QTest>
+
+using ShotSupport::settle;
+using ShotSupport::shot;
+
+namespace {
+
+bool run(const QString &folder, const QStringList &arguments)
+{
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"), arguments);
+    return git.waitForFinished(30000) && git.exitCode() == 0;
+}
+
+QuelboProjectDiagnostic diagnostic(const QString &id, const QString &folder, const QString &file, int line, int column,
+                                   const QString &severity, const QString &message)
+{
+    QuelboProjectDiagnostic made;
+    made.id = id;
+    made.filePath = folder + u'/' + file;
+    made.relativePath = file;
+    made.line = line;
+    made.column = column;
+    made.severity = severity;
+    made.message = message;
+    return made;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+        qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+    ShotSupport::Program program(argc, argv);
+    const QString home = program.home.path();
+    const QString project = home + QStringLiteral("/Projects/shop-api");
+    QDir().mkpath(project + QStringLiteral("/src"));
+    for (const char *name : {"src/app.py", "src/models.py", "README.md", "pyproject.toml", "src/views.py"})
+        ShotSupport::write(project + u'/' + QString::fromLatin1(name), "x = 1\n");
+
+    // No Helper: what the lists show is handed to the models directly.
+    QuelboHelperClient client(std::make_shared<QuelboHelperSocketTransport>([home] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = home + QStringLiteral("/no-helper");
+        endpoint.startOnDemand = false;
+        return endpoint;
+    }));
+    QuelboWorkspaceRegistry registry;
+    QuelboSettingsStore defaults(home + QStringLiteral("/defaults.json"));
+    QuelboWorkspaceSession::Services services;
+    services.model.helperClient = &client;
+    services.model.defaults = &defaults;
+    services.model.autoSave = [] { return false; };
+    services.registry = &registry;
+    QuelboWorkspaceSession session(QUrl::fromLocalFile(project), services);
+
+    // The window's own check finds no Helper first; the lists are filled after it.
+    ShotSupport::waitFor([&] { return session.model().helper().helperStatusChecked; });
+    settle();
+    QList<QuelboHelperWire::PythonPackage> packages;
+    const char *names[][3] = {{"certifi", "2024.2.2", "2024.2.2"}, {"charset-normalizer", "3.3.2", "3.3.2"},
+                              {"fastapi", "0.109.0", "0.110.1"},   {"idna", "3.6", "3.6"},
+                              {"pydantic", "2.6.1", "2.6.4"},      {"requests", "2.31.0", "2.31.0"},
+                              {"starlette", "0.36.3", "0.36.3"},   {"typing_extensions", "4.10.0", "4.10.0"},
+                              {"urllib3", "2.2.1", "2.2.1"},       {"uvicorn", "0.27.1", "0.27.1"}};
+    for (const auto &name : names)
+        packages.append({QString::fromLatin1(name[0]), QString::fromLatin1(name[1]), QString::fromLatin1(name[2])});
+    session.model().helperStatus().setPackages(packages);
+
+    QuelboPackagesSurface surface(session);
+    surface.setSelectedTab(QuelboPackagesTab::installed);
+    surface.resize(980, 340);
+    surface.show();
+    settle();
+    shot(surface).save(program.options.prefix() + QStringLiteral("packages-installed.png"));
+    // The keyboard moved to "pydantic": selected, with its details loading.
+    surface.installedList()->setFocus();
+    for (int k = 0; k < 5; ++k)
+        QTest::keyClick(surface.installedList(), Qt::Key_Down);
+    settle();
+    shot(surface).save(program.options.prefix() + QStringLiteral("packages-keyboard.png"));
+
+    auto &workingTree = session.services().workingTree();
+    workingTree.applyGitStatus({{QStringLiteral(" M"), QStringLiteral("src/app.py"), {}},
+                                {QStringLiteral(" M"), QStringLiteral("src/models.py"), {}},
+                                {QStringLiteral("??"), QStringLiteral("src/views.py"), {}},
+                                {QStringLiteral("UU"), QStringLiteral("pyproject.toml"), {}},
+                                {QStringLiteral(" D"), QStringLiteral("setup.cfg"), {}},
+                                {QStringLiteral("R "), QStringLiteral("README.md"), QStringLiteral("README.rst")}});
+    workingTree.setGitPathSelected(QStringLiteral("src/app.py"), true);
+    workingTree.setGitPathSelected(QStringLiteral("README.md"), true);
+    QuelboCommitPanel panel(session);
+    panel.resize(320, 420);
+    panel.show();
+    panel.changeList()->setFocus();
+    QTest::keyClick(panel.changeList(), Qt::Key_Down);
+    QTest::keyClick(panel.changeList(), Qt::Key_Down);
+    settle();
+    shot(panel).save(program.options.prefix() + QStringLiteral("commit-changes.png"));
+    panel.hide();
+
+    session.model().toolResults().setDiagnostics(
+        {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),
+                    QStringLiteral("\"Sessoin\" is not defined")),
+         diagnostic(QStringLiteral("2"), project, QStringLiteral("src/app.py"), 30, 9, QStringLiteral("warning"),
+                    QStringLiteral("Import \"yaml\" could not be resolved from source")),
+         diagnostic(QStringLiteral("3"), project, QStringLiteral("src/models.py"), 4, 1, QStringLiteral("warning"),
+                    QStringLiteral("\"List\" is deprecated")),
+         diagnostic(QStringLiteral("4"), project, QStringLiteral("src/views.py"), 18, 14, QStringLiteral("error"),
+                    QStringLiteral("Argument of type \"str\" cannot be assigned to parameter \"limit\" of type \"int\""))});
+    QuelboProblemsSurface problems(session);
+    problems.resize(420, 240);
+    problems.show();
+    problems.refreshNow();
+    problems.clickRow(3); // folds src/models.py
+    problems.list()->setFocus();
+    QTest::keyClick(problems.list(), Qt::Key_End);
+    settle();
+    shot(problems).save(program.options.prefix() + QStringLiteral("problems.png"));
+    problems.hide();
+
+    // The Git log of a small history, through the stand-in Helper.
+    StandInHelper helper;
+    const QString history = home + QStringLiteral("/Projects/history");
+    QDir().mkpath(history);
+    run(history, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    run(history, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Ada Lovelace")});
+    run(history, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("ada@example.com")});
+    const QStringList subjects{QStringLiteral("Start the shop API"), QStringLiteral("Add the order model"),
+                               QStringLiteral("Validate order totals"), QStringLiteral("List orders by customer"),
+                               QStringLiteral("Fix the rounding of discounts"), QStringLiteral("Document the endpoints")};
+    for (int k = 0; k < subjects.size(); ++k) {
+        ShotSupport::write(history + QStringLiteral("/app.py"), QByteArray("value = ") + QByteArray::number(k) + '\n');
+        run(history, {QStringLiteral("add"), QStringLiteral("-A")});
+        run(history, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), subjects[k]});
+    }
+    // The Helper finds the fake docker of the services tests on its PATH.
+    const QString tools = home + QStringLiteral("/tools");
+    QDir().mkpath(tools);
+    ShotSupport::write(tools + QStringLiteral("/docker"), kFakeDocker);
+    QFile::setPermissions(tools + QStringLiteral("/docker"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
+    environment.insert(QStringLiteral("FAKE_DOCKER_LOG"), tools + QStringLiteral("/docker.log"));
+    helper.process().setProcessEnvironment(environment);
+    if (!helper.start())
+        return 1;
+    QuelboWorkspaceSession::Services withHelper = services;
+    withHelper.model.helperClient = &helper.client();
+    QuelboWorkspaceSession logSession(QUrl::fromLocalFile(history), withHelper);
+    QuelboGitLogSurface log(logSession);
+    log.resize(900, 300);
+    log.show();
+    ShotSupport::waitFor([&] { return logSession.services().git().state().gitCommits.size() == subjects.size(); });
+    settle();
+    log.commitList()->setFocus();
+    QTest::keyClick(log.commitList(), Qt::Key_Down);
+    QTest::keyClick(log.commitList(), Qt::Key_Down);
+    ShotSupport::waitFor([&] { return logSession.services().git().state().selectedGitCommitDiff.contains(u"value"); });
+    log.refreshNow();
+    settle();
+    shot(log).save(program.options.prefix() + QStringLiteral("git-log.png"));
+    log.hide();
+
+    // The services sidebar: the Docker tree loaded, two linked services,
+    // scrolled down and a container chosen from the keyboard.
+    QuelboCloudController &cloud = logSession.services().cloud();
+    const auto link = [&](QuelboCloudServiceLink::Provider provider, QuelboCloudServiceLink::Service service, const QString &resource,
+                          const QString &name, const QString &scope, const QString &region) {
+        QuelboCloudServiceLink made;
+        made.provider = provider;
+        made.service = service;
+        made.resourceID = resource;
+        made.displayName = name;
+        made.scopeID = scope;
+        made.region = region;
+        cloud.linkCloudService(made);
+    };
+    link(QuelboCloudServiceLink::Provider::googleCloud, QuelboCloudServiceLink::Service::cloudRun,
+         QStringLiteral("projects/shop/locations/europe-west1/services/shop-api"), QStringLiteral("shop-api"), QStringLiteral("shop-prod"),
+         QStringLiteral("europe-west1"));
+    link(QuelboCloudServiceLink::Provider::amazonWebServices, QuelboCloudServiceLink::Service::appRunner,
+         QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1"), QStringLiteral("web"), QStringLiteral("123456789012"),
+         QStringLiteral("eu-west-1"));
+    QuelboServicesSurface servicesSurface(logSession, QuelboToolSurfaceLayout::horizontal);
+    servicesSurface.resize(760, 420);
+    servicesSurface.show();
+    ShotSupport::waitFor([&] { return cloud.docker().status.has_value(); });
+    servicesSurface.refreshNow();
+    settle();
+    shot(servicesSurface).save(program.options.prefix() + QStringLiteral("services.png"));
+    QuelboThemedListView *sidebar = servicesSurface.sidebar()->list();
+    sidebar->setFocus();
+    QTest::keyClick(sidebar, Qt::Key_Home);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Return);
+    QTest::keyClick(sidebar, Qt::Key_End);
+    servicesSurface.refreshNow();
+    settle();
+    shot(servicesSurface).save(program.options.prefix() + QStringLiteral("services-keyboard.png"));
+    return 0;
+}
