@@ -1,4 +1,5 @@
 #include "QuelboWorkspaceWindowStateStore.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "libs/platform/QuelboAtomicFile.h"
@@ -121,10 +122,10 @@ QuelboWorkspaceWindowStateStore::QuelboWorkspaceWindowStateStore(const std::opti
 {
     if (!stateFilePath_)
         return;
-    QFile file(*stateFilePath_);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = QuelboStateFile::read(*stateFilePath_);
+    if (!bytes)
         return;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument json = QJsonDocument::fromJson(*bytes);
     // A newer format is left alone until the first save replaces it.
     if (const auto document = StateDocument::fromJson(json.object()); json.isObject() && document && document->schemaVersion < 2)
         state_ = *document;
@@ -225,5 +226,5 @@ void QuelboWorkspaceWindowStateStore::save()
     if (!stateFilePath_)
         return;
     ++writeCount_;
-    (void)QuelboAtomicFile::writeAtomically(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
+    (void)QuelboStateFile::write(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
 }
