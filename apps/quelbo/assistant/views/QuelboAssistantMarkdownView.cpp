@@ -258,7 +258,9 @@ QWidget *QuelboAssistantMarkdownView::makeBlockWidget(const Block &block)
         QLabel *text = makeInlineLabel(block.text, 11, QFont::Normal);
         text->setObjectName(QStringLiteral("listText"));
         text->setParent(item);
-        row->addWidget(text, 1);
+        // Top-aligned, the text is as tall as its wrapped lines whatever the
+        // marker's font asks of the row (a fallback face can make it a pixel taller).
+        row->addWidget(text, 1, Qt::AlignTop);
         return item;
     }
     case Block::Kind::code:

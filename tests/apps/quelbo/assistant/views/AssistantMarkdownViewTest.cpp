@@ -222,7 +222,11 @@ TEST(AssistantMarkdownViewTest, TextBlocksAreAsTallAsTheirWrappedLinesAtTheWidth
             ASSERT_FALSE(labels.isEmpty()) << name;
             for (const QLabel *label : labels) {
                 ASSERT_TRUE(label->hasHeightForWidth()) << name;
-                EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << name << " at " << width;
+                const QWidget *row = label->parentWidget();
+                EXPECT_EQ(label->height(), label->heightForWidth(label->width()))
+                    << name << " at " << width << " px: label " << label->width() << "x" << label->height() << " in \""
+                    << label->font().family().toStdString() << "\" " << label->font().pointSizeF() << " pt (font height "
+                    << label->fontMetrics().height() << "), its row " << row->width() << "x" << row->height();
             }
         }
     }
