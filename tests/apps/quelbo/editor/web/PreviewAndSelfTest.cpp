@@ -25,13 +25,14 @@
 
 namespace {
 
-// Runs in the application's own script world, which works with the page's
-// scripts off and shares the page's document.
-QVariant run(QWebEnginePage *page, const QString &script)
+// Runs in the application's own script world by default, which works with
+// the page's scripts off and shares the page's document; the page's own
+// globals are in the main world.
+QVariant run(QWebEnginePage *page, const QString &script, quint32 world = QWebEngineScript::ApplicationWorld)
 {
     // A late answer lands in the shared state, never in a finished frame.
     auto answer = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) { *answer = value; });
+    page->runJavaScript(script, world, [answer](const QVariant &value) { *answer = value; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 60000)) << script.left(80).toStdString();
     return answer->value_or(QVariant());
 }
@@ -370,7 +371,8 @@ TEST(ACESelfTest, ThePageLogsItsMarker)
     ALog().configure(before);
     EXPECT_TRUE(lines.filter("WKTESTERR").isEmpty()) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter("WKTESTLOG ACE_SELF_TEST passed").size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(run(controller.testWebView()->page(), "ace.edit('editor').getValue()").toString(), "print(\"ace self-test\")\n");
+    EXPECT_EQ(run(controller.testWebView()->page(), "ace.edit('editor').getValue()", QWebEngineScript::MainWorld).toString(),
+              "print(\"ace self-test\")\n");
 
     controller.handleScriptMessage("log", QVariant(5));
     controller.handleScriptMessage("msg", QVariantMap{});
