@@ -58,6 +58,14 @@ TEST(NavigationPaletteScoreTest, OrderIsScoreThenDetailInTheFileBrowsersOrder)
     EXPECT_EQ(QuelboNavigationPaletteItem::relativePath(QUrl::fromLocalFile("/elsewhere/x.py"), QUrl::fromLocalFile("/p")),
               QStringLiteral("/elsewhere/x.py"));
     EXPECT_EQ(items[0].id(), QStringLiteral("/p/domain.py:0:0:domain.py"));
+
+    // Rows that come in order rank alike, equal details sharing their rank.
+    QList<QuelboNavigationPaletteItem> ordered{fileItem("a.py"), fileItem("a.py"), fileItem("pkg2/util.py"), fileItem("pkg10/util.py")};
+    QuelboNavigationPaletteItem::rankDetails(ordered);
+    QList<qint64> ranks;
+    for (const auto &item : ordered)
+        ranks << item.detailRank;
+    EXPECT_EQ(ranks, (QList<qint64>{0, 0, 1, 2}));
 }
 
 TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFile)
