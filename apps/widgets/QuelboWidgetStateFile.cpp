@@ -1,5 +1,7 @@
 #include "QuelboWidgetStateFile.h"
 
+#include "libs/platform/QuelboStateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -56,17 +58,12 @@ QuelboWidgetStateReading QuelboWidgetStateFile::read(const std::optional<QString
         qCInfo(widgetStateLog, "read_unavailable");
         return {Outcome::unavailable, std::nullopt};
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto bytes = QuelboStateFile::read(*path);
+    if (!bytes) {
         qCInfo(widgetStateLog, "read_unavailable");
         return {Outcome::unavailable, std::nullopt};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCInfo(widgetStateLog, "read_unavailable");
-        return {Outcome::unavailable, std::nullopt};
-    }
-    auto record = decode(bytes);
+    auto record = decode(*bytes);
     if (!record) {
         qCWarning(widgetStateLog, "read_failed");
         return {Outcome::failed, std::nullopt};

@@ -1,6 +1,6 @@
 #include "QuelboProjectTrust.h"
 
-#include "QuelboAtomicFile.h"
+#include "QuelboStateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,15 +27,15 @@ QMutex &storeLock()
 
 QStringList readFolders()
 {
-    QFile file(storePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // An owner-only file of our own; one that others may write cannot be
     // believed, since it would let them grant trust.
-    if (file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+    if (QFile(storePath()).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        return {};
+    const auto bytes = QuelboStateFile::read(storePath());
+    if (!bytes)
         return {};
     QStringList folders;
-    for (const QJsonValue value : QJsonDocument::fromJson(file.read(8 << 20)).object().value(foldersKey).toArray())
+    for (const QJsonValue value : QJsonDocument::fromJson(*bytes).object().value(foldersKey).toArray())
         if (value.isString())
             folders.append(value.toString());
     return folders;
@@ -81,9 +81,7 @@ std::expected<void, QString> trust(const QString &folderPath)
     if (!QDir().mkpath(QFileInfo(storePath()).absolutePath()))
         return std::unexpected(QStringLiteral("The folder for %1 could not be created.").arg(storePath()));
     const QJsonObject document{{foldersKey, QJsonArray::fromStringList(folders)}};
-    QuelboAtomicFile::Options options;
-    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    return QuelboAtomicFile::writeAtomically(storePath(), QJsonDocument(document).toJson(QJsonDocument::Indented), options);
+    return QuelboStateFile::write(storePath(), QJsonDocument(document).toJson(QJsonDocument::Indented));
 }
 
 bool trustForNewEnvironment(const QString &folderPath)

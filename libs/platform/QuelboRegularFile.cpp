@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,30 +39,36 @@ QString notAFileReason(const QString &kind)
     return QStringLiteral("It is %1, not a file Quelbo can open.").arg(kind);
 }
 
-std::expected<QByteArray, QString> readAll(const QString &path)
+std::expected<QByteArray, ReadFailure> read(const QString &path, qsizetype limit)
 {
+    const auto fail = [](ReadError error, const QString &reason) { return std::unexpected(ReadFailure{error, reason}); };
+    const auto failErrno = [&](int error) {
+        return fail(error == ENOENT || error == ENOTDIR ? ReadError::missing : ReadError::unreadable, qt_error_string(error));
+    };
     const QByteArray name = QFile::encodeName(path);
     // Checked before opening: opening a device can itself do something.
     if (const auto kind = specialKind(path))
-        return std::unexpected(notAFileReason(*kind));
+        return fail(ReadError::notAFile, notAFileReason(*kind));
     // Without waiting, in case the entry was swapped for a pipe since.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::unexpected(qt_error_string(errno));
+        return failErrno(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(qt_error_string(error));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return std::unexpected(qt_error_string(EISDIR));
-    }
-    if (const auto kind = kindOf(info.st_mode)) {
-        ::close(fd);
-        return std::unexpected(notAFileReason(*kind));
-    }
+    if (::fstat(fd, &info) != 0)
+        return failErrno(errno);
+    if (S_ISDIR(info.st_mode))
+        return fail(ReadError::notAFile, qt_error_string(EISDIR));
+    if (const auto kind = kindOf(info.st_mode))
+        return fail(ReadError::notAFile, notAFileReason(*kind));
+    const auto tooLarge = [&] {
+        return fail(ReadError::tooLarge, QStringLiteral("It is larger than %1 bytes.").arg(limit));
+    };
+    if (info.st_size > limit)
+        return tooLarge();
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char chunk[64 * 1024];
@@ -69,17 +76,23 @@ std::expected<QByteArray, QString> readAll(const QString &path)
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(qt_error_string(error));
-        }
+        if (n < 0)
+            return failErrno(errno);
         if (n == 0)
             break;
+        if (bytes.size() + n > limit)
+            return tooLarge();
         bytes.append(chunk, n);
     }
-    ::close(fd);
     return bytes;
+}
+
+std::expected<QByteArray, QString> readAll(const QString &path)
+{
+    auto bytes = read(path, std::numeric_limits<qsizetype>::max());
+    if (!bytes)
+        return std::unexpected(bytes.error().reason);
+    return std::move(*bytes);
 }
 
 std::optional<QString> readUtf8(const QString &path)

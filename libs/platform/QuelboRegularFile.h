@@ -21,6 +21,18 @@ std::optional<QString> specialKind(const QString &path);
 // The text a reader shows for such an entry, after the file's name.
 QString notAFileReason(const QString &kind);
 
+enum class ReadError { missing, notAFile, tooLarge, unreadable };
+
+struct ReadFailure {
+    ReadError error = ReadError::unreadable;
+    // For the caller to put after the file's name.
+    QString reason;
+};
+
+// The whole regular file when it holds at most `limit` bytes (also when it
+// grows while being read).
+std::expected<QByteArray, ReadFailure> read(const QString &path, qsizetype limit);
+
 // The whole regular file; on failure the reason, for the caller to put after
 // the file's name.
 std::expected<QByteArray, QString> readAll(const QString &path);

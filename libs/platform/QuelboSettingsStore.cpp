@@ -1,5 +1,5 @@
 #include "QuelboSettingsStore.h"
-#include "QuelboAtomicFile.h"
+#include "QuelboStateFile.h"
 
 #include "QuelboPlatformLogging.h"
 #include "QuelboSetAsideNotices.h"
@@ -90,14 +90,22 @@ void QuelboSettingsStore::load()
 {
     values_ = {};
     writesBlocked_ = false;
-    if (!QFileInfo::exists(filePath_))
+    const auto bytes = QuelboStateFile::read(filePath_);
+    if (!bytes && bytes.error().error == QuelboRegularFile::ReadError::missing)
         return;
-    QFile file(filePath_);
     QJsonDocument document;
-    if (file.open(QIODevice::ReadOnly))
-        document = QJsonDocument::fromJson(file.readAll());
+    if (bytes)
+        document = QJsonDocument::fromJson(*bytes);
     if (document.isObject()) {
         values_ = document.object();
+        return;
+    }
+    // What stands there is no file of ours to copy (a pipe, a device, a
+    // huge file): it is left alone and nothing is written over it.
+    if (!bytes && bytes.error().error != QuelboRegularFile::ReadError::unreadable) {
+        writesBlocked_ = true;
+        qCWarning(quelboPlatformLog).noquote() << "User defaults:" << filePath_ << "was not read:" << bytes.error().reason
+                                               << "Changes stay in memory.";
         return;
     }
     // Read as empty, but never written over before a copy is kept.
@@ -128,7 +136,7 @@ bool QuelboSettingsStore::writePending()
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
     const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented); // keys sorted
-    if (auto written = QuelboAtomicFile::writeAtomically(path, bytes, {.permissions = QFile::ReadOwner | QFile::WriteOwner});
+    if (auto written = QuelboStateFile::write(path, bytes);
         !written)
         error = written.error();
     QMutexLocker locker(&lock_);

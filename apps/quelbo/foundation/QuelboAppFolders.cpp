@@ -1,4 +1,5 @@
 #include "QuelboAppFolders.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include "QuelboFolderBookmarks.h"
 #include "libs/platform/QuelboAtomicFile.h"
@@ -533,6 +534,6 @@ void QuelboAppFolders::writeMCPState(const std::optional<QUrl> &projectURL, cons
     // stand inside a string, so escaping all of them is exact.
     QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
     bytes.replace("/", "\\/");
-    if (auto written = QuelboAtomicFile::writeAtomically(pathOf(*mcpStateFileURL), bytes); !written)
+    if (auto written = QuelboStateFile::write(pathOf(*mcpStateFileURL), bytes); !written)
         ALog(quelboFoundationLog()).error(QStringLiteral("[MCP] Failed to write state: ") + written.error());
 }

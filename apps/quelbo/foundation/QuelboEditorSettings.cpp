@@ -1,7 +1,7 @@
 #include "QuelboEditorSettings.h"
 
 #include "apps/quelbo/foundation/QuelboFoundationLogging.h"
-#include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboStateFile.h"
 #include "libs/platform/QuelboSetAsideNotices.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
@@ -230,13 +230,12 @@ QString QuelboEditorSettingsStore::keepRejectedCopy(const QJsonValue &stored)
     const QString base = QFileInfo(defaults_->filePath()).absolutePath() + QStringLiteral("/settings1.rejected.json");
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n) {
-        QFile existing(target);
-        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        if (const auto existing = QuelboStateFile::read(target); existing && *existing == bytes)
             return target;
         target = base + QStringLiteral(".") + QString::number(n);
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QuelboAtomicFile::writeAtomically(target, bytes)) {
+    if (!QuelboStateFile::write(target, bytes)) {
         ALog(quelboFoundationLog()).error(QStringLiteral("load_pref could not keep the unreadable settings as ") + target);
         return {};
     }

@@ -1,6 +1,7 @@
 #include "QuelboFolderBookmarks.h"
 
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboStateFile.h"
 #include "QuelboTextUtil.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/foundation/QuelboFoundationLogging.h"
@@ -211,12 +212,12 @@ QStringList QuelboFolderBookmarks::activeScopePaths()
 
 std::optional<QuelboFolderBookmarkArchive> QuelboFolderBookmarks::readDocument(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const auto bytes = QuelboStateFile::read(path);
+    if (!bytes) {
+        *error = bytes.error().reason;
         return std::nullopt;
     }
-    return QuelboFolderBookmarkArchive::fromJson(file.readAll(), error);
+    return QuelboFolderBookmarkArchive::fromJson(*bytes, error);
 }
 
 QuelboFolderBookmarkArchive QuelboFolderBookmarks::readArchive()
@@ -251,6 +252,11 @@ void QuelboFolderBookmarks::preserveCorruptArchive(const QString &path)
     const QString name = QStringLiteral("Bookmarks.corrupt-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
     const QString copy = QFileInfo(path).dir().filePath(name);
+    // Only a file is copied: a pipe or device standing there holds no archive.
+    if (!QFileInfo(path).isFile() || QuelboRegularFile::specialKind(path)) {
+        logAt(QuelboLogLevel::error, QStringLiteral("The archive is not a file; nothing was preserved"));
+        return;
+    }
     QFile source(path);
     if (!source.copy(copy)) {
         logAt(QuelboLogLevel::error, QStringLiteral("Could not preserve corrupt archive: ") + source.errorString());
@@ -286,8 +292,8 @@ bool holds(const QString &path, const QByteArray &bytes)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 077) != 0 || info.st_size != bytes.size())
         return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    const auto held = QuelboStateFile::read(path);
+    return held && *held == bytes;
 }
 
 } // namespace
@@ -307,7 +313,7 @@ std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
         && persisted_->primaryStat == fileStat(primary) && persisted_->backupStat == fileStat(backup))
         return {};
     persisted_.reset();
-    if (auto written = QuelboAtomicFile::writeAtomically(primary, bytes); !written)
+    if (auto written = QuelboStateFile::write(primary, bytes); !written)
         return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::archiveWriteFailed, written.error()});
     restrictPermissions(primary);
 
@@ -316,7 +322,7 @@ std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
     QString unused;
     if (QFileInfo::exists(backup) && !readDocument(backup, &unused))
         preserveCorruptArchive(backup);
-    if (auto written = QuelboAtomicFile::writeAtomically(backup, bytes); !written) {
+    if (auto written = QuelboStateFile::write(backup, bytes); !written) {
         logAt(QuelboLogLevel::warning, QStringLiteral("Could not update archive backup: ") + written.error());
         return {};
     }

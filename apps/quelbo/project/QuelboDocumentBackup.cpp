@@ -1,6 +1,6 @@
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
 
-#include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboStateFile.h"
 #include "libs/platform/QuelboSetAsideNotices.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/project/QuelboProjectLogging.h"
@@ -28,5 +28,5 @@ QString quelboBackUpDocument(const QString &filePath)
 bool quelboWriteFileAtomically(const QString &filePath, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    return QuelboAtomicFile::writeAtomically(filePath, bytes).has_value();
+    return QuelboStateFile::write(filePath, bytes).has_value();
 }

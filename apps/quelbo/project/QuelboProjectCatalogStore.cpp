@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
 
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
+#include "libs/platform/QuelboStateFile.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/project/QuelboProjectLogging.h"
 
@@ -37,12 +38,11 @@ void QuelboProjectCatalogStore::load()
     // Until it decodes, the file on disk is kept: it is copied aside before
     // anything replaces it.
     unreadableFileOnDisk_ = true;
-    QFile file(*path);
-    if (QFileInfo(*path).isDir() || !file.open(QIODevice::ReadOnly))
+    const auto bytes = QuelboStateFile::read(*path);
+    if (!bytes)
         return;
-    const QByteArray bytes = file.readAll();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
     auto decoded = QuelboProjectCatalogDocument::fromJson(doc.object());

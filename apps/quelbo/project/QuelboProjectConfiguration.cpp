@@ -1,4 +1,5 @@
 #include "apps/quelbo/project/QuelboProjectConfiguration.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include "apps/quelbo/project/QuelboProject.h"
 #include "libs/utilities/QuelboPathContainment.h"
@@ -108,14 +109,15 @@ std::expected<std::optional<Config>, QuelboProjectConfigurationError> Config::lo
     const QString path = filePath(root);
     if (!QFileInfo::exists(path))
         return std::optional<Config>();
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // The project's own file, which may be planted: read like a state file.
+    const auto bytes = QuelboStateFile::read(path);
+    if (!bytes) {
         QuelboProjectConfigurationError e;
         e.kind = QuelboProjectConfigurationError::Kind::unreadable;
-        e.detail = QStringLiteral("The file \"project.json\" couldn't be read: ") + file.errorString();
+        e.detail = QStringLiteral("The file \"project.json\" couldn't be read: ") + bytes.error().reason;
         return std::unexpected(e);
     }
-    auto config = read(file.readAll());
+    auto config = read(*bytes);
     if (!config)
         return std::unexpected(config.error());
     return std::optional<Config>(*config);

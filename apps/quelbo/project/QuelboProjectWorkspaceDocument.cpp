@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectWorkspaceDocument.h"
 
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,11 +56,11 @@ QString QuelboProjectWorkspaceDocument::filePath(const QString &directory)
 
 std::optional<QuelboProjectWorkspaceDocument> QuelboProjectWorkspaceDocument::load(const QString &filePath)
 {
-    QFile file(filePath);
-    if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly))
+    const auto bytes = QuelboStateFile::read(filePath);
+    if (!bytes)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     auto d = fromJson(doc.object());

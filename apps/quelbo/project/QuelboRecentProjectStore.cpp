@@ -1,4 +1,5 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboOutlineItem.h"
@@ -198,9 +199,8 @@ void QuelboRecentProjectStore::importLegacyFolders(const std::optional<QString> 
         return;
     QStringList candidates;
     if (sidebarFolderPath) {
-        QFile file(*sidebarFolderPath + QStringLiteral("/folders3.json"));
-        if (file.open(QIODevice::ReadOnly)) {
-            const auto document = QJsonDocument::fromJson(file.readAll());
+        if (const auto bytes = QuelboStateFile::read(*sidebarFolderPath + QStringLiteral("/folders3.json"))) {
+            const auto document = QJsonDocument::fromJson(*bytes);
             QStringList ids;
             bool decoded = document.isArray();
             for (const QJsonValue item : document.array()) {

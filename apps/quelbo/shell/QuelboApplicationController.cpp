@@ -68,6 +68,15 @@ QWidget *visibleLauncher(QuelboWindowRouter &router)
     return launcher && launcher->isVisible() && launcher->windowOpacity() > 0 ? launcher : nullptr;
 }
 
+// Where a question about a link stands: over the launcher, else over the
+// window the user was working in.
+QWidget *linkQuestionParent(QuelboWindowRouter &router)
+{
+    if (QWidget *launcher = visibleLauncher(router))
+        return launcher;
+    return QApplication::activeWindow();
+}
+
 } // namespace
 
 QuelboApplicationController::QuelboApplicationController(QuelboApplicationServices services, QObject *parent)
@@ -114,15 +123,18 @@ QuelboApplicationController::QuelboApplicationController(QuelboApplicationServic
             return activateStandardProject(folderPath, widgetState_);
         };
     if (!services_.confirmOpenLinkedProject)
-        services_.confirmOpenLinkedProject = [router = services_.router](const QString &name) {
-            QMessageBox box(QMessageBox::Question, QStringLiteral("Quelbo"),
-                            QStringLiteral("Open “%1” as a project?").arg(name), QMessageBox::NoButton,
-                            visibleLauncher(*router));
-            QPushButton *open = box.addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
-            box.addButton(QMessageBox::Cancel);
-            box.setDefaultButton(open);
+        services_.confirmOpenLinkedProject = [router = services_.router](const QString &path) {
+            const auto box = linkedProjectQuestion(path, linkQuestionParent(*router));
+            box->exec();
+            return box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+        };
+    if (!services_.refuseLinkedProject)
+        services_.refuseLinkedProject = [router = services_.router](const QString &path, const QString &reason) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Quelbo"),
+                            QStringLiteral("Quelbo can't open “%1” as a project.").arg(path), QMessageBox::Ok,
+                            linkQuestionParent(*router));
+            box.setInformativeText(reason);
             box.exec();
-            return box.clickedButton() == open;
         };
     if (!services_.showFolderPermissionAlert)
         services_.showFolderPermissionAlert = [](const QString &fileName) {
@@ -151,6 +163,30 @@ QuelboApplicationController::~QuelboApplicationController()
 }
 
 QuelboApplicationController *QuelboApplicationController::shared() { return sharedDelegate; }
+
+std::unique_ptr<QMessageBox> QuelboApplicationController::linkedProjectQuestion(const QString &projectPath, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Quelbo"),
+                                             QStringLiteral("Open “%1” as a project?").arg(projectPath), QMessageBox::NoButton,
+                                             parent);
+    box->setInformativeText(QStringLiteral("A link asks to open this folder, which you have not opened in Quelbo before."));
+    box->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    // A link comes from outside: only a deliberate click opens the folder.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+std::optional<QString> QuelboApplicationController::linkedProjectRefusal(const QString &projectPath)
+{
+    const QFileInfo info(projectPath);
+    if (info.isDir())
+        return std::nullopt;
+    if (!info.exists())
+        return QStringLiteral("Nothing is there.");
+    return QStringLiteral("It is not a folder, and a project is a folder.");
+}
 
 // ---- Application commands of the menus ------------------------------------------
 
@@ -456,12 +492,17 @@ void QuelboApplicationController::handleSchemeURL(const QUrl &url)
     std::optional<QString> projectPath;
     if (!(host == QStringLiteral("settings") && !projectScope) && !query.value(QStringLiteral("projectPath")).isEmpty())
         projectPath = standardized(query.value(QStringLiteral("projectPath")));
-    // A link must not open a folder the user never opened without asking.
+    // A link must not open a folder the user never opened without asking,
+    // nor anything that is not a folder at all.
     if (projectPath) {
+        if (const auto refusal = linkedProjectRefusal(*projectPath)) {
+            services_.refuseLinkedProject(*projectPath, *refusal);
+            return;
+        }
         bool recent = false;
         for (const QuelboRecentProject &project : services_.recentProjects->recentProjects())
             recent = recent || project.url == *projectPath;
-        if (!recent && !services_.confirmOpenLinkedProject(lastComponent(*projectPath)))
+        if (!recent && !services_.confirmOpenLinkedProject(*projectPath))
             return;
     }
     Q_EMIT activationRequested();

@@ -10,8 +10,11 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
+class QWidget;
 class QuelboProjectStore;
 class QuelboWindowRouter;
 class QuelboUpdaterController;
@@ -48,7 +51,10 @@ struct QuelboApplicationServices {
     std::function<std::expected<void, QString>(const QString &folderPath)> activateProject;
     // The folder chooser ("" when cancelled) and the questions the delegate asks.
     std::function<QString(const QString &title, const QString &message, const QString &startFolder)> chooseFolder;
-    std::function<bool(const QString &projectName)> confirmOpenLinkedProject;
+    // Asked before a link opens a folder never opened before; gets the whole path.
+    std::function<bool(const QString &projectPath)> confirmOpenLinkedProject;
+    // Says why a link's folder is not opened (it is no folder).
+    std::function<void(const QString &projectPath, const QString &reason)> refuseLinkedProject;
     std::function<void(const QString &fileName)> showFolderPermissionAlert;
     // Why a path was not opened as a project (QuelboApplicationController::projectFolderRefusal).
     std::function<void(const QString &path, const QString &reason)> showProjectRefusal;
@@ -87,6 +93,11 @@ public:
 
     // The delegate of this process, once main() made it.
     static QuelboApplicationController *shared();
+    // The question a link to a folder never opened asks: it names the whole
+    // path, and Return or Escape cancels.
+    static std::unique_ptr<QMessageBox> linkedProjectQuestion(const QString &projectPath, QWidget *parent);
+    // Why a link's folder cannot be opened; nothing when it is a folder.
+    static std::optional<QString> linkedProjectRefusal(const QString &projectPath);
 
     // ---- Launch and termination --------------------------------------------
     static QuelboLaunchSteps standardLaunchSteps();

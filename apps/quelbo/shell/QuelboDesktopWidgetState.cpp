@@ -1,6 +1,6 @@
 #include "QuelboDesktopWidgetState.h"
 
-#include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboStateFile.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/shell/QuelboShellLogging.h"
 
@@ -27,7 +27,7 @@ void write(const QuelboWidgetCloudState &state)
         ALog(quelboShellLog()).base(QStringLiteral("[widget-state] container_unavailable"));
         return;
     }
-    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !QuelboAtomicFile::writeAtomically(*file, state.encoded()))
+    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !QuelboStateFile::write(*file, state.encoded()))
         ALog(quelboShellLog()).error(QStringLiteral("[widget-state] write_failed"));
     // The widgets program watches the file; there is no timeline to reload.
 }

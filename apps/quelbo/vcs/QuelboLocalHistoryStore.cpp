@@ -1,4 +1,5 @@
 #include "QuelboLocalHistoryStore.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include "QuelboDigest.h"
 #include "QuelboVcsLogging.h"
@@ -174,10 +175,10 @@ Result<void> createFolder(const QString &path)
 
 std::optional<Manifest> readManifest(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = QuelboStateFile::read(path);
+    if (!bytes)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     if (!document.isObject())
         return std::nullopt;
     auto manifest = Manifest::fromJson(document.object());

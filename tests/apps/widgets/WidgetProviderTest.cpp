@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Collects the lines of the "widget-state" log category while it lives.
@@ -108,12 +110,19 @@ TEST(WidgetStateFileTest, WithoutALocationNothingIsRead)
     EXPECT_FALSE(QuelboWidgetProvider::timeline(std::nullopt, QDateTime::currentDateTime()).entry.projectName);
 }
 
-TEST(WidgetStateFileTest, AFolderInTheFilesPlaceIsUnavailable)
+// What is not a file in the file's place is not read: a folder, a named pipe
+// (which would block the reader) or a link to a device that never ends.
+TEST(WidgetStateFileTest, WhatIsNotAFileInTheFilesPlaceIsUnavailable)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("widget-state.json"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    EXPECT_EQ(QuelboWidgetStateFile::read(path).outcome, Outcome::unavailable);
+    const QString directory = folder.filePath(QStringLiteral("folder.json"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString pipe = folder.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = folder.filePath(QStringLiteral("zero.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &path : {directory, pipe, zero})
+        EXPECT_EQ(QuelboWidgetStateFile::read(path).outcome, Outcome::unavailable) << path.toStdString();
 }
 
 TEST(WidgetStateFileTest, TheDateCountsSecondsFrom2001InUtc)

@@ -144,21 +144,17 @@ private:
     QHash<QString, QString> imageFolders_; // token -> canonical folder
 };
 
-// A preview reads no local files: relative links resolve for navigation, but
-// nothing under file:// is fetched. A large page served by the preview's
-// scheme fetches nothing from anywhere else either.
-class NoFileReads : public QWebEngineUrlRequestInterceptor {
+// A preview connects to nothing but the preview's own schemes: no file, no
+// web address, no WebSocket, whatever the page names and however it is
+// loaded. The page itself arrives inline (a data address) or from the
+// preview's scheme; every other request is refused.
+class OnlyPreviewSchemes : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-            return;
-        const QString scheme = QString::fromLatin1(kScheme);
-        const QString images = QString::fromLatin1(kImageScheme);
         const QString requested = info.requestUrl().scheme();
-        const QString page = info.firstPartyUrl().scheme();
-        if (info.requestUrl().isLocalFile() || ((page == scheme || page == images) && requested != scheme && requested != images))
+        if (requested != QLatin1String(kScheme) && requested != QLatin1String(kImageScheme) && requested != QLatin1String("data"))
             info.block(true);
     }
 };
@@ -196,7 +192,7 @@ QWebEngineProfile *previewProfile()
         auto *handler = new PreviewSchemeHandler(made);
         made->installUrlSchemeHandler(kScheme, handler);
         made->installUrlSchemeHandler(kImageScheme, handler);
-        made->setUrlRequestInterceptor(new NoFileReads(made));
+        made->setUrlRequestInterceptor(new OnlyPreviewSchemes(made));
         return made;
     }();
     return profile;
@@ -252,6 +248,9 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
         const bool inProject = !root.isEmpty() && QuelboPathContainment::isInside(folder, root);
         imageToken_ = schemeHandler()->allowImagesUnder(inProject ? root : folder);
     }
+    // Only our Markdown page has scripts (our converter, let in by a nonce);
+    // an HTML or SVG file from the project runs none of its own.
+    page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, isMarkdown(fileURL));
     page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

@@ -12,11 +12,12 @@
 class QuelboWorkspaceModel;
 
 // The rendered view of an HTML, SVG or Markdown file beside or instead of its
-// text. Markdown and SVG pages run only the page's own script (a content
-// policy with a fresh nonce per page) and read no remote resources; a
-// Markdown page shows the images it names by a path inside the project (and
-// nothing else of the disk), served by the preview's own scheme. An HTML
-// file runs its own scripts but reads no files. Links open in the
+// text. The file's own scripts never run: an HTML or SVG page has scripts
+// off, and a Markdown page runs only our converter (a content policy with a
+// fresh nonce per page). No page opens a connection of any kind (files, web
+// addresses, WebSockets) beyond the preview's own schemes; a Markdown page
+// shows the images it names by a path inside the project (and nothing else
+// of the disk), served by the preview's own scheme. Links open in the
 // browser. Renders follow the file, the editor revision and the light or
 // dark appearance of the view's palette, gathered for a short moment so
 // typing does not reload on every key.

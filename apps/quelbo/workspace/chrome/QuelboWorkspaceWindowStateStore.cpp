@@ -1,5 +1,6 @@
 #include "QuelboWorkspaceWindowStateStore.h"
 #include "QuelboWorkspaceChromeLogging.h"
+#include "libs/platform/QuelboStateFile.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "libs/platform/QuelboAtomicFile.h"
@@ -123,10 +124,10 @@ QuelboWorkspaceWindowStateStore::QuelboWorkspaceWindowStateStore(const std::opti
 {
     if (!stateFilePath_)
         return;
-    QFile file(*stateFilePath_);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = QuelboStateFile::read(*stateFilePath_);
+    if (!bytes)
         return;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument json = QJsonDocument::fromJson(*bytes);
     // A newer format is left alone until the first save replaces it.
     if (const auto document = StateDocument::fromJson(json.object()); json.isObject() && document && document->schemaVersion < 2)
         state_ = *document;
@@ -228,7 +229,7 @@ void QuelboWorkspaceWindowStateStore::save()
         return;
     ++writeCount_;
     // The window keeps its state in memory; a failed write only loses it for the next start.
-    if (const auto written = QuelboAtomicFile::writeAtomically(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
+    if (const auto written = QuelboStateFile::write(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
         !written)
         ALog(quelboWorkspaceChromeLog()).error(QStringLiteral("[Window State] ") + *stateFilePath_
                                               + QStringLiteral(" could not be written: ") + written.error());

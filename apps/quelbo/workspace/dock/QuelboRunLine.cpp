@@ -1,5 +1,7 @@
 #include "QuelboRunLine.h"
 
+#include <algorithm>
+
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool isStderr)
@@ -86,4 +88,20 @@ QColor QuelboRunLine::colour(Kind kind, const QuelboChromeColors &ink)
         break;
     }
     return ink.primaryText();
+}
+
+qsizetype QuelboRunLine::writeOver(QString &line, qsizetype column, QStringView text)
+{
+    column = std::clamp<qsizetype>(column, 0, line.size());
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype carriageReturn = text.indexOf(u'\r', start);
+        const QStringView piece = text.mid(start, (carriageReturn < 0 ? text.size() : carriageReturn) - start);
+        line.replace(column, std::min(piece.size(), line.size() - column), piece.constData(), piece.size());
+        column += piece.size();
+        if (carriageReturn < 0)
+            return column;
+        column = 0;
+        start = carriageReturn + 1;
+    }
 }

@@ -43,6 +43,12 @@ struct QuelboRunLine {
     struct FinishLine;
     static FinishLine finishLine(const QuelboRunLine &last, double duration,
                                  const std::optional<QuelboExitStatus> &exitStatus = std::nullopt);
+    // Writes `text` (no line feed in it) into `line` as a terminal does: from
+    // `column` on, over what stands there; a carriage return goes back to the
+    // line's start, so a progress counter rewrites its line. Gives the column
+    // the next text goes to.
+    static qsizetype writeOver(QString &line, qsizetype column, QStringView text);
+
     // "1.2s" for 1.24.
     static QString formattedDuration(double seconds);
 

@@ -102,8 +102,12 @@ void QuelboRunOutputView::sync()
     bool caughtUp = true;
     if (!segmentsMode_ || segmentsFollowOutput_) {
         const QString &output = run.output;
-        if (mirror_.compare(output) == QuelboOutputMirror::Change::replaced && !followFrontCut(output)) {
+        if (const bool rewrote = rewrote_; mirror_.compare(output) == QuelboOutputMirror::Change::replaced && !followFrontCut(output)) {
             startRebuild(); // replaced or cleared: laid in again from the start, below
+            // A front the cap cut from rewritten lines: what the model kept
+            // is all laid in again (it is bounded by the cap), not skipped
+            // as a flood would be.
+            relayingCut_ = rewrote && model_->run().isRunning;
             if (segmentRebuild_)
                 return; // a finished run's lines, laid in by segment
         }
@@ -112,7 +116,7 @@ void QuelboRunOutputView::sync()
             skippedAhead_ = false;
             startRebuild();
         }
-        if (run.isRunning && output.size() - mirror_.size() > floodCharacters) {
+        if (run.isRunning && !relayingCut_ && output.size() - mirror_.size() > floodCharacters) {
             // More arrives than can be shown: go on from near the end and
             // leave the rest for when the run is over.
             const qsizetype from = output.indexOf(u'\n', output.size() - floodCharacters / 4);
@@ -135,6 +139,8 @@ void QuelboRunOutputView::sync()
         caughtUp = mirror_.size() == output.size();
         if (!caughtUp)
             scheduleSync();
+        else
+            relayingCut_ = false;
     }
     if (caughtUp)
         updateFinishLine();
@@ -186,6 +192,8 @@ bool QuelboRunOutputView::followFrontCut(const QString &output)
 {
     // The byte cap cut the front and put its notice there: the text shown
     // so far ends where its last characters now stand.
+    if (rewrote_)
+        return false;
     const QString &tail = mirror_.tail();
     if (skippedAhead_) {
         // The text is no copy of the output's front: only its tail is followed.
@@ -261,6 +269,9 @@ void QuelboRunOutputView::startRebuild()
     topRow_ = tailRow_ = 0;
     anchor_ = cursor_ = Position{store_.firstLine(), 0};
     heldNewline_ = false;
+    carriageColumn_.reset();
+    rewrote_ = false;
+    relayingCut_ = false;
     skippedAhead_ = false;
     mirror_.clear();
     const auto &run = model_->run();
@@ -296,7 +307,13 @@ void QuelboRunOutputView::continueRebuild()
             const QString &text = walk.inStandardError ? segments_.standardError() : segments_.standardOutput();
             const qsizetype next = text.indexOf(u'\n', walk.offset);
             const qsizetype lineEnd = next < 0 ? text.size() : next;
-            const QStringView line = QStringView(text).mid(walk.offset, lineEnd - walk.offset);
+            QStringView line = QStringView(text).mid(walk.offset, lineEnd - walk.offset);
+            QString written;
+            if (line.contains(u'\r')) {
+                QuelboRunLine::writeOver(written, 0, line);
+                line = written;
+                rewrote_ = true;
+            }
             const auto kind = QuelboRunLine::classify(line, walk.id, walk.inStandardError);
             if (walk.id > 0) {
                 store_.appendLine(line, kind);
@@ -340,17 +357,35 @@ void QuelboRunOutputView::appendOutput(QStringView text, std::optional<qsizetype
     qsizetype start = 0;
     while (true) {
         const qsizetype next = text.indexOf(u'\n', start);
-        const QStringView line = text.mid(start, (next < 0 ? text.size() : next) - start);
+        QStringView line = text.mid(start, (next < 0 ? text.size() : next) - start);
         if (startsNewLine) {
+            carriageColumn_.reset();
+            QString written;
+            if (line.contains(u'\r')) {
+                carriageColumn_ = QuelboRunLine::writeOver(written, 0, line);
+                line = written;
+                rewrote_ = true;
+            }
             store_.appendLine(line, QuelboRunLine::classify(line, store_.count(), isError(start)));
         } else if (!line.isEmpty()) {
             // The first piece continues the last line, whose kind may change
             // with it (an error line stays one).
             const qint64 last = store_.lastLine();
             const bool error = isError(start) && store_.kind(last) == QuelboRunLine::Kind::error;
-            store_.extendLast(line);
+            if (!carriageColumn_ && !line.contains(u'\r')) {
+                store_.extendLast(line);
+            } else {
+                // Written over the line from where a carriage return left off.
+                QString written = store_.text(last).toString();
+                carriageColumn_ = QuelboRunLine::writeOver(written, carriageColumn_.value_or(written.size()), line);
+                store_.truncateLast(0);
+                store_.extendLast(written);
+                rewrote_ = true;
+            }
             store_.setKind(last, QuelboRunLine::classify(store_.text(last), last - store_.firstLine(), error));
         }
+        if (carriageColumn_ && *carriageColumn_ >= store_.text(store_.lastLine()).size())
+            carriageColumn_.reset();
         if (next < 0)
             break;
         startsNewLine = true;

@@ -135,6 +135,15 @@ private:
     bool segmentsFollowOutput_ = false;
     QuelboOutputMirror mirror_;
     bool heldNewline_ = false;
+    // Where the next text goes in the last line after a carriage return;
+    // nothing: at its end.
+    std::optional<qsizetype> carriageColumn_;
+    // Whether a carriage return rewrote text since the text was laid in: the
+    // text then holds fewer characters than the output it stands for, and a
+    // front the byte cap cut is laid in anew instead of followed.
+    bool rewrote_ = false;
+    // Laying in again what the model kept after such a cut.
+    bool relayingCut_ = false;
     qint64 scrollToken_ = 0;
     // A flood was skipped: the text holds the newest part only until the run ends.
     bool skippedAhead_ = false;

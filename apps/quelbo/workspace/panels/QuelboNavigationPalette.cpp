@@ -23,6 +23,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <limits>
 
 namespace {
 
@@ -177,7 +180,11 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     loadItems();
 }
 
-QuelboNavigationPalette::~QuelboNavigationPalette() { qApp->removeEventFilter(this); }
+QuelboNavigationPalette::~QuelboNavigationPalette()
+{
+    qApp->removeEventFilter(this);
+    listing_.cancel();
+}
 
 QString QuelboNavigationPalette::query() const { return field_->text(); }
 
@@ -197,12 +204,21 @@ void QuelboNavigationPalette::loadItems()
     const QUrl project = model.projectURL();
     switch (mode_) {
     case QuelboNavigationPaletteMode::file: {
-        QuelboFuture::then(QuelboProjectSearch::projectFilesInBackground(project, 5000), this, [this, project](const QList<QUrl> &files) {
+        // Every file, however many: listed, made into rows and ranked in the background.
+        listing_ = QtConcurrent::run([project](QPromise<QList<QuelboNavigationPaletteItem>> &promise) {
+            const auto cancelled = [&promise] { return promise.isCanceled(); };
+            const QList<QUrl> files = QuelboProjectSearch::projectFiles(project, std::numeric_limits<qint64>::max(), cancelled);
             QList<QuelboNavigationPaletteItem> items;
             items.reserve(files.size());
             for (const QUrl &file : files)
                 items.append(QuelboNavigationPaletteItem::file(file, project));
-            itemsLoaded(std::move(items));
+            if (cancelled())
+                return;
+            QuelboNavigationPaletteItem::rankDetails(items);
+            promise.addResult(std::move(items));
+        });
+        QuelboFuture::whenFinished(listing_, this, [this](const QFuture<QList<QuelboNavigationPaletteItem>> &future) {
+            itemsLoaded(future.resultCount() ? future.result() : QList<QuelboNavigationPaletteItem>(), true);
         });
         return;
     }
@@ -243,9 +259,10 @@ void QuelboNavigationPalette::loadItems()
     }
 }
 
-void QuelboNavigationPalette::itemsLoaded(QList<QuelboNavigationPaletteItem> items)
+void QuelboNavigationPalette::itemsLoaded(QList<QuelboNavigationPaletteItem> items, bool ranked)
 {
-    QuelboNavigationPaletteItem::rankDetails(items);
+    if (!ranked)
+        QuelboNavigationPaletteItem::rankDetails(items);
     items_ = std::move(items);
     selectedIndex_ = 0;
     refilter();
@@ -255,9 +272,30 @@ void QuelboNavigationPalette::itemsLoaded(QList<QuelboNavigationPaletteItem> ite
 
 void QuelboNavigationPalette::refilter()
 {
-    filteredItems_ = QuelboNavigationPaletteItem::filtered(items_, query());
+    const quint64 generation = ++filterGeneration_;
+    if (items_.size() < backgroundFilterRows) {
+        filterResult(QuelboNavigationPaletteItem::filtered(items_, query()), generation);
+        return;
+    }
+    // The rows are shared, not copied; only the newest query's result is shown.
+    QuelboFuture::then(QtConcurrent::run([items = items_, query = query()] { return QuelboNavigationPaletteItem::filtered(items, query); }),
+                       this, [this, generation](QList<QuelboNavigationPaletteItem> filtered) {
+                           filterResult(std::move(filtered), generation);
+                       });
+}
+
+void QuelboNavigationPalette::filterResult(QList<QuelboNavigationPaletteItem> filtered, quint64 generation)
+{
+    if (generation != filterGeneration_)
+        return; // typing went on: a newer result follows
+    shownGeneration_ = generation;
+    filteredItems_ = std::move(filtered);
     showRows();
     list_->centreRow(selectedIndex_);
+    if (openWhenFiltered_) {
+        openWhenFiltered_ = false;
+        openSelected();
+    }
 }
 
 void QuelboNavigationPalette::showRows()
@@ -282,6 +320,11 @@ void QuelboNavigationPalette::moveSelection(int step)
 
 void QuelboNavigationPalette::openSelected()
 {
+    // Return opens what the typed query finds, not an earlier query's row.
+    if (filtering()) {
+        openWhenFiltered_ = true;
+        return;
+    }
     if (selectedIndex_ < 0 || selectedIndex_ >= filteredItems_.size())
         return;
     open(filteredItems_[selectedIndex_]);

@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,8 +17,10 @@ class QuelboPanelListView;
 
 // The floating search box over a project window: go to a project file, a
 // recent file or a symbol of the current file. Its rows are read once when
-// it opens and filtered by a fixed score on every keystroke; Up and Down
-// move the highlight, Return opens it, Escape closes the palette.
+// it opens (every file of the project, listed and ranked off the window's
+// thread) and filtered by a fixed score on every keystroke, a long list off
+// the window's thread too; Up and Down move the highlight, Return opens it
+// (once the filter has caught up with the typing), Escape closes the palette.
 class QuelboNavigationPalette : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +34,10 @@ public:
     const QList<QuelboNavigationPaletteItem> &items() const { return items_; }
     const QList<QuelboNavigationPaletteItem> &filteredItems() const { return filteredItems_; }
     bool loading() const { return loading_; }
+    // Whether the rows still follow an earlier query (a long list is filtered in the background).
+    bool filtering() const { return filterGeneration_ != shownGeneration_; }
+    // Lists from this many rows on are filtered off the window's thread.
+    static constexpr qsizetype backgroundFilterRows = 20000;
     int selectedIndex() const { return selectedIndex_; }
     QString emptyMessage() const;
     QLineEdit *field() const { return field_; }
@@ -47,7 +54,8 @@ protected:
 
 private:
     void loadItems();
-    void itemsLoaded(QList<QuelboNavigationPaletteItem> items);
+    void itemsLoaded(QList<QuelboNavigationPaletteItem> items, bool ranked = false);
+    void filterResult(QList<QuelboNavigationPaletteItem> filtered, quint64 generation);
     void refilter();
     void showRows();
     void paintRow(QPainter &painter, const QRect &rect, int row) const;
@@ -59,6 +67,10 @@ private:
     QList<QuelboNavigationPaletteItem> filteredItems_;
     bool loading_ = false;
     int selectedIndex_ = 0;
+    QFuture<QList<QuelboNavigationPaletteItem>> listing_;
+    quint64 filterGeneration_ = 0;
+    quint64 shownGeneration_ = 0;
+    bool openWhenFiltered_ = false;
     QLineEdit *field_;
     QLabel *count_;
     QProgressBar *busy_;

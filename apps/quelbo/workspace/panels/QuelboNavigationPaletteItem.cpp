@@ -166,6 +166,18 @@ std::optional<qint64> QuelboNavigationPaletteItem::matchScore(const QuelboNaviga
 
 void QuelboNavigationPaletteItem::rankDetails(QList<QuelboNavigationPaletteItem> &items)
 {
+    // A list already in order (a project's files come sorted) is ranked in
+    // one pass instead of sorted again.
+    qint64 running = 0;
+    bool ordered = true;
+    for (qsizetype i = 0; i < items.size() && ordered; ++i) {
+        const int step = i == 0 ? 0 : QuelboWorkspaceOrder::localizedCompare(items[i - 1].detail, items[i].detail);
+        ordered = step <= 0;
+        running += step < 0 ? 1 : 0;
+        items[i].detailRank = running;
+    }
+    if (ordered)
+        return;
     QList<qsizetype> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&items](qsizetype a, qsizetype b) {

@@ -15,6 +15,7 @@
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -456,6 +457,15 @@ QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)
             .arg(QFileInfo(folderPath).fileName());
     return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its Python environment (.venv/bin/python) and its tools.")
         .arg(QFileInfo(folderPath).fileName());
+}
+
+std::optional<QString> QuelboPackagesController::interpreterLinkNote(const QString &folderPath)
+{
+    const QString named = QDir::cleanPath(QFileInfo(folderPath).canonicalFilePath() + QStringLiteral("/.venv/bin/python"));
+    const QString real = QFileInfo(named).canonicalFilePath();
+    if (real.isEmpty() || real == named)
+        return std::nullopt;
+    return QStringLiteral("Its .venv/bin/python is a link to \u201C%1\u201D, which runs in its place.").arg(real);
 }
 
 void QuelboPackagesController::askToPrepareProjectEnvironment()

@@ -108,6 +108,9 @@ public:
     void answerFolderTrust(bool trust);
     // What the question says will run ("Trust the folder “NAME”? …").
     static QString folderTrustQuestion(const QString &folderPath);
+    // Where the folder's .venv/bin/python really is when a link on the way
+    // (the program, bin or .venv) leads elsewhere; nothing otherwise.
+    static std::optional<QString> interpreterLinkNote(const QString &folderPath);
 
     // ---- Package sources ------------------------------------------------------------------
     // The extra package indexes of the project, in order.

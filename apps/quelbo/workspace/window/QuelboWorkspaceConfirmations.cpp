@@ -76,7 +76,7 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSessio
 {
     QuelboWorkspaceModel &model = session.model();
     if (window_)
-        window_->window()->installEventFilter(this);
+        window_->installEventFilter(this);
     // After a change has settled, never inside its emission.
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
     connect(&model.documentsModel(), &QuelboDocumentsModel::changed, this, later);
@@ -143,10 +143,13 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
     }
     case Alert::createEnvironment:
         return QuelboPackagesController::environmentCreationQuestion();
-    case Alert::trustFolder:
-        return QuelboPackagesController::folderTrustQuestion(fileURL ? fileURL->toLocalFile() : QString())
+    case Alert::trustFolder: {
+        const QString folder = fileURL ? fileURL->toLocalFile() : QString();
+        const auto link = QuelboPackagesController::interpreterLinkNote(folder);
+        return QuelboPackagesController::folderTrustQuestion(folder) + (link ? QStringLiteral("\n\n") + *link : QString())
             + QStringLiteral("\n\nUntil you trust it, the bundled Python and tools are used, and nothing the folder "
                              "brings along runs. Trust only folders whose contents you know.");
+    }
     case Alert::recoverUnsavedChanges:
     case Alert::error:
         break;
@@ -206,18 +209,34 @@ bool QuelboWorkspaceConfirmations::wants(Dialog sheet) const
 
 bool QuelboWorkspaceConfirmations::eventFilter(QObject *watched, QEvent *event)
 {
-    // A question asked while the window was still being built (a recovery
-    // offer at start, say) opened before its window was shown; it comes back
-    // on top once the window is there, also where no window manager keeps a
-    // dialog above its window.
-    if (event->type() == QEvent::Show && window_ && watched == window_->window())
+    // Questions wait for their window to be shown (a recovery offer at start
+    // comes while it is still being built), then open above it; they come
+    // back on top whenever the window is activated, also where no window
+    // manager keeps a dialog above its window.
+    if (window_ && watched == window_ && event->type() == QEvent::Show) {
+        if (QWidget *top = window_->window(); top != topLevel_) {
+            if (topLevel_)
+                topLevel_->removeEventFilter(this);
+            topLevel_ = top;
+            if (top != window_)
+                top->installEventFilter(this);
+        }
         QTimer::singleShot(0, this, [this] {
-            for (const auto *open : {&alerts_, &sheets_})
-                for (const QPointer<QDialog> &dialog : *open)
-                    if (dialog && dialog->isVisible())
-                        dialog->raise();
+            sync();
+            raiseOpenDialogs();
         });
+    } else if (topLevel_ && watched == topLevel_ && event->type() == QEvent::WindowActivate) {
+        QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::raiseOpenDialogs);
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void QuelboWorkspaceConfirmations::raiseOpenDialogs()
+{
+    for (const auto *open : {&alerts_, &sheets_})
+        for (const QPointer<QDialog> &dialog : *open)
+            if (dialog && dialog->isVisible() && dialog->isModal())
+                dialog->raise();
 }
 
 QDialog *QuelboWorkspaceConfirmations::shown(Alert alert) const { return alerts_.value(int(alert)); }
@@ -229,18 +248,31 @@ void QuelboWorkspaceConfirmations::sync()
     if (!model_ || syncing_)
         return;
     syncing_ = true;
-    for (Alert alert : {Alert::saveChanges, Alert::saveReadOnly, Alert::openLargeFile, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges,
-                        Alert::fileChangedByGit, Alert::createBranch, Alert::createEnvironment, Alert::trustFolder, Alert::recoverUnsavedChanges, Alert::error}) {
+    static constexpr Alert order[] = {Alert::saveChanges, Alert::saveReadOnly, Alert::openLargeFile, Alert::fileChangedOnDisk,
+                                      Alert::discardUnsavedChanges, Alert::fileChangedByGit, Alert::createBranch,
+                                      Alert::createEnvironment, Alert::trustFolder, Alert::recoverUnsavedChanges, Alert::error};
+    bool asking = false;
+    for (Alert alert : order) {
         QPointer<QDialog> &dialog = alerts_[int(alert)];
-        const bool want = wants(alert);
-        if (want && !dialog) {
-            dialog = makeAlert(alert);
-            dialog->open();
-        } else if (!want && dialog) {
+        if (dialog && !wants(alert)) {
             QDialog *closing = dialog;
             dialog = nullptr;
             closing->done(QDialog::Rejected);
             closing->deleteLater();
+        }
+        asking = asking || dialog;
+    }
+    // One question at a time, once the window is on screen, so a question
+    // is never behind its window nor under another; the next comes when
+    // this one is answered.
+    for (Alert alert : order) {
+        if (asking || !window_ || !window_->isVisible())
+            break;
+        QPointer<QDialog> &dialog = alerts_[int(alert)];
+        if (!dialog && wants(alert)) {
+            dialog = makeAlert(alert);
+            dialog->open();
+            asking = true;
         }
     }
     for (Dialog sheet : {Dialog::helperOnboarding, Dialog::projectSettings, Dialog::cloneRepository}) {
@@ -382,6 +414,8 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         dialog->hide();
         dialog->deleteLater();
     }
+    // The next question waiting behind this one, whatever the answer changed.
+    QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
     switch (alert) {
     case Alert::createBranch: {
         auto *git = this->git();

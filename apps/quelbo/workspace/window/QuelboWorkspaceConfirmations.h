@@ -58,6 +58,10 @@ private:
     QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
     QPointer<QWidget> window_;
+    // The top-level window the view stands in once shown (the view may be
+    // made before it is put into one).
+    QPointer<QWidget> topLevel_;
+    void raiseOpenDialogs();
     QHash<int, QPointer<QDialog>> alerts_;
     QHash<int, QPointer<QDialog>> sheets_;
     bool syncing_ = false;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char *validConfig = R"({
@@ -280,6 +282,20 @@ TEST_F(WorkspaceDocumentTest, UnreadableOrNewerDocumentsAreKeptBeforeBeingReplac
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), newer);
     EXPECT_EQ(second.readAll(), garbage);
+    EXPECT_TRUE(QuelboProjectWorkspaceDocument::load(file).has_value());
+}
+
+// A named pipe in the document's place neither blocks the load nor survives
+// the next save, which leaves a file for the owner alone.
+TEST_F(WorkspaceDocumentTest, APipeInTheDocumentsPlaceIsNotWaitedOn)
+{
+    const QString file = home.path() + "/w/workspace.json";
+    QDir().mkpath(home.path() + "/w");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_FALSE(QuelboProjectWorkspaceDocument::load(file).has_value());
+    ASSERT_TRUE(QuelboProjectWorkspaceDocument::save(file, QuelboProject{}));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
     EXPECT_TRUE(QuelboProjectWorkspaceDocument::load(file).has_value());
 }
 

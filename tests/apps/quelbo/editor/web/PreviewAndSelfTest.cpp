@@ -18,17 +18,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QVariant run(QWebEnginePage *page, const QString &script)
+// Runs in the application's own script world by default, which works with
+// the page's scripts off and shares the page's document; the page's own
+// globals are in the main world.
+QVariant run(QWebEnginePage *page, const QString &script, quint32 world = QWebEngineScript::ApplicationWorld)
 {
     // A late answer lands in the shared state, never in a finished frame.
     auto answer = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
+    page->runJavaScript(script, world, [answer](const QVariant &value) { *answer = value; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 60000)) << script.left(80).toStdString();
     return answer->value_or(QVariant());
 }
@@ -96,41 +100,84 @@ TEST_F(PreviewTest, AThreeMegabytePageRendersThroughThePreviewScheme)
     EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 30000));
 }
 
-// A previewed page reaches no network, whether it is loaded inline or, past
-// the inline limit, served by the preview's scheme: its image, style sheet,
-// script and fetch towards a local server never arrive.
-TEST_F(PreviewTest, NoPageReachesTheNetworkWhateverItsSize)
-{
+// A local server that notes every connection and request line, answering
+// each request with an empty page.
+class ArrivalServer {
+public:
+    ArrivalServer()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                arrived.append(QStringLiteral("connection"));
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    arrived.append(QString::fromLatin1(socket->readLine()).trimmed());
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QByteArray origin() const { return "127.0.0.1:" + QByteArray::number(server.serverPort()); }
+
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QStringList arrived;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&arrived, socket] {
-                arrived.append(QString::fromLatin1(socket->readLine()).trimmed());
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                socket->disconnectFromHost();
-            });
-            arrived.append(QStringLiteral("connection"));
-        }
-    });
-    const QByteArray origin = "http://127.0.0.1:" + QByteArray::number(server.serverPort());
+};
+
+// A page that tries every road out: a script file, an inline script's fetch
+// and WebSocket, a style sheet, an image, a frame, an object, a form, a
+// prefetch and a refresh.
+QByteArray pageTryingEveryRoad(const QByteArray &host, qsizetype size)
+{
+    const QByteArray web = "http://" + host;
+    QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + web + "/style.css\">"
+                      "<link rel=\"prefetch\" href=\"" + web + "/prefetch\">"
+                      "<script src=\"" + web + "/script.js\"></script>"
+                      "<script>document.title = 'scripted';"
+                      "fetch('" + web + "/fetch').catch(() => {});"
+                      "try { new WebSocket('ws://" + host + "/socket'); } catch (e) {}</script></head><body>"
+                      "<h1 id=\"top\">Page</h1><img src=\"" + web + "/image.png\">"
+                      "<iframe src=\"" + web + "/frame\"></iframe><object data=\"" + web + "/object\"></object>"
+                      "<form id=\"send\" action=\"" + web + "/form\" method=\"post\"><input name=\"q\" value=\"text\"></form>";
+    while (page.size() < size)
+        page += "<p>Filler text so that the page has the size this case needs.</p>\n";
+    page += "<h2 id=\"the-end\">The end</h2></body></html>";
+    return page;
+}
+
+// A previewed HTML page runs none of its scripts and connects to nothing,
+// whether it is loaded inline or, past the inline limit, served by the
+// preview's scheme; not even a form the user sends leaves the preview.
+TEST_F(PreviewTest, AnHtmlPageRunsNoScriptAndConnectsNowhere)
+{
+    ArrivalServer server;
     for (const auto &[name, size] : {std::pair{"small.html", qsizetype(1024)}, std::pair{"large.html", qsizetype(3 * 1024 * 1024)}}) {
-        arrived.clear();
-        QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + origin + "/style.css\">"
-                          "<script src=\"" + origin + "/script.js\"></script></head><body>"
-                          "<img src=\"" + origin + "/image.png\">"
-                          "<script>fetch('" + origin + "/fetch').catch(() => {}); document.title = 'scripted';</script>";
-        while (page.size() < size)
-            page += "<p>Filler text so that the page has the size this case needs.</p>\n";
-        page += "<h2 id=\"the-end\">The end</h2></body></html>";
-        auto view = render(put(name, page));
+        server.arrived.clear();
+        auto view = render(put(name, pageTryingEveryRoad(server.origin(), size)));
         EXPECT_EQ(view->page()->url().scheme().startsWith("quelbo-preview"), size > QuelboHTMLPreviewWebView::kInlinePageLimit)
             << name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->page()->title() == "scripted"; }, 30000)) << name << ": the page's own script ran";
-        QTest::qWait(1000); // time for the requests to arrive, were they allowed
-        EXPECT_TRUE(arrived.isEmpty()) << name << ": " << arrived.join(", ").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 30000))
+            << name << ": the page is shown";
+        run(view->page(), "document.getElementById('send').submit(); true");
+        QTest::qWait(1500); // time for the requests to arrive, were they allowed
+        EXPECT_NE(view->page()->title(), "scripted") << name << ": the page's script ran";
+        EXPECT_TRUE(server.arrived.isEmpty()) << name << ": " << server.arrived.join(", ").toStdString();
     }
+}
+
+// The guard of the test above: shown by a plain view, the same page reaches
+// the server by many roads, the WebSocket among them.
+TEST_F(PreviewTest, AnUnguardedViewOfThatPageReachesTheServer)
+{
+    ArrivalServer server;
+    QWebEngineView plain;
+    plain.show();
+    QSignalSpy loaded(&plain, &QWebEngineView::loadFinished);
+    plain.setHtml(QString::fromUtf8(pageTryingEveryRoad(server.origin(), 0)), QUrl("http://" + server.origin() + "/"));
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.arrived.contains("GET /socket HTTP/1.1"); }, 15000))
+        << server.arrived.join(", ").toStdString();
+    EXPECT_TRUE(server.arrived.contains("GET /image.png HTTP/1.1")) << server.arrived.join(", ").toStdString();
 }
 
 QByteArray smallPNG(int side)
@@ -324,7 +371,8 @@ TEST(ACESelfTest, ThePageLogsItsMarker)
     ALog().configure(before);
     EXPECT_TRUE(lines.filter("WKTESTERR").isEmpty()) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter("WKTESTLOG ACE_SELF_TEST passed").size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(run(controller.testWebView()->page(), "ace.edit('editor').getValue()").toString(), "print(\"ace self-test\")\n");
+    EXPECT_EQ(run(controller.testWebView()->page(), "ace.edit('editor').getValue()", QWebEngineScript::MainWorld).toString(),
+              "print(\"ace self-test\")\n");
 
     controller.handleScriptMessage("log", QVariant(5));
     controller.handleScriptMessage("msg", QVariantMap{});

@@ -8,7 +8,9 @@
 #include "tests/apps/quelbo/workspace/model/TestSession.h"
 #include "support/NoPermissionOverride.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +41,7 @@ protected:
             questions.append(name);
             return answer;
         };
+        services.refuseLinkedProject = [this](const QString &path, const QString &reason) { refusals.append(path + ": " + reason); };
         services.showFolderPermissionAlert = [this](const QString &name) { alerts.append(name); };
         services.showProjectRefusal = [this](const QString &path, const QString &reason) { refusals.append(path + " | " + reason); };
         services.chooseFolder = [this](const QString &, const QString &, const QString &) { return chosenFolder; };
@@ -298,7 +301,7 @@ TEST_F(QuelboApplicationControllerTest, ALinkToAProjectNeverOpenedAsksFirst)
     QSignalSpy activations(delegate.get(), &QuelboApplicationController::activationRequested);
     answer = false;
     delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + stranger));
-    EXPECT_EQ(questions, QStringList{"stranger"});
+    EXPECT_EQ(questions, QStringList{stranger}) << "the whole path, not its last part";
     EXPECT_TRUE(windowsOpened.isEmpty());
     EXPECT_EQ(activations.size(), 0);
     EXPECT_TRUE(recent->recentProjects().isEmpty());
@@ -311,6 +314,48 @@ TEST_F(QuelboApplicationControllerTest, ALinkToAProjectNeverOpenedAsksFirst)
     // Once recent, the question is not asked again.
     delegate->handleSchemeURL(QUrl("quelbo://welcome?projectPath=" + stranger));
     EXPECT_EQ(questions.size(), 2);
+}
+
+// A link whose folder is a file, a device or nothing at all opens nothing
+// and says why, recent or not; nothing is asked.
+TEST_F(QuelboApplicationControllerTest, ALinkToWhatIsNotAFolderIsRefusedWithAMessage)
+{
+    const QString folder = makeFolder("holder");
+    QFile file(folder + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    recent->noteOpened(folder + "/notes.txt");
+    auto delegate = makeDelegate();
+    QSignalSpy activations(delegate.get(), &QuelboApplicationController::activationRequested);
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {folder + "/notes.txt", "It is not a folder, and a project is a folder."},
+        {"/dev/zero", "It is not a folder, and a project is a folder."},
+        {folder + "/gone", "Nothing is there."},
+    };
+    for (const auto &c : cases)
+        delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=console&projectPath=" + c.path));
+    EXPECT_EQ(refusals, (QStringList{cases[0].path + ": " + cases[0].reason, cases[1].path + ": " + cases[1].reason,
+                                     cases[2].path + ": " + cases[2].reason}));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(windowsOpened.isEmpty());
+    EXPECT_TRUE(activated.isEmpty());
+    EXPECT_EQ(activations.size(), 0);
+}
+
+// The question names the whole path and answers Return and Escape with Cancel.
+TEST_F(QuelboApplicationControllerTest, TheLinkQuestionNamesTheWholePathAndDefaultsToCancel)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        const auto box = QuelboApplicationController::linkedProjectQuestion("/etc", nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Open “/etc” as a project?"));
+        box->show();
+        QTest::keyClick(box.get(), Qt::Key(key));
+        ASSERT_NE(box->clickedButton(), nullptr);
+        EXPECT_EQ(box->buttonRole(box->clickedButton()), QMessageBox::RejectRole) << key;
+    }
 }
 
 TEST_F(QuelboApplicationControllerTest, ALinkNamingAProjectWaitsForThatProjectsWindow)

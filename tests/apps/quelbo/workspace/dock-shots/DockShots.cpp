@@ -121,6 +121,23 @@ int main(int argc, char **argv)
         shot(window).save(prefix + "run-selection.png");
     }
 
+    // A progress counter rewrites its line with carriage returns.
+    write(project + "/progress.py",
+          "import time\nfor i in range(0, 101, 4):\n    print(f'\\rDownloading {i:3d}%', end='', flush=True)\n"
+          "    time.sleep(0.02)\nprint()\nfor step in ('resolving', 'fetching'):\n"
+          "    print(f'{step}...', end='', flush=True)\n    print(f'\\r{step} done   ')\nprint('finished')\n");
+    QuelboRunConfiguration progress;
+    progress.id = QStringLiteral("progress");
+    progress.name = QStringLiteral("progress.py");
+    progress.scriptRelativePath = QStringLiteral("progress.py");
+    model->projectStore().setRunConfigurations({configuration, progress}, QStringLiteral("progress"));
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    execution.runActiveConfiguration();
+    waitFor([&] { return model->run().isRunning; });
+    waitFor([&] { return !model->run().isRunning; });
+    settle(500);
+    shot(window).save(prefix + "run-progress.png");
+
     // A shell in the terminal.
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     waitFor([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); });

@@ -180,6 +180,93 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
     EXPECT_EQ(texts(view->shownLines()), (QStringList{"other", "Process finished \u00b7 2.0s"}));
 }
 
+// A carriage return sends the rest of a line back over its start, as in a
+// terminal: a progress counter shows its newest count, wherever the chunks
+// of the output happen to split, and appends stay appends.
+TEST_F(RunSurfaceTest, ACarriageReturnRewritesTheLineAsATerminalDoes)
+{
+    open(false);
+    QuelboRunSurface surface(model);
+    auto *view = surface.outputView();
+    // Lists of plain texts (two C strings alone would read as an iterator range).
+    const auto list = [](std::initializer_list<const char *> items) {
+        QStringList list;
+        for (const char *item : items)
+            list << QString::fromUtf8(item);
+        return list;
+    };
+    const struct {
+        QStringList chunks;
+        QStringList lines; // after the run's first line
+    } cases[] = {
+        {list({"Downloading  10%\r", "Downloading  55%\r", "Downloading 100%\n", "done\n"}), list({"Downloading 100%", "done"})},
+        {list({"abcdef\rXY", "\rZ"}), list({"ZYcdef"})},
+        {list({"line\r", "\n", "next\n"}), list({"line", "next"})},
+        {list({"a\r\nb\r\n"}), list({"a", "b"})},
+        {list({"one\rtwo\nthree\r3"}), list({"two", "3hree"})},
+        {list({"1/3", "\r2/3\r3/3 ok\n"}), list({"3/3 ok"})},
+    };
+    for (const auto &c : cases) {
+        setOutput(QStringLiteral("Running a.py\u2026\n"), true);
+        view->sync();
+        const qint64 rebuilds = view->rebuildCount();
+        for (const QString &chunk : c.chunks) {
+            append(chunk);
+            view->sync();
+        }
+        // The lines after the run's first, less an empty last one.
+        const auto printed = [&] {
+            QStringList shown = texts(view->shownLines());
+            if (!shown.isEmpty())
+                shown.removeFirst();
+            if (!shown.isEmpty() && shown.last().isEmpty())
+                shown.removeLast();
+            return shown.join('|').toStdString();
+        };
+        EXPECT_EQ(printed(), c.lines.join('|').toStdString()) << c.chunks.join('|').toStdString();
+        EXPECT_EQ(view->rebuildCount(), rebuilds) << c.chunks.join('|').toStdString();
+
+        // Laid in whole, the same output shows the same lines.
+        const QString output = model->run().output;
+        setOutput(output, false);
+        view->sync();
+        QTRY_VERIFY(!view->isCatchingUp());
+        EXPECT_EQ(printed(), c.lines.join('|').toStdString()) << "laid in anew: " << c.chunks.join('|').toStdString();
+    }
+}
+
+// A counter that rewrites one line for megabytes keeps the output's byte cap:
+// the text shown stays within what the model holds, and shows the last count.
+TEST_F(RunSurfaceTest, AnEndlessCounterKeepsTheOutputCap)
+{
+    open(false);
+    QuelboRunSurface surface(model);
+    auto *view = surface.outputView();
+    setOutput(QStringLiteral("Running a.py\u2026\n"), true);
+    view->sync();
+    int count = 0;
+    const qsizetype total = 3 * QuelboHelperClient::outputCapBytes;
+    for (qsizetype written = 0; written < total;) {
+        QString chunk;
+        while (chunk.size() < 256 * 1024)
+            chunk += QStringLiteral("step %1\r").arg(++count, 8, 10, QLatin1Char('0'));
+        append(chunk);
+        written += chunk.size();
+        view->sync();
+    }
+    append(QStringLiteral("\nfinished\n"));
+    QTRY_VERIFY_WITH_TIMEOUT((view->sync(), !view->isCatchingUp()), 30000);
+    const QuelboRunLineStore &lines = view->lines();
+    EXPECT_LE(lines.characterCount(), model->run().output.size());
+    EXPECT_LT(model->run().output.size(), QuelboHelperClient::outputCapBytes);
+    QStringList shown = texts(view->shownLines());
+    if (!shown.isEmpty() && shown.last().isEmpty())
+        shown.removeLast();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2].toStdString(), QStringLiteral("step %1").arg(count, 8, 10, QLatin1Char('0')).toStdString());
+    EXPECT_EQ(shown.last().toStdString(), "finished");
+}
+
 // A finished run's output is searched for what the project lacks off the
 // window's thread: the card comes once the search is done, goes while a
 // program runs, and an output replaced meanwhile ends without it.

@@ -5,6 +5,9 @@
 #include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
 
 #include <QLineEdit>
+#include <QFile>
+#include <QDir>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +58,14 @@ TEST(NavigationPaletteScoreTest, OrderIsScoreThenDetailInTheFileBrowsersOrder)
     EXPECT_EQ(QuelboNavigationPaletteItem::relativePath(QUrl::fromLocalFile("/elsewhere/x.py"), QUrl::fromLocalFile("/p")),
               QStringLiteral("/elsewhere/x.py"));
     EXPECT_EQ(items[0].id(), QStringLiteral("/p/domain.py:0:0:domain.py"));
+
+    // Rows that come in order rank alike, equal details sharing their rank.
+    QList<QuelboNavigationPaletteItem> ordered{fileItem("a.py"), fileItem("a.py"), fileItem("pkg2/util.py"), fileItem("pkg10/util.py")};
+    QuelboNavigationPaletteItem::rankDetails(ordered);
+    QList<qint64> ranks;
+    for (const auto &item : ordered)
+        ranks << item.detailRank;
+    EXPECT_EQ(ranks, (QList<qint64>{0, 0, 1, 2}));
 }
 
 TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFile)
@@ -88,6 +99,42 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     EXPECT_FALSE(model->navigationModel().state().paletteMode);
     ASSERT_TRUE(model->documents().selectedFileURL);
     EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("module4242.py"));
+}
+
+// Every file of a large project is searched, however many there are: the
+// list is built and filtered while the window goes on answering, and the
+// typed name opens a file the walk reaches last, with Return pressed before
+// the filter has caught up.
+TEST_F(NavigationPaletteTest, GoToFileSearchesEveryFileOfALargeProjectWhileTheWindowAnswers)
+{
+    constexpr int fileCount = 60000;
+    for (int folder = 0; folder < fileCount / 1000; ++folder) {
+        const QString dir = file(QStringLiteral("pkg%1").arg(folder, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(QFile(dir + QStringLiteral("/mod%1.py").arg(folder * 1000 + i)).open(QIODevice::WriteOnly));
+    }
+    write(QStringLiteral("zz/deep/farthest_module.py"), "");
+    auto model = makeListedModel();
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    int ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start(1);
+    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    palette->show();
+    ASSERT_TRUE(palette->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!palette->loading(), 120000);
+    EXPECT_GT(ticks, 1) << "the window's loop ran while the files were listed";
+    EXPECT_EQ(palette->items().size(), fileCount + 1);
+
+    QTest::keyClicks(palette->field(), QStringLiteral("farthest"));
+    QTest::keyClick(palette->field(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(model->documents().selectedFileURL.has_value(), 60000);
+    EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("farthest_module.py"));
 }
 
 TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)

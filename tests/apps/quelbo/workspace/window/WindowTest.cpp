@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+#include "apps/quelbo/workspace/model/QuelboRecoveryCopyStore.h"
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -32,6 +33,9 @@
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +45,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,6 +53,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -390,6 +396,78 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
 }
 
 // A file over the large-file size is asked about; opened, it says it is read-only.
+// A recovery offer found while the window is still being built is asked once
+// the window is on screen, modal to that window, never before it (where it
+// would stand behind the window and the window would ignore every click),
+// and questions come one at a time.
+TEST_F(WorkspaceWindowTest, TheRecoveryQuestionWaitsForItsWindowAndIsModalToIt)
+{
+    QuelboRecoveryCopyStore::shared().write(file("a.py"), QStringLiteral("kept edits\n"), std::nullopt);
+    QuelboRecoveryCopyStore::shared().flush();
+    auto model = makeSession();
+    ASSERT_FALSE(model->documents().recoveryOffers.isEmpty());
+    QWidget window;
+    // Made before it is put into its window, as a project window makes it.
+    auto *view = new QuelboWorkspaceView(model);
+    (new QVBoxLayout(&window))->addWidget(view);
+    auto *confirmations = view->confirmations();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(confirmations->shown(Alert::recoverUnsavedChanges), nullptr) << "asked before its window is shown";
+
+    window.resize(1200, 780);
+    window.show();
+    QTRY_VERIFY(confirmations->shown(Alert::recoverUnsavedChanges));
+    auto *box = qobject_cast<QMessageBox *>(confirmations->shown(Alert::recoverUnsavedChanges));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Restore Unsaved Changes?"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->parentWidget()->window(), &window);
+    EXPECT_EQ(QApplication::activeModalWidget(), box);
+
+    // A second question waits until the first is answered: never two stacked.
+    model->setErrorMessage(QStringLiteral("Something else to say."));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(confirmations->shown(Alert::error), nullptr);
+    ASSERT_TRUE(confirmations->press(Alert::recoverUnsavedChanges, QStringLiteral("Later")));
+    QTRY_VERIFY(confirmations->shown(Alert::error));
+    EXPECT_EQ(confirmations->shown(Alert::recoverUnsavedChanges), nullptr);
+}
+
+// The trust question says where the folder's interpreter really is when a
+// link on the way leads elsewhere: the program, its bin folder or .venv.
+TEST_F(WorkspaceWindowTest, TheTrustQuestionShowsWhereTheInterpreterLinkLeads)
+{
+    const QString elsewhere = home.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/venv/bin"));
+    const struct {
+        const char *name;
+        std::function<void(const QString &venv)> plant;
+        QString leadsTo; // empty: no note
+    } cases[] = {
+        {"its own program", [&](const QString &venv) { QDir().mkpath(venv + "/bin"); QFile(venv + "/bin/python").open(QIODevice::WriteOnly); }, {}},
+        {"a link to the system's", [&](const QString &venv) { QDir().mkpath(venv + "/bin"); QFile::link("/usr/bin/python3.11", venv + "/bin/python"); },
+         "/usr/bin/python3.11"},
+        {"a .venv that is a link", [&](const QString &venv) { QFile(elsewhere + "/venv/bin/python").open(QIODevice::WriteOnly); QFile::link(elsewhere + "/venv", venv); },
+         QFileInfo(elsewhere).canonicalFilePath() + "/venv/bin/python"},
+    };
+    for (const auto &c : cases) {
+        const QString venv = file(".venv");
+        QFile::remove(venv);
+        QDir(venv).removeRecursively();
+        c.plant(venv);
+        const QString text = QuelboWorkspaceConfirmations::message(Alert::trustFolder, QUrl::fromLocalFile(projectPath));
+        EXPECT_TRUE(text.startsWith(QuelboPackagesController::folderTrustQuestion(projectPath))) << c.name;
+        if (c.leadsTo.isEmpty())
+            EXPECT_FALSE(text.contains("is a link to")) << c.name << ": " << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(QStringLiteral("Its .venv/bin/python is a link to \u201C%1\u201D").arg(c.leadsTo)))
+                << c.name << ": " << text.toStdString();
+    }
+}
+
 TEST_F(WorkspaceWindowTest, ALargeFileIsAskedAboutThenShownReadOnly)
 {
     {
