@@ -69,7 +69,8 @@ bool decodeBase64InPlace(QByteArray &buffer, QuelboJsonMemberScan::Span span)
 
 } // namespace
 
-std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope::fromPayload(QByteArray payload, QString *id)
+std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope::fromPayload(QByteArray payload, QString *id,
+                                                                                        const BodyAdmission &admit)
 {
     if (id)
         id->clear();
@@ -89,7 +90,22 @@ std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope:
         *id = given.isString() ? given.toString() : QString();
     }
     auto envelope = fromJson(object);
-    if (!envelope || !body)
+    if (!envelope)
+        return envelope;
+    if (admit) {
+        // The size strict Base64 text decodes to: three bytes for every four
+        // characters, less the padding.
+        qsizetype size = envelope->body.size();
+        if (body) {
+            const QByteArrayView text = QByteArrayView(payload).sliced(body->begin, body->end - body->begin);
+            size = text.size() / 4 * 3 - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0);
+        }
+        if (!admit(*envelope, size)) {
+            envelope->body.clear();
+            return envelope;
+        }
+    }
+    if (!body)
         return envelope;
     if (!decodeBase64InPlace(payload, *body))
         return std::unexpected(QStringLiteral("body is not Base64 text"));

@@ -1,5 +1,7 @@
 #include "libs/helper_protocol/QuelboJsonMemberScan.h"
 
+#include <cstring>
+
 namespace QuelboJsonMemberScan {
 
 namespace {
@@ -66,12 +68,21 @@ private:
         if (!take('"'))
             return std::nullopt;
         const qsizetype begin = at_;
+        // From quote to quote (a string may be many megabytes): the one that
+        // follows an even run of backslashes closes it.
         while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '"')
-                return Span{begin, at_++};
-            at_ += c == '\\' ? 2 : 1;
+            const void *found = std::memchr(text_.data() + at_, '"', size_t(text_.size() - at_));
+            if (!found)
+                break;
+            const qsizetype quote = static_cast<const char *>(found) - text_.data();
+            qsizetype backslashes = 0;
+            while (quote - backslashes > begin && text_[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            at_ = quote + 1;
+            if (backslashes % 2 == 0)
+                return Span{begin, quote};
         }
+        at_ = text_.size();
         return std::nullopt;
     }
     bool skipValue(int depth)

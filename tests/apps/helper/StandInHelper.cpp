@@ -43,18 +43,6 @@ for number, line in enumerate(sys.stdin):
 
 } // namespace
 
-qint64 peakMemoryOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 OtherClient::OtherClient(const QString &socketPath)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -44,6 +44,7 @@ TEST(JsonMemberScan, OnlyATopLevelStringMemberIsFound)
         {R"({"a":1,"content":"text","b":[1,{"content":"inner"}]})", "text"},
         {R"( { "b" : { "content" : "inner" } , "content" : "outer" } )", "outer"},
         {R"({"b":{"content":"inner"}})", nullptr},
+        {R"({"x":"a \" quote","content":"ends in a backslash \\","y":"\\\""})", R"(ends in a backslash \\)"},
         {R"({"content":"one","content":"two"})", nullptr},
         {R"({"content":42})", nullptr},
         {R"({"content":"text")", nullptr},
