@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -209,12 +210,12 @@ TEST_F(PackagesSurfaceTest, TheWindowOpensTheSurfaceFromItsRegistry)
 {
     openServices(false);
     const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    const auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
     registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
     const auto factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(QuelboResultsSurface::packages);
     ASSERT_TRUE(factory);
     std::unique_ptr<QWidget> made(factory(*model.session, QuelboChromeColors::current(nullptr), QuelboToolSurfaceLayout{}, nullptr));
     EXPECT_TRUE(qobject_cast<QuelboPackagesSurface *>(made.get()));
-    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 // Search lists the index's names that begin with the text; a row click
