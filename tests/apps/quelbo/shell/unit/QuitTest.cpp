@@ -313,6 +313,9 @@ TEST_F(QuitTest, QuittingAfterTheEditorPageDiedSavesTheEditsAndEnds)
     // A new renderer starts with the page's reload; on a busy machine that
     // can take a while.
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 30000));
+    // The quit comes once the page is back, so no renderer is left half
+    // started for the windows of later tests.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->coordinator()->documentReady; }, 60000));
     delegate->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
     EXPECT_EQ(readFile(file), typed.toUtf8());
