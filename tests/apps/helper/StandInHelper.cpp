@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -172,6 +175,8 @@ QString StandInHelper::socketPath() const
 bool StandInHelper::start()
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test process that crashes or is killed takes its Helper with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(executable(), {QStringLiteral("--socket"), socketPath()});
     if (!process_.waitForStarted(10000))
         return false;
