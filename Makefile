@@ -39,11 +39,18 @@ install-helper:
 	    install -D -m 0755 $(BUILD_DIR)/bin/quelbo-helper "$$h.new" && mv -f "$$h.new" "$$h" && echo "Installed Quelbo Helper at $$h"; }
 
 # Tests run inside their own D-Bus session with an unlocked gnome-keyring, so
-# the Secret Service is real; the web engine runs offscreen.
+# the Secret Service is real; the web engine runs offscreen. The keyring runs
+# in the foreground as a child of this session, so it ends with it (a
+# daemonised one outlives the session bus); the tests start once it owns its
+# name on the bus.
 test: build
-	dbus-run-session -- sh -c 'echo -n x | gnome-keyring-daemon --unlock --components=secrets >/dev/null; \
+	dbus-run-session -- sh -c 'echo -n x | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 & keyring=$$!; \
+	  trap "kill $$keyring 2>/dev/null" EXIT; \
+	  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+	      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do \
+	    kill -0 $$keyring 2>/dev/null || { echo "gnome-keyring-daemon did not start" >&2; exit 1; }; sleep 0.1; done; \
 	  QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" \
-	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)'
+	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) $(CTEST_ARGS)'
 
 clean:
 	rm -rf $(BUILD_DIR)

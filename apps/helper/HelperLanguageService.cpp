@@ -2,6 +2,7 @@
 
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/helper_protocol/QuelboJsonMemberScan.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
@@ -41,6 +42,13 @@ constexpr std::chrono::seconds timeLimit{30};
 // bigger one would take the server (and the Helper with it) far beyond its
 // memory and still not be answered in time.
 constexpr qint64 documentLimitBytes = 4 << 20;
+
+HelperReply tooLarge(const QString &feature, qint64 size)
+{
+    return unavailable(feature, QStringLiteral("The file is too large for language features (%1 MiB; the most is %2 MiB).")
+                                    .arg(double(size) / (1 << 20), 0, 'f', 1)
+                                    .arg(documentLimitBytes >> 20));
+}
 
 qint64 utf8Size(const QString &text)
 {
@@ -125,6 +133,37 @@ QString resourceFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quelbo"));
 }
 
+std::optional<HelperReply> refusalBySize(qsizetype bodySize)
+{
+    // JSON spends at most six bytes on one byte of text (\u0001), and the
+    // other members are small: a body beyond this holds a document over the
+    // limit, whatever it is.
+    constexpr qint64 largestPossibleBody = 6 * documentLimitBytes + (1 << 20);
+    if (bodySize <= largestPossibleBody)
+        return std::nullopt;
+    return tooLarge(QString(), bodySize);
+}
+
+std::optional<HelperReply> refusalBeforeParsing(const QByteArray &body)
+{
+    // JSON text is never shorter than the UTF-8 it stands for: a body
+    // within the limit holds a document within it.
+    if (body.size() <= documentLimitBytes)
+        return std::nullopt;
+    const auto found = QuelboJsonMemberScan::stringMembers(body, {"feature", "content"});
+    if (!found[0] || !found[1])
+        return std::nullopt;
+    const QByteArrayView featureText = QByteArrayView(body).sliced(found[0]->begin, found[0]->end - found[0]->begin);
+    const QString name = QString::fromUtf8(featureText);
+    // An unknown feature is answered as such after the parse.
+    if (featureText.contains('\\') || !features.contains(name))
+        return std::nullopt;
+    const auto size = QuelboJsonMemberScan::utf8SizeOf(QByteArrayView(body).sliced(found[1]->begin, found[1]->end - found[1]->begin));
+    if (!size || *size <= documentLimitBytes)
+        return std::nullopt;
+    return tooLarge(name, *size);
+}
+
 HelperReply feature(const QJsonObject &body)
 {
     const QString name = HelperBody::textOr(body, "feature");
@@ -135,9 +174,7 @@ HelperReply feature(const QJsonObject &body)
     // The one copy of the document the Helper makes, checked before anything runs.
     const QString content = HelperBody::textOr(body, "content");
     if (const qint64 size = utf8Size(content); size > documentLimitBytes)
-        return unavailable(name, QStringLiteral("The file is too large for language features (%1 MiB; the most is %2 MiB).")
-                                     .arg(double(size) / (1 << 20), 0, 'f', 1)
-                                     .arg(documentLimitBytes >> 20));
+        return tooLarge(name, size);
     const QString projectPath = HelperBody::textOr(body, "projectPath");
     auto environment = HelperPythonEnvironment::resolve(projectPath, HelperBody::textOr(body, "customInterpreterPath"));
     if (!environment)

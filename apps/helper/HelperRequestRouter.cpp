@@ -71,10 +71,21 @@ void HelperRequestRouter::clientEnded(HelperClientProcess::Id client)
     HelperTerminalStore::shared().closeOwnedBy(client);
 }
 
+std::optional<HelperReply> HelperRequestRouter::refusalBySize(const QString &path, qsizetype bodySize)
+{
+    if (path == QLatin1String("/v1/project/language-feature"))
+        return HelperLanguageService::refusalBySize(bodySize);
+    return std::nullopt;
+}
+
 HelperReply HelperRequestRouter::handle(const QString &method, const QString &path, const QByteArray &body)
 {
+    // Judged before the parse, which would cost several times the body's size.
+    if (path == QLatin1String("/v1/project/language-feature"))
+        if (auto refused = HelperLanguageService::refusalBeforeParsing(body))
+            return *refused;
     QJsonObject object;
-    if (!body.trimmed().isEmpty()) {
+    if (!QByteArrayView(body).trimmed().isEmpty()) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(body, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What the Helper does after it has answered a maintenance command.
 enum class HelperShutdownMode { none, stop, restart, uninstall };
@@ -21,6 +22,9 @@ public:
     explicit HelperRequestRouter(std::function<void(HelperShutdownMode)> shutdown);
 
     HelperReply handle(const QString &method, const QString &path, const QByteArray &body);
+    // The refusal of a request of this path from its body's size alone,
+    // before the body is decoded or parsed; absent when it must be read.
+    static std::optional<HelperReply> refusalBySize(const QString &path, qsizetype bodySize);
 
     // The client process has gone: ends everything it started.
     void clientEnded(HelperClientProcess::Id client);

@@ -165,12 +165,23 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
             break;
         }
         const qint64 size = next.payloadSize;
-        // The request's body is decoded in the frame's own buffer.
+        // The request's body is decoded in the frame's own buffer, unless
+        // its kind and size alone refuse it.
         QString failedId;
-        auto request = QuelboHelperRequestEnvelope::fromPayload(std::move(next.payload), &failedId);
+        std::optional<HelperReply> refused;
+        auto request = QuelboHelperRequestEnvelope::fromPayload(
+            std::move(next.payload), &failedId, [&refused](const QuelboHelperRequestEnvelope &head, qsizetype bodySize) {
+                refused = HelperRequestRouter::refusalBySize(head.path, bodySize);
+                return !refused;
+            });
         if (!request) {
             if (!failedId.isEmpty())
                 client->send({failedId, 400, failureBody(request.error())});
+            shared->release(*client, size);
+            continue;
+        }
+        if (refused) {
+            client->send({request->id, refused->status, QJsonDocument(refused->body).toJson(QJsonDocument::Compact)});
             shared->release(*client, size);
             continue;
         }

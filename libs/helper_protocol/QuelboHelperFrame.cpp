@@ -1,4 +1,5 @@
 #include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboJsonMemberScan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,132 +44,10 @@ std::optional<QByteArray> base64Field(const QJsonObject &object, const QString &
     return *decoded;
 }
 
-// Where the text of the top-level "body" member lies in a JSON object's
-// text, between its quotes. Found by a scan of the object's structure (a
-// "body" inside another value is not it). Absent when the text is not an
-// object the scan understands, the member is missing, repeated or not a
-// string, or its text holds an escape: the caller then parses it whole.
-struct Span {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-
-class ObjectScan {
-public:
-    explicit ObjectScan(const QByteArray &text) : text_(text) {}
-
-    std::optional<Span> bodyMember()
-    {
-        std::optional<Span> found;
-        skipSpace();
-        if (!take('{'))
-            return std::nullopt;
-        skipSpace();
-        if (take('}'))
-            return std::nullopt;
-        for (;;) {
-            skipSpace();
-            const auto key = string();
-            skipSpace();
-            if (!key || !take(':'))
-                return std::nullopt;
-            skipSpace();
-            const bool isBody = QByteArrayView(text_).sliced(key->begin, key->end - key->begin) == "body";
-            if (isBody && found)
-                return std::nullopt;
-            if (isBody) {
-                const auto value = string();
-                // Looked at in place: the body is most of the payload.
-                if (!value || QByteArrayView(text_).sliced(value->begin, value->end - value->begin).contains('\\'))
-                    return std::nullopt;
-                found = value;
-            } else if (!skipValue(0)) {
-                return std::nullopt;
-            }
-            skipSpace();
-            if (take('}'))
-                break;
-            if (!take(','))
-                return std::nullopt;
-        }
-        skipSpace();
-        return at_ == text_.size() ? found : std::nullopt;
-    }
-
-private:
-    bool take(char c)
-    {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-    void skipSpace()
-    {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
-            ++at_;
-    }
-    std::optional<Span> string()
-    {
-        if (!take('"'))
-            return std::nullopt;
-        const qsizetype begin = at_;
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == '"')
-                return Span{begin, at_++};
-            at_ += c == '\\' ? 2 : 1;
-        }
-        return std::nullopt;
-    }
-    bool skipValue(int depth)
-    {
-        if (depth > 64 || at_ >= text_.size())
-            return false;
-        const char c = text_[at_];
-        if (c == '"')
-            return string().has_value();
-        if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
-            ++at_;
-            skipSpace();
-            if (take(close))
-                return true;
-            for (;;) {
-                skipSpace();
-                if (c == '{') {
-                    if (!string())
-                        return false;
-                    skipSpace();
-                    if (!take(':'))
-                        return false;
-                    skipSpace();
-                }
-                if (!skipValue(depth + 1))
-                    return false;
-                skipSpace();
-                if (take(close))
-                    return true;
-                if (!take(','))
-                    return false;
-            }
-        }
-        // A number or a literal: the parse of the rest judges it.
-        const qsizetype begin = at_;
-        while (at_ < text_.size() && !QByteArrayView(",}] \t\n\r").contains(text_[at_]))
-            ++at_;
-        return at_ > begin;
-    }
-
-    const QByteArray &text_;
-    qsizetype at_ = 0;
-};
-
 // Decodes the strict Base64 text at [span.begin, span.end) of buffer into
 // the start of the same buffer, a piece at a time (the decoded bytes never
 // overtake the text still to be read), and cuts the buffer to them.
-bool decodeBase64InPlace(QByteArray &buffer, Span span)
+bool decodeBase64InPlace(QByteArray &buffer, QuelboJsonMemberScan::Span span)
 {
     constexpr qsizetype piece = 64 * 1024; // a multiple of 4
     qsizetype written = 0;
@@ -190,11 +69,15 @@ bool decodeBase64InPlace(QByteArray &buffer, Span span)
 
 } // namespace
 
-std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope::fromPayload(QByteArray payload, QString *id)
+std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope::fromPayload(QByteArray payload, QString *id,
+                                                                                        const BodyAdmission &admit)
 {
     if (id)
         id->clear();
-    const auto body = ObjectScan(payload).bodyMember();
+    // The body's Base64 text, when it holds no escape (Base64 never needs one).
+    auto body = QuelboJsonMemberScan::stringMember(payload, "body");
+    if (body && QByteArrayView(payload).sliced(body->begin, body->end - body->begin).contains('\\'))
+        body.reset();
     // Everything but the body's text, which is small; parsed as a whole
     // payload would be.
     const QByteArray rest = body ? payload.first(body->begin) + payload.sliced(body->end) : QByteArray();
@@ -207,7 +90,22 @@ std::expected<QuelboHelperRequestEnvelope, QString> QuelboHelperRequestEnvelope:
         *id = given.isString() ? given.toString() : QString();
     }
     auto envelope = fromJson(object);
-    if (!envelope || !body)
+    if (!envelope)
+        return envelope;
+    if (admit) {
+        // The size strict Base64 text decodes to: three bytes for every four
+        // characters, less the padding.
+        qsizetype size = envelope->body.size();
+        if (body) {
+            const QByteArrayView text = QByteArrayView(payload).sliced(body->begin, body->end - body->begin);
+            size = text.size() / 4 * 3 - (text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0);
+        }
+        if (!admit(*envelope, size)) {
+            envelope->body.clear();
+            return envelope;
+        }
+    }
+    if (!body)
         return envelope;
     if (!decodeBase64InPlace(payload, *body))
         return std::unexpected(QStringLiteral("body is not Base64 text"));

@@ -45,7 +45,14 @@ struct QuelboHelperRequestEnvelope {
     // held twice. On failure, id is the request's id when it has one (to
     // answer it), and the reason is "not a JSON object" for a payload that
     // is not one.
-    static std::expected<QuelboHelperRequestEnvelope, QString> fromPayload(QByteArray payload, QString *id = nullptr);
+    //
+    // When admit is given, it is asked with the envelope (its body still
+    // empty) and the number of bytes the body will have once decoded, before
+    // the body is decoded; false leaves the body undecoded and empty, for a
+    // caller that refuses the request from its kind and size alone.
+    using BodyAdmission = std::function<bool(const QuelboHelperRequestEnvelope &head, qsizetype bodySize)>;
+    static std::expected<QuelboHelperRequestEnvelope, QString> fromPayload(QByteArray payload, QString *id = nullptr,
+                                                                           const BodyAdmission &admit = {});
 };
 
 // The Helper's answer to one request.

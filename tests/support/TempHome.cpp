@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/TestProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
+    endProcessesRunFrom(dir_.path());
     for (const auto &[name, value] : saved_) {
         if (value)
             qputenv(name.constData(), *value);

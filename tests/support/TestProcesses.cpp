@@ -1,9 +1,13 @@
 #include "support/TestProcesses.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -43,4 +47,42 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds)
         QThread::msleep(25);
     }
     return condition();
+}
+
+void endProcessesRunFrom(const QString &folder)
+{
+    const QString inside = QDir::cleanPath(folder) + QLatin1Char('/');
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        // Another user's process has no readable exe link.
+        if (numeric && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(inside))
+            found.append(pid);
+    }
+    for (const qint64 pid : found)
+        ::kill(pid_t(pid), SIGTERM);
+    for (const qint64 pid : found)
+        if (!waitUntil([pid] { return processEnded(pid); }, 10000))
+            ::kill(pid_t(pid), SIGKILL);
+}
+
+qint64 peakMemoryOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+void resetPeakMemoryOf(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }

@@ -41,6 +41,19 @@ void QuelboPyPIPackageIndex::setLoader(Loader loader)
     loader_ = std::move(loader);
 }
 
+QuelboPyPIPackageIndex::Contents QuelboPyPIPackageIndex::contents()
+{
+    QMutexLocker guard(&lock_);
+    return {names_, loader_};
+}
+
+void QuelboPyPIPackageIndex::setContents(Contents contents)
+{
+    QMutexLocker guard(&lock_);
+    names_ = std::move(contents.names);
+    loader_ = std::move(contents.loader);
+}
+
 void QuelboPyPIPackageIndex::setNames(const QStringList &names)
 {
     QStringList normalized;

@@ -32,6 +32,15 @@ public:
     // Replaces the names held in memory (normalised and sorted here).
     void setNames(const QStringList &names);
 
+    // All the index holds, to be put back later; the empty one knows no
+    // names and has no loader, as at start.
+    struct Contents {
+        std::optional<QStringList> names;
+        Loader loader;
+    };
+    Contents contents();
+    void setContents(Contents contents);
+
     // Lower case, every run of "-", "_" and "." made one "-"; nothing trimmed.
     static QString normalizedName(const QString &name);
     // At most limit names of the sorted list that begin with the trimmed,

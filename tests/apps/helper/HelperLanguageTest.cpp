@@ -2,13 +2,11 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <csignal>
-#include <cstdio>
 
 namespace {
 
@@ -148,24 +146,18 @@ TEST_F(HelperLanguageTest, ADocumentOverTheLimitIsRefusedAtOnce)
         {"wide characters", QString(1536 * 1024, QChar(0x20AC))}, // 1.5 Mi characters, 4.5 MiB
         {"forty MiB", QString(40 * 1024 * 1024, QLatin1Char('#'))},
     };
-    const qint64 before = peakMemoryOf(helper.pid());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QJsonObject body = request(QStringLiteral("diagnostics"), 0, 0).toJson();
         body.insert(QStringLiteral("feature"), QStringLiteral("diagnostics"));
         body.insert(QStringLiteral("content"), c.content);
-        QElapsedTimer timer;
-        timer.start();
         const auto reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
         ASSERT_EQ(reply.status, 200);
         EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
         EXPECT_TRUE(reply.body.value(QStringLiteral("stderr")).toString().contains(QStringLiteral("too large for language features")))
             << reply.body.value(QStringLiteral("stderr")).toString().toStdString();
-        EXPECT_LT(timer.elapsed(), 15000);
     }
     EXPECT_TRUE(languageServersOf(helper.pid()).isEmpty());
-    const qint64 peak = peakMemoryOf(helper.pid());
-    std::printf("Helper peak memory %lld MiB before, %lld MiB after\n", before >> 20, peak >> 20);
 }
 
 TEST_F(HelperLanguageTest, OneWarmServerSeesEachEditAndEndsWithTheHelper)

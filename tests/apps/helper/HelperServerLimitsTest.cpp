@@ -128,8 +128,11 @@ TEST_F(HelperServerLimitsTest, ExhaustedDescriptorsNeitherSpinNorStopTheService)
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 80; ++i)
         idle.push_back(std::make_unique<RawConnection>(helper.socketPath()));
-    // Let the Helper meet the limit, then measure what it spends while idle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the Helper has met the limit, measure what it spends while idle.
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(helper.pid());
+    ASSERT_TRUE(waitUntil([&] {
+        return QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size() >= 40;
+    }));
     const double before = cpuSeconds(helper.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const double spent = cpuSeconds(helper.pid()) - before;
@@ -205,8 +208,7 @@ TEST_F(HelperServerLimitsTest, AnIdleConnectionClosedByTheHelperIsNotTheHelperLe
     });
     ASSERT_TRUE(helper.client().status().has_value());
     const quint64 made = helper.client().transport().connectionCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_FALSE(helper.client().transport().hasActiveConnection());
+    EXPECT_TRUE(waitUntil([&] { return !helper.client().transport().hasActiveConnection(); }));
     EXPECT_EQ(departures.load(), 0);
     EXPECT_TRUE(helper.client().status().has_value());
     EXPECT_EQ(helper.client().transport().connectionCount(), made + 1) << "the next request connects again";

@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -42,18 +45,6 @@ for number, line in enumerate(sys.stdin):
 )";
 
 } // namespace
-
-qint64 peakMemoryOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
 
 OtherClient::OtherClient(const QString &socketPath)
 {
@@ -184,6 +175,8 @@ QString StandInHelper::socketPath() const
 bool StandInHelper::start()
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test process that crashes or is killed takes its Helper with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(executable(), {QStringLiteral("--socket"), socketPath()});
     if (!process_.waitForStarted(10000))
         return false;

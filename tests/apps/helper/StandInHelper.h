@@ -78,9 +78,6 @@ qint64 waitForPidFile(const QString &path);
 // A project folder with the given files (relative path → content).
 QString makeProject(const QString &root, const QString &name, const QMap<QString, QString> &files);
 
-// The most memory the process has held so far (VmHWM), in bytes; -1 when
-// the process is gone.
-qint64 peakMemoryOf(qint64 pid);
 
 // Runs a program to its end (test set-up only); returns its exit code.
 int runProgram(const QString &program, const QStringList &arguments, const QString &directory = {},

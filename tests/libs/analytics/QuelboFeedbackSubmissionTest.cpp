@@ -488,16 +488,16 @@ TEST(QuelboFeedbackClientTest, A429IsTriedAgainAfterTheWaitItAsksForWhileTheMain
     // The client's own delays are nothing: any pause is the server's.
     const auto client = service.client({0, 0, 0});
     auto submission = client.makeSubmission(QStringLiteral("hello"), {}, false, std::nullopt);
-    // A 1 ms timer on the main thread measures how long the thread is away
-    // from its event loop while the retry waits.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
+    // A 1 ms timer on the main thread counts its turns while the retry
+    // waits: a thread that slept through the wait would turn none.
+    int turnsWhileWaiting = 0;
     QTimer probe;
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
+        QMutexLocker l(&service.lock);
+        if (service.arrivals.size() == 1 && service.clock.elapsed() - service.arrivals[0] > 100)
+            ++turnsWhileWaiting;
     });
-    sinceTick.start();
     probe.start();
     auto receipt = awaitFuture(client.send(*submission));
     probe.stop();
@@ -506,5 +506,5 @@ TEST(QuelboFeedbackClientTest, A429IsTriedAgainAfterTheWaitItAsksForWhileTheMain
     QMutexLocker l(&service.lock);
     ASSERT_EQ(service.arrivals.size(), 2);
     EXPECT_GE(service.arrivals[1] - service.arrivals[0], 900); // timers may fire a little early
-    EXPECT_LT(longestGap, 500); // a thread that slept would be away for the whole second
+    EXPECT_GT(turnsWhileWaiting, 0) << "the main thread was held while the retry waited";
 }

@@ -213,6 +213,18 @@ TEST(HelperFrame, RequestsFromAPayloadMatchTheWholeParse)
         EXPECT_EQ(read->body, whole->body);
         EXPECT_EQ(read->id, whole->id);
         EXPECT_EQ(read->path, whole->path);
+        // Asked before the body is decoded, with the size it decodes to; a
+        // refusal leaves it undecoded.
+        qsizetype told = -1;
+        const auto refused = QuelboHelperRequestEnvelope::fromPayload(c.payload, nullptr, [&](const QuelboHelperRequestEnvelope &head, qsizetype size) {
+            EXPECT_EQ(head.path, whole->path);
+            told = size;
+            return false;
+        });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(told, c.body.size());
+        EXPECT_TRUE(refused->body.isEmpty());
+        EXPECT_EQ(refused->id, whole->id);
     }
 }
 

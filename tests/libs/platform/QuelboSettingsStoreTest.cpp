@@ -3,6 +3,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ TEST_F(SettingsStoreTest, ACopyKeptAsideIsToldToTheUserOnce)
     };
     writeRaw("{\"Quelbo.RecentProjects\": [");
     QStringList told;
+    // The presenter holds this test's list: it goes with the test, however that ends.
+    const auto restore = qScopeGuard([] { QuelboSetAsideNotices::setPresenter({}); });
     {
         QuelboSettingsStore defaults(file);
         QuelboSetAsideNotices::setPresenter([&told](const QString &text) { told.append(text); });
@@ -90,7 +93,6 @@ TEST_F(SettingsStoreTest, ACopyKeptAsideIsToldToTheUserOnce)
     QuelboSettingsStore again(file);
     ASSERT_EQ(told.size(), 2) << "a later copy is told as it happens";
     EXPECT_TRUE(told[1].contains(file + ".bak.2"));
-    QuelboSetAsideNotices::setPresenter({});
 }
 
 TEST_F(SettingsStoreTest, ABurstOfChangesIsWrittenWholeAndAFailedWriteIsReported)

@@ -3,7 +3,6 @@
 #include "libs/platform/QuelboStateFile.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
-#include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"

@@ -16,6 +16,13 @@ struct ArchiveMember {
 // ustar headers); false when that failed.
 bool writeTarGz(const QString &path, const QList<ArchiveMember> &members);
 
+// The same for many archives, with one start of Python for them all.
+struct ArchiveToWrite {
+    QString path;
+    QList<ArchiveMember> members;
+};
+bool writeTarGzs(const QList<ArchiveToWrite> &archives);
+
 // The SHA-256 of the bytes, 64 lower-case hexadecimal digits.
 QString sha256Of(const QByteArray &bytes);
 

@@ -203,9 +203,12 @@ TEST_F(InstallerDownloadTest, AnArchiveWithAnythingButTheProgramInstallsNothing)
         {"a link", {{"quelbo-helper", '2', {}, "/bin/sh"}}},
     };
     chosen = destination;
+    QList<ArchiveToWrite> archives;
+    for (const auto &c : cases)
+        archives.append({home.path() + QStringLiteral("/bad-%1.tar.gz").arg(archives.size()), c.members});
+    ASSERT_TRUE(writeTarGzs(archives));
     for (const auto &c : cases) {
-        ASSERT_TRUE(writeTarGz(home.path() + QStringLiteral("/bad.tar.gz"), c.members));
-        archive = readAll(home.path() + QStringLiteral("/bad.tar.gz"));
+        archive = readAll(archives.takeFirst().path);
         server.route("GET", "/bad", TestHttpServer::Response{200, {}, archive});
         QuelboHelperInstallerDownload download(services());
         download.start(release(QStringLiteral("/bad")));

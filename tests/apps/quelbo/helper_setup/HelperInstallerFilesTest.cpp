@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace Files = QuelboHelperInstallerFiles;
@@ -145,10 +149,18 @@ TEST(HelperInstallerFiles, OnlyTheHelperProgramIsTakenFromAnArchive)
         {"the program twice", {{"quelbo-helper", '0', program}, {"./quelbo-helper", '0', "other"}}, Kind::unsafeArchive},
         {"no program", {{".", '5'}}, Kind::missingProgram},
     };
+    // Every case's archive at once: Python starts once for them all.
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    QList<ArchiveToWrite> archives;
     for (const auto &c : cases) {
-        QTemporaryDir dir;
-        const QString archive = dir.filePath(QStringLiteral("h.tar.gz"));
-        ASSERT_TRUE(writeTarGz(archive, c.members)) << c.name;
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        archives.append({dirs.back()->filePath(QStringLiteral("h.tar.gz")), c.members});
+    }
+    ASSERT_TRUE(writeTarGzs(archives));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const QTemporaryDir &dir = *dirs[i];
+        const QString archive = archives[qsizetype(i)].path;
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
         const auto result = Files::extractHelperProgram(archive, dir.filePath(QStringLiteral("out")));
         if (c.refused) {

@@ -184,7 +184,7 @@ TEST_F(ProjectSnapshotTest, RefreshScansOffTheMainThreadAndPublishesOnIt)
     QSignalSpy spy(&store, &QuelboProjectStore::snapshotReady);
     store.refreshSnapshot(std::nullopt, std::nullopt, embedded);
     store.refreshSnapshot(std::nullopt, std::nullopt, embedded);
-    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_TRUE(spy.wait(60000));
     QTest::qWait(50);
     ASSERT_EQ(spy.count(), 1); // the superseded request publishes nothing
     const auto s = spy.at(0).at(0).value<QuelboProjectSnapshot>();

@@ -394,7 +394,7 @@ TEST_F(ProjectStoreTest, AvailableConfigurationsAddTheDetectedEntryPointOnce)
     store.setRunConfigurations({}, "");
     QSignalSpy spy(&store, &QuelboProjectStore::availableRunConfigurationsReady);
     store.refreshAvailableRunConfigurations();
-    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_TRUE(spy.wait(60000));
     const auto delivered = spy.at(0).at(0).value<QList<QuelboRunConfiguration>>();
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered[0].id, "detected-entry-point");

@@ -471,20 +471,17 @@ TEST_F(NativeEditorTest, TheUsersCopyOfALessonIsEditedAndKeptOverARelaunch)
 // The 5.7 MB one-line JSON file opens, and the caret beside its first
 // bracket, without the window freezing (bracket matching once walked the
 // line for minutes). The benchmark shows the window's widest gap beside the
-// plain text widget; this bound only catches a freeze.
+// plain text widget; a freeze outlasts the test's time limit.
 TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindow)
 {
     const QByteArray json = oneLineJson(5'700'000);
     write(QStringLiteral("data.json"), json);
     makeEditor();
-    EventLoopProbe probe;
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
     model->documentsModel().openFile(url(QStringLiteral("data.json")));
     ASSERT_TRUE(loaded.wait(60000));
     view().setSelectedRange({1, 0});
     view().viewport()->repaint();
-    QTest::qWait(200);
-    EXPECT_LT(probe.widestGapMs(), 20000);
     EXPECT_TRUE(coordinator().text().toUtf8() == json) << "the file's text, whatever the view shows";
     EXPECT_TRUE(model->documentsModel().isPlainDocument(url(QStringLiteral("data.json")))) << "shown with the plain-mode notice";
     EXPECT_FALSE(view().isReadOnly()) << "the plain mode stays editable";

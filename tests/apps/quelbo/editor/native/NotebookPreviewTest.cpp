@@ -4,7 +4,9 @@
 #include "support/TempHome.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +107,17 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // Saved again by someone else: new bytes and a later modification time
+    // (the clock need not have moved on since the last save).
+    void writeLater(const QByteArray &bytes) const
+    {
+        const QDateTime before = QFileInfo(path()).lastModified();
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(std::max(before, QDateTime::currentDateTime()).addSecs(2), QFileDevice::FileModificationTime));
+    }
     QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
 };
 
@@ -136,8 +151,7 @@ TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
 
     // Saved elsewhere: read again without passing through loading.
     const int loads = view.loadCount();
-    QTest::qWait(1100); // the modification time must differ
-    write(R"({"nbformat": 4, "cells": [{"cell_type": "code", "execution_count": 3, "source": "y = 2"}]})");
+    writeLater(R"({"nbformat": 4, "cells": [{"cell_type": "code", "execution_count": 3, "source": "y = 2"}]})");
     QTRY_VERIFY_WITH_TIMEOUT(view.loadCount() > loads, 5000);
     ASSERT_TRUE(view.document());
     EXPECT_EQ(view.document()->cells.size(), 1);
@@ -179,9 +193,8 @@ TEST_F(NotebookPreviewTest, CellsAreMadeAsScrollingComesNearThem)
     QCoreApplication::processEvents();
     const int place = bar->value();
     const int loads = view.loadCount();
-    QTest::qWait(1100); // the modification time must differ
     cells.removeLast();
-    write(QJsonDocument(QJsonObject{{"nbformat", 4}, {"cells", cells}}).toJson());
+    writeLater(QJsonDocument(QJsonObject{{"nbformat", 4}, {"cells", cells}}).toJson());
     QTRY_VERIFY_WITH_TIMEOUT(view.loadCount() > loads, 5000);
     EXPECT_EQ(view.builtCellCount(), 149);
     QTRY_VERIFY(bar->value() > place / 2);

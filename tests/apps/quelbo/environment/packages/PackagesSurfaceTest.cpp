@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -228,12 +229,12 @@ TEST_F(PackagesSurfaceTest, TheWindowOpensTheSurfaceFromItsRegistry)
 {
     openServices(false);
     const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    const auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
     registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
     const auto factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(QuelboResultsSurface::packages);
     ASSERT_TRUE(factory);
     std::unique_ptr<QWidget> made(factory(*model.session, QuelboChromeColors::current(nullptr), QuelboToolSurfaceLayout{}, nullptr));
     EXPECT_TRUE(qobject_cast<QuelboPackagesSurface *>(made.get()));
-    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 // Search lists the index's names that begin with the text; a row click

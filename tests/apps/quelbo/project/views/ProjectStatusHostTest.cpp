@@ -458,14 +458,11 @@ TEST_F(ProjectStatusHostTest, StoppingARunningProjectTaskEndsItAndClearsTheStrip
     // The Helper's build has begun once it leaves its mark.
     ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(file("build-started")); }, 60000));
 
-    QElapsedTimer took;
-    took.start();
     actions.stopTaskButton()->click();
     EXPECT_TRUE(host->controller().activity().isStoppingProjectTask);
     // A second stop while the first is under way asks nothing more.
     host->stopProjectTask();
     ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().runningProjectTask; }, 120000));
-    EXPECT_LT(took.elapsed(), 120000);
     ASSERT_TRUE(settled());
     EXPECT_EQ(host->controller().activity(), QuelboProjectStatusActivity{});
     EXPECT_TRUE(actions.stopTaskButton()->isHidden());

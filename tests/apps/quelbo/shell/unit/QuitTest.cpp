@@ -22,6 +22,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
 #include "libs/platform/QuelboResources.h"
+#include "support/TestProcesses.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -313,9 +314,15 @@ TEST_F(QuitTest, QuittingAfterTheEditorPageDiedSavesTheEditsAndEnds)
     // A new renderer starts with the page's reload; on a busy machine that
     // can take a while.
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 30000));
+    const qint64 restarted = page->property("renderProcessPid").toLongLong();
     delegate->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
     EXPECT_EQ(readFile(file), typed.toUtf8());
+    // The windows go with the test, and the renderer started for the reload
+    // with them: the windows of later tests never meet it.
+    manager.reset();
+    delegate.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(restarted); }, 60000)) << "the restarted renderer outlived its page";
 }
 
 TEST_F(QuitTest, TheNativeEditorsTextIsSavedOnQuit)

@@ -2,14 +2,18 @@
 
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "support/TestProcesses.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
@@ -94,9 +98,25 @@ TEST_F(SingleInstanceTest, ASecondStartWaitsForABusyFirstInsteadOfStartingItself
         result = instance.start(socketPath(), {"busy-project"}, "/work/dir");
         done = true;
     });
-    // The first instance's event loop is blocked for longer than any
-    // fixed wait a second start could use.
-    std::this_thread::sleep_for(std::chrono::seconds(12));
+    // The first instance's event loop stays blocked until the second start
+    // has passed the longest fixed wait it has, the one after which it tells
+    // the user it is waiting; it waits on.
+    {
+        QTemporaryFile told;
+        ASSERT_TRUE(told.open());
+        std::fflush(stderr);
+        const int standardError = ::dup(STDERR_FILENO);
+        ::dup2(told.handle(), STDERR_FILENO);
+        const auto restore = qScopeGuard([&] {
+            std::fflush(stderr);
+            ::dup2(standardError, STDERR_FILENO);
+            ::close(standardError);
+        });
+        EXPECT_TRUE(waitUntil([&] {
+            QFile text(told.fileName());
+            return text.open(QIODevice::ReadOnly) && text.readAll().contains("waiting for the running instance");
+        }, 120000));
+    }
     EXPECT_FALSE(done);
     while (!done)
         QTest::qWait(10);

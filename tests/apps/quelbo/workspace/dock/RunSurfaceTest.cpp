@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -644,44 +643,19 @@ TEST_F(RunSurfaceTest, AHundredThousandLinesLayOutOnlyWhatIsInSight)
     EXPECT_EQ(view->positionAt(pointAt(*view, 0, 0)).line, view->lines().firstLine() + 50000);
 }
 
-namespace {
-// Turns the event loop until `done`, measuring with a 1 ms timer the longest
-// time it went without turning (in milliseconds).
-double longestBlockUntil(const std::function<bool()> &done, int timeoutMilliseconds = 300000)
-{
-    QEventLoop loop;
-    QElapsedTimer sinceTurn, overall;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTurn.nsecsElapsed());
-        sinceTurn.restart();
-        if (done() || overall.elapsed() > timeoutMilliseconds)
-            loop.quit();
-    });
-    sinceTurn.start();
-    overall.start();
-    probe.start();
-    loop.exec();
-    return double(longest) / 1e6;
-}
-} // namespace
 
 // One line of a million characters without a blank, printed by a run: the
-// window keeps turning while it arrives and is shown, and the line's text
-// stays whole for copying though only its start is laid out.
-TEST_F(RunSurfaceTest, AMegabyteLinePrintedByARunNeverHoldsTheWindow)
+// line's text stays whole for copying though only its start is laid out
+// (how long the window's turns last is bench_dock_run_surface's).
+TEST_F(RunSurfaceTest, AMegabyteLinePrintedByARunIsHeldWholeAndLaidOutInPart)
 {
     auto &execution = openWithScript("wide.py", "print('x' * 1000000)\nprint('after')\n");
     const auto surface = shownSurface(900, 1000);
     auto *view = surface->outputView();
     execution.runActiveConfiguration();
-    const double longest = longestBlockUntil([&] {
+    ASSERT_TRUE(spinUntil([&] {
         return !model->run().isRunning && !view->isCatchingUp() && model->run().output.contains(u"after");
-    });
-    EXPECT_LT(longest, 500.0) << "the event loop was held";
+    }, 300000));
     ASSERT_FALSE(model->run().isRunning);
     view->viewport()->repaint();
 
@@ -716,9 +690,9 @@ TEST_F(RunSurfaceTest, AMegabyteLinePrintedByARunNeverHoldsTheWindow)
     EXPECT_EQ(view->positionAt(at(column + 1)), (QuelboRunOutputView::Position{wide, 1000000}));
 }
 
-// A 200 MB line arriving as a run hands it over, a megabyte per turn: no
-// turn is held by taking it in, laying it out or cutting the front the
-// output cap drops, and the view's memory stays near what the model keeps.
+// A 200 MB line arriving as a run hands it over, a megabyte per turn, and
+// the view's memory stays near what the model keeps (the turns' lengths are
+// bench_dock_run_surface's).
 TEST_F(RunSurfaceTest, ATwoHundredMegabyteLineIsTakenInAndShownInShortTurns)
 {
     const auto surface = shownSurface(900, 320);
@@ -740,8 +714,7 @@ TEST_F(RunSurfaceTest, ATwoHundredMegabyteLineIsTakenInAndShownInShortTurns)
         }
     });
     feed.start(0);
-    const double longest = longestBlockUntil([&] { return !model->run().isRunning && !view->isCatchingUp(); });
-    EXPECT_LT(longest, 500.0) << "the event loop was held";
+    ASSERT_TRUE(spinUntil([&] { return !model->run().isRunning && !view->isCatchingUp(); }, 300000));
     ASSERT_FALSE(model->run().isRunning);
     view->viewport()->repaint();
 

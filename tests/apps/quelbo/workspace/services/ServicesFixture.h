@@ -2,6 +2,8 @@
 
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 #include <QProcessEnvironment>
@@ -39,8 +41,32 @@ for version in ("1.0", "2.0"):
     return folder;
 }
 
+// The process-wide package index starts empty for each test, and it and the
+// test client's index address are put back however the test ends.
+class PackageIndexKept {
+public:
+    PackageIndexKept()
+        : saved_(QuelboPyPIPackageIndex::shared().contents()), url_(TestHelperClients::standIn().packages().packageIndexURL())
+    {
+        QuelboPyPIPackageIndex::shared().setContents({});
+    }
+    ~PackageIndexKept()
+    {
+        QuelboPyPIPackageIndex::shared().setContents(saved_);
+        TestHelperClients::standIn().packages().setPackageIndexURL(url_);
+    }
+    PackageIndexKept(const PackageIndexKept &) = delete;
+    PackageIndexKept &operator=(const PackageIndexKept &) = delete;
+
+private:
+    QuelboPyPIPackageIndex::Contents saved_;
+    QUrl url_;
+};
+
 class ServicesTest : public ExecutionTest {
 protected:
+    PackageIndexKept packageIndex;
+
     QuelboServicesController &openServices(bool withHelper)
     {
         if (withHelper && !helperStarted) {
