@@ -7,6 +7,7 @@
 // each runs a 1 ms probe timer measures the longest time the event loop went
 // without turning; the counters give that longest block for the fill and for
 // the scroll. Run from build/bench/.
+#include "BenchmarkMain.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
@@ -138,13 +139,4 @@ BENCHMARK(BM_ReferenceBareListView)->UseManualTime()->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks<QApplication>(argc, argv); }

@@ -5,6 +5,7 @@
 // Retry-After asks for (counter longest_gap_ms), each next to a bare QTimer
 // of the same length with the same 1 ms probe on the main thread (the
 // reference), in the same run.
+#include "BenchmarkMain.h"
 #include "libs/utilities/QuelboHttpClient.h"
 #include "support/TestHttpServer.h"
 
@@ -121,11 +122,4 @@ BENCHMARK(BM_ReferenceTimer)->Arg(300)->Arg(1000)->UseManualTime()->Unit(benchma
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks<QCoreApplication>(argc, argv); }

@@ -6,6 +6,7 @@
 // letter of all. Next to it the floor: a bare line edit over a bare QListView of
 // a QStringListModel of the same 5,000 names, typed into alike. Run from
 // build/bench/.
+#include "BenchmarkMain.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -128,13 +129,4 @@ BENCHMARK(BM_ReferenceBareFieldOverBareList)->UseManualTime()->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks<QApplication>(argc, argv); }

@@ -5,6 +5,7 @@
 // millisecond it waits by design, is the longest the main thread was held
 // (it must stay within a frame, about 16 ms). Run it under a D-Bus session
 // with an unlocked gnome-keyring, as the tests are run.
+#include "BenchmarkMain.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantCredentialStore.h"
 
 #include <benchmark/benchmark.h>
@@ -67,11 +68,4 @@ BENCHMARK(BM_SaveAndReadAPIKeyWhileTheMainThreadTicks)->Unit(benchmark::kMillise
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks<QCoreApplication>(argc, argv); }

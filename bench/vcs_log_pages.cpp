@@ -15,6 +15,7 @@
 //    same tree; then a scroll to the end of the list.
 // While each runs a 1 ms probe timer measures the longest time the event loop
 // went without turning (counters *_longest_block_ms). Run from build/bench/.
+#include "BenchmarkMain.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
@@ -393,13 +394,4 @@ BENCHMARK(BM_ReferenceGitStatusOfFiveThousandFiles)->UseManualTime()->Unit(bench
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks<QApplication>(argc, argv); }

@@ -6,6 +6,7 @@
 // no gap above 16 ms. Two references stand beside it: the gaps of a main
 // thread that only idles while a worker lists (what the scheduler alone
 // causes on a busy machine), and the same listing done on the main thread.
+#include "BenchmarkMain.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTreeBuilder.h"
 
@@ -221,11 +222,4 @@ BENCHMARK(BM_FilterTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks<QCoreApplication>(argc, argv); }
