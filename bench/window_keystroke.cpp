@@ -7,6 +7,7 @@
 // a keystroke reaches only the views that show the caret, the text or the
 // unsaved-changes mark.
 #include "BenchHome.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "PythonSampleText.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +90,7 @@ struct Window {
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         session->teardown();
-        QThreadPool::globalInstance()->waitForDone();
+        QuelboApplicationThreadPool::waitForCurrentWork();
     }
     QuelboCodeEditorWidget *editor() const
     {

@@ -70,3 +70,15 @@ QThreadPool *QuelboApplicationThreadPool::current(Feature feature)
     Q_ASSERT_X(instance, "QuelboApplicationThreadPool::current", "the program made no application thread pool");
     return &instance->pool(feature);
 }
+
+bool QuelboApplicationThreadPool::waitForCurrentWork(int msecs)
+{
+    const QuelboApplicationThreadPool *instance = installed.load();
+    if (!instance)
+        return true; // no pools, so no work on them
+    bool ended = true;
+    // Other work may still queue a tool run, so the tools pool goes last.
+    for (std::size_t k = featureCount; k-- > 0;)
+        ended = instance->pools_[k]->waitForDone(msecs) && ended;
+    return ended;
+}

@@ -45,6 +45,11 @@ public:
     // program made none is a programming error.
     static QThreadPool *current(Feature feature = Feature::tools);
 
+    // Waits for the work queued and running on every pool of the living
+    // instance (none without one), as a test does before it takes down what that work reaches;
+    // true when all of it ended within msecs (-1: no limit).
+    static bool waitForCurrentWork(int msecs = -1);
+
 private:
     static constexpr std::size_t featureCount = std::size_t(Feature::versionControl) + 1;
     std::array<std::unique_ptr<QThreadPool>, featureCount> pools_;

@@ -95,9 +95,10 @@ TEST(HelperFrameMemory, AnOversizedDocumentIsRefusedBeforeItsBodyIsParsed)
         ASSERT_TRUE(envelope.has_value());
         const QString stderrText = QJsonDocument::fromJson(envelope->body).object().value(QStringLiteral("stderr")).toString();
         EXPECT_EQ(stderrText.contains(QStringLiteral("too large for language features")), c.tooLarge) << stderrText.toStdString();
-        if (c.tooLarge)
+        if (c.tooLarge) {
             EXPECT_LT(sent.grownBytes, frame.size() * 3 / 2) << "the Helper grew by " << (sent.grownBytes >> 20)
                                                              << " MiB for a frame of " << (frame.size() >> 20) << " MiB";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/analytics/QuelboAnalyticsTransport.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/analytics/QuelboAnalyticsIdentity.h"
 #include "libs/analytics/QuelboAnalytics.h"
 #include "support/AwaitFuture.h"
@@ -13,7 +14,6 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QThread>
-#include <QThreadPool>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -171,7 +171,7 @@ struct LoopbackAnalytics {
     // worker's last reference may take a facade apart.
     ~LoopbackAnalytics()
     {
-        while (!QThreadPool::globalInstance()->waitForDone(20))
+        while (!QuelboApplicationThreadPool::waitForCurrentWork(20))
             QCoreApplication::processEvents();
     }
     std::unique_ptr<QuelboAnalytics> make(std::shared_ptr<QuelboAnalyticsIdentityVault> vault = std::make_shared<DisabledAnalyticsIdentityVault>())

@@ -56,8 +56,9 @@ TEST(JsonMemberScan, OnlyATopLevelStringMemberIsFound)
         const QByteArrayView json(c.json);
         const auto span = QuelboJsonMemberScan::stringMember(json, "content");
         ASSERT_EQ(span.has_value(), c.member != nullptr);
-        if (span)
+        if (span) {
             EXPECT_EQ(json.sliced(span->begin, span->end - span->begin), QByteArrayView(c.member));
+        }
     }
     const auto both = QuelboJsonMemberScan::stringMembers(R"({"feature":"hover","x":null,"content":"t"})", {"content", "feature"});
     ASSERT_EQ(both.size(), 2);

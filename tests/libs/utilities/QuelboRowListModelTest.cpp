@@ -32,14 +32,6 @@ QList<Item> items(const QString &spec)
     return made;
 }
 
-QString keys(const Items &model)
-{
-    QStringList shown;
-    for (int row = 0; row < model.rowCount(); ++row)
-        shown.append(model.data(model.index(row), Qt::DisplayRole).toString());
-    return shown.join(u' ');
-}
-
 struct Case {
     const char *before;
     const char *after;

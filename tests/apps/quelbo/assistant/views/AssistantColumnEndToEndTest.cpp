@@ -5,6 +5,7 @@
 // apply it (the file and the open editor change), and reject a second one
 // (nothing changes).
 #include "LocalOllama.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        QuelboApplicationThreadPool::waitForCurrentWork();
         WorkspaceModelTest::TearDown();
     }
 

@@ -2,6 +2,7 @@
 // in as it arrives, the finish line, and runs of the embedded interpreter
 // answered and stopped from the surface.
 #include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -286,7 +286,7 @@ TEST_F(RunSurfaceTest, TheRecoveryCardFollowsTheFinishedOutput)
     surface.refreshNow();
     setOutput(QStringLiteral("all fine\n"), false, 0.5);
     surface.refreshNow();
-    QThreadPool::globalInstance()->waitForDone();
+    QuelboApplicationThreadPool::waitForCurrentWork();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(surface.recoveryCard(), nullptr) << "the replaced output's need was shown";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeEditorCoordinators.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "TestSession.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
         // before either goes.
         if (client)
             client->requestPool()->waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
+        QuelboApplicationThreadPool::waitForCurrentWork();
         QuelboAppFolders::resetState();
     }
 

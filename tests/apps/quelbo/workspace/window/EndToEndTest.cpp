@@ -2,6 +2,7 @@
 // editor and the real embedded interpreter: open a file, edit it, save it,
 // run it from the toolbar and read its output.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        QuelboApplicationThreadPool::waitForCurrentWork();
         WorkspaceModelTest::TearDown();
     }
 };

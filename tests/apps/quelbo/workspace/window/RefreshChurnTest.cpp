@@ -6,6 +6,7 @@
 // caret, the text or the unsaved-changes mark. A refresh that changes
 // nothing keeps their buttons, and a change that matters still reaches them.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
@@ -32,7 +33,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QThreadPool>
 
 namespace {
 
@@ -256,7 +256,7 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
         EXPECT_EQ(churn.painted, 0) << "the toolbar, the rail or the dock's row was painted again";
         view.windowWillClose();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    QuelboApplicationThreadPool::waitForCurrentWork();
 }
 
 namespace {
@@ -349,5 +349,5 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         view.windowWillClose();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThreadPool::globalInstance()->waitForDone();
+    QuelboApplicationThreadPool::waitForCurrentWork();
 }

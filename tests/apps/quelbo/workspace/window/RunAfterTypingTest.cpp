@@ -5,6 +5,7 @@
 // The web editor's keys reach its page on another road than the window's
 // scripts, so the page is asked only once it has handled them.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "apps/quelbo/workspace/window/TypingWindow.h"
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -32,7 +33,7 @@ protected:
     {
         window.reset();
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        QuelboApplicationThreadPool::waitForCurrentWork();
         WorkspaceModelTest::TearDown();
     }
 

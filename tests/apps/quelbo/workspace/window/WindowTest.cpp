@@ -1,5 +1,6 @@
 // The window's views over a real workspace model on a temporary project.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -1025,5 +1026,5 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     toolbar.setGeometry(0, 0, 1400, toolbar.height());
     QCoreApplication::processEvents();
     EXPECT_EQ(toolbar.projectChip()->width(), toolbar.projectChip()->sizeHint().width());
-    QThreadPool::globalInstance()->waitForDone();
+    QuelboApplicationThreadPool::waitForCurrentWork();
 }

@@ -2,6 +2,7 @@
 // local server at Ollama's own address: it connects and lists the models,
 // and "Use in AI Assistant" puts the assistant in the column with that model.
 #include "InstalledModelClicks.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "../LocalOllama.h"
 
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override
     {
         QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.remove(QuelboResultsSurface::ollama);
-        QThreadPool::globalInstance()->waitForDone();
+        QuelboApplicationThreadPool::waitForCurrentWork();
         WorkspaceModelTest::TearDown();
     }
 };
