@@ -10,7 +10,7 @@
 #include "QuelboEditReviewDialog.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"

@@ -9,7 +9,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
-#include "apps/quelbo/helper_setup/QuelboHelperOnboardingDialog.h"
+#include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"

@@ -2,7 +2,7 @@
 
 #include "QuelboProjectStatusActionSection.h"
 #include "QuelboProjectStatusInfoSection.h"
-#include "QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,9 +1,10 @@
 #include "QuelboHelperSetupRegistration.h"
 
-#include "QuelboHelperInstallerDownload.h"
+#include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
+#include "QuelboHelperInstallerSaveDialog.h"
 #include "QuelboHelperOnboardingDialog.h"
-#include "QuelboHelperOnboardingModel.h"
-#include "QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "QuelboHelperUpdatePanel.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -37,6 +38,7 @@ void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories)
 
 void startHelperUpdates()
 {
+    QuelboHelperInstallerDownload::shared().setDestinationChooser(&chooseHelperInstallerDestination);
     QuelboHelperUpdatePanelWindow::hostPanelsOf(QuelboHelperUpdateCoordinator::shared(), QuelboHelperInstallerDownload::shared());
     QuelboHelperUpdateCoordinator::shared().startAutomaticChecks();
 }

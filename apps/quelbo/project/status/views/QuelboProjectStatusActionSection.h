@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuelboProjectStatusCallbacks.h"
-#include "QuelboProjectStatusController.h"
-#include "QuelboToolchainFacts.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusCallbacks.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusController.h"
+#include "apps/quelbo/project/status/QuelboToolchainFacts.h"
 
 #include "apps/quelbo/project/QuelboProjectOverviewAction.h"
 

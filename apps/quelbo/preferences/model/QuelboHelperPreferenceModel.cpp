@@ -1,5 +1,5 @@
 #include "QuelboHelperPreferenceModel.h"
-#include "QuelboPreferencesLogging.h"
+#include "QuelboPreferencesModelLogging.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
@@ -177,7 +177,7 @@ void QuelboHelperPreferenceModel::setMCPEnabled(bool enabled)
                                    const auto result = reply.resultCount() ? reply.result()
                                                                            : std::unexpected(QuelboExternalHelperError::unavailable());
                                    if (!result) {
-                                       ALog(quelboPreferencesLog()).error(QStringLiteral("[Helper] Changing the MCP server failed: ") + result.error().errorDescription());
+                                       ALog(quelboPreferencesModelLog()).error(QStringLiteral("[Helper] Changing the MCP server failed: ") + result.error().errorDescription());
                                        update([&](State &s) {
                                            s.mcpError = result.error().errorDescription();
                                            s.isChangingMCPState = false;
@@ -210,7 +210,7 @@ void QuelboHelperPreferenceModel::uninstallHelper()
                                    const auto result = reply.resultCount() ? reply.result()
                                                                            : std::unexpected(QuelboExternalHelperError::unavailable());
                                    if (!result) {
-                                       ALog(quelboPreferencesLog()).error(QStringLiteral("[Helper] Uninstalling the Helper failed: ") + result.error().errorDescription());
+                                       ALog(quelboPreferencesModelLog()).error(QStringLiteral("[Helper] Uninstalling the Helper failed: ") + result.error().errorDescription());
                                        update([&](State &s) {
                                            s.uninstallError = result.error().errorDescription();
                                            s.isUninstalling = false;
@@ -256,7 +256,7 @@ void QuelboHelperPreferenceModel::restartHelper()
                                    const auto result = reply.resultCount() ? reply.result()
                                                                            : std::unexpected(QuelboExternalHelperError::unavailable());
                                    if (!result) {
-                                       ALog(quelboPreferencesLog()).error(QStringLiteral("[Helper] Restarting the Helper failed: ") + result.error().errorDescription());
+                                       ALog(quelboPreferencesModelLog()).error(QStringLiteral("[Helper] Restarting the Helper failed: ") + result.error().errorDescription());
                                        update([&](State &s) {
                                            s.restartError = result.error().errorDescription();
                                            s.isRestarting = false;

@@ -1,8 +1,8 @@
 #include "QuelboHelperOnboardingDialog.h"
 
-#include "QuelboHelperInstallerDownload.h"
-#include "QuelboHelperOnboardingContent.h"
-#include "QuelboHelperOnboardingModel.h"
+#include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingContent.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"

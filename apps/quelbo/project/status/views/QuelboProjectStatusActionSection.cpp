@@ -1,7 +1,7 @@
 #include "QuelboProjectStatusActionSection.h"
 
 #include "QuelboProjectStatusIconButton.h"
-#include "QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "QuelboProjectStatusTaskButtons.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuelboProjectStatusController.h"
-#include "QuelboToolchainFacts.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusController.h"
+#include "apps/quelbo/project/status/QuelboToolchainFacts.h"
 
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"

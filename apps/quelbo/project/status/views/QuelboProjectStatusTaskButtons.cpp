@@ -1,7 +1,7 @@
 #include "QuelboProjectStatusTaskButtons.h"
 
 #include "QuelboProjectStatusIconButton.h"
-#include "QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 
 #include <QEvent>
 #include <QMenu>

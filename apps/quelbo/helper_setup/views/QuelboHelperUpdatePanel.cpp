@@ -1,8 +1,8 @@
 #include "QuelboHelperUpdatePanel.h"
 
-#include "QuelboHelperInstallerDownload.h"
-#include "QuelboHelperUpdateCoordinator.h"
-#include "QuelboHelperUpdatePanelContent.h"
+#include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdatePanelContent.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"

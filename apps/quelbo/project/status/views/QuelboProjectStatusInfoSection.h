@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 
 #include <QWidget>
 
