@@ -30,7 +30,8 @@ set(QUELBO_LEVELS
   apps/quelbo/helper_client=3
   apps/quelbo/runtime=4
   apps/helper=4
-  apps/quelbo/assistant/core=5
+  apps/quelbo/assistant/core=4
+  apps/quelbo/assistant/model=5
   apps/quelbo/editor/core=5
   apps/quelbo/editor/language=5
   apps/quelbo/workspace/model=5
@@ -43,6 +44,7 @@ set(QUELBO_LEVELS
   apps/quelbo/editor/native=6
   apps/quelbo/editor/web=6
   apps/quelbo/workspace/viewkit=6
+  apps/quelbo/assistant/chat=6
   apps/quelbo/environment=7
   apps/quelbo/vcs/views=7
   apps/quelbo/assistant=7
@@ -50,7 +52,9 @@ set(QUELBO_LEVELS
   apps/quelbo/project/status=7
   apps/quelbo/helper_setup=7
   apps/quelbo/preferences=7
-  apps/quelbo/learn=7
+  apps/quelbo/learn=5
+  apps/quelbo/learn/views=7
+  apps/quelbo/learn/guide=7
   apps/quelbo/feedback=7
   apps/quelbo/workspace/window=7
   apps/quelbo/workspace/panels=7

@@ -1,8 +1,8 @@
 #include "QuelboAssistantChatView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
-#include "QuelboAssistantChatContent.h"
-#include "QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "QuelboAssistantChip.h"
 #include "QuelboAssistantComposer.h"
 #include "QuelboAssistantReviewStrip.h"
@@ -18,8 +18,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 
@@ -42,19 +41,18 @@ const QColor connectedGreen(74, 222, 128);
 
 } // namespace
 
-QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle, QWidget *parent)
-    : QuelboAssistantChatView(session, QuelboAssistantChatModel::of(session.model()), showsTitle, parent)
-{
-}
-
-QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, QuelboAssistantChatModel &chat, bool showsTitle,
-                                                 QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , chat_(&chat)
+QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , chat_(&models.chat)
+    , documents_(&models.documents)
+    , layout_(&models.layout)
+    , edits_(&models.edits)
+    , showError_(std::move(models.showError))
     , showsTitle_(showsTitle)
 {
     setObjectName(QStringLiteral("assistantChat"));
-    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
+    QuelboAssistantChatModel &chat = models.chat;
+    refreshOn(models.documents, &QuelboDocumentsModel::selectedFileChanged);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -213,11 +211,11 @@ void QuelboAssistantChatView::fillActionsMenu()
     refresh->setEnabled(!chat_->isLoading());
     const ProviderItem item = providerItem(chat_->providerID());
     const QuelboAssistantProviderID provider = chat_->providerID();
-    QPointer<QuelboWorkspaceModel> workspace(&model());
-    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this, [workspace, item, provider] {
+    QPointer<QuelboLayoutModel> layout = layout_;
+    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this, [layout, item, provider] {
         if (item.managesOllama) {
-            if (workspace)
-                workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+            if (layout)
+                layout->showRightColumn(QuelboRightColumnSurface::ollama);
             return;
         }
         openAIProviderSettings(provider);
@@ -318,26 +316,28 @@ QuelboEditReviewDialog *QuelboAssistantChatView::reviewPendingEdits()
     // The batch as it is now is what the user reviews and what is applied.
     const QList<QuelboAssistantEditProposal> batch = chat_->pendingEdits();
     QPointer<QuelboAssistantChatModel> chat(chat_);
-    QPointer<QuelboWorkspaceModel> workspace(&model());
+    QPointer<QuelboAssistantEditsModel> edits = edits_;
+    const std::function<void(const QString &)> showError = showError_;
     // The approval outlives this view: it ends by telling the model or the window.
-    return QuelboEditReviewDialog::present(batch, window, [chat, workspace, batch] {
-        if (!workspace)
+    return QuelboEditReviewDialog::present(batch, window, [chat, edits, showError, batch] {
+        if (!edits)
             return;
-        workspace->assistantEditsModel().applyProposals(batch).then(workspace.data(), [chat, workspace, batch](const QuelboAssistantEditOutcome &outcome) {
+        edits->applyProposals(batch).then(edits.data(), [chat, edits, showError, batch](const QuelboAssistantEditOutcome &outcome) {
             if (outcome) {
                 if (chat)
                     chat->editsApplied(batch);
                 return;
             }
-            if (workspace)
-                workspace->setErrorMessage(outcome.error().description);
+            if (edits && showError)
+                showError(outcome.error().description);
         });
     });
 }
 
 void QuelboAssistantChatView::refresh()
 {
-    composer_->setFileName(model().documentsModel().selectedFileDisplayName());
+    if (documents_)
+        composer_->setFileName(documents_->selectedFileDisplayName());
     updateStatus();
     if (builtInk_ == ink())
         return;

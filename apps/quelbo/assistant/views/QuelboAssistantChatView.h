@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <functional>
+
 #include <optional>
 
 class QAction;
@@ -14,6 +16,9 @@ class QLabel;
 class QMenu;
 class QVBoxLayout;
 class QuelboAssistantChatModel;
+class QuelboAssistantEditsModel;
+class QuelboDocumentsModel;
+class QuelboLayoutModel;
 class QuelboAssistantChip;
 class QuelboAssistantComposer;
 class QuelboAssistantReviewStrip;
@@ -37,11 +42,19 @@ public:
     // How long the checkmark stays on a copied reply.
     static constexpr int copiedMilliseconds = 1500;
 
-    // Over the window's own assistant model.
-    explicit QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle = false, QWidget *parent = nullptr);
-    // Over a given assistant model of the window.
-    QuelboAssistantChatView(QuelboWorkspaceSession &session, QuelboAssistantChatModel &chat, bool showsTitle = false,
-                            QWidget *parent = nullptr);
+    // What the column shows and acts on: the assistant, the file the
+    // composer names, the window's layout (the Ollama item opens its
+    // surface), the model that writes a reviewed batch, and where the
+    // window shows an error.
+    struct Models {
+        QuelboAssistantChatModel &chat;
+        QuelboDocumentsModel &documents;
+        QuelboLayoutModel &layout;
+        QuelboAssistantEditsModel &edits;
+        std::function<void(const QString &)> showError;
+    };
+
+    explicit QuelboAssistantChatView(Models models, bool showsTitle = false, QWidget *parent = nullptr);
     ~QuelboAssistantChatView() override;
 
     QuelboAssistantChatModel &chat() const { return *chat_; }
@@ -87,6 +100,10 @@ private:
     void placeEmptyState();
 
     QuelboAssistantChatModel *chat_;
+    QPointer<QuelboDocumentsModel> documents_;
+    QPointer<QuelboLayoutModel> layout_;
+    QPointer<QuelboAssistantEditsModel> edits_;
+    std::function<void(const QString &)> showError_;
     bool showsTitle_;
     std::optional<QUuid> copiedEntryID_;
     QMetaObject::Connection selectionRequests_;

@@ -1,6 +1,6 @@
 #include "QuelboAssistantTranscriptRow.h"
 
-#include "QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 #include "QuelboAssistantMarkdownView.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"

@@ -1,9 +1,10 @@
 #include "QuelboOllamaSurface.h"
 
-#include "QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
 #include "QuelboOllamaInstalledModelDelegate.h"
-#include "QuelboOllamaSurfaceContent.h"
-#include "QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -758,7 +759,7 @@ void QuelboOllamaSurface::handOffToAssistant(const QuelboOllamaModel &model)
     }
     QuelboOllamaSurfaceModel::useInAssistant(model, workspace_->defaults());
     // The window's own assistant takes it at once, whoever else listens.
-    QuelboAssistantChatModel::of(*workspace_).selectProvider(QuelboAssistantProviderID::ollama, model.name);
+    QuelboAssistantWindowChat::of(*workspace_).selectProvider(QuelboAssistantProviderID::ollama, model.name);
     // This surface may be the right column's, which the assistant replaces:
     // the column drops it later, never inside this click.
     workspace_->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);

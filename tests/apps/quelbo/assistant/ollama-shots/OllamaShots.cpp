@@ -4,7 +4,7 @@
 #include "support/TestHttpServer.h"
 
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 

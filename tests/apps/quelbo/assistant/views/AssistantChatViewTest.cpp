@@ -3,7 +3,9 @@
 // approved edits to real files.
 #include "ScriptedAssistantProvider.h"
 
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
@@ -53,8 +55,8 @@ protected:
         services.makeProvider = [script = script](QuelboAssistantProviderID id) {
             return std::make_unique<ScriptedAssistantProvider>(id, script);
         };
-        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantChatModel::windowOf(*session), services);
-        view = std::make_unique<QuelboAssistantChatView>(session, *chat);
+        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantWindowChat::windowOf(*session), services);
+        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*session, chat.get()));
         view->resize(360, 640);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -3,7 +3,7 @@
 // cut in the middle of lines).
 #include "InstalledModelClicks.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
