@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const auto makeSurface = [&](QuelboToolSurfaceLayout layout, QWidget *host) {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        return new QuelboOllamaSurface(nullptr, QuelboChromeColors::current(host), layout, model, host);
+        return new QuelboOllamaSurface({}, QuelboChromeColors::current(host), layout, model, host);
     };
     const auto capture = [&](const QString &name, QSize size, QuelboToolSurfaceLayout layout,
                              const std::function<void(QuelboOllamaSurface &)> &arrange) {

@@ -34,7 +34,7 @@ protected:
     {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        auto surface = std::make_unique<QuelboOllamaSurface>(&workspace, QuelboChromeColors::current(nullptr),
+        auto surface = std::make_unique<QuelboOllamaSurface>(QuelboOllamaSurface::windowOf(workspace), QuelboChromeColors::current(nullptr),
                                                              QuelboToolSurfaceLayout::vertical, model);
         surface->resize(width, 640);
         surface->show();
