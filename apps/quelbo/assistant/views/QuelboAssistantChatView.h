@@ -22,6 +22,7 @@ class QuelboLayoutModel;
 class QuelboAssistantChip;
 class QuelboAssistantComposer;
 class QuelboAssistantReviewStrip;
+class QuelboAssistantTranscriptModel;
 class QuelboAssistantTranscriptRow;
 class QuelboEditReviewDialog;
 class QuelboStatusDot;
@@ -70,6 +71,12 @@ public:
     QWidget *emptyState() const { return emptyState_; }
     QuelboThemedScrollView *transcript() const { return transcript_; }
     QList<QuelboAssistantTranscriptRow *> rows() const { return rows_; }
+    // The transcript the rows show, one row per request or reply.
+    QuelboAssistantTranscriptModel &transcriptModel() const { return *transcriptModel_; }
+    // The row the transcript's keys are on (arrows, Home/End, Page Up/Down;
+    // Return or Space copies it); none before the first key.
+    std::optional<int> currentRow() const { return currentRow_; }
+    void setCurrentRow(int row);
     QuelboAssistantReviewStrip *reviewStrip() const { return reviewStrip_; }
     QuelboAssistantComposer *composer() const { return composer_; }
     const std::optional<QUuid> &copiedEntryID() const { return copiedEntryID_; }
@@ -82,6 +89,7 @@ public:
 
 protected:
     void refresh() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -91,7 +99,9 @@ private:
     void rebuildModelMenu();
     void appendRow(int index);
     void updateRow(int index);
-    void updateRows();
+    void updateRows(int first, int last);
+    void updateRowOf(const std::optional<QUuid> &id);
+    bool transcriptKey(int key);
     void updateEmptyState();
     void updateComposerState();
     void updateStrip();
@@ -122,6 +132,8 @@ private:
     QWidget *rowsContent_ = nullptr;
     QVBoxLayout *rowsColumn_ = nullptr;
     QList<QuelboAssistantTranscriptRow *> rows_;
+    QuelboAssistantTranscriptModel *transcriptModel_ = nullptr;
+    std::optional<int> currentRow_;
     QWidget *emptyState_ = nullptr;
     QuelboAssistantReviewStrip *reviewStrip_ = nullptr;
     QuelboAssistantComposer *composer_ = nullptr;
