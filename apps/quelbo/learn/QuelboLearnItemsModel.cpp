@@ -29,6 +29,20 @@ QuelboLearnItem section(const QString &key, const QString &symbol, const QString
     return item;
 }
 
+// The row of a lesson or an example script.
+QuelboLearnItem fileRow(Kind kind, const QuelboLearnLesson &file, bool isCurrent, bool isComplete)
+{
+    QuelboLearnItem item;
+    item.kind = kind;
+    item.key = (kind == Kind::lesson ? QStringLiteral("lesson:") : QStringLiteral("example:")) + file.fileName;
+    item.title = file.title;
+    item.url = file.url;
+    item.fileName = file.fileName;
+    item.isCurrent = isCurrent;
+    item.isComplete = isComplete;
+    return item;
+}
+
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
 {
     return a && QDir::cleanPath(a->toLocalFile()) == QDir::cleanPath(b.toLocalFile());
@@ -143,17 +157,8 @@ void QuelboLearnItemsModel::addCourse(QList<QuelboLearnItem> &rows, const Quelbo
         return;
     }
     const std::optional<QUrl> current = currentLessonURL(course);
-    for (const QuelboLearnLesson &lesson : course.lessons) {
-        QuelboLearnItem item;
-        item.kind = Kind::lesson;
-        item.key = QStringLiteral("lesson:") + lesson.fileName;
-        item.title = lesson.title;
-        item.url = lesson.url;
-        item.fileName = lesson.fileName;
-        item.isCurrent = current && lesson.url == *current;
-        item.isComplete = completed_.contains(lesson.fileName);
-        rows.append(item);
-    }
+    for (const QuelboLearnLesson &lesson : course.lessons)
+        rows.append(fileRow(Kind::lesson, lesson, current && lesson.url == *current, completed_.contains(lesson.fileName)));
     rows.append(note(key + QStringLiteral(":hint"),
                      QStringLiteral("Opening a lesson loads its script in the editor. Mark it complete when you finish the exercises.")));
     if (current) {
@@ -229,16 +234,8 @@ void QuelboLearnItemsModel::addExamples(QList<QuelboLearnItem> &rows) const
     }
     rows.append(note(examplesKey + QStringLiteral(":hint"),
                      QStringLiteral("Ready-to-run scripts included with Quelbo. Opening one loads its editable local copy.")));
-    for (const QuelboLearnLesson &example : std::as_const(examples_)) {
-        QuelboLearnItem item;
-        item.kind = Kind::example;
-        item.key = QStringLiteral("example:") + example.fileName;
-        item.title = example.title;
-        item.url = example.url;
-        item.fileName = example.fileName;
-        item.isCurrent = sameFile(selectedFile_, example.url);
-        rows.append(item);
-    }
+    for (const QuelboLearnLesson &example : std::as_const(examples_))
+        rows.append(fileRow(Kind::example, example, sameFile(selectedFile_, example.url), false));
 }
 
 Qt::ItemFlags QuelboLearnItemsModel::flags(const QModelIndex &index) const

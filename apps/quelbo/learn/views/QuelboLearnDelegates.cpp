@@ -81,6 +81,37 @@ void QuelboLearnDelegate::paintCard(QPainter &painter, const QRect &row, Edge ed
     painter.restore();
 }
 
+void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionViewItem &option, const QRect &r, const QuelboLearnItem &item) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF hover = QRectF(r).adjusted(-4, 0, 4, 0);
+    if (option.state & QStyle::State_MouseOver)
+        QuelboChromePainting::fillRounded(painter, hover, 5, ink_.hoverFill());
+    paintFocus(painter, option, hover, ink_);
+    const QColor dim = ink_.secondaryText();
+    qreal x = r.left();
+    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, r.top(), 12, r.height()),
+                                     item.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), dim, 9);
+    x += 12 + 4;
+    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, r.top(), 14, r.height()), item.symbolName, dim, 12);
+    x += 14 + 6;
+    qreal trailingWidth = 0;
+    if (!item.trailing.isEmpty()) {
+        const QFont trailingFont = QuelboChromePainting::font(7.5, QFont::Normal, true);
+        trailingWidth = QFontMetricsF(trailingFont).horizontalAdvance(item.trailing) + 6;
+        painter.setFont(trailingFont);
+        painter.setPen(ink_.tertiaryText());
+        painter.drawText(QRectF(r.right() - trailingWidth - 4, r.top(), trailingWidth + 4, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                         item.trailing);
+    }
+    const QFont titleFont = QuelboChromePainting::font(8.6, QFont::DemiBold);
+    painter.setFont(titleFont);
+    painter.setPen(dim);
+    const qreal titleWidth = std::max<qreal>(0, r.right() - x - trailingWidth - 4);
+    painter.drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
+}
+
 // ---- Sections -----------------------------------------------------------------
 
 QSize QuelboLearnSectionDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -91,32 +122,8 @@ QSize QuelboLearnSectionDelegate::sizeHint(const QStyleOptionViewItem &option, c
 
 void QuelboLearnSectionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QuelboLearnItem &item = itemAt(index);
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect r = option.rect.adjusted(kSide, option.rect.height() - 21, -kSide, 0);
-    if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, QRectF(r).adjusted(-4, 0, 4, 0), 5, ink_.hoverFill());
-    paintFocus(*painter, option, QRectF(r).adjusted(-4, 0, 4, 0), ink_);
-    const QColor dim = ink_.secondaryText();
-    qreal x = r.left();
-    QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(x, r.top(), 12, r.height()),
-                                     item.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), dim, 9);
-    x += 12 + 4;
-    QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(x, r.top(), 14, r.height()), item.symbolName, dim, 12);
-    x += 14 + 6;
-    const QFont trailingFont = QuelboChromePainting::font(7.5, QFont::Normal, true);
-    const qreal trailingWidth = QFontMetricsF(trailingFont).horizontalAdvance(item.trailing);
-    painter->setFont(trailingFont);
-    painter->setPen(ink_.tertiaryText());
-    painter->drawText(QRectF(r.right() - trailingWidth - 4, r.top(), trailingWidth + 4, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      item.trailing);
-    const QFont titleFont = QuelboChromePainting::font(8.6, QFont::DemiBold);
-    painter->setFont(titleFont);
-    painter->setPen(dim);
-    const qreal titleWidth = std::max<qreal>(0, r.right() - x - trailingWidth - 10);
-    painter->drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
+    paintDisclosure(*painter, option, option.rect.adjusted(kSide, option.rect.height() - 21, -kSide, 0), itemAt(index));
     painter->restore();
 }
 
@@ -241,24 +248,7 @@ void QuelboLearnGuideDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->save();
     const QRect card = option.rect.adjusted(0, 5, 0, 0);
     paintCard(*painter, card, item.cardEdge);
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect r(card.left() + kSide + kCardInset, card.top() + 4, card.width() - 2 * (kSide + kCardInset), 21);
-    if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, QRectF(r).adjusted(-4, 0, 4, 0), 5, ink_.hoverFill());
-    paintFocus(*painter, option, QRectF(r).adjusted(-4, 0, 4, 0), ink_);
-    const QColor dim = ink_.secondaryText();
-    qreal x = r.left();
-    QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(x, r.top(), 12, r.height()),
-                                     item.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), dim, 9);
-    x += 12 + 4;
-    QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(x, r.top(), 14, r.height()), item.symbolName, dim, 12);
-    x += 14 + 6;
-    const QFont titleFont = QuelboChromePainting::font(8.6, QFont::DemiBold);
-    painter->setFont(titleFont);
-    painter->setPen(dim);
-    const qreal width = std::max<qreal>(0, r.right() - x);
-    painter->drawText(QRectF(x, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, width));
+    paintDisclosure(*painter, option, QRect(card.left() + kSide + kCardInset, card.top() + 4, card.width() - 2 * (kSide + kCardInset), 21), item);
     painter->restore();
 }
 

@@ -24,6 +24,8 @@ protected:
     static int rowWidth(const QStyleOptionViewItem &option);
     // The row's slice of its guide's card.
     void paintCard(QPainter &painter, const QRect &row, QuelboLearnItem::CardEdge edge) const;
+    // A header line in `rect`: chevron, symbol, title and the trailing count.
+    void paintDisclosure(QPainter &painter, const QStyleOptionViewItem &option, const QRect &rect, const QuelboLearnItem &item) const;
 
     QuelboChromeColors ink_ = QuelboChromeColors::current(nullptr);
 };
