@@ -32,6 +32,7 @@ set(QUELBO_LEVELS
   apps/quelbo/helper_setup=4
   apps/quelbo/assistant/core=4
   apps/helper=4
+  apps/quelbo/assistant/model=5
   apps/quelbo/editor/core=5
   apps/quelbo/editor/language=5
   apps/quelbo/workspace/model=5
@@ -47,13 +48,16 @@ set(QUELBO_LEVELS
   apps/quelbo/editor/web=6
   apps/quelbo/workspace/viewkit=6
   apps/quelbo/project/status/views=6
+  apps/quelbo/assistant/chat=6
   apps/quelbo/environment=7
   apps/quelbo/vcs/views=7
   apps/quelbo/assistant=7
   apps/quelbo/project/views=7
   apps/quelbo/helper_setup/views=7
   apps/quelbo/preferences=7
-  apps/quelbo/learn=7
+  apps/quelbo/learn=5
+  apps/quelbo/learn/views=7
+  apps/quelbo/learn/guide=7
   apps/quelbo/feedback=7
   apps/quelbo/workspace/window=7
   apps/quelbo/workspace/panels=7

@@ -3,14 +3,11 @@
 # libraries that share a level today because a model or a shared piece sits
 # in the wrong folder; the line goes when the piece moves to its own level.
 set(QUELBO_SAME_LEVEL_EDGES
-  "quelbo_assistant_views -> quelbo_assistant_chat: the assistant views embed the chat panel, whose model still lives with its view"
   "quelbo_assistant_views -> quelbo_vcs_views: the review dialog shows an edit's diff with the working-tree diff view"
   "quelbo_editor_native -> quelbo_editor_common: the editor theme, marker colours, references popup and rename plan shared by both editors"
   "quelbo_editor_web -> quelbo_editor_common: the editor theme, references popup and rename plan shared by both editors"
   "quelbo_editor_web -> quelbo_view_helpers: the web editor hosts its page in the shared view host"
   "quelbo_foundation_widgets -> quelbo_foundation: the theme and icons share the foundation's folder, and their icon names are the foundation's"
-  "quelbo_learn_guide -> quelbo_learn: the guide window reads its chapters through the learning content, which sits at the view level"
-  "quelbo_learn_views -> quelbo_learn: the learning views show the learning content, which sits at the view level"
   "quelbo_project_views -> quelbo_helper_setup_views: the project overview opens the Helper onboarding dialog"
   "quelbo_vcs_views -> quelbo_workspace_dock: the version-control views take the dock's style"
   "quelbo_vcs_views -> quelbo_workspace_panels: the changes list draws its rows with the panels' list view and row painting"

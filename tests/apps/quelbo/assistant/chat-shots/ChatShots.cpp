@@ -8,7 +8,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"

@@ -1,5 +1,5 @@
 // What the assistant column decides apart from its widgets.
-#include "apps/quelbo/assistant/views/QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 
 #include "support/LogCapture.h"
 

@@ -3,7 +3,10 @@
 // approved edits to real files.
 #include "ScriptedAssistantProvider.h"
 
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantTranscriptModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
@@ -13,6 +16,7 @@
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/platform/QuelboNotificationCenter.h"
@@ -23,6 +27,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -53,8 +59,8 @@ protected:
         services.makeProvider = [script = script](QuelboAssistantProviderID id) {
             return std::make_unique<ScriptedAssistantProvider>(id, script);
         };
-        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantChatModel::windowOf(*session), services);
-        view = std::make_unique<QuelboAssistantChatView>(session, *chat);
+        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantWindowChat::windowOf(*session), services);
+        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*session, chat.get()));
         view->resize(360, 640);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -212,6 +218,65 @@ TEST_F(AssistantChatViewTest, ARequestStreamsIntoTheTranscriptAndStopEndsIt)
     EXPECT_EQ(row(3)->content().text, QStringLiteral("Use `csv.writer`"));
     EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Stopped"));
     EXPECT_FALSE(column.composer()->stopButton()->isVisible());
+}
+
+TEST_F(AssistantChatViewTest, AStreamedPieceChangesOnlyItsRowAndTheKeysWalkTheTranscript)
+{
+    QuelboAssistantChatView &column = open();
+    const auto first = sendTyped(QStringLiteral("one"));
+    first.send(QStringLiteral("First answer."));
+    first.end();
+    waitUntilIdle();
+    const auto second = sendTyped(QStringLiteral("two"));
+    ASSERT_EQ(column.rows().size(), 4);
+    QuelboAssistantTranscriptModel &transcript = column.transcriptModel();
+    ASSERT_EQ(transcript.rowCount(), 4);
+    EXPECT_EQ(transcript.index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("You: one"));
+    EXPECT_EQ(row(1)->accessibleName(), transcript.index(1).data(Qt::AccessibleTextRole).toString());
+
+    // Each piece is one change of the reply's own row; no row is made again.
+    QSignalSpy changes(&transcript, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&transcript, &QAbstractItemModel::modelReset);
+    const QList<QuelboAssistantTranscriptRow *> before = column.rows();
+    for (const char *piece : {"Second", " answer", " grows."})
+        second.send(QString::fromLatin1(piece));
+    ASSERT_EQ(changes.count(), 3);
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 3);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 3);
+    }
+    EXPECT_EQ(column.rows(), before);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(row(3)->content().text, QStringLiteral("Second answer grows."));
+    second.end();
+    waitUntilIdle();
+
+    // The keys start at the newest row and walk up and down the transcript;
+    // Return copies the row they are on.
+    QWidget *keys = column.transcript();
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Up);
+    EXPECT_EQ(column.currentRow(), 3);
+    QTest::keyClick(keys, Qt::Key_Up);
+    EXPECT_EQ(column.currentRow(), 2);
+    EXPECT_TRUE(row(2)->isCurrent());
+    EXPECT_FALSE(row(3)->isCurrent());
+    QTest::keyClick(keys, Qt::Key_Home);
+    EXPECT_EQ(column.currentRow(), 0);
+    QTest::keyClick(keys, Qt::Key_PageDown);
+    EXPECT_GT(column.currentRow().value_or(0), 0);
+    QTest::keyClick(keys, Qt::Key_End);
+    EXPECT_EQ(column.currentRow(), 3);
+    QTest::keyClick(keys, Qt::Key_Up);
+    QTest::keyClick(keys, Qt::Key_Up);
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("First answer."));
+    EXPECT_EQ(column.copiedEntryID(), chat->entries()[1].id);
+    // A new request keeps the row the keys are on.
+    const auto third = sendTyped(QStringLiteral("three"));
+    EXPECT_EQ(column.currentRow(), 1);
+    third.end();
+    waitUntilIdle();
 }
 
 TEST_F(AssistantChatViewTest, CopyingAReplyCopiesItsShownTextAndTheCheckmarkMovesToTheNewerCopy)

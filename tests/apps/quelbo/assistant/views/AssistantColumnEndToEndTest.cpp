@@ -7,7 +7,7 @@
 #include "LocalOllama.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"

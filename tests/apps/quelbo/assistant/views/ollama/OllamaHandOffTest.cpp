@@ -2,9 +2,10 @@
 // the model, the choice is remembered and announced, and the right column
 // shows the assistant.
 #include "InstalledModelClicks.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/platform/QuelboNotificationCenter.h"
@@ -33,7 +34,7 @@ protected:
     {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        auto surface = std::make_unique<QuelboOllamaSurface>(&workspace, QuelboChromeColors::current(nullptr),
+        auto surface = std::make_unique<QuelboOllamaSurface>(QuelboOllamaSurface::windowOf(workspace), QuelboChromeColors::current(nullptr),
                                                              QuelboToolSurfaceLayout::vertical, model);
         surface->resize(width, 640);
         surface->show();
@@ -50,7 +51,7 @@ TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
 {
     auto workspace = makeModel();
     workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-    QuelboAssistantChatModel &assistant = QuelboAssistantChatModel::of(*workspace);
+    QuelboAssistantChatModel &assistant = QuelboAssistantWindowChat::of(*workspace);
     assistant.selectProvider(QuelboAssistantProviderID::gemini);
     auto surface = surfaceFor(*workspace, 380);
     clickInstalledModel(*surface, 1);

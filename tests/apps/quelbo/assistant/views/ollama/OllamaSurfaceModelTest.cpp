@@ -1,7 +1,7 @@
 // The Ollama manager's state over a scripted server whose answers the test
 // gives one at a time, so every order of events can be played.
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceContent.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboSettingsStore.h"

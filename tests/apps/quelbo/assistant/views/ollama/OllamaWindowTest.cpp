@@ -9,7 +9,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -37,7 +37,7 @@ protected:
             const QUrl local = QuelboOllamaClient::localServerURL();
             auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
                 QuelboOllamaClient(local, makeQuelboAssistantSession(), local.resolved(QUrl(QStringLiteral("/library/api/tags"))))));
-            return new QuelboOllamaSurface(&session.model(), ink, layout, model, parent);
+            return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session.model()), ink, layout, model, parent);
         };
     }
     void TearDown() override

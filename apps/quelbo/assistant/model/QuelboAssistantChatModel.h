@@ -22,7 +22,6 @@ class QuelboAssistantCredentialStore;
 class QuelboAssistantGeneration;
 class QuelboAssistantProvider;
 class QuelboSettingsStore;
-class QuelboWorkspaceModel;
 
 // What a request of the assistant learns of its project window. The file and
 // the editor's text are asked for when a request is sent.
@@ -76,14 +75,6 @@ public:
     // refresh of the model list.
     explicit QuelboAssistantChatModel(Window window, Services services = {}, QObject *parent = nullptr);
     ~QuelboAssistantChatModel() override;
-
-    // The assistant of a project window: made on first use, with the
-    // window's project, selected file, editor and user defaults, and kept as
-    // long as the workspace model.
-    static QuelboAssistantChatModel &of(QuelboWorkspaceModel &workspace);
-    // What requests learn of that window: its project, the file selected in
-    // it and its active editor's text. It follows the window while it exists.
-    static Window windowOf(QuelboWorkspaceModel &workspace);
 
     // ---- State -------------------------------------------------------------
     QuelboAssistantProviderID providerID() const { return providerID_; }

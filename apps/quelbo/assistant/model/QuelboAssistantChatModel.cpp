@@ -6,12 +6,8 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
-#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
-
-#include <QHash>
 
 namespace {
 
@@ -21,13 +17,6 @@ const QString modeKey = QStringLiteral("Quelbo.Assistant.Mode");
 QString modelKey(QuelboAssistantProviderID provider)
 {
     return QStringLiteral("Quelbo.Assistant.SelectedModel.") + quelboAssistantProviderIDRaw(provider);
-}
-
-// The assistants of the open windows, by workspace model.
-QHash<const QuelboWorkspaceModel *, QuelboAssistantChatModel *> &windowAssistants()
-{
-    static QHash<const QuelboWorkspaceModel *, QuelboAssistantChatModel *> assistants;
-    return assistants;
 }
 
 } // namespace
@@ -49,42 +38,6 @@ QuelboAssistantChatModel::QuelboAssistantChatModel(Window window, Services servi
 }
 
 QuelboAssistantChatModel::~QuelboAssistantChatModel() = default;
-
-QuelboAssistantChatModel &QuelboAssistantChatModel::of(QuelboWorkspaceModel &workspace)
-{
-    auto &assistants = windowAssistants();
-    if (QuelboAssistantChatModel *made = assistants.value(&workspace))
-        return *made;
-    Services services;
-    services.defaults = &workspace.defaults();
-    auto *made = new QuelboAssistantChatModel(windowOf(workspace), std::move(services), &workspace);
-    assistants.insert(&workspace, made);
-    const QuelboWorkspaceModel *key = &workspace;
-    connect(made, &QObject::destroyed, [key] { windowAssistants().remove(key); });
-    return *made;
-}
-
-QuelboAssistantChatModel::Window QuelboAssistantChatModel::windowOf(QuelboWorkspaceModel &workspace)
-{
-    QPointer<QuelboWorkspaceModel> guarded(&workspace);
-    Window window;
-    window.projectURL = workspace.projectURL();
-    window.selectedFileURL = [guarded]() -> std::optional<QUrl> {
-        return guarded ? guarded->documents().selectedFileURL : std::nullopt;
-    };
-    window.editorText = [guarded]() -> QFuture<std::optional<QString>> {
-        if (!guarded) {
-            auto none = QuelboFuture::promised<std::optional<QString>>();
-            none.fulfil(std::nullopt);
-            return none.future;
-        }
-        return QuelboFuture::then(guarded->editorBridge().currentText(), guarded.data(),
-                                  [](const QuelboEditorResult<QString> &text) -> std::optional<QString> {
-                                      return text ? std::optional<QString>(*text) : std::nullopt;
-                                  });
-    };
-    return window;
-}
 
 // ---- Selection and models --------------------------------------------------
 
