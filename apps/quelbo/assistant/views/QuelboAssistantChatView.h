@@ -70,7 +70,6 @@ public:
 protected:
     void refresh() override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QuelboRuledBar *buildHeader();
@@ -89,7 +88,6 @@ private:
     QuelboAssistantChatModel *chat_;
     bool showsTitle_;
     std::optional<QUuid> copiedEntryID_;
-    QMetaObject::Connection selectionRequests_;
     // The colours the parts were last given; none before the first refresh.
     std::optional<QuelboChromeColors> builtInk_;
 

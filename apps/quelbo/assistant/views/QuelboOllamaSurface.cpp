@@ -168,6 +168,12 @@ QuelboOllamaSurface::QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const 
     column->addWidget(content_, 1);
 
     connect(model_, &QuelboOllamaSurfaceModel::connectionChanged, this, &QuelboOllamaSurface::updateConnection);
+    // The window's own assistant takes the model chosen here at once.
+    connect(model_, &QuelboOllamaSurfaceModel::assistantSelectionRequested, this,
+            [this](QuelboAssistantProviderID provider, const QString &name) {
+                if (workspace_)
+                    QuelboAssistantChatModel::of(*workspace_).selectProvider(provider, name);
+            });
     connect(model_, &QuelboOllamaSurfaceModel::installedModelsChanged, this, [this] {
         rebuildInstalledRows();
         updateTabs();
@@ -753,12 +759,10 @@ void QuelboOllamaSurface::arrangeDetailsHeader()
 void QuelboOllamaSurface::handOffToAssistant(const QuelboOllamaModel &model)
 {
     if (!workspace_) {
-        QuelboOllamaSurfaceModel::useInAssistant(model);
+        model_->useInAssistant(model);
         return;
     }
-    QuelboOllamaSurfaceModel::useInAssistant(model, workspace_->defaults());
-    // The window's own assistant takes it at once, whoever else listens.
-    QuelboAssistantChatModel::of(*workspace_).selectProvider(QuelboAssistantProviderID::ollama, model.name);
+    model_->useInAssistant(model, workspace_->defaults());
     // This surface may be the right column's, which the assistant replaces:
     // the column drops it later, never inside this click.
     workspace_->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
