@@ -136,30 +136,9 @@ public:
                          : 0;
     }
     bool showsLabel() const { return showsLabel_; }
-    void setSelected(bool selected)
-    {
-        if (selected == selected_)
-            return;
-        selected_ = selected;
-        setFixedWidth(sizeHint().width());
-        update();
-    }
-    void setBadge(const std::optional<QString> &badge)
-    {
-        if (badge == badge_)
-            return;
-        badge_ = badge;
-        setFixedWidth(sizeHint().width());
-        update();
-    }
-    void setShowsLabel(bool shows)
-    {
-        if (shows == showsLabel_)
-            return;
-        showsLabel_ = shows;
-        setFixedWidth(sizeHint().width());
-        update();
-    }
+    void setSelected(bool selected) { change(selected_, selected); }
+    void setBadge(const std::optional<QString> &badge) { change(badge_, badge); }
+    void setShowsLabel(bool shows) { change(showsLabel_, shows); }
     QSize sizeHint() const override
     {
         int width = (selected_ ? 8 : 5) * 2 + 16;
@@ -202,6 +181,17 @@ protected:
     }
 
 private:
+    // Takes a new value of what the tab shows, refitting its width.
+    template <typename T>
+    void change(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        setFixedWidth(sizeHint().width());
+        update();
+    }
+
     QuelboResultsSurface surface_;
     bool selected_;
     std::optional<QString> badge_;
