@@ -58,18 +58,4 @@ ProviderItem providerItem(QuelboAssistantProviderID provider)
     return {QStringLiteral("Configure Provider"), QuelboIcon("gearshape"), false};
 }
 
-std::optional<SelectionRequest> selectionRequest(const QVariantMap &userInfo)
-{
-    const QVariant provider = userInfo.value(QStringLiteral("provider"));
-    if (provider.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const auto id = quelboAssistantProviderIDFromRaw(provider.toString());
-    if (!id)
-        return std::nullopt;
-    const QVariant model = userInfo.value(QStringLiteral("model"));
-    if (model.typeId() != QMetaType::QString)
-        return SelectionRequest{*id, std::nullopt};
-    return SelectionRequest{*id, model.toString()};
-}
-
 } // namespace QuelboAssistantChatContent

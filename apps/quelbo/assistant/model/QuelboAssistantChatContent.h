@@ -52,16 +52,5 @@ struct ProviderItem {
 };
 ProviderItem providerItem(QuelboAssistantProviderID provider);
 
-// A request (from the local model manager) to use a provider and model.
-struct SelectionRequest {
-    QuelboAssistantProviderID provider;
-    // None: the provider's remembered model.
-    std::optional<QString> model;
-    bool operator==(const SelectionRequest &) const = default;
-};
-// The name of the request and its reading: none unless "provider" is the
-// text of one of the four providers.
-inline constexpr const char *selectionRequestedNotification = "QuelboAssistantSelectionRequested";
-std::optional<SelectionRequest> selectionRequest(const QVariantMap &userInfo);
 
 } // namespace QuelboAssistantChatContent

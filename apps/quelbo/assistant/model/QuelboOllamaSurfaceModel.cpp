@@ -3,7 +3,6 @@
 #include "QuelboAssistantChatContent.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderID.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -306,8 +305,7 @@ void QuelboOllamaSurfaceModel::useInAssistant(const QuelboOllamaModel &model, Qu
     const QString provider = quelboAssistantProviderIDRaw(QuelboAssistantProviderID::ollama);
     store.setValue(QStringLiteral("Quelbo.Assistant.SelectedProvider"), provider);
     store.setValue(QStringLiteral("Quelbo.Assistant.SelectedModel.") + provider, model.name);
-    QuelboNotificationCenter::shared().post(QString::fromLatin1(QuelboAssistantChatContent::selectionRequestedNotification),
-                                            {{QStringLiteral("provider"), provider}, {QStringLiteral("model"), model.name}});
+    Q_EMIT assistantSelectionRequested(QuelboAssistantProviderID::ollama, model.name);
 }
 
 void QuelboOllamaSurfaceModel::useInAssistant(const QuelboOllamaModel &model) { useInAssistant(model, QuelboSettingsStore::standard()); }

@@ -3,6 +3,7 @@
 #include "QuelboOllamaModelListTab.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantFailure.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantProviderID.h"
 #include "apps/quelbo/assistant/core/QuelboOllamaClient.h"
 #include "apps/quelbo/assistant/core/QuelboOllamaModel.h"
 
@@ -88,12 +89,14 @@ public:
     void cancelPull();
 
     // Makes `model` the assistant's choice: Ollama and the model's name are
-    // remembered where a new assistant reads them, then announced to every
-    // assistant of the process ("QuelboAssistantSelectionRequested").
-    static void useInAssistant(const QuelboOllamaModel &model, QuelboSettingsStore &store);
-    static void useInAssistant(const QuelboOllamaModel &model);
+    // remembered where a new assistant reads them, then asked of the
+    // window's assistant (assistantSelectionRequested).
+    void useInAssistant(const QuelboOllamaModel &model, QuelboSettingsStore &store);
+    void useInAssistant(const QuelboOllamaModel &model);
 
 Q_SIGNALS:
+    // The user chose a model for the assistant; the choice is stored already.
+    void assistantSelectionRequested(QuelboAssistantProviderID provider, const QString &model);
     // version, isRefreshing or errorMessage
     void connectionChanged();
     void installedModelsChanged();

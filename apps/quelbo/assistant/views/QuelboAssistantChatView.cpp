@@ -21,7 +21,6 @@
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -452,22 +451,6 @@ void QuelboAssistantChatView::refresh()
 void QuelboAssistantChatView::showEvent(QShowEvent *event)
 {
     QuelboWorkspaceViewBase::showEvent(event);
-    // Requests to select a provider are heard only while the assistant is on screen.
-    if (!selectionRequests_)
-        selectionRequests_ = connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
-                                     [this](const QString &name, const QVariantMap &userInfo) {
-                                         if (name != QLatin1String(selectionRequestedNotification))
-                                             return;
-                                         if (const auto request = selectionRequest(userInfo))
-                                             chat_->selectProvider(request->provider, request->model);
-                                     });
     scrollToLastRow();
-}
-
-void QuelboAssistantChatView::hideEvent(QHideEvent *event)
-{
-    disconnect(selectionRequests_);
-    selectionRequests_ = {};
-    QuelboWorkspaceViewBase::hideEvent(event);
 }
 

@@ -91,7 +91,6 @@ protected:
     void refresh() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QuelboRuledBar *buildHeader();
@@ -116,7 +115,6 @@ private:
     std::function<void(const QString &)> showError_;
     bool showsTitle_;
     std::optional<QUuid> copiedEntryID_;
-    QMetaObject::Connection selectionRequests_;
     // The colours the parts were last given; none before the first refresh.
     std::optional<QuelboChromeColors> builtInk_;
 

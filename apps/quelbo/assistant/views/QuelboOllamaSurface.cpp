@@ -159,6 +159,12 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
     column->addWidget(content_, 1);
 
     connect(model_, &QuelboOllamaSurfaceModel::connectionChanged, this, &QuelboOllamaSurface::updateConnection);
+    // The window's own assistant takes the model chosen here at once.
+    connect(model_, &QuelboOllamaSurfaceModel::assistantSelectionRequested, this,
+            [this](QuelboAssistantProviderID provider, const QString &name) {
+                if (assistant_)
+                    assistant_->selectProvider(provider, name);
+            });
     connect(model_, &QuelboOllamaSurfaceModel::installedModelsChanged, this, [this] {
         rebuildInstalledRows();
         updateTabs();
@@ -705,12 +711,9 @@ void QuelboOllamaSurface::arrangeDetailsHeader()
 void QuelboOllamaSurface::handOffToAssistant(const QuelboOllamaModel &model)
 {
     if (defaults_)
-        QuelboOllamaSurfaceModel::useInAssistant(model, *defaults_);
+        model_->useInAssistant(model, *defaults_);
     else
-        QuelboOllamaSurfaceModel::useInAssistant(model);
-    // The window's own assistant takes it at once, whoever else listens.
-    if (assistant_)
-        assistant_->selectProvider(QuelboAssistantProviderID::ollama, model.name);
+        model_->useInAssistant(model);
     // This surface may be the right column's, which the assistant replaces:
     // the column drops it later, never inside this click.
     if (layoutModel_)

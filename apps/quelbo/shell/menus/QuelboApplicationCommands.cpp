@@ -921,7 +921,8 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
     if (auto *project = qobject_cast<class QuelboProjectWindow *>(window_))
         return *project->workspaceView()->gitActions();
     if (!ownGitActions_)
-        ownGitActions_ = new QuelboGitActionsController(*session_, this);
+        ownGitActions_ = new QuelboGitActionsController(
+            {session_->model(), session_->services().git(), session_->services().workingTree()}, this);
     return *ownGitActions_;
 }
 

@@ -19,7 +19,6 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -369,30 +368,4 @@ TEST_F(AssistantChatViewTest, AFileChangedSinceTheProposalIsNotWrittenAndTheWind
     EXPECT_EQ(read("cart.py"), QByteArray("def total(items):\n    return 0\n"));
     EXPECT_EQ(chat->pendingEdits().size(), 1);
     EXPECT_TRUE(column.reviewStrip()->isVisible());
-}
-
-TEST_F(AssistantChatViewTest, ASelectionRequestIsHeardOnlyWhileTheColumnIsOnScreen)
-{
-    QuelboAssistantChatView &column = open();
-    auto &centre = QuelboNotificationCenter::shared();
-    const QString name = QStringLiteral("QuelboAssistantSelectionRequested");
-
-    centre.post(name, {{"provider", QStringLiteral("gemini")}, {"model", 7}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->providerID() == QuelboAssistantProviderID::gemini; }, 2000));
-
-    centre.post(name, {{"provider", QStringLiteral("Ollama")}, {"model", QStringLiteral("llama3")}});
-    QTest::qWait(50);
-    EXPECT_EQ(chat->providerID(), QuelboAssistantProviderID::gemini);
-
-    column.hide();
-    centre.post(name, {{"provider", QStringLiteral("anthropic")}});
-    QTest::qWait(50);
-    EXPECT_EQ(chat->providerID(), QuelboAssistantProviderID::gemini);
-
-    column.show();
-    centre.post(name, {{"provider", QStringLiteral("ollama")}, {"model", QStringLiteral("qwen2.5-coder")}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->providerID() == QuelboAssistantProviderID::ollama; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
-    EXPECT_EQ(chat->selectedModel(), QStringLiteral("qwen2.5-coder"));
-    EXPECT_EQ(column.modelChip()->title(), QStringLiteral("qwen2.5-coder"));
 }

@@ -87,7 +87,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     write("stats.py", original);
     auto session = makeSession();
     session->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
-    QuelboWorkspaceView window(session);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -504,7 +504,7 @@ TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtIts
     model->projectStore().updateAnalyzeResult({relative, absolute});
 
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    QuelboWorkspaceView window(*model.session);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(*model.session));
     window.resize(1100, 760);
     window.show();
     openOverview();

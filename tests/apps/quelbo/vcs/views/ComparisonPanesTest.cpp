@@ -5,6 +5,7 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/vcs/views/QuelboComparisonPanesRegistration.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffPane.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryPane.h"
@@ -33,11 +34,16 @@ protected:
 
     std::unique_ptr<QuelboEditorCard> showCard()
     {
-        auto card = std::make_unique<QuelboEditorCard>(*model.session);
+        surfaces_ = std::make_shared<QuelboWorkspaceWindowSurfaces>(*model.session);
+        auto card = std::make_unique<QuelboEditorCard>(
+            QuelboEditorCard::Models{*model, model.session->services().workingTree(), *surfaces_});
         card->resize(1100, 600);
         card->show();
         return card;
     }
+
+    // The places the card fills, kept as long as the card.
+    std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
 
     template <class Pane>
     static Pane *shownPane(const QuelboEditorCard &card)

@@ -49,7 +49,7 @@ protected:
     static std::unique_ptr<QuelboWorkspaceView> showWindow(TestSession &model, QuelboEditorEngine engine)
     {
         model->editorBridge().activeEngine = engine;
-        auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+        auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view->resize(1200, 780);
         view->show();
         return view;

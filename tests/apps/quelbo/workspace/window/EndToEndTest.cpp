@@ -44,7 +44,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
 {
     write("greet.py", "print('old')\n");
     auto model = makeSession();
-    QuelboWorkspaceView view(model);
+    QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1200, 780);
     view.show();
 
@@ -94,7 +94,7 @@ TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsav
     write("crash.py", "name = input('Name? ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n");
     write("notes.py", "print('saved version')\n");
     auto model = makeSession();
-    QuelboWorkspaceView view(model);
+    QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1200, 780);
     view.show();
     model->documentsModel().openFile(url("notes.py"));

@@ -15,7 +15,7 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 {
     write("app.py", "x = 1\n");
     auto model = makeSession();
-    QuelboWorkspaceView view(model);
+    QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1000, 700);
     view.show();
     EXPECT_EQ(view.presentEvaluateExpression(), nullptr);

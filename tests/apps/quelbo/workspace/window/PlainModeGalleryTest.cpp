@@ -41,7 +41,7 @@ TEST_F(PlainModeGalleryTest, AOneLineFileInThePlainMode)
             QApplication::setPalette(QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette());
         auto model = makeSession();
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
-        QuelboWorkspaceView view(static_cast<QuelboWorkspaceSession &>(model));
+        QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1100, 640);
         view.show();
         auto *card = view.centreArea()->editorCard();

@@ -35,7 +35,7 @@ public:
     TypingWindow(TestSession &model, QuelboEditorEngine engine, const QUrl &fileURL, qsizetype caret) : model_(model), engine_(engine)
     {
         model->editorBridge().activeEngine = engine;
-        view_ = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+        view_ = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view_->resize(1200, 780);
         view_->show();
         model->documentsModel().openFile(fileURL);

@@ -8,7 +8,6 @@
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include "support/TestHttpServer.h"
 
@@ -57,16 +56,8 @@ TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
     clickInstalledModel(*surface, 1);
     ASSERT_EQ(surface->detailsName()->text(), QStringLiteral("phi3:mini"));
 
-    QStringList heard;
-    QObject receiver;
-    QObject::connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, &receiver,
-                     [&](const QString &name, const QVariantMap &info) {
-                         heard << name + u' ' + info.value(QStringLiteral("provider")).toString() + u' '
-                                      + info.value(QStringLiteral("model")).toString();
-                     });
     QTest::mouseClick(surface->useInAssistantButton(), Qt::LeftButton);
 
-    EXPECT_EQ(heard, QStringList{QStringLiteral("QuelboAssistantSelectionRequested ollama phi3:mini")});
     EXPECT_EQ(assistant.providerID(), QuelboAssistantProviderID::ollama);
     EXPECT_EQ(assistant.selectedModel(), QStringLiteral("phi3:mini"));
     EXPECT_EQ(workspace->defaults().string(QStringLiteral("Quelbo.Assistant.SelectedProvider")), QStringLiteral("ollama"));

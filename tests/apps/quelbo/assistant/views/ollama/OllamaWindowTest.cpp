@@ -61,7 +61,7 @@ TEST_F(OllamaWindowTest, ConnectsInTheRightColumnAndHandsAModelToTheAssistant)
                   TestHttpServer::Response{200, {}, R"({"models":[{"name":"llama3.2:latest","size":2019393189},{"name":"mistral:7b","size":4113301824}]})"});
     auto session = makeSession();
     session->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-    QuelboWorkspaceView window(session);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
