@@ -38,6 +38,8 @@ set(QUELBO_LEVELS
   apps/quelbo/workspace/services=5
   apps/quelbo/workspace/session=5
   apps/quelbo/workspace/chrome=5
+  apps/quelbo/environment/packages/model=5
+  apps/quelbo/environment/services/model=5
   libs/view_helpers=6
   apps/quelbo/editor/common=6
   apps/quelbo/editor/native=6

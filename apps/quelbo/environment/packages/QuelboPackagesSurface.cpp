@@ -13,10 +13,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackageSearchResultsModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QClipboard>

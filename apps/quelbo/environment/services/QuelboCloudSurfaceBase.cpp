@@ -8,8 +8,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QColor>
 #include <QList>

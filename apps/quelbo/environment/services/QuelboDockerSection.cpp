@@ -4,14 +4,14 @@
 #include "QuelboDockerDashboard.h"
 #include "QuelboDockerResourceDetails.h"
 #include "QuelboServicesSurface.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QBoxLayout>
 #include <QLabel>

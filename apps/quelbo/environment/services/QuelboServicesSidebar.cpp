@@ -1,15 +1,15 @@
 #include "QuelboServicesSidebar.h"
 
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 #include "QuelboServicesSurface.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

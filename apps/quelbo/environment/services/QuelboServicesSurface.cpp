@@ -6,11 +6,11 @@
 #include "QuelboDockerSection.h"
 #include "QuelboGCloudServicesSurface.h"
 #include "QuelboServicesSidebar.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceState.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceState.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"

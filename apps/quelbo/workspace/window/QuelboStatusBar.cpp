@@ -3,8 +3,8 @@
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

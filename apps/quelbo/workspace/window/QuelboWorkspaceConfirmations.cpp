@@ -2,9 +2,9 @@
 
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"

@@ -2,7 +2,7 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboGitActionsController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"

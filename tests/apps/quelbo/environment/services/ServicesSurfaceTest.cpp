@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
