@@ -24,8 +24,8 @@ struct CredentialsKey {
 };
 } // namespace
 
-QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
+QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboServicesViewModels models, QWidget *parent)
+    : QuelboCloudSurfaceBase(models, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
 {
     refreshNow();
 }

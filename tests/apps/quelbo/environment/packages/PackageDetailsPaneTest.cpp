@@ -59,7 +59,8 @@ protected:
     QuelboPackagesSurface &openSurface()
     {
         openServices(true);
-        surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+        surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
+            model.session->services().packages(), model->helperStatus(), model->projectURL()});
         surface->resize(1000, 520);
         surface->detailsPane()->openURL = [this](const QUrl &url) { opened.append(url); };
         return *surface;
@@ -338,7 +339,8 @@ TEST_F(PackageDetailsPaneTest, APackageSourceAddedInTheDialogIsWherePipFindsTheP
 TEST_F(PackageDetailsPaneTest, TheDetailsStepAsideWhenTheSurfaceIsNarrow)
 {
     openServices(false);
-    surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+    surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
+            model.session->services().packages(), model->helperStatus(), model->projectURL()});
     surface->resize(1000, 400);
     surface->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));

@@ -36,7 +36,8 @@ protected:
     QuelboPackagesSurface &openSurface(bool withHelper)
     {
         openServices(withHelper);
-        surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+        surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
+            model.session->services().packages(), model->helperStatus(), model->projectURL()});
         surface->resize(640, 420);
         return *surface;
     }

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     settle(500);
     waitFor([&] { return cloud.docker().status.has_value(); });
     QuelboServicesSurface *column = surfaceIn(window, QuelboToolSurfaceLayout::vertical);
-    QuelboServicesSurface wide(*session, QuelboToolSurfaceLayout::horizontal);
+    QuelboServicesSurface wide({cloud, model->helperStatus()}, QuelboToolSurfaceLayout::horizontal);
     wide.setWindowTitle(QStringLiteral("Services"));
     wide.resize(980, 560);
     wide.show();
