@@ -15,6 +15,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudResourcesModel.h"
+#include "apps/quelbo/environment/services/model/QuelboGCloudProjectsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -237,22 +238,28 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     QTest::mouseClick(view.projectButton(), Qt::LeftButton);
     auto *picker = view.projectPicker();
     ASSERT_TRUE(picker);
-    ASSERT_EQ(picker->rows().size(), 3);
+    ASSERT_EQ(picker->projects().rowCount(), 3);
     QStringList active;
-    for (const auto *row : picker->rows())
-        if (row->isActive())
-            active.append(row->project().projectID);
+    for (const auto &entry : picker->projects().rows())
+        if (entry.active)
+            active.append(entry.project.projectID);
     EXPECT_EQ(active, QStringList{QStringLiteral("quelbo-demo")});
+    EXPECT_TRUE(picker->projects().index(picker->projects().rowOf(QStringLiteral("quelbo-demo")).value())
+                    .data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("active project")));
     QTest::keyClicks(picker->searchField(), QStringLiteral("PROD-4"));
-    ASSERT_EQ(picker->rows().size(), 1);
+    ASSERT_EQ(picker->projects().rowCount(), 1);
     EXPECT_FALSE(picker->emptyLabel()->isVisibleTo(picker));
     QTest::keyClicks(picker->searchField(), QStringLiteral("zzz"));
-    EXPECT_TRUE(picker->rows().isEmpty());
+    EXPECT_EQ(picker->projects().rowCount(), 0);
     EXPECT_TRUE(picker->emptyLabel()->isVisibleTo(picker));
+    EXPECT_FALSE(picker->listView()->isVisibleTo(picker));
     picker->searchField()->setText(QStringLiteral("billing"));
-    ASSERT_EQ(picker->rows().size(), 1);
-    QTest::mouseClick(picker->rows()[0], Qt::LeftButton);
-    EXPECT_FALSE(picker->isVisible()) << "a click closes the sheet";
+    ASSERT_EQ(picker->projects().rowCount(), 1);
+    // From the keyboard: the list takes the focus and Return picks its row.
+    picker->listView()->setFocus();
+    QTest::keyClick(picker->listView(), Qt::Key_Home);
+    QTest::keyClick(picker->listView(), Qt::Key_Return);
+    EXPECT_FALSE(picker->isVisible()) << "choosing a project closes the sheet";
 
     // While the project changes the header is busy and the button is off.
     view.refreshNow();
@@ -592,8 +599,9 @@ TEST_F(CloudSurfacesTest, TheServicesSurfaceShowsEachCloudPaneAndLoadsItOnce)
     google->openProjectPicker();
     ASSERT_TRUE(google->projectPicker());
     google->projectPicker()->searchField()->setText(QStringLiteral("billing"));
-    ASSERT_EQ(google->projectPicker()->rows().size(), 1);
-    QTest::mouseClick(google->projectPicker()->rows()[0], Qt::LeftButton);
+    auto *projects = google->projectPicker()->listView();
+    ASSERT_EQ(google->projectPicker()->projects().rowCount(), 1);
+    QTest::mouseClick(projects->viewport(), Qt::LeftButton, {}, projects->visualRect(projects->model()->index(0, 0)).center());
     ASSERT_TRUE(spinUntil([&] { return !cloud.googleCloud().selectionInProgress; }));
     EXPECT_EQ(cloud.googleCloud().status->activeProject, QStringLiteral("billing-prod-42"));
 
