@@ -8,6 +8,7 @@
 // build/bench/.
 #include "BenchmarkMain.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
@@ -79,7 +80,8 @@ void BM_PackagesSurface_TypingOverFiveThousandPackages(benchmark::State &state)
 {
     Project project;
     project.session->model().helperStatus().setPackages(packages());
-    QuelboPackagesSurface surface(*project.session);
+    QuelboWorkspaceModel &model = project.session->model();
+    QuelboPackagesSurface surface({project.session->services().packages(), model.helperStatus(), model.projectURL()});
     surface.setSelectedTab(QuelboPackagesTab::installed);
     surface.resize(1000, 420);
     surface.show();

@@ -25,7 +25,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"

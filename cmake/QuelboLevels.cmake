@@ -42,6 +42,8 @@ set(QUELBO_LEVELS
   apps/quelbo/workspace/chrome=5
   apps/quelbo/preferences/model=5
   apps/quelbo/project/status=5
+  apps/quelbo/environment/packages/model=5
+  apps/quelbo/environment/services/model=5
   libs/view_helpers=6
   apps/quelbo/editor/common=6
   apps/quelbo/editor/native=6

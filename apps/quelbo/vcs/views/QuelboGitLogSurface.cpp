@@ -13,7 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/services/QuelboGitCommitsModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

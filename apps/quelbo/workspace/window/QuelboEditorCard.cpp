@@ -5,7 +5,7 @@
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"

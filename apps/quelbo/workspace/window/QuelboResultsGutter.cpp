@@ -1,7 +1,7 @@
 #include "QuelboResultsGutter.h"
 
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 

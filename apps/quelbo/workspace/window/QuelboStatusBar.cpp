@@ -3,7 +3,7 @@
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 

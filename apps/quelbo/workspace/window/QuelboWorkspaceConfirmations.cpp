@@ -3,7 +3,7 @@
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

@@ -11,7 +11,7 @@
 #include "QuelboWorkspaceConfirmations.h"
 #include "QuelboWorkspaceLayoutRules.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"

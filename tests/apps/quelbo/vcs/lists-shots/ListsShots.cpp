@@ -6,9 +6,10 @@
 #include "tests/apps/quelbo/environment/services/FakeDockerClient.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/QuelboCloudResourceColumn.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
@@ -20,7 +21,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
         packages.append({QString::fromLatin1(name[0]), QString::fromLatin1(name[1]), QString::fromLatin1(name[2])});
     session.model().helperStatus().setPackages(packages);
 
-    QuelboPackagesSurface surface(session);
+    QuelboPackagesSurface surface({session.services().packages(), session.model().helperStatus(), session.model().projectURL()});
     surface.setSelectedTab(QuelboPackagesTab::installed);
     surface.resize(980, 340);
     surface.show();
@@ -212,7 +213,8 @@ int main(int argc, char **argv)
     link(QuelboCloudServiceLink::Provider::amazonWebServices, QuelboCloudServiceLink::Service::appRunner,
          QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1"), QStringLiteral("web"), QStringLiteral("123456789012"),
          QStringLiteral("eu-west-1"));
-    QuelboServicesSurface servicesSurface(logSession, QuelboToolSurfaceLayout::horizontal);
+    QuelboServicesSurface servicesSurface({logSession.services().cloud(), logSession.model().helperStatus()},
+                                          QuelboToolSurfaceLayout::horizontal);
     servicesSurface.resize(760, 420);
     servicesSurface.show();
     ShotSupport::waitFor([&] { return cloud.docker().status.has_value(); });
@@ -230,5 +232,38 @@ int main(int argc, char **argv)
     servicesSurface.refreshNow();
     settle();
     shot(servicesSurface).save(program.options.prefix() + QStringLiteral("services-keyboard.png"));
+    servicesSurface.hide();
+
+    // A cloud resource list: healthy and stopped resources, one linked to
+    // the project, the second chosen from the keyboard.
+    const auto resource = [](const QString &id, const QString &detail, const QString &state, bool good, bool linkable) {
+        QuelboCloudResource made{id, id, detail, state, good, std::nullopt};
+        if (linkable) {
+            QuelboCloudServiceLink link;
+            link.provider = QuelboCloudServiceLink::Provider::googleCloud;
+            link.service = QuelboCloudServiceLink::Service::cloudRun;
+            link.resourceID = QStringLiteral("projects/shop/locations/europe-west1/services/") + id;
+            link.displayName = id;
+            link.scopeID = QStringLiteral("shop-prod");
+            link.region = QStringLiteral("europe-west1");
+            made.link = link;
+        }
+        return made;
+    };
+    QuelboCloudResourceColumn resources(&cloud, QuelboChromeColors::current(&servicesSurface));
+    resources.setList({QStringLiteral("cloud"), QStringLiteral("CLOUD RUN"),
+                       {resource(QStringLiteral("shop-api"), QStringLiteral("europe-west1 \u00B7 https://shop-api-xyz.a.run.app"),
+                                 QStringLiteral("Ready"), true, true),
+                        resource(QStringLiteral("billing-worker"), QStringLiteral("europe-west1 \u00B7 https://billing-worker-xyz.a.run.app"),
+                                 QStringLiteral("Ready"), true, true),
+                        resource(QStringLiteral("nightly-export"), QStringLiteral("us-central1"), QStringLiteral("Not ready"), false, true)},
+                       std::nullopt});
+    resources.resize(420, 190);
+    resources.show();
+    resources.listView()->setFocus();
+    QTest::keyClick(resources.listView(), Qt::Key_Home);
+    QTest::keyClick(resources.listView(), Qt::Key_Down);
+    settle();
+    shot(resources).save(program.options.prefix() + QStringLiteral("cloud-resources.png"));
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "QuelboServicesController.h"
 #include "QuelboCloudController.h"
-#include "QuelboGitController.h"
-#include "QuelboGitWorkingTreeController.h"
-#include "QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 

@@ -3,7 +3,7 @@
 #include "QuelboServicesSurfaceState.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QColor>
 #include <QList>

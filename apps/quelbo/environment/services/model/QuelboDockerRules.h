@@ -2,7 +2,7 @@
 
 #include "QuelboServicesSurfaceState.h"
 
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "libs/helper_protocol/QuelboHelperDockerTypes.h"
 
 #include <QList>
