@@ -19,7 +19,6 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -197,11 +196,12 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 } // namespace
 
-QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , lastSearchText_(session.model().projectTree().searchText())
+QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , workspace_(workspace)
+    , lastSearchText_(workspace.projectTree().searchText())
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = workspace_;
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
@@ -224,7 +224,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
             rebuildRows();
             showState();
         });
-        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, this->model().projectURL()));
+        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, workspace_.projectURL()));
     });
 
     auto *column = new QVBoxLayout(this);
@@ -394,7 +394,7 @@ void QuelboFindPanel::buildCards()
     results_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, results_));
 }
 
-QString QuelboFindPanel::trimmedQuery() const { return model().projectTree().searchText().trimmed(); }
+QString QuelboFindPanel::trimmedQuery() const { return workspace_.projectTree().searchText().trimmed(); }
 
 QuelboFindPanel::State QuelboFindPanel::state() const
 {
@@ -472,7 +472,7 @@ void QuelboFindPanel::hideEvent(QHideEvent *event)
 
 void QuelboFindPanel::refresh()
 {
-    const QString text = model().projectTree().searchText();
+    const QString text = workspace_.projectTree().searchText();
     if (searchField_->text() != text)
         searchField_->setText(text);
     if (text != lastSearchText_) {
@@ -488,9 +488,9 @@ void QuelboFindPanel::refresh()
     replaceAllButton_->setEnabled(report_.matchCount > 0 && !replacing_);
     statusRow_->setVisible(replaceStatus_.has_value());
     statusText_->setText(replaceStatus_.value_or(QString()));
-    const QString name = model().projectURL().fileName();
+    const QString name = workspace_.projectURL().fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = model().documentsModel().isSelectedFilePython();
+    const bool python = workspace_.documentsModel().isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -513,7 +513,7 @@ void QuelboFindPanel::showState()
                 results_->removeWidget(noMatches_);
                 noMatches_->deleteLater();
             }
-            const QPointer<QuelboWorkspaceModel> weak(&model());
+            const QPointer<QuelboWorkspaceModel> weak(&workspace_);
             noMatches_ = new QuelboActionEmptyState(
                 ink(), QStringLiteral("No matches for \u201C") + query + QStringLiteral("\u201D."),
                 {QuelboActionEmptyState::Action(QStringLiteral("Clear search"), std::nullopt,
@@ -571,7 +571,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
 {
     selectedMatch_ = match.id;
     list_->viewport()->update();
-    model().documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
+    workspace_.documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 
@@ -608,7 +608,7 @@ void QuelboFindPanel::replaceSelectedMatch()
     refreshNow();
     const QList<QuelboReplaceTarget> targets{{QuelboTextUtil::standardizedFileUrl(pair->first.url), std::max<qint64>(pair->second.line, 1)}};
     const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(model(), trimmedQuery(), replacement_, targets), this,
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(workspace_, trimmedQuery(), replacement_, targets), this,
                        [self](const QuelboWorkspaceReplace::Outcome &outcome) {
                            if (!self)
                                return;
@@ -634,7 +634,7 @@ void QuelboFindPanel::confirmReplaceAll()
     refreshNow();
     const bool listCapped = report_.truncated;
     const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(model(), trimmedQuery(), replacement_), this,
+    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(workspace_, trimmedQuery(), replacement_), this,
                        [self, listCapped](const QuelboWorkspaceReplace::PlanOutcome &planned) {
                            if (!self)
                                return;
@@ -700,21 +700,21 @@ void QuelboFindPanel::replaceAllMatches()
                             true);
     };
     if (plan) {
-        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(model(), *plan), this, finished);
+        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(workspace_, *plan), this, finished);
         return;
     }
     QList<QUrl> files;
     for (const auto &file : report_.files)
         files.append(file.url);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(model(), trimmedQuery(), replacement_, files), this, finished);
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(workspace_, trimmedQuery(), replacement_, files), this, finished);
 }
 
 void QuelboFindPanel::findUsages()
 {
-    if (model().documentsModel().isSelectedFilePython())
-        model().editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+    if (workspace_.documentsModel().isSelectedFilePython())
+        workspace_.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
     else
-        model().setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
+        workspace_.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
 }
 
 QString QuelboFindPanel::rowTooltip(int row) const

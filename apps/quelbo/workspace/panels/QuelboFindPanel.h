@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboWorkspaceModel;
 
 class QLabel;
 class QLineEdit;
@@ -34,7 +34,9 @@ public:
     enum class State { idle, searching, results, noMatches };
     static constexpr int debounceMilliseconds = 220;
 
-    explicit QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The workspace's shared search text, its project folder and open
+    // documents, and the editor Find Usages asks.
+    explicit QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *parent = nullptr);
     ~QuelboFindPanel() override;
 
     QString trimmedQuery() const;
@@ -100,6 +102,7 @@ private:
     void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
     QString rowTooltip(int row) const;
 
+    QuelboWorkspaceModel &workspace_;
     QuelboFindReport report_ = QuelboFindReport::empty();
     bool searching_ = false;
     bool interrupted_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"

@@ -14,6 +14,7 @@
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "tests/apps/helper/StandInHelper.h"
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
                     QStringLiteral("\"List\" is deprecated")),
          diagnostic(QStringLiteral("4"), project, QStringLiteral("src/views.py"), 18, 14, QStringLiteral("error"),
                     QStringLiteral("Argument of type \"str\" cannot be assigned to parameter \"limit\" of type \"int\""))});
-    QuelboProblemsSurface problems(session);
+    QuelboProblemsSurface problems(problemsSurfaceModels(session));
     problems.resize(420, 240);
     problems.show();
     problems.refreshNow();

@@ -22,7 +22,7 @@ class FindPanelTest : public PanelsTest {
 protected:
     std::unique_ptr<QuelboFindPanel> makePanel(QuelboWorkspaceSession &model)
     {
-        auto panel = std::make_unique<QuelboFindPanel>(model);
+        auto panel = std::make_unique<QuelboFindPanel>(model.model());
         panel->resize(280, 500);
         panel->show();
         QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 #include "PanelsFixture.h"
 
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
-#include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 
 #include <QLineEdit>
 #include <QFile>
