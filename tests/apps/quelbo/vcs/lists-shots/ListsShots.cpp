@@ -26,6 +26,8 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
 
+#include "PanelsShots.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -149,6 +151,8 @@ int main(int argc, char **argv)
     settle();
     shot(problems).save(program.options.prefix() + QStringLiteral("problems.png"));
     problems.hide();
+
+    shootPanels(session, project, program.options.prefix());
 
     // The Git log of a small history, through the stand-in Helper.
     StandInHelper helper;
