@@ -12,16 +12,11 @@
 #include <QPainter>
 #include <QToolTip>
 
-QuelboBookmarkDelegate::QuelboBookmarkDelegate(QObject *parent) : QStyledItemDelegate(parent), ink_(QuelboChromeColors::current(nullptr)) {}
+QuelboBookmarkDelegate::QuelboBookmarkDelegate(QObject *parent) : QuelboPanelRowDelegate(rowHeight, parent) {}
 
 QRect QuelboBookmarkDelegate::removeRect(const QRect &row)
 {
     return QRect(row.right() - 8 - 16, row.top() + (row.height() - 1 - 16) / 2, 16, 16);
-}
-
-QSize QuelboBookmarkDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
 }
 
 void QuelboBookmarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -29,32 +24,28 @@ void QuelboBookmarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     using namespace QuelboPanelRowPainting;
     const QuelboBookmark &entry = static_cast<const QuelboBookmarksListModel *>(index.model())->rowAt(index.row());
     const QRectF box = QRectF(option.rect).adjusted(8, 0, -8, -1);
-    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
-    if (selected)
-        paintSelection(*painter, box.adjusted(-3, 0, 3, 0), ink_);
-    else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, box.adjusted(-3, 0, 3, 0), 5, ink_.hoverFill());
+    const bool selected = paintBackground(*painter, box.adjusted(-3, 0, 3, 0), option);
     const qreal cy = box.center().y();
     const bool breakpoint = entry.kind == QuelboBookmark::Kind::breakpoint;
     qreal x = box.left();
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), breakpoint ? QuelboIcon("circle.fill") : QuelboIcon("bookmark.fill"),
-                breakpoint ? QuelboBookmarksPanel::breakpointColour() : ink_.palette.gold, 10);
+                breakpoint ? QuelboBookmarksPanel::breakpointColour() : ink().palette.gold, 10);
     x += 15;
     const QRectF remove = removeRect(option.rect);
-    paintSymbol(*painter, option.widget, remove, QuelboIcon("xmark"), ink_.tertiaryText(), 9, true);
+    paintSymbol(*painter, option.widget, remove, QuelboIcon("xmark"), ink().tertiaryText(), 9, true);
     const qreal openRight = remove.left() - 5;
     const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
     const QString location = QString::number(entry.line) + u':' + QString::number(entry.column);
     const qreal locationWidth = textWidth(location, mono) + 1;
-    paintText(*painter, QRectF(openRight - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink_.tertiaryText(),
+    paintText(*painter, QRectF(openRight - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().tertiaryText(),
               Qt::ElideNone);
     const qreal right = openRight - locationWidth - 4;
     const QString label = QuelboBookmarksPanel::breakpointLabel(entry);
     const QFont labelFont = QuelboChromePainting::font(9.5, QFont::Medium);
     const qreal labelWidth = label.isEmpty() ? 0 : std::min(textWidth(label, labelFont) + 1, (right - x) / 2);
     const qreal pathWidth = paintText(*painter, QRectF(x, box.top(), right - x - (labelWidth ? labelWidth + 5 : 0), box.height()),
-                                      entry.relativePath, QuelboChromePainting::font(11.5), selected ? strongText(ink_) : ink_.primaryText(),
+                                      entry.relativePath, QuelboChromePainting::font(11.5), selected ? strongText(ink()) : ink().primaryText(),
                                       Qt::ElideMiddle);
     if (labelWidth > 0)
         paintText(*painter, QRectF(x + pathWidth + 5, box.top(), labelWidth, box.height()), label, labelFont,

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-
-#include <QStyledItemDelegate>
+#include "QuelboPanelRowDelegate.h"
 
 // Draws one bookmark or breakpoint: its mark, the path (cut in the middle),
 // a breakpoint's condition, the line and column, and the remove button at
 // the trailing edge; the remove button's tooltip over it.
-class QuelboBookmarkDelegate : public QStyledItemDelegate {
+class QuelboBookmarkDelegate : public QuelboPanelRowDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 22; // 21 and the 1-point gap
@@ -17,11 +15,6 @@ public:
     // The remove button's place in a row's rectangle.
     static QRect removeRect(const QRect &row);
 
-    void setInk(const QuelboChromeColors &ink) { ink_ = ink; }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) override;
-
-private:
-    QuelboChromeColors ink_;
 };

@@ -74,8 +74,11 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(Models models, QWidget *parent)
         return QuelboBookmarkDelegate::removeRect(list_->visualRect(index)).contains(position);
     };
     connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index, const QPoint &) {
-        if (index.isValid())
-            models_.bookmarks.removeBookmark(entries_->rowAt(index.row()));
+        if (!index.isValid())
+            return;
+        // A copy: removing the entry takes its row out of the list.
+        const QuelboBookmark entry = entries_->rowAt(index.row());
+        models_.bookmarks.removeBookmark(entry);
     });
     // A click, Return or Space opens the entry's file at its line.
     connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {

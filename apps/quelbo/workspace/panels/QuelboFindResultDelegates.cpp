@@ -14,13 +14,9 @@ namespace {
 
 const QuelboFindResultsModel &resultsOf(const QModelIndex &index) { return *static_cast<const QuelboFindResultsModel *>(index.model()); }
 
-QSize rowSize(const QStyleOptionViewItem &option) { return {option.rect.width(), QuelboFindResultRows::rowHeight}; }
-
 QRectF rowBox(const QStyleOptionViewItem &option) { return QRectF(option.rect).adjusted(5, 0, -5, 0); }
 
 } // namespace
-
-QSize QuelboFindNoteDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const { return rowSize(option); }
 
 void QuelboFindNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -28,13 +24,11 @@ void QuelboFindNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRectF box = rowBox(option);
     const qreal cy = box.center().y();
     painter->save();
-    paintSymbol(*painter, option.widget, QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink_.secondaryText(), 10);
+    paintSymbol(*painter, option.widget, QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink().secondaryText(), 10);
     paintText(*painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), resultsOf(index).rowAt(index.row()).text,
-              QuelboChromePainting::font(11), ink_.secondaryText());
+              QuelboChromePainting::font(11), ink().secondaryText());
     painter->restore();
 }
-
-QSize QuelboFindFileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const { return rowSize(option); }
 
 void QuelboFindFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -44,31 +38,25 @@ void QuelboFindFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QuelboFindFile &file = results.report().files[row.file];
     const QRectF box = rowBox(option);
     const qreal cy = box.center().y();
-    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
-    if (selected)
-        paintSelection(*painter, box, ink_);
-    else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink_.hoverFill());
+    const bool selected = paintBackground(*painter, box, option);
     qreal x = box.left() + 6;
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), row.collapsed ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"),
-                ink_.tertiaryText(), 8, true);
+                ink().tertiaryText(), 8, true);
     x += 15;
     const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
     paintSymbol(*painter, option.widget, QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
-                python ? QuelboChromeColors::withOpacity(ink_.palette.gold, 0.8) : ink_.secondaryText(), 11);
+                python ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.8) : ink().secondaryText(), 11);
     x += 18;
     const QString count = QString::number(file.matches.size());
     const QFont countFont = QuelboChromePainting::font(10, QFont::Normal, true);
     const qreal countWidth = textWidth(count, countFont) + 1;
-    paintText(*painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink_.tertiaryText(),
+    paintText(*painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink().tertiaryText(),
               Qt::ElideNone);
     paintText(*painter, QRectF(x, box.top(), box.right() - 6 - countWidth - 4 - x, box.height()), file.name,
-              QuelboChromePainting::font(11.5, QFont::Medium), selected ? strongText(ink_) : ink_.primaryText(), Qt::ElideMiddle);
+              QuelboChromePainting::font(11.5, QFont::Medium), selected ? strongText(ink()) : ink().primaryText(), Qt::ElideMiddle);
     painter->restore();
 }
-
-QSize QuelboFindMatchDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const { return rowSize(option); }
 
 void QuelboFindMatchDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -77,19 +65,15 @@ void QuelboFindMatchDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QuelboFindRow &row = results.rowAt(index.row());
     const QuelboFindMatch &match = results.report().files[row.file].matches[row.match];
     const QRectF box = rowBox(option);
-    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
-    if (selected)
-        paintSelection(*painter, box, ink_);
-    else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink_.hoverFill());
+    const bool selected = paintBackground(*painter, box, option);
     const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
     const QString lineText = QString::number(match.line);
     const qreal lineWidth = textWidth(lineText, mono) + 1;
-    paintText(*painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink_.tertiaryText(),
+    paintText(*painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink().tertiaryText(),
               Qt::ElideNone);
     // The snippet with every occurrence of the query in the accent colour, bold.
-    const QColor base = selected ? strongText(ink_) : ink_.primaryText();
+    const QColor base = selected ? strongText(ink()) : ink().primaryText();
     QFont bold = mono;
     bold.setBold(true);
     const QString &query = row.query;
@@ -103,7 +87,7 @@ void QuelboFindMatchDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             x += paintText(*painter, QRectF(x, box.top(), right - x, box.height()), plain.toString(), mono, base);
         if (at < 0)
             break;
-        x += paintText(*painter, QRectF(x, box.top(), right - x, box.height()), rest.mid(at, query.size()).toString(), bold, ink_.palette.gold);
+        x += paintText(*painter, QRectF(x, box.top(), right - x, box.height()), rest.mid(at, query.size()).toString(), bold, ink().palette.gold);
         rest = rest.mid(at + query.size());
     }
     painter->restore();

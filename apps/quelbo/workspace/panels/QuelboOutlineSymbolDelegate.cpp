@@ -8,32 +8,19 @@
 
 #include <QPainter>
 
-QuelboOutlineSymbolDelegate::QuelboOutlineSymbolDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-    , ink_(QuelboChromeColors::current(nullptr))
-{
-}
-
-QSize QuelboOutlineSymbolDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
-}
+QuelboOutlineSymbolDelegate::QuelboOutlineSymbolDelegate(QObject *parent) : QuelboPanelRowDelegate(rowHeight, parent) {}
 
 void QuelboOutlineSymbolDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     using namespace QuelboPanelRowPainting;
     const QuelboOutlineSymbol &symbol = static_cast<const QuelboOutlineListModel *>(index.model())->symbolAt(index.row());
-    const bool selected = option.state & QStyle::State_Selected;
     const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
     painter->save();
-    if (selected)
-        paintSelection(*painter, box, ink_);
-    else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink_.hoverFill());
+    const bool selected = paintBackground(*painter, box, option);
     const qreal x = box.left() + symbol.depth * 18 + 6;
     paintSymbol(*painter, option.widget, QRectF(x, box.center().y() - 6.5, 13, 13), QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
-                selected ? ink_.palette.gold : QuelboChromeColors::withOpacity(ink_.palette.gold, 0.8), 11);
+                selected ? ink().palette.gold : QuelboChromeColors::withOpacity(ink().palette.gold, 0.8), 11);
     paintText(*painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboChromePainting::font(11.5),
-              selected ? strongText(ink_) : ink_.primaryText());
+              selected ? strongText(ink()) : ink().primaryText());
     painter->restore();
 }
