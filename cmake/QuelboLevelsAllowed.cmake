@@ -18,6 +18,7 @@ set(QUELBO_SAME_LEVEL_EDGES
   "quelbo_vcs_views -> quelbo_workspace_dock: the version-control views take the dock's style"
   "quelbo_vcs_views -> quelbo_workspace_panels: the changes list draws its rows with the panels' list view and row painting"
   "quelbo_workspace_chrome -> quelbo_workspace_chrome_model: the chrome controls show the project needs and results surfaces of their own folder's model"
+  "quelbo_workspace_model -> quelbo_editor_core: the structure and navigation lists hold the editor's outline symbols"
   "quelbo_workspace_model -> quelbo_workspace_chrome_model: the workspace keeps the window's panel, surface and layout identifiers and stores"
   "quelbo_workspace_run -> quelbo_workspace_chrome_model: runs open their results surfaces and name the project needs"
   "quelbo_workspace_run -> quelbo_workspace_model: the run orchestration drives the workspace model's documents and results"

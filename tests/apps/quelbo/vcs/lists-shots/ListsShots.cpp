@@ -15,6 +15,7 @@
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "tests/apps/helper/StandInHelper.h"
@@ -25,6 +26,8 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
+
+#include "PanelsShots.h"
 
 #include <QProcess>
 #include <QTest>
@@ -139,7 +142,7 @@ int main(int argc, char **argv)
                     QStringLiteral("\"List\" is deprecated")),
          diagnostic(QStringLiteral("4"), project, QStringLiteral("src/views.py"), 18, 14, QStringLiteral("error"),
                     QStringLiteral("Argument of type \"str\" cannot be assigned to parameter \"limit\" of type \"int\""))});
-    QuelboProblemsSurface problems(session);
+    QuelboProblemsSurface problems(problemsSurfaceModels(session));
     problems.resize(420, 240);
     problems.show();
     problems.refreshNow();
@@ -149,6 +152,8 @@ int main(int argc, char **argv)
     settle();
     shot(problems).save(program.options.prefix() + QStringLiteral("problems.png"));
     problems.hide();
+
+    shootPanels(session, project, program.options.prefix());
 
     // The Git log of a small history, through the stand-in Helper.
     StandInHelper helper;

@@ -1,7 +1,7 @@
 #include "QuelboNavigationPaletteItem.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "libs/utilities/QuelboPathContainment.h"
 

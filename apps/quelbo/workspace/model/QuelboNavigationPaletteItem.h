@@ -26,6 +26,8 @@ struct QuelboNavigationPaletteItem {
     // The path of the url, ":", the line (0 when none), ":", the column (0 when none), ":", the title.
     QString id() const;
 
+    bool operator==(const QuelboNavigationPaletteItem &) const = default;
+
     static QuelboNavigationPaletteItem file(const QUrl &fileURL, const QUrl &projectURL);
     static QuelboNavigationPaletteItem symbol(const QUrl &fileURL, const QuelboOutlineSymbol &symbol);
 
