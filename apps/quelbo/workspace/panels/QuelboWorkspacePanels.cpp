@@ -9,7 +9,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"

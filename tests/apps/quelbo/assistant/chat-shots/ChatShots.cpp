@@ -16,7 +16,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "apps/quelbo/assistant/views/LocalOllama.h"
+#include "tests/apps/quelbo/assistant/views/LocalOllama.h"
 #include "tests/support/ShotSupport.h"
 
 #include <QMenu>

@@ -2,7 +2,7 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "support/TestHttpServer.h"
 

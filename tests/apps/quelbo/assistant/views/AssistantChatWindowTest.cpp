@@ -1,6 +1,6 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include <QSignalSpy>
 

@@ -20,7 +20,7 @@
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"

@@ -2,7 +2,7 @@
 // first missed line, the tabs and content, the editor switch following the
 // editor engine, and a real coverage run through the stand-in Helper whose
 // file row opens the file at its first missed line.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"

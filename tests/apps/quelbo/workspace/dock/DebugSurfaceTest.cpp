@@ -1,7 +1,7 @@
 // The Debug page: its header's decisions as tables, the header and the
 // evaluate field over a real window model, and the visual debugger end to
 // end with the real stand-in Helper and debugpy's adapter.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/dock/QuelboDebugSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboDockButton.h"

@@ -1,7 +1,7 @@
 // The profiler surface over a real window model: cell texts, the filter and
 // the orders, the tabs and content, and a real profile through the stand-in
 // Helper whose project row opens its call site on a double click.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"

@@ -1,7 +1,7 @@
 // The Run surface over a real window model: the empty state, output taken
 // in as it arrives, the finish line, and runs of the embedded interpreter
 // answered and stopped from the surface.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"

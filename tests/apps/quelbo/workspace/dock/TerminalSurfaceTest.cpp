@@ -1,7 +1,7 @@
 // The Terminal and Python Console surfaces over a real window model and the
 // real stand-in Helper: a bash prompt typed into from the keyboard, with its
 // history and Ctrl+C, and the console's header and variables.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
 #include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"

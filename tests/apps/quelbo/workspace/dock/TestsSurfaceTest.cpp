@@ -1,7 +1,7 @@
 // The tests surface over a real window model: counts, status classes, the
 // tabs and content, and a failing test opened at its line after a real
 // pytest run through the stand-in Helper.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -2,7 +2,7 @@
 // matches and replacing, with the search running on its worker.
 #include "PanelsFixture.h"
 
-#include "apps/quelbo/workspace/model/FakeEditorCoordinators.h"
+#include "tests/apps/quelbo/workspace/model/FakeEditorCoordinators.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"

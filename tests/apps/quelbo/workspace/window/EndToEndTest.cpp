@@ -1,7 +1,7 @@
 // A user's road through a project window with the real model, the real web
 // editor and the real embedded interpreter: open a file, edit it, save it,
 // run it from the toolbar and read its output.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"

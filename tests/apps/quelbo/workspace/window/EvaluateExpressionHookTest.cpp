@@ -1,8 +1,8 @@
 // The window's Evaluate Expression command: offered only while the program
 // is paused, one dialog per window. The dialog's evaluations are tested
 // against the real debugger with the run orchestration.
-#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/TerminalsTestDriver.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"

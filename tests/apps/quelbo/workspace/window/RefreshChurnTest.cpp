@@ -5,7 +5,7 @@
 // under the web editor); a keystroke reaches only the views that show the
 // caret, the text or the unsaved-changes mark. A refresh that changes
 // nothing keeps their buttons, and a change that matters still reaches them.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"

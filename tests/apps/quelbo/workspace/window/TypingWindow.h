@@ -3,7 +3,7 @@
 // A project window over a test session with one file open in the chosen
 // real editor, and keys typed into that editor as the keyboard sends them,
 // without waiting for the editor to take them.
-#include "apps/quelbo/workspace/model/TestSession.h"
+#include "tests/apps/quelbo/workspace/model/TestSession.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"

@@ -1,5 +1,5 @@
 // The window's views over a real workspace model on a temporary project.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"

@@ -7,7 +7,7 @@
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "support/TestHttpServer.h"
 

@@ -11,7 +11,7 @@
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
