@@ -8,9 +8,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/dock/QuelboCoverageSurface.h"
-#include "apps/quelbo/workspace/dock/QuelboPaintedRowList.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboCoverageReportModel.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -58,6 +59,15 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
 
 namespace {
 class CoverageSurfaceTest : public ExecutionTest {};
+
+// The report's rows by file name, in order.
+QStringList names(const QuelboCoverageReportModel &rows)
+{
+    QStringList names;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        names << rows.keyAt(row);
+    return names;
+}
 } // namespace
 
 TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
@@ -66,18 +76,12 @@ TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
     QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
-    QuelboCoverageSurface surface(model, engines);
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    // Put back however the test ends.
-    const std::shared_ptr<void> restore(nullptr, [&factories, saved = factories.showApplicationSettings](void *) {
-        factories.showApplicationSettings = saved;
-    });
     int shown = 0;
     QStringList requested;
-    factories.showApplicationSettings = [&](const std::optional<QString> &section) {
+    QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, engines, [&](const QString &page) {
         ++shown;
-        requested.append(section.value_or(QStringLiteral("none")));
-    };
+        requested.append(page);
+    }));
     QTest::mouseClick(surface.hintLabel(), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(requested, QStringList{"editor"});
@@ -95,7 +99,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
-    QuelboCoverageSurface surface(model, engines);
+    QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, engines));
     // Without the Helper coverage needs it: the recovery card, Run off with the need's message.
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::need);
     EXPECT_FALSE(surface.runButton()->isEnabled());
@@ -113,7 +117,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
                                         {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
-    EXPECT_EQ(surface.report()->ids(), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
+    EXPECT_EQ(names(*surface.reportModel()), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
     EXPECT_EQ(surface.summaryText(), "Project coverage \u00b7 71%");
     EXPECT_EQ(surface.header()->resultsTab()->badge(), std::optional<QString>("3"));
 
@@ -132,9 +136,9 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     surface.resize(900, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
-    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("TOTAL").center());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("TOTAL").center());
     EXPECT_FALSE(model->documents().selectedFileURL.has_value());
-    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("app.py").center());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("app.py").center());
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
@@ -161,7 +165,7 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
     open(true);
     ASSERT_GT(model->projectTestFileCount(), 0);
-    QuelboCoverageSurface surface(model);
+    QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, QuelboEditorEngineManager::shared()));
     surface.resize(900, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
@@ -176,14 +180,14 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     ASSERT_EQ(surface.content(), QuelboCoverageSurface::Content::report) << model->results().coverageOutput.toStdString();
     const auto &entries = model->results().coverageEntries;
     const auto calc = std::find_if(entries.begin(), entries.end(), [](const auto &e) { return e.name == "calc.py"; });
-    ASSERT_NE(calc, entries.end()) << surface.report()->ids().join(", ").toStdString();
+    ASSERT_NE(calc, entries.end()) << names(*surface.reportModel()).join(", ").toStdString();
     EXPECT_EQ(calc->missingLines, "6");
-    EXPECT_EQ(surface.report()->ids().last(), "TOTAL");
+    EXPECT_EQ(names(*surface.reportModel()).last(), "TOTAL");
     EXPECT_TRUE(surface.summaryText().startsWith("Project coverage \u00b7 ")) << surface.summaryText().toStdString();
 
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
-    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("calc.py").center());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("calc.py").center());
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("calc.py"));
     EXPECT_TRUE(editor.calls.contains("reveal calc.py:6:1")) << editor.calls.join(" | ").toStdString();

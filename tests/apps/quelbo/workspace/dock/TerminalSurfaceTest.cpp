@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
 #include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -32,7 +33,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 {
     auto &execution = open(true);
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    QuelboTerminalSurface surface(model, QuelboResultsSurface::terminal, 420);
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::terminal, 420);
     surface.resize(900, 300);
     surface.show();
     QApplication::setActiveWindow(&surface);
@@ -87,7 +88,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
     model->documentsModel().openFile(url("job.py"));
-    QuelboTerminalSurface surface(model, QuelboResultsSurface::console, 420);
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();
     surface.refreshNow();

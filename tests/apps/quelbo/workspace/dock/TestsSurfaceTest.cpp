@@ -6,9 +6,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
 
 #include <QLabel>
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -66,7 +69,7 @@ protected:
 TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     model->toolResults().finishTests(-11, QStringLiteral("t.py .\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3}}, std::nullopt);
     surface.refreshNow();
@@ -76,7 +79,7 @@ TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
 TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     // Without the Helper the tests need it: the recovery card, both buttons off.
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::need);
@@ -121,7 +124,7 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 {
     write("tests/test_last.py", "def test_last():\n    pass\n");
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.resize(700, 300);
     surface.show();
     QCoreApplication::processEvents();
@@ -148,7 +151,7 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     auto &results = model->toolResults();
     results.startTests(false);
     results.finishTests(1, QStringLiteral("t.py ..F.\n"),
@@ -179,7 +182,7 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 {
     write("test_math.py", "def test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
     auto &execution = open(true);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
     surface.runButton()->click();
@@ -203,7 +206,7 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 TEST_F(TestsSurfaceTest, NoHeaderButtonIsCutShortInANarrowDock)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     model->toolResults().finishTests(1, QStringLiteral("t.py .F\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
                                       {"t.py::test_b", "test_b", "t.py", "FAILED", 0.5, 7}},
