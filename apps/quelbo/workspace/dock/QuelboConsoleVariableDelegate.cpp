@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -86,4 +87,17 @@ void QuelboConsoleVariableDelegate::updateEditorGeometry(QWidget *editor, const 
     const QRect row = option.rect;
     const int top = row.top() + kTop + QFontMetrics(nameFont()).height() + kLineGap;
     editor->setGeometry(row.left() + kInset, top, row.width() - 2 * kInset, kEditorHeight);
+}
+
+bool QuelboConsoleVariableDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (submitted)
+                submitted();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }

@@ -20,6 +20,8 @@ public:
     void setInk(const QuelboChromeColors &ink) { ink_ = ink; }
     // Called with each new editor, to fill it and follow what is typed.
     std::function<void(QLineEdit *editor)> editorMade;
+    // Return or Enter in the editor; the key goes no further (the list would take it to edit again).
+    std::function<void()> submitted;
     // The pencil's place in a row drawn in `row`.
     static QRect pencilRect(const QRect &row);
 
@@ -31,6 +33,9 @@ public:
     void setEditorData(QWidget *, const QModelIndex &) const override {}
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
     QuelboChromeColors ink_;

@@ -201,16 +201,15 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
         editor->setText(expression_);
         connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) { expression_ = text; });
     };
-    // Return in the editor sets the value, Escape leaves it; the editor
-    // stays open when it only loses the keyboard.
+    delegate_->submitted = [this] {
+        if (const auto variable = variableAt(edited_))
+            commitEditing(*variable);
+    };
+    // Return in the editor sets the value (a blank one is ignored), Escape
+    // leaves it; the editor stays open when it only loses the keyboard.
     connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
         if (hint == QAbstractItemDelegate::RevertModelCache)
             QTimer::singleShot(0, this, &QuelboConsoleVariablesView::endEditing);
-        else if (hint == QAbstractItemDelegate::SubmitModelCache)
-            QTimer::singleShot(0, this, [this] {
-                if (const auto variable = variableAt(edited_))
-                    commitEditing(*variable);
-            });
     });
     list_->setItemDelegate(delegate_);
     list_->setModel(rows_);

@@ -9,31 +9,40 @@
 
 #include <QPainter>
 
-namespace {
-// The columns of a report row, right to left from the trailing edge.
-struct RowColumns {
-    QRectF symbol, name, missed, bar, percent, missing;
-};
+using RowColumns = QuelboCoverageRowDelegate::Columns;
 
-RowColumns rowColumns(const QRectF &rect, qreal missedWidth)
+RowColumns QuelboCoverageRowDelegate::columns(const QRectF &rect, qreal missedWidth)
 {
-    constexpr qreal inset = 9, spacing = 8;
-    RowColumns columns;
-    qreal right = rect.right() - inset;
-    columns.missing = QRectF(right - 90, rect.top(), 90, rect.height());
-    right -= 90 + spacing;
-    columns.percent = QRectF(right - 35, rect.top(), 35, rect.height());
-    right -= 35 + spacing;
-    columns.bar = QRectF(right - 64, rect.center().y() - 2, 64, 4);
-    right -= 64 + spacing;
-    columns.missed = QRectF(right - missedWidth, rect.top(), missedWidth, rect.height());
-    right -= missedWidth + spacing + 8; // the flexible gap is at least 8 points
+    constexpr qreal inset = 9, spacing = 8, minimumName = 80;
     const qreal left = rect.left() + inset;
-    columns.symbol = QRectF(left, rect.top(), 14, rect.height());
-    columns.name = QRectF(left + 14 + spacing, rect.top(), std::max<qreal>(right - (left + 14 + spacing), 0), rect.height());
-    return columns;
+    const qreal nameLeft = left + 14 + spacing;
+    // In a narrow dock the missed count gives way first, then the missed
+    // lines, so the file's name keeps room to be read.
+    const auto layOut = [&](bool missed, bool missing) {
+        RowColumns columns;
+        qreal right = rect.right() - inset;
+        if (missing) {
+            columns.missing = QRectF(right - 90, rect.top(), 90, rect.height());
+            right -= 90 + spacing;
+        }
+        columns.percent = QRectF(right - 35, rect.top(), 35, rect.height());
+        right -= 35 + spacing;
+        columns.bar = QRectF(right - 64, rect.center().y() - 2, 64, 4);
+        right -= 64 + spacing;
+        if (missed) {
+            columns.missed = QRectF(right - missedWidth, rect.top(), missedWidth, rect.height());
+            right -= missedWidth + spacing;
+        }
+        right -= 8; // the flexible gap is at least 8 points
+        columns.symbol = QRectF(left, rect.top(), 14, rect.height());
+        columns.name = QRectF(nameLeft, rect.top(), std::max<qreal>(right - nameLeft, 0), rect.height());
+        return columns;
+    };
+    for (const auto [missed, missing] : {std::pair{true, true}, std::pair{false, true}})
+        if (const RowColumns columns = layOut(missed, missing); columns.name.width() >= minimumName)
+            return columns;
+    return layOut(false, false);
 }
-} // namespace
 
 QuelboCoverageRowDelegate::QuelboCoverageRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
@@ -50,7 +59,7 @@ void QuelboCoverageRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QColor colour = QuelboCoverageSurface::percentColour(entry.percent, ink_);
     const QFont missedFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
     const QString missed = QString::number(entry.missed) + u'/' + QString::number(entry.statements) + QStringLiteral(" missed");
-    const RowColumns columns = rowColumns(body(option), QFontMetricsF(missedFont).horizontalAdvance(missed));
+    const RowColumns columns = this->columns(body(option), QFontMetricsF(missedFont).horizontalAdvance(missed));
     painter->save();
     paintBackground(*painter, option, ink_);
     painter->setRenderHint(QPainter::Antialiasing);

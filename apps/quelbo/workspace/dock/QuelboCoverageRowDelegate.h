@@ -11,6 +11,12 @@ class QuelboCoverageRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 24;
+    // The columns of a row, right to left from the trailing edge; an empty
+    // rectangle for a column the row has no room for.
+    struct Columns {
+        QRectF symbol, name, missed, bar, percent, missing;
+    };
+    static Columns columns(const QRectF &row, qreal missedWidth);
 
     explicit QuelboCoverageRowDelegate(QObject *parent = nullptr);
 

@@ -10,21 +10,30 @@
 #include <cmath>
 
 namespace {
-constexpr qreal kInset = 9, kSpacing = 8, kCallsWidth = 64, kSelfWidth = 72, kCumulativeWidth = 82;
+constexpr qreal kInset = 9, kSpacing = 8, kCallsWidth = 64, kSelfWidth = 72, kCumulativeWidth = 82, kMinimumFunctionWidth = 90;
 } // namespace
 
 QuelboProfilerRowDelegate::Columns QuelboProfilerRowDelegate::columns(const QRectF &rect)
 {
-    Columns c;
-    qreal right = rect.right() - kInset;
-    c.cumulative = QRectF(right - kCumulativeWidth, rect.top(), kCumulativeWidth, rect.height());
-    right -= kCumulativeWidth + kSpacing;
-    c.self = QRectF(right - kSelfWidth, rect.top(), kSelfWidth, rect.height());
-    right -= kSelfWidth + kSpacing;
-    c.calls = QRectF(right - kCallsWidth, rect.top(), kCallsWidth, rect.height());
-    right -= kCallsWidth + kSpacing;
-    c.function = QRectF(rect.left() + kInset, rect.top(), std::max<qreal>(right - rect.left() - kInset, 0), rect.height());
-    return c;
+    // In a narrow dock the calls column gives way, so the function keeps room to be read.
+    const auto layOut = [&rect](bool calls) {
+        Columns c;
+        qreal right = rect.right() - kInset;
+        c.cumulative = QRectF(right - kCumulativeWidth, rect.top(), kCumulativeWidth, rect.height());
+        right -= kCumulativeWidth + kSpacing;
+        c.self = QRectF(right - kSelfWidth, rect.top(), kSelfWidth, rect.height());
+        right -= kSelfWidth + kSpacing;
+        if (calls) {
+            c.calls = QRectF(right - kCallsWidth, rect.top(), kCallsWidth, rect.height());
+            right -= kCallsWidth + kSpacing;
+        } else {
+            c.calls = QRectF(right, rect.top(), 0, rect.height());
+        }
+        c.function = QRectF(rect.left() + kInset, rect.top(), std::max<qreal>(right - rect.left() - kInset, 0), rect.height());
+        return c;
+    };
+    const Columns wide = layOut(true);
+    return wide.function.width() >= kMinimumFunctionWidth ? wide : layOut(false);
 }
 
 int QuelboProfilerRowDelegate::rowHeight()

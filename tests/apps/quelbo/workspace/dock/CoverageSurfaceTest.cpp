@@ -7,6 +7,7 @@
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/dock/QuelboCoverageRowDelegate.h"
 #include "apps/quelbo/workspace/dock/QuelboCoverageSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +57,25 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
     const QUrl project = QUrl::fromLocalFile("/work/p");
     EXPECT_EQ(QuelboCoverageSurface::location(project, "/abs/x.py").toLocalFile(), "/abs/x.py");
     EXPECT_EQ(QuelboCoverageSurface::location(project, "pkg/a.py").toLocalFile(), "/work/p/pkg/a.py");
+}
+
+TEST(CoverageSurfaceRules, ANarrowRowGivesUpItsCountsBeforeTheName)
+{
+    // Which columns a row keeps at a width; the name always keeps 80 points or more when it can.
+    struct Case {
+        qreal width;
+        bool missed, missing;
+    };
+    const Case cases[] = {{700, true, true}, {400, false, true}, {300, false, false}};
+    for (const Case &c : cases) {
+        const auto columns = QuelboCoverageRowDelegate::columns(QRectF(0, 0, c.width, 24), 70);
+        EXPECT_EQ(!columns.missed.isEmpty(), c.missed) << c.width;
+        EXPECT_EQ(!columns.missing.isEmpty(), c.missing) << c.width;
+        EXPECT_GE(columns.name.width(), 80) << c.width;
+        // Nothing overlaps: each column ends before the next begins.
+        EXPECT_LE(columns.name.right(), columns.missed.isEmpty() ? columns.bar.left() : columns.missed.left()) << c.width;
+        EXPECT_LE(columns.percent.right(), columns.missing.isEmpty() ? c.width : columns.missing.left()) << c.width;
+    }
 }
 
 namespace {
@@ -145,7 +166,40 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     surface.open(model->results().coverageEntries[1]);
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), "/elsewhere/lib.py");
     EXPECT_TRUE(editor.calls.contains("reveal lib.py:1:1")) << editor.calls.join(" | ").toStdString();
+
+    // The keyboard: End, Home and the arrows move the current row, Return opens it.
+    QuelboThemedListView *list = surface.report();
+    EXPECT_EQ(list->accessibleName(), "Coverage report");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Up);
+    editor.calls.clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
+    EXPECT_EQ(surface.reportModel()->index(0).data(Qt::AccessibleTextRole).toString(),
+              "app.py, 92% covered, 3 of 40 statements missed, missing lines 12-15, 20");
     model->editorBridge().detach(&editor);
+
+    // A rerun that changes one file's figures and adds another changes only those rows: the current row stays.
+    QSignalSpy resets(surface.reportModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(surface.reportModel(), &QAbstractItemModel::rowsInserted);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 1);
+    model->toolResults().finishCoverage(0,
+                                        {{"app.py", 40, 1, 97, "20"}, {"new.py", 5, 0, 100, ""}, {"/elsewhere/lib.py", 20, 11, 45, ""},
+                                         {"TOTAL", 65, 12, 81, ""}},
+                                        {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
+    surface.refreshNow();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(names(*surface.reportModel()), (QStringList{"app.py", "new.py", "/elsewhere/lib.py", "TOTAL"}));
+    EXPECT_EQ(surface.reportModel()->keyAt(list->currentRow()), "/elsewhere/lib.py");
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
 
     // A run in progress shows the progress line on both tabs; the editor bar stays.
     model->toolResults().startCoverage();

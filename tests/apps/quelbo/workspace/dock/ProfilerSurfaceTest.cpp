@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboProfilerStatisticsModel.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
+#include "apps/quelbo/workspace/dock/QuelboProfilerRowDelegate.h"
 #include "apps/quelbo/workspace/dock/QuelboProfilerSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 
@@ -69,6 +70,17 @@ TEST(ProfilerSurfaceRules, CellTexts)
         EXPECT_EQ(QuelboProfilerSurface::sortFromRawValue(QuelboProfilerSurface::rawValue(sort)), sort);
     EXPECT_EQ(QuelboProfilerSurface::rawValue(Sort::total), "Self time");
     EXPECT_EQ(QuelboProfilerSurface::sortFromRawValue("calls"), std::nullopt);
+}
+
+TEST(ProfilerSurfaceRules, ANarrowTableGivesUpTheCallsColumnBeforeTheFunction)
+{
+    const std::pair<qreal, bool> cases[] = {{600, true}, {360, true}, {300, false}};
+    for (const auto &[width, calls] : cases) {
+        const auto columns = QuelboProfilerRowDelegate::columns(QRectF(0, 0, width, 30));
+        EXPECT_EQ(columns.calls.width() > 0, calls) << width;
+        EXPECT_GE(columns.function.width(), 60) << width;
+        EXPECT_LE(columns.function.right(), calls ? columns.calls.left() : columns.self.left()) << width;
+    }
 }
 
 TEST(ProfilerSurfaceRules, FilterAndOrder)
@@ -273,6 +285,20 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     EXPECT_TRUE(editor.calls.isEmpty()) << "a single click does nothing";
     QTest::mouseDClick(surface.table()->viewport(), Qt::LeftButton, {}, row.center());
     ASSERT_TRUE(spinUntil([&] { return editor.calls.contains("reveal work.py:1:1"); }, 5000)) << editor.calls.join(" | ").toStdString();
+
+    // The keyboard: the current row opens with Return, and keeps being current through a new order.
+    QuelboThemedListView *table = surface.table();
+    const auto inner = surface.tableModel()->rowOf(keys(*surface.tableModel()).first());
+    ASSERT_TRUE(inner);
+    table->setCurrentRow(*inner);
+    editor.calls.clear();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_TRUE(editor.calls.contains("reveal work.py:1:1")) << editor.calls.join(" | ").toStdString();
+    surface.sortMenu()->setCurrentIndex(surface.sortMenu()->findData("Cumulative"));
+    ASSERT_GE(table->currentRow(), 0);
+    EXPECT_EQ(surface.tableModel()->keyAt(table->currentRow()), first);
+    EXPECT_TRUE(table->selectionModel()->isSelected(table->currentIndex()));
+    EXPECT_TRUE(surface.tableModel()->index(table->currentRow()).data(Qt::AccessibleTextRole).toString().startsWith("inner, work.py:1, "));
     model->editorBridge().detach(&editor);
 
     surface.header()->outputTab()->click();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -170,12 +171,31 @@ TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
     EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c", "t.py::test_d"}));
 
-    // The failed one fixed and run again: its run is what the header shows.
+    // The failed one, chosen from the keyboard, fixed and run again: its run
+    // is what the header shows, and only its row changed, so it stays chosen.
+    surface.resize(700, 300);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    QuelboThemedListView *list = surface.resultsList();
+    EXPECT_EQ(list->accessibleName(), "Test results");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 2);
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
     results.startTests(true);
     results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_c", "test_c", "t.py", "PASSED", 0.1, 7}},
                         QSet<QString>{"t.py::test_c"});
     surface.refreshNow();
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), "test_c, passed, t.py");
 }
 
 TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
