@@ -10,7 +10,7 @@ namespace QuelboDockSurfaceModels {
 QuelboResultsSurfaceModels results(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.toolResults(),  model.helperStatus(), model.documentsModel(), session.execution(), session.tools(),
+    return {model.toolResults(), model.helperStatus(), model.documentsModel(), session.execution(), session.tools(),
             model.projectURL(), std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 
