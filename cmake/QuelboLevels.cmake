@@ -37,6 +37,7 @@ set(QUELBO_LEVELS
   apps/quelbo/workspace/run=5
   apps/quelbo/workspace/services=5
   apps/quelbo/workspace/session=5
+  apps/quelbo/vcs/model=5
   apps/quelbo/workspace/chrome=5
   libs/view_helpers=6
   apps/quelbo/editor/common=6

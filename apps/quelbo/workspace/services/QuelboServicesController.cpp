@@ -1,9 +1,9 @@
 #include "QuelboServicesController.h"
 #include "QuelboCloudController.h"
-#include "QuelboGitController.h"
-#include "QuelboGitWorkingTreeController.h"
 #include "QuelboPackagesController.h"
 
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model, QuelboRunController &execution)

@@ -1,7 +1,7 @@
 #include "QuelboGitActionsController.h"
 
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 

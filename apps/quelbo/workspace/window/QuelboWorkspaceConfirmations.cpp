@@ -3,7 +3,7 @@
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

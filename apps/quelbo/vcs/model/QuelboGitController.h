@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboHelperBackedController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
 
 #include "libs/helper_protocol/QuelboGitChange.h"
 #include "libs/helper_protocol/QuelboHelperGitTypes.h"
