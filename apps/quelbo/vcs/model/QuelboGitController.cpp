@@ -468,7 +468,9 @@ qint64 QuelboGitController::nextGitHistoryLimit(qint64 loaded)
 
 void QuelboGitController::loadGitHistory()
 {
-    requestGitHistory(std::max<qint64>(gitHistoryPageSize, state_.gitCommits.size()));
+    // A reload while a longer answer is on its way (the whole history, after
+    // End) asks for as much again, or the reload would drop it.
+    requestGitHistory(std::max({gitHistoryPageSize, qint64(state_.gitCommits.size()), historyLoading_ ? requestedLimit_ : 0}));
 }
 
 void QuelboGitController::loadMoreGitHistory()
@@ -490,6 +492,7 @@ void QuelboGitController::requestGitHistory(qint64 limit)
 {
     const quint64 generation = ++historyGeneration_;
     historyLoading_ = true;
+    requestedLimit_ = limit;
     request([project = projectURL(), limit](QuelboHelperClient &helper) { return helper.git().history(project, limit); },
             [this, generation, limit](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
                 if (generation != historyGeneration_)

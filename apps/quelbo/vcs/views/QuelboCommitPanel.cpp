@@ -123,7 +123,7 @@ QuelboCommitPanel::QuelboCommitPanel(Models models, QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    banner_ = new QuelboConflictBanner({models_.git, models_.workingTree, models_.repository, models_.documents, models_.projectURL}, body);
+    banner_ = new QuelboConflictBanner(models_, body);
     column->addWidget(banner_);
     stack_ = new QStackedWidget(body);
     buildEmptyStates();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuelboConflictBanner.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 #include "libs/helper_protocol/QuelboGitChange.h"
 
@@ -8,7 +10,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -19,13 +20,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QuelboActionEmptyState;
-class QuelboConflictBanner;
 class QuelboCommitChangeDelegate;
-class QuelboDocumentsModel;
 class QuelboGitChangesModel;
-class QuelboGitController;
-class QuelboGitModel;
-class QuelboGitWorkingTreeController;
 class QuelboThemedListView;
 class QuelboSpinner;
 
@@ -42,16 +38,11 @@ class QuelboCommitPanel : public QuelboWorkspaceViewBase {
 public:
     using GitChange = QuelboHelperWire::GitChange;
 
-    // What the panel shows and acts on: the window's Git model (status,
-    // selection, message), the working tree's changes, the repository's
-    // operations, and the documents and project whose files it opens.
-    struct Models {
-        QuelboGitModel &git;
-        QuelboGitWorkingTreeController &workingTree;
-        QuelboGitController &repository;
-        QuelboDocumentsModel &documents;
-        QUrl projectURL;
-    };
+    // What the panel shows and acts on is what its conflict banner does: the
+    // window's Git model (status, selection, message), the working tree's
+    // changes, the repository's operations, and the documents and project
+    // whose files it opens.
+    using Models = QuelboConflictBanner::Models;
 
     explicit QuelboCommitPanel(Models models, QWidget *parent = nullptr);
     ~QuelboCommitPanel() override;

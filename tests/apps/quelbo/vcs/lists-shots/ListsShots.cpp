@@ -153,15 +153,15 @@ int main(int argc, char **argv)
     };
     historyActions.close = [] {};
     historyActions.restoreSnapshot = [](const QString &) {};
-    QuelboLocalHistoryView history(QuelboLocalHistoryState::loaded(listing), QuelboChromeColors::current(nullptr), historyActions);
-    historyView = &history;
-    history.resize(900, 300);
-    history.show();
-    history.snapshotList()->setFocus();
-    QTest::keyClick(history.snapshotList(), Qt::Key_Down);
+    QuelboLocalHistoryView versions(QuelboLocalHistoryState::loaded(listing), QuelboChromeColors::current(nullptr), historyActions);
+    historyView = &versions;
+    versions.resize(900, 300);
+    versions.show();
+    versions.snapshotList()->setFocus();
+    QTest::keyClick(versions.snapshotList(), Qt::Key_Down);
     settle();
-    shot(history).save(program.options.prefix() + QStringLiteral("local-history.png"));
-    history.hide();
+    shot(versions).save(program.options.prefix() + QStringLiteral("local-history.png"));
+    versions.hide();
 
     session.model().toolResults().setDiagnostics(
         {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),

@@ -353,6 +353,14 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     clickPath(*banner, 1);
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal lib.py:1:1")});
+
+    // From the keyboard: Home goes back to the first path, Return opens it.
+    editor.calls.clear();
+    banner->conflictList()->setFocus();
+    QTest::keyClick(banner->conflictList(), Qt::Key_Home);
+    QTest::keyClick(banner->conflictList(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
+    EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
     model->editorBridge().detach(&editor);
 }
 
