@@ -39,6 +39,7 @@ set(QUELBO_LEVELS
   apps/quelbo/workspace/run=5
   apps/quelbo/workspace/services=5
   apps/quelbo/workspace/session=5
+  apps/quelbo/vcs/model=5
   apps/quelbo/workspace/chrome=5
   apps/quelbo/preferences/model=5
   apps/quelbo/project/status=5

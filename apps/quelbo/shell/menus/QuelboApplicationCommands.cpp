@@ -22,7 +22,7 @@
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"

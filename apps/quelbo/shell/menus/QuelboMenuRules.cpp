@@ -6,7 +6,7 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,13 +16,6 @@
 // sentences, and how a Git status reply becomes the commit selection.
 namespace QuelboServicesRules {
 
-// The text trimmed at both ends, or the fallback when nothing is left.
-QString trimmedOrFallback(const QString &text, const QString &fallback);
-// The last component of a path read as a file path ("src/app/main.py" gives "main.py").
-QString lastPathComponent(const QString &path);
-// The file as UTF-8 text; an unreadable file or invalid bytes give the
-// sentence that says so, nothing is replaced.
-std::expected<QString, QString> readUTF8File(const QString &path);
 
 // ---- Package sources -------------------------------------------------------------
 // The public package index's simple endpoint: always the first source.
@@ -40,31 +33,6 @@ struct VersionControlInstall {
 };
 // The pip requirement of a repository URL and revision, or the refusal.
 std::expected<VersionControlInstall, QString> versionControlInstall(const QString &repositoryURL, const QString &revision);
-
-// ---- Git status -----------------------------------------------------------------------
-// Staged: not conflicted, and a first column that is neither blank nor "?".
-bool isStagedChange(const QuelboHelperWire::GitChange &change);
-struct GitStatusPublication {
-    QSet<QString> selectedPaths;
-    QStringList changedPaths;  // in reply order, duplicates kept
-    QStringList conflictPaths; // distinct, ascending
-};
-// What a status reply publishes, given the selection before it.
-GitStatusPublication gitStatusPublication(const QList<QuelboHelperWire::GitChange> &changes,
-                                          const QSet<QString> &previousSelection);
-QString gitStatusSummary(qsizetype conflictCount, qsizetype changeCount);
-// The change of a project-relative path: exact match on path or original
-// path first, then the same ignoring case.
-std::optional<QuelboHelperWire::GitChange> gitChangeForPath(const QList<QuelboHelperWire::GitChange> &changes,
-                                                            const QString &relativePath);
-// The "select all" of the commit panel: every change that is not conflicted.
-QSet<QString> selectableGitPaths(const QList<QuelboHelperWire::GitChange> &changes);
-struct GitCommitPlan {
-    QStringList stage;
-    QStringList unstage;
-};
-// Staging and unstaging that make the index match the selection; conflicts are never touched.
-GitCommitPlan gitCommitPlan(const QList<QuelboHelperWire::GitChange> &changes, const QSet<QString> &selection);
 
 // ---- Docker ----------------------------------------------------------------------------
 QString dockerConnectedStatus(qsizetype containers, qsizetype images);

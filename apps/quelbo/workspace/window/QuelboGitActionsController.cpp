@@ -1,10 +1,8 @@
 #include "QuelboGitActionsController.h"
 
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

@@ -2,8 +2,9 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboGitActionsController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboHelperBackedController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"

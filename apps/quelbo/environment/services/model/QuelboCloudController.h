@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboHelperBackedController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
 #include "QuelboServiceProvider.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"

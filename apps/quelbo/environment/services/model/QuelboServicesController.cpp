@@ -1,8 +1,9 @@
 #include "QuelboServicesController.h"
 #include "QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "QuelboPackagesController.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 

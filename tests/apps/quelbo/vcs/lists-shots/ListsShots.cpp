@@ -1,8 +1,8 @@
 // The lists over item models photographed as a user sees them: installed
 // packages with versions and updates, the commit panel's included and
-// conflicted changes, the problems of two files (one folded), and the Git
-// log of the stand-in Helper, the services sidebar over a fake docker;
-// each with a row chosen from the keyboard.
+// conflicted changes, a file's local history, the problems of two files
+// (one folded), and the Git log of the stand-in Helper, the services
+// sidebar over a fake docker; each with a row chosen from the keyboard.
 #include "tests/apps/quelbo/environment/services/FakeDockerClient.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
@@ -12,16 +12,17 @@
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
-#include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
-#include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "tests/apps/helper/StandInHelper.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -123,7 +124,7 @@ int main(int argc, char **argv)
                                 {QStringLiteral("R "), QStringLiteral("README.md"), QStringLiteral("README.rst")}});
     workingTree.setGitPathSelected(QStringLiteral("src/app.py"), true);
     workingTree.setGitPathSelected(QStringLiteral("README.md"), true);
-    QuelboCommitPanel panel(session);
+    QuelboCommitPanel panel(commitPanelModels(session));
     panel.resize(320, 420);
     panel.show();
     panel.changeList()->setFocus();
@@ -132,6 +133,39 @@ int main(int argc, char **argv)
     settle();
     shot(panel).save(program.options.prefix() + QStringLiteral("commit-changes.png"));
     panel.hide();
+
+    // A file's local history: four saved versions, the second chosen from
+    // the keyboard and compared with the current text.
+    const QUrl historyFile = QUrl::fromLocalFile(project + QStringLiteral("/src/app.py"));
+    QuelboLocalHistoryListing listing;
+    listing.fileURL = historyFile;
+    listing.path = QStringLiteral("src/app.py");
+    listing.currentContent = QStringLiteral("def total(items):\n    return sum(i.price for i in items)\n");
+    for (int k = 0; k < 4; ++k)
+        listing.snapshots << QuelboLocalHistorySnapshot{QStringLiteral("%1a9c3e7f01b2d4").arg(k + 5), QDateTime(QDate(2026, 3, 4), QTime(10, 20 - 3 * k, 30)),
+                                                        QStringLiteral("def total(items):\n    return %1\n").arg(k)};
+    listing.selectedID = listing.snapshots.first().contentHash;
+    QuelboLocalHistoryView::Actions historyActions;
+    QuelboLocalHistoryView *historyView = nullptr;
+    historyActions.selectSnapshot = [&](const QString &hash) {
+        listing.selectedID = hash;
+        for (const auto &snapshot : std::as_const(listing.snapshots))
+            if (snapshot.contentHash == hash)
+                listing.diff = QuelboGitWorkingTreeDiff(historyFile, listing.path, QuelboLocalHistoryView::savedAtText(snapshot.savedAt),
+                                                        *snapshot.content, listing.currentContent);
+        historyView->setState(QuelboLocalHistoryState::loaded(listing));
+    };
+    historyActions.close = [] {};
+    historyActions.restoreSnapshot = [](const QString &) {};
+    QuelboLocalHistoryView versions(QuelboLocalHistoryState::loaded(listing), QuelboChromeColors::current(nullptr), historyActions);
+    historyView = &versions;
+    versions.resize(900, 300);
+    versions.show();
+    versions.snapshotList()->setFocus();
+    QTest::keyClick(versions.snapshotList(), Qt::Key_Down);
+    settle();
+    shot(versions).save(program.options.prefix() + QStringLiteral("local-history.png"));
+    versions.hide();
 
     session.model().toolResults().setDiagnostics(
         {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),
@@ -184,7 +218,7 @@ int main(int argc, char **argv)
     QuelboWorkspaceSession::Services withHelper = services;
     withHelper.model.helperClient = &helper.client();
     QuelboWorkspaceSession logSession(QUrl::fromLocalFile(history), withHelper);
-    QuelboGitLogSurface log(logSession);
+    QuelboGitLogSurface log(gitLogSurfaceModels(logSession));
     log.resize(900, 300);
     log.show();
     ShotSupport::waitFor([&] { return logSession.services().git().state().gitCommits.size() == subjects.size(); });

@@ -1,8 +1,7 @@
 // The working tree's picture: the status load and its publication, one
 // file's change, the commit selection and the two comparison panes.
 #include "QuelboGitWorkingTreeController.h"
-#include "QuelboServicesRequest.h"
-#include "QuelboServicesRules.h"
+#include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
@@ -10,6 +9,7 @@
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/platform/QuelboAtomicFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -58,7 +58,7 @@ void QuelboGitWorkingTreeController::loadStatus(std::function<void(StatusLoad)> 
                     finished(StatusLoad::read);
                     return;
                 }
-                model_.gitModel().setStatusLine(describe(changes.error()));
+                model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(changes.error()));
                 clearGitChanges();
                 finished(StatusLoad::failed);
             });
@@ -74,12 +74,12 @@ void QuelboGitWorkingTreeController::clearGitChanges()
 
 void QuelboGitWorkingTreeController::applyGitStatus(const QList<GitChange> &changes)
 {
-    const auto publication = QuelboServicesRules::gitStatusPublication(changes, model_.git().selectedGitPaths);
+    const auto publication = QuelboGitStatusRules::gitStatusPublication(changes, model_.git().selectedGitPaths);
     state_.gitChanges = changes;
     state_.gitConflictOperation = publication.conflictPaths.isEmpty() ? std::nullopt : QuelboGitConflict::detect(projectURL());
     model_.gitModel().publishStatus(
         publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
-        QuelboServicesRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size()));
+        QuelboGitStatusRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size()));
     publish();
 }
 
@@ -98,7 +98,7 @@ void QuelboGitWorkingTreeController::forgetConflicts()
 
 std::optional<QuelboGitWorkingTreeController::GitChange> QuelboGitWorkingTreeController::gitChange(const QUrl &fileURL) const
 {
-    return QuelboServicesRules::gitChangeForPath(state_.gitChanges, model_.relativePath(fileURL));
+    return QuelboGitStatusRules::gitChangeForPath(state_.gitChanges, model_.relativePath(fileURL));
 }
 
 void QuelboGitWorkingTreeController::setGitPathSelected(const QString &path, bool selected)
@@ -109,7 +109,7 @@ void QuelboGitWorkingTreeController::setGitPathSelected(const QString &path, boo
 void QuelboGitWorkingTreeController::selectAllGitChanges(bool on)
 {
     // A conflict is never ticked this way: it is committed only once marked resolved.
-    model_.gitModel().setSelectedPaths(on ? QuelboServicesRules::selectableGitPaths(state_.gitChanges) : QSet<QString>());
+    model_.gitModel().setSelectedPaths(on ? QuelboGitStatusRules::selectableGitPaths(state_.gitChanges) : QSet<QString>());
 }
 
 void QuelboGitWorkingTreeController::setGitCommitMessage(const QString &message)
@@ -153,10 +153,10 @@ void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, co
         if (!isNewFile) {
             auto committed = helper.git().fileAtHead(project, originalPath);
             if (!committed)
-                return std::unexpected(describe(committed.error()));
+                return std::unexpected(quelboExternalHelperErrorMessage(committed.error()));
             original = *committed;
         }
-        auto working = QuelboServicesRules::readUTF8File(fileURL.toLocalFile());
+        auto working = QuelboGitStatusRules::readUTF8File(fileURL.toLocalFile());
         if (!working)
             return std::unexpected(working.error());
         return QuelboGitWorkingTreeDiff(fileURL, path, originalPath, original, *working);
@@ -269,3 +269,39 @@ void QuelboGitWorkingTreeController::compareLocalHistorySnapshot(const QString &
     });
 }
 
+void QuelboGitWorkingTreeController::hideLocalHistory() { model_.gitModel().setLocalHistory(QuelboLocalHistoryState::hidden()); }
+
+void QuelboGitWorkingTreeController::restoreLocalHistorySnapshot(const QString &contentHash)
+{
+    const auto *listing = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
+    if (!listing)
+        return;
+    std::optional<QString> text;
+    for (const auto &snapshot : listing->snapshots) {
+        if (snapshot.contentHash == contentHash)
+            text = snapshot.content;
+    }
+    if (!text)
+        return;
+    const QUrl fileURL = listing->fileURL;
+    const QString path = listing->path;
+    const QPointer<QuelboGitWorkingTreeController> self(this);
+    model_.documentsModel().resolveUnsavedChanges(fileURL, [self, fileURL, path, text = *text] {
+        if (!self)
+            return;
+        QuelboWorkspaceModel &model = self->model_;
+        // The user may have moved on while being asked.
+        if (!sameFile(model.git().localHistoryState.fileURL(), fileURL))
+            return;
+        if (auto written = QuelboAtomicFile::writeAtomically(fileURL.toLocalFile(), text.toUtf8()); !written) {
+            model.setErrorMessage(QStringLiteral("Could not restore %1: %2").arg(path, written.error()));
+            return;
+        }
+        QuelboDocumentsModel &documents = model.documentsModel();
+        documents.adoptTextAsSaved(fileURL, text);
+        if (sameFile(documents.state().selectedFileURL, fileURL))
+            documents.reloadSelectedDocument();
+        self->hideLocalHistory();
+        model.gitModel().refreshStatus();
+    });
+}

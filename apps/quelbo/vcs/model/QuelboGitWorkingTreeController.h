@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboHelperBackedController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
 
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
 #include "libs/helper_protocol/QuelboGitChange.h"
@@ -64,6 +64,15 @@ public:
     void loadLocalHistory(const QUrl &fileURL, const QString &path);
     void selectLocalHistorySnapshot(const QString &contentHash);
     void compareLocalHistorySnapshot(const QString &contentHash);
+    // Puts a saved version of the file whose local history is showing back
+    // into that file. Unsaved edits in the editor are asked about first (or
+    // saved, when the window saves by itself); then the version is written
+    // over the file, the editor reloads it and the editor returns in place
+    // of the history. A version whose text has not been read yet is not
+    // restored.
+    void restoreLocalHistorySnapshot(const QString &contentHash);
+    // Closes the local history, returning the area to the editor.
+    void hideLocalHistory();
 
 private:
     // Empties the changes, selection and conflicts of a status that could not be read.

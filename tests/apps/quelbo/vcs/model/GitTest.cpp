@@ -1,8 +1,8 @@
-#include "ServicesFixture.h"
+#include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 
 #include <QFile>
 

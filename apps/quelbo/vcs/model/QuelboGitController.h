@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboHelperBackedController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
 
 #include "libs/helper_protocol/QuelboGitChange.h"
 #include "libs/helper_protocol/QuelboHelperGitTypes.h"
@@ -122,4 +122,5 @@ private:
     // Only the newest history request's answer is kept.
     quint64 historyGeneration_ = 0;
     bool historyLoading_ = false;
+    qint64 requestedLimit_ = 0; // of the request on its way
 };

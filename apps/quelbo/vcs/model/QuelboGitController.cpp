@@ -5,21 +5,20 @@
 // diff, and the reload of a file that Git changed.
 #include "QuelboGitController.h"
 #include "QuelboGitWorkingTreeController.h"
-#include "QuelboServicesRequest.h"
-#include "QuelboServicesRules.h"
+#include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceTexts.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 
-using QuelboServicesRules::lastPathComponent;
-using QuelboServicesRules::trimmedOrFallback;
+using QuelboGitStatusRules::lastPathComponent;
 
 namespace {
 
@@ -200,7 +199,7 @@ void QuelboGitController::commitGitChanges()
             done(QStringLiteral("Enter a commit message first."));
             return;
         }
-        const auto plan = QuelboServicesRules::gitCommitPlan(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
+        const auto plan = QuelboGitStatusRules::gitCommitPlan(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
         request([project = projectURL(), plan, message, amend](QuelboHelperClient &helper) -> QuelboHelperClient::Result<QString> {
             if (auto staged = helper.git().stage(project, plan.stage, true); !staged)
                 return std::unexpected(staged.error());
@@ -209,7 +208,7 @@ void QuelboGitController::commitGitChanges()
             return helper.git().commit(project, message, amend);
         }, [this, done](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
-                done(describe(output.error()));
+                done(quelboExternalHelperErrorMessage(output.error()));
                 return;
             }
             model_.gitModel().finishCommit(output->trimmed());
@@ -226,7 +225,7 @@ void QuelboGitController::runGitTextOperation(const QString &progress, bool refr
         request([send, project = projectURL()](QuelboHelperClient &helper) { return send(helper, project); },
                 [this, done, fallback, after](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
-                done(describe(output.error()));
+                done(quelboExternalHelperErrorMessage(output.error()));
                 return;
             }
             model_.gitModel().setStatusLine(trimmedOrFallback(*output, fallback));
@@ -324,7 +323,7 @@ void QuelboGitController::mergeGitBranch(const GitBranch &branch)
         request([project = projectURL(), branch](QuelboHelperClient &helper) { return helper.git().merge(project, branch); },
                 [this, done](const QuelboHelperClient::Result<QuelboHelperGitClient::GitMergePayload> &merge) {
             if (!merge) {
-                done(describe(merge.error()));
+                done(quelboExternalHelperErrorMessage(merge.error()));
                 return;
             }
             const QStringList conflicts = merge->conflictFiles;
@@ -367,7 +366,7 @@ void QuelboGitController::markGitConflictResolved(const QString &path)
                 return helper.git().status(project);
             }, [this, path, name, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (!changes) {
-                    done(describe(changes.error()));
+                    done(quelboExternalHelperErrorMessage(changes.error()));
                     return;
                 }
                 workingTree_.applyGitStatus(*changes);
@@ -416,7 +415,7 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
         request([project = projectURL(), paths](QuelboHelperClient &helper) { return helper.git().discard(project, paths); },
                 [this, paths, open, done](const QuelboHelperClient::Result<void> &discarded) {
             if (!discarded) {
-                done(describe(discarded.error()));
+                done(quelboExternalHelperErrorMessage(discarded.error()));
                 return;
             }
             model_.gitModel().deselectPaths(paths);
@@ -450,7 +449,7 @@ void QuelboGitController::initializeGitRepository()
         request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().initialize(project); },
                 [this, done](const QuelboHelperClient::Result<void> &result) {
             if (!result) {
-                done(describe(result.error()));
+                done(quelboExternalHelperErrorMessage(result.error()));
                 return;
             }
             model_.refreshProjectTree();
@@ -469,7 +468,9 @@ qint64 QuelboGitController::nextGitHistoryLimit(qint64 loaded)
 
 void QuelboGitController::loadGitHistory()
 {
-    requestGitHistory(std::max<qint64>(gitHistoryPageSize, state_.gitCommits.size()));
+    // A reload while a longer answer is on its way (the whole history, after
+    // End) asks for as much again, or the reload would drop it.
+    requestGitHistory(std::max({gitHistoryPageSize, qint64(state_.gitCommits.size()), historyLoading_ ? requestedLimit_ : 0}));
 }
 
 void QuelboGitController::loadMoreGitHistory()
@@ -491,6 +492,7 @@ void QuelboGitController::requestGitHistory(qint64 limit)
 {
     const quint64 generation = ++historyGeneration_;
     historyLoading_ = true;
+    requestedLimit_ = limit;
     request([project = projectURL(), limit](QuelboHelperClient &helper) { return helper.git().history(project, limit); },
             [this, generation, limit](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
                 if (generation != historyGeneration_)
@@ -499,7 +501,7 @@ void QuelboGitController::requestGitHistory(qint64 limit)
                 state_.gitCommits = commits ? *commits : QList<GitCommit>();
                 state_.gitHistoryContinues = commits && commits->size() >= limit;
                 if (!commits && workingTree_.state().gitChanges.isEmpty())
-                    model_.gitModel().setStatusLine(describe(commits.error()));
+                    model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(commits.error()));
                 publish();
             });
 }
@@ -515,7 +517,7 @@ void QuelboGitController::selectGitCommit(const GitCommit &commit)
         // A diff that arrives after another commit was chosen is dropped.
         if (!state_.selectedGitCommit || state_.selectedGitCommit->hash != hash)
             return;
-        state_.selectedGitCommitDiff = diff ? *diff : describe(diff.error());
+        state_.selectedGitCommitDiff = diff ? *diff : quelboExternalHelperErrorMessage(diff.error());
         publish();
     });
 }
@@ -525,7 +527,7 @@ void QuelboGitController::selectGitCommit(const GitCommit &commit)
 QString QuelboGitController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
     // An unreadable file counts as empty.
-    const QString text = QuelboServicesRules::readUTF8File(keyOf(fileURL)).value_or(QString());
+    const QString text = QuelboGitStatusRules::readUTF8File(keyOf(fileURL)).value_or(QString());
     model_.documentsModel().adoptTextAsSaved(fileURL, text);
     return text;
 }
