@@ -37,7 +37,6 @@ set(QUELBO_LEVELS
   apps/quelbo/editor/language=5
   apps/quelbo/workspace/model=5
   apps/quelbo/workspace/run=5
-  apps/quelbo/workspace/services=5
   apps/quelbo/workspace/session=5
   apps/quelbo/vcs/model=5
   apps/quelbo/workspace/chrome=5

@@ -3,7 +3,7 @@
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"

@@ -7,7 +7,7 @@
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"

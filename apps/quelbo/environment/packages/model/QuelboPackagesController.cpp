@@ -2,8 +2,8 @@
 // refresh (shared with the run orchestration), updates, search and details,
 // installs, the environment set-up and the project's package sources.
 #include "QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesRequest.h"
-#include "apps/quelbo/workspace/services/QuelboServicesRules.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"

@@ -4,8 +4,8 @@
 // lists off the main thread, then one publication. Per-list failures empty
 // that list only and are kept under the list's key.
 #include "QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesRequest.h"
-#include "apps/quelbo/workspace/services/QuelboServicesRules.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"

@@ -1,4 +1,4 @@
-#include "apps/quelbo/workspace/services/QuelboServicesRules.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
 
 #include <gtest/gtest.h>
 
