@@ -1,4 +1,4 @@
-// links: quelbo_environment_packages quelbo_workspace_session quelbo_workspace_services quelbo_workspace_model quelbo_test_support Qt6::Test
+// links: quelbo_environment_packages quelbo_workspace_session quelbo_workspace_model quelbo_test_support Qt6::Test
 // The packages surface listing 5,000 installed packages (a shown window):
 // each letter typed into its search field, from the key until the surface
 // has handled everything it caused and painted, must stay under 16 ms (one

@@ -1,4 +1,4 @@
-// links: quelbo_vcs_views quelbo_workspace_session quelbo_workspace_services quelbo_workspace_model quelbo_test_support Qt6::Test
+// links: quelbo_vcs_views quelbo_workspace_session quelbo_workspace_model quelbo_test_support Qt6::Test
 // A repository of 10,000 commits and a working tree of 5,000 changed files,
 // through the real quelbo-helper of the build tree (a shown window):
 //  - the Git log surface: from coming into view until the reload it starts
