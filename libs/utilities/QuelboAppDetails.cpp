@@ -27,7 +27,7 @@ QString QuelboAppDetails::appName() const
     return infoValue(QStringLiteral("CFBundleName")).value_or(QStringLiteral("(unknown app name)"));
 }
 
-QString QuelboAppDetails::osVersion() const { return QStringLiteral("macOS: ") + QSysInfo::prettyProductName(); }
+QString QuelboAppDetails::osVersion() const { return QStringLiteral("OS: ") + QSysInfo::prettyProductName(); }
 
 QString QuelboAppDetails::version() const
 {

@@ -83,7 +83,7 @@ QuelboCompactLocationView::QuelboCompactLocationView(const QString &value, const
     if (revealsInFinder && value_.startsWith(u'/')) {
         revealButton_ = new QToolButton(this);
         revealButton_->setText(QStringLiteral("Reveal"));
-        revealButton_->setToolTip(QStringLiteral("Reveal in Finder"));
+        revealButton_->setToolTip(QStringLiteral("Show in File Manager"));
         revealButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         const QImage icon = QuelboIcons::render(QuelboIcon("folder"), palette.color(QPalette::ButtonText), 32);
         if (!icon.isNull())

@@ -5,6 +5,7 @@
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"
 
+#include "apps/quelbo/assistant/core/QuelboOnDeviceLanguageModel.h"
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
@@ -55,9 +56,9 @@ QString QuelboAIProvidersPane::subtitle(ID provider, bool hasStoredKey)
 {
     switch (provider) {
     case ID::ollama:
-        return QStringLiteral("Local models served by Ollama on this Mac");
+        return QStringLiteral("Local models served by Ollama on this computer");
     case ID::appleIntelligence:
-        return QStringLiteral("Apple's on-device foundation model");
+        return QStringLiteral("Unavailable: ") + quelboNoOnDeviceModelReason();
     case ID::gemini:
     case ID::anthropic:
         break;
@@ -71,13 +72,13 @@ QString QuelboAIProvidersPane::privacyNote(ID provider)
     case ID::ollama:
         return QStringLiteral("Requests go to Ollama at 127.0.0.1. Only enabled context is included. Ollama decides where the selected model runs.");
     case ID::appleIntelligence:
-        return QStringLiteral("Requests and enabled text context are processed by Apple's on-device foundation model. No API key is used.");
+        return QStringLiteral("Requests and enabled text context would stay on this computer. No API key is used.");
     case ID::gemini:
-        return QStringLiteral("Requests and enabled context are sent directly to Google Gemini. Your API key is stored in macOS Keychain.");
+        return QStringLiteral("Requests and enabled context are sent directly to Google Gemini. Your API key is stored in the system keyring.");
     case ID::anthropic:
         break;
     }
-    return QStringLiteral("Requests and enabled context are sent directly to Anthropic. Your API key is stored in macOS Keychain.");
+    return QStringLiteral("Requests and enabled context are sent directly to Anthropic. Your API key is stored in the system keyring.");
 }
 
 QString QuelboAIProvidersPane::symbolName(ID provider)
@@ -117,7 +118,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     heading->setSpacing(4);
     heading->addWidget(QuelboPaneStyle::label(QStringLiteral("AI Providers"), 20, QFont::DemiBold, false, content));
     heading->addWidget(QuelboPaneStyle::label(
-        QStringLiteral("Choose where the AI Assistant runs and manage credentials. API keys are stored in macOS Keychain "
+        QStringLiteral("Choose where the AI Assistant runs and manage credentials. API keys are stored in the system keyring "
                        "and are never written to project files."),
         12, QFont::Normal, true, content));
     column->addLayout(heading);

@@ -49,13 +49,13 @@ QList<QuelboEditorEngine> engines() { return {QuelboEditorEngine::ace, QuelboEdi
 
 QString engineLabel(QuelboEditorEngine engine)
 {
-    return engine == QuelboEditorEngine::native ? QStringLiteral("Native (TextKit)") : QStringLiteral("ACE");
+    return engine == QuelboEditorEngine::native ? QStringLiteral("Native") : QStringLiteral("ACE");
 }
 
 QString engineCaption(QuelboEditorEngine engine)
 {
     return engine == QuelboEditorEngine::native
-               ? QStringLiteral("A macOS-native editor with system text input, accessibility, undo, and line numbers.")
+               ? QStringLiteral("A native editor with system text input, accessibility, undo, and line numbers.")
                : QStringLiteral("The established web editor with completion, folding, and multiple cursors.");
 }
 

@@ -164,7 +164,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(6);
-        const QStringList labels{QStringLiteral("XPC channel"), QStringLiteral("Service"), QStringLiteral("Process"),
+        const QStringList labels{QStringLiteral("Helper socket"), QStringLiteral("Service"), QStringLiteral("Process"),
                                  QStringLiteral("Active commands"), QStringLiteral("Queued stops"), QStringLiteral("Terminal sessions"),
                                  QStringLiteral("Git channel"), QStringLiteral("Output safety limit")};
         for (int i = 0; i < labels.size(); ++i) {
@@ -218,7 +218,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         QLabel *headline = nullptr;
         QLabel *caption = nullptr;
         row->addWidget(headlineBlock(headline, caption, QStringLiteral("Uninstall Quelbo Helper"),
-                                     QStringLiteral("Stops the private service and removes Helper, its MCP executable, LaunchAgent, and local logs. Quelbo's built-in Python keeps working."),
+                                     QStringLiteral("Stops the private service and removes Helper, its MCP executable, user service, and local logs. Quelbo's built-in Python keeps working."),
                                      nullptr), 1);
         uninstallBusy_ = quelboSmallBusyIndicator(nullptr);
         uninstall_ = new QPushButton(QStringLiteral("Uninstall\u2026"));
@@ -284,7 +284,7 @@ void QuelboHelperPane::pressUninstall()
 {
     if (confirm_(this, QStringLiteral("Uninstall Quelbo Helper?"),
                  QStringLiteral("This removes the entire Helper: project environments, package installation, Terminal, Docker access, "
-                                "the optional MCP executable, LaunchAgent, and local Helper logs. Built-in Python remains available."),
+                                "the optional MCP executable, user service, and local Helper logs. Built-in Python remains available."),
                  QStringLiteral("Uninstall Helper")))
         model_->uninstallHelper();
 }

@@ -55,11 +55,8 @@ QuelboHelperPaneContent QuelboHelperPaneContent::make(const QuelboHelperPreferen
                                     : QStringLiteral("Install Quelbo Helper");
     if (!s.latestRelease)
         c.installCaption = QStringLiteral("Download the Helper release, then return here and click Refresh.");
-    else if (s.latestRelease->minimumMacOSVersion.isEmpty())
-        c.installCaption = QStringLiteral("Latest stable release: %1.").arg(s.latestRelease->version);
     else
-        c.installCaption = QStringLiteral("Latest stable release: %1, for macOS %2 or later.")
-                               .arg(s.latestRelease->version, s.latestRelease->minimumMacOSVersion);
+        c.installCaption = QStringLiteral("Latest stable release: %1.").arg(s.latestRelease->version);
     c.downloadTitle = download.installerPath ? QStringLiteral("Open Installer Again")
                       : update                ? QStringLiteral("Download Update")
                       : connected             ? QStringLiteral("Download Again")
@@ -80,7 +77,7 @@ QuelboHelperPaneContent QuelboHelperPaneContent::make(const QuelboHelperPreferen
     if (s.technicalStatus) {
         const auto &t = *s.technicalStatus;
         c.diagnosticsRows = {
-            {QStringLiteral("XPC channel"), t.transport},
+            {QStringLiteral("Helper socket"), t.transport},
             {QStringLiteral("Service"), t.serviceIdentifier},
             {QStringLiteral("Process"), QStringLiteral("PID %1 \u00b7 up %2").arg(t.processIdentifier).arg(quelboHelperUptimeText(t.uptimeSeconds))},
             {QStringLiteral("Active commands"), QString::number(t.activeProcessCount)},

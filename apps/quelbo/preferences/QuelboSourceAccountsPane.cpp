@@ -106,7 +106,7 @@ QuelboSourceAccountsPane::QuelboSourceAccountsPane(Services services, QWidget *p
         emptyLine->showText(QStringLiteral("No GitHub account is connected"), QStringLiteral("person.crop.circle.badge.plus"), Tone::plain);
         emptyColumn->addWidget(emptyLine);
         emptyColumn->addWidget(QuelboPaneStyle::label(
-            QStringLiteral("Sign in opens GitHub in your browser. GitHub CLI completes OAuth and stores the credential outside the app sandbox."),
+            QStringLiteral("Sign in opens GitHub in your browser. GitHub CLI completes OAuth and stores the credential itself."),
             11, QFont::Normal, true, emptyState_));
         listColumn->addWidget(emptyState_);
         message_ = new QuelboStatusLine(accountList_);
@@ -178,7 +178,7 @@ bool QuelboSourceAccountsPane::canSaveIdentity() const
 void QuelboSourceAccountsPane::pressSignOut(const QString &login)
 {
     if (services_.confirm(this, QStringLiteral("Sign Out of GitHub?"),
-                          QStringLiteral("This removes @%1 from GitHub CLI on this Mac. It does not delete the GitHub account.").arg(login),
+                          QStringLiteral("This removes @%1 from GitHub CLI on this computer. It does not delete the GitHub account.").arg(login),
                           QStringLiteral("Sign Out")))
         model_->signOut(login);
 }
@@ -265,7 +265,7 @@ void QuelboSourceAccountsPane::render()
     notice_->setVisible(!ready || cliMissing);
     if (s.helperState == HelperState::unavailable) {
         noticeTitle_->setText(QStringLiteral("Quelbo Helper is required"));
-        noticeText_->setText(QStringLiteral("The sandboxed app uses Helper to run GitHub CLI outside the App Store sandbox."));
+        noticeText_->setText(QStringLiteral("Quelbo runs GitHub CLI through Helper."));
         noticeAction_->setText(QStringLiteral("Download Helper"));
     } else if (s.helperState == HelperState::updateRequired) {
         noticeTitle_->setText(QStringLiteral("Update Quelbo Helper"));
@@ -303,7 +303,7 @@ void QuelboSourceAccountsPane::render()
     const bool editable = canEditIdentity();
     name_->setEnabled(editable);
     email_->setEnabled(editable);
-    identityCaption_->setText(editable ? QStringLiteral("Used for new commits created with Git on this Mac.")
+    identityCaption_->setText(editable ? QStringLiteral("Used for new commits created with Git on this computer.")
                                        : QStringLiteral("Install Quelbo Helper 0.3 or later to edit the Git commit identity."));
     saveIdentity_->setEnabled(canSaveIdentity());
 }

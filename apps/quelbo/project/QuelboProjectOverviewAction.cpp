@@ -27,7 +27,7 @@ QString QuelboProjectOverviewAction::help() const
     case Kind::createVirtualEnvironment:
         return QStringLiteral("Create the project virtual environment");
     case Kind::revealVirtualEnvironment:
-        return QStringLiteral("Show the project virtual environment in Finder");
+        return QStringLiteral("Show the project virtual environment in the file manager");
     case Kind::installDependencies:
         switch (interpreterMode) {
         case QuelboInterpreterMode::embedded:

@@ -26,7 +26,7 @@ TEST(QuelboAppDetails, ReadsTextValuesAndFallsBackForMissingOrOtherKinds)
     EXPECT_EQ(full.copyrightNotice(), "(c) Maker");
     EXPECT_EQ(full.bundleIdentifier(), "com.quelbo.macOS");
     EXPECT_EQ(full.developer(), "Developer Name");
-    EXPECT_TRUE(full.osVersion().startsWith("macOS: "));
+    EXPECT_TRUE(full.osVersion().startsWith("OS: "));
 
     // Only the bundle name, and a build that is a number rather than text.
     const QuelboAppDetails sparse(QVariantMap{{"CFBundleName", "Quelbo"}, {"CFBundleVersion", 57}, {"Developer", "Someone"}});

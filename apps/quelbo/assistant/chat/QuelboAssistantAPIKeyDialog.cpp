@@ -24,9 +24,9 @@ QuelboAssistantAPIKeyDialog::QuelboAssistantAPIKeyDialog(const QString &provider
     headingFont.setPointSizeF(headingFont.pointSizeF() + 1);
     heading->setFont(headingFont);
     layout->addWidget(heading);
-    auto *text = new QLabel(hasStoredKey ? QStringLiteral("A key is stored securely in macOS Keychain. Enter a new key "
+    auto *text = new QLabel(hasStoredKey ? QStringLiteral("A key is stored securely in the system keyring. Enter a new key "
                                                           "to replace it, or remove the stored key.")
-                                         : QStringLiteral("Paste your API key. Quelbo stores it in macOS Keychain and "
+                                         : QStringLiteral("Paste your API key. Quelbo stores it in the system keyring and "
                                                           "sends it only to ")
                                                + providerName + QLatin1Char('.'),
                             this);

@@ -5,7 +5,7 @@ QString QuelboAssistantProviderError::description() const
     switch (kind) {
     case Kind::unavailable:
         if (provider == QLatin1String("Ollama"))
-            return QStringLiteral("Ollama is not running on this Mac.");
+            return QStringLiteral("Ollama is not running on this computer.");
         return provider + QStringLiteral(" is unavailable. Check your network connection and try again.");
     case Kind::notConfigured:
         return provider + QStringLiteral(" is not configured in this build. Add its HTTPS service URL and rebuild the app.");

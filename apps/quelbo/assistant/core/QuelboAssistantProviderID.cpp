@@ -14,7 +14,7 @@ struct Row {
 
 constexpr std::array<Row, 4> rows{{
     {QuelboAssistantProviderID::ollama, "ollama", "Ollama", "https://ollama.com/download", false},
-    {QuelboAssistantProviderID::appleIntelligence, "appleIntelligence", "Apple Intelligence",
+    {QuelboAssistantProviderID::appleIntelligence, "appleIntelligence", "On-device model",
      "https://support.apple.com/guide/mac-help/use-apple-intelligence-mchl46361784/mac", false},
     {QuelboAssistantProviderID::gemini, "gemini", "Gemini", "https://aistudio.google.com/app/apikey", true},
     {QuelboAssistantProviderID::anthropic, "anthropic", "Anthropic", "https://console.anthropic.com/settings/keys", true},

@@ -19,16 +19,16 @@ std::expected<void, QuelboAssistantProviderError> QuelboOnDeviceAssistantProvide
     case A::available:
         return {};
     case A::deviceNotEligible:
-        reason = QStringLiteral("Apple Intelligence is not supported on this Mac.");
+        reason = quelboNoOnDeviceModelReason();
         break;
     case A::appleIntelligenceNotEnabled:
-        reason = QStringLiteral("Turn on Apple Intelligence in System Settings, then try again.");
+        reason = QStringLiteral("The on-device model is turned off in the system settings.");
         break;
     case A::modelNotReady:
-        reason = QStringLiteral("The Apple Intelligence model is still downloading or preparing. Try again later.");
+        reason = QStringLiteral("The on-device model is still downloading or preparing. Try again later.");
         break;
     case A::otherReason:
-        reason = QStringLiteral("Apple Intelligence is currently unavailable.");
+        reason = QStringLiteral("The on-device model is currently unavailable.");
         break;
     }
     return std::unexpected(QuelboAssistantProviderError::appleIntelligenceUnavailable(reason));
@@ -38,7 +38,7 @@ std::expected<void, QuelboAssistantProviderError> QuelboOnDeviceAssistantProvide
 {
     if (!model_->systemSupportsModel())
         return std::unexpected(QuelboAssistantProviderError::appleIntelligenceUnavailable(
-            QStringLiteral("Apple Intelligence requires macOS 26 or later.")));
+            QStringLiteral("This system cannot run an on-device model.")));
     return checkAvailability();
 }
 

@@ -13,11 +13,16 @@ public:
     {
         return QtFuture::makeReadyFuture(QuelboAssistantResult<void>(std::unexpected(QuelboAssistantFailure(
             QuelboAssistantProviderError::appleIntelligenceUnavailable(
-                QStringLiteral("Apple Intelligence is not supported on this Mac."))))));
+                quelboNoOnDeviceModelReason())))));
     }
 };
 
 } // namespace
+
+QString quelboNoOnDeviceModelReason()
+{
+    return QStringLiteral("This computer has no on-device model that Quelbo can use.");
+}
 
 std::shared_ptr<QuelboOnDeviceLanguageModel> quelboSystemLanguageModel()
 {

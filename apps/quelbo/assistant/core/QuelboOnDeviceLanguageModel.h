@@ -30,3 +30,6 @@ public:
 // The model this system offers. Linux has no on-device model, so it reports
 // the machine as not eligible and never generates.
 std::shared_ptr<QuelboOnDeviceLanguageModel> quelboSystemLanguageModel();
+
+// Why the on-device provider cannot answer on this machine, in one line.
+QString quelboNoOnDeviceModelReason();

@@ -25,11 +25,10 @@ QString requestsTooltip(Provider provider)
         return QStringLiteral("Requests go to Ollama at 127.0.0.1. Only enabled context is included. Ollama decides "
                               "where the selected model runs.");
     case Provider::appleIntelligence:
-        return QStringLiteral("Requests and enabled text context are processed by Apple's on-device foundation model. "
-                              "No API key is used.");
+        return QStringLiteral("Requests and enabled text context would stay on this computer. No API key is used.");
     case Provider::gemini:
         return QStringLiteral("Requests and enabled context are sent directly to Google Gemini. Your API key is stored "
-                              "in macOS Keychain.");
+                              "in the system keyring.");
     case Provider::anthropic:
         return QStringLiteral("Requests and enabled context are sent directly to Anthropic. Your API key is stored in "
                               "macOS Keychain.");
@@ -109,7 +108,9 @@ QuelboAssistantPanelControls quelboAssistantPanelControls(const QuelboAssistantP
     controls.modelPickerEnabled = modelOn && !state.preparing;
     controls.newChatEnabled = providerOn && !state.preparing && state.hasMessages;
     controls.setupButtonTitle = quelboAssistantPanelSetupButtonTitle(state.provider, state.hasStoredAPIKey);
-    controls.setupButtonVisible = isCloud(state.provider) || !state.hasModels;
+    // Nothing on this computer sets up an on-device model; its status line says why it is unavailable.
+    controls.setupButtonVisible =
+        isCloud(state.provider) || (!state.hasModels && state.provider != Provider::appleIntelligence);
     controls.requestsTooltip = requestsTooltip(state.provider);
 
     if (state.connection.kind == Kind::streaming) {
@@ -138,7 +139,7 @@ QString quelboAssistantPanelSetupButtonTitle(QuelboAssistantProviderID provider,
     case Provider::ollama:
         return QStringLiteral("Get Ollama");
     case Provider::appleIntelligence:
-        return QStringLiteral("Apple Intelligence…");
+        return QStringLiteral("On-device model…");
     case Provider::gemini:
     case Provider::anthropic:
         break;

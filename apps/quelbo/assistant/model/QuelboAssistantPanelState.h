@@ -66,7 +66,7 @@ struct QuelboAssistantPanelSnapshot {
 
 QuelboAssistantPanelControls quelboAssistantPanelControls(const QuelboAssistantPanelSnapshot &state);
 
-// "Get Ollama", "Apple Intelligence…", "API Key…" or "Set API Key…".
+// "Get Ollama", "On-device model…", "API Key…" or "Set API Key…".
 QString quelboAssistantPanelSetupButtonTitle(QuelboAssistantProviderID provider, bool hasStoredAPIKey);
 
 // A credential-store error that only says this build may not use the secure

@@ -24,7 +24,7 @@ StatusLine statusLine(const QuelboOllamaSurfaceModel &model)
     }
     if (model.isRefreshing())
         return {QStringLiteral("Connecting to 127.0.0.1:11434\u2026"), false};
-    return {QStringLiteral("Ollama is not running on this Mac."), false};
+    return {QStringLiteral("Ollama is not running on this computer."), false};
 }
 
 std::optional<QString> catalogCountText(const QuelboOllamaSurfaceModel &model)

@@ -581,7 +581,7 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
         detailValues_.append(value);
     }
     column->addLayout(rows);
-    auto *privacy = label(QStringLiteral("Prompts and enabled project context stay on this Mac when the selected Ollama server runs locally."),
+    auto *privacy = label(QStringLiteral("Prompts and enabled project context stay on this computer when the selected Ollama server runs locally."),
                           pointFont(10.5), ink_.secondaryText(), details);
     privacy->setWordWrap(true);
     column->addWidget(privacy);

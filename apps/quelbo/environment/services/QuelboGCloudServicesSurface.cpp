@@ -17,7 +17,7 @@ using Body = content::Body;
 QuelboGCloudServicesSurface::QuelboGCloudServicesSurface(QuelboServicesViewModels models, QWidget *parent)
     : QuelboCloudSurfaceBase(models, QStringLiteral("Refresh GCP services"), &QuelboCloudController::refreshGoogleCloud,
                              SignOut{QStringLiteral("Sign out of Google Cloud?"),
-                                     QStringLiteral("This revokes the active gcloud account on this Mac. Cloud resources are not changed."),
+                                     QStringLiteral("This revokes the active gcloud account on this computer. Cloud resources are not changed."),
                                      &QuelboCloudController::signOutOfGoogleCloud},
                              parent)
 {

@@ -89,7 +89,7 @@ void QuelboAIProvidersPreferenceModel::saveKey()
             if (saved) {
                 s.apiKey.clear();
                 s.hasStoredKey = true;
-                s.status = QStringLiteral("API key saved securely in macOS Keychain.");
+                s.status = QStringLiteral("API key saved securely in the system keyring.");
                 s.statusIsError = false;
             } else {
                 // The typed key stays so the user can try again.

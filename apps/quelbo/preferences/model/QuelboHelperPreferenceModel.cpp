@@ -228,7 +228,7 @@ void QuelboHelperPreferenceModel::uninstallHelper()
                                            const bool stillRunning = self->isConnected();
                                            self->update([&](State &s) {
                                                if (stillRunning)
-                                                   s.uninstallError = QStringLiteral("Quelbo Helper is still running. Try again or restart the Mac.");
+                                                   s.uninstallError = QStringLiteral("Quelbo Helper is still running. Try again or log out and back in.");
                                                else
                                                    s.uninstallMessage = message;
                                                s.isUninstalling = false;

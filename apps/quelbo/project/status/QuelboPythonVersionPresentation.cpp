@@ -17,7 +17,7 @@ QuelboPythonVersionPresentation::QuelboPythonVersionPresentation(const QuelboPro
         statusStripText = QStringLiteral("Python: ") + snapshot.pythonVersion;
         if (custom && notInspected) {
             versionCheckText = QStringLiteral("Not inspected");
-            versionCheckHelp = QStringLiteral("Custom Python runs through Quelbo Helper. The sandboxed app does not inspect its version before execution.");
+            versionCheckHelp = QStringLiteral("Custom Python runs through Quelbo Helper. Quelbo does not inspect its version before execution.");
         } else if (custom) {
             versionCheckText = QStringLiteral("No requirement");
             versionCheckHelp = QStringLiteral("Custom Python version was inspected through Quelbo Helper. No project Python requirement was declared.");
@@ -27,7 +27,7 @@ QuelboPythonVersionPresentation::QuelboPythonVersionPresentation(const QuelboPro
     QStringList lines;
     if (custom) {
         lines << QStringLiteral("Custom interpreter executable: ") + snapshot.interpreterPath << QStringLiteral("Runs through Quelbo Helper.");
-        lines << (notInspected ? QStringLiteral("The sandboxed app does not inspect this interpreter version before execution.")
+        lines << (notInspected ? QStringLiteral("Quelbo does not inspect this interpreter version before execution.")
                                : QStringLiteral("Inspected version: ") + snapshot.pythonVersion);
         if (requirementStatus)
             lines << requirementStatus->detailLines(snapshot.pythonVersion);

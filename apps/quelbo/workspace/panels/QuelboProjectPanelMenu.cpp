@@ -100,7 +100,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
     }
     menu->addSeparator();
     QMenu *openIn = addSubmenu(menu, QStringLiteral("Open In"), "arrow.up.forward.app");
-    addItem(openIn, QStringLiteral("Finder"), "folder", [url] { revealInFileManager(url); });
+    addItem(openIn, QStringLiteral("File Manager"), "folder", [url] { revealInFileManager(url); });
     // No share sheet exists on this desktop, so "Share…" is not offered.
     if (!node.isDirectory && QFileInfo::exists(models_.workspace.projectURL().toLocalFile() + QStringLiteral("/.git"))) {
         menu->addSeparator();

@@ -403,7 +403,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
         ->setEnabled(surfaces->canShowLauncher());
     menu->addSeparator();
     const QUrl projectURL = model().projectURL();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("finder"), menu), QStringLiteral("Reveal in Finder"), this,
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("finder"), menu), QStringLiteral("Show in File Manager"), this,
                     [projectURL] { QDesktopServices::openUrl(projectURL); });
     QList<QUrl> recent;
     for (const auto &entry : QuelboRecentProjectStore::shared().recentProjects())

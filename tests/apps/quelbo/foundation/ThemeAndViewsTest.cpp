@@ -318,7 +318,7 @@ TEST(CompactLocationTest, MenuCopyAndReveal)
     EXPECT_EQ(path.label()->actions().first()->text(), "Copy Full Path");
     ASSERT_TRUE(path.hasRevealButton());
     EXPECT_EQ(path.revealButton()->text(), "Reveal");
-    EXPECT_EQ(path.revealButton()->toolTip(), "Reveal in Finder");
+    EXPECT_EQ(path.revealButton()->toolTip(), "Show in File Manager");
     EXPECT_EQ(QuelboCompactLocationView::revealFolderUrl("/srv/data/report.csv"), QUrl::fromLocalFile("/srv/data"));
     path.label()->actions().first()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "/srv/data/report.csv");

@@ -144,8 +144,8 @@ TEST(AssistantPanelControlsTest, SetupButtonTitleAndVisibility)
     } cases[] = {
         {Provider::ollama, false, false, "Get Ollama", true},
         {Provider::ollama, false, true, "Get Ollama", false},
-        {Provider::appleIntelligence, false, false, "Apple Intelligence…", true},
-        {Provider::appleIntelligence, false, true, "Apple Intelligence…", false},
+        {Provider::appleIntelligence, false, false, "On-device model…", false},
+        {Provider::appleIntelligence, false, true, "On-device model…", false},
         {Provider::anthropic, false, false, "Set API Key…", true},
         {Provider::anthropic, true, true, "API Key…", true},
         {Provider::gemini, true, false, "API Key…", true},

@@ -92,7 +92,7 @@ TEST_F(CredentialStoreTest, BytesThatAreNotUtf8AreInvalidData)
     ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QStringLiteral("anthropic"), "\xff\xfe key")));
     const auto result = awaitSecret(store.apiKey(ID::anthropic));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().description(), QStringLiteral("The API key could not be read from macOS Keychain."));
+    EXPECT_EQ(result.error().description(), QStringLiteral("The API key could not be read from the system keyring."));
 }
 
 TEST_F(CredentialStoreTest, CloudProvidersReadTheKeyAfreshForEveryOperation)

@@ -114,7 +114,7 @@ TEST_F(OllamaTest, ARefusedLocalServerIsNotRunningButTheCatalogueKeepsItsError)
     EXPECT_EQ(providerError(awaitResult(p.availableModels())), notRunning);
     EXPECT_EQ(providerError(awaitResult(local.pullModel(QStringLiteral("x"), {}))), notRunning);
     EXPECT_EQ(providerError(awaitResult(p.stream({}, QStringLiteral("x"), {}))), notRunning);
-    EXPECT_EQ(notRunning.description(), QStringLiteral("Ollama is not running on this Mac."));
+    EXPECT_EQ(notRunning.description(), QStringLiteral("Ollama is not running on this computer."));
 
     const auto catalog = awaitResult(local.catalogModels());
     ASSERT_FALSE(catalog);

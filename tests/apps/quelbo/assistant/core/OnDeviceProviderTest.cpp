@@ -74,11 +74,11 @@ TEST(OnDeviceProvider, AvailabilityTexts)
         A state;
         const char *reason;
     } cases[] = {
-        {false, A::available, "Apple Intelligence requires macOS 26 or later."},
-        {true, A::deviceNotEligible, "Apple Intelligence is not supported on this Mac."},
-        {true, A::appleIntelligenceNotEnabled, "Turn on Apple Intelligence in System Settings, then try again."},
-        {true, A::modelNotReady, "The Apple Intelligence model is still downloading or preparing. Try again later."},
-        {true, A::otherReason, "Apple Intelligence is currently unavailable."},
+        {false, A::available, "This system cannot run an on-device model."},
+        {true, A::deviceNotEligible, "This computer has no on-device model that Quelbo can use."},
+        {true, A::appleIntelligenceNotEnabled, "The on-device model is turned off in the system settings."},
+        {true, A::modelNotReady, "The on-device model is still downloading or preparing. Try again later."},
+        {true, A::otherReason, "The on-device model is currently unavailable."},
     };
     for (const auto &c : cases) {
         auto model = std::make_shared<ScriptedModel>();
@@ -114,7 +114,7 @@ TEST(OnDeviceProvider, ThisSystemHasNoModel)
 {
     Provider provider;
     EXPECT_EQ(providerError(awaitResult(provider.availableModels())).description(),
-              QStringLiteral("Apple Intelligence is not supported on this Mac."));
+              QStringLiteral("This computer has no on-device model that Quelbo can use."));
 }
 
 TEST(AssistantProviderFactory, MakesANewProviderOfEachKind)

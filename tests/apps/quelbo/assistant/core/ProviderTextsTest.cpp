@@ -23,7 +23,7 @@ TEST(AssistantProviderID, RawValuesAreExactAndListedInMenuOrder)
     }
     EXPECT_EQ(quelboAssistantProviderSetupURL(ID::anthropic).path(), QStringLiteral("/settings/keys"));
     EXPECT_EQ(quelboAssistantProviderSetupURL(ID::gemini).path(), QStringLiteral("/app/apikey"));
-    EXPECT_EQ(quelboAssistantProviderDisplayName(ID::appleIntelligence), QStringLiteral("Apple Intelligence"));
+    EXPECT_EQ(quelboAssistantProviderDisplayName(ID::appleIntelligence), QStringLiteral("On-device model"));
 }
 
 TEST(AssistantProviderError, Descriptions)
@@ -32,7 +32,7 @@ TEST(AssistantProviderError, Descriptions)
         E error;
         const char *text;
     } cases[] = {
-        {E::unavailable("Ollama"), "Ollama is not running on this Mac."},
+        {E::unavailable("Ollama"), "Ollama is not running on this computer."},
         {E::unavailable("Gemini"), "Gemini is unavailable. Check your network connection and try again."},
         {E::notConfigured("Gemini"), "Gemini is not configured in this build. Add its HTTPS service URL and rebuild the app."},
         {E::missingAPIKey("Anthropic"), "Add an Anthropic API key to use this provider."},
@@ -47,8 +47,8 @@ TEST(AssistantProviderError, Descriptions)
         {E::server("Anthropic", 500, QString()), "Anthropic returned HTTP 500."},
         {E::server("Anthropic", 500, std::nullopt), "Anthropic returned HTTP 500."},
         {E::server("Gemini", 10000, std::nullopt), "Gemini returned HTTP 10000."},
-        {E::appleIntelligenceUnavailable("Apple Intelligence is currently unavailable."),
-         "Apple Intelligence is currently unavailable."},
+        {E::appleIntelligenceUnavailable("The on-device model is currently unavailable."),
+         "The on-device model is currently unavailable."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.error.description(), QString::fromUtf8(c.text));
@@ -127,11 +127,11 @@ TEST(AssistantProviderResponse, ConnectivityErrors)
 TEST(AssistantCredentialError, Descriptions)
 {
     EXPECT_EQ(QuelboAssistantCredentialError::invalidData().description(),
-              QStringLiteral("The API key could not be read from macOS Keychain."));
+              QStringLiteral("The API key could not be read from the system keyring."));
     EXPECT_EQ(QuelboAssistantCredentialError::keychain(5, QStringLiteral("Access denied")).description(),
-              QStringLiteral("macOS Keychain error: Access denied."));
+              QStringLiteral("System keyring error: Access denied."));
     EXPECT_EQ(QuelboAssistantCredentialError::keychain(5, QStringLiteral("The Secret Service refused the request.")).description(),
-              QStringLiteral("macOS Keychain error: The Secret Service refused the request."));
+              QStringLiteral("System keyring error: The Secret Service refused the request."));
     EXPECT_EQ(QuelboAssistantCredentialError::keychain(7, QString()).description(),
-              QStringLiteral("macOS Keychain error: Unknown Keychain error."));
+              QStringLiteral("System keyring error: Unknown keyring error."));
 }

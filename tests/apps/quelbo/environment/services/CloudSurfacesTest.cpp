@@ -372,7 +372,7 @@ TEST_F(CloudSurfacesTest, GoogleCloudSignInFailureStaysOnSignInAndSignOutAsksFir
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->text(), QStringLiteral("Sign out of Google Cloud?"));
     EXPECT_EQ(confirmation->informativeText(),
-              QStringLiteral("This revokes the active gcloud account on this Mac. Cloud resources are not changed."));
+              QStringLiteral("This revokes the active gcloud account on this computer. Cloud resources are not changed."));
     ASSERT_TRUE(buttonTitled(confirmation, QStringLiteral("Cancel")));
     buttonTitled(confirmation, QStringLiteral("Cancel"))->click();
     EXPECT_FALSE(cloud.googleCloud().authInProgress) << "Cancel asks nothing";

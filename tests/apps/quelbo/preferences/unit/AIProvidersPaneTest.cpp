@@ -101,7 +101,7 @@ TEST_F(AIProvidersPaneTest, TheKeyControlsFollowTheStoredKey)
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Enter a replacement API key"));
     EXPECT_TRUE(shows(*pane, "API key configured"));
-    EXPECT_TRUE(shows(*pane, "API key saved securely in macOS Keychain."));
+    EXPECT_TRUE(shows(*pane, "API key saved securely in the system keyring."));
     EXPECT_TRUE(button(*pane, "Test Connection")->isEnabled());
 
     button(*pane, "Remove Key")->click();

@@ -98,7 +98,7 @@ TEST_F(AIProvidersPreferenceModelTest, SaveReplaceAndRemoveAKey)
     model.saveKey();
     ASSERT_TRUE(eventually([&] { return model.state().hasStoredKey; }));
     EXPECT_EQ(model.state().apiKey, QString());
-    EXPECT_EQ(model.state().status, QStringLiteral("API key saved securely in macOS Keychain."));
+    EXPECT_EQ(model.state().status, QStringLiteral("API key saved securely in the system keyring."));
     EXPECT_FALSE(model.state().statusIsError);
     EXPECT_EQ(stored(QStringLiteral("anthropic")), QByteArray("sk-ant-first"));
     EXPECT_TRUE(model.canTestConnection());
@@ -237,6 +237,6 @@ TEST_F(AIProvidersPreferenceModelTest, TestingOllamaOverItsWireFormat)
                                           }};
     down.testConnection();
     ASSERT_TRUE(eventually([&] { return !down.state().isTesting; }, 30000));
-    EXPECT_EQ(down.state().status, QStringLiteral("Ollama is not running on this Mac."));
+    EXPECT_EQ(down.state().status, QStringLiteral("Ollama is not running on this computer."));
     EXPECT_TRUE(down.state().statusIsError);
 }

@@ -123,7 +123,7 @@ TEST_F(EditingPaneTest, EngineSwitchShowsShortcutsOnlyForTheWebEditor)
     choose(pane.enginePicker(), "ACE");
     EXPECT_FALSE(pane.enginePicker()->isEnabled()) << "the picker waits while windows are saved";
     EXPECT_TRUE(pane.switchingLabel()->isVisibleTo(&pane));
-    EXPECT_EQ(pane.enginePicker()->currentText(), "Native (TextKit)") << "the engine in force until the switch is done";
+    EXPECT_EQ(pane.enginePicker()->currentText(), "Native") << "the engine in force until the switch is done";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !nativeFirst.isSwitching(); }));
     EXPECT_EQ(defaults.string("Quelbo.EditorEngine"), "ace");
     EXPECT_TRUE(pane.enginePicker()->isEnabled());

@@ -253,7 +253,7 @@ TEST_F(HelperPreferenceModelTest, AnUninstallThatLeavesTheHelperRunningIsAFailur
     ASSERT_TRUE(rig.refreshed());
     rig.model->uninstallHelper();
     ASSERT_TRUE(eventually([&] { return !rig.model->state().isUninstalling; }));
-    EXPECT_EQ(rig.model->state().uninstallError, QStringLiteral("Quelbo Helper is still running. Try again or restart the Mac."));
+    EXPECT_EQ(rig.model->state().uninstallError, QStringLiteral("Quelbo Helper is still running. Try again or log out and back in."));
     EXPECT_FALSE(rig.model->state().uninstallMessage);
     EXPECT_EQ(rig.waits, QList<int>{QuelboHelperPreferenceModel::uninstallSettleMs});
 

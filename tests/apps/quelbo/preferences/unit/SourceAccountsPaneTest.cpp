@@ -95,7 +95,7 @@ TEST_F(SourceAccountsPaneTest, AccountRowsAndSignOutConfirmation)
     EXPECT_FALSE(texts.contains("No GitHub account is connected"));
 
     pane->findChild<QPushButton *>(QStringLiteral("signOut:bob"))->click();
-    EXPECT_EQ(confirmations, QStringList{"This removes @bob from GitHub CLI on this Mac. It does not delete the GitHub account."});
+    EXPECT_EQ(confirmations, QStringList{"This removes @bob from GitHub CLI on this computer. It does not delete the GitHub account."});
     QTest::qWait(100);
     EXPECT_TRUE(std::ranges::none_of(fake.requests(), [](const auto &r) { return r.path == QLatin1String("/v1/github/logout"); }));
     confirmAnswer = true;

@@ -207,7 +207,7 @@ TEST(PythonVersionPresentationTest, CheckAndHelp)
     const QuelboPythonVersionPresentation uninspected(custom);
     EXPECT_EQ(uninspected.versionCheckText, "Requires >=3.10");
     EXPECT_EQ(uninspected.help, "Custom interpreter executable: /opt/py/bin/python3\nRuns through Quelbo Helper.\n"
-                                "The sandboxed app does not inspect this interpreter version before execution.\n"
+                                "Quelbo does not inspect this interpreter version before execution.\n"
                                 "Requires Python >=3.10.\nCurrent version: Custom Python (version not inspected).\n"
                                 "Requirement could not be fully verified.");
 

@@ -125,7 +125,7 @@ const QuelboAssistantFailure invalid = Error::invalidResponse(QStringLiteral("Ol
 
 TEST_F(OllamaSurfaceModelTest, ARefreshPublishesTheServerBeforeTheCatalogueAndHidesInstalledNames)
 {
-    EXPECT_EQ(Content::statusLine(manager).text, QStringLiteral("Ollama is not running on this Mac."));
+    EXPECT_EQ(Content::statusLine(manager).text, QStringLiteral("Ollama is not running on this computer."));
     manager.refresh();
     EXPECT_TRUE(manager.isRefreshing());
     EXPECT_EQ(Content::statusLine(manager).text, QStringLiteral("Connecting to 127.0.0.1:11434\u2026"));

@@ -182,7 +182,7 @@ TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
     QuelboOllamaSurface &surface = show(QuelboToolSurfaceLayout::vertical);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.model().isRefreshing(); }, 30000));
     EXPECT_TRUE(surface.showsSetupCard());
-    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama is not running on this Mac."));
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama is not running on this computer."));
     EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
     const QString command = surface.startCommandLabel()->text();
     EXPECT_TRUE(command == QStringLiteral("ollama serve") || command == QStringLiteral("systemctl --user start ollama")) << command.toStdString();
