@@ -31,7 +31,7 @@ QString requestsTooltip(Provider provider)
                               "in the system keyring.");
     case Provider::anthropic:
         return QStringLiteral("Requests and enabled context are sent directly to Anthropic. Your API key is stored in "
-                              "macOS Keychain.");
+                              "the system keyring.");
     }
     return {};
 }

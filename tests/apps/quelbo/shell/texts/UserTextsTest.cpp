@@ -85,7 +85,8 @@ QList<Text> literals(const QString &source)
             ++i;
             while (i < n && source[i] != u'"' && source[i] != u'\n') {
                 if (source[i] == u'\\' && i + 1 < n) {
-                    current += source[i + 1] == u'"' ? QChar(u'"') : source[i + 1];
+                    const QChar escaped = source[i + 1];
+                    current += escaped == u'n' ? QChar(u'\n') : escaped == u't' ? QChar(u'\t') : escaped;
                     i += 2;
                     continue;
                 }
@@ -198,6 +199,7 @@ TEST(UserTextsTest, ReadsEachLiteralOnceAndSkipsComments)
         {"tr(\"stored in the \"\n   \"system keyring\")", {"stored in the system keyring"}},
         {"f(\"a\", \"b\")", {"a", "b"}},
         {"QStringLiteral(\"say \\\"hi\\\"\")", {"say \"hi\""}},
+        {"\"one\\ntwo\\tthree\"", {"one\ntwo\tthree"}},
         {"R\"(raw \"text\")\"", {"raw \"text\""}},
         {"#include \"QuelboFinder.h\"\nchar c = '\"'; auto s = \"after\";", {"after"}},
     };
