@@ -45,6 +45,8 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-ollama"), 600);
     openAIProviderSettings(QuelboAssistantProviderID::anthropic);
     shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-anthropic"), 1500);
+    openAIProviderSettings(QuelboAssistantProviderID::appleIntelligence);
+    shoot(QStringLiteral("aiProviders"), QStringLiteral("ai-providers-on-device"), 600);
     shoot(QStringLiteral("helper"), QStringLiteral("helper"), 4000);
     // The lower half of the Helper pane: removal and security.
     if (auto *scroll = window.currentPane() ? window.currentPane()->findChild<QScrollArea *>() : nullptr) {
