@@ -73,7 +73,7 @@ struct Window {
         if (everyPanel)
             for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
                 QuelboDetachedPanelView::openFor(panel, *session);
-        model.documentsModel().openFile(bigFile());
+        model.editorTabs().openFile(bigFile());
         while (!editor())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         text()->setSelectedRange({text()->textLength() / 2, 0});

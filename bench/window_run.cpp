@@ -190,7 +190,7 @@ int main(int argc, char **argv)
     QAction *runCurrentFile = commands ? commands->item({"Run", "Run Current File"}) : nullptr;
     QuelboWorkspaceModel &model = window->model();
     const bool ready = runCurrentFile && QTest::qWaitFor([&] {
-        return model.documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("lines.py")
+        return model.editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("lines.py")
                && runCurrentFile->isEnabled() && model.helper().helperAvailable;
     }, 120000);
     if (!ready) {

@@ -6,7 +6,9 @@
 #include "menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -228,10 +230,9 @@ bool ProjectWindowManager::settleForSessionEnd(bool mayAsk)
     // it, as a quit asks; the rest is saved while the session goes on.
     bool needsAnswer = false;
     for (QuelboProjectWindow *window : projectWindows()) {
-        QuelboDocumentsModel &documents = window->model().documentsModel();
         // Kept now: the session may end the process before a save lands.
-        documents.flushRecoveryCopy();
-        if (window->model().documents().isDirty && !documents.autoSaveEnabled())
+        window->model().documentSaving().flushRecoveryCopy();
+        if (window->model().documentState().isDirty() && !window->model().editorTabs().autoSaveEnabled())
             needsAnswer = true;
     }
     if (mayAsk && needsAnswer) {

@@ -264,7 +264,7 @@ std::expected<void, QString> QuelboApplicationController::activateProject(const 
 void QuelboApplicationController::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
 {
     if (QuelboWorkspaceModel *model = workspaceFor(projectPath)) {
-        model->documentsModel().openFile(QUrl::fromLocalFile(filePath));
+        model->editorTabs().openFile(QUrl::fromLocalFile(filePath));
         return;
     }
     if (attemptsLeft < 1)

@@ -70,7 +70,7 @@ QuelboAssistantChatModel::Window QuelboAssistantChatModel::windowOf(QuelboWorksp
     Window window;
     window.projectURL = workspace.projectURL();
     window.selectedFileURL = [guarded]() -> std::optional<QUrl> {
-        return guarded ? guarded->documents().selectedFileURL : std::nullopt;
+        return guarded ? guarded->editorTabs().selectedFileURL() : std::nullopt;
     };
     window.editorText = [guarded]() -> QFuture<std::optional<QString>> {
         if (!guarded) {

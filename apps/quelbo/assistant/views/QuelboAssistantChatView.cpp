@@ -1,5 +1,7 @@
 #include "QuelboAssistantChatView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboAssistantChatContent.h"
 #include "QuelboAssistantChatModel.h"
@@ -54,7 +56,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session
     , showsTitle_(showsTitle)
 {
     setObjectName(QStringLiteral("assistantChat"));
-    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model().editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -337,7 +339,7 @@ QuelboEditReviewDialog *QuelboAssistantChatView::reviewPendingEdits()
 
 void QuelboAssistantChatView::refresh()
 {
-    composer_->setFileName(model().documentsModel().selectedFileDisplayName());
+    composer_->setFileName(model().editorTabs().selectedFileDisplayName());
     updateStatus();
     if (builtInk_ == ink())
         return;

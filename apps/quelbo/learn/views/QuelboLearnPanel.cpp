@@ -1,5 +1,7 @@
 #include "QuelboLearnPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboLearnRows.h"
 
@@ -54,7 +56,7 @@ QuelboLearnPanel::QuelboLearnPanel(QuelboWorkspaceSession &session, QWidget *par
     : QuelboWorkspaceViewBase(session, parent)
 {
     setObjectName(QStringLiteral("QuelboLearnPanel"));
-    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model().editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     auto *content = new QWidget;
     holder_ = new QVBoxLayout(content);
     holder_->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +86,7 @@ void QuelboLearnPanel::load()
 
 std::optional<QUrl> QuelboLearnPanel::currentLessonURL(const QuelboLearnCourse &course) const
 {
-    return QuelboLearnContent::currentLessonURL(course, model().documents().selectedFileURL);
+    return QuelboLearnContent::currentLessonURL(course, model().editorTabs().selectedFileURL());
 }
 
 void QuelboLearnPanel::toggleCompletion(const QUrl &lessonURL)
@@ -100,7 +102,7 @@ void QuelboLearnPanel::openLessonFile(const QUrl &url)
         return;
     // The documents model hides a diff or history view, lets the newest
     // request win, and settles unsaved changes before it opens.
-    model().documentsModel().openFile(url);
+    model().editorTabs().openFile(url);
 }
 
 void QuelboLearnPanel::perform(std::optional<QuelboProductGuideAction> action)
@@ -312,7 +314,7 @@ void QuelboLearnPanel::addExamples()
     } else {
         box->addWidget(caption(QStringLiteral("Ready-to-run scripts included with Quelbo. Opening one loads its editable local copy."),
                                ink().secondaryText(), 7.9, parent));
-        const std::optional<QUrl> &selected = model().documents().selectedFileURL;
+        const std::optional<QUrl> &selected = model().editorTabs().selectedFileURL();
         for (const QuelboLearnLesson &example : std::as_const(examples_)) {
             const bool current = selected && QDir::cleanPath(selected->toLocalFile()) == QDir::cleanPath(example.url.toLocalFile());
             auto *row = new QuelboLearnLessonRow(example, current, false, false, ink(), parent);

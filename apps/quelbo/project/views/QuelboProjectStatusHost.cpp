@@ -659,5 +659,5 @@ void QuelboProjectStatusHost::openDiagnostic(const QuelboProjectDiagnostic &diag
     if (QFileInfo(path).isRelative())
         if (const auto root = model.projectStore().projectRootURL())
             path = *root + u'/' + path;
-    model.documentsModel().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
+    model.editorTabs().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
 }

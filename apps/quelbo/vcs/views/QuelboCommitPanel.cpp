@@ -11,7 +11,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
@@ -138,7 +140,7 @@ QuelboCommitPanel::QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *p
 
     refreshOn(model().gitModel(), &QuelboGitModel::changed);
     refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
-    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model().editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshNow();
 }
 
@@ -336,7 +338,7 @@ void QuelboCommitPanel::refresh()
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
     setTextColour(counter_, ink().secondaryText());
 
-    delegate_->setContext({model().projectURL(), model().documents().selectedFileURL, busy, ink()});
+    delegate_->setContext({model().projectURL(), model().editorTabs().selectedFileURL(), busy, ink()});
     list_->viewport()->update();
 
     static_cast<MessageFrame *>(messageBox_)->setColors(ink());

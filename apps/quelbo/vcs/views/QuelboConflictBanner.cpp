@@ -3,7 +3,9 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
@@ -134,7 +136,7 @@ void QuelboConflictBanner::rebuildRows(const QStringList &paths)
             if (!self)
                 return;
             const QUrl url = QUrl::fromLocalFile(QDir(self->model().projectURL().toLocalFile()).filePath(path));
-            self->model().documentsModel().openFile(url, 1);
+            self->model().editorTabs().openFile(url, 1);
         });
         line->addWidget(open, 1);
         auto *resolve = new QPushButton(QStringLiteral("Mark Resolved"), row);

@@ -1,6 +1,8 @@
 #include "QuelboLocalHistoryRestore.h"
 
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/platform/QuelboAtomicFile.h"
@@ -32,7 +34,7 @@ void QuelboLocalHistoryRestore::restore(QuelboWorkspaceModel &model, const QStri
     const QUrl fileURL = listing->fileURL;
     const QString path = listing->path;
     const QPointer<QuelboWorkspaceModel> owner(&model);
-    model.documentsModel().resolveUnsavedChanges(fileURL, [owner, fileURL, path, text = *text] {
+    model.editorTabs().resolveUnsavedChanges(fileURL, [owner, fileURL, path, text = *text] {
         if (!owner)
             return;
         // The user may have moved on while being asked.
@@ -42,10 +44,9 @@ void QuelboLocalHistoryRestore::restore(QuelboWorkspaceModel &model, const QStri
             owner->setErrorMessage(QStringLiteral("Could not restore %1: %2").arg(path, written.error()));
             return;
         }
-        QuelboDocumentsModel &documents = owner->documentsModel();
-        documents.adoptTextAsSaved(fileURL, text);
-        if (sameFile(documents.state().selectedFileURL, fileURL))
-            documents.reloadSelectedDocument();
+        owner->documentState().adoptTextAsSaved(fileURL, text);
+        if (owner->editorTabs().isSelected(fileURL))
+            owner->documentState().reloadSelectedDocument();
         owner->gitModel().setLocalHistory(QuelboLocalHistoryState::hidden());
         owner->gitModel().refreshStatus();
     });

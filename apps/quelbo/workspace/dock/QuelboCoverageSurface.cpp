@@ -6,7 +6,7 @@
 #include "QuelboResultsHeader.h"
 #include "QuelboResultsPages.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -224,7 +224,7 @@ void QuelboCoverageSurface::open(const QuelboCoverageEntry &entry)
 {
     if (isTotal(entry))
         return;
-    model().documentsModel().openFile(location(model().projectURL(), entry.name), firstMissingLine(entry.missingLines));
+    model().editorTabs().openFile(location(model().projectURL(), entry.name), firstMissingLine(entry.missingLines));
 }
 
 void QuelboCoverageSurface::applyColors()

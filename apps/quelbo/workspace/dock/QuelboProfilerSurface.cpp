@@ -289,7 +289,7 @@ void QuelboProfilerSurface::openCallSite(const QuelboProfilerEntry &entry)
 {
     if (!isProjectFile(entry.file, prefix_))
         return;
-    model().documentsModel().openFile(QUrl::fromLocalFile(standardisedPath(entry.file)), std::max<qint64>(entry.line, 1));
+    model().editorTabs().openFile(QUrl::fromLocalFile(standardisedPath(entry.file)), std::max<qint64>(entry.line, 1));
 }
 
 const QList<QuelboProfilerEntry> &QuelboProfilerSurface::memoisedEntries()

@@ -1,5 +1,7 @@
 #include "QuelboRunSurface.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
@@ -49,7 +51,7 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *par
     , builtInk_(ink())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Run"));
@@ -216,8 +218,8 @@ void QuelboRunSurface::refresh()
     const bool empty = run.output.isEmpty() && !run.isRunning;
     content_ = empty ? Content::empty : Content::output;
     if (empty) {
-        showEmptyState(emptyState(model().documentsModel().isSelectedFilePython(), model().documents().selectedFileURL.has_value(),
-                                  model().documentsModel().selectedFileDisplayName()));
+        showEmptyState(emptyState(model().editorTabs().isSelectedFilePython(), model().editorTabs().selectedFileURL().has_value(),
+                                  model().editorTabs().selectedFileDisplayName()));
         stack_->setCurrentWidget(emptyPage_);
     } else {
         stack_->setCurrentWidget(outputPage_);
@@ -229,7 +231,7 @@ void QuelboRunSurface::refresh()
     bar_ = bar;
     runningBar_->setVisible(bar == Bar::running);
     inputBar_->setVisible(bar == Bar::input);
-    const QString name = model().documentsModel().selectedFileDisplayName();
+    const QString name = model().editorTabs().selectedFileDisplayName();
     runningLabel_->setText(QStringLiteral("Running ") + name);
     runningBar_->setAccessibleName(QStringLiteral("Running ") + name);
     if (bar == Bar::input) {

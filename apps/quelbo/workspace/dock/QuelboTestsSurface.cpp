@@ -318,7 +318,7 @@ void QuelboTestsSurface::showRowMenu(const QPoint &position)
 void QuelboTestsSurface::open(const QuelboTestCaseResult &result)
 {
     const QUrl file = QUrl::fromLocalFile(model().projectURL().toLocalFile() + u'/' + result.relativePath);
-    model().documentsModel().openFile(file, result.line.value_or(1));
+    model().editorTabs().openFile(file, result.line.value_or(1));
 }
 
 QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()

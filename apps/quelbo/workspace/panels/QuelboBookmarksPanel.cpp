@@ -1,5 +1,7 @@
 #include "QuelboBookmarksPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -39,7 +41,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(std::move(models))
 {
-    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(models_.bookmarks, &QuelboBookmarksModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +108,7 @@ QRect QuelboBookmarksPanel::removeRect(int row) const
 
 void QuelboBookmarksPanel::refresh()
 {
-    const auto &selected = models_.documents.state().selectedFileURL;
+    const auto &selected = models_.tabs.selectedFileURL();
     add_->setEnabled(selected.has_value());
     breakpoint_->setEnabled(selected && QFileInfo(selected->path()).suffix().toLower() == QStringLiteral("py"));
     const auto &entries = models_.bookmarks.bookmarks();
@@ -116,7 +118,7 @@ void QuelboBookmarksPanel::refresh()
 
 void QuelboBookmarksPanel::openBookmark(const QuelboBookmark &entry)
 {
-    models_.documents.openFile(QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + entry.relativePath), entry.line);
+    models_.tabs.openFile(QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + entry.relativePath), entry.line);
 }
 
 void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const

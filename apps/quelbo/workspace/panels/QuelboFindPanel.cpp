@@ -1,5 +1,7 @@
 #include "QuelboFindPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboFileSymbolName.h"
 #include "QuelboPanelListView.h"
@@ -202,7 +204,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     , lastSearchText_(session.model().projectTree().searchText())
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     debounce_.setSingleShot(true);
@@ -490,7 +492,7 @@ void QuelboFindPanel::refresh()
     statusText_->setText(replaceStatus_.value_or(QString()));
     const QString name = model().projectURL().fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = model().documentsModel().isSelectedFilePython();
+    const bool python = model().editorTabs().isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -571,7 +573,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
 {
     selectedMatch_ = match.id;
     list_->viewport()->update();
-    model().documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
+    model().editorTabs().openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 
@@ -711,7 +713,7 @@ void QuelboFindPanel::replaceAllMatches()
 
 void QuelboFindPanel::findUsages()
 {
-    if (model().documentsModel().isSelectedFilePython())
+    if (model().editorTabs().isSelectedFilePython())
         model().editorBridge().performCommand(QStringLiteral("projectFindReferences"));
     else
         model().setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));

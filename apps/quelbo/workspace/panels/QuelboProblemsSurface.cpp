@@ -235,7 +235,7 @@ void QuelboProblemsSurface::toggleFile(const ProblemFile &file) { problems_->tog
 void QuelboProblemsSurface::selectProblem(const QuelboProjectDiagnostic &problem, const ProblemFile &file)
 {
     selected_ = problem.id;
-    model().documentsModel().openFile(file.url, problem.line);
+    model().editorTabs().openFile(file.url, problem.line);
 }
 
 void QuelboProblemsSurface::clickRow(int row)

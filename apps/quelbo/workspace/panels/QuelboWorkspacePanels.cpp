@@ -19,11 +19,12 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
         return new QuelboFindPanel(session, parent);
     };
     factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboStructurePanel(session.model().documentsModel(), parent);
+        return new QuelboStructurePanel(
+            {session.model().editorTabs(), session.model().documentState(), session.model().documentSaving()}, parent);
     };
     factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         QuelboWorkspaceModel &model = session.model();
-        return new QuelboBookmarksPanel({model.bookmarksModel(), model.documentsModel(), model.projectURL()}, parent);
+        return new QuelboBookmarksPanel({model.bookmarksModel(), model.editorTabs(), model.projectURL()}, parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {

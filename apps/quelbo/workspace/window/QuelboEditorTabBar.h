@@ -10,7 +10,8 @@
 
 #include <optional>
 
-class QuelboDocumentsModel;
+class QuelboDocumentStateModel;
+class QuelboEditorTabsModel;
 class QuelboGitModel;
 class QuelboGitWorkingTreeController;
 
@@ -33,10 +34,12 @@ public:
     // "Editor only  Ctrl+Alt+1": the title, two spaces and the key.
     static QString viewModeHelp(QuelboEditorViewMode mode);
 
-    // The tabs and the selected file, the comparison that shows, the
-    // working tree's changes it compares, and the project their paths are under.
+    // The tabs and the selected file, its dirty mark, the comparison that
+    // shows, the working tree's changes it compares, and the project their
+    // paths are under.
     struct Models {
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentStateModel &documents;
         QuelboGitModel &git;
         QuelboGitWorkingTreeController &workingTree;
         QUrl projectURL;

@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceToolbar.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
@@ -178,7 +180,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     , git_(git)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
@@ -331,7 +333,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
         if (weak)
             weak->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     });
-    current->setEnabled(m.documentsModel().isSelectedFilePython());
+    current->setEnabled(m.editorTabs().isSelectedFilePython());
     if (currentFile)
         current->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     const auto &configurations = m.run().toolbarRunConfigurations;

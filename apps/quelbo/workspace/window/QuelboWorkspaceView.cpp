@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
@@ -14,7 +16,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -64,7 +66,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     : QuelboWorkspaceViewBase(session, parent)
 {
     QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
@@ -226,7 +228,7 @@ void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 void QuelboWorkspaceView::registerActive()
 {
     session().registry().activate(&session());
-    QuelboAppFolders::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
+    QuelboAppFolders::writeMCPState(model().projectURL(), model().editorTabs().selectedFileURL());
     session().installApplicationActivationObserver();
 }
 

@@ -82,10 +82,10 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
 
     // Clicking "Loops" opens it in the editor; it becomes the current lesson.
     QTest::mouseClick(shown<QuelboLearnLessonRow>(panel).at(2), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == lesson(QStringLiteral("L03_Loops.py")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L03_Loops.py")); }));
     // The user's own copy opens for editing, though it lies outside the project.
-    EXPECT_FALSE(model->documentsModel().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
-    EXPECT_TRUE(model->documentsModel().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
+    EXPECT_FALSE(model->documentState().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
+    EXPECT_TRUE(model->documentState().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
     settle(panel);
     rows = shown<QuelboLearnLessonRow>(panel);
     EXPECT_TRUE(rows.at(2)->isCurrent());

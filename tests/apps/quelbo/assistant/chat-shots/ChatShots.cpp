@@ -182,7 +182,7 @@ int main(int argc, char **argv)
     window.resize(1280, 800);
     window.show();
     settle(800);
-    model.documentsModel().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
+    model.editorTabs().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
     settle(4000); // the editor page loads in the web engine
     QuelboAssistantChatView *chat = window.findChild<QuelboAssistantChatView *>();
     if (!chat || !waitFor([&] { return chat->statusLabel()->text() == u"Connected"; }, 20000)) {

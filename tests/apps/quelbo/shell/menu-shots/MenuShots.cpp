@@ -81,8 +81,8 @@ int main(int argc, char **argv)
     delegate.openProject(project);
     QuelboProjectWindow *window = windows.projectWindow(project);
     window->move(0, 0);
-    window->model().documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    ShotSupport::waitFor([&] { return window->model().documents().selectedFileURL.has_value(); });
+    window->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    ShotSupport::waitFor([&] { return window->model().editorTabs().selectedFileURL().has_value(); });
     settle(1500);
 
     QMenuBar *bar = window->menuBar();

@@ -4,7 +4,7 @@
 // file row opens the file at its first missed line.
 #include "apps/quelbo/workspace/run/ExecutionFixture.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/dock/QuelboCoverageSurface.h"
@@ -110,7 +110,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     model->toolResults().finishCoverage(0,
                                         {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 60, 14, 71, ""}},
-                                        {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
+                                        {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
     EXPECT_EQ(surface.report()->ids(), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
@@ -133,13 +133,13 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("TOTAL").center());
-    EXPECT_FALSE(model->documents().selectedFileURL.has_value());
+    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("app.py").center());
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
     surface.open(model->results().coverageEntries[1]);
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), "/elsewhere/lib.py");
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), "/elsewhere/lib.py");
     EXPECT_TRUE(editor.calls.contains("reveal lib.py:1:1")) << editor.calls.join(" | ").toStdString();
     model->editorBridge().detach(&editor);
 
@@ -184,8 +184,8 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("calc.py").center());
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("calc.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("calc.py"));
     EXPECT_TRUE(editor.calls.contains("reveal calc.py:6:1")) << editor.calls.join(" | ").toStdString();
     model->editorBridge().detach(&editor);
 

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     const QString prefix = program.options.prefix();
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
-    model->documentsModel().openFile(report);
+    model->editorTabs().openFile(report);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "tree-structure.png");
 

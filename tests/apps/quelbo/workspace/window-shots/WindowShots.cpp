@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     settle(800);
     const QString prefix = program.options.prefix();
 
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/report.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/report.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "editor-dock-open.png");
@@ -73,9 +73,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < 14; ++i) {
         const QString name = QStringLiteral("/module_%1.py").arg(i);
         write(project + name, "x = 1\n");
-        model->documentsModel().openFile(QUrl::fromLocalFile(project + name));
+        model->editorTabs().openFile(QUrl::fromLocalFile(project + name));
     }
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/README.md"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/README.md"));
     model->layoutModel().showToolWindow(QuelboToolWindowID::search);
     settle(1500);
     shot(window).save(prefix + "many-tabs.png");
@@ -99,12 +99,12 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     settle(300);
 
-    for (const QUrl &url : QList<QUrl>(model->documents().openFiles))
-        model->documentsModel().closeFileWithoutSaving(url);
+    for (const QUrl &url : QList<QUrl>(model->editorTabs().openFiles()))
+        model->editorTabs().closeFileWithoutSaving(url);
     settle();
     shot(window).save(prefix + "welcome.png");
 
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     settle();
     auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *session);
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     if (model->layout().aiVisible)
         model->layoutModel().toggleRightColumn(model->layout().rightColumnSurface);
     model->layoutModel().minimizeResultsSurface();
-    model->documentsModel().documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
+    model->documentState().documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
                                  QUrl::fromLocalFile(project + "/main.py"));
     window.close();
     settle(800);

@@ -132,9 +132,9 @@ protected:
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
     {
-        model.documentsModel().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        model.documentState().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(model, text);
-        model.documentsModel().documentTextDidChange(text, url(relative));
+        model.documentState().documentTextDidChange(text, url(relative));
     }
 };
 
@@ -144,14 +144,14 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 {
     auto model = makeSession();
     for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
-        model->documentsModel().openFile(url(name));
+        model->editorTabs().openFile(url(name));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
     ASSERT_EQ(tabs->tabURLs().size(), 4);
     tabs->selectTab(url("b.py"));
     tabs->closeTab(url("b.py"));
-    EXPECT_EQ(model->documents().selectedFileURL, url("d.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("d.py"));
     tabs->refreshNow();
     EXPECT_EQ(tabs->tabURLs(), (QList<QUrl>{url("a.py"), url("c.py"), url("d.py")}));
 }
@@ -163,7 +163,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->documentsModel().openFile(url(names.last()));
+        model->editorTabs().openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -181,7 +181,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     EXPECT_TRUE(shownWhole(names.size() - 1)) << "the last opened, selected tab is in view";
     EXPECT_FALSE(shownWhole(0));
 
-    model->documentsModel().openFile(url(names.first()));
+    model->editorTabs().openFile(url(names.first()));
     tabs->refreshNow();
     EXPECT_TRUE(shownWhole(0));
 
@@ -203,7 +203,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->documentsModel().openFile(url(names.last()));
+        model->editorTabs().openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -220,7 +220,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
         EXPECT_TRUE(tabs->tabListButton()->isVisible()) << width;
         EXPECT_TRUE(selectedClear(names.size() - 1)) << "the selected last tab at width " << width;
     }
-    model->documentsModel().openFile(url(names[7]));
+    model->editorTabs().openFile(url(names[7]));
     tabs->refreshNow();
     EXPECT_TRUE(selectedClear(7));
 
@@ -237,13 +237,13 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
     EXPECT_EQ(checked, QStringList{names[7]});
     list->actions().at(2)->trigger();
     list->close();
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url(names[2])));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url(names[2])));
     tabs->refreshNow();
     EXPECT_TRUE(selectedClear(2));
 
     for (int i = 0; i < names.size(); ++i) {
         if (i != 2)
-            model->documentsModel().closeFileWithoutSaving(url(names[i]));
+            model->editorTabs().closeFileWithoutSaving(url(names[i]));
     }
     tabs->refreshNow();
     EXPECT_FALSE(tabs->tabListButton()->isVisible()) << "one tab fits: no list";
@@ -254,7 +254,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
 TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
 {
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
@@ -286,7 +286,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
     WebEditorDouble editorView(editor);
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -295,9 +295,9 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     type(*model, "a.py", QStringLiteral("changed\n"));
     tabs->selectTab(url("b.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Don't Save")));
-    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
     EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
     QTRY_VERIFY(!confirmations->shown(Alert::saveChanges));
 
@@ -306,22 +306,22 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     tabs->selectTab(url("a.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Cancel")));
-    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
 
     // "Save" writes, then switches.
     tabs->selectTab(url("a.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Save")));
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("a.py")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("a.py")));
     EXPECT_EQ(read("b.py"), QByteArray("mine\n"));
 
     // With autosave: no question, saved and switched.
     autoSave = true;
     type(*model, "a.py", QStringLiteral("auto\n"));
-    ASSERT_TRUE(model->documents().isDirty);
+    ASSERT_TRUE(model->documentState().isDirty());
     tabs->selectTab(url("c.py"));
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("c.py")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("c.py")));
     EXPECT_EQ(read("a.py"), QByteArray("auto\n"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
@@ -331,7 +331,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
 {
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto changeOnDisk = [&](const QByteArray &bytes) {
@@ -342,28 +342,28 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
 
     type(*model, "a.py", QStringLiteral("mine\n"));
     changeOnDisk("theirs\n");
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     EXPECT_EQ(read("a.py"), QByteArray("theirs\n"));
     auto *box = confirmations->shown(Alert::fileChangedOnDisk);
     EXPECT_TRUE(box->findChild<QLabel *>() != nullptr);
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Overwrite")));
     QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
-    QTRY_VERIFY(!model->documentsModel().isSaving());
-    EXPECT_FALSE(model->documents().isDirty);
+    QTRY_VERIFY(!model->documentSaving().isSaving());
+    EXPECT_FALSE(model->documentState().isDirty());
     // Written once: no second prompt about the same change.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documents().externalChangeConfirmationURL);
+    EXPECT_FALSE(model->documentSaving().externalChangeConfirmationURL());
     EXPECT_FALSE(confirmations->shown(Alert::fileChangedOnDisk));
 
     // Reload keeps the disk and drops the typing.
     type(*model, "a.py", QStringLiteral("typed again\n"));
     changeOnDisk("theirs again\n");
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Reload from Disk")));
-    EXPECT_FALSE(model->documents().isDirty);
-    QTRY_VERIFY(!model->documentsModel().isSaving());
+    EXPECT_FALSE(model->documentState().isDirty());
+    QTRY_VERIFY(!model->documentSaving().isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 }
@@ -377,23 +377,23 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     auto *confirmations = view->confirmations();
-    model->documentsModel().openFile(url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
     card->refreshNow();
     EXPECT_TRUE(card->documentNotice()->isHidden()) << "a file the window writes as usual has no sign";
 
-    model->documentsModel().openFile(url("c.py"));
+    model->editorTabs().openFile(url("c.py"));
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
 
     type(*model, "c.py", QStringLiteral("mine\n"));
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::saveReadOnly));
     EXPECT_EQ(read("c.py"), QByteArray("print('c.py')\n"));
     EXPECT_EQ(QFileInfo(file("c.py")).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
     ASSERT_TRUE(confirmations->press(Alert::saveReadOnly, QStringLiteral("Cancel")));
-    EXPECT_FALSE(model->documents().readOnlySaveConfirmationURL);
-    EXPECT_TRUE(model->documents().isDirty) << "the edit is kept for a save elsewhere";
+    EXPECT_FALSE(model->documentSaving().readOnlySaveConfirmationURL());
+    EXPECT_TRUE(model->documentState().isDirty()) << "the edit is kept for a save elsewhere";
 }
 
 // A file over the large-file size is asked about; opened, it says it is read-only.
@@ -406,7 +406,7 @@ TEST_F(WorkspaceWindowTest, TheRecoveryQuestionWaitsForItsWindowAndIsModalToIt)
     QuelboRecoveryCopyStore::shared().write(file("a.py"), QStringLiteral("kept edits\n"), std::nullopt);
     QuelboRecoveryCopyStore::shared().flush();
     auto model = makeSession();
-    ASSERT_FALSE(model->documents().recoveryOffers.isEmpty());
+    ASSERT_FALSE(model->documentSaving().recoveryOffers().isEmpty());
     QWidget window;
     // Made before it is put into its window, as a project window makes it.
     auto *view = new QuelboWorkspaceView(model);
@@ -480,14 +480,14 @@ TEST_F(WorkspaceWindowTest, ALargeFileIsAskedAboutThenShownReadOnly)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     auto *confirmations = view->confirmations();
-    model->documentsModel().openFile(url("big.log"));
+    model->editorTabs().openFile(url("big.log"));
     QTRY_VERIFY(confirmations->shown(Alert::openLargeFile));
     ASSERT_TRUE(confirmations->press(Alert::openLargeFile, QStringLiteral("Open Read-Only")));
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.log")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.log")));
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_EQ(card->documentNotice()->text(),
-              QuelboDocumentsModel::readOnlyNotice(QuelboDocumentsModel::ReadOnlyReason::tooLarge));
+              QuelboDocumentStateModel::readOnlyNotice(QuelboDocumentStateModel::ReadOnlyReason::tooLarge));
 }
 
 TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
@@ -835,16 +835,16 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     auto model = makeSession();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
-    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
-        model->documentsModel().closeFileWithoutSaving(open);
+    for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
+        model->editorTabs().closeFileWithoutSaving(open);
     card->refreshNow();
     EXPECT_TRUE(qobject_cast<QuelboWelcomeView *>(card->contentWidget()));
     // "Create New File" makes untitled.py and opens it.
     qobject_cast<QuelboWelcomeView *>(card->contentWidget())->createFileButton()->click();
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("untitled.py")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("untitled.py")));
 
-    model->documentsModel().openFile(url("b.py"));
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
     card->refreshNow();
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
 }
@@ -865,8 +865,8 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     model->editorBridge().activeEngine = QuelboEditorEngine::ace;
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
-    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
-        model->documentsModel().closeFileWithoutSaving(open);
+    for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
+        model->editorTabs().closeFileWithoutSaving(open);
     card->refreshNow();
     auto *welcome = qobject_cast<QuelboWelcomeView *>(card->contentWidget());
     ASSERT_TRUE(welcome);
@@ -879,7 +879,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
         return focused && focused->objectName() == QStringLiteral("editorDouble");
     };
 
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     card->refreshNow();
     EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard from the welcome page";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -890,7 +890,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     card->tabBar()->setFocusPolicy(Qt::StrongFocus);
     card->tabBar()->setFocus();
     ASSERT_FALSE(editorHasFocus());
-    model->documentsModel().openFile(url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
     card->refreshNow();
     EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard for the opened file";
 
@@ -899,7 +899,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     field->show();
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
-    model->documentsModel().openFile(url("c.py"));
+    model->editorTabs().openFile(url("c.py"));
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(field->hasFocus());
@@ -934,7 +934,7 @@ TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsB
 TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 {
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *status = view->statusBar();
     view->centreArea()->dock()->minimizePanel();
