@@ -174,11 +174,11 @@ int main(int argc, char **argv)
     QuelboEmbeddedPython::shared().initializePython();
     if (!QuelboEmbeddedPython::shared().isInitialized())
         return 1;
-    registerWorkspaceSurfaces();
     QuelboApplicationServices services;
     services.recentProjects = &recent;
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
+    registerWorkspaceSurfaces(delegate.surfaces());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project, scriptPath);

@@ -45,7 +45,7 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
         launcher->activateWindow();
     };
 
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = delegate_.surfaces();
     factories.showLauncher = [] { QuelboWindowRouter::shared().showLauncher(); };
     factories.openProjectPanel = [this] { delegate_.openProjectPanel(); };
     factories.openProject = [this](const QUrl &folder) { delegate_.openProject(folder.toLocalFile()); };
@@ -105,6 +105,7 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
     }
     QuelboWorkspaceSession::Services services;
     services.model.makeDebugger = QuelboVisualDebugSession::factory();
+    services.surfaces = delegate_.sharedSurfaces();
     auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);
     QuelboApplicationCommands::install(window, &window->session(), &delegate_);

@@ -52,14 +52,7 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboEditorModelsRef workspace, 
     if (workspace) {
         // The document and its marks: breakpoints, the debugger's line,
         // problems and coverage.
-        connect(&workspace->tabs, &QuelboEditorTabsModel::selectedFileChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->tabs, &QuelboEditorTabsModel::viewModeChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->documents, &QuelboDocumentStateModel::readOnlyReasonChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->debugger, &QuelboDebugSessionModel::stateChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->bridge, &QuelboActiveEditor::engineChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->run, &QuelboRunModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->results, &QuelboToolResultsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->bookmarks, &QuelboBookmarksModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        workspace->observeShown(this, [this] { scheduleUpdate(); });
     }
     connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this,
             &QuelboCodeEditorWidget::scheduleUpdate);

@@ -61,14 +61,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model, QWidget *parent)
     coordinator_->attachWebView(webView_);
     if (model) {
         // The document and its marks: breakpoints, the debugger's line, problems.
-        connect(&model->tabs, &QuelboEditorTabsModel::selectedFileChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->tabs, &QuelboEditorTabsModel::viewModeChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->documents, &QuelboDocumentStateModel::readOnlyReasonChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->debugger, &QuelboDebugSessionModel::stateChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->bridge, &QuelboActiveEditor::engineChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->run, &QuelboRunModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->results, &QuelboToolResultsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->bookmarks, &QuelboBookmarksModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        model->observeShown(this, [this] { updateFromWorkspace(); });
     }
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     // The start has settled once the first document is on screen.

@@ -180,10 +180,10 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     hint_ = QuelboDockStyle::label(QString(), QuelboChromePainting::font(9.5), ink().tertiaryText(), editorBar);
     // While the web editor is in force the hint leads to the setting that
     // changes it: Settings at Editing.
-    hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
+    hint_->installEventFilter(new QuelboClickFilter(hint_, [this, &surfaces = QuelboWorkspaceSurfaceFactories::of(session)] {
         if (engines_.selectedEngine() == QuelboEditorEngine::native)
             return;
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
+        if (const auto &show = surfaces.showApplicationSettings)
             show(QStringLiteral("editor"));
     }));
     editorBar->row()->addWidget(hint_);

@@ -43,6 +43,12 @@ struct QuelboEditorModels {
     std::shared_ptr<QuelboLanguageService> language;
     // The window's error alert.
     std::function<void(const QString &message)> showError;
+
+    // Calls `update` on receiver's thread whenever what an editor shows of
+    // the window changes: the selected file, its view mode or read-only
+    // state, the engine in force, and the marks (breakpoints, the debugger's
+    // place, problems, coverage). Typing is not among them.
+    void observeShown(QObject *receiver, const std::function<void()> &update) const;
 };
 
 // An editor's hold on its window's models: empty for an editor without a

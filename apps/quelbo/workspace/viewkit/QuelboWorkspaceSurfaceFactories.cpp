@@ -41,10 +41,11 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
     };
 }
 
-QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::shared()
+QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::of(QuelboWorkspaceSession &session)
 {
-    static QuelboWorkspaceSurfaceFactories factories;
-    return factories;
+    if (!session.surfaces())
+        session.setSurfaces(std::make_shared<QuelboWorkspaceSurfaceFactories>());
+    return *session.surfaces();
 }
 
 QWidget *QuelboWorkspaceSurfaceFactories::make(const Factory &factory, QuelboWorkspaceSession &session,

@@ -32,9 +32,11 @@ struct QuelboProjectSettingsDialogActions {
 
 // The places of the project window that other parts of the application
 // fill: panels, dock surfaces, the editors and previews, the palette, the
-// sheets, and the application-wide commands the window only asks for. Each
-// part registers its entry once at start-up; a place without one stays
-// empty and a command without one is not offered. Main thread only.
+// sheets, and the application-wide commands the window only asks for. The
+// application controller owns one, each part registers its entries into it
+// once at start-up, and every project window's session is handed it; a
+// place without an entry stays empty and a command without one is not
+// offered. Main thread only.
 class QuelboWorkspaceSurfaceFactories {
 public:
     using Factory = std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent)>;
@@ -48,9 +50,12 @@ public:
         std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &,
                                 QuelboProjectSettingsSection, const QuelboProjectSettingsDialogActions &, QWidget *parent)>;
 
-    static QuelboWorkspaceSurfaceFactories &shared();
-    // With the parts that exist already in their places.
+    // With the parts that exist already in their places: the editors and previews.
     QuelboWorkspaceSurfaceFactories();
+    // The places of the session's window: those it was handed, else (a
+    // window made without the application, as in a test) its own, with the
+    // editors only.
+    static QuelboWorkspaceSurfaceFactories &of(QuelboWorkspaceSession &session);
 
     // Left column tool windows (project, search, commit, learn, structure, bookmarks).
     QHash<QuelboToolWindowID, Factory> leftPanels;

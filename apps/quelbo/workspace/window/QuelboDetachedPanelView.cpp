@@ -108,7 +108,7 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
     }
     layout->addWidget(content_);
     // Every window of the application has its menu bar.
-    if (const auto &installMenuBar = QuelboWorkspaceSurfaceFactories::shared().installMenuBar)
+    if (const auto &installMenuBar = QuelboWorkspaceSurfaceFactories::of(session).installMenuBar)
         installMenuBar(this, session);
     // Without an owner to keep it, the window goes with its model.
     connect(&model, &QObject::destroyed, this, [this] {

@@ -93,7 +93,8 @@ QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *par
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
     tabBar_ = new QuelboEditorTabBar({session.model().editorTabs(), session.model().documentState(), session.model().gitModel(),
-                                      session.services().workingTree(), session.model().projectURL()}, this);
+                                      session.services().workingTree(), session.model().projectURL(),
+                                      QuelboWorkspaceSurfaceFactories::of(session)}, this);
     column_->addWidget(tabBar_);
     documentNotice_ = new QLabel(this);
     documentNotice_->setObjectName(QStringLiteral("documentNotice"));
@@ -257,7 +258,7 @@ void QuelboEditorCard::focusEditor()
 
 QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
 {
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = QuelboWorkspaceSurfaceFactories::of(session());
     using Kind = QuelboEditorAreaContent::Kind;
     QWidget *made = nullptr;
     switch (content.kind) {
@@ -268,8 +269,8 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
                 if (model)
                     QuelboWorkspaceOperations::createPythonFile(*model);
             },
-            [] {
-                if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
+            [&surfaces = QuelboWorkspaceSurfaceFactories::of(session())] {
+                if (const auto &open = surfaces.openProjectPanel)
                     open();
             },
             this);
@@ -307,7 +308,7 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
 
 QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
 {
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = QuelboWorkspaceSurfaceFactories::of(session());
     using Pane = QuelboEditorAreaContent::EditorPane;
     QWidget *made = nullptr;
     switch (content.editorPane) {
@@ -337,7 +338,7 @@ QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
 
 QWidget *QuelboEditorCard::previewPane(const QuelboEditorAreaContent &content)
 {
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = QuelboWorkspaceSurfaceFactories::of(session());
     using Pane = QuelboEditorAreaContent::PreviewPane;
     QWidget *made = nullptr;
     switch (content.previewPane) {

@@ -137,7 +137,7 @@ protected:
         const QUrl url = url_;
         // The history pane is offered only once a view is there to show it;
         // otherwise the item would leave an empty editor area behind.
-        if (QuelboWorkspaceSurfaceFactories::shared().localHistory) {
+        if (bar_->canShowLocalHistory()) {
             QAction *history = menu.addAction(QStringLiteral("Show Local History"), this, [bar, url] {
                 if (bar)
                     bar->showLocalHistory(url);
@@ -353,7 +353,7 @@ void QuelboEditorTabBar::refresh()
         modeActions_[int(mode)]->setEnabled(enabled);
     }
     // Like the history pane, the comparison is offered only with a view to show it.
-    const auto change = QuelboWorkspaceSurfaceFactories::shared().workingTreeDiff ? selectedChange() : std::nullopt;
+    const auto change = models_.surfaces.workingTreeDiff ? selectedChange() : std::nullopt;
     compare_->setVisible(change.has_value());
     if (change) {
         const bool comparing = QuelboEditorAreaContent::sameFile(models_.git.state().gitWorkingTreeDiffState.fileURL(),
@@ -456,6 +456,8 @@ void QuelboEditorTabBar::selectTab(const QUrl &fileURL)
     // a fresh selection generation and asks about unsaved changes first.
     models_.tabs.openFile(fileURL);
 }
+
+bool QuelboEditorTabBar::canShowLocalHistory() const { return bool(models_.surfaces.localHistory); }
 
 void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { models_.tabs.closeFile(fileURL); }
 

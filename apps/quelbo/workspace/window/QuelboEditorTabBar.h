@@ -14,6 +14,7 @@ class QuelboDocumentStateModel;
 class QuelboEditorTabsModel;
 class QuelboGitModel;
 class QuelboGitWorkingTreeController;
+class QuelboWorkspaceSurfaceFactories;
 
 class QHBoxLayout;
 class QMenu;
@@ -43,6 +44,8 @@ public:
         QuelboGitModel &git;
         QuelboGitWorkingTreeController &workingTree;
         QUrl projectURL;
+        // Which comparisons the window can show.
+        const QuelboWorkspaceSurfaceFactories &surfaces;
     };
 
     explicit QuelboEditorTabBar(Models models, QWidget *parent = nullptr);
@@ -58,6 +61,9 @@ public:
     // do not all fit; its menu is filled as it opens.
     QuelboWindowIconButton *tabListButton() const { return listButton_; }
     QMenu *tabListMenu() const { return tabList_; }
+
+    // Whether the window has a local history pane to show a file's history in.
+    bool canShowLocalHistory() const;
 
     void selectTab(const QUrl &fileURL);
     void closeTab(const QUrl &fileURL);

@@ -88,13 +88,13 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
 
     header_ = new QuelboPanelHeader(QuelboToolWindowIDs::title(*tool), ink(), displayMode_ == QuelboPanelDisplayMode::docked, this);
     if (*tool == QuelboToolWindowID::learn) {
-        auto *book = new QuelboWindowIconButton(QuelboIcon("book.closed"), QSize(18, 18), 12, ink(), [] {
-            if (const auto &guide = QuelboWorkspaceSurfaceFactories::shared().showGuide)
+        auto *book = new QuelboWindowIconButton(QuelboIcon("book.closed"), QSize(18, 18), 12, ink(), [&surfaces = QuelboWorkspaceSurfaceFactories::of(session())] {
+            if (const auto &guide = surfaces.showGuide)
                 guide();
         }, header_);
         book->setColour(ink().palette.blue);
         book->setHelp(QStringLiteral("Open the Python book"));
-        book->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showGuide));
+        book->setEnabled(bool(QuelboWorkspaceSurfaceFactories::of(session()).showGuide));
         header_->addAction(book);
     }
     if (const auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
@@ -146,7 +146,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
         content_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
                                                  QStringLiteral("Version control"), this);
     } else if (QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
-        const auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+        const auto &factories = QuelboWorkspaceSurfaceFactories::of(session());
         content_ = QuelboWorkspaceSurfaceFactories::make(factories.leftPanels.value(*tool), session(), ink(), this);
         if (!content_) // an empty place until the panel is there
             content_ = new QWidget(this);

@@ -67,7 +67,8 @@ QuelboProjectSettingsSection QuelboProjectSettingsDialog::initialSection(const Q
     return model.projectSettingsModel().state().projectSettingsInitialSection;
 }
 
-QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model)
+QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model,
+                                                                        const QuelboWorkspaceSurfaceFactories &surfaces)
 {
     const QPointer<QuelboWorkspaceModel> weak(&model);
     QuelboProjectSettingsDialogActions actions;
@@ -75,19 +76,16 @@ QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWo
         if (weak)
             closeForgettingSnapshot(*weak);
     };
-    actions.openProject = [weak] {
+    actions.openProject = [weak, show = surfaces.showLauncher] {
         if (!weak)
             return;
         closeForgettingSnapshot(*weak);
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
+        if (show)
             show();
     };
     // Offered only where the application can download the installer.
-    if (QuelboWorkspaceSurfaceFactories::shared().startHelperInstallerDownload)
-        actions.openHelperDownload = [] {
-            if (const auto &start = QuelboWorkspaceSurfaceFactories::shared().startHelperInstallerDownload)
-                start();
-        };
+    if (surfaces.startHelperInstallerDownload)
+        actions.openHelperDownload = surfaces.startHelperInstallerDownload;
     return actions;
 }
 
@@ -114,10 +112,11 @@ void QuelboProjectSettingsDialog::sync()
     if (!snapshot)
         return;
     reading_ = false;
-    const auto &factory = QuelboWorkspaceSurfaceFactories::shared().projectSettingsView;
+    const auto &surfaces = QuelboWorkspaceSurfaceFactories::of(*session_);
+    const auto &factory = surfaces.projectSettingsView;
     if (!factory)
         return;
-    settings_ = factory(*session_, ink_, *snapshot, initialSection(*model_), actions(*model_), this);
+    settings_ = factory(*session_, ink_, *snapshot, initialSection(*model_), actions(*model_, surfaces), this);
     if (!settings_)
         return;
     stack_->addWidget(settings_);

@@ -10,6 +10,7 @@ class QStackedLayout;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 struct QuelboProjectSettingsDialogActions;
+class QuelboWorkspaceSurfaceFactories;
 
 // The project settings sheet of a project window. While the model holds no
 // settings snapshot it shows a waiting view and has the snapshot read; once
@@ -26,7 +27,7 @@ public:
     // The section the sheet opens at, as the window's last request chose it.
     static QuelboProjectSettingsSection initialSection(const QuelboWorkspaceModel &model);
     // What the sheet's view can ask of the window.
-    static QuelboProjectSettingsDialogActions actions(QuelboWorkspaceModel &model);
+    static QuelboProjectSettingsDialogActions actions(QuelboWorkspaceModel &model, const QuelboWorkspaceSurfaceFactories &surfaces);
 
     QWidget *waitingView() const { return waiting_; }
     QWidget *settingsView() const { return settings_; }

@@ -549,7 +549,7 @@ void QuelboResultsDock::rebuildContent()
         content_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
                                                  QuelboResultsSurfaces::title(surface_), this);
     } else {
-        const auto &factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(surface_);
+        const auto &factory = QuelboWorkspaceSurfaceFactories::of(session()).resultsSurfaces.value(surface_);
         content_ = factory ? factory(session(), ink(), QuelboToolSurfaceLayout::horizontal, this) : nullptr;
         if (!content_) // an empty place until the surface is there
             content_ = new QWidget(this);

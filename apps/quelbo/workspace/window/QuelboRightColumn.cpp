@@ -64,7 +64,7 @@ void QuelboRightColumn::refresh()
     header_->addAction(new QuelboPanelManagementMenu(ink(), menu, header_));
     column_->addWidget(header_);
 
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = QuelboWorkspaceSurfaceFactories::of(session());
     surface_ = nullptr;
     switch (surface) {
     case QuelboRightColumnSurface::assistant:

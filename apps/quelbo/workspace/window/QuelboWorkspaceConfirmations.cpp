@@ -521,8 +521,10 @@ void QuelboWorkspaceConfirmations::chooseSaveAsDestination()
 
 QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
 {
+    if (!session_)
+        return nullptr;
     auto &m = *model_;
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = QuelboWorkspaceSurfaceFactories::of(*session_);
     const QuelboChromeColors ink = QuelboChromeColors::current(window_);
     QDialog *dialog = nullptr;
     switch (sheet) {
@@ -537,8 +539,8 @@ QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
         break;
     case Dialog::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());
-        dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink, [](const QUrl &folder) {
-            if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
+        dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink, [open = factories.openProject](const QUrl &folder) {
+            if (open)
                 open(folder);
         }, window_);
         break;

@@ -178,6 +178,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
                                                            QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
     , git_(git)
+    , surfaces_(QuelboWorkspaceSurfaceFactories::of(session))
 {
     QuelboWorkspaceModel &model = session.model();
     refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
@@ -235,8 +236,8 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     runControls->addWidget(debugButton_);
     row->addLayout(runControls);
     row->addWidget(toolbarDivider(ink(), this));
-    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [] {
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
+    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [this] {
+        if (const auto &show = surfaces_.showApplicationSettings)
             show(std::nullopt);
     }, this);
     settingsButton_->setHelp(QStringLiteral("Application Settings"));
@@ -288,7 +289,7 @@ void QuelboWorkspaceToolbar::refresh()
     debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);
     settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
-    settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));
+    settingsButton_->setEnabled(bool(surfaces_.showApplicationSettings));
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("toolbarDividerLine"))) {
         QPalette colours = line->palette();
         colours.setColor(QPalette::Window, ink().hairline());
@@ -382,7 +383,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     QMenu *menu = projectMenu_;
     menu->clear();
     const QPointer<QuelboWorkspaceModel> weak(&model());
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = surfaces_;
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::showProjectSettings(*weak);
@@ -392,16 +393,16 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
             weak->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {
-        if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [this] {
+        if (const auto &open = surfaces_.openProjectPanel)
             open();
     })->setEnabled(bool(factories.openProjectPanel));
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::presentCloneRepository(*weak);
     });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [] {
-        if (const auto &launcher = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [this] {
+        if (const auto &launcher = surfaces_.showLauncher)
             launcher();
     })->setEnabled(bool(factories.showLauncher));
     menu->addSeparator();
@@ -417,8 +418,8 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     menu->addSeparator();
     menu->addSection(QStringLiteral("Recent Projects"));
     for (const QUrl &url : shown)
-        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [url] {
-            if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
+        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [this, url] {
+            if (const auto &open = surfaces_.openProject)
                 open(url);
         });
 }

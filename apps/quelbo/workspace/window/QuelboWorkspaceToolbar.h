@@ -11,6 +11,7 @@ class QMenu;
 class QuelboChromeButton;
 class QuelboGitActionsController;
 class QuelboWindowIconButton;
+class QuelboWorkspaceSurfaceFactories;
 
 // The bar across the top of a project window, below the system title bar:
 // the project and Git menus, the run configuration menu with the run, stop
@@ -50,6 +51,7 @@ private:
     void fillRunMenu(QMenu *menu) const;
 
     QuelboGitActionsController &git_;
+    QuelboWorkspaceSurfaceFactories &surfaces_;
     QuelboChromeButton *projectChip_;
     QuelboChromeButton *gitChip_;
     QuelboChromeButton *runChip_;

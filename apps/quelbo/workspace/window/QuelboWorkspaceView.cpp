@@ -108,7 +108,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     workRow_->addWidget(rightSplitter_);
     rightColumn_ = new QuelboRightColumn(session, this);
     workRow_->addWidget(rightColumn_);
-    rightRail_ = new QuelboRightToolRail(model.layoutModel(), this);
+    rightRail_ = new QuelboRightToolRail(model.layoutModel(), QuelboWorkspaceSurfaceFactories::of(session).showFeedback, this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
@@ -198,7 +198,7 @@ void QuelboWorkspaceView::updatePalette()
     dimmer_->show();
     dimmer_->raise();
     // A fresh palette for each mode.
-    if (const auto &factory = QuelboWorkspaceSurfaceFactories::shared().navigationPalette)
+    if (const auto &factory = QuelboWorkspaceSurfaceFactories::of(session()).navigationPalette)
         palette_ = factory(session(), ink(), *mode, this);
     if (palette_) {
         palette_->adjustSize();

@@ -49,7 +49,8 @@ protected:
     {
         WorkspaceModelTest::SetUp();
         QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
-        registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerAssistantChat(*surfaces);
     }
     void TearDown() override
     {

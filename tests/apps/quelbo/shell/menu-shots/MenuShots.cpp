@@ -74,8 +74,8 @@ int main(int argc, char **argv)
     write(project + "/README.md", "# Weather report\n");
     QDir().mkpath(project + "/.git");
 
-    registerWorkspaceSurfaces();
     QuelboApplicationController delegate;
+    registerWorkspaceSurfaces(delegate.surfaces());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

@@ -66,11 +66,11 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     // The native editor engine: the web engine's pages take minutes to come
     // up on a loaded machine without a GPU, and the menus are the same.
     QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.EditorEngine"), QStringLiteral("native"));
-    registerWorkspaceSurfaces();
     QuelboApplicationServices services;
     services.recentProjects = recent.get();
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
+    registerWorkspaceSurfaces(delegate.surfaces());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
-        registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerComparisonPanes(*surfaces);
     }
 
     std::unique_ptr<QuelboEditorCard> showCard()

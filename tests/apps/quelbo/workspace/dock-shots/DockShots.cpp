@@ -55,7 +55,9 @@ int main(int argc, char **argv)
     const TempHome &home = helper.home;
     const ShotSupport::Options options = ShotSupport::prepare(app);
     QuelboEmbeddedPython::shared().initializePython();
-    registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerDockSurfaces(*surfaces);
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py",
@@ -72,6 +74,7 @@ int main(int argc, char **argv)
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
     QuelboWorkspaceSession::Services sessionServices;
+    sessionServices.surfaces = surfaces;
     sessionServices.model = services;
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), sessionServices);
     QuelboWorkspaceModel *model = &session->model();

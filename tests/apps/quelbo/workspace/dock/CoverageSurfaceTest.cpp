@@ -67,11 +67,8 @@ TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
     QuelboCoverageSurface surface(model, engines);
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    // Put back however the test ends.
-    const std::shared_ptr<void> restore(nullptr, [&factories, saved = factories.showApplicationSettings](void *) {
-        factories.showApplicationSettings = saved;
-    });
+    // The window's own places, which go with its session.
+    auto &factories = QuelboWorkspaceSurfaceFactories::of(model);
     int shown = 0;
     QStringList requested;
     factories.showApplicationSettings = [&](const std::optional<QString> &section) {

@@ -129,7 +129,7 @@ TEST_F(ToolRunControllerTest, ATestTheNativeEditorsGutterRunsGoesToTheWindowsTes
     write("tests/test_pair.py", "def test_first():\n    assert True\n");
     open(true);
     std::unique_ptr<QWidget> made(
-        QuelboWorkspaceSurfaceFactories::shared().nativeEditor(model, QuelboChromeColors::current(nullptr), nullptr));
+        QuelboWorkspaceSurfaceFactories().nativeEditor(model, QuelboChromeColors::current(nullptr), nullptr));
     auto *editor = qobject_cast<QuelboCodeEditorWidget *>(made.get());
     ASSERT_NE(editor, nullptr);
     Q_EMIT editor->testRunRequested(QStringLiteral("tests/test_pair.py::test_first"));

@@ -36,14 +36,16 @@ using ShotSupport::shot;
 int main(int argc, char **argv)
 {
     const ShotSupport::Program program(argc, argv);
-    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerWorkspacePanels(*surfaces);
 
     const QString project = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
     write(project + "/report.py", "def summary(values):\n    return f\"mean {sum(values) / len(values):.1f}\"\n");
     write(project + "/README.md", "# Weather report\n\nA small example.\n");
 
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
     QuelboWorkspaceModel *model = &session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);
@@ -130,7 +132,7 @@ int main(int argc, char **argv)
     // The project settings sheet while it reads the project: the settings
     // view belongs to the project views and is left out here, so the sheet
     // stays on its waiting view.
-    QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
+    surfaces->projectSettingsView =
         [](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
            const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
     model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);

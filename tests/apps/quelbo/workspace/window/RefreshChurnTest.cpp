@@ -26,6 +26,7 @@
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 
 #include <QApplication>
@@ -187,9 +188,9 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *tabs = new QuelboEditorTabBar({model->editorTabs(), model->documentState(), model->gitModel(), model.session->services().workingTree(),
-                                         model->projectURL()}, &window);
+                                         model->projectURL(), QuelboWorkspaceSurfaceFactories::of(*model.session)}, &window);
     auto *status = new QuelboStatusBar(model, &window);
-    auto *rail = new QuelboRightToolRail(model->layoutModel(), &window);
+    auto *rail = new QuelboRightToolRail(model->layoutModel(), {}, &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);
     column->addWidget(status);

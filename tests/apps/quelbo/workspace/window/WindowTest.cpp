@@ -66,16 +66,15 @@ namespace {
 using Alert = QuelboWorkspaceConfirmations::Alert;
 using Dialog = QuelboWorkspaceConfirmations::Dialog;
 
-// Stands in for the project settings view: records what the sheet built it
-// from, and restores the window's factories when done.
+// Stands in for the project settings view in the windows' places: records
+// what the sheet built it from.
 struct SettingsViewDouble {
-    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
     QList<QuelboProjectSettingsSection> sections;
     QuelboProjectSettingsDialogActions actions;
 
-    SettingsViewDouble()
+    explicit SettingsViewDouble(QuelboWorkspaceSurfaceFactories &surfaces)
     {
-        QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
+        surfaces.projectSettingsView =
             [this](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
                    const QuelboProjectSettingsDialogActions &given, QWidget *parent) -> QWidget * {
             sections.append(section);
@@ -86,24 +85,20 @@ struct SettingsViewDouble {
             return view;
         };
     }
-    ~SettingsViewDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
 };
 
-// Puts the fixture's editor stand-in where the window builds its web editor,
-// so the editor the window shows after any tab switch answers with the text
-// the test typed; restores the window's factories when done.
+// Puts the fixture's editor stand-in where the windows build their web
+// editor, so the editor the window shows after any tab switch answers with
+// the text the test typed.
 struct WebEditorDouble {
-    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-
-    explicit WebEditorDouble(FakeWebCoordinator &editor)
+    WebEditorDouble(QuelboWorkspaceSurfaceFactories &surfaces, FakeWebCoordinator &editor)
     {
-        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+        surfaces.webEditor = [&editor](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                          QWidget *parent) -> QWidget * {
             session.model().editorBridge().attach(&editor);
             return new QLabel(QStringLiteral("editor"), parent);
         };
     }
-    ~WebEditorDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
 };
 
 class WorkspaceWindowTest : public WorkspaceModelTest {
@@ -111,6 +106,8 @@ protected:
     void SetUp() override
     {
         WorkspaceModelTest::SetUp();
+        // The windows' places, as the application gives them: the editors only.
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
         // The process-wide panel store starts with nothing hidden.
         QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
         for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
@@ -272,19 +269,17 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
         QCoreApplication::sendEvent(tab, &event);
         return items;
     };
-    const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-    QuelboWorkspaceSurfaceFactories::shared().localHistory = {};
+    surfaces->localHistory = {};
     EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Close Tab")});
-    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
+    surfaces->localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
         return new QWidget(parent);
     };
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
-    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
-    WebEditorDouble editorView(editor);
+    WebEditorDouble editorView(*surfaces, editor);
     auto model = makeSession();
     model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
@@ -561,7 +556,7 @@ TEST_F(WorkspaceWindowTest, TheNotTrustedEnvironmentAsksTheTrustQuestionAgain)
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)
 {
-    SettingsViewDouble settingsView;
+    SettingsViewDouble settingsView(*surfaces);
     // The sheet's own read starts with the Helper's status: held unanswered
     // here, so the sheet waits until the test hands the model a snapshot.
     std::atomic<bool> answerStatus{false};
@@ -626,7 +621,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModelWhenShown)
 {
-    SettingsViewDouble settingsView;
+    SettingsViewDouble settingsView(*surfaces);
     auto model = makeSession();
     auto view = makeView(model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
@@ -639,14 +634,12 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModel
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothing)
 {
-    auto saved = QuelboWorkspaceSurfaceFactories::shared();
-    QuelboWorkspaceSurfaceFactories::shared().projectSettingsView = nullptr;
+    surfaces->projectSettingsView = nullptr;
     auto model = makeSession();
     auto view = makeView(model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
-    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
@@ -854,9 +847,7 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
 // opened from a list or a tab; typing in a text field elsewhere keeps it.
 TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
 {
-    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-    auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
-    QuelboWorkspaceSurfaceFactories::shared().webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         auto *editor = new QPlainTextEdit(parent);
         editor->setObjectName(QStringLiteral("editorDouble"));
         return editor;
