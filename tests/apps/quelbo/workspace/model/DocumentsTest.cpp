@@ -1,6 +1,7 @@
 #include "WorkspaceModelFixture.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
 TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
 {
@@ -234,4 +235,71 @@ TEST_F(WorkspaceModelTest, AVeryLargeFileIsAskedAboutAndNeverReadWhole)
     EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("too large to open"))) << model->errorMessage()->toStdString();
     EXPECT_EQ(model->editorTabs().selectedFileURL(), url("big.json"));
     EXPECT_LT(bytesReadByProcess() - readBefore, qint64(16) << 20) << "the huge file was read";
+}
+
+// Each of the three document models speaks only of its own changes, so a view
+// of the tabs never hears typing and a view of the dirty mark never hears a
+// tab open: an edit, a save, an open and a close, each with the signals it
+// may send.
+TEST_F(WorkspaceModelTest, EachDocumentModelAnnouncesOnlyItsOwnChanges)
+{
+    write("a.py", "a\n");
+    write("b.py", "b\n");
+    auto model = makeModel();
+    model->editorTabs().openFile(url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    attachEditor(*model, QStringLiteral("a2\n"));
+
+    auto &tabs = model->editorTabs();
+    auto &state = model->documentState();
+    auto &saving = model->documentSaving();
+    QSignalSpy tabsChanged(&tabs, &QuelboEditorTabsModel::tabsChanged);
+    QSignalSpy selection(&tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    QSignalSpy tabQuestions(&tabs, &QuelboEditorTabsModel::questionChanged);
+    QSignalSpy dirty(&state, &QuelboDocumentStateModel::dirtyChanged);
+    QSignalSpy revisions(&state, &QuelboDocumentStateModel::editorRevisionChanged);
+    QSignalSpy saved(&saving, &QuelboDocumentSavingModel::saved);
+    QSignalSpy savingRuns(&saving, &QuelboDocumentSavingModel::savingChanged);
+    QSignalSpy saveQuestions(&saving, &QuelboDocumentSavingModel::questionChanged);
+    const QList<QSignalSpy *> spies{&tabsChanged, &selection, &tabQuestions, &dirty, &revisions, &saved, &savingRuns, &saveQuestions};
+    const auto counts = [&] {
+        QList<qsizetype> heard;
+        for (QSignalSpy *spy : spies) {
+            heard.append(spy->count());
+            spy->clear();
+        }
+        return heard;
+    };
+
+    // Typing: the text and the dirty mark only.
+    state.documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 1, 1, 0, 0, 0}));
+    state.documentTextDidChange(QStringLiteral("a22\n"), url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 0, 1, 0, 0, 0})) << "still dirty: the mark is not announced again";
+
+    // A save: the write, the run of saves starting and ending, the mark going.
+    saving.saveSelectedFile();
+    QTRY_VERIFY(!saving.isSaving());
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 1, 0, 1, 2, 0}));
+
+    // Opening another file: a tab more and another selection.
+    tabs.openFile(url("b.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 1, 0, 0, 0, 0, 0, 0}));
+    // Selecting an open tab again changes no list.
+    tabs.openFile(url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 1, 0, 0, 0, 0, 0, 0}));
+
+    // Unsaved edits asked about before the selection moves: the question, no move.
+    state.documentTextDidChange(QStringLiteral("a3\n"), url("a.py"));
+    counts();
+    tabs.openFile(url("b.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 1, 0, 0, 0, 0, 0}));
+    tabs.discardUnsavedChangesAndContinue();
+    EXPECT_EQ(tabs.selectedFileURL(), url("b.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 1, 1, 1, 0, 0, 0, 0}));
+
+    // Closing the selected tab: the list and the selection.
+    tabs.closeFileWithoutSaving(url("b.py"));
+    EXPECT_EQ(tabs.selectedFileURL(), url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 1, 0, 0, 0, 0, 0, 0}));
 }
