@@ -4,7 +4,7 @@
 #include "QuelboPackagesSurfaceContent.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -4,7 +4,7 @@
 #include "QuelboPackagesSurfaceContent.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackageSearchResultsModel.h"
 
 #include <QPainter>
 

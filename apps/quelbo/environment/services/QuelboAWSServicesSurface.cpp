@@ -4,7 +4,7 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -24,8 +24,8 @@ struct CredentialsKey {
 };
 } // namespace
 
-QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
+QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboServicesViewModels models, QWidget *parent)
+    : QuelboCloudSurfaceBase(models, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
 {
     refreshNow();
 }

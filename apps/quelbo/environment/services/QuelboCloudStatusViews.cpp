@@ -229,7 +229,7 @@ QuelboCloudReadOnlyBadge::QuelboCloudReadOnlyBadge(QWidget *parent) : QWidget(pa
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row_->addWidget(caption_, 1);
     helperSymbol_ = new QuelboCloudSymbol(this);
-    helperText_ = new QLabel(QStringLiteral("Helper XPC"), this);
+    helperText_ = new QLabel(QStringLiteral("Helper socket"), this);
     helperText_->setFont(pointFont(11));
     auto *helper = new QHBoxLayout;
     helper->setSpacing(4);

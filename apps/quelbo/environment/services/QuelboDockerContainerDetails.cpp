@@ -1,7 +1,7 @@
 #include "QuelboDockerContainerDetails.h"
 
 #include "QuelboDockerDetailCard.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

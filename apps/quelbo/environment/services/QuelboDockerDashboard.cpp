@@ -1,6 +1,6 @@
 #include "QuelboDockerDashboard.h"
 
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

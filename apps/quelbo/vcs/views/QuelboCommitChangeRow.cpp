@@ -1,6 +1,6 @@
 #include "QuelboCommitChangeRow.h"
 
-#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -1,6 +1,6 @@
 #include "QuelboProjectSettingsDialog.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -25,14 +25,14 @@ void closeForgettingSnapshot(QuelboWorkspaceModel &model)
 
 } // namespace
 
-QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
-                                                         QWidget *parent)
+QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const QuelboChromeColors &ink, QWidget *parent)
     : QDialog(parent)
-    , session_(&session)
-    , model_(&session.model())
+    , model_(&models.workspace)
+    , execution_(&models.execution)
+    , surfaces_(std::move(models.surfaces))
     , ink_(ink)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
     setWindowTitle(QStringLiteral("Project Settings"));
     setMinimumSize(560, 460);
     QuelboChromePainting::useDialogColours(this, ink);
@@ -68,24 +68,28 @@ QuelboProjectSettingsSection QuelboProjectSettingsDialog::initialSection(const Q
 }
 
 QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model,
-                                                                        const QuelboWorkspaceSurfaceFactories &surfaces)
+                                                                        const std::shared_ptr<const QuelboWorkspaceWindowSurfaces> &surfaces)
 {
     const QPointer<QuelboWorkspaceModel> weak(&model);
+    const std::weak_ptr<const QuelboWorkspaceWindowSurfaces> commands = surfaces;
     QuelboProjectSettingsDialogActions actions;
     actions.cancel = [weak] {
         if (weak)
             closeForgettingSnapshot(*weak);
     };
-    actions.openProject = [weak, show = surfaces.showLauncher] {
+    actions.openProject = [weak, commands] {
         if (!weak)
             return;
         closeForgettingSnapshot(*weak);
-        if (show)
-            show();
+        if (const auto surfaces = commands.lock())
+            surfaces->showLauncher();
     };
     // Offered only where the application can download the installer.
-    if (surfaces.startHelperInstallerDownload)
-        actions.openHelperDownload = surfaces.startHelperInstallerDownload;
+    if (surfaces && surfaces->canStartHelperInstallerDownload())
+        actions.openHelperDownload = [commands] {
+            if (const auto surfaces = commands.lock())
+                surfaces->startHelperInstallerDownload();
+        };
     return actions;
 }
 
@@ -101,7 +105,8 @@ void QuelboProjectSettingsDialog::readSnapshot()
     if (!model_ || reading_ || model_->helper().projectSettingsSnapshot)
         return;
     reading_ = true;
-    session_->execution().refreshPackages();
+    if (execution_)
+        execution_->refreshPackages();
 }
 
 void QuelboProjectSettingsDialog::sync()
@@ -112,11 +117,7 @@ void QuelboProjectSettingsDialog::sync()
     if (!snapshot)
         return;
     reading_ = false;
-    const auto &surfaces = QuelboWorkspaceSurfaceFactories::of(*session_);
-    const auto &factory = surfaces.projectSettingsView;
-    if (!factory)
-        return;
-    settings_ = factory(*session_, ink_, *snapshot, initialSection(*model_), actions(*model_, surfaces), this);
+    settings_ = surfaces_->projectSettingsView(ink_, *snapshot, initialSection(*model_), actions(*model_, surfaces_), this);
     if (!settings_)
         return;
     stack_->addWidget(settings_);

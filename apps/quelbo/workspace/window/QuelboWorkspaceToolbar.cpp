@@ -4,12 +4,11 @@
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboGitActionsController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -174,18 +173,21 @@ QList<QUrl> QuelboWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, co
     return shown;
 }
 
-QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, QuelboGitActionsController &git,
-                                                           QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , git_(git)
-    , surfaces_(QuelboWorkspaceSurfaceFactories::of(session))
+QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , execution_(models.execution)
+    , workingTree_(models.workingTree)
+    , git_(models.git)
+    , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
     refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
-    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshOn(workingTree_, &QuelboGitWorkingTreeController::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
@@ -236,10 +238,8 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     runControls->addWidget(debugButton_);
     row->addLayout(runControls);
     row->addWidget(toolbarDivider(ink(), this));
-    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [this] {
-        if (const auto &show = surfaces_.showApplicationSettings)
-            show(std::nullopt);
-    }, this);
+    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(),
+                                                 [this] { surfaces_.showApplicationSettings(); }, this);
     settingsButton_->setHelp(QStringLiteral("Application Settings"));
     row->addWidget(settingsButton_);
     refreshNow();
@@ -259,7 +259,7 @@ void QuelboWorkspaceToolbar::refresh()
     if (git_.hasRepository()) {
         gitChip->bareSymbol = false;
         gitChip->setText(branch);
-        const bool changes = m.git().gitStatusNeedsRefresh || !services().workingTree().gitChanges().isEmpty();
+        const bool changes = m.git().gitStatusNeedsRefresh || !workingTree_.gitChanges().isEmpty();
         gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
         gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
         gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);
@@ -278,7 +278,7 @@ void QuelboWorkspaceToolbar::refresh()
     runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
     runChip->apply();
 
-    const bool active = execution().hasActiveExecution();
+    const bool active = execution_.hasActiveExecution();
     const bool canRun = m.projectSettingsModel().canRunActiveConfiguration();
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
@@ -289,7 +289,7 @@ void QuelboWorkspaceToolbar::refresh()
     debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);
     settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
-    settingsButton_->setEnabled(bool(surfaces_.showApplicationSettings));
+    settingsButton_->setEnabled(surfaces_.canShowApplicationSettings());
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("toolbarDividerLine"))) {
         QPalette colours = line->palette();
         colours.setColor(QPalette::Window, ink().hairline());
@@ -310,16 +310,16 @@ void QuelboWorkspaceToolbar::paintEvent(QPaintEvent *)
 
 void QuelboWorkspaceToolbar::runOrStop()
 {
-    if (execution().hasActiveExecution())
-        execution().stopExecution();
+    if (execution_.hasActiveExecution())
+        execution_.stopExecution();
     else
-        execution().runActiveConfiguration();
+        execution_.runActiveConfiguration();
 }
 
 void QuelboWorkspaceToolbar::debug()
 {
     model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
-    debugging().startDebugging();
+    execution_.debugging().startDebugging();
 }
 
 void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
@@ -327,8 +327,8 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     menu->clear();
     auto &m = const_cast<QuelboWorkspaceModel &>(model());
     const QPointer<QuelboWorkspaceModel> weak(&m);
-    const QPointer<QuelboRunController> execution(&this->execution());
-    const QPointer<QuelboConsoleController> console(&this->console());
+    const QPointer<QuelboRunController> execution(&execution_);
+    const QPointer<QuelboConsoleController> console(&execution_.console());
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
         if (weak)
@@ -383,7 +383,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     QMenu *menu = projectMenu_;
     menu->clear();
     const QPointer<QuelboWorkspaceModel> weak(&model());
-    auto &factories = surfaces_;
+    QuelboWorkspaceWindowSurfaces *surfaces = &surfaces_;
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::showProjectSettings(*weak);
@@ -393,18 +393,16 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
             weak->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [this] {
-        if (const auto &open = surfaces_.openProjectPanel)
-            open();
-    })->setEnabled(bool(factories.openProjectPanel));
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this,
+                    [surfaces] { surfaces->openProjectPanel(); })
+        ->setEnabled(surfaces->canOpenProjectPanel());
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::presentCloneRepository(*weak);
     });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [this] {
-        if (const auto &launcher = surfaces_.showLauncher)
-            launcher();
-    })->setEnabled(bool(factories.showLauncher));
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this,
+                    [surfaces] { surfaces->showLauncher(); })
+        ->setEnabled(surfaces->canShowLauncher());
     menu->addSeparator();
     const QUrl projectURL = model().projectURL();
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("finder"), menu), QStringLiteral("Reveal in Finder"), this,
@@ -418,8 +416,5 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     menu->addSeparator();
     menu->addSection(QStringLiteral("Recent Projects"));
     for (const QUrl &url : shown)
-        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [this, url] {
-            if (const auto &open = surfaces_.openProject)
-                open(url);
-        });
+        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [surfaces, url] { surfaces->openProject(url); });
 }

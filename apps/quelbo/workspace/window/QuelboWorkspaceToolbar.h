@@ -5,13 +5,15 @@
 #include <QList>
 #include <QUrl>
 
-class QuelboWorkspaceSession;
+class QuelboGitWorkingTreeController;
+class QuelboRunController;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceWindowSurfaces;
 
 class QMenu;
 class QuelboChromeButton;
 class QuelboGitActionsController;
 class QuelboWindowIconButton;
-class QuelboWorkspaceSurfaceFactories;
 
 // The bar across the top of a project window, below the system title bar:
 // the project and Git menus, the run configuration menu with the run, stop
@@ -19,7 +21,15 @@ class QuelboWorkspaceSurfaceFactories;
 class QuelboWorkspaceToolbar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, QuelboGitActionsController &git, QWidget *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboRunController &execution;
+        QuelboGitWorkingTreeController &workingTree;
+        QuelboGitActionsController &git;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    explicit QuelboWorkspaceToolbar(Models models, QWidget *parent = nullptr);
 
     // The recent projects the project menu lists: not this window's, at most six.
     static QList<QUrl> recentProjects(const QList<QUrl> &recent, const QUrl &projectURL);
@@ -50,8 +60,13 @@ private:
     void fillProjectMenu();
     void fillRunMenu(QMenu *menu) const;
 
+    QuelboWorkspaceModel &model() const { return model_; }
+
+    QuelboWorkspaceModel &model_;
+    QuelboRunController &execution_;
+    QuelboGitWorkingTreeController &workingTree_;
     QuelboGitActionsController &git_;
-    QuelboWorkspaceSurfaceFactories &surfaces_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboChromeButton *projectChip_;
     QuelboChromeButton *gitChip_;
     QuelboChromeButton *runChip_;
