@@ -2,7 +2,7 @@
 
 #include "QuelboEditingPaneContent.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 

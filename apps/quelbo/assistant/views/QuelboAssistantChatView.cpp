@@ -1,5 +1,7 @@
 #include "QuelboAssistantChatView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
@@ -53,7 +55,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
 {
     setObjectName(QStringLiteral("assistantChat"));
     QuelboAssistantChatModel &chat = models.chat;
-    refreshOn(models.documents, &QuelboDocumentsModel::selectedFileChanged);
+    refreshOn(models.documents, &QuelboEditorTabsModel::selectedFileChanged);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -13,7 +13,11 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -511,8 +515,8 @@ void QuelboCodeEditorController::updateDecorations()
     WorkspaceDecorationState state;
     state.documentRevision = documentRevision;
     state.fileURL = QuelboTextUtil::standardizedFileUrl(*loadedURL);
-    const QUrl project = workspace->projectURL();
-    for (const QuelboProjectDiagnostic &diagnostic : workspace->results().diagnostics) {
+    const QUrl project = workspace->projectURL;
+    for (const QuelboProjectDiagnostic &diagnostic : workspace->results.state().diagnostics) {
         bool belongs = keyOf(QUrl::fromLocalFile(diagnostic.filePath)) == fileKey;
         if (!belongs && diagnostic.relativePath) {
             const QString joined = project.toLocalFile() + QStringLiteral("/") + *diagnostic.relativePath;
@@ -522,12 +526,12 @@ void QuelboCodeEditorController::updateDecorations()
             state.diagnostics.append(diagnostic);
     }
     state.diagnosticLines = diagnosticSeverityByLine(diagnosticsByLine(state.diagnostics));
-    const auto breakpoints = workspace->bookmarksModel().breakpointLines(*loadedURL);
+    const auto breakpoints = workspace->bookmarks.breakpointLines(*loadedURL);
     state.breakpointLines = QSet<qint64>(breakpoints.begin(), breakpoints.end());
-    state.breakpointConditions = workspace->bookmarksModel().breakpointConditions(*loadedURL);
-    if (const auto &debug = workspace->run().debugLocation; debug && keyOf(debug->url) == fileKey)
+    state.breakpointConditions = workspace->bookmarks.breakpointConditions(*loadedURL);
+    if (const auto &debug = workspace->run.state().debugLocation; debug && keyOf(debug->url) == fileKey)
         state.debugLine = debug->line;
-    state.coverage = workspace->documentsModel().coverageLines(*loadedURL);
+    state.coverage = workspace->documents.coverageLines(*loadedURL);
     if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
           && keyOf(*runnableTestsURL) == fileKey)) {
         if (textView->textLength() <= sizeLimit) {

@@ -4,7 +4,10 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "libs/platform/QuelboResources.h"
@@ -235,14 +238,14 @@ QString converterScript()
 
 } // namespace
 
-QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, const QUrl &fileURL, QWidget *parent)
+QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboEditorModelsRef model, const QUrl &fileURL, QWidget *parent)
     : QWebEngineView(parent)
     , model_(model)
     , fileURL_(fileURL)
 {
     setPage(new PreviewPage(previewProfile(), this));
     if (isMarkdown(fileURL)) {
-        const QString root = model ? model->projectURL().toLocalFile() : QString();
+        const QString root = model ? model->projectURL.toLocalFile() : QString();
         const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
         // Images of the project, or of the file's folder when the file is not in it.
         const bool inProject = !root.isEmpty() && QuelboPathContainment::isInside(folder, root);
@@ -260,8 +263,9 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
     if (model) {
         // The typing renders again once it pauses.
         const auto update = [this] { updateFromWorkspace(isDarkAppearance()); };
-        connect(&model->documentsModel(), &QuelboDocumentsModel::changed, this, update);
-        connect(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged, this, update);
+        connect(&model->tabs, &QuelboEditorTabsModel::selectedFileChanged, this, update);
+        connect(&model->saving, &QuelboDocumentSavingModel::saved, this, update);
+        connect(&model->documents, &QuelboDocumentStateModel::editorRevisionChanged, this, update);
     }
     updateFromWorkspace(isDarkAppearance());
 }
@@ -290,7 +294,7 @@ bool QuelboHTMLPreviewWebView::isMarkdown(const QUrl &fileURL)
 void QuelboHTMLPreviewWebView::updateFromWorkspace(bool isDark)
 {
     pendingDark_ = isDark;
-    const RenderKey key{QuelboTextUtil::standardizedFileUrl(fileURL_), model_ ? model_->editor().editorRevision : 0, isDark};
+    const RenderKey key{QuelboTextUtil::standardizedFileUrl(fileURL_), model_ ? model_->documents.editorRevision() : 0, isDark};
     if (renderedKey == key)
         return;
     renderedKey = key;
@@ -323,7 +327,7 @@ void QuelboHTMLPreviewWebView::render(qint64 generation, bool isDark)
         build(fromDisk());
         return;
     }
-    model_->editorBridge().currentText().then(this, [build, fromDisk](const QuelboEditorResult<QString> &text) {
+    model_->bridge.currentText().then(this, [build, fromDisk](const QuelboEditorResult<QString> &text) {
         build(text ? *text : fromDisk());
     });
 }

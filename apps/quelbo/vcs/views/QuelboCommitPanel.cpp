@@ -14,7 +14,9 @@
 #include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 #include <QCheckBox>
@@ -135,7 +137,7 @@ QuelboCommitPanel::QuelboCommitPanel(Models models, QWidget *parent)
     refreshOn(models_.git, &QuelboGitModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     // The row of the file open in the editor is marked.
-    refreshOn(models_.documents, &QuelboDocumentsModel::selectedFileChanged);
+    refreshOn(models_.documents, &QuelboEditorTabsModel::selectedFileChanged);
     refreshNow();
 }
 
@@ -334,7 +336,7 @@ void QuelboCommitPanel::refresh()
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
     setTextColour(counter_, ink().secondaryText());
 
-    delegate_->setContext({models_.projectURL, models_.documents.state().selectedFileURL, busy, ink()});
+    delegate_->setContext({models_.projectURL, models_.documents.selectedFileURL(), busy, ink()});
     list_->viewport()->update();
 
     static_cast<MessageFrame *>(messageBox_)->setColors(ink());

@@ -1,5 +1,7 @@
 #include "QuelboRunSurface.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
@@ -47,7 +49,7 @@ QuelboRunSurface::QuelboRunSurface(Models models, QWidget *parent)
     , output_(new QuelboRunOutputView(models_.run, ink(), outputPage_))
     , builtInk_(ink())
 {
-    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.documents, &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(models_.run, &QuelboRunModel::changed);
     refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Run"));
@@ -209,7 +211,7 @@ void QuelboRunSurface::refresh()
     const bool empty = run.output.isEmpty() && !run.isRunning;
     content_ = empty ? Content::empty : Content::output;
     if (empty) {
-        showEmptyState(emptyState(models_.documents.isSelectedFilePython(), models_.documents.state().selectedFileURL.has_value(),
+        showEmptyState(emptyState(models_.documents.isSelectedFilePython(), models_.documents.selectedFileURL().has_value(),
                                   models_.documents.selectedFileDisplayName()));
         stack_->setCurrentWidget(empty_);
     } else {

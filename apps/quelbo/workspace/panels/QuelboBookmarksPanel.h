@@ -7,7 +7,7 @@
 #include <QUrl>
 
 class QuelboBookmarksModel;
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 
 class QStackedLayout;
 class QuelboActionEmptyState;
@@ -29,7 +29,7 @@ public:
     // added in and opened into, and the project their paths are under.
     struct Models {
         QuelboBookmarksModel &bookmarks;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &tabs;
         QUrl projectURL;
     };
 

@@ -1,5 +1,7 @@
 #include "QuelboFindPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboFileSymbolName.h"
 #include "QuelboFindResultDelegates.h"
@@ -204,7 +206,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     , lastSearchText_(workspace.projectTree().searchText())
 {
     QuelboWorkspaceModel &model = workspace_;
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     debounce_.setSingleShot(true);
@@ -512,7 +514,7 @@ void QuelboFindPanel::refresh()
     statusText_->setText(replaceStatus_.value_or(QString()));
     const QString name = workspace_.projectURL().fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = workspace_.documentsModel().isSelectedFilePython();
+    const bool python = workspace_.editorTabs().isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -578,7 +580,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
     selectedMatch_ = match.id;
     if (const auto row = results_->rowOfMatch(match.id))
         list_->setCurrentRow(*row);
-    workspace_.documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
+    workspace_.editorTabs().openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 
@@ -718,7 +720,7 @@ void QuelboFindPanel::replaceAllMatches()
 
 void QuelboFindPanel::findUsages()
 {
-    if (workspace_.documentsModel().isSelectedFilePython())
+    if (workspace_.editorTabs().isSelectedFilePython())
         workspace_.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
     else
         workspace_.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));

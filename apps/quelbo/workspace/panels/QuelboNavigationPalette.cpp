@@ -237,7 +237,7 @@ void QuelboNavigationPalette::loadItems()
         return;
     }
     case QuelboNavigationPaletteMode::symbol: {
-        const auto selected = model.documents().selectedFileURL;
+        const auto selected = model.editorTabs().selectedFileURL();
         if (!selected) {
             items_.clear();
             loading_ = false;
@@ -350,9 +350,9 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
         return;
     const QPointer<QuelboWorkspaceModel> model = model_;
     if (item.line)
-        model->documentsModel().openFile(item.url, *item.line);
+        model->editorTabs().openFile(item.url, *item.line);
     else
-        model->documentsModel().openFile(item.url);
+        model->editorTabs().openFile(item.url);
     // Closing the palette deletes it.
     if (model)
         model->navigationModel().setPaletteMode(std::nullopt);

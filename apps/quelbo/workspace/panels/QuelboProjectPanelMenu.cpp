@@ -144,10 +144,10 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
                 panel->presentDialog({ProjectDialog::Kind::discardGit, {}, change});
         });
         discard->setEnabled(!model.git().gitOperationInProgress);
-    } else if (isSelected(node) && model.documents().isDirty) {
+    } else if (isSelected(node) && model.documentState().isDirty()) {
         addItem(git, QStringLiteral("Save to Update Git Status"), "square.and.arrow.down", [weak] {
             if (weak)
-                weak->documentsModel().saveSelectedFile();
+                weak->documentSaving().saveSelectedFile();
         });
     } else {
         QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark.circle"), git),

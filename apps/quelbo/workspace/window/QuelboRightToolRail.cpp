@@ -17,7 +17,7 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
     return !hidden.contains(panel) && !detached.contains(panel);
 }
 
-QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *parent)
+QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, std::function<void()> showFeedback, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , layout_(layout)
 {
@@ -35,11 +35,12 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *par
     ollama_ = new QuelboRailButton(QuelboIcon("cpu"), QStringLiteral("Ollama"), ink(), false, false, false,
                                    toggle(QuelboRightColumnSurface::ollama), this);
     feedback_ = new QuelboRailButton(QuelboIcon("bubble.left.and.bubble.right"), QStringLiteral("Product Feedback"), ink(), false,
-                                     false, true, [] {
-                                         if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showFeedback)
-                                             show();
+                                     false, true, [showFeedback] {
+                                         if (showFeedback)
+                                             showFeedback();
                                      },
                                      this);
+    feedback_->setEnabled(bool(showFeedback));
     for (QWidget *button : {assistant_, services_, ollama_})
         column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -81,7 +82,6 @@ void QuelboRightToolRail::refresh()
         button->setActive(isShowing(surface));
     }
     feedback_->setColors(ink());
-    feedback_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showFeedback));
     if (!(paintedInk_ == ink())) {
         paintedInk_ = ink();
         update();

@@ -1,5 +1,7 @@
 #include "QuelboStatusBar.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
@@ -170,9 +172,9 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
 {
     QuelboWorkspaceModel &model = models.workspace;
     refreshesWhile(model);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::caretStatusChanged);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::caretStatusChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -299,12 +301,12 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     State state;
     state.editorActionStatus = m.editorActions().state().status;
     state.isRunning = m.run().isRunning;
-    state.isDirty = m.documents().isDirty;
+    state.isDirty = m.documentState().isDirty();
     state.helperAvailable = m.helper().helperAvailable;
     state.helperHeldOffReason = m.helper().helperHeldOffReason;
-    state.selectedFileDisplayName = m.documentsModel().selectedFileDisplayName();
+    state.selectedFileDisplayName = m.editorTabs().selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
-    state.editorStatus = m.editor().editorStatus;
+    state.editorStatus = m.documentState().editorStatus();
     const auto environment = surfaces_.environment();
     state.environmentPreparing = environment.preparing;
     state.environmentStatus = environment.status;

@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceToolbar.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboGitActionsController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
@@ -181,7 +183,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
 {
     QuelboWorkspaceModel &model = models.workspace;
     refreshesWhile(model);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
@@ -332,7 +334,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
         if (weak)
             weak->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     });
-    current->setEnabled(m.documentsModel().isSelectedFilePython());
+    current->setEnabled(m.editorTabs().isSelectedFilePython());
     if (currentFile)
         current->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     const auto &configurations = m.run().toolbarRunConfigurations;

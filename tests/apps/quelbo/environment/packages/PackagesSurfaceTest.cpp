@@ -229,10 +229,9 @@ TEST_F(PackagesSurfaceTest, TheChooserTakesAFileOrAFolder)
 TEST_F(PackagesSurfaceTest, TheWindowOpensTheSurfaceFromItsRegistry)
 {
     openServices(false);
-    const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-    const auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
-    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
-    const auto factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(QuelboResultsSurface::packages);
+    QuelboWorkspaceSurfaceFactories factories;
+    registerPackagesSurface(factories);
+    const auto factory = factories.resultsSurfaces.value(QuelboResultsSurface::packages);
     ASSERT_TRUE(factory);
     std::unique_ptr<QWidget> made(factory(*model.session, QuelboChromeColors::current(nullptr), QuelboToolSurfaceLayout{}, nullptr));
     EXPECT_TRUE(qobject_cast<QuelboPackagesSurface *>(made.get()));

@@ -106,8 +106,8 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 
     // A click on a result without a line opens its file at line 1.
     clickRow(surface, "t.py::test_c");
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("t.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("t.py"));
 
     surface.setShowOutput(true);
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::output);
@@ -143,8 +143,8 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 
     surface.resultsList()->scrollToBottom();
     clickRow(surface, "tests/test_last.py::test_last");
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("tests/test_last.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("tests/test_last.py"));
 }
 
 // After a run of every test, one test runs again: the header tells of that
@@ -215,8 +215,8 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     const auto failing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "FAILED"; });
     ASSERT_NE(failing, list.end());
     clickRow(surface, failing->id);
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("test_math.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("test_math.py"));
     EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";
     (void)execution;
 }
