@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -13,12 +15,11 @@ struct QuelboChromeColors;
 // point to one device-independent pixel.
 namespace QuelboChromePainting {
 
-// The system (or monospaced) font whose em is `points` tall.
-QFont font(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false);
-
-// The Qt point size that draws `points` one point to one device-independent
-// pixel on the primary screen.
-qreal qtPointSize(qreal points);
+inline QFont font(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
+{
+    return QuelboStyle::font(points, weight, monospaced);
+}
+inline qreal qtPointSize(qreal points) { return QuelboStyle::qtPointSize(points); }
 
 // A symbol of the symbol table drawn in one colour, `points` tall, centred in `frame`.
 void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, const QString &symbol, const QColor &color,
