@@ -13,6 +13,7 @@
 
 The palette file (by default ROOT/tools/quelbo-style-palettes) names the files
 that really are palettes, one "path: why" a line; their literals are the data.
+A path ending in "/" names a folder.
 """
 
 import argparse
@@ -181,6 +182,8 @@ def font_call_literals(masked):
         if close_at < 0:
             continue
         end = first_argument_end(masked, open_at, close_at)
+        if "pointSize" in masked[open_at + 1:end]:
+            continue  # a step up or down from another font follows that font
         for s, e, number in literal_numbers(masked, open_at + 1, end):
             found.append((name, open_at + 1 + s, open_at + 1 + e, number))
     for m in POINT_SIZE_CALL.finditer(masked):
@@ -298,8 +301,9 @@ def helper_call_literals(relative, text, masked, helpers):
             if index >= len(spans):
                 continue
             start, end = spans[index]
-            # The definition names its parameter there, not a number.
-            if SIZE_PARAMETER.search(masked[start:end]):
+            # The definition names its parameter there, not a number; a step
+            # up or down from another font follows that font.
+            if SIZE_PARAMETER.search(masked[start:end]) or "pointSize" in masked[start:end]:
                 continue
             for s, e, number in literal_numbers(masked, start, end):
                 found.append((name, start + s, start + e, number))
@@ -351,6 +355,13 @@ def read_palettes(path):
     return palettes
 
 
+def declared(relative, palettes):
+    """The palette line that covers a file: its own, or its folder's ("apps/x/")."""
+    if relative in palettes:
+        return relative
+    return next((name for name in palettes if name.endswith("/") and relative.startswith(name)), None)
+
+
 def sources(root):
     apps = root / "apps"
     for path in sorted(apps.rglob("*")):
@@ -366,8 +377,8 @@ def check(root, palettes_file):
     for relative, path in sources(root):
         if relative in TOKEN_FILES:
             continue
-        if relative in palettes:
-            seen.add(relative)
+        if declared(relative, palettes):
+            seen.add(declared(relative, palettes))
             continue
         for line, rule, what in breaches(relative, path.read_text(errors="replace"), helpers):
             problems.append("%s:%d: %s: %s" % (relative, line, rule, what))
@@ -469,11 +480,12 @@ def add_include(relative, text):
     return "\n".join(lines)
 
 
-def rewrite(root):
+def rewrite(root, palettes_file):
+    palettes = read_palettes(palettes_file)
     changed = 0
     helpers = size_helpers((relative, mask(path.read_text(errors="replace"))[0]) for relative, path in sources(root))
     for relative, path in sources(root):
-        if relative in TOKEN_FILES:
+        if relative in TOKEN_FILES or declared(relative, palettes):
             continue
         text = path.read_text()
         new = rewrite_text(relative, text, helpers)
@@ -494,9 +506,10 @@ def main():
     if not (root / "apps").is_dir():
         print("quelbo-style: %s has no apps folder" % root, file=sys.stderr)
         return 2
+    palettes = args.palettes or root / "tools" / "quelbo-style-palettes"
     if args.command == "check":
-        return check(root, args.palettes or root / "tools" / "quelbo-style-palettes")
-    return rewrite(root)
+        return check(root, palettes)
+    return rewrite(root, palettes)
 
 
 if __name__ == "__main__":
