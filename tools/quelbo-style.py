@@ -205,9 +205,13 @@ def spacing_call_literals(masked):
         close_at = closing_paren(masked, open_at)
         if close_at < 0:
             continue
-        for s, e, number in literal_numbers(masked, open_at + 1, close_at):
-            if float(number) != 0:
-                found.append((m.group(1), open_at + 1 + s, open_at + 1 + e, number))
+        for start, end in arguments(masked, open_at, close_at):
+            # -1 asks for the style's own spacing.
+            if masked[start:end].strip() == "-1":
+                continue
+            for s, e, number in literal_numbers(masked, start, end):
+                if float(number) != 0:
+                    found.append((m.group(1), start + s, start + e, number))
     return found
 
 
@@ -327,9 +331,9 @@ def breaches(path, text, helpers):
     for name, s, e, number in font_call_literals(masked):
         found.append((s, "literal point size", "%s(%s" % (name, number)))
     for name, s, e, number in spacing_call_literals(masked):
-        found.append((s, "literal margin or spacing", "%s(... %s ...)" % (name, number)))
+        found.append((s, "literal spacing", "%s(... %s ...)" % (name, number)))
     for s, e, pixels in sheet_spacing_literals(text, strings):
-        found.append((s, "literal margin or spacing", "style sheet %dpx" % pixels))
+        found.append((s, "literal spacing", "style sheet %dpx" % pixels))
     # A helper named like a font is found both ways; one report for each place.
     unique = {}
     for at, rule, what in found:
@@ -372,6 +376,7 @@ def sources(root):
 def check(root, palettes_file):
     palettes = read_palettes(palettes_file)
     problems = []
+    counts = {}
     seen = set()
     helpers = size_helpers((relative, mask(path.read_text(errors="replace"))[0]) for relative, path in sources(root))
     for relative, path in sources(root):
@@ -380,17 +385,24 @@ def check(root, palettes_file):
         if declared(relative, palettes):
             seen.add(declared(relative, palettes))
             continue
-        for line, rule, what in breaches(relative, path.read_text(errors="replace"), helpers):
-            problems.append("%s:%d: %s: %s" % (relative, line, rule, what))
-    for relative in sorted(set(palettes) - seen):
-        problems.append("%s: named as a palette, but there is no such file" % relative)
+        text = path.read_text(errors="replace")
+        lines = text.split("\n")
+        shown = set()
+        for line, rule, what in breaches(relative, text, helpers):
+            counts[rule] = counts.get(rule, 0) + 1
+            if (line, rule) not in shown:
+                shown.add((line, rule))
+                problems.append("%s:%d: %s: %s" % (relative, line, rule, lines[line - 1].strip()[:140]))
     if problems:
-        print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%d); take them from the style's tokens:"
-              % len(problems))
+        summary = ", ".join("%d %ss" % (counts[rule], rule) for rule in sorted(counts))
+        print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%s); take them from the style's tokens"
+              " (QuelboTextSize, QuelboSpacing, QuelboColourRole):" % summary)
         for problem in problems:
             print("  " + problem)
-        return 1
-    return 0
+    missing = sorted(set(palettes) - seen)
+    for relative in missing:
+        print("%s: %s names it as a palette, but there is no such file" % (relative, palettes_file.name))
+    return 1 if problems or missing else 0
 
 
 # ---------------------------------------------------------------------------
