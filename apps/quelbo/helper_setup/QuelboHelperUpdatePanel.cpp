@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -40,22 +41,22 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     , dismiss_(std::move(dismiss))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::broad);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(QuelboSpacing::wider);
     symbol_ = new QLabel(this);
     symbol_->setFixedWidth(40);
     symbol_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     header->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(QuelboSpacing::narrow);
     title_ = new QLabel(this);
-    title_->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     subtitle_ = new QLabel(this);
     subtitle_->setWordWrap(true);
-    subtitle_->setFont(QuelboChromePainting::font(13));
+    subtitle_->setFont(QuelboStyle::font(QuelboTextSize::title));
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     header->addLayout(texts, 1);
@@ -64,25 +65,25 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     grid_ = new QWidget(this);
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
-    gridLayout_->setHorizontalSpacing(18);
-    gridLayout_->setVerticalSpacing(7);
+    gridLayout_->setHorizontalSpacing(QuelboSpacing::broad);
+    gridLayout_->setVerticalSpacing(QuelboSpacing::small);
     gridLayout_->setColumnStretch(2, 1);
     column->addWidget(grid_);
 
     statusRow_ = new QWidget(this);
     auto *status = new QVBoxLayout(statusRow_);
     status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(6);
+    status->setSpacing(QuelboSpacing::small);
     progress_ = new QProgressBar(statusRow_);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(6);
     status->addWidget(progress_);
     auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    line->setSpacing(QuelboSpacing::regular);
     statusIcon_ = new QLabel(statusRow_);
     statusText_ = new QLabel(statusRow_);
     statusText_->setWordWrap(true);
-    statusText_->setFont(QuelboChromePainting::font(11));
+    statusText_->setFont(QuelboStyle::font(QuelboTextSize::body));
     statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(statusIcon_, 0, Qt::AlignTop);
     line->addWidget(statusText_, 1);
@@ -91,7 +92,7 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
 
     caption_ = new QLabel(Content::caption(), this);
     caption_->setWordWrap(true);
-    caption_->setFont(QuelboChromePainting::font(11));
+    caption_->setFont(QuelboStyle::font(QuelboTextSize::body));
     column->addWidget(caption_);
 
     auto *buttons = new QHBoxLayout;
@@ -152,10 +153,10 @@ void QuelboHelperUpdatePanel::refresh()
     }
     for (int row = 0; row < content.rows.size(); ++row) {
         auto *label = new QLabel(content.rows[row].label, grid_);
-        label->setFont(QuelboChromePainting::font(13));
+        label->setFont(QuelboStyle::font(QuelboTextSize::title));
         setTextColour(label, ink.secondaryText());
         auto *value = new QLabel(content.rows[row].value, grid_);
-        value->setFont(QuelboChromePainting::font(13, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
+        value->setFont(QuelboStyle::font(QuelboTextSize::title, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
         setTextColour(value, ink.primaryText());
         gridLayout_->addWidget(label, row, 0);
         gridLayout_->addWidget(value, row, 1);

@@ -8,6 +8,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -63,7 +64,7 @@ QWidget *headlineBlock(QLabel *&headline, QLabel *&caption, const QString &title
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(QuelboSpacing::tight);
     headline = QuelboPaneStyle::label(title, 13, QFont::DemiBold, false, block);
     caption = QuelboPaneStyle::label(text, 11, QFont::Normal, true, block);
     column->addWidget(headline);
@@ -100,7 +101,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     auto *connection = form_->addSection(QStringLiteral("Connection"));
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(QuelboSpacing::wide);
         connectionGlyph_ = new QLabel;
         connectionGlyph_->setFixedSize(28, 28);
         connectionGlyph_->setAlignment(Qt::AlignCenter);
@@ -118,7 +119,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     installSection_ = installation;
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(QuelboSpacing::wide);
         row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("shippingbox.and.arrow.backward"), QuelboMarkerColors::blue, 18), 0, Qt::AlignTop);
         row->addWidget(headlineBlock(installHeadline_, installCaption_, QString(), QString(), nullptr), 1);
         downloadButton_ = new QPushButton;
@@ -128,7 +129,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         auto *progress = new QWidget;
         auto *column = new QVBoxLayout(progress);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(5);
+        column->setSpacing(QuelboSpacing::narrow);
         downloadProgress_ = new QProgressBar(progress);
         downloadProgress_->setRange(0, 1000);
         downloadProgress_->setTextVisible(false);
@@ -155,15 +156,15 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         diagnosticsReading_ = new QWidget;
         auto *reading = new QHBoxLayout(diagnosticsReading_);
         reading->setContentsMargins(0, 0, 0, 0);
-        reading->setSpacing(8);
+        reading->setSpacing(QuelboSpacing::regular);
         reading->addWidget(quelboSmallBusyIndicator(diagnosticsReading_));
         reading->addWidget(QuelboPaneStyle::label(QStringLiteral("Reading live Helper diagnostics\u2026"), 12, QFont::Normal, true, diagnosticsReading_), 1);
         diagnosticsNotice_ = new QuelboStatusLine(nullptr, 12);
         diagnosticsRows_ = new QWidget;
         auto *grid = new QGridLayout(diagnosticsRows_);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(6);
+        grid->setHorizontalSpacing(QuelboSpacing::wide);
+        grid->setVerticalSpacing(QuelboSpacing::small);
         const QStringList labels{QStringLiteral("XPC channel"), QStringLiteral("Service"), QStringLiteral("Process"),
                                  QStringLiteral("Active commands"), QStringLiteral("Queued stops"), QStringLiteral("Terminal sessions"),
                                  QStringLiteral("Git channel"), QStringLiteral("Output safety limit")};
@@ -172,7 +173,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
             auto *value = QuelboPaneStyle::label(QString(), 12, QFont::Normal, true, diagnosticsRows_);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (i == 2)
-                value->setFont(QuelboChromePainting::font(12, QFont::Normal, true));
+                value->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::Normal, true));
             grid->addWidget(value, i, 1);
             diagnosticsValues_.append(value);
         }
@@ -191,7 +192,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         auto *restartColumn = new QVBoxLayout(restartBlock_);
         restartColumn->setContentsMargins(0, 0, 0, 0);
         auto *restartRow = new QHBoxLayout;
-        restartRow->setSpacing(12);
+        restartRow->setSpacing(QuelboSpacing::wide);
         QLabel *headline = nullptr;
         QLabel *caption = nullptr;
         restartRow->addWidget(headlineBlock(headline, caption, QStringLiteral("Restart Helper"),
@@ -213,7 +214,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     removeSection_ = remove;
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(QuelboSpacing::wide);
         row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("trash"), QuelboMarkerColors::red, 16), 0, Qt::AlignTop);
         QLabel *headline = nullptr;
         QLabel *caption = nullptr;

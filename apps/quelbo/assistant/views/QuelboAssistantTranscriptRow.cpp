@@ -4,6 +4,7 @@
 #include "QuelboAssistantMarkdownView.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
@@ -36,17 +37,17 @@ QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeCol
     setObjectName(QStringLiteral("transcriptRow"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(padding, padding, padding, padding);
-    column_->setSpacing(3);
+    column_->setSpacing(QuelboSpacing::tight);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(QuelboSpacing::small);
     roleLabel_ = new QLabel(this);
     roleLabel_->setObjectName(QStringLiteral("roleLabel"));
-    roleLabel_->setFont(QuelboChromePainting::font(9.5, QFont::DemiBold));
+    roleLabel_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold));
     header->addWidget(roleLabel_);
     stoppedTag_ = new QLabel(QStringLiteral("Stopped"), this);
     stoppedTag_->setObjectName(QStringLiteral("stoppedTag"));
-    stoppedTag_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    stoppedTag_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Medium));
     stoppedTag_->setToolTip(QStringLiteral("Generation was stopped; the answer may be incomplete"));
     stoppedTag_->hide();
     header->addWidget(stoppedTag_);
@@ -103,7 +104,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
         plain_->setObjectName(QStringLiteral("plainBody"));
         plain_->setTextFormat(Qt::PlainText);
         plain_->setWordWrap(true);
-        plain_->setFont(QuelboChromePainting::font(11));
+        plain_->setFont(QuelboStyle::font(QuelboTextSize::body));
         plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColour(plain_, ink_.primaryText(), ink_);

@@ -3,6 +3,7 @@
 #include "QuelboPackageMenu.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -33,11 +34,6 @@ using MenuItem = content::MenuItem;
 
 namespace {
 const QColor kWarning(229, 115, 90);
-
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 
 using QuelboChromePainting::setTextColour;
 
@@ -76,7 +72,7 @@ QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &colo
 
 QLabel *heading(const QString &text, const QColor &colour, QWidget *parent)
 {
-    return plainLabel(text, pointFont(11.5, QFont::DemiBold), colour, parent);
+    return plainLabel(text, QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), colour, parent);
 }
 
 QLabel *iconLabel(const QString &symbol, const QColor &colour, int points, QWidget *parent)
@@ -98,8 +94,8 @@ public:
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
-        QLabel *title = plainLabel(link.title, pointFont(11), ink.palette.blue, this);
+        row->setSpacing(QuelboSpacing::narrow);
+        QLabel *title = plainLabel(link.title, QuelboStyle::font(QuelboTextSize::body), ink.palette.blue, this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(title);
         QLabel *arrow = iconLabel(QuelboIcon("arrow.up.right.square"), ink.palette.blue, 10, this);
@@ -141,7 +137,7 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &sessi
     setMinimumWidth(320);
     auto *column = new QVBoxLayout(this);
     // Room for the one-point line along the leading edge.
-    column->setContentsMargins(1, 0, 0, 0);
+    column->setContentsMargins(QuelboSpacing::hairline, 0, 0, 0);
     column->setSpacing(0);
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_);
@@ -149,10 +145,10 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &sessi
     loadingPage_ = new QWidget(pages_);
     auto *loadingColumn = new QVBoxLayout(loadingPage_);
     auto *loadingRow = new QHBoxLayout;
-    loadingRow->setSpacing(8);
+    loadingRow->setSpacing(QuelboSpacing::regular);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new QuelboSpinner(14, loadingPage_));
-    loadingText_ = plainLabel({}, pointFont(11.5), ink().secondaryText(), loadingPage_);
+    loadingText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), loadingPage_);
     loadingRow->addWidget(loadingText_);
     loadingRow->addStretch(1);
     loadingColumn->addStretch(1);
@@ -200,25 +196,25 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     auto *header = new QWidget(detailsPage_);
     header->setMinimumHeight(52);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 6, 14, 6);
-    row->setSpacing(9);
+    row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small);
+    row->setSpacing(QuelboSpacing::regular);
     icon_ = new QLabel(header);
     icon_->setFixedSize(18, 18);
     row->addWidget(icon_);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    name_ = plainLabel({}, pointFont(15, QFont::DemiBold), ink().primaryText(), header, true);
+    titles->setSpacing(QuelboSpacing::hairline);
+    name_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink().primaryText(), header, true);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    latest_ = plainLabel({}, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), header, true);
+    latest_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), header, true);
     latest_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(name_);
     titles->addWidget(latest_);
     row->addLayout(titles, 1);
-    row->addSpacing(10);
+    row->addSpacing(QuelboSpacing::medium);
 
     actionButton_ = new QPushButton(header);
     actionButton_->setDefault(true);
-    actionButton_->setFont(pointFont(11));
+    actionButton_->setFont(QuelboStyle::font(QuelboTextSize::body));
     actionButton_->setMinimumWidth(72);
     connect(actionButton_, &QPushButton::clicked, this, [this] {
         auto &controller = packages();
@@ -230,9 +226,9 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     actionSpinner_ = new QuelboSpinner(12, header);
     actionIcon_ = new QLabel(header);
     actionIcon_->setFixedSize(11, 11);
-    actionText_ = plainLabel({}, pointFont(11, QFont::Medium), ink().secondaryText(), header);
+    actionText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().secondaryText(), header);
     auto *actionRow = new QHBoxLayout;
-    actionRow->setSpacing(5);
+    actionRow->setSpacing(QuelboSpacing::narrow);
     actionRow->addWidget(actionSpinner_, 0, Qt::AlignVCenter);
     actionRow->addWidget(actionIcon_, 0, Qt::AlignVCenter);
     actionRow->addWidget(actionText_, 0, Qt::AlignVCenter);
@@ -320,34 +316,34 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     clearLayout(bodyHolder_);
     body_ = new QWidget(bodyHolder_->parentWidget());
     auto *bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(14, 14, 14, 14);
-    bodyLayout->setSpacing(14);
+    bodyLayout->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    bodyLayout->setSpacing(QuelboSpacing::wider);
 
     if (failure) {
         auto *block = new QVBoxLayout;
-        block->setSpacing(6);
+        block->setSpacing(QuelboSpacing::small);
         block->addWidget(heading(failure->heading, kWarning, body_));
-        failureReason_ = wrappingLabel(failure->reason, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), body_);
+        failureReason_ = wrappingLabel(failure->reason, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), body_);
         block->addWidget(failureReason_);
         bodyLayout->addLayout(block);
     }
 
     if (content::showsSummary(details)) {
-        summary_ = wrappingLabel(details.summary, pointFont(12.5, QFont::Medium), ink().primaryText(), body_);
+        summary_ = wrappingLabel(details.summary, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().primaryText(), body_);
         bodyLayout->addWidget(summary_);
     }
 
     auto *information = new QVBoxLayout;
-    information->setSpacing(6);
+    information->setSpacing(QuelboSpacing::small);
     information->addWidget(heading(QStringLiteral("Package information"), ink().primaryText(), body_));
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
+    grid->setHorizontalSpacing(QuelboSpacing::regular);
+    grid->setVerticalSpacing(QuelboSpacing::small);
     grid->setColumnMinimumWidth(0, 92);
     grid->setColumnStretch(1, 1);
     for (const auto &row : content::infoRows(details)) {
-        QLabel *label = plainLabel(row.label, pointFont(11), ink().tertiaryText(), body_);
-        QLabel *value = wrappingLabel(row.value, pointFont(11), ink().secondaryText(), body_);
+        QLabel *label = plainLabel(row.label, QuelboStyle::font(QuelboTextSize::body), ink().tertiaryText(), body_);
+        QLabel *value = wrappingLabel(row.value, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
         const int at = grid->rowCount();
         grid->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, at, 1, Qt::AlignTop);
@@ -357,7 +353,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     bodyLayout->addLayout(information);
 
     auto *linkList = new QVBoxLayout;
-    linkList->setSpacing(6);
+    linkList->setSpacing(QuelboSpacing::small);
     linkList->addWidget(heading(QStringLiteral("Links"), ink().primaryText(), body_));
     for (const auto &link : content::links(details)) {
         QWidget *item = nullptr;
@@ -369,7 +365,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
             }, body_);
         } else {
             // Not a web page: named and shown, never opened from here.
-            QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), pointFont(11), ink().secondaryText(),
+            QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(),
                                          body_);
             text->setToolTip(link.url.toString());
             item = text;
@@ -381,7 +377,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
 
     if (content::showsDescription(details)) {
         bodyLayout->addWidget(heading(QStringLiteral("Description"), ink().primaryText(), body_));
-        description_ = wrappingLabel(details.description, pointFont(11.5), ink().secondaryText(), body_);
+        description_ = wrappingLabel(details.description, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
         bodyLayout->addWidget(description_);
     }
     bodyLayout->addStretch(1);

@@ -3,6 +3,7 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/services/QuelboCloudController.h"
@@ -17,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 } // namespace
 namespace content = QuelboCloudSurfaceContent;
 
@@ -37,17 +34,17 @@ QuelboCloudResourceRow::QuelboCloudResourceRow(const content::ResourceRow &row, 
 {
     setFixedHeight(40);
     auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(9 + 6 + 7, 0, 9, 1); // the dot is painted in the leading margin
-    line->setSpacing(7);
+    line->setContentsMargins(QuelboSpacing::regular + QuelboSpacing::small + QuelboSpacing::small, 0, QuelboSpacing::regular, QuelboSpacing::hairline); // the dot is painted in the leading margin
+    line->setSpacing(QuelboSpacing::small);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(QuelboSpacing::tight);
     title_ = new QuelboElidedLabel(Qt::ElideRight, this);
-    title_->setFont(pointFont(10.5, QFont::Medium));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
     title_->setColour(ink.primaryText());
     title_->setText(row.title);
     title_->setToolTip(row.title);
     detail_ = new QuelboElidedLabel(Qt::ElideMiddle, this);
-    detail_->setFont(pointFont(9, QFont::Normal, true));
+    detail_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
     detail_->setColour(ink.tertiaryText());
     detail_->setText(row.detail);
     detail_->setToolTip(row.detail);
@@ -56,9 +53,9 @@ QuelboCloudResourceRow::QuelboCloudResourceRow(const content::ResourceRow &row, 
     texts->addWidget(detail_);
     texts->addStretch(1);
     line->addLayout(texts, 1);
-    line->addSpacing(5);
+    line->addSpacing(QuelboSpacing::narrow);
     state_ = new QLabel(row.stateWord, this);
-    state_->setFont(pointFont(9));
+    state_->setFont(QuelboStyle::font(QuelboTextSize::caption));
     QuelboChromePainting::setTextAndButtonColour(state_, row.good ? content::healthyGreen(ink) : ink.secondaryText());
     line->addWidget(state_);
     if (row.link && cloud_) {
@@ -142,17 +139,17 @@ QuelboCloudResourceColumn::QuelboCloudResourceColumn(QuelboCloudController *clou
     auto *header = new QWidget(this);
     header->setFixedHeight(30);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(9, 0, 9, 0);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, 0);
+    headerRow->setSpacing(QuelboSpacing::small);
     symbol_ = new QuelboCloudSymbol(header);
     title_ = new QLabel(header);
-    title_->setFont(pointFont(9.5, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold));
     count_ = new QLabel(QStringLiteral("0"), header);
-    count_->setFont(pointFont(9.5, QFont::DemiBold, true));
+    count_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold, true));
     headerRow->addWidget(symbol_);
     headerRow->addWidget(title_);
     headerRow->addStretch(1);
-    headerRow->addSpacing(5);
+    headerRow->addSpacing(QuelboSpacing::narrow);
     headerRow->addWidget(count_);
     column->addWidget(header);
     column->addWidget(makeCloudHairline(ink, this));
@@ -206,8 +203,8 @@ void QuelboCloudResourceColumn::rebuild()
         message_->setAlignment(Qt::AlignCenter);
         message_->setWordWrap(true);
         message_->setMinimumHeight(90);
-        message_->setContentsMargins(10, 10, 10, 10);
-        message_->setFont(pointFont(error ? 9.5 : 10.5));
+        message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
+        message_->setFont(QuelboStyle::font(error ? QuelboTextSize::caption : QuelboTextSize::footnote));
         message_->setTextInteractionFlags(error ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
         QuelboChromePainting::setTextAndButtonColour(message_, error ? content::errorRed(ink_) : ink_.tertiaryText());
         body_->addWidget(message_);

@@ -4,6 +4,7 @@
 #include "QuelboDockerDashboard.h"
 #include "QuelboDockerResourceDetails.h"
 #include "QuelboServicesSurface.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -24,7 +25,7 @@ namespace {
 
 QFont typeface(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
 {
-    return QuelboChromePainting::font(points, weight, monospaced);
+    return QuelboStyle::font(points, weight, monospaced);
 }
 namespace Docker = QuelboDockerRules;
 using Body = QuelboDockerRules::Body;
@@ -62,23 +63,23 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     auto *header = new QWidget(this);
     header->setFixedHeight(42);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    row->setSpacing(QuelboSpacing::regular);
     icon_ = new QLabel(header);
     icon_->setFixedSize(16, 16);
     row->addWidget(icon_);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(1);
+    lines->setSpacing(QuelboSpacing::hairline);
     lines->addStretch(1);
     title_ = new QLabel(QStringLiteral("Docker"), header);
-    title_->setFont(typeface(11.5, QFont::DemiBold));
+    title_->setFont(typeface(QuelboTextSize::body, QFont::DemiBold));
     status_ = new QuelboElidedLabel(Qt::ElideRight, header);
-    status_->setFont(typeface(10.5));
+    status_->setFont(typeface(QuelboTextSize::footnote));
     lines->addWidget(title_);
     lines->addWidget(status_);
     lines->addStretch(1);
     row->addLayout(lines, 1);
-    row->addSpacing(8);
+    row->addSpacing(QuelboSpacing::regular);
     spinner_ = new QuelboSpinner(12, header);
     row->addWidget(spinner_);
     refreshButton_ = new QToolButton(header);
@@ -87,7 +88,7 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     refreshButton_->setToolTip(QStringLiteral("Refresh Docker services"));
     refreshButton_->setAccessibleName(QStringLiteral("Refresh Docker services"));
     refreshButton_->setIconSize(QSize(13, 13));
-    refreshButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
+    refreshButton_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: space(tight); }")));
     connect(refreshButton_, &QToolButton::clicked, this, [this] { surface_.cloud().refreshDocker(); });
     row->addWidget(refreshButton_);
     column->addWidget(header);
@@ -178,9 +179,9 @@ QWidget *QuelboDockerSection::connectingView()
     auto *outer = new QVBoxLayout(view);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(9);
+    column->setSpacing(QuelboSpacing::regular);
     column->addWidget(new QuelboSpinner(16, view), 0, Qt::AlignHCenter);
-    column->addWidget(text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), 11.5, ink.secondaryText(), view), 0,
+    column->addWidget(text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), QuelboTextSize::body, ink.secondaryText(), view), 0,
                       Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
@@ -192,16 +193,16 @@ QWidget *QuelboDockerSection::failureView(const Shown &shown)
     const QuelboChromeColors &ink = surface_.ink();
     auto *view = new QWidget(bodyHost_);
     auto *outer = new QVBoxLayout(view);
-    outer->setContentsMargins(22, 22, 22, 22);
+    outer->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(10);
+    column->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(view);
     icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), QuelboServicesSurfaceRules::errorRed(), 25,
                                         devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(text(QStringLiteral("Docker connection failed"), 13, ink.primaryText(), view, QFont::DemiBold), 0, Qt::AlignHCenter);
-    failureMessage_ = text(shown.message, 11, ink.secondaryText(), view);
+    column->addWidget(text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold), 0, Qt::AlignHCenter);
+    failureMessage_ = text(shown.message, QuelboTextSize::body, ink.secondaryText(), view);
     failureMessage_->setWordWrap(true);
     failureMessage_->setAlignment(Qt::AlignHCenter);
     failureMessage_->setMaximumWidth(560);
@@ -211,9 +212,9 @@ QWidget *QuelboDockerSection::failureView(const Shown &shown)
     actions_ = new QWidget(view);
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight, actions_);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
+    actions->setSpacing(QuelboSpacing::regular);
     launch_ = new QPushButton(actions_);
-    launch_->setFont(typeface(11));
+    launch_->setFont(typeface(QuelboTextSize::body));
     launch_->setAutoDefault(false);
     if (shown.launching) {
         // The label turns into a progress indicator while Docker Desktop starts.
@@ -230,7 +231,7 @@ QWidget *QuelboDockerSection::failureView(const Shown &shown)
     launch_->setEnabled(Docker::canLaunch(shown.launching, shown.refreshing));
     connect(launch_, &QPushButton::clicked, this, [this] { surface_.openDockerDesktop(); });
     checkAgain_ = new QPushButton(QStringLiteral("Check Again"), actions_);
-    checkAgain_->setFont(typeface(11));
+    checkAgain_->setFont(typeface(QuelboTextSize::body));
     checkAgain_->setDefault(true);
     connect(checkAgain_, &QPushButton::clicked, this, [this] { surface_.cloud().refreshDocker(); });
     actions->addWidget(launch_, 0, Qt::AlignCenter);
@@ -239,7 +240,7 @@ QWidget *QuelboDockerSection::failureView(const Shown &shown)
         download_ = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Get Docker Desktop</a>")
                                    .arg(Docker::dockerDesktopDownloadAddress(), ink.palette.blue.name()),
                                actions_);
-        download_->setFont(typeface(11));
+        download_->setFont(typeface(QuelboTextSize::body));
         download_->setTextFormat(Qt::RichText);
         download_->setOpenExternalLinks(true);
         download_->setCursor(Qt::PointingHandCursor);
@@ -329,39 +330,39 @@ void QuelboDockerSection::buildContextBar()
     frame->addWidget(bar);
 
     context_ = new QuelboElidedLabel(Qt::ElideRight, bar);
-    context_->setFont(typeface(11));
+    context_->setFont(typeface(QuelboTextSize::body));
     context_->setText(Docker::contextText(docker));
     context_->setColour(ink.secondaryText());
     const auto engine = Docker::engineText(docker);
-    engine_ = engine ? text(*engine, 11, ink.secondaryText(), bar) : nullptr;
+    engine_ = engine ? text(*engine, QuelboTextSize::body, ink.secondaryText(), bar) : nullptr;
     const QColor bridgeColour = surface_.model().helper().helperAvailable ? QuelboServicesSurfaceRules::successGreen()
                                                                           : ink.tertiaryText();
     auto *bridge = new QWidget(bar);
     auto *bridgeRow = new QHBoxLayout(bridge);
     bridgeRow->setContentsMargins(0, 0, 0, 0);
-    bridgeRow->setSpacing(4);
+    bridgeRow->setSpacing(QuelboSpacing::narrow);
     auto *shield = new QLabel(bridge);
     shield->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), bridgeColour, 12, devicePixelRatioF()));
-    bridge_ = text(QStringLiteral("Helper bridge"), 11, bridgeColour, bridge);
+    bridge_ = text(QStringLiteral("Helper bridge"), QuelboTextSize::body, bridgeColour, bridge);
     bridgeRow->addWidget(shield);
     bridgeRow->addWidget(bridge_);
 
     if (surface_.surfaceLayout() == QuelboToolSurfaceLayout::horizontal) {
         auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(13, 0, 13, 0);
-        row->setSpacing(7);
+        row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+        row->setSpacing(QuelboSpacing::small);
         row->addWidget(context_, 1);
-        row->addSpacing(8);
+        row->addSpacing(QuelboSpacing::regular);
         if (engine_)
             row->addWidget(engine_);
         row->addWidget(bridge);
     } else {
         auto *column = new QVBoxLayout(bar);
-        column->setContentsMargins(13, 6, 13, 6);
-        column->setSpacing(3);
+        column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::small, QuelboSpacing::wide, QuelboSpacing::small);
+        column->setSpacing(QuelboSpacing::tight);
         column->addWidget(context_);
         auto *second = new QHBoxLayout;
-        second->setSpacing(7);
+        second->setSpacing(QuelboSpacing::small);
         if (engine_)
             second->addWidget(engine_);
         second->addWidget(bridge);

@@ -1,5 +1,6 @@
 #include "QuelboServicesSidebar.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/services/QuelboDockerRules.h"
 #include "QuelboServicesSurface.h"
 #include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
@@ -23,7 +24,7 @@ namespace {
 
 QFont typeface(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
 {
-    return QuelboChromePainting::font(points, weight, monospaced);
+    return QuelboStyle::font(points, weight, monospaced);
 }
 namespace Rules = QuelboServicesSurfaceRules;
 namespace Docker = QuelboDockerRules;
@@ -71,10 +72,10 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     auto *header = new QWidget(this);
     header->setFixedHeight(32);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 0, 10, 0);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    headerRow->setSpacing(QuelboSpacing::small);
     headerText_ = new QLabel(QStringLiteral("SERVICES"), header);
-    headerText_->setFont(spaced(9.5, QFont::DemiBold, 0.7));
+    headerText_->setFont(spaced(QuelboTextSize::caption, QFont::DemiBold, 0.7));
     headerRow->addWidget(headerText_);
     headerRow->addStretch(1);
     column->addWidget(header);
@@ -107,11 +108,11 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     auto *footer = new QWidget(this);
     footer->setFixedHeight(25);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(10, 0, 10, 0);
-    footerRow->setSpacing(6);
+    footerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    footerRow->setSpacing(QuelboSpacing::small);
     badgeIcon_ = new QLabel(footer);
     badgeText_ = new QLabel(QStringLiteral("Helper XPC"), footer);
-    badgeText_->setFont(typeface(10.5));
+    badgeText_->setFont(typeface(QuelboTextSize::footnote));
     footerRow->addWidget(badgeIcon_);
     footerRow->addWidget(badgeText_);
     footerRow->addStretch(1);

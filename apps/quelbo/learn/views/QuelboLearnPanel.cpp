@@ -1,4 +1,5 @@
 #include "QuelboLearnPanel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboLearnRows.h"
@@ -40,8 +41,8 @@ QPushButton *textButton(const QString &text, const QColor &colour, bool outlined
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 8pt; padding: 3px 10px; border: %2; border-radius: 6px; "
-                                         "background: transparent; } QPushButton:hover { background: %3; }")
+    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; font-size: 8pt; padding: space(tight) space(medium); border: %2; border-radius: 6px; "
+                                         "background: transparent; } QPushButton:hover { background: %3; }"))
                               .arg(colour.name(QColor::HexArgb),
                                    outlined ? QStringLiteral("1px solid %1").arg(colour.name(QColor::HexArgb)) : QStringLiteral("none"),
                                    QuelboChromeColors::withOpacity(colour, 0.12).name(QColor::HexArgb)));
@@ -161,8 +162,8 @@ void QuelboLearnPanel::refresh()
     clearLayout(holder_);
     auto *body = new QWidget;
     sections_ = new QVBoxLayout(body);
-    sections_->setContentsMargins(8, 5, 8, 5);
-    sections_->setSpacing(8);
+    sections_->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+    sections_->setSpacing(QuelboSpacing::regular);
     holder_->addWidget(body);
     for (const QuelboLearnCourse &course : std::as_const(courses_))
         addCourse(course);
@@ -204,10 +205,10 @@ void QuelboLearnPanel::addCourse(const QuelboLearnCourse &course)
     if (!expanded)
         return;
     auto *box = new QVBoxLayout;
-    box->setSpacing(1);
+    box->setSpacing(QuelboSpacing::hairline);
     if (course.lessons.isEmpty()) {
         box->addWidget(caption(QStringLiteral("The lessons for this course are not installed in this copy of Quelbo."), ink().secondaryText(),
-                               7.9, parent));
+                               QuelboTextSize::caption, parent));
         sections_->addLayout(box);
         return;
     }
@@ -217,13 +218,13 @@ void QuelboLearnPanel::addCourse(const QuelboLearnCourse &course)
         connect(row, &QAbstractButton::clicked, this, [this, url = lesson.url] { openLessonFile(url); });
         box->addWidget(row);
     }
-    box->addSpacing(6);
+    box->addSpacing(QuelboSpacing::small);
     box->addWidget(caption(QStringLiteral("Opening a lesson loads its script in the editor. Mark it complete when you finish the exercises."),
-                           ink().secondaryText(), 8.25, parent));
+                           ink().secondaryText(), QuelboTextSize::caption, parent));
     if (current) {
-        box->addSpacing(9);
+        box->addSpacing(QuelboSpacing::regular);
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(QuelboSpacing::regular);
         auto *continueButton = textButton(QStringLiteral("Continue"), ink().palette.blue, true, parent);
         connect(continueButton, &QPushButton::clicked, this, [this, url = *current] { openLessonFile(url); });
         const bool done = completed_.contains(QFileInfo(current->toLocalFile()).fileName());
@@ -249,8 +250,8 @@ void QuelboLearnPanel::addGuides()
     if (!usingQuelboExpanded_)
         return;
     auto *box = new QVBoxLayout;
-    box->setSpacing(5);
-    box->addWidget(caption(QStringLiteral("Short guides to the essential Quelbo workflows."), ink().secondaryText(), 7.9, parent));
+    box->setSpacing(QuelboSpacing::narrow);
+    box->addWidget(caption(QStringLiteral("Short guides to the essential Quelbo workflows."), ink().secondaryText(), QuelboTextSize::caption, parent));
     for (const QuelboProductGuide &guide : guides) {
         const bool expanded = expandedGuideIDs_.contains(guide.id);
         auto *card = new QFrame(parent);
@@ -259,26 +260,26 @@ void QuelboLearnPanel::addGuides()
                                 .arg(QuelboChromeColors::withOpacity(ink().isDark ? Qt::white : Qt::black, 0.035).name(QColor::HexArgb),
                                      ink().hoverFill().name(QColor::HexArgb)));
         auto *inner = new QVBoxLayout(card);
-        inner->setContentsMargins(8, 4, 8, expanded ? 8 : 4);
-        inner->setSpacing(8);
+        inner->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::narrow, QuelboSpacing::regular, expanded ? QuelboSpacing::regular : QuelboSpacing::narrow);
+        inner->setSpacing(QuelboSpacing::regular);
         auto *title = new QuelboLearnSectionHeader(guide.symbolName, guide.title, QString(), expanded, ink(), card);
         connect(title, &QAbstractButton::clicked, this, [this, id = guide.id, expanded] { setGuideExpanded(id, !expanded); });
         inner->addWidget(title);
         if (expanded) {
             auto *details = new QVBoxLayout;
-            details->setContentsMargins(21, 0, 3, 0);
-            details->setSpacing(8);
-            details->addWidget(caption(guide.summary, ink().secondaryText(), 7.9, card));
+            details->setContentsMargins(QuelboSpacing::section, 0, QuelboSpacing::tight, 0);
+            details->setSpacing(QuelboSpacing::regular);
+            details->addWidget(caption(guide.summary, ink().secondaryText(), QuelboTextSize::caption, card));
             for (qsizetype i = 0; i < guide.steps.size(); ++i) {
                 auto *line = new QHBoxLayout;
-                line->setSpacing(7);
-                auto *number = caption(QString::number(i + 1), ink().secondaryText(), 6.75, card);
+                line->setSpacing(QuelboSpacing::small);
+                auto *number = caption(QString::number(i + 1), ink().secondaryText(), QuelboTextSize::caption, card);
                 number->setAlignment(Qt::AlignCenter);
                 number->setFixedSize(16, 16);
                 number->setStyleSheet(QStringLiteral("font-weight: bold; background: %1; border-radius: 4px;")
                                           .arg(QuelboChromeColors::withOpacity(ink().isDark ? Qt::white : Qt::black, 0.07).name(QColor::HexArgb)));
                 line->addWidget(number, 0, Qt::AlignTop);
-                line->addWidget(caption(guide.steps.at(i), ink().primaryText(), 7.9, card), 1);
+                line->addWidget(caption(guide.steps.at(i), ink().primaryText(), QuelboTextSize::caption, card), 1);
                 details->addLayout(line);
             }
             if (guide.actionTitle) {
@@ -306,12 +307,12 @@ void QuelboLearnPanel::addExamples()
     if (!examplesExpanded_)
         return;
     auto *box = new QVBoxLayout;
-    box->setSpacing(1);
+    box->setSpacing(QuelboSpacing::hairline);
     if (examples_.isEmpty()) {
-        box->addWidget(caption(QStringLiteral("The example scripts are not installed in this copy of Quelbo."), ink().secondaryText(), 7.9, parent));
+        box->addWidget(caption(QStringLiteral("The example scripts are not installed in this copy of Quelbo."), ink().secondaryText(), QuelboTextSize::caption, parent));
     } else {
         box->addWidget(caption(QStringLiteral("Ready-to-run scripts included with Quelbo. Opening one loads its editable local copy."),
-                               ink().secondaryText(), 7.9, parent));
+                               ink().secondaryText(), QuelboTextSize::caption, parent));
         const std::optional<QUrl> &selected = model().documents().selectedFileURL;
         for (const QuelboLearnLesson &example : std::as_const(examples_)) {
             const bool current = selected && QDir::cleanPath(selected->toLocalFile()) == QDir::cleanPath(example.url.toLocalFile());

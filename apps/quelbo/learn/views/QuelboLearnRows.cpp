@@ -1,6 +1,7 @@
 #include "QuelboLearnRows.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 
 #include <QEnterEvent>
@@ -64,16 +65,16 @@ void QuelboLearnSectionHeader::paintEvent(QPaintEvent *)
     x += 12 + 4;
     drawSymbol(painter, this, symbol_, dim, QRectF(x, 0, 14, r.height()), 12);
     x += 14 + 6;
-    painter.setFont(sized(this, 8.5));
+    painter.setFont(sized(this, QuelboTextSize::caption));
     const QFontMetricsF trailingMetrics(painter.font());
     const qreal trailingWidth = trailingMetrics.horizontalAdvance(trailing_);
-    QFont mono = sized(this, 7.5);
+    QFont mono = sized(this, QuelboTextSize::caption);
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     painter.setFont(mono);
     painter.setPen(ink_.tertiaryText());
     painter.drawText(QRectF(r.right() - trailingWidth - 4, 0, trailingWidth + 4, r.height()), Qt::AlignRight | Qt::AlignVCenter, trailing_);
-    painter.setFont(sized(this, 8.6, QFont::DemiBold));
+    painter.setFont(sized(this, QuelboTextSize::caption, QFont::DemiBold));
     painter.setPen(dim);
     const qreal titleWidth = std::max<qreal>(0, r.width() - x - trailingWidth - 6 - 4);
     painter.drawText(QRectF(x, 0, titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -144,7 +145,7 @@ void QuelboLearnLessonRow::paintEvent(QPaintEvent *)
         if (complete_)
             painter.fillPath(trackPath, learnCompletionGreen());
     }
-    painter.setFont(sized(this, 8.6));
+    painter.setFont(sized(this, QuelboTextSize::caption));
     painter.setPen(current_ ? (ink_.isDark ? QColor(Qt::white) : QColor(Qt::black)) : ink_.primaryText());
     const qreal titleWidth = std::max<qreal>(0, right - barWidth - (showsProgress_ ? 6 : 0) - x);
     painter.drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,

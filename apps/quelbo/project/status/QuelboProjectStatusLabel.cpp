@@ -1,5 +1,6 @@
 #include "QuelboProjectStatusLabel.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@ constexpr qreal fontPoints = 11;
 QuelboProjectStatusLabel::QuelboProjectStatusLabel(QWidget *parent)
     : QWidget(parent)
 {
-    setFont(QuelboChromePainting::font(fontPoints));
+    setFont(QuelboStyle::font(fontPoints));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

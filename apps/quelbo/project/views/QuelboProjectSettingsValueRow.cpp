@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboCompactLocationView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -34,7 +35,7 @@ QuelboProjectSettingsValueRow::QuelboProjectSettingsValueRow(QWidget *parent)
     , label_(new QLabel(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
-    label_->setFont(QuelboChromePainting::font(12));
+    label_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     label_->setWordWrap(true);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

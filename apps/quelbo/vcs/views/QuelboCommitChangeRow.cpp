@@ -1,5 +1,6 @@
 #include "QuelboCommitChangeRow.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -124,7 +125,7 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     const QRectF icon(label.left(), label.top(), 14, label.height());
     paintSymbol(painter, device, icon, symbolName(look.change), iconColour, 11);
 
-    const QFont statusFont = QuelboChromePainting::font(10.5, QFont::Normal, true);
+    const QFont statusFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString status = gitStatusLabel(look.change.status);
     const qreal statusWidth = textWidth(status, statusFont);
     const QRectF statusBox(label.right() - statusWidth, label.top(), statusWidth, label.height());
@@ -132,6 +133,6 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
 
     const qreal nameLeft = icon.right() + spacing;
     const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, statusBox.left() - 6 - nameLeft), label.height());
-    paintText(painter, nameBox, displayName(look.change), QuelboChromePainting::font(11.5), text, Qt::ElideMiddle);
+    paintText(painter, nameBox, displayName(look.change), QuelboStyle::font(QuelboTextSize::body), text, Qt::ElideMiddle);
     painter.restore();
 }

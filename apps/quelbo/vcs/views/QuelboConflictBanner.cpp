@@ -1,6 +1,7 @@
 #include "QuelboConflictBanner.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
@@ -68,23 +69,23 @@ QuelboConflictBanner::QuelboConflictBanner(QuelboWorkspaceSession &session, QWid
     : QuelboWorkspaceViewBase(session, parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(9, 9, 9, 10); // the bottom hairline below the inset
-    column->setSpacing(6);
+    column->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::medium); // the bottom hairline below the inset
+    column->setSpacing(QuelboSpacing::small);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
+    titleRow->setSpacing(QuelboSpacing::small);
     mark_ = new QLabel(this);
     titleRow->addWidget(mark_);
     title_ = new QuelboElidedLabel(Qt::ElideRight, this);
-    title_->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     titleRow->addWidget(title_, 0);
     count_ = new QLabel(this);
-    count_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
+    count_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     titleRow->addWidget(count_);
     titleRow->addStretch(1);
-    titleRow->addSpacing(8);
+    titleRow->addSpacing(QuelboSpacing::regular);
     abort_ = new QPushButton(this);
-    abort_->setFont(QuelboChromePainting::font(10.5));
+    abort_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     const QPointer<QuelboConflictBanner> self(this);
     connect(abort_, &QPushButton::clicked, this, [self] {
         if (self)
@@ -96,7 +97,7 @@ QuelboConflictBanner::QuelboConflictBanner(QuelboWorkspaceSession &session, QWid
     rows_ = new QWidget;
     rowsColumn_ = new QVBoxLayout(rows_);
     rowsColumn_->setContentsMargins(0, 0, 0, 0);
-    rowsColumn_->setSpacing(5);
+    rowsColumn_->setSpacing(QuelboSpacing::narrow);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(rows_);
     scroll_->setWidgetResizable(true);
@@ -122,12 +123,12 @@ void QuelboConflictBanner::rebuildRows(const QStringList &paths)
         auto *row = new QWidget(rows_);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        line->setSpacing(QuelboSpacing::small);
         auto *open = new PathButton(path, row);
         open->setFlat(true);
-        open->setFont(QuelboChromePainting::font(10.5));
+        open->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         open->setToolTip(QStringLiteral("Open conflict markers in ") + path);
-        open->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 1px 0; }"));
+        open->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: space(hairline) 0; }")));
         open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         open->setCursor(Qt::PointingHandCursor);
         connect(open, &QPushButton::clicked, this, [self, path] {
@@ -138,7 +139,7 @@ void QuelboConflictBanner::rebuildRows(const QStringList &paths)
         });
         line->addWidget(open, 1);
         auto *resolve = new QPushButton(QStringLiteral("Mark Resolved"), row);
-        resolve->setFont(QuelboChromePainting::font(9.5));
+        resolve->setFont(QuelboStyle::font(QuelboTextSize::caption));
         resolve->setToolTip(QStringLiteral("Save this file and stage it as resolved"));
         connect(resolve, &QPushButton::clicked, this, [self, path] {
             if (self)

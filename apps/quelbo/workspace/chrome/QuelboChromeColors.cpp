@@ -1,5 +1,7 @@
 #include "QuelboChromeColors.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QPalette>
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 #include "QuelboRecoveryCardModel.h"
 #include "QuelboSpinner.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QBoxLayout>
@@ -51,7 +52,7 @@ private:
 QPushButton *smallButton(const QString &title, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    button->setFont(QuelboChromePainting::font(11));
+    button->setFont(QuelboStyle::font(QuelboTextSize::body));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     return button;
@@ -92,17 +93,17 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     header_ = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(10);
+    headerRow->setSpacing(QuelboSpacing::medium);
     symbol_ = new NeedSymbol(look.symbol, header_);
     headerRow->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(QuelboSpacing::tight);
     title_ = new QLabel(requirement_.title(), header_);
-    title_->setFont(QuelboChromePainting::font(11, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     message_ = new QLabel(requirement_.message(), header_);
-    message_->setFont(QuelboChromePainting::font(10.5));
+    message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     texts->addWidget(title_);
@@ -113,7 +114,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     auto *buttonRow = new QBoxLayout(QBoxLayout::LeftToRight, buttons_);
     buttonRow_ = buttonRow;
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(6);
+    buttonRow->setSpacing(QuelboSpacing::small);
     if (retryTitle && retry_) {
         retryButton_ = smallButton(*retryTitle, buttons_);
         connect(retryButton_, &QPushButton::clicked, this, [this] { retry_(); });
@@ -166,7 +167,7 @@ void QuelboRecoveryCard::applyColors()
     message_->setPalette(messagePalette);
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
-    const QString common = QStringLiteral("QPushButton { border-radius: 5px; padding: 2px 9px; min-height: 16px; }");
+    const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
     const QColor text = ink_.primaryText();
     primaryButton_->setStyleSheet(common + QStringLiteral(
         "QPushButton { background: %1; color: white; border: 1px solid %1; }"
@@ -279,12 +280,12 @@ void QuelboRecoveryCard::arrange()
     stacked_ = stacked;
     if (wide) {
         arrangement_->setDirection(QBoxLayout::LeftToRight);
-        arrangement_->setSpacing(10);
+        arrangement_->setSpacing(QuelboSpacing::medium);
         gap_->changeSize(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         arrangement_->setAlignment(buttons_, Qt::AlignTop);
     } else {
         arrangement_->setDirection(QBoxLayout::TopToBottom);
-        arrangement_->setSpacing(9);
+        arrangement_->setSpacing(QuelboSpacing::regular);
         gap_->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         arrangement_->setAlignment(buttons_, Qt::AlignLeft);
     }

@@ -4,6 +4,7 @@
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
@@ -168,12 +169,12 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     header_ = new QWidget(this);
     header_->setFixedHeight(30);
     auto *headerRow = new QHBoxLayout(header_);
-    headerRow->setContentsMargins(10, 0, 10, 1);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
+    headerRow->setSpacing(QuelboSpacing::small);
     auto *symbol = new QLabel(header_);
     symbol->setFixedSize(14, 14);
     symbol->setObjectName(QStringLiteral("symbol"));
-    title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
+    title_ = textLabel(QStringLiteral("Variables"), QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
         models_.console.refreshConsoleVariables();
     }, header_);
@@ -193,15 +194,15 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     auto *inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
-    status_ = textLabel(QString(), QuelboChromePainting::font(9.5), ink().secondaryText(), content);
+    status_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), content);
     status_->setWordWrap(true);
-    status_->setContentsMargins(10, 7, 10, 7);
+    status_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
     inner->addWidget(status_);
 
     controls_ = new QWidget(content);
     auto *controls = new QVBoxLayout(controls_);
-    controls->setContentsMargins(8, 0, 8, 7);
-    controls->setSpacing(7);
+    controls->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, QuelboSpacing::small);
+    controls->setSpacing(QuelboSpacing::small);
     auto *segments = new QWidget(controls_);
     segments->setAccessibleName(QStringLiteral("Variable filter"));
     auto *segmentRow = new QHBoxLayout(segments);
@@ -212,7 +213,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
         auto *button = new QPushButton(label(filter), segments);
         button->setCheckable(true);
         button->setChecked(filter == filter_);
-        button->setFont(QuelboChromePainting::font(10));
+        button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         button->setFixedHeight(20);
         button->setCursor(Qt::PointingHandCursor);
         filterButtons_->addButton(button, int(filter));
@@ -236,9 +237,9 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     inner->addWidget(rows_);
-    message_ = textLabel(QString(), QuelboChromePainting::font(9.5), ink().secondaryText(), content);
+    message_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), content);
     message_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    message_->setContentsMargins(10, 10, 10, 10);
+    message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     inner->addWidget(message_);
     inner->addStretch(1);
     scroll_->setWidget(content);
@@ -308,22 +309,22 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
     auto *row = new VariableRow(ink().hairline(), [this, variable] { beginEditing(variable); }, editable, rows_);
     row->setAccessibleName(variable.name);
     auto *lines = new QVBoxLayout(row);
-    lines->setContentsMargins(10, 7, 10, 8);
-    lines->setSpacing(3);
+    lines->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::regular);
+    lines->setSpacing(QuelboSpacing::tight);
     auto *first = new QHBoxLayout;
-    first->setSpacing(6);
-    QLabel *name = textLabel(variable.name, QuelboChromePainting::font(10.5, QFont::Medium, true), ink().primaryText(), row);
+    first->setSpacing(QuelboSpacing::small);
+    QLabel *name = textLabel(variable.name, QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium, true), ink().primaryText(), row);
     QLabel *kind = textLabel(variable.scope.value_or(kGlobal) + QStringLiteral(" \u00b7 ") + variable.type,
-                         QuelboChromePainting::font(9.5, QFont::Normal, true), ink().secondaryText(), row);
+                         QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().secondaryText(), row);
     first->addWidget(name);
     first->addStretch(1);
-    first->addSpacing(4);
+    first->addSpacing(QuelboSpacing::narrow);
     first->addWidget(kind);
     lines->addLayout(first);
     if (editingID_ == variable.id()) {
         editor_ = new QLineEdit(expression_, row);
         editor_->setPlaceholderText(QStringLiteral("Python expression"));
-        editor_->setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+        editor_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
         editor_->installEventFilter(this);
         connect(editor_, &QLineEdit::textEdited, this, [this](const QString &text) { expression_ = text; });
         connect(editor_, &QLineEdit::returnPressed, this, [this, variable] { commitEditing(variable); });
@@ -331,13 +332,13 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
         return row;
     }
     auto *second = new QHBoxLayout;
-    second->setSpacing(5);
+    second->setSpacing(QuelboSpacing::narrow);
     // At most three lines of the value, selectable for copying.
     QString value = variable.value;
     const QStringList valueLines = value.split(u'\n');
     if (valueLines.size() > 3)
         value = valueLines.mid(0, 3).join(u'\n') + QStringLiteral("\u2026");
-    QLabel *shown = textLabel(value, QuelboChromePainting::font(9.5, QFont::Normal, true), ink().secondaryText(), row);
+    QLabel *shown = textLabel(value, QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().secondaryText(), row);
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 3 + 2);
@@ -400,12 +401,12 @@ void QuelboConsoleVariablesView::refresh()
     // Styles in the theme's tones.
     QuelboDockStyle::styleTextArea(scroll_, ink());
     scroll_->widget()->setAutoFillBackground(false);
-    searchField_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
-                                               "padding:0 6px;}")
+    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
+                                               "padding:0 space(small);}"))
                                     .arg(rgba(ink().palette.canvas), rgba(ink().primaryText()), rgba(ink().hairline())));
     for (QAbstractButton *button : filterButtons_->buttons())
-        button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:0;padding:0 4px;}"
-                                             "QPushButton:checked{background:%4;color:%5;}")
+        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:0;padding:0 space(narrow);}"
+                                             "QPushButton:checked{background:%4;color:%5;}"))
                                   .arg(rgba(ink().palette.canvas), rgba(ink().secondaryText()), rgba(ink().hairline()),
                                        rgba(QuelboChromeColors::withOpacity(ink().palette.gold, 0.22)), rgba(ink().primaryText())));
     update();

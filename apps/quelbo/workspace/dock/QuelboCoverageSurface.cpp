@@ -8,6 +8,7 @@
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -177,7 +178,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     });
     editorBar->row()->addWidget(editorSwitch_);
     editorBar->row()->addStretch(1);
-    hint_ = QuelboDockStyle::label(QString(), QuelboChromePainting::font(9.5), ink().tertiaryText(), editorBar);
+    hint_ = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().tertiaryText(), editorBar);
     // While the web editor is in force the hint leads to the setting that
     // changes it: Settings at Editing.
     hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
@@ -236,7 +237,7 @@ void QuelboCoverageSurface::applyColors()
     static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().palette.panel, 0.45));
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
     QuelboDockStyle::setTextColour(hint_, ink().tertiaryText());
-    QuelboDockStyle::styleCheckBox(editorSwitch_, ink(), QuelboChromePainting::font(10.5));
+    QuelboDockStyle::styleCheckBox(editorSwitch_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
     report_->viewport()->update();
 }
 
@@ -247,20 +248,20 @@ void QuelboCoverageSurface::paintRow(QPainter &painter, const QRect &rect, int i
     const QuelboCoverageEntry &entry = shown_[index];
     const bool total = isTotal(entry);
     const QColor colour = percentColour(entry.percent, ink());
-    const QFont missedFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
+    const QFont missedFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
     const QString missed = QString::number(entry.missed) + u'/' + QString::number(entry.statements) + QStringLiteral(" missed");
     const RowColumns columns = rowColumns(QRectF(rect), QFontMetricsF(missedFont).horizontalAdvance(missed));
     painter.setRenderHint(QPainter::Antialiasing);
     QuelboChromePainting::drawSymbol(painter, report_, columns.symbol,
                                      total ? QuelboIcon("sum") : QuelboIcon("doc.text"), colour, 12);
-    drawText(painter, columns.name, entry.name, QuelboChromePainting::font(11.5, total ? QFont::DemiBold : QFont::Normal),
+    drawText(painter, columns.name, entry.name, QuelboStyle::font(QuelboTextSize::body, total ? QFont::DemiBold : QFont::Normal),
              ink().primaryText());
     drawText(painter, columns.missed, missed, missedFont, ink().tertiaryText());
     QuelboChromePainting::fillRounded(painter, columns.bar, 2, ink().dividerLine());
     const qreal filled = columns.bar.width() * std::clamp<qint64>(entry.percent, 0, 100) / 100.0;
     if (filled > 0)
         QuelboChromePainting::fillRounded(painter, QRectF(columns.bar.topLeft(), QSizeF(filled, columns.bar.height())), 2, colour);
-    drawText(painter, columns.percent, QString::number(entry.percent) + u'%', QuelboChromePainting::font(10, QFont::Normal, true),
+    drawText(painter, columns.percent, QString::number(entry.percent) + u'%', QuelboStyle::font(10, QFont::Normal, true),
              colour, Qt::AlignRight);
     drawText(painter, columns.missing, entry.missingLines.isEmpty() ? QStringLiteral("\u2014") : entry.missingLines, missedFont,
              ink().tertiaryText());

@@ -6,6 +6,7 @@
 #include "QuelboResultsHeader.h"
 #include "QuelboResultsPages.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
@@ -28,8 +29,8 @@ namespace {
 // At least 29 points, and tall enough for a name over its location.
 int rowHeight()
 {
-    const qreal lines = QFontMetricsF(QuelboChromePainting::font(11.5, QFont::Medium)).height() + 1
-        + QFontMetricsF(QuelboChromePainting::font(9.5, QFont::Normal, true)).height();
+    const qreal lines = QFontMetricsF(QuelboStyle::font(QuelboTextSize::body, QFont::Medium)).height() + 1
+        + QFontMetricsF(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).height();
     return std::max(29, int(std::ceil(lines)) + 4);
 }
 constexpr qreal kInset = 9, kSpacing = 8, kCallsWidth = 64, kSelfWidth = 72, kCumulativeWidth = 82;
@@ -74,7 +75,7 @@ protected:
         QPainter painter(this);
         const QRectF body(0, 0, width(), height() - 1);
         const Columns c = columns(body);
-        const QFont font = QuelboChromePainting::font(9.5, QFont::DemiBold);
+        const QFont font = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
         const QColor colour = ink.tertiaryText();
         drawText(painter, c.function, QStringLiteral("Function"), font, colour, Qt::AlignLeft | Qt::AlignVCenter);
         drawText(painter, c.calls, QStringLiteral("Calls"), font, colour, Qt::AlignRight | Qt::AlignVCenter);
@@ -227,7 +228,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QW
     table->setContentsMargins(0, 0, 0, 0);
     table->setSpacing(0);
     filterBar_ = new QuelboDockBar(35, 9, 8, QuelboDockBar::Rule::bottom, tablePage_);
-    filterBar_->row()->setContentsMargins(9, 6, 9, 7);
+    filterBar_->row()->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::small, QuelboSpacing::regular, QuelboSpacing::small);
     search_ = new QLineEdit(filterBar_);
     search_->setPlaceholderText(QStringLiteral("Search functions or files"));
     search_->setClearButtonEnabled(true);
@@ -245,7 +246,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QW
     filterBar_->row()->addWidget(projectOnly_);
     sortMenu_ = new QComboBox(filterBar_);
     sortMenu_->setAccessibleName(QStringLiteral("Sort"));
-    sortMenu_->setFont(QuelboChromePainting::font(10.5));
+    sortMenu_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     sortMenu_->setFixedWidth(112);
     for (Sort sort : allSorts)
         sortMenu_->addItem(rawValue(sort), rawValue(sort));
@@ -319,12 +320,12 @@ void QuelboProfilerSurface::applyColors()
     bar_->applyColors(ink());
     pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(rows_, ink());
-    QuelboDockStyle::styleField(search_, ink(), QuelboChromePainting::font(11), true);
+    QuelboDockStyle::styleField(search_, ink(), QuelboStyle::font(QuelboTextSize::body), true);
     filterBar_->setColours(ink().hairline());
     static_cast<ColumnHeader *>(columns_)->ink = ink();
     columns_->update();
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
-    QuelboDockStyle::styleCheckBox(projectOnly_, ink(), QuelboChromePainting::font(10.5));
+    QuelboDockStyle::styleCheckBox(projectOnly_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
     rows_->viewport()->update();
 }
 
@@ -335,8 +336,8 @@ void QuelboProfilerSurface::paintRow(QPainter &painter, const QRect &rect, int i
     const QuelboProfilerEntry &entry = filtered_[index];
     const Columns c = columns(QRectF(rect));
     // The name over its location, the pair centred in the row.
-    const QFont nameFont = QuelboChromePainting::font(11.5, QFont::Medium);
-    const QFont locationFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
+    const QFont locationFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
     const qreal nameHeight = QFontMetricsF(nameFont).height(), locationHeight = QFontMetricsF(locationFont).height();
     const qreal top = rect.top() + (rect.height() - (nameHeight + 1 + locationHeight)) / 2;
     const QRectF function(c.function.left(), top, c.function.width(), nameHeight);
@@ -344,7 +345,7 @@ void QuelboProfilerSurface::paintRow(QPainter &painter, const QRect &rect, int i
     drawText(painter, function, entry.function, nameFont, ink().primaryText(), Qt::AlignLeft | Qt::AlignVCenter);
     drawText(painter, location, locationText(entry, prefix_), locationFont, ink().tertiaryText(), Qt::AlignLeft | Qt::AlignVCenter,
              Qt::ElideMiddle);
-    const QFont numbers = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont numbers = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     drawText(painter, c.calls, callsText(entry), numbers, ink().secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
     drawText(painter, c.self, formattedTime(entry.totalTime), numbers, ink().secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
     drawText(painter, c.cumulative, formattedTime(entry.cumulativeTime), numbers, ink().secondaryText(),

@@ -1,4 +1,5 @@
 #include "QuelboRunSurface.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboDockBar.h"
@@ -182,7 +183,7 @@ void QuelboRunSurface::refreshRecoveryCard()
         card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink(), *need, std::nullopt, {}, outputPage_);
         auto *holder = new QWidget(outputPage_);
         auto *holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(11, 6, 11, 8);
+        holderLayout->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::regular);
         holderLayout->addWidget(card_);
         outputLayout_->insertWidget(1, holder);
         connect(card_, &QObject::destroyed, holder, &QObject::deleteLater);

@@ -6,6 +6,7 @@
 #include "QuelboInteractiveTerminalView.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -25,7 +26,7 @@ constexpr qreal kGutter = 8;
 QLabel *headerText(const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    label->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Medium));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -88,7 +89,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     dot_ = new QuelboStatusDot(header);
     header->row()->addWidget(dot_);
     stateLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
-    stateLabel_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    stateLabel_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Medium));
     header->row()->addWidget(stateLabel_, 1);
     column->addWidget(header);
 

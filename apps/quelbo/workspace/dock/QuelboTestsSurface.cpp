@@ -5,6 +5,7 @@
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -68,10 +69,10 @@ namespace {
 using QuelboDockStyle::failureColour;
 using QuelboDockStyle::passColour;
 
-QFont nameFont() { return QuelboChromePainting::font(11.5); }
-QFont pathFont() { return QuelboChromePainting::font(9.5); }
-QFont durationFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
-QFont statusFont() { return QuelboChromePainting::font(9.5, QFont::DemiBold); }
+QFont nameFont() { return QuelboStyle::font(QuelboTextSize::body); }
+QFont pathFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+QFont durationFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
+QFont statusFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold); }
 
 // Draws one result in its row: status symbol, name over path, duration and
 // status. Rows are drawn when they come into sight, never built ahead.

@@ -1,4 +1,5 @@
 #include "QuelboBookmarksPanel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboPanelListView.h"
@@ -139,17 +140,17 @@ void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int ro
     const QRectF remove = removeRect(row);
     paintSymbol(painter, list_->viewport(), remove, QuelboIcon("xmark"), ink.tertiaryText(), 9, true);
     const qreal openRight = remove.left() - 5;
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString location = QString::number(entry.line) + u':' + QString::number(entry.column);
     const qreal locationWidth = textWidth(location, mono) + 1;
     paintText(painter, QRectF(openRight - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink.tertiaryText(),
               Qt::ElideNone);
     qreal right = openRight - locationWidth - 4;
     const QString label = breakpointLabel(entry);
-    const QFont labelFont = QuelboChromePainting::font(9.5, QFont::Medium);
+    const QFont labelFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Medium);
     const qreal labelWidth = label.isEmpty() ? 0 : std::min(textWidth(label, labelFont) + 1, (right - x) / 2);
     const qreal pathWidth = paintText(painter, QRectF(x, box.top(), right - x - (labelWidth ? labelWidth + 5 : 0), box.height()),
-                                      entry.relativePath, QuelboChromePainting::font(11.5), ink.primaryText(), Qt::ElideMiddle);
+                                      entry.relativePath, QuelboStyle::font(QuelboTextSize::body), ink.primaryText(), Qt::ElideMiddle);
     if (labelWidth > 0)
         paintText(painter, QRectF(x + pathWidth + 5, box.top(), labelWidth, box.height()), label, labelFont, breakpointColour());
 }

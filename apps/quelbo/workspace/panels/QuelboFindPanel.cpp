@@ -1,4 +1,5 @@
 #include "QuelboFindPanel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboFileSymbolName.h"
@@ -141,9 +142,9 @@ private:
     struct Layout {
         QRectF title, description, shortcut;
     };
-    static QFont titleFont() { return QuelboChromePainting::font(11, QFont::DemiBold); }
-    static QFont descriptionFont() { return QuelboChromePainting::font(9.5); }
-    static QFont shortcutFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
+    static QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold); }
+    static QFont descriptionFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+    static QFont shortcutFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
     // Title over description between the symbol and the shortcut, which is never cut.
     Layout layoutFor(int width) const
     {
@@ -187,7 +188,7 @@ QLineEdit *plainField(const QString &placeholder, QWidget *parent)
     auto *field = new QLineEdit(parent);
     field->setFrame(false);
     field->setPlaceholderText(placeholder);
-    field->setFont(QuelboChromePainting::font(11));
+    field->setFont(QuelboStyle::font(QuelboTextSize::body));
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     return field;
@@ -237,8 +238,8 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     field->ink = ink();
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *fieldRow = new QHBoxLayout(field);
-    fieldRow->setContentsMargins(7, 0, 4, 0);
-    fieldRow->setSpacing(5);
+    fieldRow->setContentsMargins(QuelboSpacing::small, 0, QuelboSpacing::narrow, 0);
+    fieldRow->setSpacing(QuelboSpacing::narrow);
     auto *glass = new SymbolLabel(QuelboIcon("magnifyingglass"), 11, QSize(12, 12), field);
     glass->setColour(ink().tertiaryText());
     fieldRow->addWidget(glass);
@@ -284,7 +285,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     replaceAllButton_ = new QPushButton(QStringLiteral("All"), replaceBar);
     replaceAllButton_->setToolTip(QStringLiteral("Replace all matches in the project"));
     for (QPushButton *button : {replaceButton_, replaceAllButton_}) {
-        button->setFont(QuelboChromePainting::font(10.5));
+        button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         button->setFixedHeight(20);
         // Small buttons as wide as their words: the style's minimum push
         // button width would leave the replacement field a sliver in a
@@ -301,12 +302,12 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     // 3. The status row.
     statusRow_ = new QWidget(this);
     auto *statusLine = new QHBoxLayout(statusRow_);
-    statusLine->setContentsMargins(9, 5, 9, 5);
-    statusLine->setSpacing(5);
+    statusLine->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+    statusLine->setSpacing(QuelboSpacing::narrow);
     auto *info = new SymbolLabel(QuelboIcon("info.circle"), 10, QSize(12, 12), statusRow_);
     info->setColour(ink().secondaryText());
     statusLine->addWidget(info, 0, Qt::AlignTop);
-    statusText_ = textLabel(QuelboChromePainting::font(10), statusRow_);
+    statusText_ = textLabel(QuelboStyle::font(QuelboTextSize::footnote), statusRow_);
     statusText_->setWordWrap(true);
     setTextColour(statusText_, ink().secondaryText());
     statusLine->addWidget(statusText_, 1);
@@ -318,17 +319,17 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     buildCards();
     searchingRow_ = new QWidget(results_);
     auto *searchingLine = new QHBoxLayout(searchingRow_);
-    searchingLine->setContentsMargins(11, 4, 9, 4);
-    searchingLine->setSpacing(5);
+    searchingLine->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+    searchingLine->setSpacing(QuelboSpacing::narrow);
     auto *searchingGlass = new SymbolLabel(QuelboIcon("magnifyingglass"), 10, QSize(12, 12), searchingRow_);
     searchingGlass->setColour(ink().secondaryText());
     searchingLine->addWidget(searchingGlass);
-    searchingText_ = textLabel(QuelboChromePainting::font(11), searchingRow_);
+    searchingText_ = textLabel(QuelboStyle::font(QuelboTextSize::body), searchingRow_);
     setTextColour(searchingText_, ink().secondaryText());
     searchingLine->addWidget(searchingText_, 1);
     auto *searchingPage = new QWidget(results_);
     auto *searchingColumn = new QVBoxLayout(searchingPage);
-    searchingColumn->setContentsMargins(0, 3, 0, 0);
+    searchingColumn->setContentsMargins(0, QuelboSpacing::tight, 0, 0);
     searchingColumn->addWidget(searchingRow_);
     searchingColumn->addStretch(1);
     results_->addWidget(searchingPage);
@@ -353,13 +354,13 @@ void QuelboFindPanel::buildCards()
 {
     idle_ = new QWidget;
     auto *column = new QVBoxLayout(idle_);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
-    idleHeader_ = textLabel(QuelboChromePainting::font(11), idle_);
+    column->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
+    column->setSpacing(QuelboSpacing::small);
+    idleHeader_ = textLabel(QuelboStyle::font(QuelboTextSize::body), idle_);
     idleHeader_->setWordWrap(true);
     setTextColour(idleHeader_, ink().secondaryText());
     column->addWidget(idleHeader_);
-    column->addSpacing(2);
+    column->addSpacing(QuelboSpacing::tight);
     const QPointer<QuelboFindPanel> self(this);
     cards_ << new ActionCard(ink(), QStringLiteral("Find in Project"), QStringLiteral("Search matching text in every project file."),
                              QuelboIcon("text.magnifyingglass"), shortcutText(QuelboShortcutID::hintFindInProject), [self] {
@@ -383,7 +384,7 @@ void QuelboFindPanel::buildCards()
                              }, idle_);
     for (QWidget *card : cards_)
         column->addWidget(card);
-    usagesFootnote_ = textLabel(QuelboChromePainting::font(9.5), idle_);
+    usagesFootnote_ = textLabel(QuelboStyle::font(QuelboTextSize::caption), idle_);
     usagesFootnote_->setText(QStringLiteral("Select a Python file to enable Find Usages."));
     usagesFootnote_->setWordWrap(true);
     setTextColour(usagesFootnote_, ink().tertiaryText());
@@ -743,7 +744,7 @@ void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bo
         const QString text = item.kind == Row::Kind::summary
                                  ? report_.summary()
                                  : QStringLiteral("Stopped at the first ") + QString::number(300) + QStringLiteral(" matches.");
-        paintText(painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), text, QuelboChromePainting::font(11),
+        paintText(painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), text, QuelboStyle::font(QuelboTextSize::body),
                   ink.secondaryText());
         return;
     }
@@ -761,12 +762,12 @@ void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bo
                     python ? QuelboChromeColors::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
         x += 18;
         const QString count = QString::number(file.matches.size());
-        const QFont countFont = QuelboChromePainting::font(10, QFont::Normal, true);
+        const QFont countFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
         const qreal countWidth = textWidth(count, countFont) + 1;
         paintText(painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink.tertiaryText(),
                   Qt::ElideNone);
         paintText(painter, QRectF(x, box.top(), box.right() - 6 - countWidth - 4 - x, box.height()), file.name,
-                  QuelboChromePainting::font(11.5, QFont::Medium), ink.primaryText(), Qt::ElideMiddle);
+                  QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.primaryText(), Qt::ElideMiddle);
         return;
     }
     const QuelboFindMatch &match = file.matches[item.match];
@@ -775,7 +776,7 @@ void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bo
         paintSelection(painter, box, ink);
     else if (hovered)
         QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString lineText = QString::number(match.line);
     const qreal lineWidth = textWidth(lineText, mono) + 1;
     paintText(painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink.tertiaryText(),

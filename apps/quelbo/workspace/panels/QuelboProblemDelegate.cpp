@@ -4,6 +4,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboProblemsListModel.h"
 
@@ -35,7 +36,7 @@ void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const auto &item = *row.problem;
     const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
     const qreal cy = box.center().y();
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     if (selected)
@@ -49,7 +50,7 @@ void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const qreal locationWidth = textWidth(location, mono) + 1;
     paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink_.tertiaryText(),
               Qt::ElideNone);
-    paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboChromePainting::font(11.5),
+    paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboStyle::font(QuelboTextSize::body),
               selected ? strongText(ink_) : ink_.primaryText());
     painter->restore();
 }

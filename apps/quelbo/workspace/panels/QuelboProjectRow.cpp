@@ -3,6 +3,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFileInfo>
@@ -127,19 +128,19 @@ void QuelboProjectRow::paint(QPainter &painter, const QRectF &rect, const QWidge
     x += 13 + 5;
     qreal right = content.right();
     if (showsBadge()) {
-        const QFont badgeFont = QuelboChromePainting::font(9, QFont::Bold, true);
+        const QFont badgeFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Bold, true);
         const qreal width = textWidth(badgeText(), badgeFont);
         paintText(painter, QRectF(right - width, content.top(), width + 1, content.height()), badgeText(), badgeFont,
                   *badgeColour(), Qt::ElideNone);
         right -= width + 5;
     }
-    const QFont nameFont = QuelboChromePainting::font(11.5, node.isDirectory ? QFont::Medium : QFont::Normal);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, node.isDirectory ? QFont::Medium : QFont::Normal);
     paintText(painter, QRectF(x, content.top(), right - x, content.height()), name(), nameFont, nameColour(), Qt::ElideMiddle);
 }
 
 void QuelboProjectEmptyFolderRow::paint(QPainter &painter, const QRectF &rect) const
 {
     const QRectF content = rect.adjusted(5 + leadingPadding(), 0, -5 - 6, 0);
-    QuelboPanelRowPainting::paintText(painter, content, text(), QuelboChromePainting::font(11.5),
+    QuelboPanelRowPainting::paintText(painter, content, text(), QuelboStyle::font(QuelboTextSize::body),
                                       ink.tertiaryText());
 }

@@ -6,6 +6,7 @@
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -160,6 +161,6 @@ void QuelboStructurePanel::paintRow(QPainter &painter, const QRect &rect, int ro
     paintSymbol(painter, list_->viewport(), QRectF(x, box.center().y() - 6.5, 13, 13),
                 QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
                 selected ? ink.palette.gold : QuelboChromeColors::withOpacity(ink.palette.gold, 0.8), 11);
-    paintText(painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboChromePainting::font(11.5),
+    paintText(painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboStyle::font(QuelboTextSize::body),
               selected ? strongText(ink) : ink.primaryText());
 }

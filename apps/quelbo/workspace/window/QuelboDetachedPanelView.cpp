@@ -2,6 +2,7 @@
 
 #include "QuelboLeftColumn.h"
 #include "QuelboResultsDock.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -91,7 +92,7 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
     }
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(7, 7, 7, 7);
+    layout->setContentsMargins(QuelboSpacing::small, QuelboSpacing::small, QuelboSpacing::small, QuelboSpacing::small);
     const QPointer<QuelboDetachedPanelView> self(this);
     auto closeDetached = [self] {
         if (self && self->model_)

@@ -2,6 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -35,7 +36,7 @@ QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSl
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
     refreshNow();
 }

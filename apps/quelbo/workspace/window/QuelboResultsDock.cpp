@@ -2,6 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -38,8 +39,8 @@ public:
         , ink_(ink)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFont(QuelboChromePainting::font(10.5, QFont::Medium));
-        setContentsMargins(7, 4, 7, 4);
+        setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
+        setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
         QPalette colours = palette();
         colours.setColor(QPalette::WindowText, ink.primaryText());
         setPalette(colours);
@@ -130,7 +131,7 @@ public:
     // What the name adds to a selected tab.
     int labelWidth() const
     {
-        return selected_ ? 5 + QFontMetrics(QuelboChromePainting::font(11, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_))
+        return selected_ ? 5 + QFontMetrics(QuelboStyle::font(QuelboTextSize::body, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_))
                          : 0;
     }
     bool showsLabel() const { return showsLabel_; }
@@ -148,7 +149,7 @@ public:
         if (selected_ && showsLabel_)
             width += labelWidth();
         if (badge_)
-            width += 5 + QFontMetrics(QuelboChromePainting::font(9.5, QFont::Normal, true)).horizontalAdvance(*badge_);
+            width += 5 + QFontMetrics(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).horizontalAdvance(*badge_);
         return {width, 28};
     }
 
@@ -166,7 +167,7 @@ protected:
         x += 16;
         if (selected_ && showsLabel_) {
             x += 5;
-            const QFont font = QuelboChromePainting::font(11, QFont::Medium);
+            const QFont font = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
             p.setFont(font);
             p.setPen(colour);
             const QString title = QuelboResultsSurfaces::title(surface_);
@@ -175,7 +176,7 @@ protected:
         }
         if (badge_) {
             x += 5;
-            p.setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+            p.setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
             p.setPen(ink().secondaryText());
             p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, *badge_);
         }
@@ -297,27 +298,27 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResu
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column->setSpacing(0);
     header_ = new QWidget(this);
     header_->setFixedHeight(32);
     headerRow_ = new QHBoxLayout(header_);
-    headerRow_->setContentsMargins(10, 0, 10, 0);
-    headerRow_->setSpacing(7);
+    headerRow_->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    headerRow_->setSpacing(QuelboSpacing::small);
     column->addWidget(header_);
     column->addWidget(hairline(QSize(0, 1), ink(), this));
     executionRow_ = new QWidget(this);
     executionLayout_ = new QHBoxLayout(executionRow_);
-    executionLayout_->setContentsMargins(13, 0, 13, 0);
-    executionLayout_->setSpacing(14);
+    executionLayout_->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    executionLayout_->setSpacing(QuelboSpacing::wider);
     column->addWidget(executionRow_);
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
     gutterColumn_ = new QWidget(this);
     gutterColumn_->setFixedWidth(30);
     gutterLayout_ = new QVBoxLayout(gutterColumn_);
-    gutterLayout_->setContentsMargins(0, 5, 0, 5);
-    gutterLayout_->setSpacing(2);
+    gutterLayout_->setContentsMargins(0, QuelboSpacing::narrow, 0, QuelboSpacing::narrow);
+    gutterLayout_->setSpacing(QuelboSpacing::tight);
     gutterLayout_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     body->addWidget(gutterColumn_);
     body->addWidget(hairline(QSize(1, 0), ink(), this));
@@ -393,7 +394,7 @@ void QuelboResultsDock::rebuildHeader()
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         auto *title = new QLabel(QStringLiteral("Results"), header_);
         headerTitle_ = title;
-        title->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+        title->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
         QPalette colours = title->palette();
         colours.setColor(QPalette::WindowText, ink().primaryText());
         title->setPalette(colours);
@@ -516,9 +517,9 @@ void QuelboResultsDock::rebuildGutter()
     const QuelboResultsSurface surface = surface_;
     for (const auto &spec : buttons) {
         if (spec.isDivider()) {
-            gutterLayout_->addSpacing(3);
+            gutterLayout_->addSpacing(QuelboSpacing::tight);
             gutterLayout_->addWidget(hairline(QSize(16, 1), ink(), gutterColumn_), 0, Qt::AlignHCenter);
-            gutterLayout_->addSpacing(3);
+            gutterLayout_->addSpacing(QuelboSpacing::tight);
             continue;
         }
         const auto action = spec.action;

@@ -1,4 +1,5 @@
 #include "QuelboStatusBar.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboStatusInfoButton.h"
@@ -52,7 +53,7 @@ private:
     Measure measure_;
 };
 
-QFont barFont() { return QuelboChromePainting::font(10); }
+QFont barFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 
 constexpr int environmentMaximumWidth = 360;
 
@@ -180,8 +181,8 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
     refreshOn(session.services().packages(), &QuelboPackagesController::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(11);
+    row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    row->setSpacing(QuelboSpacing::medium);
 
     auto textMeasure = [](const BarButton &button) {
         return QSize(QFontMetrics(barFont()).horizontalAdvance(button.text()) + 2, 18);
@@ -196,7 +197,7 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
         textMeasure, this);
     statusButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(statusButton_, 1);
-    row->addSpacing(12);
+    row->addSpacing(QuelboSpacing::wide);
 
     resultsButton_ = new BarButton(
         ink(), [this] { this->model().layoutModel().showResultsSurface(this->model().layout().lastResultsSurface); },

@@ -1,4 +1,5 @@
 #include "QuelboWorkspaceToolbar.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboGitActionsController.h"
@@ -87,7 +88,7 @@ protected:
     int titleWidth() const
     {
         // A point of slack: the advance is rounded, the drawn text is not.
-        const int natural = QFontMetrics(QuelboChromePainting::font(11.5)).horizontalAdvance(text()) + 2;
+        const int natural = QFontMetrics(QuelboStyle::font(QuelboTextSize::body)).horizontalAdvance(text()) + 2;
         return maximumTitleWidth ? std::min(natural, maximumTitleWidth) : natural;
     }
     void paintEvent(QPaintEvent *) override
@@ -112,7 +113,7 @@ protected:
             QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 13, height()), symbol, label, 11);
             x += 13 + 5;
         }
-        const QFont font = QuelboChromePainting::font(11.5);
+        const QFont font = QuelboStyle::font(QuelboTextSize::body);
         p.setFont(font);
         p.setPen(label);
         const int width = std::min(titleWidth(), titleWidth() + this->width() - sizeHint().width());
@@ -186,8 +187,8 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(11, 0, 11, 1);
-    row->setSpacing(9);
+    row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
+    row->setSpacing(QuelboSpacing::regular);
 
     auto *project = new MenuChip(ink(), this);
     project->symbol = QuelboIcon("folder");
@@ -211,10 +212,10 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     row->addWidget(gitChip);
 
     row->addStretch(1);
-    row->addSpacing(24);
+    row->addSpacing(QuelboSpacing::page);
 
     auto *runControls = new QHBoxLayout;
-    runControls->setSpacing(4);
+    runControls->setSpacing(QuelboSpacing::narrow);
     auto *runChip = new MenuChip(ink(), this);
     runChip->symbol = QuelboIcon("chevron.left.forwardslash.chevron.right");
     runChip->maximumTitleWidth = 180 - 7 - 13 - 5 - 5 - 8 - 7;
