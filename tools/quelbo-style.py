@@ -18,6 +18,7 @@ A path ending in "/" names a folder.
 
 import argparse
 import re
+import signal
 import sys
 from pathlib import Path
 
@@ -72,7 +73,7 @@ POINT_SIZE_CALL = re.compile(r"\bsetPointSizeF?\s*\(")
 COLOUR_LITERALS = [
     re.compile(r"\bQColor\s*[({]\s*(?:0x[0-9A-Fa-f]+|\d+(?:\.\d+)?f?)\s*,"),
     re.compile(r"\bQColor::from(?:Rgb|Hsv|Hsl)F?\s*\(\s*(?:0x[0-9A-Fa-f]+|\d+(?:\.\d+)?f?|\d+\s*/)"),
-    re.compile(r"\bQColor\s+\w+\s*\{\s*(?:0x[0-9A-Fa-f]+|\d)"),
+    re.compile(r"\bQColor\s+\w+\s*[({]\s*(?:0x[0-9A-Fa-f]+|\d)"),
     re.compile(r"\bqRgba?\s*\("),
     re.compile(r"\bQColor\s*\(\s*(?:QStringLiteral\s*\(\s*)?\"#"),
     re.compile(r"\bQt::(?:red|green|blue|cyan|magenta|yellow|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow)\b"),
@@ -509,6 +510,7 @@ def rewrite(root, palettes_file):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet under `| head`
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command", choices=["check", "rewrite"])
     parser.add_argument("root", type=Path)

@@ -37,7 +37,7 @@ QFont scaled(const QFont &base, qreal factor, QFont::Weight weight = QFont::Norm
     return font;
 }
 
-QColor failureRed(bool isDark) { return isDark ? QColor(255, 105, 97) : QColor(215, 0, 21); }
+QColor failureRed(bool isDark) { return QuelboAppThemes::statusColours(isDark).error; }
 
 QPixmap symbolPixmap(const QString &symbol, const QColor &color, int size, const QWidget *widget)
 {

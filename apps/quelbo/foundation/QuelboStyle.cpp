@@ -45,13 +45,15 @@ QColor withOpacity(QColor colour, qreal opacity)
     return colour;
 }
 
+QColor textTone(qreal opacity, bool isDark)
+{
+    // White on dark and black on light, so a tone reads on every surface of the theme.
+    return isDark ? QColor::fromRgbF(1, 1, 1, float(opacity)) : QColor::fromRgbF(0, 0, 0, float(opacity));
+}
+
 QColor colour(QuelboColourRole role, const QuelboPalette &palette, bool isDark)
 {
-    // Text tones are white on dark and black on light at fixed opacities, so
-    // they read on every surface of the theme.
-    const auto tone = [isDark](qreal opacity) {
-        return isDark ? QColor::fromRgbF(1, 1, 1, float(opacity)) : QColor::fromRgbF(0, 0, 0, float(opacity));
-    };
+    const auto tone = [isDark](qreal opacity) { return textTone(opacity, isDark); };
     switch (role) {
     case QuelboColourRole::text: return tone(0.88);
     case QuelboColourRole::muted: return tone(0.5);
@@ -68,6 +70,8 @@ QColor colour(QuelboColourRole role, const QuelboPalette &palette, bool isDark)
     case QuelboColourRole::warning: return QuelboAppThemes::statusColours(isDark).warning;
     case QuelboColourRole::info: return QuelboAppThemes::statusColours(isDark).info;
     case QuelboColourRole::stop: return QuelboAppThemes::statusColours(isDark).stop;
+    case QuelboColourRole::shadow: return QColor::fromRgbF(0, 0, 0, 0.35f);
+    case QuelboColourRole::scrim: return QColor::fromRgbF(0, 0, 0, 0.22f);
     }
     return {};
 }

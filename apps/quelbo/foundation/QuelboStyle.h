@@ -59,6 +59,8 @@ enum class QuelboColourRole {
     warning,   // needs attention
     info,      // neutral notices
     stop,      // the Stop control and breakpoints
+    shadow,    // drop shadows and the outlines of tiles
+    scrim,     // dims a window behind a sheet
 };
 
 namespace QuelboStyle {
@@ -80,6 +82,9 @@ QColor colour(QuelboColourRole role, const QuelboPalette &palette, bool isDark);
 // A role's colour in the selected theme, in the appearance of `context`
 // (the application's when none).
 QColor colour(QuelboColourRole role, const QWidget *context = nullptr);
+// The text colour of an appearance at a strength of its own, for what fades
+// between the text tones.
+QColor textTone(qreal opacity, bool isDark);
 // A colour with an opacity applied where it is drawn.
 QColor withOpacity(QColor colour, qreal opacity);
 // A colour as a style sheet writes it.

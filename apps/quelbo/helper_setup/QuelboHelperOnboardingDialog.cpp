@@ -4,7 +4,6 @@
 #include "QuelboHelperOnboardingContent.h"
 #include "QuelboHelperOnboardingModel.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -63,9 +62,9 @@ QColor toneColour(Content::Tone tone, const QuelboChromeColors &ink)
 {
     switch (tone) {
     case Content::Tone::green:
-        return QuelboMarkerColors::green;
+        return QuelboStyle::colour(QuelboColourRole::success);
     case Content::Tone::orange:
-        return QuelboMarkerColors::orange;
+        return QuelboStyle::colour(QuelboColourRole::warning);
     case Content::Tone::secondary:
         break;
     }
@@ -87,7 +86,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(done_ ? QuelboMarkerColors::green : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
+        painter.setBrush(done_ ? QuelboStyle::colour(QuelboColourRole::success) : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
         painter.drawEllipse(rect());
         if (done_) {
             const QPixmap mark = QuelboIcons::pixmap(QStringLiteral("checkmark"), Qt::white, 12, this->devicePixelRatioF(), true);
@@ -107,9 +106,9 @@ private:
 
 QWidget *banner(const Content::Banner &b, const QuelboChromeColors &ink, QWidget *parent)
 {
-    const QColor colour = b.kind == Content::Banner::Kind::success   ? QuelboMarkerColors::green
-                          : b.kind == Content::Banner::Kind::failure ? QuelboMarkerColors::red
-                                                                     : QuelboMarkerColors::blue;
+    const QColor colour = b.kind == Content::Banner::Kind::success   ? QuelboStyle::colour(QuelboColourRole::success)
+                          : b.kind == Content::Banner::Kind::failure ? QuelboStyle::colour(QuelboColourRole::error)
+                                                                     : QuelboStyle::colour(QuelboColourRole::info);
     auto *tile = new Tile(QuelboChromeColors::withOpacity(colour, 0.10), 8, parent);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
@@ -198,7 +197,7 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     close_->setAutoDefault(false);
     primary_ = new QPushButton(this);
     primary_->setDefault(true);
-    pending_ = label(QStringLiteral("Stable update pending"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), QuelboMarkerColors::orange, this);
+    pending_ = label(QStringLiteral("Stable update pending"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), QuelboStyle::colour(QuelboColourRole::warning), this);
     footer->addWidget(checkAgain_);
     footer->addWidget(uninstall_);
     footer->addStretch(1);
@@ -243,7 +242,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(QuelboSpacing::broad);
 
-    auto *intro = new Tile(QuelboChromeColors::withOpacity(QuelboMarkerColors::blue, 0.10), 10, holder);
+    auto *intro = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::info), 0.10), 10, holder);
     auto *introColumn = new QVBoxLayout(intro);
     introColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     introColumn->setSpacing(QuelboSpacing::medium);
@@ -314,7 +313,7 @@ void QuelboHelperOnboardingDialog::refresh()
 {
     const Content content = Content::make(*model_);
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboMarkerColors::green : QuelboMarkerColors::blue, 26, this->devicePixelRatioF()));
+    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboStyle::colour(QuelboColourRole::success) : QuelboStyle::colour(QuelboColourRole::info), 26, this->devicePixelRatioF()));
     title_->setText(content.header.title);
     subtitle_->setText(content.header.subtitle);
     busy_->setVisible(content.header.busy);
@@ -391,12 +390,12 @@ void QuelboHelperOnboardingDialog::refresh()
     for (qsizetype i = 1; i < content.steps.size(); ++i)
         addStep(content.steps[i]);
     if (content.ready) {
-        auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboMarkerColors::green, 0.11), 10, dynamic_);
+        auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::success), 0.11), 10, dynamic_);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
         row->setSpacing(QuelboSpacing::medium);
         auto *icon = new QLabel(tile);
-        icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.seal"), QuelboMarkerColors::green, 22, tile->devicePixelRatioF()));
+        icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.seal"), QuelboStyle::colour(QuelboColourRole::success), 22, tile->devicePixelRatioF()));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(QuelboSpacing::tight);

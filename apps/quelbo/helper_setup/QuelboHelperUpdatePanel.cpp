@@ -4,7 +4,6 @@
 #include "QuelboHelperUpdateCoordinator.h"
 #include "QuelboHelperUpdatePanelContent.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -139,7 +138,7 @@ void QuelboHelperUpdatePanel::refresh()
     const Content content = Content::make({updates_.state().latestRelease, updates_.installedVersion(), updates_.isUpdateRequired(),
                                            download_.state()});
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    const QColor blue = QuelboMarkerColors::blue;
+    const QColor blue = QuelboStyle::colour(QuelboColourRole::info);
     symbol_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), blue, 30, this->devicePixelRatioF()));
     title_->setText(content.title);
     setTextColour(title_, ink.primaryText());
@@ -174,10 +173,10 @@ void QuelboHelperUpdatePanel::refresh()
     QColor statusColour = ink.secondaryText();
     QString statusSymbol;
     if (content.status == Content::Status::failure) {
-        statusColour = QuelboMarkerColors::red;
+        statusColour = QuelboStyle::colour(QuelboColourRole::error);
         statusSymbol = QStringLiteral("exclamationmark.triangle");
     } else if (content.status == Content::Status::notice) {
-        statusColour = QuelboMarkerColors::green;
+        statusColour = QuelboStyle::colour(QuelboColourRole::success);
         statusSymbol = QStringLiteral("checkmark.seal");
     }
     setTextColour(statusText_, statusColour);

@@ -5,7 +5,6 @@
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"

@@ -181,7 +181,7 @@ QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &t
 
     auto *divider = new QFrame(content);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 0.25);"));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::divider, this))));
     column->addWidget(divider);
     column->addWidget(QuelboSettingsFormSection::iconLabel(
         QStringLiteral("curlybraces.square"),

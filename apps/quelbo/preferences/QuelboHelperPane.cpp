@@ -6,7 +6,6 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
@@ -120,7 +119,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(QuelboSpacing::wide);
-        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("shippingbox.and.arrow.backward"), QuelboMarkerColors::blue, 18), 0, Qt::AlignTop);
+        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("shippingbox.and.arrow.backward"), QuelboStyle::colour(QuelboColourRole::info), 18), 0, Qt::AlignTop);
         row->addWidget(headlineBlock(installHeadline_, installCaption_, QString(), QString(), nullptr), 1);
         downloadButton_ = new QPushButton;
         connect(downloadButton_, &QPushButton::clicked, this, &QuelboHelperPane::pressDownload);
@@ -215,7 +214,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     {
         auto *row = new QHBoxLayout;
         row->setSpacing(QuelboSpacing::wide);
-        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("trash"), QuelboMarkerColors::red, 16), 0, Qt::AlignTop);
+        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("trash"), QuelboStyle::colour(QuelboColourRole::error), 16), 0, Qt::AlignTop);
         QLabel *headline = nullptr;
         QLabel *caption = nullptr;
         row->addWidget(headlineBlock(headline, caption, QStringLiteral("Uninstall Quelbo Helper"),
@@ -294,7 +293,7 @@ void QuelboHelperPane::render()
 {
     const QuelboHelperPaneContent c = QuelboHelperPaneContent::make(*model_, download_->state());
     QuelboPaneStyle::setSymbol(connectionGlyph_, c.connected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"),
-                               c.connected ? QuelboMarkerColors::green : QuelboMarkerColors::orange, 22);
+                               c.connected ? QuelboStyle::colour(QuelboColourRole::success) : QuelboStyle::colour(QuelboColourRole::warning), 22);
     connectionTitle_->setText(c.connectionTitle);
     connectionDetail_->setText(c.connectionDetail);
     refresh_->setText(c.refreshTitle);

@@ -6,7 +6,6 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboCompactLocationView.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
@@ -34,11 +33,11 @@ QColor stateColor(QuelboMCPPaneState::Kind kind)
 {
     switch (kind) {
     case QuelboMCPPaneState::Kind::enabled:
-        return QuelboMarkerColors::green;
+        return QuelboStyle::colour(QuelboColourRole::success);
     case QuelboMCPPaneState::Kind::disabled:
         return QuelboPaneStyle::toneColor(Tone::secondary);
     default:
-        return QuelboMarkerColors::orange;
+        return QuelboStyle::colour(QuelboColourRole::warning);
     }
 }
 

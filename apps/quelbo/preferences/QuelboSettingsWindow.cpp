@@ -120,7 +120,8 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
         "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: space(wide) space(medium); }"
         "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
         "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#settingsSidebar::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }")));
+        "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
+                             .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));
     sidebar_->viewport()->setAutoFillBackground(false);
     for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
         auto *item = new QListWidgetItem(QuelboSettingsSections::title(section), sidebar_);

@@ -5,7 +5,6 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -59,7 +58,7 @@ QuelboSourceAccountsPane::QuelboSourceAccountsPane(Services services, QWidget *p
         column->setSpacing(QuelboSpacing::small);
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(QuelboSpacing::small);
-        noticeIcon_ = QuelboPaneStyle::symbol(QStringLiteral("exclamationmark.shield"), QuelboMarkerColors::orange, 16, notice_);
+        noticeIcon_ = QuelboPaneStyle::symbol(QStringLiteral("exclamationmark.shield"), QuelboStyle::colour(QuelboColourRole::warning), 16, notice_);
         noticeTitle_ = QuelboPaneStyle::label(QString(), 13, QFont::Medium, false, notice_);
         titleRow->addWidget(noticeIcon_);
         titleRow->addWidget(noticeTitle_, 1);
@@ -214,7 +213,7 @@ QWidget *QuelboSourceAccountsPane::accountRow(const QuelboHelperWire::GitHubAcco
     } else {
         auto *failed = QuelboPaneStyle::label(QStringLiteral("Authentication could not be verified"), 11, QFont::Normal, false, row);
         QPalette palette = failed->palette();
-        palette.setColor(QPalette::WindowText, QuelboMarkerColors::orange);
+        palette.setColor(QPalette::WindowText, QuelboStyle::colour(QuelboColourRole::warning));
         failed->setPalette(palette);
         texts->addWidget(failed);
     }

@@ -2,7 +2,6 @@
 
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -27,11 +26,11 @@ QColor QuelboPaneStyle::toneColor(QuelboStatusLine::Tone tone)
 {
     switch (tone) {
     case QuelboStatusLine::Tone::success:
-        return QuelboMarkerColors::green;
+        return QuelboStyle::colour(QuelboColourRole::success);
     case QuelboStatusLine::Tone::warning:
-        return QuelboMarkerColors::orange;
+        return QuelboStyle::colour(QuelboColourRole::warning);
     case QuelboStatusLine::Tone::failure:
-        return QuelboMarkerColors::red;
+        return QuelboStyle::colour(QuelboColourRole::error);
     case QuelboStatusLine::Tone::plain:
         return QApplication::palette().color(QPalette::WindowText);
     case QuelboStatusLine::Tone::secondary:

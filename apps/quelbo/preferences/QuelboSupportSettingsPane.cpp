@@ -168,8 +168,11 @@ void QuelboSupportSettingsPane::refresh()
     message_->setText(text);
     message_->setVisible(!text.isEmpty());
     QPalette colours = message_->palette();
-    QColor colour = state_ == RemovalState::failed ? QColor(0xE5, 0x48, 0x4D) : palette().color(QPalette::WindowText);
-    if (state_ != RemovalState::failed)
+    // A removal that went well says so in the success colour, one that failed in the error colour.
+    QColor colour = state_ == RemovalState::failed      ? QuelboStyle::colour(QuelboColourRole::error, this)
+                    : state_ == RemovalState::succeeded ? QuelboStyle::colour(QuelboColourRole::success, this)
+                                                        : palette().color(QPalette::WindowText);
+    if (state_ != RemovalState::failed && state_ != RemovalState::succeeded)
         colour.setAlphaF(0.55f);
     colours.setColor(QPalette::WindowText, colour);
     message_->setPalette(colours);

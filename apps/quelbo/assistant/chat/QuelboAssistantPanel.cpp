@@ -41,13 +41,13 @@ QColor tintColor(QuelboAssistantPanelControls::Tint tint)
 {
     switch (tint) {
     case QuelboAssistantPanelControls::Tint::orange:
-        return QColor(0xff, 0x9f, 0x0a);
+        return QuelboStyle::colour(QuelboColourRole::warning);
     case QuelboAssistantPanelControls::Tint::red:
-        return QColor(0xff, 0x45, 0x3a);
+        return QuelboStyle::colour(QuelboColourRole::error);
     case QuelboAssistantPanelControls::Tint::green:
-        return QColor(0x30, 0xd1, 0x58);
+        return QuelboStyle::colour(QuelboColourRole::success);
     case QuelboAssistantPanelControls::Tint::blue:
-        return QColor(0x0a, 0x84, 0xff);
+        return QuelboStyle::colour(QuelboColourRole::info);
     }
     return {};
 }

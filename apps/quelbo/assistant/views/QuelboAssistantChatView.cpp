@@ -39,8 +39,6 @@ namespace {
 
 using namespace QuelboAssistantChatContent;
 
-const QColor connectedGreen(74, 222, 128);
-
 } // namespace
 
 QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle, QWidget *parent)
@@ -275,7 +273,7 @@ void QuelboAssistantChatView::updateStatus()
     const QString status = chat_->status();
     statusLabel_->setText(status);
     statusLabel_->setToolTip(status);
-    statusDot_->setColour(isConnected(status) ? connectedGreen : ink().tertiaryText());
+    statusDot_->setColour(isConnected(status) ? ink().colour(QuelboColourRole::success) : ink().tertiaryText());
 }
 
 bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr qreal cornerRadius = 5;
 constexpr int padding = 7;
-const QColor copiedGreen(74, 222, 128);
 
 QString copyHelp(bool copied) { return copied ? QStringLiteral("Code copied") : QStringLiteral("Copy code"); }
 
@@ -105,7 +104,7 @@ void QuelboAssistantCodeBlock::showCopied(bool copied)
 {
     copied_ = copied;
     copyButton_->setSymbol(copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
-    copyButton_->setColour(copied ? copiedGreen : ink_.tertiaryText());
+    copyButton_->setColour(copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
     copyButton_->setHelp(copyHelp(copied));
 }
 

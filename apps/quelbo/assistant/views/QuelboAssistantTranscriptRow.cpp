@@ -17,7 +17,6 @@ namespace {
 
 constexpr int padding = 7;
 constexpr qreal cornerRadius = 5;
-const QColor copiedGreen(74, 222, 128);
 
 void setTextColour(QLabel *label, const QColor &colour, const QuelboChromeColors &ink)
 {
@@ -78,7 +77,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
     stoppedTag_->setVisible(content.wasStopped);
     copyButton_->setVisible(offersCopy(content.role, content.text));
     copyButton_->setSymbol(content.copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
-    copyButton_->setColour(content.copied ? copiedGreen : ink_.tertiaryText());
+    copyButton_->setColour(content.copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
     copyButton_->setHelp(content.copied ? QStringLiteral("Response copied") : QStringLiteral("Copy response"));
 
     const Body body = rowBody(content.role, content.text, content.wasStopped, content.isBeingGenerated, content.hasPendingEdits);

@@ -39,9 +39,6 @@ namespace Content = QuelboOllamaSurfaceContent;
 
 namespace {
 
-const QColor connectedGreen = QColor::fromRgb(74, 222, 128);
-const QColor errorRed = QColor::fromRgb(229, 115, 90);
-
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -589,11 +586,11 @@ void QuelboOllamaSurface::updateConnection()
 {
     const bool connected = model_->version().has_value();
     headerIcon_->setPixmap(
-        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? connectedGreen : ink_.secondaryText(), 16, devicePixelRatioF()));
+        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(), 16, devicePixelRatioF()));
     const Content::StatusLine line = Content::statusLine(*model_);
     status_->setText(line.text);
     status_->setToolTip(line.text);
-    status_->setColour(line.isError ? errorRed : ink_.secondaryText());
+    status_->setColour(line.isError ? ink_.colour(QuelboColourRole::error) : ink_.secondaryText());
     refreshSpinner_->setVisible(model_->isRefreshing());
     refreshButton_->setEnabled(!model_->isRefreshing());
     content_->setCurrentWidget(connected ? static_cast<QWidget *>(split_) : setupCard_);

@@ -51,7 +51,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
 
 QColor faded(const QuelboChromeColors &ink, qreal opacity)
 {
-    return ink.isDark ? QColor::fromRgbF(1, 1, 1, float(opacity)) : QColor::fromRgbF(0, 0, 0, float(opacity));
+    return QuelboStyle::textTone(opacity, ink.isDark);
 }
 
 // The cell box: panel background, rounded, a hairline border and a bar of
@@ -112,7 +112,7 @@ QuelboNotebookPreviewView::QuelboNotebookPreviewView(const QUrl &fileURL, const 
     failedColumn->setSpacing(QuelboSpacing::medium);
     failedColumn->addStretch(1);
     auto *icon = new QLabel(failedPage_);
-    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("exclamationmark.triangle"), QColor(0xff, 0x9f, 0x0a), 52))
+    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("exclamationmark.triangle"), ink_.colour(QuelboColourRole::warning), 52))
                         .scaled(26, 26, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     failedColumn->addWidget(icon, 0, Qt::AlignHCenter);
     QFont headline = font();
@@ -298,15 +298,11 @@ QWidget *QuelboNotebookPreviewView::makeHeader()
     icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("book.pages"), ink_.palette.gold, 32))
                         .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     row->addWidget(icon);
-    QFont nameFont = font();
-    nameFont.setPointSizeF(11);
-    nameFont.setWeight(QFont::DemiBold);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold);
     row->addWidget(label(QFileInfo(fileURL_.toLocalFile()).fileName(), nameFont, ink_.primaryText(), header));
     row->addWidget(label(QStringLiteral("nbformat %1").arg(document_->notebookFormat), monospaced(QuelboTextSize::caption), faded(ink_, 0.5), header));
     row->addStretch(1);
-    QFont readOnlyFont = font();
-    readOnlyFont.setPointSizeF(9);
-    readOnlyFont.setWeight(QFont::Medium);
+    const QFont readOnlyFont = QuelboStyle::font(QuelboTextSize::callout, QFont::Medium);
     row->addWidget(label(QStringLiteral("Read-only"), readOnlyFont, faded(ink_, 0.5), header));
     return header;
 }

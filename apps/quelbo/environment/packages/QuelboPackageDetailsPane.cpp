@@ -33,12 +33,11 @@ namespace content = QuelboPackageDetailsContent;
 using MenuItem = content::MenuItem;
 
 namespace {
-const QColor kWarning(229, 115, 90);
 
 using QuelboChromePainting::setTextColour;
 
-// The green of an installed package; a deeper shade on a light window.
-QColor installedGreen(const QuelboChromeColors &ink) { return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74); }
+// The green of an installed package.
+QColor installedGreen(const QuelboChromeColors &ink) { return ink.colour(QuelboColourRole::success); }
 
 // Names, summaries and metadata come from the package index: always plain
 // text, so markup in them is shown as typed and never rendered or followed.
@@ -322,7 +321,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     if (failure) {
         auto *block = new QVBoxLayout;
         block->setSpacing(QuelboSpacing::small);
-        block->addWidget(heading(failure->heading, kWarning, body_));
+        block->addWidget(heading(failure->heading, ink().colour(QuelboColourRole::error), body_));
         failureReason_ = wrappingLabel(failure->reason, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), body_);
         block->addWidget(failureReason_);
         bodyLayout->addLayout(block);

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kWarning(229, 115, 90);
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -132,7 +131,7 @@ void QuelboVersionControlInstallDialog::install()
 
 void QuelboVersionControlInstallDialog::showMessage(const std::optional<QString> &refusal)
 {
-    const QColor colour = refusal ? kWarning : ink_.tertiaryText();
+    const QColor colour = refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText();
     messageIcon_->setPixmap(QuelboIcons::pixmap(refusal ? QuelboIcon("exclamationmark.triangle.fill") : QuelboIcon("shield.lefthalf.filled"),
                                                 colour, 12, devicePixelRatioF()));
     message_->setText(refusal.value_or(QStringLiteral("Only install code you trust. pip may execute the package build system.")));
@@ -219,7 +218,7 @@ void QuelboPackageSourcesDialog::addSource()
     message_->setText(refusal.value_or(
         QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead.")));
     QPalette palette = message_->palette();
-    palette.setColor(QPalette::WindowText, refusal ? kWarning : ink_.tertiaryText());
+    palette.setColor(QPalette::WindowText, refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText());
     message_->setPalette(palette);
     rebuildList();
 }
@@ -243,7 +242,7 @@ void QuelboPackageSourcesDialog::rebuildList()
         items->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
         items->setSpacing(QuelboSpacing::regular);
         QLabel *icon = iconLabel(isDefault ? QuelboIcon("checkmark.seal") : QuelboIcon("server.rack"),
-                                 isDefault ? QColor(74, 222, 128) : ink_.secondaryText(), 14, line);
+                                 isDefault ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(), 14, line);
         icon->setFixedWidth(16);
         items->addWidget(icon);
         auto *texts = new QVBoxLayout;
@@ -260,7 +259,7 @@ void QuelboPackageSourcesDialog::rebuildList()
         if (!isDefault) {
             auto *remove = new QToolButton(line);
             remove->setAutoRaise(true);
-            remove->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("minus.circle.fill"), kWarning, 14, devicePixelRatioF())));
+            remove->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("minus.circle.fill"), ink_.colour(QuelboColourRole::error), 14, devicePixelRatioF())));
             remove->setToolTip(QStringLiteral("Remove package source"));
             remove->setAccessibleName(QStringLiteral("Remove ") + url);
             remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));

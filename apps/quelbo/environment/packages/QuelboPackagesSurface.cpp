@@ -540,7 +540,7 @@ void QuelboPackagesSurface::refresh()
     status_->setText(state.packageSearchStatus);
     status_->setToolTip(state.packageSearchStatus);
     setTextColour(status_, QuelboPackagesSurfaceContent::statusIsWarning(state.searchingPackages, state.packageSearchResults.isEmpty())
-                               ? QColor(229, 115, 90)
+                               ? ink().colour(QuelboColourRole::error)
                                : ink().secondaryText());
 
     pypiTab_->setSelected(selectedTab_ == QuelboPackagesTab::pypi);

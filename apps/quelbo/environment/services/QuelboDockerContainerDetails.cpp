@@ -26,7 +26,7 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     , container_(container)
 {
     const bool running = QuelboDockerRules::isRunning(container.state);
-    const QColor green = QuelboServicesSurfaceRules::successGreen();
+    const QColor green = ink.colour(QuelboColourRole::success);
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);

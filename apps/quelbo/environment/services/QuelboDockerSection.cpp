@@ -109,12 +109,12 @@ void QuelboDockerSection::refresh()
     const QuelboChromeColors &ink = surface_.ink();
     const auto &docker = surface_.cloud().docker();
     const bool failed = docker.error.has_value();
-    const QColor accent = failed ? QuelboServicesSurfaceRules::errorRed() : ink.palette.blue;
+    const QColor accent = failed ? ink.colour(QuelboColourRole::error) : ink.palette.blue;
 
     icon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), accent, 14, devicePixelRatioF()));
     setTextColour(title_, ink.primaryText());
     status_->setText(docker.extra.statusText);
-    status_->setColour(failed ? QuelboServicesSurfaceRules::errorRed() : ink.secondaryText());
+    status_->setColour(failed ? ink.colour(QuelboColourRole::error) : ink.secondaryText());
     status_->setToolTip(docker.extra.statusText);
     spinner_->setVisible(docker.refreshing);
     const bool canRefresh = Docker::canRefresh(docker);
@@ -198,7 +198,7 @@ QWidget *QuelboDockerSection::failureView(const Shown &shown)
     auto *column = new QVBoxLayout;
     column->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(view);
-    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), QuelboServicesSurfaceRules::errorRed(), 25,
+    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), ink.colour(QuelboColourRole::error), 25,
                                         devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold), 0, Qt::AlignHCenter);
@@ -335,7 +335,7 @@ void QuelboDockerSection::buildContextBar()
     context_->setColour(ink.secondaryText());
     const auto engine = Docker::engineText(docker);
     engine_ = engine ? text(*engine, QuelboTextSize::body, ink.secondaryText(), bar) : nullptr;
-    const QColor bridgeColour = surface_.model().helper().helperAvailable ? QuelboServicesSurfaceRules::successGreen()
+    const QColor bridgeColour = surface_.model().helper().helperAvailable ? ink.colour(QuelboColourRole::success)
                                                                           : ink.tertiaryText();
     auto *bridge = new QWidget(bar);
     auto *bridgeRow = new QHBoxLayout(bridge);

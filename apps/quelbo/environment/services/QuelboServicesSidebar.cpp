@@ -179,7 +179,7 @@ void QuelboServicesSidebar::refreshRows()
     for (QWidget *line : {headerLine_, footerLine_})
         line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
     const bool helper = surface_.model().helper().helperAvailable;
-    const QColor badge = helper ? Rules::successGreen() : ink.tertiaryText();
+    const QColor badge = helper ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
     setTextColour(badgeText_, badge);
     badgeIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), badge, 12, devicePixelRatioF()));
     for (QuelboServicesSidebarDelegate *delegate : std::initializer_list<QuelboServicesSidebarDelegate *>{

@@ -135,7 +135,7 @@ Look QuelboDockerRootDelegate::look(const QuelboServicesSidebarEntry &entry) con
     look.titleFont = typeface(QuelboTextSize::callout, QFont::DemiBold);
     look.titleColour = ink_.primaryText();
     if (entry.status)
-        look.dot = Rules::statusColor(*entry.status, ink_.tertiaryText());
+        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.tertiaryText());
     look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18) : QColor(Qt::transparent);
     look.hover = ink_.hoverFill();
     look.disclosure = entry.expanded;
@@ -167,7 +167,7 @@ Look QuelboDockerResourceDelegate::look(const QuelboServicesSidebarEntry &entry)
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = entry.running ? Rules::successGreen() : ink_.secondaryText();
+    look.symbolColour = entry.running ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText();
     look.symbolWidth = 14;
     look.symbolPoints = 12;
     look.title = entry.title;
@@ -193,7 +193,7 @@ Look QuelboCloudServiceDelegate::look(const QuelboServicesSidebarEntry &entry) c
     look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
     look.titleColour = ink_.primaryText();
     if (entry.status)
-        look.dot = Rules::statusColor(*entry.status, ink_.tertiaryText());
+        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.tertiaryText());
     look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.gold, 0.12) : QColor(Qt::transparent);
     look.hover = ink_.hoverFill();
     look.height = 30;
@@ -216,7 +216,7 @@ Look QuelboProjectLinkDelegate::look(const QuelboServicesSidebarEntry &entry) co
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = Rules::successGreen();
+    look.symbolColour = ink_.colour(QuelboColourRole::success);
     look.symbolWidth = 15;
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
@@ -225,7 +225,7 @@ Look QuelboProjectLinkDelegate::look(const QuelboServicesSidebarEntry &entry) co
     look.subtitleFont = typeface(QuelboTextSize::caption);
     look.subtitleColour = ink_.tertiaryText();
     look.subtitleElide = Qt::ElideMiddle;
-    look.background = QuelboChromeColors::withOpacity(Rules::successGreen(), entry.selected ? 0.16 : 0.08);
+    look.background = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::success), entry.selected ? 0.16 : 0.08);
     look.ellipsis = true;
     look.leadingPadding = 8;
     look.trailingPadding = 4;

@@ -179,7 +179,8 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
         "QListWidget#guideChapters { background: transparent; border: none; outline: 0; padding: space(medium) space(regular); }"
         "QListWidget#guideChapters::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
         "QListWidget#guideChapters::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#guideChapters::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }")));
+        "QListWidget#guideChapters::item:hover:!selected { background: %1; }"))
+                             .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));
     list_->viewport()->setAutoFillBackground(false);
     list_->setAccessibleName(QStringLiteral("Chapters"));
     // The guide's own profile: nothing it shows is kept on disk, and its

@@ -41,7 +41,8 @@ QPushButton *textButton(const QString &text, const QColor &colour, bool outlined
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; font-size: 8pt; padding: space(tight) space(medium); border: %2; border-radius: 6px; "
+    button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; padding: space(tight) space(medium); border: %2; border-radius: 6px; "
                                          "background: transparent; } QPushButton:hover { background: %3; }"))
                               .arg(colour.name(QColor::HexArgb),
                                    outlined ? QStringLiteral("1px solid %1").arg(colour.name(QColor::HexArgb)) : QStringLiteral("none"),

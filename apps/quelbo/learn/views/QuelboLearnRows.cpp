@@ -10,7 +10,7 @@
 
 QColor learnCompletionGreen()
 {
-    return QColor(74, 222, 128);
+    return QuelboStyle::colour(QuelboColourRole::success);
 }
 
 namespace {

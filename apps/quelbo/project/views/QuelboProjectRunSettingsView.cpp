@@ -136,7 +136,7 @@ private:
         add("pencil", "Rename", Action::rename, ink);
         add("doc.on.doc", "Duplicate", Action::duplicate, ink);
         menu->addSeparator();
-        add("trash", "Delete", Action::remove, QuelboMarkerColors::red);
+        add("trash", "Delete", Action::remove, QuelboStyle::colour(QuelboColourRole::error));
         menu->popup(where);
     }
 

@@ -17,14 +17,13 @@ QColor quelboSettingsToneColor(QuelboSettingsTone tone, const QPalette &palette)
         return palette.color(QPalette::WindowText);
     case QuelboSettingsTone::secondary:
         return QuelboMarkerColors::withAlpha(palette.color(QPalette::WindowText), 0.55);
-    // The named colours are bright for dark windows; a light window takes
-    // their deeper shade so the words stay legible.
+    // A light window takes the deeper shades, so the words stay legible.
     case QuelboSettingsTone::green:
-        return dark ? QuelboMarkerColors::green : QColor(0x1e, 0x8e, 0x3e);
+        return QuelboAppThemes::statusColours(dark).success;
     case QuelboSettingsTone::orange:
-        return dark ? QuelboMarkerColors::orange : QColor(0xc2, 0x6a, 0x00);
+        return QuelboAppThemes::statusColours(dark).warning;
     case QuelboSettingsTone::red:
-        return dark ? QuelboMarkerColors::red : QColor(0xd7, 0x30, 0x27);
+        return QuelboAppThemes::statusColours(dark).error;
     }
     return palette.color(QPalette::WindowText);
 }

@@ -21,8 +21,6 @@ constexpr qreal rowPadding = 6;  // the row's content within its shape
 constexpr qreal spacing = 5;
 constexpr qreal leadingWidth = 14;
 
-const QColor includedGreen(74, 222, 128);
-
 } // namespace
 
 QString QuelboCommitChangeRow::gitStatusLabel(const QString &status) { return QuelboGitChangesModel::statusLabel(status); }
@@ -129,7 +127,7 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     const QString status = gitStatusLabel(look.change.status);
     const qreal statusWidth = textWidth(status, statusFont);
     const QRectF statusBox(label.right() - statusWidth, label.top(), statusWidth, label.height());
-    paintText(painter, statusBox, status, statusFont, look.included ? includedGreen : gold, Qt::ElideNone);
+    paintText(painter, statusBox, status, statusFont, look.included ? ink.colour(QuelboColourRole::success) : gold, Qt::ElideNone);
 
     const qreal nameLeft = icon.right() + spacing;
     const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, statusBox.left() - 6 - nameLeft), label.height());

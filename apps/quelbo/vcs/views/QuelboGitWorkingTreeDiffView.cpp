@@ -308,18 +308,17 @@ std::optional<QuelboDiffPaneLayout> QuelboGitWorkingTreeDiffView::paneLayout() c
 
 QColor QuelboGitWorkingTreeDiffView::removedColour(const QuelboChromeColors &ink)
 {
-    return ink.isDark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    return ink.colour(QuelboColourRole::error);
 }
 
 QColor QuelboGitWorkingTreeDiffView::addedColour(const QuelboChromeColors &ink)
 {
-    return ink.isDark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    return ink.colour(QuelboColourRole::success);
 }
 
 QColor QuelboGitWorkingTreeDiffView::addedCountColour(const QuelboChromeColors &ink)
 {
-    // The light green reads on the dark canvas only; a light window takes a deeper one.
-    return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74);
+    return ink.colour(QuelboColourRole::success);
 }
 
 QString QuelboGitWorkingTreeDiffView::removedCountText(qint64 count)
@@ -375,7 +374,7 @@ void QuelboGitWorkingTreeDiffView::rebuildContent()
                                          QStringLiteral("Loading diff\u2026"), loading->path},
                                         ink_, this);
     } else if (const auto *failed = state_.as<State::Failed>()) {
-        made = new QuelboVcsStatusPanel({false, QuelboIcon("exclamationmark.triangle"), QColor(255, 159, 10),
+        made = new QuelboVcsStatusPanel({false, QuelboIcon("exclamationmark.triangle"), ink_.colour(QuelboColourRole::warning),
                                          QStringLiteral("Diff unavailable"), failed->path + QLatin1Char('\n') + failed->message},
                                         ink_, this);
     } else if (diff) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
-
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -12,14 +10,8 @@ class QWidget;
 struct QuelboChromeColors;
 
 // Drawing helpers the chrome controls share. Sizes are points, drawn one
-// point to one device-independent pixel.
+// point to one device-independent pixel; fonts come from QuelboStyle.
 namespace QuelboChromePainting {
-
-inline QFont font(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboStyle::font(points, weight, monospaced);
-}
-inline qreal qtPointSize(qreal points) { return QuelboStyle::qtPointSize(points); }
 
 // A symbol of the symbol table drawn in one colour, `points` tall, centred in `frame`.
 void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, const QString &symbol, const QColor &color,

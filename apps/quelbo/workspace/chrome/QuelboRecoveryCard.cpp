@@ -17,10 +17,15 @@
 #include <cmath>
 
 namespace {
-constexpr int kInset = 10;
+constexpr int kInset = QuelboSpacing::medium;
 // Between the header and the buttons side by side: the row's spacing, the
 // 12-point gap and the spacing again.
-constexpr int kHeaderToButtons = 10 + 12 + 10;
+constexpr int kHeaderToButtons = QuelboSpacing::medium + 12 + QuelboSpacing::medium;
+// The header's symbol frame and the spacing beside it; between title and message.
+constexpr int kSymbolColumn = 18 + QuelboSpacing::medium;
+constexpr int kTitleToMessage = QuelboSpacing::tight;
+// Between the header and the buttons below it.
+constexpr int kHeaderAboveButtons = QuelboSpacing::regular;
 
 // The need's symbol, 13 points in an 18-point frame, in the palette's gold.
 class NeedSymbol : public QWidget {
@@ -97,7 +102,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     symbol_ = new NeedSymbol(look.symbol, header_);
     headerRow->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(QuelboSpacing::tight);
+    texts->setSpacing(kTitleToMessage);
     title_ = new QLabel(requirement_.title(), header_);
     title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     title_->setTextFormat(Qt::PlainText);
@@ -285,7 +290,7 @@ void QuelboRecoveryCard::arrange()
         arrangement_->setAlignment(buttons_, Qt::AlignTop);
     } else {
         arrangement_->setDirection(QBoxLayout::TopToBottom);
-        arrangement_->setSpacing(QuelboSpacing::regular);
+        arrangement_->setSpacing(kHeaderAboveButtons);
         gap_->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         arrangement_->setAlignment(buttons_, Qt::AlignLeft);
     }
@@ -324,11 +329,11 @@ int QuelboRecoveryCard::heightForWidth(int width) const
     const bool wide = wideAt(width);
     const int inner = width - 2 * kInset;
     const int headerWidth = wide ? inner - kHeaderToButtons - int(buttonsWidth()) : inner;
-    const int textWidth = std::max(0, headerWidth - 28);
+    const int textWidth = std::max(0, headerWidth - kSymbolColumn);
     const int messageHeight = message_->heightForWidth(textWidth);
-    const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + 3 + messageHeight);
+    const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + kTitleToMessage + messageHeight);
     const int buttons = buttonsHeight(stackedAt(width));
-    const int content = wide ? std::max(headerHeight, buttons) : headerHeight + 9 + buttons;
+    const int content = wide ? std::max(headerHeight, buttons) : headerHeight + kHeaderAboveButtons + buttons;
     return content + 2 * kInset;
 }
 

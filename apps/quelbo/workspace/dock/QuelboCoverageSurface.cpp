@@ -93,11 +93,11 @@ QuelboCoverageSurface::Band QuelboCoverageSurface::band(qint64 percent)
 QColor QuelboCoverageSurface::percentColour(qint64 percent, const QuelboChromeColors &ink)
 {
     switch (band(percent)) {
-    case Band::high: return QuelboDockStyle::passColour();
+    case Band::high: return ink.colour(QuelboColourRole::success);
     case Band::middle: return ink.palette.gold;
     case Band::low: break;
     }
-    return QuelboDockStyle::failureColour();
+    return ink.colour(QuelboColourRole::error);
 }
 
 bool QuelboCoverageSurface::isTotal(const QuelboCoverageEntry &entry) { return entry.name == kTotal; }

@@ -16,12 +16,6 @@ namespace QuelboDockStyle {
 
 QFont surfaceFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true); }
 
-QColor stopColour() { return QColor(0xFF, 0x5F, 0x57); }
-
-QColor passColour() { return QColor(74, 222, 128); }
-
-QColor failureColour() { return QColor(229, 115, 90); }
-
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -38,16 +32,8 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-QColor runningColour(const QuelboChromeColors &ink)
-{
-    return ink.isDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
-}
-
 namespace {
-QString rgba(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
+QString rgba(const QColor &colour) { return QuelboStyle::sheetColour(colour); }
 } // namespace
 
 void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)

@@ -150,7 +150,7 @@ void QuelboTerminalSurface::refresh()
         stateLabel_->setColour(ink().palette.gold);
         break;
     case ConsoleState::loaded:
-        dot_->setColour(QuelboDockStyle::runningColour(ink()));
+        dot_->setColour(ink().colour(QuelboColourRole::success));
         dot_->show();
         stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
         stateLabel_->setColour(ink().secondaryText());
@@ -199,5 +199,5 @@ void QuelboConsoleGutter::setRange(qreal lower, qreal upper, qreal reset)
 void QuelboConsoleGutter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), hovering() ? QColor::fromRgbF(1, 1, 1, 0.14 * 0.35) : ink().palette.canvas);
+    painter.fillRect(rect(), hovering() ? QuelboChromeColors::withOpacity(ink().dividerLine(), 0.35) : ink().palette.canvas);
 }

@@ -66,8 +66,6 @@ private:
 
 namespace {
 
-using QuelboDockStyle::failureColour;
-using QuelboDockStyle::passColour;
 
 QFont nameFont() { return QuelboStyle::font(QuelboTextSize::body); }
 QFont pathFont() { return QuelboStyle::font(QuelboTextSize::caption); }
@@ -164,7 +162,6 @@ private:
 
 } // namespace
 
-
 QuelboTestsSurface::StatusClass QuelboTestsSurface::statusClass(const QString &status)
 {
     if (status == QStringLiteral("PASSED") || status == QStringLiteral("XPASS"))
@@ -187,8 +184,8 @@ QString QuelboTestsSurface::statusSymbol(const QString &status)
 QColor QuelboTestsSurface::statusColour(const QString &status, const QuelboChromeColors &ink)
 {
     switch (statusClass(status)) {
-    case StatusClass::pass: return passColour();
-    case StatusClass::failure: return failureColour();
+    case StatusClass::pass: return ink.colour(QuelboColourRole::success);
+    case StatusClass::failure: return ink.colour(QuelboColourRole::error);
     case StatusClass::other: break;
     }
     return ink.palette.gold;
@@ -376,7 +373,7 @@ void QuelboTestsSurface::refresh()
                                                     .text(QuelboExitStatus::Wording::summary)
                                               : QString());
     showSummary(3, results.testExitCode.has_value());
-    const QColor colours[] = {ink().secondaryText(), passColour(), failureColour(), ink().tertiaryText()};
+    const QColor colours[] = {ink().secondaryText(), ink().colour(QuelboColourRole::success), ink().colour(QuelboColourRole::error), ink().tertiaryText()};
     for (int i = 0; i < 4; ++i)
         QuelboDockStyle::setTextColour(summary_[i], colours[i]);
     rerun_->setEnabled(!results.testsRunning && tools().hasFailedTests() && !need);

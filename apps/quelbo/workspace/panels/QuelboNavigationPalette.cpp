@@ -105,7 +105,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(QuelboStyle::colour(QuelboColourRole::shadow));
     setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(this);

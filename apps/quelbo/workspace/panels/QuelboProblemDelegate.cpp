@@ -16,7 +16,7 @@ QColor QuelboProblemDelegate::severityColour(const QString &severity, const Quel
 {
     const QString level = severity.toLower();
     if (level == QStringLiteral("error"))
-        return QColor(229, 115, 90);
+        return ink.colour(QuelboColourRole::error);
     if (level == QStringLiteral("warning"))
         return ink.palette.gold;
     return ink.secondaryText();

@@ -29,8 +29,6 @@
 
 namespace {
 
-QColor errorColour() { return QColor(229, 115, 90); }
-
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -160,7 +158,7 @@ void QuelboProblemsSurface::refresh()
         column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
         column->setSpacing(QuelboSpacing::regular);
         auto *text = label(QStringLiteral("Analysis failed: ") + *results.analysisError, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true),
-                           errorColour(), view);
+                           ink().colour(QuelboColourRole::error), view);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(text);
         if (!need) {

@@ -11,9 +11,8 @@
 
 #include <tuple>
 
-
-QColor QuelboProjectRow::red() { return QColor::fromRgbF(1.0, 95 / 255.0, 87 / 255.0); }
-QColor QuelboProjectRow::green() { return QColor(74, 222, 128); }
+QColor QuelboProjectRow::red() { return QuelboAppThemes::statusColours(true).stop; }
+QColor QuelboProjectRow::green() { return QuelboAppThemes::statusColours(true).success; }
 
 QString QuelboProjectRow::name() const { return node.url.fileName(); }
 

@@ -98,7 +98,7 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     error_->setWordWrap(true);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 95, 87));
+    red.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::error));
     error_->setPalette(red);
     error_->hide();
     column->addWidget(error_);

@@ -24,8 +24,7 @@ QPalette withText(QPalette palette, const QColor &color)
     return palette;
 }
 
-// The colour of a failed evaluation, readable on both appearances.
-QColor errorColor(const QuelboChromeColors &ink) { return ink.isDark ? QColor(255, 105, 97) : QColor(196, 43, 28); }
+QColor errorColor(const QuelboChromeColors &ink) { return ink.colour(QuelboColourRole::error); }
 
 } // namespace
 

@@ -28,9 +28,6 @@
 
 namespace {
 
-const QColor kGreen(74, 222, 128);
-const QColor kRed(255, 95, 87);
-
 // The title of a hovered tab or gutter button, floating over its neighbours.
 class HoverLabel : public QLabel {
 public:
@@ -210,9 +207,9 @@ QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboChromeColors &ink)
 {
     switch (tint) {
     case QuelboResultsGutter::Tint::green:
-        return kGreen;
+        return ink.colour(QuelboColourRole::success);
     case QuelboResultsGutter::Tint::red:
-        return kRed;
+        return ink.colour(QuelboColourRole::stop);
     case QuelboResultsGutter::Tint::gold:
         return ink.palette.gold;
     case QuelboResultsGutter::Tint::blue:

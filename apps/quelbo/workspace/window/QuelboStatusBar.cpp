@@ -23,8 +23,6 @@
 
 namespace {
 
-const QColor kRunGreen(74, 222, 128);
-
 // A plain text (or painted) button of the bar that draws through a function.
 class BarButton : public QuelboChromeButton {
 public:
@@ -224,7 +222,7 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
             const bool on = this->model().helper().helperAvailable;
             QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
             p.setPen(Qt::NoPen);
-            p.setBrush(on ? kRunGreen : b.ink().tertiaryText());
+            p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().tertiaryText());
             p.drawEllipse(QRectF(6, r.center().y() - 2.5, 6, 6));
             p.setFont(barFont());
             p.setPen(b.ink().secondaryText());

@@ -42,7 +42,8 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroll);
     auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(40, 40, 40, 40);
+    const int edge = 2 * QuelboSpacing::section;
+    outer->setContentsMargins(edge, edge, edge, edge);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(QuelboSpacing::page);

@@ -30,10 +30,6 @@
 
 namespace {
 
-const QColor kRunGreen(74, 222, 128);
-const QColor kStopRed(255, 95, 87);
-
-
 // The least a shrinking chip keeps of its title: a few letters each side of the ellipsis.
 constexpr int kShrunkTitleWidth = 48;
 
@@ -229,7 +225,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     runButton_ = new QuelboWindowIconButton(QuelboIcon("play.fill"), QSize(25, 24), 13, ink(), [this] { runOrStop(); }, this);
     runControls->addWidget(runButton_);
     debugButton_ = new QuelboWindowIconButton(QuelboIcon("ladybug.fill"), QSize(25, 24), 13, ink(), [this] { debug(); }, this);
-    debugButton_->setColour(kRunGreen);
+    debugButton_->setColour(ink().colour(QuelboColourRole::success));
     debugButton_->setHelp(QStringLiteral("Debug active configuration"));
     runControls->addWidget(debugButton_);
     row->addLayout(runControls);
@@ -273,14 +269,14 @@ void QuelboWorkspaceToolbar::refresh()
     auto *runChip = static_cast<MenuChip *>(runChip_);
     runChip->setColors(ink());
     runChip->setText(m.projectSettingsModel().activeRunConfigurationName());
-    runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
+    runChip->fill = QuelboStyle::textTone(0.04, ink().isDark);
     runChip->apply();
 
     const bool active = execution().hasActiveExecution();
     const bool canRun = m.projectSettingsModel().canRunActiveConfiguration();
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
-    runButton_->setColour(active ? kStopRed : kRunGreen);
+    runButton_->setColour(ink().colour(active ? QuelboColourRole::stop : QuelboColourRole::success));
     runButton_->setEnabled(active || canRun);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setColors(ink());

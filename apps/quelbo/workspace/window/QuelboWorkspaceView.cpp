@@ -1,4 +1,5 @@
 #include "QuelboWorkspaceView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboEvaluateExpressionDialog.h"
@@ -46,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, int(0.22 * 255)));
+        p.fillRect(rect(), QuelboStyle::colour(QuelboColourRole::scrim));
     }
     void mousePressEvent(QMouseEvent *) override
     {
