@@ -130,16 +130,21 @@ def mask(text):
     return "".join(out), strings
 
 
-def closing_paren(masked, open_at):
+def closing(masked, open_at, opener="(", closer=")"):
+    """Where the bracket at open_at closes, or -1."""
     depth = 0
     for i in range(open_at, len(masked)):
-        if masked[i] == "(":
+        if masked[i] == opener:
             depth += 1
-        elif masked[i] == ")":
+        elif masked[i] == closer:
             depth -= 1
             if depth == 0:
                 return i
     return -1
+
+
+def closing_paren(masked, open_at):
+    return closing(masked, open_at)
 
 
 def first_argument_end(masked, open_at, close_at):
@@ -280,15 +285,8 @@ def size_helpers(files):
 
 
 def closing_brace(masked, open_at):
-    depth = 0
-    for i in range(open_at, len(masked)):
-        if masked[i] == "{":
-            depth += 1
-        elif masked[i] == "}":
-            depth -= 1
-            if depth == 0:
-                return i
-    return len(masked)
+    at = closing(masked, open_at, "{", "}")
+    return len(masked) if at < 0 else at
 
 
 def helper_call_literals(relative, text, masked, helpers):

@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
@@ -313,13 +314,18 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
     lines->setSpacing(QuelboSpacing::tight);
     auto *first = new QHBoxLayout;
     first->setSpacing(QuelboSpacing::small);
-    QLabel *name = textLabel(variable.name, QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium, true), ink().primaryText(), row);
-    QLabel *kind = textLabel(variable.scope.value_or(kGlobal) + QStringLiteral(" \u00b7 ") + variable.type,
-                         QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().secondaryText(), row);
-    first->addWidget(name);
-    first->addStretch(1);
+    // A long name or type is elided rather than pushing the row wider than the panel.
+    auto *name = new QuelboElidedLabel(Qt::ElideMiddle, row);
+    name->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium, true));
+    name->setText(variable.name);
+    name->setColour(ink().primaryText());
+    auto *kind = new QuelboElidedLabel(Qt::ElideRight, row);
+    kind->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
+    kind->setText(variable.scope.value_or(kGlobal) + QStringLiteral(" \u00b7 ") + variable.type);
+    kind->setColour(ink().secondaryText());
+    first->addWidget(name, 1);
     first->addSpacing(QuelboSpacing::narrow);
-    first->addWidget(kind);
+    first->addWidget(kind, 0);
     lines->addLayout(first);
     if (editingID_ == variable.id()) {
         editor_ = new QLineEdit(expression_, row);
