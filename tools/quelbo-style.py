@@ -289,8 +289,12 @@ def closing_brace(masked, open_at):
     return len(masked) if at < 0 else at
 
 
+DEFAULT_SIZE = re.compile(r"\b(?:qreal|double|float)\s+(?:points|fontPoints|pointSize)\s*=\s*(\d+(?:\.\d+)?)(?![\w.])")
+
+
 def helper_call_literals(relative, text, masked, helpers):
-    found = []
+    # A size helper's default size is a literal size too.
+    found = [("default", m.start(1), m.end(1), m.group(1)) for m in DEFAULT_SIZE.finditer(masked)]
     included = set(re.findall(r'#include "([^"]+)"', text)) | {relative, Path(relative).name}
     for (name, index), homes in helpers.items():
         if not any(h in included or Path(h).name in included for h in homes):

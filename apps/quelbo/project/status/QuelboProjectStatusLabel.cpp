@@ -6,7 +6,7 @@
 #include <QPainter>
 
 namespace {
-constexpr qreal fontPoints = 11;
+constexpr qreal fontPoints = QuelboTextSize::body;
 } // namespace
 
 QuelboProjectStatusLabel::QuelboProjectStatusLabel(QWidget *parent)

@@ -18,3 +18,5 @@ void build(QWidget *parent)
     note->setFont(pointFont(refusal ? 11 : 10.5));
     note->setStyleSheet(QStringLiteral("QLabel { font-size: 8pt; }"));
 }
+
+QLabel *caption(const QString &text, QWidget *parent, qreal points = 11);
