@@ -10,6 +10,7 @@
 // last 4 Mi characters of the output). And one long line of 1 MB and of
 // 200 MB through the surface, with the longest block alike.
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboRunSurface.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 
@@ -60,7 +61,7 @@ void BM_MillionLines_RunSurface(benchmark::State &state)
     MillionLinesRun::Window window(*MillionLinesRun::project());
     QuelboWorkspaceModel &model = *window.model;
     auto &execution = window.session->execution();
-    auto surface = std::make_unique<QuelboRunSurface>(*window.session);
+    auto surface = std::make_unique<QuelboRunSurface>(QuelboDockSurfaceModels::run(*window.session));
     surface->resize(1000, 320);
     surface->show();
     QuelboRunOutputView &view = *surface->outputView();
@@ -115,7 +116,7 @@ void BM_LongLine_RunSurface(benchmark::State &state)
     wide.scriptRelativePath = QStringLiteral("wide.py");
     model.projectStore().setRunConfigurations({wide}, QStringLiteral("wide"));
     auto &execution = window.session->execution();
-    auto surface = std::make_unique<QuelboRunSurface>(*window.session);
+    auto surface = std::make_unique<QuelboRunSurface>(QuelboDockSurfaceModels::run(*window.session));
     surface->resize(1000, 320);
     surface->show();
     QuelboRunOutputView &view = *surface->outputView();

@@ -10,6 +10,7 @@
 #include "BenchmarkMain.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
@@ -91,7 +92,7 @@ void BM_TestsSurface_FiveThousandResults(benchmark::State &state)
     double fill = 0, scroll = 0;
     for (auto _ : state) {
         model.toolResults().startTests(false);
-        auto surface = std::make_unique<QuelboTestsSurface>(*project.session);
+        auto surface = std::make_unique<QuelboTestsSurface>(QuelboDockSurfaceModels::results(*project.session));
         surface->resize(1000, 320);
         surface->show();
         QApplication::processEvents();

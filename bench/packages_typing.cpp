@@ -1,4 +1,4 @@
-// links: quelbo_environment_packages quelbo_workspace_session quelbo_workspace_services quelbo_workspace_model quelbo_test_support Qt6::Test
+// links: quelbo_environment_packages quelbo_workspace_session quelbo_workspace_model quelbo_test_support Qt6::Test
 // The packages surface listing 5,000 installed packages (a shown window):
 // each letter typed into its search field, from the key until the surface
 // has handled everything it caused and painted, must stay under 16 ms (one
@@ -8,6 +8,7 @@
 // build/bench/.
 #include "BenchmarkMain.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
@@ -79,7 +80,8 @@ void BM_PackagesSurface_TypingOverFiveThousandPackages(benchmark::State &state)
 {
     Project project;
     project.session->model().helperStatus().setPackages(packages());
-    QuelboPackagesSurface surface(*project.session);
+    QuelboWorkspaceModel &model = project.session->model();
+    QuelboPackagesSurface surface({project.session->services().packages(), model.helperStatus(), model.projectURL()});
     surface.setSelectedTab(QuelboPackagesTab::installed);
     surface.resize(1000, 420);
     surface.show();

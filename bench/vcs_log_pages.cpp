@@ -1,4 +1,4 @@
-// links: quelbo_vcs_views quelbo_workspace_session quelbo_workspace_services quelbo_workspace_model quelbo_test_support Qt6::Test
+// links: quelbo_vcs_views quelbo_workspace_session quelbo_workspace_model quelbo_test_support Qt6::Test
 // A repository of 10,000 commits and a working tree of 5,000 changed files,
 // through the real quelbo-helper of the build tree (a shown window):
 //  - the Git log surface: from coming into view until the reload it starts
@@ -15,21 +15,21 @@
 //    same tree; then a scroll to the end of the list.
 // While each runs a 1 ms probe timer measures the longest time the event loop
 // went without turning (counters *_longest_block_ms). Run from build/bench/.
-#include "BenchmarkMain.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
-#include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
-#include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "support/TempHome.h"
 
 #include "EventLoopBlocks.h"
@@ -249,7 +249,7 @@ void BM_GitLogSurface_FirstPageOfTenThousandCommits(benchmark::State &state)
     for (auto _ : state) {
         auto session = rig().open(rig().history);
         QuelboGitController &git = session->services().git();
-        auto surface = std::make_unique<QuelboGitLogSurface>(*session);
+        auto surface = std::make_unique<QuelboGitLogSurface>(gitLogSurfaceModels(*session));
         surface->resize(1000, 320);
         // The reload the surface starts as it comes into view answers with
         // the controller's next change.
@@ -343,7 +343,7 @@ void BM_CommitPanel_FiveThousandChangedFiles(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         open = std::max(open, longestBlockUntil([&] {
-            panel = std::make_unique<QuelboCommitPanel>(*session);
+            panel = std::make_unique<QuelboCommitPanel>(commitPanelModels(*session));
             panel->resize(320, 700);
             panel->show();
         }, [&] {
@@ -394,4 +394,13 @@ BENCHMARK(BM_ReferenceGitStatusOfFiveThousandFiles)->UseManualTime()->Unit(bench
 
 } // namespace
 
-int main(int argc, char **argv) { return runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The window's Git and project work runs on the application's pools.
+    const QuelboApplicationThreadPool threadPool;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

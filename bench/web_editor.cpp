@@ -347,7 +347,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
     for (auto _ : state) {
         QuelboWorkspaceSession session(QUrl::fromLocalFile(projectPath()));
         QuelboWorkspaceModel &model = session.model();
-        QuelboWorkspaceView window(session);
+        QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
         window.resize(1200, 800);
         window.show();
         model.editorBridge().activeEngine = QuelboEditorEngine::ace;

@@ -16,6 +16,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
@@ -67,12 +68,12 @@ struct Window {
             if (model.layout().sidebarVisible)
                 model.layoutModel().toggleSidebar();
         }
-        view = std::make_unique<QuelboWorkspaceView>(*session);
+        view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(*session));
         view->resize(1280, 800);
         view->show();
         if (everyPanel)
             for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
-                QuelboDetachedPanelView::openFor(panel, *session);
+                QuelboDetachedPanelView::openFor(panel, QuelboWorkspaceWindowParts::fromSession(*session));
         model.documentsModel().openFile(bigFile());
         while (!editor())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

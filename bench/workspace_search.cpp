@@ -21,7 +21,7 @@
 //   stdlib        17.9 ms   31.3 ms   43.2 ms
 //   generated     325 ms    253 ms    345 ms    (1.28 times rg)
 //   real          99.1 ms   100 ms    149 ms    (0.99 times rg)
-#include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 
 #include <QCoreApplication>

@@ -426,7 +426,9 @@ def rewrite_text(relative, text, helpers):
     text = text.replace("QuelboChromePainting::font(", "QuelboStyle::font(")
     text = text.replace("QuelboChromePainting::qtPointSize(", "QuelboStyle::qtPointSize(")
     # A file's own pointFont that only passes its arguments on is the style's font.
-    if FORWARDING_HELPER.search(text):
+    # Calls merged in after the helper went are the style's font too.
+    if FORWARDING_HELPER.search(text) or (re.search(r"(?<![\w:])pointFont\(", text)
+                                          and not re.search(r"\bQFont\s+pointFont\s*\(", text)):
         text = FORWARDING_HELPER.sub("", text)
         text = re.sub(r"(?<![\w:])pointFont\(", "QuelboStyle::font(", text)
 

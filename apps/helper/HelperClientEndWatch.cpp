@@ -33,6 +33,7 @@ struct HelperClientEndWatch::State {
     // Held while `ended` runs, so the owner can wait for a call to finish.
     std::mutex calling;
     Ended ended;
+    Ended livedOn;
 
     ~State()
     {
@@ -73,6 +74,7 @@ struct HelperClientEndWatch::State {
                 }
             }
             std::vector<HelperClientProcess::Id> gone;
+            std::vector<HelperClientProcess::Id> outlived;
             {
                 std::lock_guard guard(lock);
                 const auto now = Clock::now();
@@ -83,6 +85,8 @@ struct HelperClientEndWatch::State {
                     const bool finished = fds[i].revents & (POLLIN | POLLHUP | POLLERR);
                     if (finished)
                         gone.push_back(clients[i]);
+                    else if (found->second.until <= now)
+                        outlived.push_back(clients[i]);
                     if (finished || found->second.until <= now) {
                         ::close(found->second.pidfd);
                         watched.erase(found);
@@ -94,13 +98,18 @@ struct HelperClientEndWatch::State {
                 if (ended)
                     ended(client);
             }
+            for (const HelperClientProcess::Id client : outlived) {
+                if (livedOn)
+                    livedOn(client);
+            }
         }
     }
 };
 
-HelperClientEndWatch::HelperClientEndWatch(Ended ended) : state_(std::make_shared<State>())
+HelperClientEndWatch::HelperClientEndWatch(Ended ended, Ended livedOn) : state_(std::make_shared<State>())
 {
     state_->ended = std::move(ended);
+    state_->livedOn = std::move(livedOn);
     ::pipe2(state_->wake, O_CLOEXEC | O_NONBLOCK);
 }
 
@@ -113,6 +122,7 @@ HelperClientEndWatch::~HelperClientEndWatch()
     [[maybe_unused]] ssize_t ignored = ::write(state_->wake[1], "x", 1);
     std::lock_guard call(state_->calling);
     state_->ended = nullptr;
+    state_->livedOn = nullptr;
 }
 
 void HelperClientEndWatch::watch(HelperClientProcess::Id client, int pidfd, std::chrono::milliseconds wait)

@@ -14,7 +14,9 @@ class HelperClientEndWatch {
 public:
     using Ended = std::function<void(HelperClientProcess::Id)>;
 
-    explicit HelperClientEndWatch(Ended ended);
+    // `livedOn` is called for a client whose process outlived its wait: it
+    // only dropped its connection and comes back for what it started.
+    explicit HelperClientEndWatch(Ended ended, Ended livedOn = {});
     // Once this returns, `ended` is not called any more.
     ~HelperClientEndWatch();
     HelperClientEndWatch(const HelperClientEndWatch &) = delete;

@@ -37,6 +37,11 @@ Id identify(pid_t pid)
     return (*process->startTime << pidBits) | quint64(pid);
 }
 
+pid_t processNumber(Id client)
+{
+    return pid_t(client & ((quint64(1) << pidBits) - 1));
+}
+
 Id current()
 {
     return currentClient;

@@ -20,6 +20,8 @@ using Id = quint64;
 
 // The identity of a running process; 0 when it cannot be read (gone already).
 Id identify(pid_t pid);
+// The process number an identity was made from.
+pid_t processNumber(Id client);
 
 // The client of the request this thread serves; 0 outside a request.
 Id current();

@@ -329,11 +329,13 @@ HelperReply command(const QJsonObject &body)
     }
     if (operation == QLatin1String("history")) {
         const qint64 limit = std::clamp<qint64>(integer(body, "limit").value_or(100), 1, 100000);
-        if (!hasHead(projectPath))
-            return finish(gitReply(true, 0, {}, {})); // no commits yet: an empty history
         auto result = git(projectPath, {QStringLiteral("log"), QStringLiteral("--max-count=%1").arg(limit),
                                         QStringLiteral("--format=%H%x00%h%x00%an%x00%aI%x00%s%x00")},
                           requestID);
+        // A repository without commits has no history to log: only then is
+        // HEAD asked about, so a log costs one run of git, not two.
+        if (result && result->exitCode != 0 && !hasHead(projectPath))
+            return finish(gitReply(true, 0, {}, {}));
         if (!result || result->exitCode != 0)
             return finish(plainReply(result));
         return finish(gitReply(true, 0, joinRecords(result->out), result->err));

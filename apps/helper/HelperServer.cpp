@@ -42,10 +42,6 @@ void logLine(const QString &text)
     ALog(quelboHelperLog()).warning(text);
 }
 
-// A client that dropped its connection is looked at this long for its end:
-// the process of one that was killed ends a moment after its socket closes.
-constexpr std::chrono::seconds clientEndWait{5};
-
 struct Client {
     Client(int descriptor, pid_t pid)
         : fd(descriptor), process(HelperClientProcess::identify(pid)), processHandle(process ? ::pidfd_open(pid, 0) : -1)
@@ -83,7 +79,12 @@ QByteArray failureBody(const QString &text)
 struct HelperServer::Shared {
     Shared(const HelperLimits &l)
         : limits(l), pool(l.workers, l.queuedRequests), router(&HelperServer::requestStop),
-          endWatch([this](HelperClientProcess::Id client) { router.clientEnded(client); })
+          endWatch([this](HelperClientProcess::Id client) { router.clientEnded(client); },
+                   [](HelperClientProcess::Id client) {
+                       ALog(quelboHelperLog())
+                           .logInfo(QStringLiteral("client process %1 dropped its connection and lives on: what it started goes on")
+                                     .arg(HelperClientProcess::processNumber(client)));
+                   })
     {
     }
 
@@ -207,7 +208,7 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
     // started) leaves nothing running. One that only dropped the connection
     // comes back for what it started; watching for that costs no thread here.
     if (client->process != 0)
-        shared->endWatch.watch(client->process, client->processHandle, clientEndWait);
+        shared->endWatch.watch(client->process, client->processHandle, std::chrono::seconds(shared->limits.clientEndSeconds));
     // Its place is free only as this thread ends, so the cap bounds the threads too.
     --shared->connections;
 }
@@ -235,6 +236,8 @@ HelperLimits HelperLimits::fromEnvironment()
             limits.connections = int(std::min<qint64>(value, limits.connections));
         else if (key == QLatin1String("workers"))
             limits.workers = int(std::min<qint64>(value, limits.workers));
+        else if (key == QLatin1String("clientEnd"))
+            limits.clientEndSeconds = int(std::min<qint64>(value, limits.clientEndSeconds));
         else if (key == QLatin1String("idle"))
             limits.idleSeconds = int(std::min<qint64>(value, limits.idleSeconds));
         else if (key == QLatin1String("threads"))

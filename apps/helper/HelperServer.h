@@ -19,6 +19,10 @@ struct HelperLimits {
     int statusConnections = 8;
     // A connection with nothing in flight that sends nothing this long is closed.
     int idleSeconds = 60;
+    // A client that dropped its connection is looked at this long for its
+    // end: the process of one that was killed ends a moment after its socket
+    // closes.
+    int clientEndSeconds = 5;
     // Threads of the Helper's own at once; 0 leaves it to the system's process limit.
     int threads = 0;
     int workers = 128;

@@ -243,6 +243,7 @@ void QuelboChildProcess::readLoop()
     int status = 0;
     std::optional<Clock::time_point> drainUntil;
     char chunk[65536];
+    std::chrono::milliseconds reapWait(1);
     for (;;) {
         pollfd fds[2];
         nfds_t count = 0;
@@ -294,8 +295,13 @@ void QuelboChildProcess::readLoop()
         }
         if (exited && ((!outOpen && !errOpen) || Clock::now() >= *drainUntil))
             break;
-        if (count == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Both pipes closed before the program was reaped: it is almost
+        // always exiting, so look again soon, then less often (a program
+        // that closed its output and runs on is checked every 20 ms).
+        if (count == 0) {
+            std::this_thread::sleep_for(reapWait);
+            reapWait = std::min(reapWait * 2, std::chrono::milliseconds(20));
+        }
     }
     if (outOpen)
         ::close(stdoutFd_);

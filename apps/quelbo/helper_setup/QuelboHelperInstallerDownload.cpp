@@ -11,7 +11,6 @@
 #include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -47,31 +46,6 @@ QuelboHelperInstallerDownload &QuelboHelperInstallerDownload::shared()
 QuelboHelperInstallerDownload::Services QuelboHelperInstallerDownload::defaultServices()
 {
     Services services;
-    services.chooseDestination = [](const QString &suggested, std::function<void(std::optional<QString>)> answer) {
-        // A free-standing dialog: the window behind it stays usable.
-        auto *dialog = new QFileDialog(nullptr, QStringLiteral("Save Quelbo Helper Installer"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Download"));
-        dialog->setNameFilter(QStringLiteral("Helper release archives (*.tar.gz)"));
-        dialog->setDefaultSuffix(QStringLiteral("tar.gz"));
-        dialog->setDirectory(QFileInfo(suggested).absolutePath());
-        dialog->selectFile(QFileInfo(suggested).fileName());
-        dialog->setToolTip(QStringLiteral("Choose where to save the verified Helper installer."));
-        auto answered = std::make_shared<bool>(false);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer, answered](const QString &path) {
-            *answered = true;
-            answer(path);
-        });
-        QObject::connect(dialog, &QDialog::finished, dialog, [answer, answered](int) {
-            if (!*answered) {
-                *answered = true;
-                answer(std::nullopt);
-            }
-        });
-        dialog->show();
-    };
     services.startHelper = [] {
         QuelboHelperClient &client = QuelboHelperClient::shared();
         return client.async([&client] { return client.status().has_value(); });
@@ -81,6 +55,11 @@ QuelboHelperInstallerDownload::Services QuelboHelperInstallerDownload::defaultSe
     if (services.downloadsFolder.isEmpty())
         services.downloadsFolder = QDir::homePath();
     return services;
+}
+
+void QuelboHelperInstallerDownload::setDestinationChooser(ChooseDestination choose)
+{
+    services_.chooseDestination = std::move(choose);
 }
 
 QuelboHelperInstallerDownload::QuelboHelperInstallerDownload(Services services, QObject *parent)
@@ -150,7 +129,10 @@ void QuelboHelperInstallerDownload::start(const HelperRelease &release, std::fun
         s.statusMessage = QStringLiteral("Choose where to save the Helper installer\u2026");
     });
     QPointer<QuelboHelperInstallerDownload> self(this);
-    services_.chooseDestination(suggested, [self, release, onDestinationChosen](std::optional<QString> chosen) {
+    const auto choose = services_.chooseDestination
+        ? services_.chooseDestination
+        : [](const QString &, std::function<void(std::optional<QString>)> answer) { answer(std::nullopt); };
+    choose(suggested, [self, release, onDestinationChosen](std::optional<QString> chosen) {
         if (!self)
             return;
         self->update([](State &s) { s.isChoosingDestination = false; });

@@ -42,12 +42,15 @@ public:
         bool operator==(const State &) const = default;
     };
 
+    // Asks where to keep the archive, starting from the suggested path, and
+    // answers once, on the main thread: a path, or nothing when the user
+    // declined.
+    using ChooseDestination = std::function<void(const QString &suggestedPath, std::function<void(std::optional<QString>)> answer)>;
     // What the model asks of its surroundings; tests give their own.
     struct Services {
-        // Asks where to keep the archive, starting from the suggested path,
-        // and answers once, on the main thread: a path, or nothing when the
-        // user declined. The default is a free-standing save dialog.
-        std::function<void(const QString &suggestedPath, std::function<void(std::optional<QString>)> answer)> chooseDestination;
+        // The views set the application's save dialog (setDestinationChooser);
+        // without one, nothing is downloaded.
+        ChooseDestination chooseDestination;
         // Starts the installed Helper (or restarts an older one that is
         // running) and tells whether it answers.
         std::function<QFuture<bool>()> startHelper;
@@ -71,6 +74,7 @@ public:
     // hears true just before the download starts, false when the user
     // declined. Does nothing while busy.
     void start(const HelperRelease &release, std::function<void(bool)> onDestinationChosen = {});
+    void setDestinationChooser(ChooseDestination choose);
     // Installs from the verified archive again (checked once more first).
     void openInstaller();
     // Stops the download and the installing at once; a verification under

@@ -1,7 +1,7 @@
 #include "QuelboAIProvidersPane.h"
 
-#include "QuelboAIProviderSettingsRequests.h"
-#include "QuelboAIProvidersPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProvidersPreferenceModel.h"
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"
 

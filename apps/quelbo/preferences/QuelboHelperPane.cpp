@@ -1,7 +1,7 @@
 #include "QuelboHelperPane.h"
 
 #include "QuelboHelperPaneContent.h"
-#include "QuelboHelperPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboHelperPreferenceModel.h"
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"

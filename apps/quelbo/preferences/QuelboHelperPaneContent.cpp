@@ -1,6 +1,6 @@
 #include "QuelboHelperPaneContent.h"
 
-#include "QuelboHelperPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboHelperPreferenceModel.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "QuelboHelperPanesRegistration.h"
 
-#include "QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "QuelboAIProvidersPane.h"
 #include "QuelboHelperPane.h"
 #include "QuelboMCPPane.h"

@@ -1,6 +1,6 @@
 #include "QuelboMCPPane.h"
 
-#include "QuelboHelperPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboHelperPreferenceModel.h"
 #include "QuelboMCPPaneState.h"
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"

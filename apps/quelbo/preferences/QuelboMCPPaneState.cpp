@@ -1,6 +1,6 @@
 #include "QuelboMCPPaneState.h"
 
-#include "QuelboHelperPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboHelperPreferenceModel.h"
 
 QuelboMCPPaneState QuelboMCPPaneState::of(const QuelboHelperPreferenceModel &model)
 {

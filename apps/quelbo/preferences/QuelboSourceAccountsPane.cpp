@@ -1,6 +1,6 @@
 #include "QuelboSourceAccountsPane.h"
 
-#include "QuelboGitHubAccountsModel.h"
+#include "apps/quelbo/preferences/model/QuelboGitHubAccountsModel.h"
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"

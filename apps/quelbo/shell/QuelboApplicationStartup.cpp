@@ -6,7 +6,7 @@
 #include "QuelboRecentProjectsIndexer.h"
 #include "QuelboUpdaterController.h"
 
-#include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/helper_setup/views/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/editor/web/QuelboAceModeCatalog.h"
 #include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
 #include "apps/quelbo/foundation/QuelboAfterStart.h"

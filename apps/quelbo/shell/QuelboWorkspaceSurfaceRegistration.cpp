@@ -5,7 +5,7 @@
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
-#include "apps/quelbo/helper_setup/QuelboHelperSetupRegistration.h"
+#include "apps/quelbo/helper_setup/views/QuelboHelperSetupRegistration.h"
 #include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"

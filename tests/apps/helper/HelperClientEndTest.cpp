@@ -1,7 +1,7 @@
 #include "StandInHelper.h"
 
 #include <QFileInfo>
-#include <QThread>
+#include <QCoreApplication>
 
 #include <csignal>
 
@@ -79,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Starts, HelperClientEndTest, ::testing::ValuesIn(client
 TEST(HelperClientEnd, ADroppedConnectionOfALiveClientEndsNothing)
 {
     StandInHelper helper;
-    ASSERT_TRUE(helper.start());
+    // The Helper looks for a dropped client's end for one second, not five.
+    ASSERT_TRUE(helper.start(QStringLiteral("clientEnd=1")));
+    const qint64 self = QCoreApplication::applicationPid();
+    // The connection that found the socket answering has dropped already:
+    // once the Helper has made up its mind about that one, the next line is ours.
+    ASSERT_TRUE(waitUntil([&] { return helper.timesSeenLivingOn(self) >= 1; }, 60000));
+    const int before = helper.timesSeenLivingOn(self);
     const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {});
     const auto started = helper.post(QStringLiteral("v1/python/run/start"),
                                      {{QStringLiteral("code"), sleeper(QStringLiteral("program.pid"))}, {QStringLiteral("projectPath"), project}});
@@ -89,9 +95,8 @@ TEST(HelperClientEnd, ADroppedConnectionOfALiveClientEndsNothing)
     // This process drops its connection: a new client opens a new one.
     const QString runID = started.body.value(QStringLiteral("runID")).toString();
     helper.reconnect();
-    // Longer than the Helper looks for the end of a client whose connection
-    // dropped: it has made up its mind by then.
-    QThread::sleep(7);
+    ASSERT_TRUE(waitUntil([&] { return helper.timesSeenLivingOn(self) > before; }, 60000))
+        << "the Helper never made up its mind about the dropped connection";
     const auto read = helper.post(QStringLiteral("v1/python/run/read"), {{QStringLiteral("runID"), runID}});
     EXPECT_TRUE(read.body.value(QStringLiteral("running")).toBool());
     EXPECT_FALSE(processEnded(program));

@@ -3,7 +3,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -212,7 +211,10 @@ class HelperDebugEndTest : public ::testing::TestWithParam<SessionEnd> {};
 TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
 {
     StandInHelper helper;
-    ASSERT_TRUE(helper.start());
+    // Where a client drops its connection, the Helper looks for its end for
+    // one second, not five.
+    const bool drops = GetParam() == SessionEnd::clientKilledAfterItsConnectionDropped;
+    ASSERT_TRUE(helper.start(drops ? QStringLiteral("clientEnd=1") : QString()));
     const QString project = makeProject(helper.home.path(), QStringLiteral("proj"),
                                         {{QStringLiteral("sleeper.py"), QStringLiteral("import os, signal, time\n"
                                                                                        "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
@@ -260,7 +262,8 @@ TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
         // The client dies well after the Helper saw its connection drop
         // (and made up its mind that it lives on).
         other->dropConnection();
-        QThread::sleep(7);
+        ASSERT_TRUE(waitUntil([&] { return helper.timesSeenLivingOn(other->pid()) >= 1; }, 60000))
+            << "the Helper never made up its mind about the dropped connection";
         ASSERT_FALSE(processEnded(adapter));
         other->kill();
         break;

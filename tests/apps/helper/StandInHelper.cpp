@@ -1,5 +1,7 @@
 #include "StandInHelper.h"
 
+#include <QDirIterator>
+
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
 #include <QCoreApplication>
@@ -172,8 +174,13 @@ QString StandInHelper::socketPath() const
     return QDir(home.runtimeDir()).filePath(QStringLiteral("sock"));
 }
 
-bool StandInHelper::start()
+bool StandInHelper::start(const QString &limits)
 {
+    if (!limits.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUELBO_HELPER_LIMITS"), limits);
+        process_.setProcessEnvironment(environment);
+    }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test process that crashes or is killed takes its Helper with it.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -187,6 +194,21 @@ bool StandInHelper::start()
         ::close(*fd);
         return true;
     });
+}
+
+int StandInHelper::timesSeenLivingOn(qint64 pid) const
+{
+    // The Helper's own log file, in the temporary home's caches.
+    const QString line = QStringLiteral("client process %1 dropped its connection and lives on").arg(pid);
+    int times = 0;
+    QDirIterator files(home.cacheHome(), {QStringLiteral("*-%1.log").arg(process_.processId())}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            times += int(QString::fromUtf8(file.readAll()).count(line));
+    }
+    return times;
 }
 
 void StandInHelper::stop()

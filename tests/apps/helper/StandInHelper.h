@@ -24,8 +24,9 @@ public:
 
     static QString executable();
     QString socketPath() const;
-    // Starts the program and waits until its socket answers.
-    bool start();
+    // Starts the program and waits until its socket answers; `limits` is
+    // what QUELBO_HELPER_LIMITS says (empty: the defaults).
+    bool start(const QString &limits = {});
     void stop();
     qint64 pid() const { return process_.processId(); }
     QProcess &process() { return process_; }
@@ -33,6 +34,9 @@ public:
     QuelboHelperClient &client() { return *client_; }
     // A new client in place of the current one, whose connection drops.
     void reconnect();
+    // How many times the Helper has logged that the client process `pid`
+    // dropped a connection and lived on past the Helper's look for its end.
+    int timesSeenLivingOn(qint64 pid) const;
 
     struct Reply {
         qint64 status = 0;

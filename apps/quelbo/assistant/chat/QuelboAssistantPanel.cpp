@@ -1,9 +1,9 @@
 #include "QuelboAssistantPanel.h"
 
 #include "QuelboAssistantAPIKeyDialog.h"
-#include "QuelboAssistantPanelAttachments.h"
-#include "QuelboAssistantPanelSelection.h"
-#include "QuelboAssistantProjectActionTitle.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelAttachments.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelSelection.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantProjectActionTitle.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"

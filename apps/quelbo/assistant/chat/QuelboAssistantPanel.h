@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuelboAssistantPanelPrompt.h"
-#include "QuelboAssistantPanelState.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelPrompt.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelState.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantContext.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantCredentialStore.h"

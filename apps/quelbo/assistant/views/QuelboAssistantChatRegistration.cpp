@@ -1,13 +1,27 @@
 #include "QuelboAssistantChatRegistration.h"
 
-#include "QuelboAssistantChatView.h"
+#include "QuelboAssistantWindowChat.h"
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+#include <QPointer>
+
+QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboWorkspaceModel &workspace, QuelboAssistantChatModel *chat)
+{
+    QPointer<QuelboWorkspaceModel> guarded(&workspace);
+    return {chat ? *chat : QuelboAssistantWindowChat::of(workspace), workspace.documentsModel(), workspace.layoutModel(),
+            workspace.assistantEditsModel(), [guarded](const QString &message) {
+                if (guarded)
+                    guarded->setErrorMessage(message);
+            }};
+}
 
 void registerAssistantChat(QuelboWorkspaceSurfaceFactories &factories)
 {
     // The column draws its own "AI Assistant" header.
     factories.assistant = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboAssistantChatView(session, false, parent);
+        return new QuelboAssistantChatView(quelboAssistantChatModels(session.model()), false, parent);
     };
 }

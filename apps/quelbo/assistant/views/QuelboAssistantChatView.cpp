@@ -2,8 +2,9 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
-#include "QuelboAssistantChatContent.h"
-#include "QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantTranscriptModel.h"
 #include "QuelboAssistantChip.h"
 #include "QuelboAssistantComposer.h"
 #include "QuelboAssistantReviewStrip.h"
@@ -11,7 +12,7 @@
 #include "QuelboEditReviewDialog.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
@@ -19,13 +20,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -41,19 +41,18 @@ using namespace QuelboAssistantChatContent;
 
 } // namespace
 
-QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle, QWidget *parent)
-    : QuelboAssistantChatView(session, QuelboAssistantChatModel::of(session.model()), showsTitle, parent)
-{
-}
-
-QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session, QuelboAssistantChatModel &chat, bool showsTitle,
-                                                 QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , chat_(&chat)
+QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , chat_(&models.chat)
+    , documents_(&models.documents)
+    , layout_(&models.layout)
+    , edits_(&models.edits)
+    , showError_(std::move(models.showError))
     , showsTitle_(showsTitle)
 {
     setObjectName(QStringLiteral("assistantChat"));
-    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
+    QuelboAssistantChatModel &chat = models.chat;
+    refreshOn(models.documents, &QuelboDocumentsModel::selectedFileChanged);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -113,24 +112,28 @@ QuelboAssistantChatView::QuelboAssistantChatView(QuelboWorkspaceSession &session
         composer_->setPrompt(chat_->prompt());
         updateComposerState();
     });
-    connect(&chat, &QuelboAssistantChatModel::entryAppended, this, [this](int index) {
-        appendRow(index);
+    connect(&chat, &QuelboAssistantChatModel::pendingEditsChanged, this, [this] { updateStrip(); });
+    connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] { updateComposerState(); });
+    connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] { updateStatus(); });
+    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] { updateComposerState(); });
+
+    // The rows follow the transcript model: a row is made when its entry
+    // arrives and redrawn only when the model says it changed, so a streamed
+    // piece of a reply touches that one row.
+    transcriptModel_ = new QuelboAssistantTranscriptModel(chat, this);
+    connect(transcriptModel_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            appendRow(row);
         updateEmptyState();
         scrollToLastRow();
     });
-    connect(&chat, &QuelboAssistantChatModel::entryChanged, this, [this](int index) { updateRow(index); });
-    connect(&chat, &QuelboAssistantChatModel::pendingEditsChanged, this, [this] {
-        updateStrip();
-        updateRows();
-    });
-    connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] { updateComposerState(); });
-    connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] { updateStatus(); });
-    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] {
-        updateComposerState();
-        updateRows();
-    });
+    connect(transcriptModel_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) { updateRows(topLeft.row(), bottomRight.row()); });
+    transcript_->setFocusPolicy(Qt::StrongFocus);
+    transcript_->setAccessibleName(QStringLiteral("Transcript"));
+    transcript_->installEventFilter(this);
 
-    for (int index = 0; index < chat_->entries().size(); ++index)
+    for (int index = 0; index < transcriptModel_->rowCount(); ++index)
         appendRow(index);
     composer_->setPrompt(chat_->prompt());
     updateEmptyState();
@@ -212,11 +215,11 @@ void QuelboAssistantChatView::fillActionsMenu()
     refresh->setEnabled(!chat_->isLoading());
     const ProviderItem item = providerItem(chat_->providerID());
     const QuelboAssistantProviderID provider = chat_->providerID();
-    QPointer<QuelboWorkspaceModel> workspace(&model());
-    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this, [workspace, item, provider] {
+    QPointer<QuelboLayoutModel> layout = layout_;
+    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this, [layout, item, provider] {
         if (item.managesOllama) {
-            if (workspace)
-                workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+            if (layout)
+                layout->showRightColumn(QuelboRightColumnSurface::ollama);
             return;
         }
         openAIProviderSettings(provider);
@@ -247,14 +250,96 @@ void QuelboAssistantChatView::updateRow(int index)
     if (index < 0 || index >= entries.size() || index >= rows_.size())
         return;
     const QuelboAssistantChatModel::Entry &entry = entries.at(index);
-    rows_.at(index)->setContent({entry.role, entry.text, entry.wasStopped, chat_->generatingEntryID() == entry.id,
-                                 !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id});
+    QuelboAssistantTranscriptRow *row = rows_.at(index);
+    row->setContent({entry.role, entry.text, entry.wasStopped, chat_->generatingEntryID() == entry.id,
+                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id});
+    row->setAccessibleName(transcriptModel_->index(index).data(Qt::AccessibleTextRole).toString());
 }
 
-void QuelboAssistantChatView::updateRows()
+void QuelboAssistantChatView::updateRows(int first, int last)
 {
-    for (int index = 0; index < rows_.size(); ++index)
+    for (int index = qMax(0, first); index <= last && index < rows_.size(); ++index)
         updateRow(index);
+}
+
+void QuelboAssistantChatView::updateRowOf(const std::optional<QUuid> &id)
+{
+    if (!id)
+        return;
+    const auto &entries = chat_->entries();
+    for (int index = 0; index < entries.size(); ++index)
+        if (entries.at(index).id == *id)
+            updateRow(index);
+}
+
+void QuelboAssistantChatView::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    currentRow_ = row;
+    const bool focused = transcript_->hasFocus();
+    for (int index = 0; index < rows_.size(); ++index)
+        rows_.at(index)->setCurrent(index == row, focused);
+    transcript_->ensureWidgetVisible(rows_.at(row), 0, 0);
+}
+
+bool QuelboAssistantChatView::transcriptKey(int key)
+{
+    if (rows_.isEmpty())
+        return false;
+    const int last = int(rows_.size()) - 1;
+    // The first key lands on the newest row, where the conversation is.
+    const int from = currentRow_.value_or(last + 1);
+    const int page = qMax(1, transcript_->viewport()->height());
+    switch (key) {
+    case Qt::Key_Up:
+        setCurrentRow(qMax(0, from - 1));
+        return true;
+    case Qt::Key_Down:
+        setCurrentRow(qMin(last, currentRow_ ? from + 1 : last));
+        return true;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        return true;
+    case Qt::Key_End:
+        setCurrentRow(last);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // A page's worth of rows from the current one.
+        const int start = qMin(from, last);
+        const int top = rows_.at(start)->y();
+        int target = start;
+        if (key == Qt::Key_PageUp) {
+            while (target > 0 && top - rows_.at(target - 1)->y() <= page)
+                --target;
+        } else {
+            while (target < last && rows_.at(target + 1)->y() - top <= page)
+                ++target;
+        }
+        setCurrentRow(target);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentRow_)
+            copyReply(*currentRow_);
+        return currentRow_.has_value();
+    default:
+        return false;
+    }
+}
+
+bool QuelboAssistantChatView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == transcript_) {
+        if (event->type() == QEvent::KeyPress && transcriptKey(static_cast<QKeyEvent *>(event)->key()))
+            return true;
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && currentRow_)
+            setCurrentRow(*currentRow_);
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
 
 void QuelboAssistantChatView::updateEmptyState() { emptyState_->setVisible(chat_->entries().isEmpty()); }
@@ -296,14 +381,16 @@ void QuelboAssistantChatView::copyReply(int index)
     QApplication::clipboard()->clear();
     QApplication::clipboard()->setText(copyText(entry.role, entry.text));
     const QUuid id = entry.id;
+    const std::optional<QUuid> previous = copiedEntryID_;
     copiedEntryID_ = id;
-    updateRows();
+    updateRowOf(previous);
+    updateRow(index);
     // A later copy keeps its checkmark for its own full time.
     QTimer::singleShot(copiedMilliseconds, this, [this, id] {
         if (copiedEntryID_ != id)
             return;
         copiedEntryID_.reset();
-        updateRows();
+        updateRowOf(id);
     });
 }
 
@@ -317,26 +404,28 @@ QuelboEditReviewDialog *QuelboAssistantChatView::reviewPendingEdits()
     // The batch as it is now is what the user reviews and what is applied.
     const QList<QuelboAssistantEditProposal> batch = chat_->pendingEdits();
     QPointer<QuelboAssistantChatModel> chat(chat_);
-    QPointer<QuelboWorkspaceModel> workspace(&model());
+    QPointer<QuelboAssistantEditsModel> edits = edits_;
+    const std::function<void(const QString &)> showError = showError_;
     // The approval outlives this view: it ends by telling the model or the window.
-    return QuelboEditReviewDialog::present(batch, window, [chat, workspace, batch] {
-        if (!workspace)
+    return QuelboEditReviewDialog::present(batch, window, [chat, edits, showError, batch] {
+        if (!edits)
             return;
-        workspace->assistantEditsModel().applyProposals(batch).then(workspace.data(), [chat, workspace, batch](const QuelboAssistantEditOutcome &outcome) {
+        edits->applyProposals(batch).then(edits.data(), [chat, edits, showError, batch](const QuelboAssistantEditOutcome &outcome) {
             if (outcome) {
                 if (chat)
                     chat->editsApplied(batch);
                 return;
             }
-            if (workspace)
-                workspace->setErrorMessage(outcome.error().description);
+            if (edits && showError)
+                showError(outcome.error().description);
         });
     });
 }
 
 void QuelboAssistantChatView::refresh()
 {
-    composer_->setFileName(model().documentsModel().selectedFileDisplayName());
+    if (documents_)
+        composer_->setFileName(documents_->selectedFileDisplayName());
     updateStatus();
     if (builtInk_ == ink())
         return;
@@ -361,22 +450,6 @@ void QuelboAssistantChatView::refresh()
 void QuelboAssistantChatView::showEvent(QShowEvent *event)
 {
     QuelboWorkspaceViewBase::showEvent(event);
-    // Requests to select a provider are heard only while the assistant is on screen.
-    if (!selectionRequests_)
-        selectionRequests_ = connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
-                                     [this](const QString &name, const QVariantMap &userInfo) {
-                                         if (name != QLatin1String(selectionRequestedNotification))
-                                             return;
-                                         if (const auto request = selectionRequest(userInfo))
-                                             chat_->selectProvider(request->provider, request->model);
-                                     });
     scrollToLastRow();
-}
-
-void QuelboAssistantChatView::hideEvent(QHideEvent *event)
-{
-    disconnect(selectionRequests_);
-    selectionRequests_ = {};
-    QuelboWorkspaceViewBase::hideEvent(event);
 }
 

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QUuid>
 
+#include <functional>
+
 #include <optional>
 
 class QAction;
@@ -14,9 +16,13 @@ class QLabel;
 class QMenu;
 class QVBoxLayout;
 class QuelboAssistantChatModel;
+class QuelboAssistantEditsModel;
+class QuelboDocumentsModel;
+class QuelboLayoutModel;
 class QuelboAssistantChip;
 class QuelboAssistantComposer;
 class QuelboAssistantReviewStrip;
+class QuelboAssistantTranscriptModel;
 class QuelboAssistantTranscriptRow;
 class QuelboEditReviewDialog;
 class QuelboStatusDot;
@@ -37,11 +43,19 @@ public:
     // How long the checkmark stays on a copied reply.
     static constexpr int copiedMilliseconds = 1500;
 
-    // Over the window's own assistant model.
-    explicit QuelboAssistantChatView(QuelboWorkspaceSession &session, bool showsTitle = false, QWidget *parent = nullptr);
-    // Over a given assistant model of the window.
-    QuelboAssistantChatView(QuelboWorkspaceSession &session, QuelboAssistantChatModel &chat, bool showsTitle = false,
-                            QWidget *parent = nullptr);
+    // What the column shows and acts on: the assistant, the file the
+    // composer names, the window's layout (the Ollama item opens its
+    // surface), the model that writes a reviewed batch, and where the
+    // window shows an error.
+    struct Models {
+        QuelboAssistantChatModel &chat;
+        QuelboDocumentsModel &documents;
+        QuelboLayoutModel &layout;
+        QuelboAssistantEditsModel &edits;
+        std::function<void(const QString &)> showError;
+    };
+
+    explicit QuelboAssistantChatView(Models models, bool showsTitle = false, QWidget *parent = nullptr);
     ~QuelboAssistantChatView() override;
 
     QuelboAssistantChatModel &chat() const { return *chat_; }
@@ -57,6 +71,12 @@ public:
     QWidget *emptyState() const { return emptyState_; }
     QuelboThemedScrollView *transcript() const { return transcript_; }
     QList<QuelboAssistantTranscriptRow *> rows() const { return rows_; }
+    // The transcript the rows show, one row per request or reply.
+    QuelboAssistantTranscriptModel &transcriptModel() const { return *transcriptModel_; }
+    // The row the transcript's keys are on (arrows, Home/End, Page Up/Down;
+    // Return or Space copies it); none before the first key.
+    std::optional<int> currentRow() const { return currentRow_; }
+    void setCurrentRow(int row);
     QuelboAssistantReviewStrip *reviewStrip() const { return reviewStrip_; }
     QuelboAssistantComposer *composer() const { return composer_; }
     const std::optional<QUuid> &copiedEntryID() const { return copiedEntryID_; }
@@ -69,8 +89,8 @@ public:
 
 protected:
     void refresh() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QuelboRuledBar *buildHeader();
@@ -78,7 +98,9 @@ private:
     void rebuildModelMenu();
     void appendRow(int index);
     void updateRow(int index);
-    void updateRows();
+    void updateRows(int first, int last);
+    void updateRowOf(const std::optional<QUuid> &id);
+    bool transcriptKey(int key);
     void updateEmptyState();
     void updateComposerState();
     void updateStrip();
@@ -87,9 +109,12 @@ private:
     void placeEmptyState();
 
     QuelboAssistantChatModel *chat_;
+    QPointer<QuelboDocumentsModel> documents_;
+    QPointer<QuelboLayoutModel> layout_;
+    QPointer<QuelboAssistantEditsModel> edits_;
+    std::function<void(const QString &)> showError_;
     bool showsTitle_;
     std::optional<QUuid> copiedEntryID_;
-    QMetaObject::Connection selectionRequests_;
     // The colours the parts were last given; none before the first refresh.
     std::optional<QuelboChromeColors> builtInk_;
 
@@ -105,6 +130,8 @@ private:
     QWidget *rowsContent_ = nullptr;
     QVBoxLayout *rowsColumn_ = nullptr;
     QList<QuelboAssistantTranscriptRow *> rows_;
+    QuelboAssistantTranscriptModel *transcriptModel_ = nullptr;
+    std::optional<int> currentRow_;
     QWidget *emptyState_ = nullptr;
     QuelboAssistantReviewStrip *reviewStrip_ = nullptr;
     QuelboAssistantComposer *composer_ = nullptr;

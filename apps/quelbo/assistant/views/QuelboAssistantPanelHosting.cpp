@@ -1,6 +1,6 @@
 #include "QuelboAssistantPanelHosting.h"
 
-#include "apps/quelbo/assistant/chat/QuelboAssistantProjectActionTitle.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantProjectActionTitle.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -68,7 +68,14 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
 {
     QPointer<QuelboAssistantPanelWindow> &known = openWindows()[&session];
     if (!known) {
-        known = new QuelboAssistantPanelWindow(projectWindow, session, std::move(services));
+        known = new QuelboAssistantPanelWindow(
+            projectWindow, {session.model(), session.execution(), session.tools(), session.services().packages()}, std::move(services));
+        const QuelboWorkspaceSession *key = &session;
+        connect(known, &QObject::destroyed, [key] {
+            auto &windows = openWindows();
+            if (windows.value(key).isNull())
+                windows.remove(key);
+        });
         const QScreen *screen = projectWindow ? projectWindow->screen() : known->screen();
         const QRect projectFrame = projectWindow ? projectWindow->frameGeometry() : QRect(QPoint(), known->sizeHint());
         const QRect frame = Hosting::frameBeside(projectFrame, screen->availableGeometry());
@@ -85,13 +92,13 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
     return window;
 }
 
-QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, QuelboWorkspaceSession &session,
-                                                       QuelboAssistantPanel::Services services)
-    : QWidget(projectWindow, Qt::Window), projectWindow_(projectWindow), session_(&session),
+QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, Models models, QuelboAssistantPanel::Services services)
+    : QWidget(projectWindow, Qt::Window), projectWindow_(projectWindow), workspace_(&models.workspace), runs_(&models.runs),
+      tools_(&models.tools), packages_(&models.packages),
       panel_(new QuelboAssistantPanel(std::move(services), this))
 {
     setObjectName(QStringLiteral("assistantPanelWindow"));
-    setWindowTitle(QStringLiteral("Assistant Chat — ") + QDir(session.model().projectURL().toLocalFile()).dirName());
+    setWindowTitle(QStringLiteral("Assistant Chat — ") + QDir(models.workspace.projectURL().toLocalFile()).dirName());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);
@@ -111,12 +118,6 @@ QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, Q
         if (self)
             self->reviewProjectAction(proposal);
     };
-    const QuelboWorkspaceSession *key = &session;
-    connect(this, &QObject::destroyed, [key] {
-        auto &windows = openWindows();
-        if (windows.value(key).isNull())
-            windows.remove(key);
-    });
 }
 
 QuelboAssistantPanelWindow::~QuelboAssistantPanelWindow() = default;
@@ -124,19 +125,19 @@ QuelboAssistantPanelWindow::~QuelboAssistantPanelWindow() = default;
 QStringList QuelboAssistantPanelWindow::projectFiles() const
 {
     QStringList files;
-    if (session_)
-        collectFiles(session_->model().projectTree().roots(), QDir(session_->model().projectURL().toLocalFile()), files);
+    if (workspace_)
+        collectFiles(workspace_->projectTree().roots(), QDir(workspace_->projectURL().toLocalFile()), files);
     return files;
 }
 
 QFuture<std::optional<QuelboAssistantContext>> QuelboAssistantPanelWindow::requestContext()
 {
     auto answer = QuelboFuture::promised<std::optional<QuelboAssistantContext>>();
-    if (!session_) {
+    if (!workspace_) {
         answer.fulfil(std::nullopt);
         return answer.future;
     }
-    QuelboWorkspaceModel &model = session_->model();
+    QuelboWorkspaceModel &model = *workspace_;
     auto state = std::make_shared<Hosting::WindowState>();
     state->projectURL = model.projectURL();
     state->fileURL = model.documents().selectedFileURL;
@@ -171,13 +172,13 @@ QFuture<std::optional<QuelboAssistantContext>> QuelboAssistantPanelWindow::reque
 
 void QuelboAssistantPanelWindow::reviewEdit(const QuelboAssistantEditProposal &proposal)
 {
-    if (!session_)
+    if (!workspace_)
         return;
     if (review_) {
         review_->raise();
         return;
     }
-    const QPointer<QuelboWorkspaceModel> workspace(&session_->model());
+    const QPointer<QuelboWorkspaceModel> workspace = workspace_;
     const QPointer<QuelboAssistantPanelWindow> self(this);
     const QList<QuelboAssistantEditProposal> batch{proposal};
     // The same road as the assistant column's approvals: the workspace checks
@@ -204,11 +205,11 @@ void QuelboAssistantPanelWindow::reviewEdit(const QuelboAssistantEditProposal &p
 
 void QuelboAssistantPanelWindow::reviewProjectAction(const QuelboAssistantProjectActionProposal &proposal)
 {
-    if (!session_)
+    if (!workspace_)
         return;
     if (actionQuestion_)
         actionQuestion_->close();
-    const Hosting::ActionReview review = Hosting::actionReview(proposal, session_->model().projectURL());
+    const Hosting::ActionReview review = Hosting::actionReview(proposal, workspace_->projectURL());
     auto *question = new QMessageBox(this);
     question->setIcon(review.allowed ? QMessageBox::Question : QMessageBox::Warning);
     question->setWindowTitle(QStringLiteral("Project Action"));
@@ -239,18 +240,20 @@ void QuelboAssistantPanelWindow::reviewProjectAction(const QuelboAssistantProjec
 
 void QuelboAssistantPanelWindow::startProjectAction(const QuelboAssistantProjectAction &action)
 {
-    if (!session_)
+    if (!workspace_)
         return;
     switch (action.kind) {
     case QuelboAssistantProjectAction::Kind::projectTask:
-        if (action.task)
-            session_->tools().runProjectTask(*action.task);
+        if (action.task && tools_)
+            tools_->runProjectTask(*action.task);
         return;
     case QuelboAssistantProjectAction::Kind::runActiveConfiguration:
-        session_->execution().runActiveConfiguration();
+        if (runs_)
+            runs_->runActiveConfiguration();
         return;
     case QuelboAssistantProjectAction::Kind::installProjectDependencies:
-        session_->services().packages().installProjectDependencies();
+        if (packages_)
+            packages_->installProjectDependencies();
         return;
     }
 }

@@ -7,6 +7,10 @@
 
 class QMessageBox;
 class QuelboEditReviewDialog;
+class QuelboPackagesController;
+class QuelboRunController;
+class QuelboToolRunController;
+class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 
 // The chat panel in a narrow window of its own beside a project window, one
@@ -22,8 +26,17 @@ public:
     static QuelboAssistantPanelWindow *showBeside(QWidget *projectWindow, QuelboWorkspaceSession &session,
                                                   QuelboAssistantPanel::Services services = {});
 
-    QuelboAssistantPanelWindow(QWidget *projectWindow, QuelboWorkspaceSession &session,
-                               QuelboAssistantPanel::Services services = {});
+    // What the chat window acts on: the project window's workspace (its
+    // files, editor and the reviewed apply) and the run side that starts a
+    // confirmed project action.
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboRunController &runs;
+        QuelboToolRunController &tools;
+        QuelboPackagesController &packages;
+    };
+
+    QuelboAssistantPanelWindow(QWidget *projectWindow, Models models, QuelboAssistantPanel::Services services = {});
     ~QuelboAssistantPanelWindow() override;
 
     QuelboAssistantPanel *panel() const { return panel_; }
@@ -44,7 +57,10 @@ private:
     QStringList projectFiles() const;
 
     QPointer<QWidget> projectWindow_;
-    QPointer<QuelboWorkspaceSession> session_;
+    QPointer<QuelboWorkspaceModel> workspace_;
+    QPointer<QuelboRunController> runs_;
+    QPointer<QuelboToolRunController> tools_;
+    QPointer<QuelboPackagesController> packages_;
     QuelboAssistantPanel *panel_;
     QPointer<QuelboEditReviewDialog> review_;
     QPointer<QMessageBox> actionQuestion_;

@@ -1,6 +1,6 @@
 #include "QuelboAssistantReviewStrip.h"
 
-#include "QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"

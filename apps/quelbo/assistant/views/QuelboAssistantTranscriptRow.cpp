@@ -1,6 +1,6 @@
 #include "QuelboAssistantTranscriptRow.h"
 
-#include "QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 #include "QuelboAssistantMarkdownView.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
@@ -136,6 +136,15 @@ void QuelboAssistantTranscriptRow::applyColors()
     copyButton_->setFill(ink_.hoverFill());
 }
 
+void QuelboAssistantTranscriptRow::setCurrent(bool current, bool focused)
+{
+    if (current == current_ && focused == focused_)
+        return;
+    current_ = current;
+    focused_ = focused;
+    update();
+}
+
 void QuelboAssistantTranscriptRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -143,4 +152,9 @@ void QuelboAssistantTranscriptRow::paintEvent(QPaintEvent *)
     const QColor fill =
         content_.role == Role::user ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2) : ink_.hoverFill();
     QuelboChromePainting::fillRounded(painter, QRectF(rect()), cornerRadius, fill);
+    if (current_ && focused_) {
+        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    }
 }

@@ -39,6 +39,9 @@ public:
     void setContent(const Content &content);
     const Content &content() const { return content_; }
     void setColors(const QuelboChromeColors &ink);
+    // The row the transcript's keys are on, ringed while the transcript has focus.
+    void setCurrent(bool current, bool focused);
+    bool isCurrent() const { return current_; }
 
     QLabel *roleLabel() const { return roleLabel_; }
     QLabel *stoppedTag() const { return stoppedTag_; }
@@ -56,6 +59,8 @@ private:
     QuelboChromeColors ink_;
     Content content_;
     bool shown_ = false;
+    bool current_ = false;
+    bool focused_ = false;
     QVBoxLayout *column_;
     QLabel *roleLabel_;
     QLabel *stoppedTag_;

@@ -1,6 +1,6 @@
 #include "QuelboOllamaInstalledModelDelegate.h"
 
-#include "QuelboOllamaSurfaceContent.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
 
 #include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"

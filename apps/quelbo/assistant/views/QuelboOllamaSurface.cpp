@@ -1,9 +1,11 @@
 #include "QuelboOllamaSurface.h"
 
-#include "QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "QuelboOllamaCatalogModelDelegate.h"
 #include "QuelboOllamaInstalledModelDelegate.h"
-#include "QuelboOllamaSurfaceContent.h"
-#include "QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -87,17 +89,6 @@ QPushButton *smallButton(const QString &title, bool flat, QWidget *parent)
     return button;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // A centred label wrapped at a width its owner sets: a centred item gets no
 // height for its width from the layout, so it asks for both, and never
 // holds the column wider than that.
@@ -124,9 +115,9 @@ private:
 
 // ---- Building ---------------------------------------------------------------------------
 
-QuelboOllamaSurface::QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
+QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
                                          QuelboOllamaSurfaceModel *model, QWidget *parent)
-    : QWidget(parent), workspace_(workspace), ink_(ink), layout_(layout), model_(model ? model : new QuelboOllamaSurfaceModel)
+    : QWidget(parent), defaults_(window.defaults), assistant_(window.assistant), layoutModel_(window.layout), ink_(ink), layout_(layout), model_(model ? model : new QuelboOllamaSurfaceModel)
 {
     model_->setParent(this);
     auto *column = new QVBoxLayout(this);
@@ -161,6 +152,12 @@ QuelboOllamaSurface::QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const 
     column->addWidget(content_, 1);
 
     connect(model_, &QuelboOllamaSurfaceModel::connectionChanged, this, &QuelboOllamaSurface::updateConnection);
+    // The window's own assistant takes the model chosen here at once.
+    connect(model_, &QuelboOllamaSurfaceModel::assistantSelectionRequested, this,
+            [this](QuelboAssistantProviderID provider, const QString &name) {
+                if (assistant_)
+                    assistant_->selectProvider(provider, name);
+            });
     connect(model_, &QuelboOllamaSurfaceModel::installedModelsChanged, this, [this] {
         rebuildInstalledRows();
         updateTabs();
@@ -185,8 +182,8 @@ QuelboOllamaSurface::QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const 
     connect(model_, &QuelboOllamaSurfaceModel::modelToPullChanged, this, &QuelboOllamaSurface::updateDownload);
     connect(model_, &QuelboOllamaSurfaceModel::pullChanged, this, [this] {
         updateDownload();
-        for (QPushButton *button : std::as_const(catalogButtons_))
-            button->setEnabled(!model_->pullingModel());
+        catalogDelegate_->setDownloadsEnabled(!model_->pullingModel());
+        catalogList_->viewport()->update();
     });
 
     updateConnection();
@@ -415,14 +412,32 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     catalogError_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(catalogError_);
 
-    auto *rows = new QWidget;
-    auto *rowsColumn = new QVBoxLayout(rows);
-    rowsColumn->setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
-    rowsColumn->setSpacing(QuelboSpacing::tight);
-    catalogList_ = new QVBoxLayout;
-    catalogList_->setSpacing(QuelboSpacing::tight);
-    rowsColumn->addLayout(catalogList_);
-    noMatch_ = new QWidget(rows);
+    catalogList_ = new QuelboThemedListView(section);
+    catalogList_->setObjectName(QStringLiteral("catalogList"));
+    catalogList_->setAccessibleName(QStringLiteral("Models from ollama.com"));
+    catalogList_->setVerticalPadding(4);
+    catalogList_->setMinimumHeight(70);
+    catalogList_->setMaximumHeight(170);
+    catalogList_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    catalogDelegate_ = new QuelboOllamaCatalogModelDelegate(ink_, catalogList_);
+    catalogList_->setItemDelegate(catalogDelegate_);
+    catalogList_->setModel(&catalogModels_);
+    catalogList_->isRowControl = [this](const QModelIndex &index, const QPoint &position) {
+        return QuelboOllamaCatalogModelDelegate::downloadButtonRect(catalogList_->visualRect(index)).contains(position);
+    };
+    const auto download = [this](const QModelIndex &index) {
+        if (index.isValid() && !model_->pullingModel())
+            model_->pull(catalogModels_.rowAt(index.row()).name);
+    };
+    connect(catalogList_, &QuelboThemedListView::rowControlClicked, this, download);
+    connect(catalogList_, &QuelboThemedListView::rowActivated, this, [download](const QModelIndex &index, const std::optional<QPoint> &position) {
+        // A click elsewhere on the row only makes it current.
+        if (!position)
+            download(index);
+    });
+    column->addWidget(catalogList_, 1);
+
+    noMatch_ = new QWidget(section);
     auto *noMatch = new QVBoxLayout(noMatch_);
     noMatch->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::medium);
     noMatch->setSpacing(QuelboSpacing::narrow);
@@ -433,17 +448,8 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     noMatchText->setAlignment(Qt::AlignCenter);
     noMatchText->setWordWrap(true);
     noMatch->addWidget(noMatchText);
-    rowsColumn->addWidget(noMatch_);
-    rowsColumn->addStretch(1);
-    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows, section);
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumHeight(70);
-    scroll->setMaximumHeight(170);
-    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    catalogScroll_ = scroll;
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &QuelboOllamaSurface::appendCatalogRowsNearEnd);
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &QuelboOllamaSurface::appendCatalogRowsNearEnd);
-    column->addWidget(scroll, 1);
+    noMatch_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    column->addWidget(noMatch_);
     return section;
 }
 
@@ -635,59 +641,11 @@ void QuelboOllamaSurface::rebuildCatalog()
     const bool failed = model_->catalogErrorMessage().has_value();
     catalogError_->setVisible(failed);
     catalogError_->setText(model_->catalogErrorMessage().value_or(QString()));
-    catalogScroll_->setVisible(!failed);
-
-    clearLayout(catalogList_);
-    catalogButtons_.clear();
-    catalogRows_ = model_->filteredCatalogModels();
-    catalogScroll_->verticalScrollBar()->setValue(0);
-    appendCatalogRows();
-    noMatch_->setVisible(Content::showsNoCatalogMatch(*model_));
-}
-
-void QuelboOllamaSurface::appendCatalogRows()
-{
-    // The catalogue can be long: rows are made a batch at a time, the next
-    // batch as the list scrolls near its end.
-    constexpr int batch = 30;
-    QWidget *holder = catalogList_->parentWidget();
-    const qsizetype end = qMin(catalogRows_.size(), catalogButtons_.size() + batch);
-    for (qsizetype i = catalogButtons_.size(); i < end; ++i) {
-        const QuelboOllamaModel &model = catalogRows_.at(i);
-        auto *row = new QWidget(holder);
-        row->setFixedHeight(34);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(QuelboSpacing::small, 0, QuelboSpacing::tight, 0);
-        line->setSpacing(QuelboSpacing::regular);
-        line->addWidget(symbol(QuelboIcon("icloud.and.arrow.down"), ink_.palette.blue, 14, row));
-        auto *names = new QVBoxLayout;
-        names->setSpacing(QuelboSpacing::hairline);
-        auto *name = new QuelboElidedLabel(Qt::ElideRight, row);
-        name->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::Medium));
-        name->setColour(ink_.primaryText());
-        name->setText(model.name);
-        name->setToolTip(model.name);
-        names->addWidget(name);
-        if (model.size > 0)
-            names->addWidget(label(Content::byteCountText(model.size), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.tertiaryText(), row));
-        line->addLayout(names, 1);
-        auto *download = smallButton(QStringLiteral("Download"), true, row);
-        download->setEnabled(!model_->pullingModel());
-        download->setToolTip(QStringLiteral("Download ") + model.name);
-        const QString modelName = model.name;
-        connect(download, &QPushButton::clicked, this, [this, modelName] { model_->pull(modelName); });
-        line->addWidget(download);
-        catalogList_->addWidget(row);
-        row->show();
-        catalogButtons_.append(download);
-    }
-}
-
-void QuelboOllamaSurface::appendCatalogRowsNearEnd()
-{
-    const QScrollBar *bar = catalogScroll_->verticalScrollBar();
-    if (catalogButtons_.size() < catalogRows_.size() && bar->value() >= bar->maximum() - 4 * 34)
-        appendCatalogRows();
+    // Only the rows that came or went change; the list keeps its place.
+    catalogModels_.setRows(model_->filteredCatalogModels());
+    const bool noMatch = Content::showsNoCatalogMatch(*model_);
+    catalogList_->setVisible(!failed && !noMatch);
+    noMatch_->setVisible(noMatch);
 }
 
 void QuelboOllamaSurface::updateDownload()
@@ -745,16 +703,14 @@ void QuelboOllamaSurface::arrangeDetailsHeader()
 
 void QuelboOllamaSurface::handOffToAssistant(const QuelboOllamaModel &model)
 {
-    if (!workspace_) {
-        QuelboOllamaSurfaceModel::useInAssistant(model);
-        return;
-    }
-    QuelboOllamaSurfaceModel::useInAssistant(model, workspace_->defaults());
-    // The window's own assistant takes it at once, whoever else listens.
-    QuelboAssistantChatModel::of(*workspace_).selectProvider(QuelboAssistantProviderID::ollama, model.name);
+    if (defaults_)
+        model_->useInAssistant(model, *defaults_);
+    else
+        model_->useInAssistant(model);
     // This surface may be the right column's, which the assistant replaces:
     // the column drops it later, never inside this click.
-    workspace_->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
+    if (layoutModel_)
+        layoutModel_->showRightColumn(QuelboRightColumnSurface::assistant);
 }
 
 // ---- Questions for tests ----------------------------------------------------------------
@@ -793,10 +749,15 @@ void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
     arrangeSetupCard();
 }
 
+QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceModel &workspace)
+{
+    return {&workspace.defaults(), &QuelboAssistantWindowChat::of(workspace), &workspace.layoutModel()};
+}
+
 void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.resultsSurfaces[QuelboResultsSurface::ollama] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
                                                                  QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboOllamaSurface(&session.model(), ink, layout, nullptr, parent);
+        return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session.model()), ink, layout, nullptr, parent);
     };
 }

@@ -27,6 +27,10 @@ class QuelboThemedListView;
 class QuelboThemedScrollView;
 class QuelboUnderlineTabButton;
 class QuelboWorkspaceModel;
+class QuelboAssistantChatModel;
+class QuelboLayoutModel;
+class QuelboOllamaCatalogModelDelegate;
+class QuelboSettingsStore;
 class QuelboWorkspaceSurfaceFactories;
 enum class QuelboOllamaModelListTab;
 
@@ -39,10 +43,21 @@ enum class QuelboOllamaModelListTab;
 class QuelboOllamaSurface : public QWidget {
     Q_OBJECT
 public:
-    // `workspace` is the window the assistant hand-off acts on. `model` may
-    // be given (tests point it at another server); the surface takes it
-    // over. Without one it manages the server on this machine.
-    QuelboOllamaSurface(QuelboWorkspaceModel *workspace, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
+    // What the assistant hand-off acts on: where the choice is remembered,
+    // the window's assistant and its layout. Left empty, the choice is
+    // remembered in the standard store and only announced.
+    struct Window {
+        QuelboSettingsStore *defaults = nullptr;
+        QuelboAssistantChatModel *assistant = nullptr;
+        QuelboLayoutModel *layout = nullptr;
+    };
+
+    // The hand-off of a project window.
+    static Window windowOf(QuelboWorkspaceModel &workspace);
+
+    // `model` may be given (tests point it at another server); the surface
+    // takes it over. Without one it manages the server on this machine.
+    QuelboOllamaSurface(Window window, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
                         QuelboOllamaSurfaceModel *model = nullptr, QWidget *parent = nullptr);
 
     // "Use in AI Assistant": the window's assistant switches to Ollama and
@@ -71,8 +86,11 @@ public:
     QLineEdit *catalogSearchField() const { return catalogSearch_; }
     QLabel *catalogErrorLabel() const { return catalogError_; }
     QWidget *noCatalogMatch() const { return noMatch_; }
-    // The "Download" button of each catalogue row built so far, in list order.
-    QList<QPushButton *> catalogDownloadButtons() const { return catalogButtons_; }
+    // The catalogue's models not installed, narrowed by the search; each
+    // row's "Download" button, Return or Space downloads it.
+    QuelboThemedListView *catalogList() const { return catalogList_; }
+    const QuelboOllamaModelsListModel &catalogModels() const { return catalogModels_; }
+    QuelboOllamaCatalogModelDelegate *catalogDelegate() const { return catalogDelegate_; }
     QLineEdit *modelNameField() const { return modelName_; }
     QPushButton *downloadButton() const { return download_; }
     bool showsProgress() const;
@@ -109,14 +127,14 @@ private:
     void rebuildInstalledRows();
     void updateSelection();
     void rebuildCatalog();
-    void appendCatalogRows();
-    void appendCatalogRowsNearEnd();
     void updateDownload();
     void updateDetails();
     void arrangeSetupCard();
     void arrangeDetailsHeader();
 
-    QPointer<QuelboWorkspaceModel> workspace_;
+    QuelboSettingsStore *defaults_;
+    QPointer<QuelboAssistantChatModel> assistant_;
+    QPointer<QuelboLayoutModel> layoutModel_;
     QuelboChromeColors ink_;
     QuelboToolSurfaceLayout layout_;
     QuelboOllamaSurfaceModel *model_;
@@ -145,11 +163,10 @@ private:
     QuelboSpinner *catalogSpinner_ = nullptr;
     QLineEdit *catalogSearch_ = nullptr;
     QLabel *catalogError_ = nullptr;
-    QuelboThemedScrollView *catalogScroll_ = nullptr;
-    QVBoxLayout *catalogList_ = nullptr;
+    QuelboOllamaModelsListModel catalogModels_;
+    QuelboThemedListView *catalogList_ = nullptr;
+    QuelboOllamaCatalogModelDelegate *catalogDelegate_ = nullptr;
     QWidget *noMatch_ = nullptr;
-    QList<QuelboOllamaModel> catalogRows_; // the filtered list; the first rows are built
-    QList<QPushButton *> catalogButtons_;
     QStackedWidget *downloadStack_ = nullptr;
     QLineEdit *modelName_ = nullptr;
     QPushButton *download_ = nullptr;

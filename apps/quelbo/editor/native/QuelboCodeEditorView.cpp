@@ -607,6 +607,16 @@ QList<Range> QuelboCodeEditorView::selectedRanges() const
     return ranges;
 }
 
+void QuelboCodeEditorView::setTypingClock(std::function<qint64()> clock)
+{
+    typingClock_ = std::move(clock);
+}
+
+qint64 QuelboCodeEditorView::typingNow() const
+{
+    return typingClock_ ? typingClock_() : monotonicMs();
+}
+
 void QuelboCodeEditorView::setSelectedRange(Range range)
 {
     if (!isApplyingVirtualSelection)
@@ -899,7 +909,7 @@ bool QuelboCodeEditorView::continuesTypingRun(TypingRun run, const QString &type
 {
     if (run == TypingRun::none || typingRun_.kind != run || typingRun_.document != document()
         || typingRun_.undoSteps != document()->availableUndoSteps() || typingRun_.revision != textRevision_
-        || monotonicMs() - typingRun_.lastKeyAt > typingRunPauseMs || virtualSelections.size() >= 2
+        || typingNow() - typingRun_.lastKeyAt > typingRunPauseMs || virtualSelections.size() >= 2
         || !additionalSelections_.isEmpty())
         return false;
     const Range selection = selectedRange();
@@ -963,7 +973,7 @@ void QuelboCodeEditorView::perform(const QuelboTypingAction &action, TypingRun r
     typingRun_.undoSteps = document()->availableUndoSteps();
     typingRun_.revision = textRevision_;
     typingRun_.caret = selection.location;
-    typingRun_.lastKeyAt = monotonicMs();
+    typingRun_.lastKeyAt = typingNow();
     if (!typed.isEmpty())
         typingRun_.endsWithSpace = isSpace(typed.right(1));
 }

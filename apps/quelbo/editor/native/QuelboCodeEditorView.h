@@ -58,6 +58,9 @@ public:
     // multiple selection of non-empty ranges.
     Range selectedRange() const;
     QList<Range> selectedRanges() const;
+    // The monotonic clock, in milliseconds, that times the pauses between
+    // keys (a pause ends a run of typing); tests pass one they move by hand.
+    void setTypingClock(std::function<qint64()> clock);
     void setSelectedRange(Range range);
     void setSelectedRanges(const QList<Range> &ranges);
 
@@ -270,6 +273,8 @@ private:
         qint64 lastKeyAt = 0; // milliseconds on the monotonic clock
         bool endsWithSpace = false;
     } typingRun_;
+    qint64 typingNow() const;
+    std::function<qint64()> typingClock_;
     bool performingTyping_ = false;
     bool pieced_ = false;
     QuelboPieceMap pieces_;

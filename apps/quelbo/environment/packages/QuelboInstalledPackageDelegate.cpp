@@ -4,8 +4,8 @@
 #include "QuelboPackagesSurfaceContent.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -8,9 +8,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -130,8 +129,9 @@ private:
 };
 } // namespace
 
-QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
 {
     setMinimumWidth(320);
     auto *column = new QVBoxLayout(this);
@@ -172,10 +172,11 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &sessi
     // The scrolled content holds one body at a time, made afresh for each
     // record shown.
     auto *content = new QWidget;
-    bodyHolder_ = new QVBoxLayout(content);
-    bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    auto *holder = new QVBoxLayout(content);
+    holder->setContentsMargins(0, 0, 0, 0);
     body_ = new QWidget(content);
-    bodyHolder_->addWidget(body_);
+    makeBody(body_);
+    holder->addWidget(body_);
     scroll_ = new QuelboThemedScrollView(Qt::Vertical, content, detailsPage_);
     scroll_->setWidgetResizable(true);
     detailsColumn->addWidget(scroll_, 1);
@@ -184,11 +185,10 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(QuelboWorkspaceSession &sessi
     openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
     refreshOn(packages(), &QuelboPackagesController::changed);
-    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.helperStatus, &QuelboHelperStatusModel::changed);
     refreshNow();
 }
 
-QuelboPackagesController &QuelboPackageDetailsPane::packages() const { return services().packages(); }
 
 QWidget *QuelboPackageDetailsPane::makeHeader()
 {
@@ -256,7 +256,12 @@ void QuelboPackageDetailsPane::refresh()
         break;
     case content::PaneState::empty:
         if (!empty_ || emptyMessage_ != state.packageDetailsStatus) {
-            clearLayout(emptyLayout_);
+            // The empty state shows one message for its life: another message, another one.
+            if (empty_) {
+                emptyLayout_->removeWidget(empty_);
+                empty_->hide();
+                empty_->deleteLater();
+            }
             emptyMessage_ = state.packageDetailsStatus;
             empty_ = new QuelboActionEmptyState(ink(), emptyMessage_, {},
                                                 QStringLiteral("Select an installed package or search for its exact name on PyPI."),
@@ -285,7 +290,7 @@ void QuelboPackageDetailsPane::showHeader(const content::PythonPackageSearchResu
     name_->setText(details.name);
     name_->setToolTip(details.name);
     latest_->setText(content::latestLine(details));
-    action_ = content::headerAction(details.name, model().helper().pythonPackages, packages().state().updatingPackage);
+    action_ = content::headerAction(details.name, models_.helperStatus.state().pythonPackages, packages().state().updatingPackage);
     using Kind = content::HeaderAction::Kind;
     const bool button = action_.kind == Kind::install || action_.kind == Kind::update;
     actionButton_->setVisible(button);
@@ -299,95 +304,141 @@ void QuelboPackageDetailsPane::showHeader(const content::PythonPackageSearchResu
     actionIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("checkmark.circle.fill"), installedGreen(ink()), 11, devicePixelRatioF()));
 }
 
+void QuelboPackageDetailsPane::makeBody(QWidget *body)
+{
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    bodyLayout->setSpacing(QuelboSpacing::wider);
+
+    failureBlock_ = new QWidget(body);
+    auto *block = new QVBoxLayout(failureBlock_);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(QuelboSpacing::small);
+    failureHeading_ = heading({}, ink().colour(QuelboColourRole::error), failureBlock_);
+    failureReasonLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), failureBlock_);
+    block->addWidget(failureHeading_);
+    block->addWidget(failureReasonLabel_);
+    bodyLayout->addWidget(failureBlock_);
+
+    summaryLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().primaryText(), body);
+    bodyLayout->addWidget(summaryLabel_);
+
+    auto *information = new QVBoxLayout;
+    information->setSpacing(QuelboSpacing::small);
+    headings_.append(heading(QStringLiteral("Package information"), ink().primaryText(), body));
+    information->addWidget(headings_.last());
+    infoGrid_ = new QGridLayout;
+    infoGrid_->setHorizontalSpacing(QuelboSpacing::regular);
+    infoGrid_->setVerticalSpacing(QuelboSpacing::small);
+    infoGrid_->setColumnMinimumWidth(0, 92);
+    infoGrid_->setColumnStretch(1, 1);
+    information->addLayout(infoGrid_);
+    bodyLayout->addLayout(information);
+
+    auto *links = new QVBoxLayout;
+    links->setSpacing(QuelboSpacing::small);
+    headings_.append(heading(QStringLiteral("Links"), ink().primaryText(), body));
+    links->addWidget(headings_.last());
+    linkList_ = new QVBoxLayout;
+    linkList_->setSpacing(QuelboSpacing::small);
+    links->addLayout(linkList_);
+    bodyLayout->addLayout(links);
+
+    descriptionHeading_ = heading(QStringLiteral("Description"), ink().primaryText(), body);
+    headings_.append(descriptionHeading_);
+    bodyLayout->addWidget(descriptionHeading_);
+    descriptionLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body);
+    bodyLayout->addWidget(descriptionLabel_);
+    bodyLayout->addStretch(1);
+}
+
 void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult &details,
                                         const std::optional<content::Failure> &failure)
 {
     if (bodyShown_ && bodyShown_->first == details && bodyShown_->second == failure && bodyInk_ == ink())
         return;
     const bool samePackage = bodyShown_ && bodyShown_->first.name == details.name;
-    const int scrolled = scroll_->verticalScrollBar()->value();
+    const bool sameLinks = bodyShown_ && bodyInk_ == ink() && content::links(bodyShown_->first) == content::links(details);
     bodyShown_ = std::make_pair(details, failure);
     bodyInk_ = ink();
-    // A new body replaces the old one whole, nested rows and all.
-    summary_ = description_ = failureReason_ = nullptr;
+
+    failureBlock_->setVisible(failure.has_value());
+    failureHeading_->setText(failure ? failure->heading : QString());
+    failureReasonLabel_->setText(failure ? failure->reason : QString());
+    setTextColour(failureReasonLabel_, ink().secondaryText());
+    failureReason_ = failure ? failureReasonLabel_ : nullptr;
+
+    const bool summary = content::showsSummary(details);
+    summaryLabel_->setVisible(summary);
+    summaryLabel_->setText(summary ? details.summary : QString());
+    setTextColour(summaryLabel_, ink().primaryText());
+    summary_ = summary ? summaryLabel_ : nullptr;
+    for (QLabel *title : std::as_const(headings_))
+        setTextColour(title, ink().primaryText());
+
+    // The information rows reuse their labels; rows a package lacks hide.
+    const auto rows = content::infoRows(details);
+    while (infoPool_.size() < rows.size()) {
+        QLabel *label = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().tertiaryText(), body_);
+        QLabel *value = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
+        const int at = int(infoPool_.size());
+        infoGrid_->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignTop);
+        infoGrid_->addWidget(value, at, 1, Qt::AlignTop);
+        infoPool_.append(std::make_pair(label, value));
+    }
     infoRows_.clear();
-    links_.clear();
-    clearLayout(bodyHolder_);
-    body_ = new QWidget(bodyHolder_->parentWidget());
-    auto *bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
-    bodyLayout->setSpacing(QuelboSpacing::wider);
-
-    if (failure) {
-        auto *block = new QVBoxLayout;
-        block->setSpacing(QuelboSpacing::small);
-        block->addWidget(heading(failure->heading, ink().colour(QuelboColourRole::error), body_));
-        failureReason_ = wrappingLabel(failure->reason, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), body_);
-        block->addWidget(failureReason_);
-        bodyLayout->addLayout(block);
+    for (int i = 0; i < infoPool_.size(); ++i) {
+        auto [label, value] = infoPool_[i];
+        const bool shown = i < rows.size();
+        label->setVisible(shown);
+        value->setVisible(shown);
+        if (!shown)
+            continue;
+        label->setText(rows[i].label);
+        value->setText(rows[i].value);
+        setTextColour(label, ink().tertiaryText());
+        setTextColour(value, ink().secondaryText());
+        infoRows_.append(infoPool_[i]);
     }
 
-    if (content::showsSummary(details)) {
-        summary_ = wrappingLabel(details.summary, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().primaryText(), body_);
-        bodyLayout->addWidget(summary_);
-    }
-
-    auto *information = new QVBoxLayout;
-    information->setSpacing(QuelboSpacing::small);
-    information->addWidget(heading(QStringLiteral("Package information"), ink().primaryText(), body_));
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(QuelboSpacing::regular);
-    grid->setVerticalSpacing(QuelboSpacing::small);
-    grid->setColumnMinimumWidth(0, 92);
-    grid->setColumnStretch(1, 1);
-    for (const auto &row : content::infoRows(details)) {
-        QLabel *label = plainLabel(row.label, QuelboStyle::font(QuelboTextSize::body), ink().tertiaryText(), body_);
-        QLabel *value = wrappingLabel(row.value, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
-        const int at = grid->rowCount();
-        grid->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(value, at, 1, Qt::AlignTop);
-        infoRows_.append(std::make_pair(label, value));
-    }
-    information->addLayout(grid);
-    bodyLayout->addLayout(information);
-
-    auto *linkList = new QVBoxLayout;
-    linkList->setSpacing(QuelboSpacing::small);
-    linkList->addWidget(heading(QStringLiteral("Links"), ink().primaryText(), body_));
-    for (const auto &link : content::links(details)) {
-        QWidget *item = nullptr;
-        if (link.openable) {
-            const QUrl url = link.url;
-            item = new QuelboDetailsLink(link, ink(), [this, url] {
-                if (openURL)
-                    openURL(url);
-            }, body_);
-        } else {
-            // Not a web page: named and shown, never opened from here.
-            QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(),
-                                         body_);
-            text->setToolTip(link.url.toString());
-            item = text;
+    // Links are few and of two kinds: they are made again only when they change.
+    if (!sameLinks) {
+        for (QWidget *item : std::as_const(links_)) {
+            linkList_->removeWidget(item);
+            item->hide();
+            item->deleteLater();
         }
-        linkList->addWidget(item);
-        links_.append(item);
+        links_.clear();
+        for (const auto &link : content::links(details)) {
+            QWidget *item = nullptr;
+            if (link.openable) {
+                const QUrl url = link.url;
+                item = new QuelboDetailsLink(link, ink(), [this, url] {
+                    if (openURL)
+                        openURL(url);
+                }, body_);
+            } else {
+                // Not a web page: named and shown, never opened from here.
+                QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), QuelboStyle::font(QuelboTextSize::body),
+                                             ink().secondaryText(), body_);
+                text->setToolTip(link.url.toString());
+                item = text;
+            }
+            linkList_->addWidget(item);
+            links_.append(item);
+        }
     }
-    bodyLayout->addLayout(linkList);
 
-    if (content::showsDescription(details)) {
-        bodyLayout->addWidget(heading(QStringLiteral("Description"), ink().primaryText(), body_));
-        description_ = wrappingLabel(details.description, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
-        bodyLayout->addWidget(description_);
-    }
-    bodyLayout->addStretch(1);
-    bodyHolder_->addWidget(body_);
-    // Another package starts at the top; the same one keeps its place once
-    // the new body is laid out.
-    if (samePackage)
-        QTimer::singleShot(0, scroll_, [bar = QPointer(scroll_->verticalScrollBar()), scrolled] {
-            if (bar)
-                bar->setValue(scrolled);
-        });
+    const bool description = content::showsDescription(details);
+    descriptionHeading_->setVisible(description);
+    descriptionLabel_->setVisible(description);
+    descriptionLabel_->setText(description ? details.description : QString());
+    setTextColour(descriptionLabel_, ink().secondaryText());
+    description_ = description ? descriptionLabel_ : nullptr;
+
+    // Another package starts at the top; the same one keeps its place.
+    if (!samePackage)
+        scroll_->verticalScrollBar()->setValue(0);
 }
 
 void QuelboPackageDetailsPane::applyColors()
@@ -410,7 +461,7 @@ QMenu *QuelboPackageDetailsPane::makeMenu(QWidget *parent)
     const auto &state = packages().state();
     if (!state.packageDetails)
         return nullptr;
-    return QuelboPackageMenu::make(content::menu(*state.packageDetails, model().helper().pythonPackages, state.updatingPackage), ink(),
+    return QuelboPackageMenu::make(content::menu(*state.packageDetails, models_.helperStatus.state().pythonPackages, state.updatingPackage), ink(),
                                    parent, [self = QPointer(this)](const MenuItem &item) {
                                        if (self)
                                            self->trigger(item);

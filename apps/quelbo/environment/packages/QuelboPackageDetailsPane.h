@@ -7,12 +7,14 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class QuelboActionEmptyState;
+class QuelboHelperStatusModel;
 class QuelboPackagesController;
 class QuelboSpinner;
 class QuelboThemedScrollView;
@@ -26,7 +28,12 @@ class QuelboThemedScrollView;
 class QuelboPackageDetailsPane : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboPackageDetailsPane(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    struct Models {
+        QuelboPackagesController &packages;
+        QuelboHelperStatusModel &helperStatus;
+    };
+
+    explicit QuelboPackageDetailsPane(Models models, QWidget *parent = nullptr);
 
     QuelboPackageDetailsContent::PaneState paneState() const { return state_; }
     // Loading: the status beside the spinner.
@@ -62,7 +69,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QuelboPackagesController &packages() const;
+    QuelboPackagesController &packages() const { return models_.packages; }
+    Models models_;
     QWidget *makeHeader();
     void showHeader(const QuelboPackageDetailsContent::PythonPackageSearchResult &details);
     // The body is rebuilt only when what it shows changed, so a selection
@@ -90,12 +98,23 @@ private:
     QLabel *actionText_;
     QuelboSpinner *actionSpinner_;
     QuelboThemedScrollView *scroll_;
-    QVBoxLayout *bodyHolder_;
-    QWidget *body_;
     std::optional<std::pair<QuelboPackageDetailsContent::PythonPackageSearchResult,
                             std::optional<QuelboPackageDetailsContent::Failure>>>
         bodyShown_;
     QuelboChromeColors bodyInk_;
+    // The body is made once; each package fills it in and hides what it lacks.
+    void makeBody(QWidget *body);
+    QWidget *body_;
+    QWidget *failureBlock_ = nullptr;
+    QLabel *failureHeading_ = nullptr;
+    QLabel *failureReasonLabel_ = nullptr;
+    QLabel *summaryLabel_ = nullptr;
+    QList<QLabel *> headings_;
+    QGridLayout *infoGrid_ = nullptr;
+    QList<std::pair<QLabel *, QLabel *>> infoPool_;
+    QVBoxLayout *linkList_ = nullptr;
+    QLabel *descriptionHeading_ = nullptr;
+    QLabel *descriptionLabel_ = nullptr;
     QLabel *summary_ = nullptr;
     QLabel *description_ = nullptr;
     QLabel *failureReason_ = nullptr;

@@ -4,8 +4,8 @@
 #include "QuelboPackagesSurfaceContent.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackageSearchResultsModel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
 
 #include <QPainter>
 

@@ -14,10 +14,11 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackageSearchResultsModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QClipboard>
@@ -85,8 +86,9 @@ void QuelboPackageSourceChooser::accept()
 
 // ---- The surface ----------------------------------------------------------------------------
 
-QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +193,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     // The two lists over their models, and the page of the searching line
     // or the empty state in their place.
     listStack_ = new QStackedWidget(listPane);
-    installedModel_ = new QuelboInstalledPackagesModel(packages(), model().helperStatus(), this);
+    installedModel_ = new QuelboInstalledPackagesModel(packages(), models_.helperStatus, this);
     searchModel_ = new QuelboPackageSearchResultsModel(packages(), this);
     const auto makeList = [&](QAbstractItemModel *rows, const QString &name) {
         auto *list = new QuelboThemedListView(listStack_);
@@ -224,7 +226,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     };
     connect(installedList_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) {
         // The selection stays as it is; only the update starts.
-        if (const auto package = QuelboPackagesSurfaceContent::installedPackage(model().helper().pythonPackages,
+        if (const auto package = QuelboPackagesSurfaceContent::installedPackage(models_.helperStatus.state().pythonPackages,
                                                                                  installedModel_->rowAt(index.row()).entry.name))
             packages().updatePackage(*package);
     });
@@ -238,7 +240,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     listStack_->addWidget(placeholderPage_);
     listColumn->addWidget(listStack_, 1);
 
-    details_ = new QuelboPackageDetailsPane(session, splitter_);
+    details_ = new QuelboPackageDetailsPane({models_.packages, models_.helperStatus}, splitter_);
     splitter_->addWidget(listPane);
     splitter_->addWidget(details_);
     splitter_->setStretchFactor(0, QuelboPackagesSurfaceContent::listPaneIdealWidth);
@@ -271,17 +273,15 @@ QuelboPackagesSurface::QuelboPackagesSurface(QuelboWorkspaceSession &session, QW
     presentDiskChooser = [this] {
         auto *chooser = new QuelboPackageSourceChooser(this);
         chooser->setAttribute(Qt::WA_DeleteOnClose);
-        chooser->setDirectory(model().projectURL().toLocalFile());
+        chooser->setDirectory(models_.projectURL.toLocalFile());
         connect(chooser, &QDialog::accepted, this, [this, chooser] { installFromDisk(chooser->chosenPath()); });
         chooser->open();
     };
 
     refreshOn(packages(), &QuelboPackagesController::changed);
-    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.helperStatus, &QuelboHelperStatusModel::changed);
     refreshNow();
 }
-
-QuelboPackagesController &QuelboPackagesSurface::packages() const { return services().packages(); }
 
 void QuelboPackagesSurface::resizeEvent(QResizeEvent *event)
 {
@@ -314,7 +314,7 @@ void QuelboPackagesSurface::installFromDisk(const QString &path)
 
 QList<QuelboPackageEntry> QuelboPackagesSurface::installedEntries() const
 {
-    const auto &helper = model().helper();
+    const auto &helper = models_.helperStatus.state();
     return QuelboPackagesSurfaceContent::installedEntries(helper.pythonPackages, helper.installedPackages);
 }
 
@@ -345,7 +345,7 @@ void QuelboPackagesSurface::choosePackage(QuelboThemedListView *list, const QMod
 
 void QuelboPackagesSurface::openRowMenu(QuelboThemedListView *list, const QModelIndex &index, const QPoint &at)
 {
-    const auto &helper = model().helper();
+    const auto &helper = models_.helperStatus.state();
     const auto &updating = packages().state().updatingPackage;
     QMenu *menu = nullptr;
     if (list == installedList_) {
@@ -522,7 +522,7 @@ void QuelboPackagesSurface::buildList()
 void QuelboPackagesSurface::refresh()
 {
     const auto &state = packages().state();
-    const auto &helper = model().helper();
+    const auto &helper = models_.helperStatus.state();
 
     if (searchField_->text() != state.packageSearchText)
         searchField_->setText(state.packageSearchText);
@@ -582,6 +582,7 @@ void registerPackagesSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.resultsSurfaces[QuelboResultsSurface::packages] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboPackagesSurface(session, parent);
+        QuelboWorkspaceModel &model = session.model();
+        return new QuelboPackagesSurface({session.services().packages(), model.helperStatus(), model.projectURL()}, parent);
     };
 }

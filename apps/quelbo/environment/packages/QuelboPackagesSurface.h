@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 
@@ -25,6 +26,7 @@ class QToolButton;
 class QVBoxLayout;
 class QuelboActionEmptyState;
 class QuelboPackageDetailsPane;
+class QuelboHelperStatusModel;
 class QuelboPackagesController;
 class QuelboSpinner;
 class QuelboUnderlineTabButton;
@@ -55,7 +57,13 @@ private:
 class QuelboPackagesSurface : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboPackagesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    struct Models {
+        QuelboPackagesController &packages;
+        QuelboHelperStatusModel &helperStatus;
+        QUrl projectURL; // where "From Disk…" opens
+    };
+
+    explicit QuelboPackagesSurface(Models models, QWidget *parent = nullptr);
 
     QuelboPackagesTab selectedTab() const { return selectedTab_; }
     void setSelectedTab(QuelboPackagesTab tab);
@@ -95,7 +103,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QuelboPackagesController &packages() const;
+    QuelboPackagesController &packages() const { return models_.packages; }
     void buildList();
     void applyColors();
     void showList(QuelboThemedListView *list);
@@ -103,6 +111,7 @@ private:
     void choosePackage(QuelboThemedListView *list, const QModelIndex &index);
     void openRowMenu(QuelboThemedListView *list, const QModelIndex &index, const QPoint &globalPosition);
 
+    Models models_;
     QuelboPackagesTab selectedTab_ = QuelboPackagesTab::pypi;
     QLineEdit *searchField_;
     QPushButton *searchButton_;

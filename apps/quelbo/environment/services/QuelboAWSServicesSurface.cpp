@@ -4,8 +4,8 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -25,8 +25,8 @@ struct CredentialsKey {
 };
 } // namespace
 
-QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
+QuelboAWSServicesSurface::QuelboAWSServicesSurface(QuelboServicesViewModels models, QWidget *parent)
+    : QuelboCloudSurfaceBase(models, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAWS, std::nullopt, parent)
 {
     refreshNow();
 }

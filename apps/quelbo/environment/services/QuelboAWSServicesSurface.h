@@ -11,7 +11,7 @@
 class QuelboAWSServicesSurface : public QuelboCloudSurfaceBase {
     Q_OBJECT
 public:
-    explicit QuelboAWSServicesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboAWSServicesSurface(QuelboServicesViewModels models, QWidget *parent = nullptr);
 
     // The profile menu of the connected or credentials state; none in the others.
     QToolButton *profileMenuButton() const { return profileMenu_; }

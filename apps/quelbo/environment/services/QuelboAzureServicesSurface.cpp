@@ -4,7 +4,7 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -17,8 +17,8 @@ namespace {
 const QString providerTitle = QStringLiteral("Microsoft Azure");
 }
 
-QuelboAzureServicesSurface::QuelboAzureServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAzure,
+QuelboAzureServicesSurface::QuelboAzureServicesSurface(QuelboServicesViewModels models, QWidget *parent)
+    : QuelboCloudSurfaceBase(models, QStringLiteral("Refresh ") + providerTitle, &QuelboCloudController::refreshAzure,
                              SignOut{QStringLiteral("Sign out of Microsoft Azure?"),
                                      QStringLiteral("This clears the local Azure CLI session. Cloud resources are not changed."),
                                      &QuelboCloudController::signOutOfAzure},

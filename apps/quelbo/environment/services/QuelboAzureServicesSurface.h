@@ -13,7 +13,7 @@ class QuelboCloudConnectedContent;
 class QuelboAzureServicesSurface : public QuelboCloudSurfaceBase {
     Q_OBJECT
 public:
-    explicit QuelboAzureServicesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboAzureServicesSurface(QuelboServicesViewModels models, QWidget *parent = nullptr);
 
     QToolButton *subscriptionMenuButton() const { return subscriptionMenu_; }
     QPushButton *signInButton() const { return signInButton_; }

@@ -226,7 +226,7 @@ QuelboCloudReadOnlyBadge::QuelboCloudReadOnlyBadge(QWidget *parent) : QWidget(pa
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row_->addWidget(caption_, 1);
     helperSymbol_ = new QuelboCloudSymbol(this);
-    helperText_ = new QLabel(QStringLiteral("Helper XPC"), this);
+    helperText_ = new QLabel(QStringLiteral("Helper socket"), this);
     helperText_->setFont(QuelboStyle::font(QuelboTextSize::body));
     auto *helper = new QHBoxLayout;
     helper->setSpacing(QuelboSpacing::narrow);

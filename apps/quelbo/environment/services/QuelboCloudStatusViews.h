@@ -126,7 +126,7 @@ private:
 };
 
 // The footer line: a caption, room for the pane's own controls, and the
-// "Helper XPC" label, green while the Helper is connected.
+// "Helper socket" label, green while the Helper is connected.
 class QuelboCloudReadOnlyBadge : public QWidget {
     Q_OBJECT
 public:

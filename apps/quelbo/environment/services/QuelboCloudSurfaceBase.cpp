@@ -8,9 +8,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -21,9 +20,10 @@
 namespace {
 } // namespace
 
-QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, CloudAction refresh,
+QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, const QString &refreshToolTip, CloudAction refresh,
                                                std::optional<SignOut> signOut, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
     , refresh_(refresh)
     , signOutTexts_(std::move(signOut))
 {
@@ -82,13 +82,12 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, 
     }
     column->addWidget(footerBar);
 
-    refreshOn(services().cloud(), &QuelboHelperBackedController::changed);
-    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.cloud, &QuelboHelperBackedController::changed);
+    refreshOn(models_.helperStatus, &QuelboHelperStatusModel::changed);
 }
 
-QuelboCloudController &QuelboCloudSurfaceBase::cloud() const { return services().cloud(); }
 
-bool QuelboCloudSurfaceBase::helperAvailable() const { return model().helper().helperAvailable; }
+bool QuelboCloudSurfaceBase::helperAvailable() const { return models_.helperStatus.state().helperAvailable; }
 
 QuelboCloudConnectedContent *QuelboCloudSurfaceBase::connectedContent() const
 {

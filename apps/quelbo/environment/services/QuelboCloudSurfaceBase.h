@@ -2,6 +2,8 @@
 
 #include "QuelboCloudSurfaceContent.h"
 
+#include "QuelboServicesViewModels.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QMessageBox>
@@ -83,10 +85,10 @@ protected:
     };
 
     // Without `signOut` the footer has no "Sign Out".
-    QuelboCloudSurfaceBase(QuelboWorkspaceSession &session, const QString &refreshToolTip, CloudAction refresh,
+    QuelboCloudSurfaceBase(QuelboServicesViewModels models, const QString &refreshToolTip, CloudAction refresh,
                            std::optional<SignOut> signOut, QWidget *parent);
 
-    QuelboCloudController &cloud() const;
+    QuelboCloudController &cloud() const { return models_.cloud; }
     bool helperAvailable() const;
 
     void showHeader(const Header &header);
@@ -114,6 +116,7 @@ private:
     void placeBody(QWidget *body, QuelboCloudSurfaceContent::Body kind);
     void confirmSignOut();
 
+    QuelboServicesViewModels models_;
     QuelboCloudSymbol *symbol_;
     QuelboCloudSurfaceTitle *title_;
     QuelboSpinner *progress_;

@@ -2,7 +2,8 @@
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudResourcesModel.h"
 
 #include <QColor>
 #include <QList>
@@ -81,18 +82,9 @@ QString azureSubscriptionValue(const std::optional<AzureStatus> &status);
 bool azureSubscriptionMenuEnabled(const AzureState &state);
 
 // ---- Resource lists ---------------------------------------------------------------------------
-// One row of a resource list as drawn: its identity, the two lines, the
-// state word and whether it is in its good state, and the link it offers
-// (none: the row has no actions menu and no context menu).
-struct ResourceRow {
-    QString id;
-    QString title;
-    QString detail;
-    QString stateWord;
-    bool good = false;
-    std::optional<QuelboCloudServiceLink> link;
-    bool operator==(const ResourceRow &) const = default;
-};
+// One row of a resource list: a resource without a link offers no actions
+// menu and no context menu; the column fills in whether the project links it.
+using ResourceRow = QuelboCloudResource;
 
 // One list: header, rows, and the error that replaces them.
 struct ResourceList {

@@ -1,10 +1,10 @@
 #include "QuelboDockerContainerDetails.h"
 
 #include "QuelboDockerDetailCard.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 

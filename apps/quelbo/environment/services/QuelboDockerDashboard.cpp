@@ -1,9 +1,9 @@
 #include "QuelboDockerDashboard.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QGridLayout>

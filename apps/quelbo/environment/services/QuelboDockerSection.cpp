@@ -4,19 +4,19 @@
 #include "QuelboDockerDashboard.h"
 #include "QuelboDockerResourceDetails.h"
 #include "QuelboServicesSurface.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -31,15 +31,6 @@ namespace Docker = QuelboDockerRules;
 using Body = QuelboDockerRules::Body;
 
 using QuelboChromePainting::setTextColour;
-
-QWidget *hairline(QWidget *parent, const QuelboChromeColors &ink)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
-    return line;
-}
 
 QLabel *text(const QString &value, qreal points, const QColor &colour, QWidget *parent, QFont::Weight weight = QFont::Normal)
 {
@@ -97,11 +88,18 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     headerLine_->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(headerLine_);
 
-    bodyHost_ = new QWidget(this);
-    bodyLayout_ = new QVBoxLayout(bodyHost_);
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    bodyLayout_->setSpacing(0);
-    column->addWidget(bodyHost_, 1);
+    pages_ = new QStackedWidget(this);
+    connectingPage_ = makeConnectingPage();
+    failurePage_ = makeFailurePage();
+    detailPage_ = new QWidget(pages_);
+    detailLayout_ = new QVBoxLayout(detailPage_);
+    detailLayout_->setContentsMargins(0, 0, 0, 0);
+    detailLayout_->setSpacing(0);
+    pages_->addWidget(connectingPage_);
+    pages_->addWidget(failurePage_);
+    pages_->addWidget(detailPage_);
+    column->addWidget(pages_, 1);
+    column->addWidget(makeContextBar());
 }
 
 void QuelboDockerSection::refresh()
@@ -136,73 +134,85 @@ void QuelboDockerSection::refresh()
         if (std::holds_alternative<std::monostate>(shown.detail))
             shown.counts = Docker::dashboardCounts(docker.lists);
     }
-    if (!built_ || !(shown == shown_) || !(builtInk_ == ink)) {
+    const bool inkChanged = !(builtInk_ == ink);
+    if (!built_ || !(shown == shown_) || inkChanged) {
+        const bool first = !built_;
         built_ = true;
+        const Shown before = shown_;
         shown_ = shown;
         builtInk_ = ink;
-        buildBody(shown);
+        showBody(shown, inkChanged || first || before.body != shown.body || !(before.detail == shown.detail)
+                            || !(before.buttons == shown.buttons) || before.counts != shown.counts);
     }
-    buildContextBar();
+    updateContextBar();
 }
 
-void QuelboDockerSection::buildBody(const Shown &shown)
+void QuelboDockerSection::showBody(const Shown &shown, bool detailChanged)
 {
-    QuelboWorkspaceViewBase::clearLayout(bodyLayout_);
-    launch_ = nullptr;
-    checkAgain_ = nullptr;
-    download_ = nullptr;
-    failureMessage_ = nullptr;
-    actions_ = nullptr;
+    const QuelboChromeColors &ink = surface_.ink();
     switch (shown.body) {
     case Body::connecting:
-        body_ = connectingView();
+        setTextColour(connectingText_, ink.secondaryText());
+        pages_->setCurrentWidget(connectingPage_);
+        body_ = connectingPage_;
         break;
     case Body::failure:
-        body_ = failureView(shown);
+        updateFailure(shown);
+        pages_->setCurrentWidget(failurePage_);
+        body_ = failurePage_;
         break;
     case Body::detail:
-        body_ = detailPane(shown);
+        // The card shows one record as it was when made: another record,
+        // other buttons or other colours make a new one.
+        if (detailChanged || !detail_) {
+            if (detail_) {
+                detailLayout_->removeWidget(detail_);
+                detail_->hide();
+                detail_->deleteLater();
+            }
+            detail_ = detailPane(shown);
+            detailLayout_->addWidget(detail_, 1);
+        }
+        pages_->setCurrentWidget(detailPage_);
+        body_ = detail_;
         break;
     }
-    bodyLayout_->addWidget(body_, 1);
     // Side by side, the detail pane keeps room for its cards; the
     // connecting and failure columns fit any width.
     const bool wide = surface_.surfaceLayout() == QuelboToolSurfaceLayout::horizontal && shown.body == Body::detail;
-    bodyHost_->setMinimumWidth(wide ? 320 : 0);
+    pages_->setMinimumWidth(wide ? 320 : 0);
     arrangeActions();
 }
 
-QWidget *QuelboDockerSection::connectingView()
+QWidget *QuelboDockerSection::makeConnectingPage()
 {
-    const QuelboChromeColors &ink = surface_.ink();
-    auto *view = new QWidget(bodyHost_);
+    auto *view = new QWidget(this);
     auto *outer = new QVBoxLayout(view);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(QuelboSpacing::regular);
     column->addWidget(new QuelboSpinner(16, view), 0, Qt::AlignHCenter);
-    column->addWidget(text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), QuelboTextSize::body, ink.secondaryText(), view), 0,
-                      Qt::AlignHCenter);
+    connectingText_ = text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), QuelboTextSize::body, surface_.ink().secondaryText(), view);
+    column->addWidget(connectingText_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
     return view;
 }
 
-QWidget *QuelboDockerSection::failureView(const Shown &shown)
+QWidget *QuelboDockerSection::makeFailurePage()
 {
     const QuelboChromeColors &ink = surface_.ink();
-    auto *view = new QWidget(bodyHost_);
+    auto *view = new QWidget(this);
     auto *outer = new QVBoxLayout(view);
     outer->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(QuelboSpacing::medium);
-    auto *icon = new QLabel(view);
-    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), ink.colour(QuelboColourRole::error), 25,
-                                        devicePixelRatioF()));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold), 0, Qt::AlignHCenter);
-    failureMessage_ = text(shown.message, QuelboTextSize::body, ink.secondaryText(), view);
+    failureIcon_ = new QLabel(view);
+    column->addWidget(failureIcon_, 0, Qt::AlignHCenter);
+    failureTitle_ = text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold);
+    column->addWidget(failureTitle_, 0, Qt::AlignHCenter);
+    failureMessage_ = text(QString(), QuelboTextSize::body, ink.secondaryText(), view);
     failureMessage_->setWordWrap(true);
     failureMessage_->setAlignment(Qt::AlignHCenter);
     failureMessage_->setMaximumWidth(560);
@@ -216,67 +226,79 @@ QWidget *QuelboDockerSection::failureView(const Shown &shown)
     launch_ = new QPushButton(actions_);
     launch_->setFont(typeface(QuelboTextSize::body));
     launch_->setAutoDefault(false);
-    if (shown.launching) {
-        // The label turns into a progress indicator while Docker Desktop starts.
-        auto *progress = new QuelboSpinner(12, launch_);
-        launch_->setMinimumWidth(launch_->fontMetrics().horizontalAdvance(QStringLiteral("Launch Docker")) + 36);
-        auto *inside = new QHBoxLayout(launch_);
-        inside->setContentsMargins(0, 0, 0, 0);
-        inside->addWidget(progress, 0, Qt::AlignCenter);
-        launch_->setAccessibleName(QStringLiteral("Launch Docker"));
-    } else {
-        launch_->setText(QStringLiteral("Launch Docker"));
-        launch_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("play.fill"), ink.primaryText(), 11, devicePixelRatioF())));
-    }
-    launch_->setEnabled(Docker::canLaunch(shown.launching, shown.refreshing));
+    launch_->setAccessibleName(QStringLiteral("Launch Docker"));
+    // While Docker Desktop starts, the label gives way to a progress indicator.
+    launchSpinner_ = new QuelboSpinner(12, launch_);
+    auto *inside = new QHBoxLayout(launch_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(launchSpinner_, 0, Qt::AlignCenter);
+    launchSpinner_->hide();
     connect(launch_, &QPushButton::clicked, this, [this] { surface_.openDockerDesktop(); });
     checkAgain_ = new QPushButton(QStringLiteral("Check Again"), actions_);
     checkAgain_->setFont(typeface(QuelboTextSize::body));
     checkAgain_->setDefault(true);
     connect(checkAgain_, &QPushButton::clicked, this, [this] { surface_.cloud().refreshDocker(); });
+    download_ = new QLabel(actions_);
+    download_->setFont(typeface(QuelboTextSize::body));
+    download_->setTextFormat(Qt::RichText);
+    download_->setOpenExternalLinks(true);
+    download_->setCursor(Qt::PointingHandCursor);
+    download_->hide();
     actions->addWidget(launch_, 0, Qt::AlignCenter);
     actions->addWidget(checkAgain_, 0, Qt::AlignCenter);
-    if (Docker::isDockerMissing(shown.message)) {
-        download_ = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Get Docker Desktop</a>")
-                                   .arg(Docker::dockerDesktopDownloadAddress(), ink.palette.blue.name()),
-                               actions_);
-        download_->setFont(typeface(QuelboTextSize::body));
-        download_->setTextFormat(Qt::RichText);
-        download_->setOpenExternalLinks(true);
-        download_->setCursor(Qt::PointingHandCursor);
-        actions->addWidget(download_, 0, Qt::AlignCenter);
-    }
+    actions->addWidget(download_, 0, Qt::AlignCenter);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
-    arrangeActions();
     return view;
+}
+
+void QuelboDockerSection::updateFailure(const Shown &shown)
+{
+    const QuelboChromeColors &ink = surface_.ink();
+    failureIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), ink.colour(QuelboColourRole::error),
+                                                25, devicePixelRatioF()));
+    setTextColour(failureTitle_, ink.primaryText());
+    failureMessage_->setText(shown.message);
+    setTextColour(failureMessage_, ink.secondaryText());
+    if (shown.launching) {
+        launch_->setText(QString());
+        launch_->setIcon(QIcon());
+        launch_->setMinimumWidth(launch_->fontMetrics().horizontalAdvance(QStringLiteral("Launch Docker")) + 36);
+    } else {
+        launch_->setText(QStringLiteral("Launch Docker"));
+        launch_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("play.fill"), ink.primaryText(), 11, devicePixelRatioF())));
+        launch_->setMinimumWidth(0);
+    }
+    launchSpinner_->setVisible(shown.launching);
+    launch_->setEnabled(Docker::canLaunch(shown.launching, shown.refreshing));
+    offersDownload_ = Docker::isDockerMissing(shown.message);
+    download_->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Get Docker Desktop</a>")
+                           .arg(Docker::dockerDesktopDownloadAddress(), ink.palette.blue.name()));
+    download_->setVisible(offersDownload_);
 }
 
 bool QuelboDockerSection::actionsInRow() const
 {
-    if (!actions_)
+    if (!inFailure())
         return false;
     return static_cast<QBoxLayout *>(actions_->layout())->direction() == QBoxLayout::LeftToRight;
 }
 
 void QuelboDockerSection::arrangeActions()
 {
-    if (!actions_)
+    if (!inFailure())
         return;
     // The message wraps within 560 points or the body, whichever is less;
     // its height follows from that width so no line is cut.
-    if (failureMessage_) {
-        const int width = std::clamp(bodyHost_->width() - 44, 120, 560);
-        failureMessage_->setFixedWidth(width);
-        failureMessage_->setFixedHeight(failureMessage_->heightForWidth(width));
-    }
+    const int width = std::clamp(pages_->width() - 44, 120, 560);
+    failureMessage_->setFixedWidth(width);
+    failureMessage_->setFixedHeight(failureMessage_->heightForWidth(width));
     QList<qreal> widths;
-    for (QWidget *control : {static_cast<QWidget *>(launch_.data()), static_cast<QWidget *>(checkAgain_.data()),
-                             static_cast<QWidget *>(download_.data())})
-        if (control)
+    for (QWidget *control : {static_cast<QWidget *>(launch_), static_cast<QWidget *>(checkAgain_), static_cast<QWidget *>(download_)})
+        if (!control->isHidden())
             widths.append(control->sizeHint().width());
-    const bool row = Docker::fitsInRow(bodyHost_->width() - 44, widths, 8);
+    const bool row = Docker::fitsInRow(pages_->width() - 44, widths, 8);
     static_cast<QBoxLayout *>(actions_->layout())->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
@@ -293,58 +315,49 @@ QWidget *QuelboDockerSection::detailPane(const Shown &shown)
         [&](const auto &record) -> QWidget * {
             using T = std::decay_t<decltype(record)>;
             if constexpr (std::is_same_v<T, std::monostate>) {
-                return new QuelboDockerDashboard(shown.counts, ink, bodyHost_);
+                return new QuelboDockerDashboard(shown.counts, ink, detailPage_);
             } else if constexpr (std::is_same_v<T, QuelboHelperWire::DockerContainer>) {
                 QuelboCloudController *cloud = &surface_.cloud();
                 return new QuelboDockerContainerDetails(record, shown.buttons, ink,
                                                         [cloud, record](QuelboHelperWire::DockerContainerOperation operation) {
                                                             cloud->performDockerContainerAction(operation, record);
                                                         },
-                                                        bodyHost_);
+                                                        detailPage_);
             } else if constexpr (std::is_same_v<T, QuelboHelperWire::DockerImage>) {
-                return new QuelboDockerResourceDetails(Docker::imageCard(record), ink, bodyHost_);
+                return new QuelboDockerResourceDetails(Docker::imageCard(record), ink, detailPage_);
             } else if constexpr (std::is_same_v<T, QuelboHelperWire::DockerNetwork>) {
-                return new QuelboDockerResourceDetails(Docker::networkCard(record), ink, bodyHost_);
+                return new QuelboDockerResourceDetails(Docker::networkCard(record), ink, detailPage_);
             } else {
-                return new QuelboDockerResourceDetails(Docker::volumeCard(record), ink, bodyHost_);
+                return new QuelboDockerResourceDetails(Docker::volumeCard(record), ink, detailPage_);
             }
         },
         shown.detail);
 }
 
-void QuelboDockerSection::buildContextBar()
+QWidget *QuelboDockerSection::makeContextBar()
 {
-    const QuelboChromeColors &ink = surface_.ink();
-    const auto &docker = surface_.cloud().docker();
-    if (contextBar_) {
-        contextBar_->hide();
-        contextBar_->deleteLater();
-    }
-    contextBar_ = new QWidget(this);
-    auto *frame = new QVBoxLayout(contextBar_);
+    auto *contextBar = new QWidget(this);
+    auto *frame = new QVBoxLayout(contextBar);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
-    frame->addWidget(hairline(contextBar_, ink));
-    auto *bar = new QWidget(contextBar_);
+    contextRule_ = new QWidget(contextBar);
+    contextRule_->setFixedHeight(1);
+    contextRule_->setAttribute(Qt::WA_StyledBackground);
+    frame->addWidget(contextRule_);
+    auto *bar = new QWidget(contextBar);
     bar->setMinimumHeight(25);
     frame->addWidget(bar);
 
     context_ = new QuelboElidedLabel(Qt::ElideRight, bar);
     context_->setFont(typeface(QuelboTextSize::body));
-    context_->setText(Docker::contextText(docker));
-    context_->setColour(ink.secondaryText());
-    const auto engine = Docker::engineText(docker);
-    engine_ = engine ? text(*engine, QuelboTextSize::body, ink.secondaryText(), bar) : nullptr;
-    const QColor bridgeColour = surface_.model().helper().helperAvailable ? ink.colour(QuelboColourRole::success)
-                                                                          : ink.tertiaryText();
+    engine_ = text(QString(), QuelboTextSize::body, surface_.ink().secondaryText(), bar);
     auto *bridge = new QWidget(bar);
     auto *bridgeRow = new QHBoxLayout(bridge);
     bridgeRow->setContentsMargins(0, 0, 0, 0);
     bridgeRow->setSpacing(QuelboSpacing::narrow);
-    auto *shield = new QLabel(bridge);
-    shield->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), bridgeColour, 12, devicePixelRatioF()));
-    bridge_ = text(QStringLiteral("Helper bridge"), QuelboTextSize::body, bridgeColour, bridge);
-    bridgeRow->addWidget(shield);
+    shield_ = new QLabel(bridge);
+    bridge_ = text(QStringLiteral("Helper bridge"), QuelboTextSize::body, surface_.ink().tertiaryText(), bridge);
+    bridgeRow->addWidget(shield_);
     bridgeRow->addWidget(bridge_);
 
     if (surface_.surfaceLayout() == QuelboToolSurfaceLayout::horizontal) {
@@ -353,8 +366,7 @@ void QuelboDockerSection::buildContextBar()
         row->setSpacing(QuelboSpacing::small);
         row->addWidget(context_, 1);
         row->addSpacing(QuelboSpacing::regular);
-        if (engine_)
-            row->addWidget(engine_);
+        row->addWidget(engine_);
         row->addWidget(bridge);
     } else {
         auto *column = new QVBoxLayout(bar);
@@ -363,11 +375,28 @@ void QuelboDockerSection::buildContextBar()
         column->addWidget(context_);
         auto *second = new QHBoxLayout;
         second->setSpacing(QuelboSpacing::small);
-        if (engine_)
-            second->addWidget(engine_);
+        second->addWidget(engine_);
         second->addWidget(bridge);
         second->addStretch(1);
         column->addLayout(second);
     }
-    static_cast<QVBoxLayout *>(layout())->addWidget(contextBar_);
+    return contextBar;
+}
+
+QLabel *QuelboDockerSection::engineLabel() const { return engine_->isHidden() ? nullptr : engine_; }
+
+void QuelboDockerSection::updateContextBar()
+{
+    const QuelboChromeColors &ink = surface_.ink();
+    const auto &docker = surface_.cloud().docker();
+    contextRule_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+    context_->setText(Docker::contextText(docker));
+    context_->setColour(ink.secondaryText());
+    const auto engine = Docker::engineText(docker);
+    engine_->setText(engine.value_or(QString()));
+    engine_->setVisible(engine.has_value());
+    setTextColour(engine_, ink.secondaryText());
+    const QColor bridgeColour = surface_.helperAvailable() ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
+    shield_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), bridgeColour, 12, devicePixelRatioF()));
+    setTextColour(bridge_, bridgeColour);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
@@ -10,6 +10,7 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QuelboElidedLabel;
@@ -19,8 +20,10 @@ class QuelboSpinner;
 // The Docker detail of the services surface: the header with the model's
 // one-line status and the refresh button, then one body (connecting,
 // failure with its recovery actions, or the detail pane following the
-// tree's selection), then the context bar. Redrawn by the surface; the
-// body is rebuilt only when what it shows changed.
+// tree's selection), then the context bar. Redrawn by the surface. The
+// connecting and failure pages and the context bar are made once and
+// updated in place; only the detail pane's card is made again, when the
+// selected resource or what it shows changed.
 class QuelboDockerSection : public QWidget {
     Q_OBJECT
 public:
@@ -36,14 +39,16 @@ public:
     // pane's dashboard or details view.
     QWidget *bodyView() const { return body_; }
     // The failure state's controls; none outside it.
-    QPushButton *launchButton() const { return launch_; }
-    QPushButton *checkAgainButton() const { return checkAgain_; }
-    QLabel *downloadLink() const { return download_; }
-    QLabel *failureMessage() const { return failureMessage_; }
+    QPushButton *launchButton() const { return inFailure() ? launch_ : nullptr; }
+    QPushButton *checkAgainButton() const { return inFailure() ? checkAgain_ : nullptr; }
+    // The download link, shown when Docker is not installed.
+    QLabel *downloadLink() const { return inFailure() && offersDownload_ ? download_ : nullptr; }
+    QLabel *failureMessage() const { return inFailure() ? failureMessage_ : nullptr; }
     // The recovery actions stand in a row (or stacked when it does not fit).
     bool actionsInRow() const;
     QuelboElidedLabel *contextLabel() const { return context_; }
-    QLabel *engineLabel() const { return engine_; }
+    // The engine version; none while the engine is not known.
+    QLabel *engineLabel() const;
     QLabel *bridgeLabel() const { return bridge_; }
 
 protected:
@@ -61,11 +66,14 @@ private:
         QList<QPair<QString, qsizetype>> counts;
         bool operator==(const Shown &) const = default;
     };
-    void buildBody(const Shown &shown);
-    QWidget *connectingView();
-    QWidget *failureView(const Shown &shown);
+    bool inFailure() const { return built_ && shown_.body == QuelboDockerRules::Body::failure; }
+    void showBody(const Shown &shown, bool inkChanged);
+    QWidget *makeConnectingPage();
+    QWidget *makeFailurePage();
+    void updateFailure(const Shown &shown);
     QWidget *detailPane(const Shown &shown);
-    void buildContextBar();
+    QWidget *makeContextBar();
+    void updateContextBar();
     void arrangeActions();
 
     QuelboServicesSurface &surface_;
@@ -75,19 +83,31 @@ private:
     QuelboSpinner *spinner_;
     QToolButton *refreshButton_;
     QWidget *headerLine_;
-    QWidget *bodyHost_;
-    QVBoxLayout *bodyLayout_;
+    QStackedWidget *pages_;
+    QWidget *connectingPage_;
+    QLabel *connectingText_ = nullptr;
+    QWidget *failurePage_;
+    QWidget *detailPage_;
+    QVBoxLayout *detailLayout_;
+    QPointer<QWidget> detail_;
     QPointer<QWidget> body_;
     Shown shown_;
     bool built_ = false;
-    QWidget *contextBar_ = nullptr;
+    QuelboChromeColors builtInk_;
+    // The failure page's parts.
+    QLabel *failureIcon_ = nullptr;
+    QLabel *failureTitle_ = nullptr;
+    QLabel *failureMessage_ = nullptr;
+    QWidget *actions_ = nullptr;
+    QPushButton *launch_ = nullptr;
+    QuelboSpinner *launchSpinner_ = nullptr;
+    QPushButton *checkAgain_ = nullptr;
+    QLabel *download_ = nullptr;
+    bool offersDownload_ = false;
+    // The context bar's parts.
+    QWidget *contextRule_ = nullptr;
     QuelboElidedLabel *context_ = nullptr;
     QLabel *engine_ = nullptr;
+    QLabel *shield_ = nullptr;
     QLabel *bridge_ = nullptr;
-    QPointer<QPushButton> launch_;
-    QPointer<QPushButton> checkAgain_;
-    QPointer<QLabel> download_;
-    QPointer<QLabel> failureMessage_;
-    QPointer<QWidget> actions_;
-    QuelboChromeColors builtInk_;
 };

@@ -5,8 +5,9 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboGCloudProjectsModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,57 +20,43 @@ namespace {
 } // namespace
 namespace content = QuelboCloudSurfaceContent;
 
-// ---- Row ---------------------------------------------------------------------------------------
+// ---- Rows --------------------------------------------------------------------------------------
 
-QuelboGCloudProjectRow::QuelboGCloudProjectRow(const content::GCloudProject &project, bool active, const QuelboChromeColors &ink,
-                                               QWidget *parent)
-    : QAbstractButton(parent)
-    , project_(project)
-    , active_(active)
+QuelboGCloudProjectDelegate::QuelboGCloudProjectDelegate(const QuelboChromeColors &ink, QObject *parent)
+    : QStyledItemDelegate(parent)
     , ink_(ink)
 {
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(project.name);
-    setToolTip(project.projectID);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize QuelboGCloudProjectRow::sizeHint() const { return {480, 42}; }
-
-void QuelboGCloudProjectRow::enterEvent(QEnterEvent *event)
+QSize QuelboGCloudProjectDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
+    return {option.rect.width(), 42};
 }
 
-void QuelboGCloudProjectRow::leaveEvent(QEvent *event)
+void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void QuelboGCloudProjectRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect()).adjusted(6, 1, -6, -1);
-    if (hovering_ || isDown())
-        QuelboChromePainting::fillRounded(painter, bounds, 5, ink_.hoverFill());
+    const auto &entry = static_cast<const QuelboGCloudProjectsModel *>(index.model())->rowAt(index.row());
+    const auto &project = entry.project;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(option.rect).adjusted(6, 1, -6, -1);
+    if (option.state & QStyle::State_Selected)
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18));
+    else if (option.state & QStyle::State_MouseOver)
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
     qreal x = bounds.left() + 8;
     const QRectF mark(x, bounds.center().y() - 7, 14, 14);
-    QuelboChromePainting::drawSymbol(painter, this, mark, active_ ? QuelboIcon("checkmark.circle.fill") : QuelboIcon("circle"),
-                                     active_ ? ink_.palette.blue : ink_.tertiaryText(), 14);
+    QuelboChromePainting::drawSymbol(*painter, option.widget, mark, entry.active ? QuelboIcon("checkmark.circle.fill") : QuelboIcon("circle"),
+                                     entry.active ? ink_.palette.blue : ink_.tertiaryText(), 14);
     x = mark.right() + 9;
 
-    const QString state = content::capitalised(project_.lifecycleState);
+    const QString state = content::capitalised(project.lifecycleState);
     const QFont stateFont = QuelboStyle::font(QuelboTextSize::caption);
     const qreal stateWidth = QFontMetricsF(stateFont).horizontalAdvance(state);
     const QRectF stateRect(bounds.right() - 8 - stateWidth, bounds.top(), stateWidth, bounds.height());
-    painter.setFont(stateFont);
-    painter.setPen(ink_.tertiaryText());
-    painter.drawText(stateRect, Qt::AlignVCenter | Qt::AlignRight, state);
+    painter->setFont(stateFont);
+    painter->setPen(ink_.tertiaryText());
+    painter->drawText(stateRect, Qt::AlignVCenter | Qt::AlignRight, state);
 
     const qreal textWidth = std::max<qreal>(0, stateRect.left() - 9 - x);
     const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
@@ -77,14 +64,15 @@ void QuelboGCloudProjectRow::paintEvent(QPaintEvent *)
     const QFontMetricsF nameMetrics(nameFont), idMetrics(idFont);
     const qreal total = nameMetrics.height() + 2 + idMetrics.height();
     const qreal top = bounds.center().y() - total / 2;
-    painter.setFont(nameFont);
-    painter.setPen(ink_.primaryText());
-    painter.drawText(QRectF(x, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(project_.name, Qt::ElideRight, textWidth));
-    painter.setFont(idFont);
-    painter.setPen(ink_.secondaryText());
-    painter.drawText(QRectF(x, top + nameMetrics.height() + 2, textWidth, idMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     idMetrics.elidedText(project_.projectID, Qt::ElideMiddle, textWidth));
+    painter->setFont(nameFont);
+    painter->setPen(ink_.primaryText());
+    painter->drawText(QRectF(x, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(project.name, Qt::ElideRight, textWidth));
+    painter->setFont(idFont);
+    painter->setPen(ink_.secondaryText());
+    painter->drawText(QRectF(x, top + nameMetrics.height() + 2, textWidth, idMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      idMetrics.elidedText(project.projectID, Qt::ElideMiddle, textWidth));
+    painter->restore();
 }
 
 // ---- Picker ------------------------------------------------------------------------------------
@@ -131,48 +119,40 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     searchRow->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::small);
     searchRow->addWidget(search_);
     column->addLayout(searchRow);
-    connect(search_, &QLineEdit::textChanged, this, &QuelboGCloudProjectPicker::rebuildRows);
+    connect(search_, &QLineEdit::textChanged, this, &QuelboGCloudProjectPicker::showProjects);
 
-    listContent_ = new QWidget;
-    list_ = new QVBoxLayout(listContent_);
-    list_->setContentsMargins(0, QuelboSpacing::tight, 0, QuelboSpacing::small);
-    list_->setSpacing(0);
-    // Over the middle of the empty list; the rows go above it.
-    empty_ = new QLabel(QStringLiteral("No matching projects"), listContent_);
+    projects_ = new QuelboGCloudProjectsModel(this);
+    listView_ = new QuelboThemedListView(this);
+    listView_->setModel(projects_);
+    listView_->setItemDelegate(new QuelboGCloudProjectDelegate(ink, listView_));
+    listView_->setUniformItemSizes(true);
+    listView_->setVerticalPadding(2);
+    listView_->setAccessibleName(QStringLiteral("Projects"));
+    connect(listView_, &QuelboThemedListView::rowActivated, this,
+            [this](const QModelIndex &index, const std::optional<QPoint> &) { choose(projects_->rowAt(index.row()).project.projectID); });
+    column->addWidget(listView_, 1);
+    // In the middle of the sheet while nothing matches.
+    empty_ = new QLabel(QStringLiteral("No matching projects"), this);
     empty_->setFont(QuelboStyle::font(QuelboTextSize::body));
     empty_->setAlignment(Qt::AlignCenter);
     QuelboChromePainting::setTextAndButtonColour(empty_, ink.tertiaryText());
-    list_->addWidget(empty_, 1);
-    list_->addStretch(0);
-    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, listContent_, this);
-    scroll->setWidgetResizable(true);
-    column->addWidget(scroll, 1);
+    column->addWidget(empty_, 1);
 
     // The list follows the controller while the sheet is open.
-    connect(&cloud_, &QuelboHelperBackedController::changed, this, &QuelboGCloudProjectPicker::rebuildRows);
-    rebuildRows();
+    connect(&cloud_, &QuelboHelperBackedController::changed, this, &QuelboGCloudProjectPicker::showProjects);
+    showProjects();
     search_->setFocus();
 }
 
-void QuelboGCloudProjectPicker::rebuildRows()
+void QuelboGCloudProjectPicker::showProjects()
 {
-    for (auto *row : std::as_const(rows_)) {
-        list_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
     const auto &state = cloud_.googleCloud();
-    const auto shown = content::filteredProjects(state.lists.projects, search_->text());
-    for (const auto &project : shown) {
-        auto *row = new QuelboGCloudProjectRow(project, content::isActiveProject(project, state.status), ink_, listContent_);
-        connect(row, &QAbstractButton::clicked, this, [this, id = project.projectID] { choose(id); });
-        list_->insertWidget(list_->count() - 2, row);
-        rows_.append(row);
-    }
-    empty_->setVisible(shown.isEmpty());
-    // Rows sit at the top; the stretch takes the rest.
-    list_->setStretch(list_->count() - 1, shown.isEmpty() ? 0 : 1);
+    QList<QuelboGCloudProjectEntry> entries;
+    for (const auto &project : content::filteredProjects(state.lists.projects, search_->text()))
+        entries.append({project, content::isActiveProject(project, state.status)});
+    projects_->setProjects(entries);
+    listView_->setVisible(!entries.isEmpty());
+    empty_->setVisible(entries.isEmpty());
 }
 
 void QuelboGCloudProjectPicker::choose(const QString &projectID)

@@ -6,7 +6,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -14,8 +14,8 @@
 namespace content = QuelboCloudSurfaceContent;
 using Body = content::Body;
 
-QuelboGCloudServicesSurface::QuelboGCloudServicesSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCloudSurfaceBase(session, QStringLiteral("Refresh GCP services"), &QuelboCloudController::refreshGoogleCloud,
+QuelboGCloudServicesSurface::QuelboGCloudServicesSurface(QuelboServicesViewModels models, QWidget *parent)
+    : QuelboCloudSurfaceBase(models, QStringLiteral("Refresh GCP services"), &QuelboCloudController::refreshGoogleCloud,
                              SignOut{QStringLiteral("Sign out of Google Cloud?"),
                                      QStringLiteral("This revokes the active gcloud account on this Mac. Cloud resources are not changed."),
                                      &QuelboCloudController::signOutOfGoogleCloud},

@@ -15,7 +15,7 @@ class QuelboCloudConnectedContent;
 class QuelboGCloudServicesSurface : public QuelboCloudSurfaceBase {
     Q_OBJECT
 public:
-    explicit QuelboGCloudServicesSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboGCloudServicesSurface(QuelboServicesViewModels models, QWidget *parent = nullptr);
 
     // The connected body's project button; none in the other states.
     QAbstractButton *projectButton() const { return projectButton_; }

@@ -1,16 +1,15 @@
 #include "QuelboServicesSidebar.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 #include "QuelboServicesSurface.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -111,7 +110,7 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     footerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     footerRow->setSpacing(QuelboSpacing::small);
     badgeIcon_ = new QLabel(footer);
-    badgeText_ = new QLabel(QStringLiteral("Helper XPC"), footer);
+    badgeText_ = new QLabel(QStringLiteral("Helper socket"), footer);
     badgeText_->setFont(typeface(QuelboTextSize::footnote));
     footerRow->addWidget(badgeIcon_);
     footerRow->addWidget(badgeText_);
@@ -178,7 +177,7 @@ void QuelboServicesSidebar::refreshRows()
     setTextColour(headerText_, ink.tertiaryText());
     for (QWidget *line : {headerLine_, footerLine_})
         line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
-    const bool helper = surface_.model().helper().helperAvailable;
+    const bool helper = surface_.helperAvailable();
     const QColor badge = helper ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
     setTextColour(badgeText_, badge);
     badgeIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), badge, 12, devicePixelRatioF()));

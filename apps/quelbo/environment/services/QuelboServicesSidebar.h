@@ -2,7 +2,7 @@
 
 #include "QuelboServicesSidebarDelegates.h"
 
-#include "apps/quelbo/workspace/services/QuelboServicesSidebarModel.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSidebarModel.h"
 
 #include <QWidget>
 

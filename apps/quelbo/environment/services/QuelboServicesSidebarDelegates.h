@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSidebarModel.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSidebarModel.h"
 
 #include <QColor>
 #include <QFont>

@@ -6,11 +6,12 @@
 #include "QuelboDockerSection.h"
 #include "QuelboGCloudServicesSurface.h"
 #include "QuelboServicesSidebar.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,8 +47,9 @@ int &QuelboServicesSurface::dockerLaunchDelayMilliseconds()
     return delay;
 }
 
-QuelboServicesSurface::QuelboServicesSurface(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboServicesSurface::QuelboServicesSurface(QuelboServicesViewModels models, QuelboToolSurfaceLayout layout, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
     , layout_(layout)
 {
     const bool vertical = layout == QuelboToolSurfaceLayout::vertical;
@@ -58,10 +61,7 @@ QuelboServicesSurface::QuelboServicesSurface(QuelboWorkspaceSession &session, Qu
     frame->addWidget(splitter_);
 
     sidebar_ = new QuelboServicesSidebar(*this);
-    detailHost_ = new QWidget;
-    detailLayout_ = new QVBoxLayout(detailHost_);
-    detailLayout_->setContentsMargins(0, 0, 0, 0);
-    detailLayout_->setSpacing(0);
+    detailHost_ = new QStackedWidget;
     // The sidebar moves between 180 and 420 points; the detail keeps its
     // minimum and takes the rest.
     if (vertical) {
@@ -80,14 +80,17 @@ QuelboServicesSurface::QuelboServicesSurface(QuelboWorkspaceSession &session, Qu
     splitter_->setSizes({vertical ? 280 : 260, 10000});
 
     refreshOn(cloud(), &QuelboCloudController::changed);
-    refreshOn(model().helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.helperStatus, &QuelboHelperStatusModel::changed);
     connect(this, &QuelboServicesSurface::viewStateChanged, this, &QuelboServicesSurface::scheduleRefresh);
     refreshNow();
 }
 
-QuelboCloudController &QuelboServicesSurface::cloud() const { return services().cloud(); }
+bool QuelboServicesSurface::helperAvailable() const { return models_.helperStatus.state().helperAvailable; }
 
-QuelboDockerSection *QuelboServicesSurface::dockerSection() const { return qobject_cast<QuelboDockerSection *>(detail_.data()); }
+QuelboDockerSection *QuelboServicesSurface::dockerSection() const
+{
+    return docker_ && detail_.data() == docker_.data() ? docker_.data() : nullptr;
+}
 
 // ---- The selection rules -----------------------------------------------------------------
 
@@ -236,19 +239,30 @@ void QuelboServicesSurface::showDetail()
     const QuelboServiceKind service = state_.selectedService();
     // A cloud detail is made anew each time its service is chosen, so its
     // confirmations and pickers start closed; a theme change remakes it too.
-    if (detail_ && detailService_ == service && detailInk_ == ink())
+    // The Docker section is made once and follows the theme in its refresh.
+    const bool docker = service == QuelboServiceKind::docker;
+    if (detail_ && detailService_ == service && (docker || detailInk_ == ink()))
         return;
-    QuelboWorkspaceViewBase::clearLayout(detailLayout_);
     detailService_ = service;
     detailInk_ = ink();
-    if (service == QuelboServiceKind::docker) {
-        detail_ = new QuelboDockerSection(*this);
-    } else if (const auto factory = cloudDetails().value(int(service))) {
-        detail_ = factory(session(), ink(), detailHost_);
-    } else {
-        detail_ = new QWidget;
+    if (cloudDetail_) {
+        detailHost_->removeWidget(cloudDetail_);
+        cloudDetail_->hide();
+        cloudDetail_->deleteLater();
     }
-    detailLayout_->addWidget(detail_);
+    if (docker) {
+        if (!docker_) {
+            docker_ = new QuelboDockerSection(*this);
+            detailHost_->addWidget(docker_);
+        }
+        detail_ = docker_.data();
+    } else {
+        const auto factory = cloudDetails().value(int(service));
+        cloudDetail_ = factory ? factory(models_, ink(), detailHost_) : new QWidget;
+        detailHost_->addWidget(cloudDetail_);
+        detail_ = cloudDetail_;
+    }
+    detailHost_->setCurrentWidget(detail_);
 }
 
 void QuelboServicesSurface::showEvent(QShowEvent *event)
@@ -268,7 +282,7 @@ void QuelboServicesSurface::showEvent(QShowEvent *event)
 void QuelboServicesSurface::loadSelectedServiceIfNeeded()
 {
     const QuelboServiceKind service = state_.selectedService();
-    if (!Rules::needsFirstLoad(Rules::glance(service, cloud()), model().helper().helperAvailable))
+    if (!Rules::needsFirstLoad(Rules::glance(service, cloud()), helperAvailable()))
         return;
     switch (service) {
     case QuelboServiceKind::docker:
@@ -290,19 +304,19 @@ void registerServicesSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.resultsSurfaces[QuelboResultsSurface::services] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboServicesSurface(session, layout, parent);
+        return new QuelboServicesSurface({session.services().cloud(), session.model().helperStatus()}, layout, parent);
     };
     // The clouds' panes follow the theme of the window they are shown in.
-    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::gcp, [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::gcp, [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
                                                                      QWidget *parent) -> QWidget * {
-        return new QuelboGCloudServicesSurface(session, parent);
+        return new QuelboGCloudServicesSurface(models, parent);
     });
-    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::aws, [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::aws, [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
                                                                      QWidget *parent) -> QWidget * {
-        return new QuelboAWSServicesSurface(session, parent);
+        return new QuelboAWSServicesSurface(models, parent);
     });
-    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::azure, [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::azure, [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
                                                                        QWidget *parent) -> QWidget * {
-        return new QuelboAzureServicesSurface(session, parent);
+        return new QuelboAzureServicesSurface(models, parent);
     });
 }

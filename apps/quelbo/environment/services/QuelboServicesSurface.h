@@ -1,7 +1,8 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceState.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceState.h"
+#include "QuelboServicesViewModels.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QSplitter;
+class QStackedWidget;
 class QVBoxLayout;
 class QuelboCloudController;
 class QuelboDockerSection;
@@ -28,16 +30,18 @@ class QuelboServicesSurface : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     // A cloud provider's detail view, made anew each time its service is chosen.
-    using CloudDetailFactory = std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent)>;
+    using CloudDetailFactory = std::function<QWidget *(const QuelboServicesViewModels &, const QuelboChromeColors &, QWidget *parent)>;
     // Where the cloud providers' views plug in, one per cloud service; a
     // service without one shows an empty detail.
     static void setCloudDetail(QuelboServiceKind service, CloudDetailFactory factory);
 
-    QuelboServicesSurface(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout, QWidget *parent = nullptr);
+    QuelboServicesSurface(QuelboServicesViewModels models, QuelboToolSurfaceLayout layout, QWidget *parent = nullptr);
 
     QuelboToolSurfaceLayout surfaceLayout() const { return layout_; }
     const QuelboServicesSurfaceState &viewState() const { return state_; }
-    QuelboCloudController &cloud() const;
+    QuelboCloudController &cloud() const { return models_.cloud; }
+    // Whether the Helper answers: the bridge mark and the first loads follow it.
+    bool helperAvailable() const;
 
     // ---- The selection rules ------------------------------------------------------------
     void selectService(QuelboServiceKind service);
@@ -81,12 +85,16 @@ private:
     void loadSelectedServiceIfNeeded();
     void finishDockerLaunch();
 
+    QuelboServicesViewModels models_;
     QuelboToolSurfaceLayout layout_;
     QuelboServicesSurfaceState state_;
     QSplitter *splitter_;
     QuelboServicesSidebar *sidebar_;
-    QWidget *detailHost_;
-    QVBoxLayout *detailLayout_;
+    QStackedWidget *detailHost_;
+    // The Docker section lives as long as the surface; a cloud pane is
+    // made when its service is chosen and goes when another one is.
+    QPointer<QuelboDockerSection> docker_;
+    QPointer<QWidget> cloudDetail_;
     QPointer<QWidget> detail_;
     std::optional<QuelboServiceKind> detailService_;
     QuelboChromeColors detailInk_;

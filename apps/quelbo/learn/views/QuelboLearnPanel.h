@@ -3,27 +3,47 @@
 #include "apps/quelbo/learn/QuelboLearnContent.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+#include <QPointer>
 #include <QSet>
 
-class QVBoxLayout;
-class QuelboThemedScrollView;
-class QuelboWorkspaceSession;
+#include <functional>
+
+class QModelIndex;
+class QuelboDocumentsModel;
+class QuelboLearnButtonsDelegate;
+class QuelboLearnDelegate;
+class QuelboLearnItemsModel;
+class QuelboThemedListView;
 
 // The Learn tool window: the "Python Basics" course with its lessons and
 // completion marks, short guides to the project window's workflows, and the
-// example scripts. Opening a lesson or an example opens its local copy in
-// the editor through the workspace model; the only thing the panel writes
-// itself is the set of completed lessons.
+// example scripts, as one keyboard list. Opening a lesson or an example
+// opens its local copy in the editor through the documents model; a
+// guide's button takes the user where its workflow happens.
+//
+// Keys: Return opens a lesson or example, opens or closes a section or a
+// guide, and presses a row's first button; Space marks the current lesson
+// complete or not (on the lesson or on its buttons) and otherwise does what
+// Return does.
 class QuelboLearnPanel : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboLearnPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // What the panel shows and acts on: the learn items (the panel takes
+    // them over), the documents it opens lessons in and follows, and what a
+    // guide's button does in the window.
+    struct Models {
+        QuelboLearnItemsModel &items;
+        QuelboDocumentsModel &documents;
+        std::function<void(QuelboProductGuideAction)> perform;
+    };
+
+    explicit QuelboLearnPanel(Models models, QWidget *parent = nullptr);
 
     // Reads the course, the examples and the completions again.
     void load();
-    const QList<QuelboLearnCourse> &courses() const { return courses_; }
-    const QList<QuelboLearnLesson> &examples() const { return examples_; }
-    const QSet<QString> &completedLessonIDs() const { return completed_; }
+    const QList<QuelboLearnCourse> &courses() const;
+    const QList<QuelboLearnLesson> &examples() const;
+    const QSet<QString> &completedLessonIDs() const;
 
     std::optional<QUrl> currentLessonURL(const QuelboLearnCourse &course) const;
     void toggleCompletion(const QUrl &lessonURL);
@@ -35,28 +55,41 @@ public:
     void setExamplesExpanded(bool expanded);
     void setGuideExpanded(const QString &id, bool expanded);
 
+    QuelboThemedListView *list() const { return list_; }
+    QuelboLearnItemsModel &items() const { return items_; }
+    QuelboLearnButtonsDelegate *buttonsDelegate() const { return buttons_; }
+    // What Return (or a click) and Space do on a row.
+    void activate(int row);
+    void toggle(int row);
+    // A click on a row's button.
+    void pressButton(int row, int button);
+
 protected:
     void refresh() override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void addCourse(const QuelboLearnCourse &course);
-    void addGuides();
-    void addExamples();
-    void fitContentHeight();
+    QuelboLearnDelegate *delegateFor(const QModelIndex &index) const;
+    std::optional<int> buttonAt(const QModelIndex &index, const QPoint &position) const;
 
-    QuelboThemedScrollView *scroll_;
-    QVBoxLayout *holder_;
-    QVBoxLayout *sections_ = nullptr;
-    QList<QuelboLearnCourse> courses_;
-    QList<QuelboLearnLesson> examples_;
-    QSet<QString> completed_;
-    QSet<QString> expandedCourseIDs_{QStringLiteral("python-basics")};
-    bool usingQuelboExpanded_ = false;
-    bool examplesExpanded_ = false;
-    QSet<QString> expandedGuideIDs_;
+    QuelboLearnItemsModel &items_;
+    QPointer<QuelboDocumentsModel> documents_;
+    std::function<void(QuelboProductGuideAction)> perform_;
+    QuelboThemedListView *list_;
+    QList<QuelboLearnDelegate *> delegates_;
+    QuelboLearnDelegate *sections_;
+    QuelboLearnDelegate *lessons_;
+    QuelboLearnDelegate *notes_;
+    QuelboLearnDelegate *guides_;
+    QuelboLearnButtonsDelegate *buttons_;
+    // The colours the delegates were last given; none before the first refresh.
+    std::optional<QuelboChromeColors> builtInk_;
 };
+
+// What the Learn panel of a window is handed: new learn items over the
+// window's user defaults, its documents, and guide buttons acting on it.
+class QuelboWorkspaceModel;
+QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceModel &workspace);
 
 // Makes the Learn tool window of every project window this panel.
 class QuelboWorkspaceSurfaceFactories;

@@ -2,7 +2,7 @@
 
 #include "QuelboProjectOverviewView.h"
 
-#include "apps/quelbo/project/status/QuelboProjectStatusStripView.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

@@ -14,7 +14,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
@@ -22,7 +22,7 @@
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
@@ -921,7 +921,8 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
     if (auto *project = qobject_cast<class QuelboProjectWindow *>(window_))
         return *project->workspaceView()->gitActions();
     if (!ownGitActions_)
-        ownGitActions_ = new QuelboGitActionsController(*session_, this);
+        ownGitActions_ = new QuelboGitActionsController(
+            {session_->model(), session_->services().git(), session_->services().workingTree()}, this);
     return *ownGitActions_;
 }
 

@@ -2,7 +2,7 @@
 
 #include "QuelboCommitChangeRow.h"
 
-#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>

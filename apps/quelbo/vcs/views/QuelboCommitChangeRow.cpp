@@ -1,7 +1,7 @@
 #include "QuelboCommitChangeRow.h"
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -12,13 +12,11 @@
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -112,8 +110,9 @@ bool QuelboCommitPanel::canCommit(bool busy, bool hasConflicts, const QString &m
     return !busy && !hasConflicts && !message.trimmed().isEmpty() && (amend || selectedCount > 0);
 }
 
-QuelboCommitPanel::QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboCommitPanel::QuelboCommitPanel(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -125,21 +124,19 @@ QuelboCommitPanel::QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *p
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    banner_ = new QuelboConflictBanner(session, body);
+    banner_ = new QuelboConflictBanner(models_, body);
     column->addWidget(banner_);
     stack_ = new QStackedWidget(body);
-    emptyPage_ = new QWidget(stack_);
-    auto *emptyColumn = new QVBoxLayout(emptyPage_);
-    emptyColumn->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(emptyPage_);
+    buildEmptyStates();
     commitPage_ = new QWidget(stack_);
     buildCommitArea(commitPage_);
     stack_->addWidget(commitPage_);
     column->addWidget(stack_, 1);
 
-    refreshOn(model().gitModel(), &QuelboGitModel::changed);
-    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
-    refreshOn(model().documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(models_.git, &QuelboGitModel::changed);
+    refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
+    // The row of the file open in the editor is marked.
+    refreshOn(models_.documents, &QuelboDocumentsModel::selectedFileChanged);
     refreshNow();
 }
 
@@ -165,7 +162,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     includeAll_->setAccessibleName(QStringLiteral("Include all changed files"));
     connect(includeAll_, &QCheckBox::clicked, this, [self](bool on) {
         if (self)
-            self->services().workingTree().selectAllGitChanges(on);
+            self->models_.workingTree.selectAllGitChanges(on);
     });
     headerRow->addWidget(includeAll_);
     branchIcon_ = new QLabel(header);
@@ -180,7 +177,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     headerRow->addWidget(counter_);
     column->addWidget(header);
 
-    changesModel_ = new QuelboGitChangesModel(services().workingTree(), model().gitModel(), this);
+    changesModel_ = new QuelboGitChangesModel(models_.workingTree, models_.git, this);
     list_ = new QuelboThemedListView(page);
     list_->setAccessibleName(QStringLiteral("Changes"));
     delegate_ = new QuelboCommitChangeDelegate(list_);
@@ -226,8 +223,8 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
         if (!self)
             return;
         const QString text = self->message_->toPlainText();
-        if (text != self->model().git().gitCommitMessage)
-            self->services().workingTree().setGitCommitMessage(text);
+        if (text != self->models_.git.state().gitCommitMessage)
+            self->models_.workingTree.setGitCommitMessage(text);
         self->updatePlaceholder();
     });
     messageLayout->addWidget(message_);
@@ -244,7 +241,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     amend_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     connect(amend_, &QCheckBox::clicked, this, [self](bool on) {
         if (self)
-            self->services().workingTree().setGitAmend(on);
+            self->models_.workingTree.setGitAmend(on);
     });
     controls->addWidget(amend_);
     controls->addStretch(1);
@@ -260,7 +257,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     commit_->setDefault(true);
     connect(commit_, &QPushButton::clicked, this, [self] {
         if (self)
-            self->services().git().commitGitChanges();
+            self->models_.repository.commitGitChanges();
     });
     controls->addWidget(commit_);
     formColumn->addLayout(controls);
@@ -277,43 +274,45 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     column->addWidget(form);
 }
 
-void QuelboCommitPanel::push() { services().git().pushGit(); }
+void QuelboCommitPanel::push() { models_.repository.pushGit(); }
+
+void QuelboCommitPanel::buildEmptyStates()
+{
+    const QPointer<QuelboCommitPanel> self(this);
+    notARepositoryState_ = new QuelboActionEmptyState(
+        ink(), QString(), {QuelboActionEmptyState::Action(QStringLiteral("Start a local repository"), std::nullopt, [self] {
+            if (self)
+                self->models_.repository.initializeGitRepository();
+        })},
+        std::nullopt, stack_);
+    stack_->addWidget(notARepositoryState_);
+    cleanState_ = new QuelboActionEmptyState(ink(), QString(),
+                                             {QuelboActionEmptyState::Action(QStringLiteral("Push"), std::nullopt,
+                                                                             [self] {
+                                                                                 if (self)
+                                                                                     self->push();
+                                                                             }),
+                                              QuelboActionEmptyState::Action(QStringLiteral("Amend last commit"), std::nullopt,
+                                                                             [self] {
+                                                                                 if (self)
+                                                                                     self->models_.workingTree.setGitAmend(true);
+                                                                             })},
+                                             QStringLiteral("Files you change appear here, ready to be committed."), stack_);
+    stack_->addWidget(cleanState_);
+}
 
 void QuelboCommitPanel::showEmptyState(MainArea area)
 {
-    const QString message = model().git().gitStatus;
-    if (emptyState_ && emptyStateArea_ == area && emptyStateMessage_ == message)
-        return;
-    emptyStateArea_ = area;
-    emptyStateMessage_ = message;
-    clearLayout(emptyPage_->layout());
-    const QPointer<QuelboCommitPanel> self(this);
-    QList<QuelboActionEmptyState::Action> actions;
-    std::optional<QString> footnote;
-    if (area == MainArea::notARepository) {
-        actions << QuelboActionEmptyState::Action(QStringLiteral("Start a local repository"), std::nullopt, [self] {
-            if (self)
-                self->services().git().initializeGitRepository();
-        });
-    } else {
-        actions << QuelboActionEmptyState::Action(QStringLiteral("Push"), std::nullopt, [self] {
-            if (self)
-                self->push();
-        });
-        actions << QuelboActionEmptyState::Action(QStringLiteral("Amend last commit"), std::nullopt, [self] {
-            if (self)
-                self->services().workingTree().setGitAmend(true);
-        });
-        footnote = QStringLiteral("Files you change appear here, ready to be committed.");
-    }
-    emptyState_ = new QuelboActionEmptyState(ink(), message, actions, footnote, emptyPage_);
-    emptyPage_->layout()->addWidget(emptyState_);
+    emptyState_ = area == MainArea::notARepository ? notARepositoryState_ : cleanState_;
+    emptyState_->messageLabel()->setText(models_.git.state().gitStatus);
+    emptyState_->setColors(ink());
+    stack_->setCurrentWidget(emptyState_);
 }
 
 void QuelboCommitPanel::refresh()
 {
-    const auto &git = model().git();
-    changes_ = services().workingTree().gitChanges();
+    const auto &git = models_.git.state();
+    changes_ = models_.workingTree.gitChanges();
     const bool busy = git.gitOperationInProgress;
     const bool conflicts = !git.gitConflictPaths.isEmpty();
 
@@ -321,10 +320,9 @@ void QuelboCommitPanel::refresh()
     shownArea_ = mainArea(!changes_.isEmpty(), git.gitAmend, git.gitStatus);
     if (shownArea_ != MainArea::commitForm) {
         showEmptyState(shownArea_);
-        stack_->setCurrentWidget(emptyPage_);
         return;
     }
-    emptyStateArea_.reset();
+    emptyState_ = nullptr;
     stack_->setCurrentWidget(commitPage_);
 
     const int stageable = stageableChanges(changes_).size();
@@ -337,7 +335,7 @@ void QuelboCommitPanel::refresh()
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
     setTextColour(counter_, ink().secondaryText());
 
-    delegate_->setContext({model().projectURL(), model().documents().selectedFileURL, busy, ink()});
+    delegate_->setContext({models_.projectURL, models_.documents.state().selectedFileURL, busy, ink()});
     list_->viewport()->update();
 
     static_cast<MessageFrame *>(messageBox_)->setColors(ink());
@@ -389,9 +387,9 @@ void QuelboCommitPanel::toggleIncluded(int row)
         return;
     const QuelboGitChangeRow &shown = changesModel_->rowAt(row);
     // A conflict has no box and can never be included.
-    if (shown.change.isConflicted() || model().git().gitOperationInProgress)
+    if (shown.change.isConflicted() || models_.git.state().gitOperationInProgress)
         return;
-    services().workingTree().setGitPathSelected(shown.change.path, !shown.included);
+    models_.workingTree.setGitPathSelected(shown.change.path, !shown.included);
 }
 
 void QuelboCommitPanel::openRow(int row, const std::optional<QPoint> &position)
@@ -401,10 +399,10 @@ void QuelboCommitPanel::openRow(int row, const std::optional<QPoint> &position)
     const GitChange change = changesModel_->rowAt(row).change;
     if (position && !QuelboCommitChangeRow::labelArea(list_->visualRect(changesModel_->index(row))).contains(*position))
         return;
-    const QUrl url = QuelboCommitChangeRow::fileURL(model().projectURL(), change);
+    const QUrl url = QuelboCommitChangeRow::fileURL(models_.projectURL, change);
     if (QuelboCommitChangeRow::isFolder(change) || !QFileInfo::exists(url.toLocalFile()))
         return;
-    services().workingTree().showWorkingTreeDiff(change);
+    models_.workingTree.showWorkingTreeDiff(change);
 }
 
 void QuelboCommitPanel::pressRow(int row, const QPoint &position)
@@ -425,7 +423,7 @@ void QuelboCommitPanel::openRowMenu(int row, const QPoint &globalPosition)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *discard = menu->addAction(QStringLiteral("Discard Changes\u2026"));
-    discard->setEnabled(!model().git().gitOperationInProgress);
+    discard->setEnabled(!models_.git.state().gitOperationInProgress);
     const QPointer<QuelboCommitPanel> self(this);
     connect(discard, &QAction::triggered, this, [self, change] {
         if (self)
@@ -452,7 +450,7 @@ void QuelboCommitPanel::askToDiscard(const GitChange &change)
         if (!self || !self->discardCandidate_)
             return;
         const GitChange chosen = *std::exchange(self->discardCandidate_, std::nullopt);
-        self->services().git().discardGitChanges(chosen);
+        self->models_.repository.discardGitChanges(chosen);
     });
     // Any other way the alert closes forgets the candidate as well.
     connect(box, &QObject::destroyed, this, [self] {

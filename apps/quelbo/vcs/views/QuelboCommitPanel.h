@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuelboConflictBanner.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 #include "libs/helper_protocol/QuelboGitChange.h"
 
@@ -18,7 +20,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QuelboActionEmptyState;
-class QuelboConflictBanner;
 class QuelboCommitChangeDelegate;
 class QuelboGitChangesModel;
 class QuelboThemedListView;
@@ -37,7 +38,13 @@ class QuelboCommitPanel : public QuelboWorkspaceViewBase {
 public:
     using GitChange = QuelboHelperWire::GitChange;
 
-    explicit QuelboCommitPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // What the panel shows and acts on is what its conflict banner does: the
+    // window's Git model (status, selection, message), the working tree's
+    // changes, the repository's operations, and the documents and project
+    // whose files it opens.
+    using Models = QuelboConflictBanner::Models;
+
+    explicit QuelboCommitPanel(Models models, QWidget *parent = nullptr);
     ~QuelboCommitPanel() override;
 
     // ---- What the panel shows, from the published state alone ----------------------------
@@ -78,6 +85,7 @@ protected:
 
 private:
     void buildCommitArea(QWidget *page);
+    void buildEmptyStates();
     void showEmptyState(MainArea area);
     void toggleIncluded(int row);
     // Opens the change's diff; from a click only when it is on the name.
@@ -86,17 +94,19 @@ private:
     void updatePlaceholder();
     void push();
 
+    Models models_;
     QList<GitChange> changes_;
     MainArea shownArea_ = MainArea::clean;
-    std::optional<MainArea> emptyStateArea_;
-    QString emptyStateMessage_;
     std::optional<GitChange> discardCandidate_;
     QPointer<QMessageBox> confirmation_;
     bool messageFocused_ = false;
 
     QuelboConflictBanner *banner_ = nullptr;
     QStackedWidget *stack_ = nullptr;
-    QWidget *emptyPage_ = nullptr;
+    // One empty state per area that has none of the form, made once; the
+    // status line is their message.
+    QuelboActionEmptyState *notARepositoryState_ = nullptr;
+    QuelboActionEmptyState *cleanState_ = nullptr;
     QuelboActionEmptyState *emptyState_ = nullptr;
     QWidget *commitPage_ = nullptr;
     QCheckBox *includeAll_ = nullptr;

@@ -1,16 +1,23 @@
 #include "QuelboComparisonPanesRegistration.h"
 
 #include "QuelboGitWorkingTreeDiffPane.h"
-#include "QuelboLocalHistoryPane.h"
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+QuelboLocalHistoryPane::Models localHistoryPaneModels(QuelboWorkspaceSession &session)
+{
+    return {session.model().gitModel(), session.services().workingTree()};
+}
 
 void registerComparisonPanes(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.workingTreeDiff = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboGitWorkingTreeDiffPane(session, parent);
+        return new QuelboGitWorkingTreeDiffPane(session.model().gitModel(), parent);
     };
     factories.localHistory = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboLocalHistoryPane(session, parent);
+        return new QuelboLocalHistoryPane(localHistoryPaneModels(session), parent);
     };
 }

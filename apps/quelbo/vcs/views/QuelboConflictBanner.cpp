@@ -1,25 +1,25 @@
 #include "QuelboConflictBanner.h"
 
+#include "QuelboConflictRowDelegate.h"
+
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,24 +33,6 @@ void setTextColour(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
 }
-
-// A conflicted path: its symbol and the path, shortened in the middle when
-// the banner is narrow, so the file name stays readable.
-class PathButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const int iconRoom = option.icon.isNull() ? 0 : option.iconSize.width() + 4;
-        option.text = fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, width() - iconRoom - 2));
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
-};
 } // namespace
 
 QString QuelboConflictBanner::title(std::optional<QuelboGitConflictOperation> operation)
@@ -65,8 +47,9 @@ std::optional<QString> QuelboConflictBanner::abortTitle(std::optional<QuelboGitC
     return *operation == QuelboGitConflictOperation::rebase ? QStringLiteral("Abort Rebase") : QStringLiteral("Abort Merge");
 }
 
-QuelboConflictBanner::QuelboConflictBanner(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::medium); // the bottom hairline below the inset
@@ -89,74 +72,72 @@ QuelboConflictBanner::QuelboConflictBanner(QuelboWorkspaceSession &session, QWid
     const QPointer<QuelboConflictBanner> self(this);
     connect(abort_, &QPushButton::clicked, this, [self] {
         if (self)
-            self->services().git().abortGitMergeOrRebase();
+            self->models_.repository.abortGitMergeOrRebase();
     });
     titleRow->addWidget(abort_);
     column->addLayout(titleRow);
 
-    rows_ = new QWidget;
-    rowsColumn_ = new QVBoxLayout(rows_);
-    rowsColumn_->setContentsMargins(0, 0, 0, 0);
-    rowsColumn_->setSpacing(QuelboSpacing::narrow);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidget(rows_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    rows_->setAutoFillBackground(false);
-    column->addWidget(scroll_);
+    conflicts_ = new QuelboGitConflictsModel(models_.git, this);
+    list_ = new QuelboThemedListView(this);
+    list_->setAccessibleName(QStringLiteral("Conflicted files"));
+    delegate_ = new QuelboConflictRowDelegate(list_);
+    list_->setItemDelegate(delegate_);
+    list_->setUniformItemSizes(true);
+    list_->setModel(conflicts_);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    // Return, Space and a press on the path open the file; the button marks it resolved.
+    list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
+        return QuelboConflictRowDelegate::resolveButtonRect(list_->visualRect(index)).contains(at);
+    };
+    connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) { markResolved(index.row()); });
+    connect(list_, &QuelboThemedListView::rowActivated, this,
+            [this](const QModelIndex &index, const std::optional<QPoint> &) { openConflict(index.row()); });
+    connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const int row = index.row();
+        connect(menu->addAction(QStringLiteral("Open")), &QAction::triggered, this, [this, row] { openConflict(row); });
+        QAction *resolve = menu->addAction(QuelboConflictRowDelegate::resolveTitle);
+        resolve->setToolTip(QStringLiteral("Save this file and stage it as resolved"));
+        resolve->setEnabled(!models_.git.state().gitOperationInProgress);
+        connect(resolve, &QAction::triggered, this, [this, row] { markResolved(row); });
+        menu->popup(at);
+    });
+    // Rows in and out change the list's height with them.
+    connect(conflicts_, &QAbstractItemModel::rowsInserted, this, &QuelboConflictBanner::scheduleRefresh);
+    connect(conflicts_, &QAbstractItemModel::rowsRemoved, this, &QuelboConflictBanner::scheduleRefresh);
+    column->addWidget(list_);
 
-    refreshOn(model().gitModel(), &QuelboGitModel::changed);
-    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshOn(models_.git, &QuelboGitModel::changed);
+    refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     refreshNow();
 }
 
-void QuelboConflictBanner::rebuildRows(const QStringList &paths)
+QRect QuelboConflictBanner::resolveButtonRect(int row) const
 {
-    shownPaths_ = paths;
-    clearLayout(rowsColumn_);
-    pathButtons_.clear();
-    resolveButtons_.clear();
-    const QPointer<QuelboConflictBanner> self(this);
-    for (const QString &path : paths) {
-        auto *row = new QWidget(rows_);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(QuelboSpacing::small);
-        auto *open = new PathButton(path, row);
-        open->setFlat(true);
-        open->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        open->setToolTip(QStringLiteral("Open conflict markers in ") + path);
-        open->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: space(hairline) 0; }")));
-        open->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        open->setCursor(Qt::PointingHandCursor);
-        connect(open, &QPushButton::clicked, this, [self, path] {
-            if (!self)
-                return;
-            const QUrl url = QUrl::fromLocalFile(QDir(self->model().projectURL().toLocalFile()).filePath(path));
-            self->model().documentsModel().openFile(url, 1);
-        });
-        line->addWidget(open, 1);
-        auto *resolve = new QPushButton(QStringLiteral("Mark Resolved"), row);
-        resolve->setFont(QuelboStyle::font(QuelboTextSize::caption));
-        resolve->setToolTip(QStringLiteral("Save this file and stage it as resolved"));
-        connect(resolve, &QPushButton::clicked, this, [self, path] {
-            if (self)
-                self->services().git().markGitConflictResolved(path);
-        });
-        line->addWidget(resolve);
-        rowsColumn_->addWidget(row);
-        pathButtons_ << open;
-        resolveButtons_ << resolve;
-    }
-    rowsColumn_->addStretch(1);
+    return QuelboConflictRowDelegate::resolveButtonRect(list_->visualRect(conflicts_->index(row)));
+}
+
+void QuelboConflictBanner::openConflict(int row)
+{
+    if (row < 0 || row >= conflicts_->rowCount())
+        return;
+    const QUrl url = QUrl::fromLocalFile(QDir(models_.projectURL.toLocalFile()).filePath(conflicts_->rowAt(row)));
+    models_.documents.openFile(url, 1);
+}
+
+void QuelboConflictBanner::markResolved(int row)
+{
+    if (row < 0 || row >= conflicts_->rowCount() || models_.git.state().gitOperationInProgress)
+        return;
+    models_.repository.markGitConflictResolved(conflicts_->rowAt(row));
 }
 
 void QuelboConflictBanner::refresh()
 {
-    const auto &git = model().git();
-    const auto operation = services().workingTree().gitConflictOperation();
+    const auto &git = models_.git.state();
+    const auto operation = models_.workingTree.gitConflictOperation();
     const bool busy = git.gitOperationInProgress;
 
     mark_->setPixmap(QuelboIcons::pixmap(QuelboIcon("exclamationmark.triangle.fill"), ink().palette.gold, 12, devicePixelRatioF()));
@@ -169,19 +150,10 @@ void QuelboConflictBanner::refresh()
     abort_->setText(abort.value_or(QString()));
     abort_->setEnabled(!busy);
 
-    if (git.gitConflictPaths != shownPaths_)
-        rebuildRows(git.gitConflictPaths);
-    const QPixmap document = QuelboIcons::pixmap(QuelboIcon("doc.badge.ellipsis"), ink().primaryText(), 11, devicePixelRatioF());
-    for (QPushButton *open : std::as_const(pathButtons_)) {
-        open->setIcon(QIcon(document));
-        setTextColour(open, ink().primaryText());
-    }
-    for (QPushButton *resolve : std::as_const(resolveButtons_))
-        resolve->setEnabled(!busy);
-    rows_->adjustSize();
-    const int rowsHeight = rows_->sizeHint().height();
-    scroll_->setFixedHeight(qMin(listMaximumHeight, rowsHeight));
-    scroll_->setVerticalScrollBarPolicy(rowsHeight > listMaximumHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    delegate_->setLook(ink(), busy);
+    list_->viewport()->update();
+    const int rowsHeight = conflicts_->rowCount() * QuelboConflictRowDelegate::rowHeight;
+    list_->setFixedHeight(qMin(listMaximumHeight, rowsHeight));
     update();
 }
 

@@ -3,27 +3,42 @@
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
 class QLabel;
-class QuelboElidedLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
+class QuelboConflictRowDelegate;
+class QuelboDocumentsModel;
+class QuelboElidedLabel;
+class QuelboGitConflictsModel;
+class QuelboGitController;
+class QuelboGitModel;
+class QuelboGitWorkingTreeController;
+class QuelboThemedListView;
 
 // The banner above the commit panel while a merge or rebase stands on
 // conflicts: which operation stopped, how many files, a button to abort it,
-// and each conflicted file with a way to open it at its markers and to mark
-// it resolved. It keeps nothing of its own; the commit panel shows it while
-// conflicts are listed.
+// and the list of conflicted files: a press on a path (or Return) opens it
+// at its markers, its button marks it resolved. It keeps nothing of its
+// own; the commit panel shows it while conflicts are listed.
 class QuelboConflictBanner : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboConflictBanner(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The Git model's conflicts, the working tree's operation in conflict,
+    // the repository's abort and mark-resolved, and the documents and
+    // project a conflicted file opens in.
+    struct Models {
+        QuelboGitModel &git;
+        QuelboGitWorkingTreeController &workingTree;
+        QuelboGitController &repository;
+        QuelboDocumentsModel &documents;
+        QUrl projectURL;
+    };
+
+    explicit QuelboConflictBanner(Models models, QWidget *parent = nullptr);
 
     static QString title(std::optional<QuelboGitConflictOperation> operation);
     // The abort button's title; none when the operation cannot be told.
@@ -32,25 +47,25 @@ public:
     QuelboElidedLabel *titleLabel() const { return title_; }
     QLabel *countLabel() const { return count_; }
     QPushButton *abortButton() const { return abort_; }
-    // One open button and one "Mark Resolved" per conflicted path, in order.
-    QList<QPushButton *> pathButtons() const { return pathButtons_; }
-    QList<QPushButton *> resolveButtons() const { return resolveButtons_; }
+    QuelboThemedListView *conflictList() const { return list_; }
+    const QuelboGitConflictsModel &conflicts() const { return *conflicts_; }
+    // Where a conflicted row's "Mark Resolved" button is, in the list's viewport.
+    QRect resolveButtonRect(int row) const;
+    // What a press on a row does: open the file at its markers, or mark it resolved.
+    void openConflict(int row);
+    void markResolved(int row);
 
 protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuildRows(const QStringList &paths);
-
-    QStringList shownPaths_;
+    Models models_;
     QLabel *mark_ = nullptr;
     QuelboElidedLabel *title_ = nullptr;
     QLabel *count_ = nullptr;
     QPushButton *abort_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QWidget *rows_ = nullptr;
-    QVBoxLayout *rowsColumn_ = nullptr;
-    QList<QPushButton *> pathButtons_;
-    QList<QPushButton *> resolveButtons_;
+    QuelboGitConflictsModel *conflicts_ = nullptr;
+    QuelboConflictRowDelegate *delegate_ = nullptr;
+    QuelboThemedListView *list_ = nullptr;
 };

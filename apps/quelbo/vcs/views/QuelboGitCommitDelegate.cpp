@@ -6,7 +6,7 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"
-#include "apps/quelbo/workspace/services/QuelboGitCommitsModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitCommitsModel.h"
 
 #include <QDateTime>
 #include <QPainter>

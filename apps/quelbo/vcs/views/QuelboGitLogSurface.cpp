@@ -9,12 +9,11 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/dock/QuelboDockStyle.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboGitCommitsModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitCommitsModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -125,18 +124,32 @@ bool QuelboGitLogSurface::wantsMoreCommits(int scrollValue, int scrollMaximum, i
     return scrollMaximum - scrollValue <= 2 * std::max(viewportHeight, 0);
 }
 
-QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
-    emptyPage_ = new QWidget(stack_);
-    (new QVBoxLayout(emptyPage_))->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(emptyPage_);
+    const QPointer<QuelboGitLogSurface> self(this);
+    notARepositoryState_ = new QuelboActionEmptyState(
+        ink(), emptyStateTexts(QStringLiteral("Not a Git repository"), QString()).first,
+        {QuelboActionEmptyState::Action(QStringLiteral("Start a local repository"), std::nullopt, [self] {
+            if (self)
+                self->models_.repository.initializeGitRepository();
+        })},
+        std::nullopt, stack_);
+    stack_->addWidget(notARepositoryState_);
+    noCommitsState_ = new QuelboActionEmptyState(ink(), QString(),
+                                                 {QuelboActionEmptyState::Action(QStringLiteral("Refresh history"), std::nullopt, [self] {
+                                                     if (self)
+                                                         self->loadHistory();
+                                                 })},
+                                                 std::nullopt, stack_);
+    stack_->addWidget(noCommitsState_);
 
     split_ = new SplitArea([this] { placeColumns(); }, stack_);
-    commits_ = new QuelboGitCommitsModel(services().git(), this);
+    commits_ = new QuelboGitCommitsModel(models_.repository, this);
     list_ = new QuelboThemedListView(split_);
     list_->setVerticalPadding(4);
     list_->setAccessibleName(QStringLiteral("Commits"));
@@ -157,7 +170,6 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
     connect(list_, &QuelboThemedListView::rowActivated, this,
             [this](const QModelIndex &index, const std::optional<QPoint> &) { chooseCommit(index.row()); });
     list_->installEventFilter(this);
-    const QPointer<QuelboGitLogSurface> self(this);
     // Older commits are asked for as the user scrolls towards the end.
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreWhenNearTheEnd(); });
     const Widths start = widths(width(), commitListWidth_);
@@ -209,22 +221,22 @@ QuelboGitLogSurface::QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidge
     connect(&ageTimer_, &QTimer::timeout, list_->viewport(), qOverload<>(&QWidget::update));
     ageTimer_.start();
 
-    refreshOn(model().gitModel(), &QuelboGitModel::changed);
-    refreshOn(services().git(), &QuelboGitController::changed);
+    refreshOn(models_.git, &QuelboGitModel::changed);
+    refreshOn(models_.repository, &QuelboGitController::changed);
     refreshNow();
 }
 
-void QuelboGitLogSurface::loadHistory() { services().git().loadGitHistory(); }
+void QuelboGitLogSurface::loadHistory() { models_.repository.loadGitHistory(); }
 
 void QuelboGitLogSurface::chooseCommit(int row)
 {
     if (row < 0 || row >= commits_->rowCount())
         return;
     const GitCommit &commit = commits_->rowAt(row);
-    const auto &selected = services().git().state().selectedGitCommit;
+    const auto &selected = models_.repository.state().selectedGitCommit;
     if (selected && selected->hash == commit.hash)
         return;
-    services().git().selectGitCommit(commit);
+    models_.repository.selectGitCommit(commit);
 }
 
 bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
@@ -232,9 +244,9 @@ bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
     // End means the last commit of the whole history, not of what is loaded:
     // the rest is asked for at once, and the list goes there when it comes.
     if (watched == list_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_End
-        && services().git().state().gitHistoryContinues) {
+        && models_.repository.state().gitHistoryContinues) {
         endWanted_ = true;
-        services().git().loadWholeGitHistory();
+        models_.repository.loadWholeGitHistory();
         // No stop at the last loaded commit on the way: its diff would only
         // hold up the rest of the history.
         return true;
@@ -244,11 +256,11 @@ bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
 
 void QuelboGitLogSurface::loadMoreWhenNearTheEnd()
 {
-    if (!isVisible() || commits_->rowCount() == 0 || !services().git().state().gitHistoryContinues)
+    if (!isVisible() || commits_->rowCount() == 0 || !models_.repository.state().gitHistoryContinues)
         return;
     const QScrollBar *bar = list_->verticalScrollBar();
     if (wantsMoreCommits(bar->value(), bar->maximum(), list_->viewport()->height()))
-        services().git().loadMoreGitHistory();
+        models_.repository.loadMoreGitHistory();
 }
 
 void QuelboGitLogSurface::showEvent(QShowEvent *event)
@@ -279,35 +291,22 @@ void QuelboGitLogSurface::placeColumns()
 
 void QuelboGitLogSurface::showEmptyState()
 {
-    const auto &git = model().git();
+    const auto &git = models_.git.state();
     const auto texts = emptyStateTexts(git.gitStatus, git.gitBranch);
-    if (emptyState_ && shownEmptyTexts_ == texts)
-        return;
-    shownEmptyTexts_ = texts;
-    clearLayout(emptyPage_->layout());
-    const QPointer<QuelboGitLogSurface> self(this);
-    const bool initialize = git.gitStatus == QLatin1String("Not a Git repository");
-    emptyState_ = new QuelboActionEmptyState(ink(), texts.first,
-                                             {QuelboActionEmptyState::Action(texts.second, std::nullopt, [self, initialize] {
-                                                 if (!self)
-                                                     return;
-                                                 if (initialize)
-                                                     self->services().git().initializeGitRepository();
-                                                 else
-                                                     self->loadHistory();
-                                             })},
-                                             std::nullopt, emptyPage_);
-    emptyPage_->layout()->addWidget(emptyState_);
+    emptyState_ = git.gitStatus == QLatin1String("Not a Git repository") ? notARepositoryState_ : noCommitsState_;
+    emptyState_->messageLabel()->setText(texts.first);
+    emptyState_->setColors(ink());
+    stack_->setCurrentWidget(emptyState_);
 }
 
 void QuelboGitLogSurface::refresh()
 {
-    const auto &state = services().git().state();
+    const auto &state = models_.repository.state();
     if (commits_->rowCount() == 0) {
         showEmptyState();
-        stack_->setCurrentWidget(emptyPage_);
         return;
     }
+    emptyState_ = nullptr;
     stack_->setCurrentWidget(split_);
     delegate_->setInk(ink());
     list_->viewport()->update();

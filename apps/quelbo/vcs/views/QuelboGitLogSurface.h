@@ -18,6 +18,8 @@ class QuelboActionEmptyState;
 class QuelboElidedLabel;
 class QuelboGitCommitDelegate;
 class QuelboGitCommitsModel;
+class QuelboGitController;
+class QuelboGitModel;
 class QuelboThemedListView;
 class QuelboSplitter;
 
@@ -56,7 +58,14 @@ public:
     // screens of it) that the next page of older commits is wanted.
     static bool wantsMoreCommits(int scrollValue, int scrollMaximum, int viewportHeight);
 
-    explicit QuelboGitLogSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The repository's history, selection and operations, and the window's
+    // Git model for the status and branch the empty state names.
+    struct Models {
+        QuelboGitController &repository;
+        QuelboGitModel &git;
+    };
+
+    explicit QuelboGitLogSurface(Models models, QWidget *parent = nullptr);
 
     double commitListWidth() const { return commitListWidth_; }
     QuelboActionEmptyState *emptyState() const { return emptyState_; }
@@ -79,17 +88,20 @@ private:
     void chooseCommit(int row);
     void showEmptyState();
 
+    Models models_;
     double commitListWidth_ = initialListWidth;
     QuelboGitCommitsModel *commits_ = nullptr;
     QuelboGitCommitDelegate *delegate_ = nullptr;
     bool followingSelection_ = false;
     bool endWanted_ = false; // End was pressed while older commits were still to come
-    std::optional<std::pair<QString, QString>> shownEmptyTexts_;
     QTimer ageTimer_;
     std::optional<QuelboChromeColors> styledInk_;
 
     QStackedWidget *stack_ = nullptr;
-    QWidget *emptyPage_ = nullptr;
+    // The two empty states, made once: a folder without a repository, and
+    // a repository without commits (its message names the branch).
+    QuelboActionEmptyState *notARepositoryState_ = nullptr;
+    QuelboActionEmptyState *noCommitsState_ = nullptr;
     QuelboActionEmptyState *emptyState_ = nullptr;
     QWidget *split_ = nullptr;
     QuelboThemedListView *list_ = nullptr;

@@ -1,8 +1,14 @@
 #include "QuelboGitLogSurfaceRegistration.h"
 
-#include "QuelboGitLogSurface.h"
-
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+QuelboGitLogSurface::Models gitLogSurfaceModels(QuelboWorkspaceSession &session)
+{
+    return {session.services().git(), session.model().gitModel()};
+}
 
 void registerGitLogSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
@@ -10,6 +16,6 @@ void registerGitLogSurface(QuelboWorkspaceSurfaceFactories &factories)
     // detail sit side by side either way.
     factories.resultsSurfaces[QuelboResultsSurface::gitLog] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                  QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboGitLogSurface(session, parent);
+        return new QuelboGitLogSurface(gitLogSurfaceModels(session), parent);
     };
 }

@@ -3,22 +3,22 @@
 #include "QuelboGitWorkingTreeDiffView.h"
 
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
-QuelboGitWorkingTreeDiffPane::QuelboGitWorkingTreeDiffPane(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboGitWorkingTreeDiffPane::QuelboGitWorkingTreeDiffPane(QuelboGitModel &git, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , git_(git)
 {
     setObjectName(QStringLiteral("workingTreeDiffPane"));
-    refreshOn(model().gitModel(), &QuelboGitModel::changed);
-    const QPointer<QuelboWorkspaceModel> owner(&model());
+    refreshOn(git_, &QuelboGitModel::changed);
+    const QPointer<QuelboGitModel> owner(&git_);
     auto close = [owner] {
         if (owner)
-            owner->gitModel().hideWorkingTreeDiff();
+            owner->hideWorkingTreeDiff();
     };
-    view_ = new QuelboGitWorkingTreeDiffView(model().git().gitWorkingTreeDiffState, ink(), close,
+    view_ = new QuelboGitWorkingTreeDiffView(git_.state().gitWorkingTreeDiffState, ink(), close,
                                              {QStringLiteral("Working Tree Diff"), QStringLiteral("HEAD"), QStringLiteral("Working Tree")},
                                              true, this);
     auto *column = new QVBoxLayout(this);
@@ -29,5 +29,5 @@ QuelboGitWorkingTreeDiffPane::QuelboGitWorkingTreeDiffPane(QuelboWorkspaceSessio
 void QuelboGitWorkingTreeDiffPane::refresh()
 {
     view_->setColors(ink());
-    view_->setState(model().git().gitWorkingTreeDiffState);
+    view_->setState(git_.state().gitWorkingTreeDiffState);
 }

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+class QuelboGitModel;
 class QuelboGitWorkingTreeDiffView;
 
 // The working-tree diff in the editor area of a project window: the diff
@@ -10,7 +11,7 @@ class QuelboGitWorkingTreeDiffView;
 class QuelboGitWorkingTreeDiffPane : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboGitWorkingTreeDiffPane(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    explicit QuelboGitWorkingTreeDiffPane(QuelboGitModel &git, QWidget *parent = nullptr);
 
     QuelboGitWorkingTreeDiffView *view() const { return view_; }
 
@@ -18,5 +19,6 @@ protected:
     void refresh() override;
 
 private:
+    QuelboGitModel &git_;
     QuelboGitWorkingTreeDiffView *view_;
 };

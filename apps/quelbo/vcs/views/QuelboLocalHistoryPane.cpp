@@ -1,37 +1,34 @@
 #include "QuelboLocalHistoryPane.h"
 
-#include "QuelboLocalHistoryRestore.h"
 #include "QuelboLocalHistoryView.h"
 
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
-QuelboLocalHistoryPane::QuelboLocalHistoryPane(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboLocalHistoryPane::QuelboLocalHistoryPane(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
     setObjectName(QStringLiteral("localHistoryPane"));
-    refreshOn(model().gitModel(), &QuelboGitModel::changed);
-    const QPointer<QuelboWorkspaceSession> owner(&session);
+    refreshOn(models_.git, &QuelboGitModel::changed);
+    const QPointer<QuelboGitWorkingTreeController> owner(&models_.workingTree);
     QuelboLocalHistoryView::Actions actions;
     actions.selectSnapshot = [owner](const QString &contentHash) {
         if (owner)
-            owner->services().workingTree().selectLocalHistorySnapshot(contentHash);
+            owner->selectLocalHistorySnapshot(contentHash);
     };
     actions.close = [owner] {
         if (owner)
-            owner->model().gitModel().setLocalHistory(QuelboLocalHistoryState::hidden());
+            owner->hideLocalHistory();
     };
     actions.restoreSnapshot = [owner](const QString &contentHash) {
         if (owner)
-            QuelboLocalHistoryRestore::restore(owner->model(), contentHash);
+            owner->restoreLocalHistorySnapshot(contentHash);
     };
-    view_ = new QuelboLocalHistoryView(model().git().localHistoryState, ink(), std::move(actions), this);
+    view_ = new QuelboLocalHistoryView(models_.git.state().localHistoryState, ink(), std::move(actions), this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(view_);
@@ -40,5 +37,5 @@ QuelboLocalHistoryPane::QuelboLocalHistoryPane(QuelboWorkspaceSession &session, 
 void QuelboLocalHistoryPane::refresh()
 {
     view_->setColors(ink());
-    view_->setState(model().git().localHistoryState);
+    view_->setState(models_.git.state().localHistoryState);
 }

@@ -2,6 +2,8 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+class QuelboGitModel;
+class QuelboGitWorkingTreeController;
 class QuelboLocalHistoryView;
 
 // A file's local history in the editor area of a project window: the
@@ -11,7 +13,14 @@ class QuelboLocalHistoryView;
 class QuelboLocalHistoryPane : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboLocalHistoryPane(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The window's Git model, whose history state the pane shows, and the
+    // working tree that selects, restores and closes its versions.
+    struct Models {
+        QuelboGitModel &git;
+        QuelboGitWorkingTreeController &workingTree;
+    };
+
+    explicit QuelboLocalHistoryPane(Models models, QWidget *parent = nullptr);
 
     QuelboLocalHistoryView *view() const { return view_; }
 
@@ -19,5 +28,6 @@ protected:
     void refresh() override;
 
 private:
+    Models models_;
     QuelboLocalHistoryView *view_;
 };

@@ -1,7 +1,10 @@
 #include "QuelboLocalHistoryView.h"
 
 #include "QuelboGitWorkingTreeDiffView.h"
+#include "QuelboLocalHistorySnapshotDelegate.h"
 #include "QuelboVcsStatusPanel.h"
+
+#include "apps/quelbo/vcs/QuelboLocalHistorySnapshotsModel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
@@ -9,18 +12,14 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSplitter>
-#include <QtMath>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,18 +29,6 @@ constexpr int listMinimum = 180;
 constexpr int listIdeal = 220;
 constexpr int listMaximum = 280;
 constexpr int comparisonMinimum = 420;
-
-// One saved version in the list: its save time over the start of its hash,
-// tinted while it is the selected one or under the pointer.
-QFont timeFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::Medium); }
-QFont hashFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true); }
-constexpr int rowSpacing = 2;
-constexpr int listInset = 6;
-
-int snapshotRowHeight()
-{
-    return 7 + qCeil(QFontMetricsF(timeFont()).height()) + 3 + qCeil(QFontMetricsF(hashFont()).height()) + 7;
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -58,6 +45,7 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
     , state_(state)
     , ink_(ink)
     , actions_(std::move(actions))
+    , snapshots_(new QuelboLocalHistorySnapshotsModel(this))
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -111,13 +99,7 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
 
 QString QuelboLocalHistoryView::savedAtText(const QDateTime &savedAt)
 {
-    const QLocale locale;
-    const QDateTime local = savedAt.toLocalTime();
-    // The locale's own time pattern, with the seconds it leaves out of its short form.
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    if (!timeFormat.contains(QLatin1Char('s')))
-        timeFormat.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(local.time(), timeFormat);
+    return QuelboLocalHistorySnapshotsModel::savedAtText(savedAt);
 }
 
 std::optional<QString> QuelboLocalHistoryView::restorableSnapshot(const QuelboLocalHistoryState &state)
@@ -148,11 +130,18 @@ void QuelboLocalHistoryView::setColors(const QuelboChromeColors &ink)
     ink_ = ink;
     closeButton_->setColors(ink_);
     rebuildHeader();
-    delete body_;
-    split_ = nullptr;
-    list_ = nullptr;
-    comparison_ = nullptr;
-    rebuildBody();
+    if (split_) {
+        // The list keeps its place and current row in the new colours.
+        QPalette splitPalette = split_->palette();
+        splitPalette.setColor(QPalette::Window, ink_.dividerLine());
+        split_->setPalette(splitPalette);
+        delegate_->setInk(ink_);
+        list_->viewport()->update();
+        comparison_->setColors(ink_);
+    } else {
+        delete body_;
+        rebuildBody();
+    }
     update();
 }
 
@@ -220,24 +209,25 @@ void QuelboLocalHistoryView::rebuildBody()
         splitPalette.setColor(QPalette::Window, ink_.dividerLine());
         split_->setPalette(splitPalette);
 
-        // Only the rows in view are laid out and painted, however many versions the store keeps.
-        list_ = new QuelboPanelListView(snapshotRowHeight() + rowSpacing,
-                                        [this](QPainter &painter, const QRect &rect, int row, bool hovered) {
-                                            paintRow(painter, rect, row, hovered);
-                                        },
-                                        split_);
+        list_ = new QuelboThemedListView(split_);
         list_->setObjectName(QStringLiteral("snapshotList"));
-        list_->setVerticalPadding(listInset);
-        list_->setAccessibleTexts([this](int row) {
-            const auto snapshot = snapshotAt(row);
-            return snapshot ? savedAtText(snapshot->savedAt) : QString();
-        });
+        list_->setAccessibleName(QStringLiteral("Saved versions"));
+        list_->setVerticalPadding(QuelboLocalHistorySnapshotDelegate::inset);
+        delegate_ = new QuelboLocalHistorySnapshotDelegate(ink_, list_);
+        list_->setItemDelegate(delegate_);
+        list_->setUniformItemSizes(true);
+        list_->setModel(snapshots_);
         list_->viewport()->setCursor(Qt::PointingHandCursor);
-        connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {
-            const auto snapshot = snapshotAt(row);
-            if (snapshot && actions_.selectSnapshot)
-                actions_.selectSnapshot(snapshot->contentHash);
+        // The arrows, Home, End and type-ahead choose a version as a press does.
+        connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+            const auto *listing = state_.as<QuelboLocalHistoryListing>();
+            const auto snapshot = snapshotAt(current.row());
+            if (!followingSelection_ && snapshot && list_->selectionModel()->isSelected(current)
+                && !(listing && listing->selectedID == snapshot->contentHash))
+                chooseSnapshot(current.row());
         });
+        connect(list_, &QuelboThemedListView::rowActivated, this,
+                [this](const QModelIndex &index, const std::optional<QPoint> &) { chooseSnapshot(index.row()); });
         list_->setMinimumWidth(listMinimum);
         list_->setMaximumWidth(listMaximum);
         split_->addWidget(list_);
@@ -262,42 +252,32 @@ void QuelboLocalHistoryView::rebuildBody()
 
 std::optional<QuelboLocalHistorySnapshot> QuelboLocalHistoryView::snapshotAt(int row) const
 {
-    const auto *listing = state_.as<QuelboLocalHistoryListing>();
-    if (!listing || row < 0 || row >= listing->snapshots.size())
+    if (!list_ || row < 0 || row >= snapshots_->rowCount())
         return std::nullopt;
-    return listing->snapshots[row];
+    return snapshots_->rowAt(row);
 }
 
-void QuelboLocalHistoryView::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered)
+void QuelboLocalHistoryView::chooseSnapshot(int row)
 {
+    // A press on the selected version asks again: its comparison is read afresh.
     const auto snapshot = snapshotAt(row);
-    if (!snapshot)
-        return;
-    const auto *listing = state_.as<QuelboLocalHistoryListing>();
-    const bool selected = listing->selectedID && *listing->selectedID == snapshot->contentHash;
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = QRectF(rect).adjusted(listInset, 0, -listInset, -rowSpacing);
-    if (selected)
-        QuelboChromePainting::fillRounded(painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
-    else if (hovered)
-        QuelboChromePainting::fillRounded(painter, shape, 6, ink_.hoverFill());
-    const QRectF inner = shape.adjusted(9, 7, -9, -7);
-    const QFontMetricsF timeMetrics(timeFont());
-    painter.setFont(timeFont());
-    painter.setPen(ink_.primaryText());
-    painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     timeMetrics.elidedText(savedAtText(snapshot->savedAt), Qt::ElideRight, inner.width()));
-    painter.setFont(hashFont());
-    painter.setPen(ink_.secondaryText());
-    painter.drawText(QRectF(inner.left(), inner.top() + timeMetrics.height() + 3, inner.width(), QFontMetricsF(hashFont()).height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, snapshot->contentHash.left(10));
+    if (snapshot && actions_.selectSnapshot)
+        actions_.selectSnapshot(snapshot->contentHash);
 }
 
 void QuelboLocalHistoryView::rebuildRows()
 {
     const auto &listing = *state_.as<QuelboLocalHistoryListing>();
-    list_->setRowCount(listing.snapshots.size());
-    list_->viewport()->update();
+    // Only the versions that came or went change rows; the current row is the state's selection.
+    followingSelection_ = true;
+    snapshots_->setRows(listing.snapshots);
+    if (const auto row = listing.selectedID ? snapshots_->rowOf(*listing.selectedID) : std::nullopt) {
+        if (list_->currentRow() != *row || !list_->selectionModel()->isRowSelected(*row))
+            list_->setCurrentRow(*row);
+    } else {
+        list_->selectionModel()->clearSelection();
+    }
+    followingSelection_ = false;
     // The comparison shows only once it is ready; until then the list stands alone.
     comparison_->setVisible(listing.diff.has_value());
     comparison_->setState(listing.diff ? QuelboGitWorkingTreeDiffState::loaded(*listing.diff) : QuelboGitWorkingTreeDiffState::hidden());

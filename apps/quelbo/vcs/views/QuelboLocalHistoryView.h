@@ -12,7 +12,9 @@ class QSplitter;
 class QVBoxLayout;
 class QuelboElidedLabel;
 class QuelboGitWorkingTreeDiffView;
-class QuelboPanelListView;
+class QuelboLocalHistorySnapshotDelegate;
+class QuelboLocalHistorySnapshotsModel;
+class QuelboThemedListView;
 class QuelboToolIcon;
 class QuelboWindowIconButton;
 class QLabel;
@@ -20,12 +22,13 @@ class QPainter;
 class QPushButton;
 class QuelboRuledBar;
 
-// Draws a file's local-history pane: its saved versions newest first (a
-// painted list that lays out only the rows in view), the selected one
-// compared with the file's current text beside the list, or a status while
-// the list loads, when there is none, or after a failure. It
-// keeps nothing of its own and reads no files: pressing a version, restoring
-// it and closing the pane are its host's actions.
+// Draws a file's local-history pane: its saved versions newest first (the
+// snapshots model in a keyboard list: the arrows, Home/End and type-ahead
+// choose a version as a press does), the selected one compared with the
+// file's current text beside the list, or a status while the list loads,
+// when there is none, or after a failure. It keeps nothing of its own and
+// reads no files: choosing a version, restoring it and closing the pane are
+// its host's actions.
 class QuelboLocalHistoryView : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +55,7 @@ public:
 
     QuelboGitWorkingTreeDiffView *comparison() const { return comparison_; }
     // The list of versions (none unless some are listed) and the version a row of it draws.
-    QuelboPanelListView *snapshotList() const { return list_; }
+    QuelboThemedListView *snapshotList() const { return list_; }
     std::optional<QuelboLocalHistorySnapshot> snapshotAt(int row) const;
 
 protected:
@@ -62,7 +65,7 @@ private:
     void rebuildHeader();
     void rebuildBody();
     void rebuildRows();
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered);
+    void chooseSnapshot(int row);
 
     QuelboLocalHistoryState state_;
     QuelboChromeColors ink_;
@@ -77,6 +80,10 @@ private:
     QuelboWindowIconButton *closeButton_;
     QPointer<QWidget> body_;
     QSplitter *split_ = nullptr;
-    QuelboPanelListView *list_ = nullptr;
+    QuelboLocalHistorySnapshotsModel *snapshots_;
+    QuelboLocalHistorySnapshotDelegate *delegate_ = nullptr;
+    QuelboThemedListView *list_ = nullptr;
+    // The list is being brought to the state's selection, not moved by the user.
+    bool followingSelection_ = false;
     QuelboGitWorkingTreeDiffView *comparison_ = nullptr;
 };

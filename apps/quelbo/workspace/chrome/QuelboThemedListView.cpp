@@ -111,6 +111,18 @@ void QuelboThemedListView::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+QModelIndex QuelboThemedListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without a current row QListView answers every key with the first row;
+    // End still means the last one.
+    if (action == MoveEnd && !currentIndex().isValid() && model()) {
+        for (int row = model()->rowCount(rootIndex()) - 1; row >= 0; --row)
+            if (!isRowHidden(row))
+                return model()->index(row, modelColumn(), rootIndex());
+    }
+    return QListView::moveCursor(action, modifiers);
+}
+
 void QuelboThemedListView::focusInEvent(QFocusEvent *event)
 {
     // Focus alone chooses no row: the first arrow key does (Qt would make

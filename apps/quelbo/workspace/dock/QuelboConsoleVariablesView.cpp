@@ -1,18 +1,21 @@
 #include "QuelboConsoleVariablesView.h"
 
+#include "QuelboConsoleVariableDelegate.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 
 #include <QButtonGroup>
-#include <QContextMenuEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,43 +46,6 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
     return result;
 }
 
-// One variable's row: a bottom rule, a double click that starts editing and
-// a context menu with the same.
-class VariableRow : public QWidget {
-public:
-    VariableRow(QColor rule, std::function<void()> edit, bool editable, QWidget *parent)
-        : QWidget(parent)
-        , rule_(rule)
-        , edit_(std::move(edit))
-        , editable_(editable)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), rule_);
-    }
-    void mouseDoubleClickEvent(QMouseEvent *) override
-    {
-        if (editable_)
-            edit_();
-    }
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        if (!editable_)
-            return;
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Edit Value\u2026"), this, [this] { edit_(); });
-        menu.exec(event->globalPos());
-    }
-
-private:
-    QColor rule_;
-    std::function<void()> edit_;
-    bool editable_;
-};
 } // namespace
 
 QList<QuelboConsoleVariablesView::VariableFilter> QuelboConsoleVariablesView::allFilters()
@@ -186,21 +152,12 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     headerRow->addWidget(refresh_);
     column->addWidget(header_);
 
-    // Everything below the header scrolls as one, so a low dock never squeezes its parts together.
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll_);
-    auto *inner = new QVBoxLayout(content);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
-    status_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), content);
+    status_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), this);
     status_->setWordWrap(true);
     status_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
-    inner->addWidget(status_);
+    column->addWidget(status_);
 
-    controls_ = new QWidget(content);
+    controls_ = new QWidget(this);
     auto *controls = new QVBoxLayout(controls_);
     controls->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, QuelboSpacing::small);
     controls->setSpacing(QuelboSpacing::small);
@@ -231,20 +188,56 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     connect(searchField_, &QLineEdit::textChanged, this, &QuelboConsoleVariablesView::setSearchText);
     controls->addWidget(searchField_);
     controls_->setFixedHeight(20 + 7 + 25 + 7);
-    inner->addWidget(controls_);
+    column->addWidget(controls_);
 
-    rows_ = new QWidget(content);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    inner->addWidget(rows_);
-    message_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), content);
+    // The variables scroll on their own; a search or a new report changes
+    // only the rows concerned, so the list keeps its place.
+    body_ = new QStackedWidget(this);
+    rows_ = new QuelboConsoleVariablesListModel(this);
+    list_ = new QuelboThemedListView(body_);
+    list_->setAccessibleName(QStringLiteral("Console variables"));
+    delegate_ = new QuelboConsoleVariableDelegate(list_);
+    delegate_->editorMade = [this](QLineEdit *editor) {
+        editor_ = editor;
+        editor->setText(expression_);
+        connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) { expression_ = text; });
+    };
+    delegate_->submitted = [this] {
+        if (const auto variable = variableAt(edited_))
+            commitEditing(*variable);
+    };
+    // Return in the editor sets the value (a blank one is ignored), Escape
+    // leaves it; the editor stays open when it only loses the keyboard.
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+        if (hint == QAbstractItemDelegate::RevertModelCache)
+            QTimer::singleShot(0, this, &QuelboConsoleVariablesView::endEditing);
+    });
+    list_->setItemDelegate(delegate_);
+    list_->setModel(rows_);
+    list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
+        return index.data(QuelboConsoleVariablesListModel::EditableRole).toBool()
+               && QuelboConsoleVariableDelegate::pencilRect(list_->visualRect(index)).contains(at);
+    };
+    connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) {
+        if (const auto variable = variableAt(index))
+            beginEditing(*variable);
+    });
+    // Return, Space or a double click edits a global; a click only chooses the row.
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &at) {
+        if (const auto variable = variableAt(index); variable && !at)
+            beginEditing(*variable);
+    });
+    connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const auto variable = variableAt(index))
+            beginEditing(*variable);
+    });
+    connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, &QuelboConsoleVariablesView::showRowMenu);
+    body_->addWidget(list_);
+    message_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), body_);
     message_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
-    inner->addWidget(message_);
-    inner->addStretch(1);
-    scroll_->setWidget(content);
-    column->addWidget(scroll_, 1);
+    body_->addWidget(message_);
+    column->addWidget(body_, 1);
     refreshNow();
 }
 
@@ -268,14 +261,10 @@ void QuelboConsoleVariablesView::beginEditing(const QuelboConsoleVariable &varia
 {
     if (!isEditable(variable, models_.terminals.state(QuelboResultsSurface::console).executionRunning))
         return;
+    closeEditor();
     expression_ = variable.value;
     editingID_ = variable.id();
-    refreshNow();
-    // The editor exists now; it takes the keyboard on the next turn.
-    QTimer::singleShot(0, this, [this] {
-        if (editor_)
-            editor_->setFocus(Qt::OtherFocusReason);
-    });
+    openEditor();
 }
 
 void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &variable)
@@ -289,95 +278,81 @@ void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &vari
 
 void QuelboConsoleVariablesView::endEditing()
 {
+    const bool hadFocus = editor_ && editor_->hasFocus();
+    closeEditor();
     editingID_.reset();
     expression_.clear();
-    refreshNow();
+    if (hadFocus)
+        list_->setFocus(Qt::OtherFocusReason);
+}
+
+void QuelboConsoleVariablesView::openEditor()
+{
+    const auto row = editingID_ ? rows_->rowOf(*editingID_) : std::nullopt;
+    if (!row || edited_.isValid())
+        return;
+    edited_ = rows_->index(*row);
+    list_->setCurrentRow(*row);
+    list_->openPersistentEditor(edited_);
+    Q_EMIT delegate_->sizeHintChanged(edited_);
+    list_->scrollTo(edited_);
+    if (editor_)
+        editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void QuelboConsoleVariablesView::closeEditor()
+{
+    if (edited_.isValid()) {
+        const QModelIndex index = edited_;
+        edited_ = QPersistentModelIndex();
+        list_->closePersistentEditor(index);
+        Q_EMIT delegate_->sizeHintChanged(index);
+    }
+    editor_ = nullptr;
+}
+
+std::optional<QuelboConsoleVariable> QuelboConsoleVariablesView::variableAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != rows_ || index.row() >= rows_->rowCount())
+        return std::nullopt;
+    return rows_->rowAt(index.row());
+}
+
+void QuelboConsoleVariablesView::showRowMenu(const QModelIndex &index, const QPoint &globalPosition)
+{
+    const auto variable = variableAt(index);
+    if (!variable)
+        return;
+    QMenu menu(this);
+    if (index.data(QuelboConsoleVariablesListModel::EditableRole).toBool())
+        menu.addAction(QStringLiteral("Edit Value\u2026"), this, [this, variable = *variable] { beginEditing(variable); });
+    menu.addAction(QStringLiteral("Copy Value"), this, [value = variable->value] { QGuiApplication::clipboard()->setText(value); });
+    menu.exec(globalPosition);
+}
+
+QStringList QuelboConsoleVariablesView::shownRowIDs() const
+{
+    if (body_->currentWidget() != list_ || !controls_->isVisibleTo(this))
+        return {};
+    QStringList ids;
+    for (int row = 0; row < rows_->rowCount(); ++row)
+        ids << rows_->keyAt(row);
+    return ids;
 }
 
 QString QuelboConsoleVariablesView::shownMessage() const { return message_->isVisible() || !message_->isHidden() ? message_->text() : QString(); }
 
-bool QuelboConsoleVariablesView::eventFilter(QObject *watched, QEvent *event)
+void QuelboConsoleVariablesView::showRows(const QList<QuelboConsoleVariable> &visible, bool executionRunning)
 {
-    if (watched == editor_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        QTimer::singleShot(0, this, &QuelboConsoleVariablesView::endEditing);
-        return true;
+    rows_->setVariables(visible, [executionRunning](const QuelboConsoleVariable &variable) { return isEditable(variable, executionRunning); });
+    // A variable that went, or can no longer be set, ends its editing.
+    if (editingID_) {
+        const auto row = rows_->rowOf(*editingID_);
+        if (!row || !rows_->index(*row).data(QuelboConsoleVariablesListModel::EditableRole).toBool())
+            endEditing();
+        else
+            openEditor();
     }
-    return QuelboWorkspaceViewBase::eventFilter(watched, event);
-}
-
-QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variable, bool editable)
-{
-    auto *row = new VariableRow(ink().hairline(), [this, variable] { beginEditing(variable); }, editable, rows_);
-    row->setAccessibleName(variable.name);
-    auto *lines = new QVBoxLayout(row);
-    lines->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::regular);
-    lines->setSpacing(QuelboSpacing::tight);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(QuelboSpacing::small);
-    // A long name or type is elided rather than pushing the row wider than the panel.
-    auto *name = new QuelboElidedLabel(Qt::ElideMiddle, row);
-    name->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium, true));
-    name->setText(variable.name);
-    name->setColour(ink().primaryText());
-    auto *kind = new QuelboElidedLabel(Qt::ElideRight, row);
-    kind->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
-    kind->setText(variable.scope.value_or(kGlobal) + QStringLiteral(" \u00b7 ") + variable.type);
-    kind->setColour(ink().secondaryText());
-    first->addWidget(name, 1);
-    first->addSpacing(QuelboSpacing::narrow);
-    first->addWidget(kind, 0);
-    lines->addLayout(first);
-    if (editingID_ == variable.id()) {
-        editor_ = new QLineEdit(expression_, row);
-        editor_->setPlaceholderText(QStringLiteral("Python expression"));
-        editor_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
-        editor_->installEventFilter(this);
-        connect(editor_, &QLineEdit::textEdited, this, [this](const QString &text) { expression_ = text; });
-        connect(editor_, &QLineEdit::returnPressed, this, [this, variable] { commitEditing(variable); });
-        lines->addWidget(editor_);
-        return row;
-    }
-    auto *second = new QHBoxLayout;
-    second->setSpacing(QuelboSpacing::narrow);
-    // At most three lines of the value, selectable for copying.
-    QString value = variable.value;
-    const QStringList valueLines = value.split(u'\n');
-    if (valueLines.size() > 3)
-        value = valueLines.mid(0, 3).join(u'\n') + QStringLiteral("\u2026");
-    QLabel *shown = textLabel(value, QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().secondaryText(), row);
-    shown->setWordWrap(true);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 3 + 2);
-    second->addWidget(shown, 1, Qt::AlignTop);
-    if (editable) {
-        auto *pencil = new QuelboDockButton(QString(), QuelboIcon("pencil"), ink().secondaryText(), ink(),
-                                            [this, variable] { beginEditing(variable); }, row);
-        pencil->setToolTip(QStringLiteral("Edit global value"));
-        pencil->setFixedSize(18, 18);
-        second->addWidget(pencil, 0, Qt::AlignTop);
-    }
-    lines->addLayout(second);
-    return row;
-}
-
-void QuelboConsoleVariablesView::rebuildRows()
-{
-    const QuelboTerminalModeState &state = models_.terminals.state(QuelboResultsSurface::console);
-    const QList<QuelboConsoleVariable> visible = visibleVariables(state.variables, filter_, search_);
-    QStringList ids;
-    QString key = QString::number(int(state.executionRunning)) + editingID_.value_or(QString()) + u'\x1f';
-    for (const auto &variable : visible) {
-        ids << variable.id();
-        key += variable.id() + u'\x1e' + variable.type + u'\x1e' + variable.value + u'\x1f';
-    }
-    if (key == rowsKey_ && shownIDs_ == ids)
-        return;
-    rowsKey_ = key;
-    shownIDs_ = ids;
-    editor_ = nullptr;
-    clearLayout(rowsLayout_);
-    for (const auto &variable : visible)
-        rowsLayout_->addWidget(makeRow(variable, isEditable(variable, state.executionRunning)));
 }
 
 void QuelboConsoleVariablesView::refresh()
@@ -394,19 +369,15 @@ void QuelboConsoleVariablesView::refresh()
     symbol->pixmap().setDevicePixelRatio(devicePixelRatioF());
     const bool any = !state.variables.isEmpty();
     controls_->setVisible(any);
-    const auto visible = visibleVariables(state.variables, filter_, search_);
-    rows_->setVisible(any && !visible.isEmpty());
-    message_->setVisible(any && visible.isEmpty());
+    const auto visible = any ? visibleVariables(state.variables, filter_, search_) : QList<QuelboConsoleVariable>();
+    showRows(visible, running);
     message_->setText(emptyMessage(filter_, search_));
-    if (any && !visible.isEmpty())
-        rebuildRows();
-    else {
-        shownIDs_.clear();
-        rowsKey_.clear();
-    }
+    body_->setCurrentWidget(!visible.isEmpty() ? static_cast<QWidget *>(list_) : message_);
+    message_->setVisible(any && visible.isEmpty());
     // Styles in the theme's tones.
-    QuelboDockStyle::styleTextArea(scroll_, ink());
-    scroll_->widget()->setAutoFillBackground(false);
+    QuelboDockStyle::styleTextArea(list_, ink());
+    delegate_->setInk(ink());
+    list_->viewport()->update();
     searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                                                "padding:0 space(small);}"))
                                     .arg(rgba(ink().palette.canvas), rgba(ink().primaryText()), rgba(ink().hairline())));

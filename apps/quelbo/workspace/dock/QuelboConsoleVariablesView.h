@@ -3,6 +3,8 @@
 #include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+#include <QPersistentModelIndex>
+
 #include <optional>
 
 class QuelboConsoleController;
@@ -11,9 +13,11 @@ class QuelboTerminalsModel;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
+class QStackedWidget;
+class QuelboConsoleVariableDelegate;
+class QuelboConsoleVariablesListModel;
 class QuelboDockButton;
+class QuelboThemedListView;
 
 // The panel beside the Python Console: the variables the console last
 // reported, narrowed by a filter and a search, refreshed on request, and a
@@ -53,7 +57,9 @@ public:
     QString editedExpression() const { return expression_; }
     void setEditedExpression(const QString &text) { expression_ = text; }
     // The rows shown, by variable id, and the message shown instead of them.
-    QStringList shownRowIDs() const { return shownIDs_; }
+    QStringList shownRowIDs() const;
+    QuelboThemedListView *list() const { return list_; }
+    QuelboConsoleVariablesListModel *rows() const { return rows_; }
     QString shownMessage() const;
     QLabel *statusLabel() const { return status_; }
     QuelboDockButton *refreshButton() const { return refresh_; }
@@ -62,12 +68,14 @@ public:
 protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Models models_;
-    QWidget *makeRow(const QuelboConsoleVariable &variable, bool editable);
-    void rebuildRows();
+    void showRows(const QList<QuelboConsoleVariable> &visible, bool executionRunning);
+    std::optional<QuelboConsoleVariable> variableAt(const QModelIndex &index) const;
+    void openEditor();
+    void closeEditor();
+    void showRowMenu(const QModelIndex &index, const QPoint &globalPosition);
 
     VariableFilter filter_ = VariableFilter::values;
     QString search_;
@@ -80,11 +88,12 @@ private:
     QWidget *controls_;
     QButtonGroup *filterButtons_;
     QLineEdit *searchField_;
-    QScrollArea *scroll_;
-    QWidget *rows_;
-    QVBoxLayout *rowsLayout_;
+    QStackedWidget *body_;
+    QuelboConsoleVariablesListModel *rows_;
+    QuelboConsoleVariableDelegate *delegate_;
+    QuelboThemedListView *list_;
     QLabel *message_;
     QLineEdit *editor_ = nullptr;
-    QStringList shownIDs_;
-    QString rowsKey_;
+    // The row whose editor is open.
+    QPersistentModelIndex edited_;
 };

@@ -2,7 +2,7 @@
 
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
-#include "QuelboPaintedRowList.h"
+#include "QuelboCoverageRowDelegate.h"
 #include "QuelboResultsHeader.h"
 #include "QuelboResultsPages.h"
 
@@ -10,17 +10,18 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboCoverageReportModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,43 +46,6 @@ private:
 };
 } // namespace
 
-namespace {
-const QString kTotal = QStringLiteral("TOTAL");
-constexpr int kRowHeight = 24;
-
-// The columns of a report row, right to left from the trailing edge.
-struct RowColumns {
-    QRectF symbol, name, missed, bar, percent, missing;
-};
-
-RowColumns rowColumns(const QRectF &rect, qreal missedWidth)
-{
-    constexpr qreal inset = 9, spacing = 8;
-    RowColumns columns;
-    qreal right = rect.right() - inset;
-    columns.missing = QRectF(right - 90, rect.top(), 90, rect.height());
-    right -= 90 + spacing;
-    columns.percent = QRectF(right - 35, rect.top(), 35, rect.height());
-    right -= 35 + spacing;
-    columns.bar = QRectF(right - 64, rect.center().y() - 2, 64, 4);
-    right -= 64 + spacing;
-    columns.missed = QRectF(right - missedWidth, rect.top(), missedWidth, rect.height());
-    right -= missedWidth + spacing + 8; // the flexible gap is at least 8 points
-    const qreal left = rect.left() + inset;
-    columns.symbol = QRectF(left, rect.top(), 14, rect.height());
-    columns.name = QRectF(left + 14 + spacing, rect.top(), std::max<qreal>(right - (left + 14 + spacing), 0), rect.height());
-    return columns;
-}
-
-void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,
-              Qt::Alignment alignment = Qt::AlignLeft)
-{
-    painter.setFont(font);
-    painter.setPen(colour);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, int(rect.width()));
-    painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-}
-} // namespace
 
 QuelboCoverageSurface::Band QuelboCoverageSurface::band(qint64 percent)
 {
@@ -100,7 +64,7 @@ QColor QuelboCoverageSurface::percentColour(qint64 percent, const QuelboChromeCo
     return ink.colour(QuelboColourRole::error);
 }
 
-bool QuelboCoverageSurface::isTotal(const QuelboCoverageEntry &entry) { return entry.name == kTotal; }
+bool QuelboCoverageSurface::isTotal(const QuelboCoverageEntry &entry) { return QuelboCoverageReportModel::isTotal(entry); }
 
 QString QuelboCoverageSurface::coverageSummary(const QList<QuelboCoverageEntry> &entries)
 {
@@ -144,20 +108,14 @@ QUrl QuelboCoverageSurface::location(const QUrl &projectURL, const QString &name
     return QUrl::fromLocalFile(projectURL.toLocalFile() + u'/' + name);
 }
 
-QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboCoverageSurface(session, QuelboEditorEngineManager::shared(), parent)
-{
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
-}
-
-QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, QuelboEditorEngineManager &engines,
-                                             QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , engines_(engines)
+QuelboCoverageSurface::QuelboCoverageSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
+    , engines_(models_.engines)
     , builtInk_(ink())
 {
+    refreshOn(models_.results, &QuelboToolResultsModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Coverage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -165,16 +123,16 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Report"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { this->tools().runCoverage(); });
+    connect(run_, &QPushButton::clicked, this, [this] { models_.tools.runCoverage(); });
     column->addWidget(bar_);
 
     auto *editorBar = new QuelboDockBar(27, 9, 8, QuelboDockBar::Rule::bottom, this);
     editorBar_ = editorBar;
     editorSwitch_ = new QCheckBox(QStringLiteral("Show Coverage in Editor"), editorBar);
     connect(editorSwitch_, &QCheckBox::toggled, this, [this](bool on) {
-        if (this->model().results().showCoverageInEditor == on)
+        if (models_.results.state().showCoverageInEditor == on)
             return;
-        this->model().toolResults().setShowCoverageInEditor(on);
+        models_.results.setShowCoverageInEditor(on);
     });
     editorBar->row()->addWidget(editorSwitch_);
     editorBar->row()->addStretch(1);
@@ -184,22 +142,27 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
         if (engines_.selectedEngine() == QuelboEditorEngine::native)
             return;
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
-            show(QStringLiteral("editor"));
+        if (models_.showApplicationSettings)
+            models_.showApplicationSettings(QStringLiteral("editor"));
     }));
     editorBar->row()->addWidget(hint_);
     column->addWidget(editorBar);
 
-    pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Collecting coverage\u2026"),
+    pages_ = new QuelboResultsPages(*models_.recovery, ink(), QStringLiteral("Collecting coverage\u2026"),
                                     QStringLiteral("Coverage needs project setup"), this);
     column->addWidget(pages_, 1);
-    report_ = new QuelboPaintedRowList(kRowHeight, 1, 4, [this](QPainter &painter, const QRect &rect, int index) {
-        paintRow(painter, rect, index);
-    }, pages_);
+    rows_ = new QuelboCoverageReportModel(models_.results, this);
+    report_ = new QuelboThemedListView(pages_);
+    report_->setVerticalPadding(4);
+    report_->setUniformItemSizes(true);
     report_->setAccessibleName(QStringLiteral("Coverage report"));
-    connect(report_, &QuelboPaintedRowList::rowClicked, this, [this](int index) {
-        if (index >= 0 && index < shown_.size())
-            open(shown_[index]);
+    delegate_ = new QuelboCoverageRowDelegate(report_);
+    report_->setItemDelegate(delegate_);
+    report_->setModel(rows_);
+    // A click, Return or Space opens the file at its first missed line.
+    connect(report_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
+        if (index.isValid())
+            open(rows_->rowAt(index.row()));
     });
     pages_->addPage(report_);
     connect(&engines_, &QuelboEditorEngineManager::changed, this, &QuelboCoverageSurface::scheduleRefresh);
@@ -211,6 +174,12 @@ void QuelboCoverageSurface::setShowOutput(bool show)
 {
     showOutput_ = show;
     refreshNow();
+}
+
+QRect QuelboCoverageSurface::reportRowRect(const QString &name) const
+{
+    const auto row = rows_->rowOf(name);
+    return row ? report_->visualRect(rows_->index(*row)) : QRect();
 }
 
 QString QuelboCoverageSurface::summaryText() const { return summary_->text(); }
@@ -225,7 +194,7 @@ void QuelboCoverageSurface::open(const QuelboCoverageEntry &entry)
 {
     if (isTotal(entry))
         return;
-    model().documentsModel().openFile(location(model().projectURL(), entry.name), firstMissingLine(entry.missingLines));
+    models_.documents.openFile(location(models_.projectURL, entry.name), firstMissingLine(entry.missingLines));
 }
 
 void QuelboCoverageSurface::applyColors()
@@ -234,6 +203,7 @@ void QuelboCoverageSurface::applyColors()
     bar_->applyColors(ink());
     pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(report_, ink());
+    delegate_->setInk(ink());
     static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().palette.panel, 0.45));
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
     QuelboDockStyle::setTextColour(hint_, ink().tertiaryText());
@@ -241,38 +211,12 @@ void QuelboCoverageSurface::applyColors()
     report_->viewport()->update();
 }
 
-void QuelboCoverageSurface::paintRow(QPainter &painter, const QRect &rect, int index) const
-{
-    if (index < 0 || index >= shown_.size())
-        return;
-    const QuelboCoverageEntry &entry = shown_[index];
-    const bool total = isTotal(entry);
-    const QColor colour = percentColour(entry.percent, ink());
-    const QFont missedFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
-    const QString missed = QString::number(entry.missed) + u'/' + QString::number(entry.statements) + QStringLiteral(" missed");
-    const RowColumns columns = rowColumns(QRectF(rect), QFontMetricsF(missedFont).horizontalAdvance(missed));
-    painter.setRenderHint(QPainter::Antialiasing);
-    QuelboChromePainting::drawSymbol(painter, report_, columns.symbol,
-                                     total ? QuelboIcon("sum") : QuelboIcon("doc.text"), colour, 12);
-    drawText(painter, columns.name, entry.name, QuelboStyle::font(QuelboTextSize::body, total ? QFont::DemiBold : QFont::Normal),
-             ink().primaryText());
-    drawText(painter, columns.missed, missed, missedFont, ink().tertiaryText());
-    QuelboChromePainting::fillRounded(painter, columns.bar, 2, ink().dividerLine());
-    const qreal filled = columns.bar.width() * std::clamp<qint64>(entry.percent, 0, 100) / 100.0;
-    if (filled > 0)
-        QuelboChromePainting::fillRounded(painter, QRectF(columns.bar.topLeft(), QSizeF(filled, columns.bar.height())), 2, colour);
-    drawText(painter, columns.percent, QString::number(entry.percent) + u'%', QuelboStyle::font(10, QFont::Normal, true),
-             colour, Qt::AlignRight);
-    drawText(painter, columns.missing, entry.missingLines.isEmpty() ? QStringLiteral("\u2014") : entry.missingLines, missedFont,
-             ink().tertiaryText());
-}
-
 void QuelboCoverageSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyColors();
-    const auto &results = model().results();
-    const auto need = execution().projectNeed(QuelboProjectNeedAction::coverage(),
+    const auto &results = models_.results.state();
+    const auto need = models_.execution.projectNeed(QuelboProjectNeedAction::coverage(),
                                                                                  results.coverageOutput);
     const bool native = engines_.selectedEngine() == QuelboEditorEngine::native;
 
@@ -302,19 +246,11 @@ void QuelboCoverageSurface::refresh()
         pages_->showOutput(results.coverageOutput);
     } else if (!results.coverageEntries.isEmpty()) {
         content_ = Content::report;
-        if (!(shown_ == results.coverageEntries)) {
-            shown_ = results.coverageEntries;
-            QList<QuelboPaintedRowList::Row> rows;
-            rows.reserve(shown_.size());
-            for (const QuelboCoverageEntry &entry : shown_)
-                rows.append({entry.name, QString(), !isTotal(entry)});
-            report_->setRows(rows);
-        }
         pages_->showPage(report_);
     } else if (!need) {
         content_ = Content::empty;
         pages_->showEmpty(results.coverageOutput.isEmpty() ? QStringLiteral("No coverage report yet.") : results.coverageOutput,
-                          QStringLiteral("Run coverage"), [this] { tools().runCoverage(); });
+                          QStringLiteral("Run coverage"), [this] { models_.tools.runCoverage(); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboCoverageEntry.h"
+#include "QuelboResultsSurfaceModels.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QUrl>
 
-class QuelboWorkspaceSession;
+#include <functional>
+
 
 class QCheckBox;
 class QLabel;
@@ -13,7 +16,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QuelboActionEmptyState;
 class QuelboEditorEngineManager;
-class QuelboPaintedRowList;
+class QuelboCoverageReportModel;
+class QuelboCoverageRowDelegate;
+class QuelboThemedListView;
 class QuelboResultsHeader;
 class QuelboResultsPages;
 
@@ -37,8 +42,13 @@ public:
     static QUrl location(const QUrl &projectURL, const QString &name);
     enum class Content { running, output, report, empty, need };
 
-    explicit QuelboCoverageSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
-    QuelboCoverageSurface(QuelboWorkspaceSession &session, QuelboEditorEngineManager &engines, QWidget *parent = nullptr);
+    // The results surfaces' models, the editor engine in force (coverage
+    // marks need the native one) and the way to the settings that change it.
+    struct Models : QuelboResultsSurfaceModels {
+        QuelboEditorEngineManager &engines;
+        std::function<void(const QString &page)> showApplicationSettings;
+    };
+    explicit QuelboCoverageSurface(Models models, QWidget *parent = nullptr);
 
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }
@@ -49,7 +59,10 @@ public:
     QCheckBox *editorSwitch() const { return editorSwitch_; }
     QString hintText() const;
     QLabel *hintLabel() const { return hint_; }
-    QuelboPaintedRowList *report() const { return report_; }
+    QuelboThemedListView *report() const { return report_; }
+    QuelboCoverageReportModel *reportModel() const { return rows_; }
+    // Where an entry's row is, in the report's viewport; empty when none shows it.
+    QRect reportRowRect(const QString &name) const;
     QPlainTextEdit *outputView() const;
     QuelboActionEmptyState *emptyStateView() const;
     // Opens an entry's file at its first missed line; the total opens nothing.
@@ -59,9 +72,9 @@ protected:
     void refresh() override;
 
 private:
-    void paintRow(QPainter &painter, const QRect &rect, int index) const;
     void applyColors();
 
+    Models models_;
     QuelboEditorEngineManager &engines_;
     bool showOutput_ = false;
     Content content_ = Content::empty;
@@ -72,8 +85,8 @@ private:
     QCheckBox *editorSwitch_;
     QLabel *hint_;
     QuelboResultsPages *pages_;
-    QuelboPaintedRowList *report_;
-    // The entries the report's rows paint.
-    QList<QuelboCoverageEntry> shown_;
+    QuelboCoverageReportModel *rows_;
+    QuelboCoverageRowDelegate *delegate_;
+    QuelboThemedListView *report_;
     QuelboChromeColors builtInk_;
 };

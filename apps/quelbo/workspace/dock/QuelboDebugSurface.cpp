@@ -9,9 +9,9 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,13 +120,13 @@ std::optional<QString> QuelboDebugSurface::evaluationCommand(const QString &expr
     return QStringLiteral("p ") + trimmed;
 }
 
-QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , debugger_(&session.model().debugger())
+QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
+    , debugger_(&models_.debugger)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
-    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(models_.bookmarks, &QuelboBookmarksModel::changed);
+    refreshOn(models_.run, &QuelboRunModel::changed);
     setAccessibleName(QStringLiteral("Debug"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -213,13 +213,13 @@ void QuelboDebugSurface::perform(ActionKind kind)
 {
     switch (kind) {
     case ActionKind::breakpoints:
-        model().bookmarksModel().showPanel();
+        models_.bookmarks.showPanel();
         return;
     case ActionKind::callStack:
-        debugging().sendDebuggerCommand(QStringLiteral("where"));
+        models_.debugging.sendDebuggerCommand(QStringLiteral("where"));
         return;
     case ActionKind::locals:
-        debugging().sendDebuggerCommand(QStringLiteral("p locals()"));
+        models_.debugging.sendDebuggerCommand(QStringLiteral("p locals()"));
         return;
     }
 }
@@ -229,7 +229,7 @@ void QuelboDebugSurface::evaluate()
     const auto command = evaluationCommand(field_->text());
     if (!command)
         return;
-    debugging().sendDebuggerCommand(*command);
+    models_.debugging.sendDebuggerCommand(*command);
     field_->clear();
 }
 
@@ -257,7 +257,7 @@ void QuelboDebugSurface::refresh()
 {
     const QuelboChromeColors &ink = this->ink();
     const bool visual = debugger_->hasVisualSession();
-    const StateLabel label = stateLabel(visual, debugger_->state(), debugger_->statusMessage(), model().run().debugLocation);
+    const StateLabel label = stateLabel(visual, debugger_->state(), debugger_->statusMessage(), models_.run.state().debugLocation);
     const auto colour = [&ink](Tone tone) { return tone == Tone::gold ? ink.palette.gold : ink.secondaryText(); };
     setIcon(wideIcon_, label.symbol, colour(label.symbolTone));
     setIcon(compactIcon_, label.symbol, colour(label.symbolTone));
@@ -266,7 +266,7 @@ void QuelboDebugSurface::refresh()
     compactText_->setText(label.text);
     compactText_->setColour(colour(label.textTone));
 
-    const QList<Action> list = actions(visual, model().bookmarksModel().breakpoints().size());
+    const QList<Action> list = actions(visual, models_.bookmarks.breakpoints().size());
     if (list != shownActions_)
         rebuildActions(list);
     for (auto *button : wideActions_->findChildren<QuelboDockButton *>(Qt::FindDirectChildrenOnly)) {
@@ -353,7 +353,7 @@ void QuelboDebugSurface::showBody(bool visual)
         body_->addWidget(visual_);
     }
     if (!visual && !console_) {
-        console_ = new QuelboTerminalSurface(session(), QuelboResultsSurface::debug, QuelboTerminalSurface::initialPanelWidth, body_);
+        console_ = new QuelboTerminalSurface(models_.console, QuelboResultsSurface::debug, QuelboTerminalSurface::initialPanelWidth, body_);
         body_->addWidget(console_);
     }
     body_->setCurrentWidget(visual ? static_cast<QWidget *>(visual_) : console_);

@@ -2,6 +2,8 @@
 
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "QuelboTerminalSurface.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
@@ -9,7 +11,9 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboBookmarksModel;
+class QuelboDebugController;
+class QuelboRunModel;
 
 class QHBoxLayout;
 class QLabel;
@@ -56,7 +60,18 @@ public:
     // The wide header when its ideal width fits, else the compact one.
     static bool fitsWideHeader(qreal availableWidth, qreal wideIdealWidth) { return availableWidth >= wideIdealWidth; }
 
-    explicit QuelboDebugSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The debug session it shows and the controller its commands go to, the
+    // breakpoints it counts and shows, the run (where the console debugger
+    // stopped) and what the console debugger's terminal shows.
+    struct Models {
+        QuelboDebugSessionModel &debugger;
+        QuelboBookmarksModel &bookmarks;
+        QuelboRunModel &run;
+        QuelboDebugController &debugging;
+        QuelboTerminalSurface::Models console;
+    };
+
+    explicit QuelboDebugSurface(Models models, QWidget *parent = nullptr);
 
     // Runs an action as its button or menu item does.
     void perform(ActionKind kind);
@@ -85,6 +100,7 @@ private:
     void showBody(bool visual);
     qreal wideIdealWidth() const;
 
+    Models models_;
     QuelboDebugSessionModel *debugger_;
     bool wide_ = true;
     QList<Action> shownActions_;

@@ -1,39 +1,77 @@
 #include "QuelboDockSurfaces.h"
 
-#include "QuelboCoverageSurface.h"
-#include "QuelboDebugSurface.h"
-#include "QuelboProfilerSurface.h"
-#include "QuelboRunSurface.h"
-#include "QuelboTerminalSurface.h"
-#include "QuelboTestsSurface.h"
-
+#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+namespace QuelboDockSurfaceModels {
+QuelboResultsSurfaceModels results(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.toolResults(), model.helperStatus(), model.documentsModel(), session.execution(), session.tools(),
+            model.projectURL(), std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
+}
+
+QuelboRunSurface::Models run(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.runModel(), model.documentsModel(), model.helperStatus(), session.execution(),
+            std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
+}
+
+QuelboCoverageSurface::Models coverage(QuelboWorkspaceSession &session, QuelboEditorEngineManager &engines,
+                                       std::function<void(const QString &page)> showApplicationSettings)
+{
+    return {results(session), engines, std::move(showApplicationSettings)};
+}
+
+QuelboTerminalSurface::Models terminal(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.terminalsModel(), model.runModel(), session.terminalSessions(), session.console(), model.projectSettingsModel()};
+}
+
+QuelboDebugSurface::Models debug(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.debugger(), model.bookmarksModel(), model.runModel(), session.debugging(), terminal(session)};
+}
+} // namespace QuelboDockSurfaceModels
 
 void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.resultsSurfaces[QuelboResultsSurface::run] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                               QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboRunSurface(session, parent);
+        return new QuelboRunSurface(QuelboDockSurfaceModels::run(session), parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::tests] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                 QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboTestsSurface(session, parent);
+        return new QuelboTestsSurface(QuelboDockSurfaceModels::results(session), parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::debug] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                 QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboDebugSurface(session, parent);
+        return new QuelboDebugSurface(QuelboDockSurfaceModels::debug(session), parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::coverage] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
-                                                                   QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboCoverageSurface(session, parent);
+    factories.resultsSurfaces[QuelboResultsSurface::coverage] = [&factories](QuelboWorkspaceSession &session,
+                                                                             const QuelboChromeColors &, QuelboToolSurfaceLayout,
+                                                                             QWidget *parent) -> QWidget * {
+        const auto showSettings = [&factories](const QString &page) {
+            if (factories.showApplicationSettings)
+                factories.showApplicationSettings(page);
+        };
+        return new QuelboCoverageSurface(QuelboDockSurfaceModels::coverage(session, QuelboEditorEngineManager::shared(), showSettings),
+                                         parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::profiler] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboProfilerSurface(session, parent);
+        return new QuelboProfilerSurface(QuelboDockSurfaceModels::results(session), parent);
     };
     for (QuelboResultsSurface surface : {QuelboResultsSurface::terminal, QuelboResultsSurface::console})
         factories.resultsSurfaces[surface] = [surface](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                        QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-            return new QuelboTerminalSurface(session, surface, QuelboTerminalSurface::initialPanelWidth, parent);
+            return new QuelboTerminalSurface(QuelboDockSurfaceModels::terminal(session), surface,
+                                             QuelboTerminalSurface::initialPanelWidth, parent);
         };
 }

@@ -3,7 +3,8 @@
 #include "QuelboDockStyle.h"
 #include "QuelboTerminalTextView.h"
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboTerminalSessions.h"
 
@@ -20,12 +21,13 @@ QuelboInteractiveTerminalView::Size QuelboInteractiveTerminalView::terminalSize(
             int(std::max(height - 16, 60.0) / std::max(lineHeight, 12.0))};
 }
 
-QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model,
+QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboTerminalsModel &terminals, QuelboRunModel &run,
                                                              QuelboTerminalSessions &sessions,
                                                              QuelboResultsSurface surface, const QuelboChromeColors &ink,
                                                              QWidget *parent)
     : QWidget(parent)
-    , model_(&model)
+    , terminals_(&terminals)
+    , run_(&run)
     , sessions_(&sessions)
     , surface_(surface)
     , ink_(ink)
@@ -54,17 +56,17 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
-    connect(&model.terminalsModel(), &QuelboTerminalsModel::revisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
-    connect(&model.runModel(), &QuelboRunModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&terminals, &QuelboTerminalsModel::revisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&run, &QuelboRunModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     lastScrollToken_ = 0;
     refresh();
 }
 
 void QuelboInteractiveTerminalView::refresh()
 {
-    if (!model_)
+    if (!terminals_ || !run_)
         return;
-    const QuelboTerminalModeState &state = model_->terminalsModel().state(surface_);
+    const QuelboTerminalModeState &state = terminals_->state(surface_);
     // A size settled before the session existed, or before a restart, still
     // has to reach the session: once per session, so two views of one
     // surface never take turns resizing it.
@@ -75,7 +77,7 @@ void QuelboInteractiveTerminalView::refresh()
     // Programs wrap their lines where the session's terminal does.
     if (transcript_.columns() != state.size.columns)
         transcript_.setColumns(state.size.columns);
-    update(state.output, model_->run().softWrapOutput, model_->run().scrollOutputToken);
+    update(state.output, run_->state().softWrapOutput, run_->state().scrollOutputToken);
 }
 
 void QuelboInteractiveTerminalView::update(const QString &output, bool softWrap, qint64 scrollToken)
@@ -171,9 +173,9 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
         return;
     pendingSize_.reset();
     lastSize_ = size;
-    if (!model_)
+    if (!terminals_ || !run_)
         return;
-    const auto session = model_->terminalsModel().session(surface_);
+    const auto session = terminals_->session(surface_);
     sizedSessionID_ = session ? session->id : QString();
     sessions_->resizeTerminal(size.columns, size.rows, surface_);
     refresh(); // what the program writes from now on wraps at the new width

@@ -13,7 +13,8 @@
 #include <optional>
 
 class QuelboTerminalSessions;
-class QuelboWorkspaceModel;
+class QuelboRunModel;
+class QuelboTerminalsModel;
 class QuelboTerminalTextView;
 
 // The terminal the Terminal, Python Console and debug surfaces embed: it
@@ -35,7 +36,7 @@ public:
     // How long a size must stay unchanged before it is sent.
     static constexpr int resizeDelayMilliseconds = 75;
 
-    QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, QuelboResultsSurface surface, const QuelboChromeColors &ink,
+    QuelboInteractiveTerminalView(QuelboTerminalsModel &terminals, QuelboRunModel &run, QuelboTerminalSessions &sessions, QuelboResultsSurface surface, const QuelboChromeColors &ink,
                                   QWidget *parent = nullptr);
 
     // Takes the surface's output, the wrap setting and the scroll token in.
@@ -63,7 +64,8 @@ private:
     void scrollToEnd();
     void commitSize(Size size);
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboTerminalsModel> terminals_;
+    QPointer<QuelboRunModel> run_;
     QPointer<QuelboTerminalSessions> sessions_; // under the model: there while the model is
     QuelboResultsSurface surface_;
     QuelboChromeColors ink_;

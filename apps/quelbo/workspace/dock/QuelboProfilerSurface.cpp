@@ -2,15 +2,19 @@
 
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
-#include "QuelboPaintedRowList.h"
+#include "QuelboProfilerRowDelegate.h"
 #include "QuelboResultsHeader.h"
+#include "QuelboResultRowPainting.h"
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboProfilerStatisticsModel.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QCheckBox>
@@ -26,42 +30,7 @@
 #include <algorithm>
 
 namespace {
-// At least 29 points, and tall enough for a name over its location.
-int rowHeight()
-{
-    const qreal lines = QFontMetricsF(QuelboStyle::font(QuelboTextSize::body, QFont::Medium)).height() + 1
-        + QFontMetricsF(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).height();
-    return std::max(29, int(std::ceil(lines)) + 4);
-}
-constexpr qreal kInset = 9, kSpacing = 8, kCallsWidth = 64, kSelfWidth = 72, kCumulativeWidth = 82;
-
-// The trailing columns of the header and the rows, and the function column before them.
-struct Columns {
-    QRectF function, calls, self, cumulative;
-};
-
-Columns columns(const QRectF &rect)
-{
-    Columns c;
-    qreal right = rect.right() - kInset;
-    c.cumulative = QRectF(right - kCumulativeWidth, rect.top(), kCumulativeWidth, rect.height());
-    right -= kCumulativeWidth + kSpacing;
-    c.self = QRectF(right - kSelfWidth, rect.top(), kSelfWidth, rect.height());
-    right -= kSelfWidth + kSpacing;
-    c.calls = QRectF(right - kCallsWidth, rect.top(), kCallsWidth, rect.height());
-    right -= kCallsWidth + kSpacing;
-    c.function = QRectF(rect.left() + kInset, rect.top(), std::max<qreal>(right - rect.left() - kInset, 0), rect.height());
-    return c;
-}
-
-void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,
-              Qt::Alignment alignment, Qt::TextElideMode elide = Qt::ElideRight)
-{
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(rect, int(alignment) | Qt::TextSingleLine,
-                     QFontMetrics(font).elidedText(text, elide, int(std::ceil(rect.width()))));
-}
+using Columns = QuelboProfilerRowDelegate::Columns;
 
 // The titles over the table's columns; plain text, not buttons.
 class ColumnHeader : public QWidget {
@@ -74,13 +43,14 @@ protected:
     {
         QPainter painter(this);
         const QRectF body(0, 0, width(), height() - 1);
-        const Columns c = columns(body);
+        const Columns c = QuelboProfilerRowDelegate::columns(body);
         const QFont font = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
         const QColor colour = ink.tertiaryText();
-        drawText(painter, c.function, QStringLiteral("Function"), font, colour, Qt::AlignLeft | Qt::AlignVCenter);
-        drawText(painter, c.calls, QStringLiteral("Calls"), font, colour, Qt::AlignRight | Qt::AlignVCenter);
-        drawText(painter, c.self, QStringLiteral("Self"), font, colour, Qt::AlignRight | Qt::AlignVCenter);
-        drawText(painter, c.cumulative, QStringLiteral("Cumulative"), font, colour, Qt::AlignRight | Qt::AlignVCenter);
+        using QuelboResultRowPainting::drawText;
+        drawText(painter, c.function, QStringLiteral("Function"), font, colour, Qt::AlignLeft, Qt::ElideRight);
+        drawText(painter, c.calls, QStringLiteral("Calls"), font, colour, Qt::AlignRight, Qt::ElideRight);
+        drawText(painter, c.self, QStringLiteral("Self"), font, colour, Qt::AlignRight, Qt::ElideRight);
+        drawText(painter, c.cumulative, QStringLiteral("Cumulative"), font, colour, Qt::AlignRight, Qt::ElideRight);
         QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink.hairline());
     }
 };
@@ -166,31 +136,11 @@ QList<QuelboProfilerEntry> QuelboProfilerSurface::filteredEntries(const QList<Qu
     return kept;
 }
 
-QString QuelboProfilerSurface::formattedTime(double seconds)
-{
-    if (seconds >= 1)
-        return QString::asprintf("%.3fs", seconds);
-    return QString::asprintf("%.1fms", seconds * 1000);
-}
-
-QString QuelboProfilerSurface::callsText(const QuelboProfilerEntry &entry)
-{
-    if (entry.calls == entry.primitiveCalls)
-        return QString::number(entry.calls);
-    return QString::number(entry.calls) + u'/' + QString::number(entry.primitiveCalls);
-}
-
-QString QuelboProfilerSurface::locationText(const QuelboProfilerEntry &entry, const QString &prefix)
-{
-    const QString file = entry.file.startsWith(prefix) ? entry.file.mid(prefix.size()) : entry.file;
-    return file + u':' + QString::number(entry.line);
-}
-
 QString QuelboProfilerSurface::summaryText(std::optional<double> duration, qint64 totalCalls)
 {
     if (!duration)
         return QStringLiteral("Python cProfile");
-    return formattedTime(*duration) + QStringLiteral(" \u00b7 ") + QString::number(totalCalls) + QStringLiteral(" calls");
+    return QuelboProfilerStatisticsModel::formattedTime(*duration) + QStringLiteral(" \u00b7 ") + QString::number(totalCalls) + QStringLiteral(" calls");
 }
 
 QString QuelboProfilerSurface::rawOutputText(const QString &output, std::optional<double> duration, bool hasEntries)
@@ -202,14 +152,14 @@ QString QuelboProfilerSurface::rawOutputText(const QString &output, std::optiona
     return QStringLiteral("The profiled program produced no output.");
 }
 
-QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , prefix_(projectPrefix(session.model().projectURL()))
+QuelboProfilerSurface::QuelboProfilerSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
+    , prefix_(projectPrefix(models_.projectURL))
     , builtInk_(ink())
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.results, &QuelboToolResultsModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Profiler"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -217,10 +167,10 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QW
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Call statistics"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { this->tools().runProfiler(); });
+    connect(run_, &QPushButton::clicked, this, [this] { models_.tools.runProfiler(); });
     column->addWidget(bar_);
 
-    pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Profiling the active run configuration\u2026"), QString(), this);
+    pages_ = new QuelboResultsPages(*models_.recovery, ink(), QStringLiteral("Profiling the active run configuration\u2026"), QString(), this);
     column->addWidget(pages_, 1);
 
     tablePage_ = new QWidget(pages_);
@@ -260,15 +210,23 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QW
     table->addWidget(filterBar_);
     columns_ = new ColumnHeader(tablePage_);
     table->addWidget(columns_);
-    rows_ = new QuelboPaintedRowList(rowHeight(), 1, 0, [this](QPainter &painter, const QRect &rect, int index) {
-        paintRow(painter, rect, index);
-    }, tablePage_);
-    rows_->setAccessibleName(QStringLiteral("Call statistics"));
-    connect(rows_, &QuelboPaintedRowList::rowDoubleClicked, this, [this](int index) {
-        if (index >= 0 && index < filtered_.size())
-            openCallSite(filtered_[index]);
+    rows_ = new QuelboProfilerStatisticsModel(this);
+    table_ = new QuelboThemedListView(tablePage_);
+    table_->setUniformItemSizes(true);
+    table_->setAccessibleName(QStringLiteral("Call statistics"));
+    delegate_ = new QuelboProfilerRowDelegate(table_);
+    table_->setItemDelegate(delegate_);
+    table_->setModel(rows_);
+    // A click only chooses the row; a double click or Return opens its call site.
+    connect(table_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &at) {
+        if (index.isValid() && !at)
+            openCallSite(rows_->rowAt(index.row()));
     });
-    table->addWidget(rows_, 1);
+    connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            openCallSite(rows_->rowAt(index.row()));
+    });
+    table->addWidget(table_, 1);
     pages_->addPage(tablePage_);
     applyColors();
     refreshNow();
@@ -278,6 +236,12 @@ void QuelboProfilerSurface::setShowOutput(bool show)
 {
     showOutput_ = show;
     refreshNow();
+}
+
+QRect QuelboProfilerSurface::tableRowRect(const QString &key) const
+{
+    const auto row = rows_->rowOf(key);
+    return row ? table_->visualRect(rows_->index(*row)) : QRect();
 }
 
 QString QuelboProfilerSurface::summary() const { return summary_->text(); }
@@ -290,26 +254,26 @@ void QuelboProfilerSurface::openCallSite(const QuelboProfilerEntry &entry)
 {
     if (!isProjectFile(entry.file, prefix_))
         return;
-    model().documentsModel().openFile(QUrl::fromLocalFile(standardisedPath(entry.file)), std::max<qint64>(entry.line, 1));
+    models_.documents.openFile(QUrl::fromLocalFile(standardisedPath(entry.file)), std::max<qint64>(entry.line, 1));
 }
 
 const QList<QuelboProfilerEntry> &QuelboProfilerSurface::memoisedEntries()
 {
     // The list is shared with the model until it changes, so an unchanged
     // list is recognised without walking it.
-    const auto &entries = model().results().profilerEntries;
+    const auto &entries = models_.results.state().profilerEntries;
     const FilterKey key{entries.constData(), entries.size(), searchText_, projectFilesOnly_, sort_, prefix_};
     if (filterKey_ != key) {
         filterKey_ = key;
         kept_ = entries;
         filtered_ = filteredEntries(entries, searchText_, projectFilesOnly_, sort_, prefix_);
-        QList<QuelboPaintedRowList::Row> rows;
-        rows.reserve(filtered_.size());
-        for (const QuelboProfilerEntry &entry : filtered_)
-            rows.append({entry.file + u':' + QString::number(entry.line) + u':' + entry.function,
-                         isProjectFile(entry.file, prefix_) ? QStringLiteral("Double-click to open this call site") : entry.file,
-                         true});
-        rows_->setRows(rows);
+        // A new order resets the list: the current row is found again by its key.
+        const int current = table_->currentRow();
+        const std::optional<QString> currentKey = current >= 0 ? std::optional(rows_->keyAt(current)) : std::nullopt;
+        rows_->setEntries(filtered_, prefix_, [this](const QuelboProfilerEntry &entry) { return isProjectFile(entry.file, prefix_); });
+        if (currentKey && table_->currentRow() < 0)
+            if (const auto row = rows_->rowOf(*currentKey))
+                table_->setCurrentRow(*row);
     }
     return filtered_;
 }
@@ -319,45 +283,22 @@ void QuelboProfilerSurface::applyColors()
     builtInk_ = ink();
     bar_->applyColors(ink());
     pages_->applyColors(ink());
-    QuelboDockStyle::styleTextArea(rows_, ink());
+    QuelboDockStyle::styleTextArea(table_, ink());
+    delegate_->setInk(ink());
     QuelboDockStyle::styleField(search_, ink(), QuelboStyle::font(QuelboTextSize::body), true);
     filterBar_->setColours(ink().hairline());
     static_cast<ColumnHeader *>(columns_)->ink = ink();
     columns_->update();
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
     QuelboDockStyle::styleCheckBox(projectOnly_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
-    rows_->viewport()->update();
-}
-
-void QuelboProfilerSurface::paintRow(QPainter &painter, const QRect &rect, int index) const
-{
-    if (index < 0 || index >= filtered_.size())
-        return;
-    const QuelboProfilerEntry &entry = filtered_[index];
-    const Columns c = columns(QRectF(rect));
-    // The name over its location, the pair centred in the row.
-    const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
-    const QFont locationFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
-    const qreal nameHeight = QFontMetricsF(nameFont).height(), locationHeight = QFontMetricsF(locationFont).height();
-    const qreal top = rect.top() + (rect.height() - (nameHeight + 1 + locationHeight)) / 2;
-    const QRectF function(c.function.left(), top, c.function.width(), nameHeight);
-    const QRectF location(c.function.left(), top + nameHeight + 1, c.function.width(), locationHeight);
-    drawText(painter, function, entry.function, nameFont, ink().primaryText(), Qt::AlignLeft | Qt::AlignVCenter);
-    drawText(painter, location, locationText(entry, prefix_), locationFont, ink().tertiaryText(), Qt::AlignLeft | Qt::AlignVCenter,
-             Qt::ElideMiddle);
-    const QFont numbers = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
-    drawText(painter, c.calls, callsText(entry), numbers, ink().secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
-    drawText(painter, c.self, formattedTime(entry.totalTime), numbers, ink().secondaryText(), Qt::AlignRight | Qt::AlignVCenter);
-    drawText(painter, c.cumulative, formattedTime(entry.cumulativeTime), numbers, ink().secondaryText(),
-             Qt::AlignRight | Qt::AlignVCenter);
-    painter.fillRect(QRectF(rect.left(), rect.bottom() + 1, rect.width(), 1), ink().hairline());
+    table_->viewport()->update();
 }
 
 void QuelboProfilerSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyColors();
-    const auto &results = model().results();
+    const auto &results = models_.results.state();
     const auto &filtered = memoisedEntries();
     bar_->setShowOutput(showOutput_);
     bar_->setBadge(QString::number(filtered.size()));
@@ -374,7 +315,7 @@ void QuelboProfilerSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.profilerOutput.isEmpty() ? QStringLiteral("No profiling session yet.") : results.profilerOutput,
                           QStringLiteral("Profile active configuration"),
-                          [this] { tools().runProfiler(); },
+                          [this] { models_.tools.runProfiler(); },
                           QStringLiteral("Profiler uses Python cProfile and does not modify your project."));
     } else {
         content_ = Content::table;

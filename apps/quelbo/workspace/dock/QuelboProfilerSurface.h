@@ -1,13 +1,14 @@
 #pragma once
 
 #include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "QuelboResultsSurfaceModels.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QUrl>
 
 #include <optional>
 
-class QuelboWorkspaceSession;
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QuelboActionEmptyState;
 class QuelboDockBar;
-class QuelboPaintedRowList;
+class QuelboProfilerRowDelegate;
+class QuelboProfilerStatisticsModel;
+class QuelboThemedListView;
 class QuelboResultsHeader;
 class QuelboResultsPages;
 
@@ -44,14 +47,12 @@ public:
     static bool isProjectFile(const QString &file, const QString &prefix);
     static QList<QuelboProfilerEntry> filteredEntries(const QList<QuelboProfilerEntry> &entries, const QString &searchText,
                                                       bool projectFilesOnly, Sort sort, const QString &prefix);
-    static QString formattedTime(double seconds);
-    static QString callsText(const QuelboProfilerEntry &entry);
-    static QString locationText(const QuelboProfilerEntry &entry, const QString &prefix);
     static QString summaryText(std::optional<double> duration, qint64 totalCalls);
     static QString rawOutputText(const QString &output, std::optional<double> duration, bool hasEntries);
     enum class Content { running, output, empty, table };
 
-    explicit QuelboProfilerSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    using Models = QuelboResultsSurfaceModels;
+    explicit QuelboProfilerSurface(Models models, QWidget *parent = nullptr);
 
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }
@@ -62,7 +63,10 @@ public:
     QLineEdit *searchField() const { return search_; }
     QCheckBox *projectFilesOnlySwitch() const { return projectOnly_; }
     QComboBox *sortMenu() const { return sortMenu_; }
-    QuelboPaintedRowList *table() const { return rows_; }
+    QuelboThemedListView *table() const { return table_; }
+    QuelboProfilerStatisticsModel *tableModel() const { return rows_; }
+    // Where the row of a statistics key is, in the table's viewport; empty when none shows it.
+    QRect tableRowRect(const QString &key) const;
     QPlainTextEdit *outputView() const;
     QuelboActionEmptyState *emptyStateView() const;
     // What a double click on the entry's row does: opens a project file at its line.
@@ -72,9 +76,9 @@ protected:
     void refresh() override;
 
 private:
+    Models models_;
     // The table's rows, recomputed only when the model's list or a filter changed.
     const QList<QuelboProfilerEntry> &memoisedEntries();
-    void paintRow(QPainter &painter, const QRect &rect, int index) const;
     void applyColors();
 
     bool showOutput_ = false;
@@ -92,7 +96,9 @@ private:
     QCheckBox *projectOnly_;
     QComboBox *sortMenu_;
     QWidget *columns_;
-    QuelboPaintedRowList *rows_;
+    QuelboProfilerStatisticsModel *rows_;
+    QuelboProfilerRowDelegate *delegate_;
+    QuelboThemedListView *table_;
     struct FilterKey {
         const QuelboProfilerEntry *data = nullptr;
         qsizetype size = -1;

@@ -1,14 +1,12 @@
 #include "QuelboResultsPages.h"
 
 #include "QuelboDockStyle.h"
+#include "QuelboEmptyStateSlot.h"
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,11 +15,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, const QString &runningText,
+QuelboResultsPages::QuelboResultsPages(QuelboRecoveryCardModel &recovery, const QuelboChromeColors &ink, const QString &runningText,
                                        const QString &needTitle, QWidget *parent)
     : QWidget(parent)
-    , session_(session)
-    , model_(session.model())
+    , recovery_(recovery)
     , ink_(ink)
 {
     stack_ = new QStackedLayout(this);
@@ -49,10 +46,8 @@ QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceSession &session, const Qu
     output_->document()->setDocumentMargin(9);
     stack_->addWidget(output_);
 
-    emptyPage_ = new QWidget(this);
-    emptyLayout_ = new QVBoxLayout(emptyPage_);
-    emptyLayout_->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(emptyPage_);
+    empty_ = new QuelboEmptyStateSlot(this);
+    stack_->addWidget(empty_);
 
     // A short results area still shows the whole card: the page scrolls
     // instead of squeezing the card's wrapped message.
@@ -78,6 +73,8 @@ void QuelboResultsPages::addPage(QWidget *page) { stack_->addWidget(page); }
 
 void QuelboResultsPages::showPage(QWidget *page) { stack_->setCurrentWidget(page); }
 
+QuelboActionEmptyState *QuelboResultsPages::emptyState() const { return empty_->emptyState(); }
+
 QWidget *QuelboResultsPages::currentPage() const { return stack_->currentWidget(); }
 
 void QuelboResultsPages::showRunning() { stack_->setCurrentWidget(runningPage_); }
@@ -95,15 +92,8 @@ void QuelboResultsPages::showOutput(const QString &text)
 void QuelboResultsPages::showEmpty(const QString &message, const QString &actionTitle, std::function<void()> action,
                                    const std::optional<QString> &footnote)
 {
-    const std::pair<QString, std::optional<QString>> shown{message, footnote};
-    if (shownEmpty_ != shown || !empty_) {
-        shownEmpty_ = shown;
-        QuelboWorkspaceViewBase::clearLayout(emptyLayout_);
-        empty_ = new QuelboActionEmptyState(ink_, message, {QuelboActionEmptyState::Action(actionTitle, std::nullopt, std::move(action))},
-                                            footnote, emptyPage_);
-        emptyLayout_->addWidget(empty_);
-    }
-    stack_->setCurrentWidget(emptyPage_);
+    empty_->setContent(ink_, message, {QuelboActionEmptyState::Action(actionTitle, std::nullopt, std::move(action))}, footnote);
+    stack_->setCurrentWidget(empty_);
 }
 
 void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
@@ -112,9 +102,7 @@ void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
         shownNeed_ = need;
         if (card_)
             card_->deleteLater();
-        if (!recoveryModel_)
-            recoveryModel_ = std::make_unique<QuelboWorkspaceRecoveryModel>(session_);
-        card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink_, need, std::nullopt, {}, needPage_);
+        card_ = new QuelboRecoveryCard(&recovery_, ink_, need, std::nullopt, {}, needPage_);
         needLayout_->insertWidget(1, card_);
     }
     stack_->setCurrentWidget(needScroll_);
@@ -127,8 +115,7 @@ void QuelboResultsPages::applyColors(const QuelboChromeColors &ink)
     QuelboDockStyle::styleTextArea(needScroll_, ink);
     QuelboDockStyle::setTextColour(runningLabel_, ink.secondaryText());
     QuelboDockStyle::setTextColour(needTitle_, ink.primaryText());
-    if (empty_)
-        empty_->setColors(ink);
+    empty_->setColors(ink);
     if (card_)
         card_->setColors(ink);
 }

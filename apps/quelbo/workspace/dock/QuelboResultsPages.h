@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QLabel;
@@ -15,10 +14,9 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
-class QuelboWorkspaceModel;
-class QuelboWorkspaceSession;
+class QuelboEmptyStateSlot;
 class QuelboRecoveryCard;
-class QuelboWorkspaceRecoveryModel;
+class QuelboRecoveryCardModel;
 
 // The content region of the tests, coverage and profiler surfaces: one page
 // shown at a time out of a progress line, the raw output (a read-only plain
@@ -28,7 +26,8 @@ class QuelboWorkspaceRecoveryModel;
 class QuelboResultsPages : public QWidget {
     Q_OBJECT
 public:
-    QuelboResultsPages(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, const QString &runningText,
+    // `recovery` is what the recovery card's actions act on.
+    QuelboResultsPages(QuelboRecoveryCardModel &recovery, const QuelboChromeColors &ink, const QString &runningText,
                        const QString &needTitle, QWidget *parent = nullptr);
     ~QuelboResultsPages() override;
 
@@ -46,28 +45,23 @@ public:
     QWidget *currentPage() const;
     QWidget *runningPage() const { return runningPage_; }
     QPlainTextEdit *outputView() const { return output_; }
-    QuelboActionEmptyState *emptyState() const { return empty_; }
+    QuelboActionEmptyState *emptyState() const;
     QWidget *needPage() const { return needPage_; }
     QuelboRecoveryCard *recoveryCard() const { return card_; }
 
 private:
-    QuelboWorkspaceSession &session_;
-    QuelboWorkspaceModel &model_;
+    QuelboRecoveryCardModel &recovery_;
     QuelboChromeColors ink_;
     QStackedLayout *stack_;
     QWidget *runningPage_;
     QLabel *runningLabel_;
     QPlainTextEdit *output_;
     QString shownOutput_;
-    QWidget *emptyPage_;
-    QVBoxLayout *emptyLayout_;
-    QuelboActionEmptyState *empty_ = nullptr;
-    std::optional<std::pair<QString, std::optional<QString>>> shownEmpty_;
+    QuelboEmptyStateSlot *empty_;
     QScrollArea *needScroll_;
     QWidget *needPage_;
     QLabel *needTitle_;
     QVBoxLayout *needLayout_;
     QuelboRecoveryCard *card_ = nullptr;
     std::optional<QuelboProjectNeed> shownNeed_;
-    std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
 };

@@ -3,7 +3,7 @@
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,9 +26,9 @@ constexpr std::size_t keptLayouts = 1024;
 constexpr int autoScrollMilliseconds = 50;
 } // namespace
 
-QuelboRunOutputView::QuelboRunOutputView(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent)
+QuelboRunOutputView::QuelboRunOutputView(QuelboRunModel &run, const QuelboChromeColors &ink, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , model_(&model)
+    , model_(&run)
     , ink_(ink)
 {
     setFrameShape(QFrame::NoFrame);
@@ -40,10 +40,10 @@ QuelboRunOutputView::QuelboRunOutputView(QuelboWorkspaceModel &model, const Quel
     setAccessibleName(QStringLiteral("Run output"));
     QuelboDockStyle::styleTextArea(this, ink_);
     topLine_ = tailLine_ = store_.firstLine();
-    scrollToken_ = model.run().scrollOutputToken;
-    connect(&model.runModel(), &QuelboRunModel::outputAppended, this, &QuelboRunOutputView::scheduleSync);
-    connect(&model.runModel(), &QuelboRunModel::outputReplaced, this, &QuelboRunOutputView::scheduleSync);
-    connect(&model.runModel(), &QuelboRunModel::changed, this, &QuelboRunOutputView::scheduleSync);
+    scrollToken_ = run.state().scrollOutputToken;
+    connect(&run, &QuelboRunModel::outputAppended, this, &QuelboRunOutputView::scheduleSync);
+    connect(&run, &QuelboRunModel::outputReplaced, this, &QuelboRunOutputView::scheduleSync);
+    connect(&run, &QuelboRunModel::changed, this, &QuelboRunOutputView::scheduleSync);
     sync();
 }
 
@@ -86,7 +86,7 @@ void QuelboRunOutputView::sync()
     syncScheduled_ = false;
     if (!model_ || segmentRebuild_)
         return; // a rebuild in progress syncs again when it is done
-    const auto &run = model_->run();
+    const auto &run = model_->state();
     const bool following = followsTail();
     const bool tokenChanged = run.scrollOutputToken != scrollToken_;
     scrollToken_ = run.scrollOutputToken;
@@ -107,7 +107,7 @@ void QuelboRunOutputView::sync()
             // A front the cap cut from rewritten lines: what the model kept
             // is all laid in again (it is bounded by the cap), not skipped
             // as a flood would be.
-            relayingCut_ = rewrote && model_->run().isRunning;
+            relayingCut_ = rewrote && model_->state().isRunning;
             if (segmentRebuild_)
                 return; // a finished run's lines, laid in by segment
         }
@@ -167,7 +167,7 @@ qsizetype QuelboRunOutputView::sliceEnd(const QString &text, qsizetype from)
 bool QuelboRunOutputView::isCatchingUp() const
 {
     return syncScheduled_ || segmentRebuild_.has_value()
-           || (model_ && (!segmentsMode_ || segmentsFollowOutput_) && mirror_.size() < model_->run().output.size());
+           || (model_ && (!segmentsMode_ || segmentsFollowOutput_) && mirror_.size() < model_->state().output.size());
 }
 
 bool QuelboRunOutputView::followFinishedOutput()
@@ -176,7 +176,7 @@ bool QuelboRunOutputView::followFinishedOutput()
     // output alone, it is the text shown so far less its front (the
     // "Running" line, or what the runtime's own byte cap cut): the shown
     // lines stay and only the front is aligned.
-    const auto &run = model_->run();
+    const auto &run = model_->state();
     if (segmentsMode_ || skippedAhead_ || run.runSegments.isEmpty()
         || !(run.runSegments == QuelboRunSegmentList(run.output, QString())))
         return false;
@@ -274,7 +274,7 @@ void QuelboRunOutputView::startRebuild()
     relayingCut_ = false;
     skippedAhead_ = false;
     mirror_.clear();
-    const auto &run = model_->run();
+    const auto &run = model_->state();
     segmentsMode_ = !run.runSegments.isEmpty();
     segments_ = run.runSegments;
     // Lines that are all standard output are the output's lines: laid in
@@ -348,7 +348,7 @@ void QuelboRunOutputView::appendOutput(QStringView text, std::optional<qsizetype
     if (text.isEmpty())
         return;
     // Lines from where the model says standard error begins are errors.
-    const qsizetype errorFrom = model_ ? model_->run().standardErrorFrom.value_or(-1) : -1;
+    const qsizetype errorFrom = model_ ? model_->state().standardErrorFrom.value_or(-1) : -1;
     const auto isError = [&](qsizetype at) { return offset && errorFrom >= 0 && *offset + at >= errorFrom; };
     bool startsNewLine = heldNewline_;
     heldNewline_ = text.endsWith(u'\n');
@@ -410,7 +410,7 @@ void QuelboRunOutputView::updateFinishLine()
 {
     if (!model_ || segmentRebuild_)
         return;
-    const auto &run = model_->run();
+    const auto &run = model_->state();
     const bool wanted = !run.isRunning && run.lastRunDuration.has_value();
     std::optional<QuelboRunLine::FinishLine> line;
     if (wanted) {

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 class QTextLayout;
-class QuelboWorkspaceModel;
+class QuelboRunModel;
 
 // The run output as one selectable, read-only text, kept in step with the
 // model's run state without ever rebuilding it on each chunk: appended text
@@ -32,7 +32,7 @@ class QuelboRunOutputView : public QAbstractScrollArea {
 public:
     using Position = QuelboRunLineStore::Position;
 
-    QuelboRunOutputView(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent = nullptr);
+    QuelboRunOutputView(QuelboRunModel &run, const QuelboChromeColors &ink, QWidget *parent = nullptr);
     ~QuelboRunOutputView() override;
 
     void setColors(const QuelboChromeColors &ink);
@@ -123,7 +123,7 @@ private:
     void setTop(qint64 line, int row);
     void selectTo(Position position);
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboRunModel> model_;
     QuelboChromeColors ink_;
     QuelboRunLineStore store_;
     bool syncScheduled_ = false;

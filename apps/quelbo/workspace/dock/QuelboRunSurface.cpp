@@ -5,6 +5,7 @@
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
+#include "QuelboEmptyStateSlot.h"
 #include "QuelboRunningIndicator.h"
 #include "QuelboRunOutputView.h"
 
@@ -12,10 +13,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -38,28 +38,25 @@ QuelboRunSurface::EmptyState QuelboRunSurface::emptyState(bool selectedFileIsPyt
             hasSelectedFile ? std::optional<QString>(displayName + QStringLiteral(" is not a Python file.")) : std::nullopt};
 }
 
-QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboRunSurface::QuelboRunSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
     , stack_(new QStackedLayout(this))
-    , emptyPage_(new QWidget(this))
-    , emptyLayout_(new QVBoxLayout(emptyPage_))
+    , empty_(new QuelboEmptyStateSlot(this))
     , outputPage_(new QWidget(this))
     , outputLayout_(new QVBoxLayout(outputPage_))
-    , output_(new QuelboRunOutputView(session.model(), ink(), outputPage_))
-    , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
+    , output_(new QuelboRunOutputView(models_.run, ink(), outputPage_))
     , builtInk_(ink())
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
-    refreshOn(model.runModel(), &QuelboRunModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.run, &QuelboRunModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Run"));
-    emptyLayout_->setContentsMargins(0, 0, 0, 0);
     outputLayout_->setContentsMargins(0, 0, 0, 0);
     outputLayout_->setSpacing(0);
     outputLayout_->addWidget(output_, 1);
     buildBars();
-    stack_->addWidget(emptyPage_);
+    stack_->addWidget(empty_);
     stack_->addWidget(outputPage_);
     applyColors();
     refreshNow();
@@ -67,11 +64,13 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *par
 
 QuelboRunSurface::~QuelboRunSurface() = default;
 
+QuelboActionEmptyState *QuelboRunSurface::emptyStateView() const { return empty_->emptyState(); }
+
 void QuelboRunSurface::buildBars()
 {
     const auto stop = [this] {
         // Stop returns at once; the run's end arrives through the model.
-        QTimer::singleShot(0, this, [this] { execution().stopRun(); });
+        QTimer::singleShot(0, this, [this] { models_.execution.stopRun(); });
     };
     const QFont font = QuelboDockStyle::surfaceFont();
 
@@ -107,7 +106,7 @@ void QuelboRunSurface::buildBars()
     input->row()->addWidget(inputStop_, 0, Qt::AlignVCenter);
     outputLayout_->addWidget(input);
 
-    connect(inputField_, &QLineEdit::textEdited, this, [this](const QString &text) { execution().setRunInput(text); });
+    connect(inputField_, &QLineEdit::textEdited, this, [this](const QString &text) { models_.execution.setRunInput(text); });
     connect(inputField_, &QLineEdit::returnPressed, this, &QuelboRunSurface::submit);
     running->hide();
     input->hide();
@@ -127,8 +126,7 @@ void QuelboRunSurface::applyColors()
         button->setColors(ink());
     send_->setColour(ink().palette.blue);
     output_->setColors(ink());
-    if (empty_)
-        empty_->setColors(ink());
+    empty_->setColors(ink());
     if (card_)
         card_->setColors(ink());
 }
@@ -136,34 +134,29 @@ void QuelboRunSurface::applyColors()
 void QuelboRunSurface::submit()
 {
     // The field's text is the answer, whatever the model last heard of it.
-    if (model().run().runInput != inputField_->text())
-        execution().setRunInput(inputField_->text());
-    execution().submitRunInput();
+    if (models_.run.state().runInput != inputField_->text())
+        models_.execution.setRunInput(inputField_->text());
+    models_.execution.submitRunInput();
 }
 
 void QuelboRunSurface::showEmptyState(const EmptyState &state)
 {
-    if (shownEmpty_ == state && empty_)
-        return;
-    shownEmpty_ = state;
-    clearLayout(emptyLayout_);
     QList<QuelboActionEmptyState::Action> actions;
     if (state.runTitle)
         actions.append(QuelboActionEmptyState::Action(*state.runTitle, QuelboKeymap::text(QuelboShortcutID::hintRunCurrentFile),
                                                       [this] {
-                                                          QTimer::singleShot(0, this, [this] { execution().runCurrentFile(); });
+                                                          QTimer::singleShot(0, this, [this] { models_.execution.runCurrentFile(); });
                                                       }));
-    empty_ = new QuelboActionEmptyState(ink(), state.message, actions, state.footnote, emptyPage_);
-    emptyLayout_->addWidget(empty_);
+    empty_->setContent(ink(), state.message, actions, state.footnote);
 }
 
 void QuelboRunSurface::refreshRecoveryCard()
 {
-    const auto &run = model().run();
+    const auto &run = models_.run.state();
     std::optional<QuelboProjectNeed> need;
     if (!run.isRunning) {
-        const NeedKey key{run.output.constData(), run.output.size(), model().helper().helperAvailable,
-                          model().helper().environmentStatus, model().helper().installedPackages.size()};
+        const NeedKey key{run.output.constData(), run.output.size(), models_.helper.state().helperAvailable,
+                          models_.helper.state().environmentStatus, models_.helper.state().installedPackages.size()};
         // The check reads the whole output; only a changed output or environment asks again.
         if (needKey_ != key) {
             needKey_ = key;
@@ -180,7 +173,7 @@ void QuelboRunSurface::refreshRecoveryCard()
         card_ = nullptr;
     }
     if (need) {
-        card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink(), *need, std::nullopt, {}, outputPage_);
+        card_ = new QuelboRecoveryCard(models_.recovery.get(), ink(), *need, std::nullopt, {}, outputPage_);
         auto *holder = new QWidget(outputPage_);
         auto *holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::regular);
@@ -198,7 +191,7 @@ void QuelboRunSurface::checkOutputForNeed(const QString &output)
     // dropped, and the card waits until the current one is known.
     need_.reset();
     const quint64 generation = ++needGeneration_;
-    const QuelboProjectNeedCheck check = execution().projectNeedCheck();
+    const QuelboProjectNeedCheck check = models_.execution.projectNeedCheck();
     const auto action = QuelboProjectNeedAction::run();
     QuelboFuture::then(QtConcurrent::run(QuelboApplicationThreadPool::current(), [check, output, action] { return check.needFromOutput(output, action); }),
                        this, [this, generation, check, action](const std::optional<QuelboProjectNeed> &found) {
@@ -213,13 +206,13 @@ void QuelboRunSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyColors();
-    const auto &run = model().run();
+    const auto &run = models_.run.state();
     const bool empty = run.output.isEmpty() && !run.isRunning;
     content_ = empty ? Content::empty : Content::output;
     if (empty) {
-        showEmptyState(emptyState(model().documentsModel().isSelectedFilePython(), model().documents().selectedFileURL.has_value(),
-                                  model().documentsModel().selectedFileDisplayName()));
-        stack_->setCurrentWidget(emptyPage_);
+        showEmptyState(emptyState(models_.documents.isSelectedFilePython(), models_.documents.state().selectedFileURL.has_value(),
+                                  models_.documents.selectedFileDisplayName()));
+        stack_->setCurrentWidget(empty_);
     } else {
         stack_->setCurrentWidget(outputPage_);
     }
@@ -230,7 +223,7 @@ void QuelboRunSurface::refresh()
     bar_ = bar;
     runningBar_->setVisible(bar == Bar::running);
     inputBar_->setVisible(bar == Bar::input);
-    const QString name = model().documentsModel().selectedFileDisplayName();
+    const QString name = models_.documents.selectedFileDisplayName();
     runningLabel_->setText(QStringLiteral("Running ") + name);
     runningBar_->setAccessibleName(QStringLiteral("Running ") + name);
     if (bar == Bar::input) {

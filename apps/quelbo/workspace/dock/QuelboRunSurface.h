@@ -6,19 +6,21 @@
 #include <memory>
 #include <optional>
 
-class QuelboWorkspaceSession;
-
 class QuelboElidedLabel;
 class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
+class QuelboDocumentsModel;
+class QuelboEmptyStateSlot;
+class QuelboHelperStatusModel;
+class QuelboRecoveryCardModel;
+class QuelboRunModel;
 class QuelboDockButton;
 class QuelboRunController;
 class QuelboRecoveryCard;
 class QuelboRunningIndicator;
 class QuelboRunOutputView;
-class QuelboWorkspaceRecoveryModel;
 
 // The Run surface of the results dock: what "Run Current File" prints, as
 // classified lines, with the input bar while the program waits in input(),
@@ -42,13 +44,24 @@ public:
     };
     static EmptyState emptyState(bool selectedFileIsPython, bool hasSelectedFile, const QString &displayName);
 
-    explicit QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The run it shows and the controller that drives it, the documents
+    // (which file a run would run), the Helper's status (a project need
+    // depends on it) and the recovery cards' link back to the window.
+    struct Models {
+        QuelboRunModel &run;
+        QuelboDocumentsModel &documents;
+        QuelboHelperStatusModel &helper;
+        QuelboRunController &execution;
+        std::shared_ptr<QuelboRecoveryCardModel> recovery;
+    };
+
+    explicit QuelboRunSurface(Models models, QWidget *parent = nullptr);
     ~QuelboRunSurface() override;
 
     Content content() const { return content_; }
     Bar bar() const { return bar_; }
     QuelboRunOutputView *outputView() const { return output_; }
-    QuelboActionEmptyState *emptyStateView() const { return empty_; }
+    QuelboActionEmptyState *emptyStateView() const;
     QuelboRecoveryCard *recoveryCard() const { return card_; }
     QLineEdit *inputField() const { return inputField_; }
     QuelboElidedLabel *promptLabel() const { return promptLabel_; }
@@ -68,11 +81,9 @@ private:
     void checkOutputForNeed(const QString &output);
     void submit();
 
+    Models models_;
     QStackedLayout *stack_;
-    QWidget *emptyPage_;
-    QVBoxLayout *emptyLayout_;
-    QuelboActionEmptyState *empty_ = nullptr;
-    std::optional<EmptyState> shownEmpty_;
+    QuelboEmptyStateSlot *empty_;
     QWidget *outputPage_;
     QVBoxLayout *outputLayout_;
     QuelboRunOutputView *output_;
@@ -89,7 +100,6 @@ private:
     std::optional<NeedKey> needKey_;
     std::optional<QuelboProjectNeed> need_;
     quint64 needGeneration_ = 0;
-    std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
 
     QWidget *runningBar_;
     QuelboRunningIndicator *analyticsDetail;

@@ -10,8 +10,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,21 +54,21 @@ QuelboTerminalSurface::ConsoleState QuelboTerminalSurface::consoleState(bool exe
     return hasLoadedFile ? ConsoleState::loaded : ConsoleState::notLoaded;
 }
 
-QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, QuelboResultsSurface surface,
-                                             qreal consoleVariablesWidth, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboTerminalSurface::QuelboTerminalSurface(Models models, QuelboResultsSurface surface, qreal consoleVariablesWidth,
+                                             QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
     , surface_(surface)
     , storedWidth_(consoleVariablesWidth)
     , terminal_(nullptr)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
-    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(models_.terminals, &QuelboTerminalsModel::revisionChanged);
+    refreshOn(models_.run, &QuelboRunModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (surface != QuelboResultsSurface::console) {
-        terminal_ = new QuelboInteractiveTerminalView(model, session.terminalSessions(), surface, ink(), this);
+        terminal_ = new QuelboInteractiveTerminalView(models_.terminals, models_.run, models_.sessions, surface, ink(), this);
         column->addWidget(terminal_);
         refreshNow();
         return;
@@ -94,9 +95,9 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     column->addWidget(header);
 
     body_ = new QWidget(this);
-    terminal_ = new QuelboInteractiveTerminalView(model, session.terminalSessions(), surface, ink(), body_);
+    terminal_ = new QuelboInteractiveTerminalView(models_.terminals, models_.run, models_.sessions, surface, ink(), body_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
-    variables_ = new QuelboConsoleVariablesView({session.model().terminalsModel(), session.console()}, body_);
+    variables_ = new QuelboConsoleVariablesView({models_.terminals, models_.console}, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);
     column->addWidget(body_, 1);
     refreshNow();
@@ -139,8 +140,8 @@ void QuelboTerminalSurface::refresh()
         terminal_->refresh();
     if (!header_)
         return;
-    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
-    const QString target = model().projectSettingsModel().runTargetName();
+    const QuelboTerminalModeState &state = models_.terminals.state(QuelboResultsSurface::console);
+    const QString target = models_.projectSettings.runTargetName();
     targetLabel_->setText(target);
     switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
     case ConsoleState::running:

@@ -6,7 +6,11 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboConsoleController;
+class QuelboProjectSettingsModel;
+class QuelboRunModel;
+class QuelboTerminalSessions;
+class QuelboTerminalsModel;
 
 class QLabel;
 class QuelboConsoleGutter;
@@ -37,8 +41,18 @@ public:
     static ConsoleState consoleState(bool executionRunning, bool hasLoadedFile);
     static constexpr qreal initialPanelWidth = 420;
 
-    QuelboTerminalSurface(QuelboWorkspaceSession &session, QuelboResultsSurface surface, qreal consoleVariablesWidth,
-                          QWidget *parent = nullptr);
+    // The terminals' state and the sessions behind them, the run's display
+    // settings, the console that reads its variables and the run target the
+    // console's header names.
+    struct Models {
+        QuelboTerminalsModel &terminals;
+        QuelboRunModel &run;
+        QuelboTerminalSessions &sessions;
+        QuelboConsoleController &console;
+        QuelboProjectSettingsModel &projectSettings;
+    };
+
+    QuelboTerminalSurface(Models models, QuelboResultsSurface surface, qreal consoleVariablesWidth, QWidget *parent = nullptr);
 
     QuelboResultsSurface surface() const { return surface_; }
     QuelboInteractiveTerminalView *terminal() const { return terminal_; }
@@ -57,6 +71,7 @@ protected:
 private:
     void layOutBody();
 
+    Models models_;
     QuelboResultsSurface surface_;
     qreal storedWidth_;
     QWidget *header_ = nullptr;

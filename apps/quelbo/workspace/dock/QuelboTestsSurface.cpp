@@ -2,22 +2,24 @@
 
 #include "QuelboDockStyle.h"
 #include "QuelboResultsHeader.h"
+#include "QuelboResultRowPainting.h"
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboTestResultsListModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboExitStatus.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QLabel>
-#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -25,44 +27,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-
-// The results the list shows, one row each; the rows hold nothing of their own.
-class QuelboTestResultRows : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    const QList<QuelboTestCaseResult> &results() const { return results_; }
-    void setResults(const QList<QuelboTestCaseResult> &results)
-    {
-        beginResetModel();
-        results_ = results;
-        endResetModel();
-    }
-    // Drawn again, as after a change of colours.
-    void redraw()
-    {
-        if (!results_.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(results_.size()) - 1));
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(results_.size()); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= results_.size())
-            return {};
-        const QuelboTestCaseResult &result = results_[index.row()];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return result.name;
-        default:
-            return {};
-        }
-    }
-
-private:
-    QList<QuelboTestCaseResult> results_;
-};
 
 namespace {
 
@@ -98,11 +62,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const auto *rows = static_cast<const QuelboTestResultRows *>(index.model());
-        if (!rows || index.row() >= rows->results().size())
+        const auto *rows = static_cast<const QuelboTestResultsListModel *>(index.model());
+        if (!rows || index.row() >= rows->rowCount())
             return;
-        const QuelboTestCaseResult *result = &rows->results()[index.row()];
+        const QuelboTestCaseResult *result = &rows->rowAt(index.row());
         painter->save();
+        QuelboResultRowPainting::paintBackground(*painter, option, ink_);
         const QRect row = option.rect.adjusted(9, 0, -9, -1);
         const QColor colour = QuelboTestsSurface::statusColour(result->status, ink_);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -208,13 +173,13 @@ QuelboTestsSurface::Counts QuelboTestsSurface::counts(const QList<QuelboTestCase
     return counts;
 }
 
-QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboTestsSurface::QuelboTestsSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
     , builtInk_(ink())
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.results, &QuelboToolResultsModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Tests"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -227,31 +192,27 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget 
     rerun_ = bar_->addButton(QStringLiteral("Rerun Failed"), false);
     rerun_->setToolTip(QStringLiteral("Run pytest --last-failed"));
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(rerun_, &QPushButton::clicked, this, [this] { this->tools().rerunFailedTests(); });
+    connect(rerun_, &QPushButton::clicked, this, [this] { models_.tools.rerunFailedTests(); });
     connect(run_, &QPushButton::clicked, this,
-            [this] { this->tools().runAllTests(); });
+            [this] { models_.tools.runAllTests(); });
     column->addWidget(bar_);
 
-    pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
+    pages_ = new QuelboResultsPages(*models_.recovery, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
                                     this);
     column->addWidget(pages_, 1);
-    list_ = new QListView(pages_);
-    rows_ = new QuelboTestResultRows(list_);
-    list_->setModel(rows_);
+    list_ = new QuelboThemedListView(pages_);
+    list_->setAccessibleName(QStringLiteral("Test results"));
+    rows_ = new QuelboTestResultsListModel(list_);
     list_->setItemDelegate(new ResultDelegate(ink(), list_));
+    list_->setModel(rows_);
     list_->setUniformItemSizes(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFocusPolicy(Qt::NoFocus);
     list_->viewport()->setCursor(Qt::PointingHandCursor);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    // A click opens the result; the context menu runs it alone.
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && index.row() < rows_->results().size())
-            open(rows_->results()[index.row()]);
+    // A click, Return or Space opens the result; the context menu runs it alone.
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
+        if (index.isValid() && index.row() < rows_->rowCount())
+            open(rows_->rowAt(index.row()));
     });
-    connect(list_, &QListView::customContextMenuRequested, this, &QuelboTestsSurface::showRowMenu);
+    connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, &QuelboTestsSurface::showRowMenu);
     pages_->addPage(list_);
     applyColors();
     refreshNow();
@@ -287,36 +248,32 @@ QuelboActionEmptyState *QuelboTestsSurface::emptyStateView() const { return page
 QStringList QuelboTestsSurface::shownRowIDs() const
 {
     QStringList ids;
-    ids.reserve(rows_->results().size());
-    for (const QuelboTestCaseResult &result : rows_->results())
+    ids.reserve(rows_->rowCount());
+    for (const QuelboTestCaseResult &result : rows_->rows())
         ids << result.id;
     return ids;
 }
 
 QRect QuelboTestsSurface::rowRect(const QString &id) const
 {
-    const auto &results = rows_->results();
-    for (qsizetype i = 0; i < results.size(); ++i)
-        if (results[i].id == id)
-            return list_->visualRect(rows_->index(int(i)));
-    return {};
+    const auto row = rows_->rowOf(id);
+    return row ? list_->visualRect(rows_->index(*row)) : QRect();
 }
 
-void QuelboTestsSurface::showRowMenu(const QPoint &position)
+void QuelboTestsSurface::showRowMenu(const QModelIndex &index, const QPoint &globalPosition)
 {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid() || index.row() >= rows_->results().size())
+    if (!index.isValid() || index.row() >= rows_->rowCount())
         return;
-    const QuelboTestCaseResult result = rows_->results()[index.row()];
+    const QuelboTestCaseResult result = rows_->rowAt(index.row());
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Run ") + result.name, this, [this, id = result.id] { tools().runTest(id); });
-    menu.exec(list_->viewport()->mapToGlobal(position));
+    menu.addAction(QStringLiteral("Run ") + result.name, this, [this, id = result.id] { models_.tools.runTest(id); });
+    menu.exec(globalPosition);
 }
 
 void QuelboTestsSurface::open(const QuelboTestCaseResult &result)
 {
-    const QUrl file = QUrl::fromLocalFile(model().projectURL().toLocalFile() + u'/' + result.relativePath);
-    model().documentsModel().openFile(file, result.line.value_or(1));
+    const QUrl file = QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + result.relativePath);
+    models_.documents.openFile(file, result.line.value_or(1));
 }
 
 QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()
@@ -324,7 +281,7 @@ QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()
     // The header counts the last run's results only (a run of one test
     // leaves the others' rows in the list). The list is shared with the model
     // until it changes, so an unchanged list is recognised without walking it.
-    const auto &results = model().results().lastTestRunResults;
+    const auto &results = models_.results.state().lastTestRunResults;
     if (!(results.constData() == countedResults_.constData() && results.size() == countedResults_.size())) {
         countedResults_ = results;
         counts_ = counts(results);
@@ -346,20 +303,18 @@ void QuelboTestsSurface::showRows(const QList<QuelboTestCaseResult> &results)
 {
     // The list is shared with the model until it changes: an unchanged list
     // is recognised without walking it.
-    const auto &shown = rows_->results();
-    if (results.constData() == shown.constData() && results.size() == shown.size())
+    if (shownResults_.isSharedWith(results))
         return;
-    if (results == shown)
-        return;
-    rows_->setResults(results);
+    shownResults_ = results;
+    rows_->setRows(results);
 }
 
 void QuelboTestsSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyColors();
-    const auto &results = model().results();
-    const auto need = execution().projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);
+    const auto &results = models_.results.state();
+    const auto need = models_.execution.projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);
     const Counts counted = memoisedCounts();
 
     bar_->setShowOutput(showOutput_);
@@ -376,7 +331,7 @@ void QuelboTestsSurface::refresh()
     const QColor colours[] = {ink().secondaryText(), ink().colour(QuelboColourRole::success), ink().colour(QuelboColourRole::error), ink().tertiaryText()};
     for (int i = 0; i < 4; ++i)
         QuelboDockStyle::setTextColour(summary_[i], colours[i]);
-    rerun_->setEnabled(!results.testsRunning && tools().hasFailedTests() && !need);
+    rerun_->setEnabled(!results.testsRunning && models_.tools.hasFailedTests() && !need);
     run_->setEnabled(!results.testsRunning && !need);
     run_->setToolTip(need ? need->message() : QStringLiteral("Run project tests"));
 
@@ -394,7 +349,7 @@ void QuelboTestsSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.testOutput.isEmpty() ? QStringLiteral("No test run yet.") : results.testOutput,
                           QStringLiteral("Run project tests"),
-                          [this] { this->tools().runAllTests(); });
+                          [this] { models_.tools.runAllTests(); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

@@ -2,21 +2,22 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/model/QuelboTestCaseResult.h"
+#include "QuelboResultsSurfaceModels.h"
+
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <array>
 #include <optional>
 
-class QuelboWorkspaceSession;
 
 class QLabel;
-class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QuelboActionEmptyState;
 class QuelboResultsHeader;
 class QuelboResultsPages;
-class QuelboTestResultRows;
+class QuelboTestResultsListModel;
+class QuelboThemedListView;
 
 // The results dock's page of the project's last pytest run: two tabs
 // (results and raw output), the counts and exit code, Run and Rerun Failed,
@@ -40,7 +41,8 @@ public:
     static Counts counts(const QList<QuelboTestCaseResult> &results);
     enum class Content { running, output, results, empty, need };
 
-    explicit QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    using Models = QuelboResultsSurfaceModels;
+    explicit QuelboTestsSurface(Models models, QWidget *parent = nullptr);
     ~QuelboTestsSurface() override;
 
     Content content() const { return content_; }
@@ -54,7 +56,7 @@ public:
     QStringList shownRowIDs() const;
     // Where a result's row is, in the list's viewport; empty when none shows it.
     QRect rowRect(const QString &id) const;
-    QListView *resultsList() const { return list_; }
+    QuelboThemedListView *resultsList() const { return list_; }
     QPlainTextEdit *outputView() const;
     QuelboActionEmptyState *emptyStateView() const;
     // Opens a result's file at its line (1 without one).
@@ -64,10 +66,11 @@ protected:
     void refresh() override;
 
 private:
+    Models models_;
     Counts memoisedCounts();
     void showRows(const QList<QuelboTestCaseResult> &results);
     void applyColors();
-    void showRowMenu(const QPoint &position);
+    void showRowMenu(const QModelIndex &index, const QPoint &globalPosition);
     void showSummary(int index, bool shown);
 
     bool showOutput_ = false;
@@ -79,8 +82,10 @@ private:
     QPushButton *rerun_;
     QPushButton *run_;
     QuelboResultsPages *pages_;
-    QListView *list_;
-    QuelboTestResultRows *rows_;
+    QuelboThemedListView *list_;
+    QuelboTestResultsListModel *rows_;
+    // The results the list was last given, shared with the model's list while it is unchanged.
+    QList<QuelboTestCaseResult> shownResults_;
     // The counts of the results list last counted, kept while the list is the same.
     QList<QuelboTestCaseResult> countedResults_;
     Counts counts_;

@@ -66,6 +66,13 @@ QuelboEditorActionsModel::QuelboEditorActionsModel(const QUrl &projectURL, Quelb
     , toolResults_(toolResults)
     , hooks_(std::move(hooks))
 {
+    statusExpiry_.setParent(this);
+    statusExpiry_.setObjectName(QStringLiteral("statusExpiry"));
+    statusExpiry_.setSingleShot(true);
+    connect(&statusExpiry_, &QTimer::timeout, this, [this] {
+        state_.status.reset();
+        Q_EMIT changed();
+    });
 }
 
 std::optional<QUrl> QuelboEditorActionsModel::selectedFile() const
@@ -75,16 +82,10 @@ std::optional<QUrl> QuelboEditorActionsModel::selectedFile() const
 
 void QuelboEditorActionsModel::setStatus(const QString &status)
 {
-    const QUuid generation = QUuid::createUuid();
     state_.status = status;
-    statusGeneration_ = generation;
+    // A status stays four seconds, unless a newer one replaces it.
+    statusExpiry_.start(4000);
     Q_EMIT changed();
-    QTimer::singleShot(4000, this, [this, generation] {
-        if (statusGeneration_ != generation)
-            return;
-        state_.status.reset();
-        Q_EMIT changed();
-    });
 }
 
 // ---- Problems -------------------------------------------------------------------

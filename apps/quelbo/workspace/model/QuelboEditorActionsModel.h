@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QUuid>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -88,6 +88,7 @@ private:
     QuelboToolResultsModel &toolResults_;
     Hooks hooks_;
     State state_;
-    // Stamp of the newest status; an older status's timer leaves it alone.
-    QUuid statusGeneration_ = QUuid::createUuid();
+    // Ends the newest status; each new status starts it again, so an older
+    // one's time never cuts a newer one short.
+    QTimer statusExpiry_;
 };

@@ -12,7 +12,9 @@ class QuelboDocumentsModel;
 class QStackedLayout;
 class QuelboActionEmptyState;
 class QuelboLocalCommand;
-class QuelboPanelListView;
+class QuelboBookmarkDelegate;
+class QuelboBookmarksListModel;
+class QuelboThemedListView;
 
 // The project's bookmarks and breakpoints, in the model's order: add one at
 // the caret, open an entry's file at its line, remove an entry.
@@ -35,9 +37,10 @@ public:
 
     QuelboLocalCommand *addCommand() const { return add_; }
     QuelboLocalCommand *breakpointCommand() const { return breakpoint_; }
-    QuelboPanelListView *list() const { return list_; }
+    QuelboThemedListView *list() const { return list_; }
+    QuelboBookmarksListModel *listModel() const { return entries_; }
     QuelboActionEmptyState *emptyState() const { return empty_; }
-    // The remove button's place in a row.
+    // The remove button's place in a row, viewport coordinates.
     QRect removeRect(int row) const;
 
     void openBookmark(const QuelboBookmark &entry);
@@ -46,12 +49,12 @@ protected:
     void refresh() override;
 
 private:
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
-
     Models models_;
     QuelboLocalCommand *add_;
     QuelboLocalCommand *breakpoint_;
     QStackedLayout *stack_;
-    QuelboPanelListView *list_;
+    QuelboBookmarksListModel *entries_;
+    QuelboBookmarkDelegate *delegate_;
+    QuelboThemedListView *list_;
     QuelboActionEmptyState *empty_;
 };

@@ -3,7 +3,7 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboFileSymbolName.h"
-#include "QuelboPanelListView.h"
+#include "QuelboFindResultDelegates.h"
 #include "QuelboPanelRowPainting.h"
 #include "QuelboProjectSearch.h"
 #include "QuelboWorkspaceReplace.h"
@@ -16,11 +16,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
+#include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -198,11 +199,12 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 } // namespace
 
-QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , lastSearchText_(session.model().projectTree().searchText())
+QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , workspace_(workspace)
+    , lastSearchText_(workspace.projectTree().searchText())
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = workspace_;
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
@@ -221,11 +223,12 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
             report_ = watcher->future().result();
             searching_ = false;
             selectedMatch_.reset();
-            collapsed_.clear();
+            list_->clearSelection();
+            list_->setCurrentIndex({});
             rebuildRows();
             showState();
         });
-        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, this->model().projectURL()));
+        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, workspace_.projectURL()));
     });
 
     auto *column = new QVBoxLayout(this);
@@ -315,9 +318,9 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     column->addWidget(statusRow_);
 
     // 4. The results area.
-    results_ = new QStackedWidget(this);
+    pages_ = new QStackedWidget(this);
     buildCards();
-    searchingRow_ = new QWidget(results_);
+    searchingRow_ = new QWidget(pages_);
     auto *searchingLine = new QHBoxLayout(searchingRow_);
     searchingLine->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
     searchingLine->setSpacing(QuelboSpacing::narrow);
@@ -327,19 +330,38 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     searchingText_ = textLabel(QuelboStyle::font(QuelboTextSize::body), searchingRow_);
     setTextColour(searchingText_, ink().secondaryText());
     searchingLine->addWidget(searchingText_, 1);
-    auto *searchingPage = new QWidget(results_);
+    auto *searchingPage = new QWidget(pages_);
     auto *searchingColumn = new QVBoxLayout(searchingPage);
     searchingColumn->setContentsMargins(0, QuelboSpacing::tight, 0, 0);
     searchingColumn->addWidget(searchingRow_);
     searchingColumn->addStretch(1);
-    results_->addWidget(searchingPage);
-    list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
-                                    results_);
+    pages_->addWidget(searchingPage);
+    results_ = new QuelboFindResultsModel(this);
+    list_ = new QuelboThemedListView(pages_);
     list_->setVerticalPadding(3);
-    list_->setTooltips([this](int row, const QPoint &) { return rowTooltip(row); });
-    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) { clickRow(row); });
-    results_->addWidget(list_);
-    column->addWidget(results_, 1);
+    list_->setUniformItemSizes(true);
+    list_->setAccessibleName(QStringLiteral("Find results"));
+    noteDelegate_ = new QuelboFindNoteDelegate(list_);
+    fileDelegate_ = new QuelboFindFileDelegate(list_);
+    matchDelegate_ = new QuelboFindMatchDelegate(list_);
+    list_->setItemDelegate(new QuelboRowKindDelegate(
+        [this](const QModelIndex &index) -> QStyledItemDelegate * {
+            switch (QuelboFindRow::Kind(index.data(QuelboFindResultsModel::KindRole).toInt())) {
+            case QuelboFindRow::Kind::header: return fileDelegate_;
+            case QuelboFindRow::Kind::match: return matchDelegate_;
+            case QuelboFindRow::Kind::summary:
+            case QuelboFindRow::Kind::truncated: break;
+            }
+            return noteDelegate_;
+        },
+        list_));
+    list_->setModel(results_);
+    // A click, Return or Space: a header folds its file, a match opens its place.
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
+        clickRow(index.row());
+    });
+    pages_->addWidget(list_);
+    column->addWidget(pages_, 1);
     refreshNow();
 }
 
@@ -392,10 +414,10 @@ void QuelboFindPanel::buildCards()
     column->addStretch(1);
     // In a short panel the cards scroll rather than being pressed on top of
     // each other.
-    results_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, results_));
+    pages_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, pages_));
 }
 
-QString QuelboFindPanel::trimmedQuery() const { return model().projectTree().searchText().trimmed(); }
+QString QuelboFindPanel::trimmedQuery() const { return workspace_.projectTree().searchText().trimmed(); }
 
 QuelboFindPanel::State QuelboFindPanel::state() const
 {
@@ -473,7 +495,7 @@ void QuelboFindPanel::hideEvent(QHideEvent *event)
 
 void QuelboFindPanel::refresh()
 {
-    const QString text = model().projectTree().searchText();
+    const QString text = workspace_.projectTree().searchText();
     if (searchField_->text() != text)
         searchField_->setText(text);
     if (text != lastSearchText_) {
@@ -489,9 +511,9 @@ void QuelboFindPanel::refresh()
     replaceAllButton_->setEnabled(report_.matchCount > 0 && !replacing_);
     statusRow_->setVisible(replaceStatus_.has_value());
     statusText_->setText(replaceStatus_.value_or(QString()));
-    const QString name = model().projectURL().fileName();
+    const QString name = workspace_.projectURL().fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = model().documentsModel().isSelectedFilePython();
+    const bool python = workspace_.documentsModel().isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -501,20 +523,23 @@ void QuelboFindPanel::refresh()
 void QuelboFindPanel::showState()
 {
     switch (state()) {
-    case State::idle: results_->setCurrentIndex(0); break;
-    case State::searching: results_->setCurrentIndex(1); break;
+    case State::idle: pages_->setCurrentIndex(0); break;
+    case State::searching: pages_->setCurrentIndex(1); break;
     case State::results:
-        list_->setRowCount(int(rows_.size()));
-        results_->setCurrentIndex(2);
+        noteDelegate_->setInk(ink());
+        fileDelegate_->setInk(ink());
+        matchDelegate_->setInk(ink());
+        list_->viewport()->update();
+        pages_->setCurrentIndex(2);
         break;
     case State::noMatches: {
         const QString query = trimmedQuery();
         if (!noMatches_ || noMatchesQuery_ != query) {
             if (noMatches_) {
-                results_->removeWidget(noMatches_);
+                pages_->removeWidget(noMatches_);
                 noMatches_->deleteLater();
             }
-            const QPointer<QuelboWorkspaceModel> weak(&model());
+            const QPointer<QuelboWorkspaceModel> weak(&workspace_);
             noMatches_ = new QuelboActionEmptyState(
                 ink(), QStringLiteral("No matches for \u201C") + query + QStringLiteral("\u201D."),
                 {QuelboActionEmptyState::Action(QStringLiteral("Clear search"), std::nullopt,
@@ -522,57 +547,39 @@ void QuelboFindPanel::showState()
                                                     if (weak)
                                                         weak->projectTree().setSearchText(QString());
                                                 })},
-                QStringLiteral("Binaries and .venv, .git and __pycache__ are not searched."), results_);
+                QStringLiteral("Binaries and .venv, .git and __pycache__ are not searched."), pages_);
             noMatchesQuery_ = query;
-            results_->addWidget(noMatches_);
+            pages_->addWidget(noMatches_);
         }
-        results_->setCurrentWidget(noMatches_);
+        pages_->setCurrentWidget(noMatches_);
         break;
     }
     }
 }
 
-void QuelboFindPanel::rebuildRows()
-{
-    rows_.clear();
-    if (!report_.files.isEmpty())
-        rows_.append({Row::Kind::summary});
-    for (int f = 0; f < report_.files.size(); ++f) {
-        rows_.append({Row::Kind::header, f});
-        if (collapsed_.contains(report_.files[f].url.path()))
-            continue;
-        for (int m = 0; m < report_.files[f].matches.size(); ++m)
-            rows_.append({Row::Kind::match, f, m});
-    }
-    if (report_.truncated)
-        rows_.append({Row::Kind::truncated});
-    list_->setRowCount(int(rows_.size()));
-}
+void QuelboFindPanel::rebuildRows() { results_->setReport(report_); }
 
 void QuelboFindPanel::clickRow(int row)
 {
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= results_->rowCount())
         return;
-    const Row item = rows_[row];
-    if (item.kind == Row::Kind::header)
+    const Row item = results_->rowAt(row);
+    if (item.kind == Row::Kind::header) {
+        list_->setCurrentRow(row);
         toggleCollapsed(report_.files[item.file]);
-    else if (item.kind == Row::Kind::match)
+    } else if (item.kind == Row::Kind::match) {
         openMatch(report_.files[item.file].matches[item.match], report_.files[item.file]);
+    }
 }
 
-void QuelboFindPanel::toggleCollapsed(const QuelboFindFile &file)
-{
-    const QString key = file.url.path();
-    if (!collapsed_.remove(key))
-        collapsed_.insert(key);
-    rebuildRows();
-}
+void QuelboFindPanel::toggleCollapsed(const QuelboFindFile &file) { results_->toggleFile(file); }
 
 void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFile &file)
 {
     selectedMatch_ = match.id;
-    list_->viewport()->update();
-    model().documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
+    if (const auto row = results_->rowOfMatch(match.id))
+        list_->setCurrentRow(*row);
+    workspace_.documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 
@@ -609,7 +616,7 @@ void QuelboFindPanel::replaceSelectedMatch()
     refreshNow();
     const QList<QuelboReplaceTarget> targets{{QuelboTextUtil::standardizedFileUrl(pair->first.url), std::max<qint64>(pair->second.line, 1)}};
     const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(model(), trimmedQuery(), replacement_, targets), this,
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(workspace_, trimmedQuery(), replacement_, targets), this,
                        [self](const QuelboWorkspaceReplace::Outcome &outcome) {
                            if (!self)
                                return;
@@ -635,7 +642,7 @@ void QuelboFindPanel::confirmReplaceAll()
     refreshNow();
     const bool listCapped = report_.truncated;
     const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(model(), trimmedQuery(), replacement_), this,
+    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(workspace_, trimmedQuery(), replacement_), this,
                        [self, listCapped](const QuelboWorkspaceReplace::PlanOutcome &planned) {
                            if (!self)
                                return;
@@ -701,102 +708,19 @@ void QuelboFindPanel::replaceAllMatches()
                             true);
     };
     if (plan) {
-        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(model(), *plan), this, finished);
+        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(workspace_, *plan), this, finished);
         return;
     }
     QList<QUrl> files;
     for (const auto &file : report_.files)
         files.append(file.url);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(model(), trimmedQuery(), replacement_, files), this, finished);
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(workspace_, trimmedQuery(), replacement_, files), this, finished);
 }
 
 void QuelboFindPanel::findUsages()
 {
-    if (model().documentsModel().isSelectedFilePython())
-        model().editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+    if (workspace_.documentsModel().isSelectedFilePython())
+        workspace_.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
     else
-        model().setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
-}
-
-QString QuelboFindPanel::rowTooltip(int row) const
-{
-    if (row < 0 || row >= rows_.size())
-        return {};
-    const Row &item = rows_[row];
-    if (item.kind == Row::Kind::header)
-        return report_.files[item.file].relativePath;
-    if (item.kind == Row::Kind::match)
-        return report_.files[item.file].relativePath + u':' + QString::number(report_.files[item.file].matches[item.match].line);
-    return {};
-}
-
-void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const
-{
-    if (row < 0 || row >= rows_.size())
-        return;
-    using namespace QuelboPanelRowPainting;
-    const Row &item = rows_[row];
-    const QuelboChromeColors &ink = this->ink();
-    const QRectF box = QRectF(rect).adjusted(5, 0, -5, 0);
-    const qreal cy = box.center().y();
-    if (item.kind == Row::Kind::summary || item.kind == Row::Kind::truncated) {
-        paintSymbol(painter, list_->viewport(), QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink.secondaryText(), 10);
-        const QString text = item.kind == Row::Kind::summary
-                                 ? report_.summary()
-                                 : QStringLiteral("Stopped at the first ") + QString::number(300) + QStringLiteral(" matches.");
-        paintText(painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), text, QuelboStyle::font(QuelboTextSize::body),
-                  ink.secondaryText());
-        return;
-    }
-    const QuelboFindFile &file = report_.files[item.file];
-    if (item.kind == Row::Kind::header) {
-        if (hovered)
-            QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
-        qreal x = box.left() + 6;
-        const bool open = !collapsed_.contains(file.url.path());
-        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10), open ? QuelboIcon("chevron.down") : QuelboIcon("chevron.right"),
-                    ink.tertiaryText(), 8, true);
-        x += 15;
-        const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
-        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
-                    python ? QuelboChromeColors::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
-        x += 18;
-        const QString count = QString::number(file.matches.size());
-        const QFont countFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
-        const qreal countWidth = textWidth(count, countFont) + 1;
-        paintText(painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink.tertiaryText(),
-                  Qt::ElideNone);
-        paintText(painter, QRectF(x, box.top(), box.right() - 6 - countWidth - 4 - x, box.height()), file.name,
-                  QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.primaryText(), Qt::ElideMiddle);
-        return;
-    }
-    const QuelboFindMatch &match = file.matches[item.match];
-    const bool selected = selectedMatch_ == match.id;
-    if (selected)
-        paintSelection(painter, box, ink);
-    else if (hovered)
-        QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
-    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
-    const QString lineText = QString::number(match.line);
-    const qreal lineWidth = textWidth(lineText, mono) + 1;
-    paintText(painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink.tertiaryText(),
-              Qt::ElideNone);
-    // The snippet with every occurrence of the current query in the accent colour, bold.
-    const QColor base = selected ? strongText(ink) : ink.primaryText();
-    QFont bold = mono;
-    bold.setBold(true);
-    const QString query = trimmedQuery();
-    qreal x = box.left() + 6 + 18;
-    const qreal right = box.right() - 6 - lineWidth - 4;
-    QStringView rest(match.snippet);
-    while (!rest.isEmpty() && x < right) {
-        const qsizetype at = query.isEmpty() ? -1 : rest.indexOf(query, 0, Qt::CaseInsensitive);
-        const QStringView plain = at < 0 ? rest : rest.left(at);
-        if (!plain.isEmpty())
-            x += paintText(painter, QRectF(x, box.top(), right - x, box.height()), plain.toString(), mono, base);
-        if (at < 0)
-            break;
-        x += paintText(painter, QRectF(x, box.top(), right - x, box.height()), rest.mid(at, query.size()).toString(), bold, ink.palette.gold);
-        rest = rest.mid(at + query.size());
-    }
+        workspace_.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
 }

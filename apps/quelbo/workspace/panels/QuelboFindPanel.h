@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboFindReport.h"
+#include "apps/quelbo/workspace/model/QuelboFindResultsModel.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectReplace.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboWorkspaceModel;
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +21,10 @@ class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 class QuelboActionEmptyState;
-class QuelboPanelListView;
+class QuelboFindFileDelegate;
+class QuelboFindMatchDelegate;
+class QuelboFindNoteDelegate;
+class QuelboThemedListView;
 class QuelboWindowIconButton;
 
 // Project-wide find and replace: edits the window's shared search text,
@@ -34,7 +37,9 @@ public:
     enum class State { idle, searching, results, noMatches };
     static constexpr int debounceMilliseconds = 220;
 
-    explicit QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // The workspace's shared search text, its project folder and open
+    // documents, and the editor Find Usages asks.
+    explicit QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *parent = nullptr);
     ~QuelboFindPanel() override;
 
     QString trimmedQuery() const;
@@ -44,7 +49,7 @@ public:
     std::optional<QString> selectedMatch() const { return selectedMatch_; }
     // The selected file and match, when the selection is still in the report.
     std::optional<std::pair<QuelboFindFile, QuelboFindMatch>> selectedFileMatch() const;
-    const QSet<QString> &collapsed() const { return collapsed_; }
+    const QSet<QString> &collapsed() const { return results_->collapsed(); }
     bool replaceVisible() const { return replaceVisible_; }
     bool replacing() const { return replacing_; }
     std::optional<QString> replaceStatus() const { return replaceStatus_; }
@@ -70,19 +75,14 @@ public:
     QLineEdit *replacementField() const { return replacementField_; }
     QPushButton *replaceButton() const { return replaceButton_; }
     QPushButton *replaceAllButton() const { return replaceAllButton_; }
-    QuelboPanelListView *list() const { return list_; }
+    QuelboThemedListView *list() const { return list_; }
     QMessageBox *confirmation() const { return confirmation_; }
     QList<QWidget *> actionCards() const { return cards_; }
     QuelboActionEmptyState *noMatchesState() const { return noMatches_; }
 
-    // The rows of the results list, for drawing and clicking.
-    struct Row {
-        enum class Kind { summary, header, match, truncated };
-        Kind kind = Kind::summary;
-        int file = -1;
-        int match = -1;
-    };
-    const QList<Row> &rows() const { return rows_; }
+    // The rows of the results list.
+    using Row = QuelboFindRow;
+    const QList<Row> &rows() const { return results_->rows(); }
     void clickRow(int row);
 
 protected:
@@ -97,13 +97,11 @@ private:
     void showState();
     void finishReplace(const std::optional<QString> &status, bool succeeded);
     void askToApplyPlan(bool listCapped);
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
-    QString rowTooltip(int row) const;
 
+    QuelboWorkspaceModel &workspace_;
     QuelboFindReport report_ = QuelboFindReport::empty();
     bool searching_ = false;
     bool interrupted_ = false;
-    QSet<QString> collapsed_;
     std::optional<QString> selectedMatch_;
     bool replaceVisible_ = false;
     QString replacement_;
@@ -116,7 +114,10 @@ private:
     QString pendingQuery_;
     QFutureWatcher<QuelboFindReport> *searchWatcher_ = nullptr;
 
-    QList<Row> rows_;
+    QuelboFindResultsModel *results_;
+    QuelboFindNoteDelegate *noteDelegate_;
+    QuelboFindFileDelegate *fileDelegate_;
+    QuelboFindMatchDelegate *matchDelegate_;
     QLineEdit *searchField_;
     bool focusWhenShown_ = false;
     QuelboWindowIconButton *clearButton_;
@@ -127,14 +128,14 @@ private:
     QPushButton *replaceAllButton_;
     QWidget *statusRow_;
     QLabel *statusText_;
-    QStackedWidget *results_;
+    QStackedWidget *pages_;
     QWidget *idle_;
     QLabel *idleHeader_;
     QLabel *usagesFootnote_;
     QList<QWidget *> cards_;
     QWidget *searchingRow_;
     QLabel *searchingText_;
-    QuelboPanelListView *list_;
+    QuelboThemedListView *list_;
     QuelboActionEmptyState *noMatches_ = nullptr;
     QString noMatchesQuery_;
     QPointer<QMessageBox> confirmation_;

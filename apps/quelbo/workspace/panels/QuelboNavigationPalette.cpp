@@ -2,14 +2,15 @@
 
 #include "libs/platform/QuelboRegularFile.h"
 
-#include "QuelboPanelListView.h"
-#include "QuelboPanelRowPainting.h"
+#include "QuelboNavigationItemDelegate.h"
 #include "QuelboProjectSearch.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationListModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int paletteWidth = 620;
-constexpr int rowHeight = 40; // 39 and the 1-point gap
 
 QString modeSymbol(QuelboNavigationPaletteMode mode)
 {
@@ -140,10 +140,17 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     body->setFixedHeight(320);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
-    list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool) { paintRow(p, r, row); }, body);
-    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {
-        if (row >= 0 && row < filteredItems_.size())
-            open(filteredItems_[row]);
+    rows_ = new QuelboNavigationListModel(this);
+    list_ = new QuelboThemedListView(body);
+    list_->setUniformItemSizes(true);
+    list_->setAccessibleName(placeholder(mode));
+    // The keyboard stays in the search field; the palette moves the highlight.
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setItemDelegate(new QuelboNavigationItemDelegate(ink, list_));
+    list_->setModel(rows_);
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
+        if (index.isValid() && index.row() < filteredItems_.size())
+            open(filteredItems_[index.row()]);
     });
     bodyColumn->addWidget(list_);
     empty_ = new QLabel(body);
@@ -292,7 +299,7 @@ void QuelboNavigationPalette::filterResult(QList<QuelboNavigationPaletteItem> fi
     shownGeneration_ = generation;
     filteredItems_ = std::move(filtered);
     showRows();
-    list_->centreRow(selectedIndex_);
+    showSelection();
     if (openWhenFiltered_) {
         openWhenFiltered_ = false;
         openSelected();
@@ -301,7 +308,7 @@ void QuelboNavigationPalette::filterResult(QList<QuelboNavigationPaletteItem> fi
 
 void QuelboNavigationPalette::showRows()
 {
-    list_->setRowCount(int(filteredItems_.size()));
+    rows_->setRows(filteredItems_);
     const bool empty = !loading_ && filteredItems_.isEmpty();
     empty_->setText(emptyMessage());
     empty_->setVisible(empty);
@@ -315,8 +322,15 @@ void QuelboNavigationPalette::moveSelection(int step)
 {
     const int last = int(filteredItems_.size()) - 1;
     selectedIndex_ = last < 0 ? 0 : std::clamp(selectedIndex_ + step, 0, last);
-    list_->viewport()->update();
-    list_->centreRow(selectedIndex_);
+    showSelection();
+}
+
+void QuelboNavigationPalette::showSelection()
+{
+    if (selectedIndex_ < rows_->rowCount()) {
+        list_->setCurrentRow(selectedIndex_);
+        list_->centreRow(selectedIndex_);
+    }
 }
 
 void QuelboNavigationPalette::openSelected()
@@ -360,6 +374,11 @@ bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
         moveSelection(1);
         return true;
     }
+    if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
+        const int page = std::max(1, list_->viewport()->height() / QuelboNavigationItemDelegate::rowHeight - 1);
+        moveSelection(key->key() == Qt::Key_PageUp ? -page : page);
+        return true;
+    }
     if (key->key() == Qt::Key_Escape && (watched == field_ || isAncestorOf(qobject_cast<QWidget *>(watched)))) {
         if (model_)
             model_->navigationModel().setPaletteMode(std::nullopt);
@@ -376,32 +395,4 @@ void QuelboNavigationPalette::paintEvent(QPaintEvent *)
     QuelboChromePainting::fillRounded(painter, box, 10, ink_.palette.panel);
     painter.setPen(QPen(ink_.dividerLine(), 1));
     painter.drawRoundedRect(box, 10, 10);
-}
-
-void QuelboNavigationPalette::paintRow(QPainter &painter, const QRect &rect, int row) const
-{
-    if (row < 0 || row >= filteredItems_.size())
-        return;
-    using namespace QuelboPanelRowPainting;
-    const QuelboNavigationPaletteItem &item = filteredItems_[row];
-    const bool selected = row == selectedIndex_;
-    const QRectF box = QRectF(rect).adjusted(0, 0, 0, -1);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (selected)
-        QuelboChromePainting::fillRounded(painter, box, 6, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.72));
-    const QColor text = selected ? strongText(ink_) : ink_.primaryText();
-    const QColor dim = selected ? QuelboChromeColors::withOpacity(strongText(ink_), 0.7) : ink_.secondaryText();
-    paintSymbol(painter, list_->viewport(), QRectF(box.left() + 10, box.center().y() - 8, 16, 16), item.symbolName,
-                selected ? ink_.palette.gold : ink_.secondaryText(), 12);
-    qreal right = box.right() - 10;
-    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
-    if (item.line) {
-        const QString line = u':' + QString::number(*item.line);
-        const qreal width = textWidth(line, mono) + 1;
-        paintText(painter, QRectF(right - width, box.top(), width, box.height()), line, mono, dim, Qt::ElideNone);
-        right -= width + 4;
-    }
-    const qreal left = box.left() + 36;
-    paintText(painter, QRectF(left, box.top() + 3, right - left, 18), item.title, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), text);
-    paintText(painter, QRectF(left, box.top() + 20, right - left, 16), item.detail, mono, dim, Qt::ElideMiddle);
 }

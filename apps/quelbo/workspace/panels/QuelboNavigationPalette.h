@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
@@ -13,7 +13,8 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QuelboWorkspaceModel;
-class QuelboPanelListView;
+class QuelboNavigationListModel;
+class QuelboThemedListView;
 
 // The floating search box over a project window: go to a project file, a
 // recent file or a symbol of the current file. Its rows are read once when
@@ -41,11 +42,11 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     QString emptyMessage() const;
     QLineEdit *field() const { return field_; }
-    QuelboPanelListView *list() const { return list_; }
+    QuelboThemedListView *list() const { return list_; }
 
     void openSelected();
     void open(const QuelboNavigationPaletteItem &item);
-    // Up (-1) or Down (+1), clamped to the rows.
+    // Up (-1) or Down (+1), a page of rows, clamped to the rows.
     void moveSelection(int step);
 
 protected:
@@ -58,7 +59,7 @@ private:
     void filterResult(QList<QuelboNavigationPaletteItem> filtered, quint64 generation);
     void refilter();
     void showRows();
-    void paintRow(QPainter &painter, const QRect &rect, int row) const;
+    void showSelection();
 
     QPointer<QuelboWorkspaceModel> model_;
     QuelboNavigationPaletteMode mode_;
@@ -74,6 +75,7 @@ private:
     QLineEdit *field_;
     QLabel *count_;
     QProgressBar *busy_;
-    QuelboPanelListView *list_;
+    QuelboNavigationListModel *rows_;
+    QuelboThemedListView *list_;
     QLabel *empty_;
 };

@@ -10,7 +10,7 @@
 
 #include <QPainter>
 
-QuelboProblemDelegate::QuelboProblemDelegate(QObject *parent) : QStyledItemDelegate(parent), ink_(QuelboChromeColors::current(nullptr)) {}
+QuelboProblemDelegate::QuelboProblemDelegate(QObject *parent) : QuelboPanelRowDelegate(QuelboProblemFileDelegate::rowHeight, parent) {}
 
 QColor QuelboProblemDelegate::severityColour(const QString &severity, const QuelboChromeColors &ink)
 {
@@ -20,11 +20,6 @@ QColor QuelboProblemDelegate::severityColour(const QString &severity, const Quel
     if (level == QStringLiteral("warning"))
         return ink.palette.gold;
     return ink.secondaryText();
-}
-
-QSize QuelboProblemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), QuelboProblemFileDelegate::rowHeight};
 }
 
 void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -37,20 +32,16 @@ void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
     const qreal cy = box.center().y();
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
-    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
-    if (selected)
-        paintSelection(*painter, box, ink_);
-    else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink_.hoverFill());
+    const bool selected = paintBackground(*painter, box, option);
     qreal x = box.left() + 24;
-    paintSymbol(*painter, option.widget, QRectF(x, cy - 6, 12, 12), QuelboIcon("exclamationmark.circle"), severityColour(item.severity, ink_), 11);
+    paintSymbol(*painter, option.widget, QRectF(x, cy - 6, 12, 12), QuelboIcon("exclamationmark.circle"), severityColour(item.severity, ink()), 11);
     x += 17;
     const QString location = QString::number(item.line) + u':' + QString::number(item.column);
     const qreal locationWidth = textWidth(location, mono) + 1;
-    paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink_.tertiaryText(),
+    paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().tertiaryText(),
               Qt::ElideNone);
     paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboStyle::font(QuelboTextSize::body),
-              selected ? strongText(ink_) : ink_.primaryText());
+              selected ? strongText(ink()) : ink().primaryText());
     painter->restore();
 }

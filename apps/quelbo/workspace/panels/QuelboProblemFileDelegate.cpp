@@ -11,12 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-QuelboProblemFileDelegate::QuelboProblemFileDelegate(QObject *parent) : QStyledItemDelegate(parent), ink_(QuelboChromeColors::current(nullptr)) {}
-
-QSize QuelboProblemFileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), rowHeight};
-}
+QuelboProblemFileDelegate::QuelboProblemFileDelegate(QObject *parent) : QuelboPanelRowDelegate(rowHeight, parent) {}
 
 void QuelboProblemFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -27,20 +22,20 @@ void QuelboProblemFileDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     painter->save();
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, box, 5, ink().hoverFill());
     qreal x = box.left() + 6;
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), row.collapsed ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"),
-                ink_.tertiaryText(), 8, true);
+                ink().tertiaryText(), 8, true);
     x += 15;
     const bool python = QFileInfo(row.file.url.path()).suffix().toLower() == QStringLiteral("py");
     paintSymbol(*painter, option.widget, QRectF(x, cy - 6.5, 13, 13), fileSymbolName(row.file.url),
-                python ? QuelboChromeColors::withOpacity(ink_.palette.gold, 0.8) : ink_.secondaryText(), 11);
+                python ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.8) : ink().secondaryText(), 11);
     x += 18;
     const QString count = QString::number(row.count);
     const qreal countWidth = textWidth(count, mono) + 1;
     const qreal nameRoom = box.right() - 6 - 4 - countWidth - x;
     x += paintText(*painter, QRectF(x, box.top(), nameRoom, box.height()), row.file.name, QuelboStyle::font(QuelboTextSize::body, QFont::Medium),
-                   ink_.primaryText(), Qt::ElideMiddle);
-    paintText(*painter, QRectF(x + 5, box.top(), countWidth, box.height()), count, mono, ink_.tertiaryText(), Qt::ElideNone);
+                   ink().primaryText(), Qt::ElideMiddle);
+    paintText(*painter, QRectF(x + 5, box.top(), countWidth, box.height()), count, mono, ink().tertiaryText(), Qt::ElideNone);
     painter->restore();
 }

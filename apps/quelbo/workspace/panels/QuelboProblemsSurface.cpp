@@ -11,10 +11,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
@@ -57,15 +57,14 @@ QString QuelboProblemsSurface::fileHelp(const ProblemFile &file) { return Quelbo
 
 QString QuelboProblemsSurface::severityLabel(const QString &severity) { return QuelboProblemsListModel::severityLabel(severity); }
 
-QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
+QuelboProblemsSurface::QuelboProblemsSurface(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(std::move(models))
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
+    refreshOn(models_.results, &QuelboToolResultsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    problems_ = new QuelboProblemsListModel(model.toolResults(), this);
+    problems_ = new QuelboProblemsListModel(models_.results, this);
     list_ = new QuelboThemedListView(this);
     list_->setVerticalPadding(4);
     list_->setAccessibleName(QStringLiteral("Problems"));
@@ -92,7 +91,7 @@ QuelboProblemsSurface::~QuelboProblemsSurface() = default;
 
 void QuelboProblemsSurface::analyze()
 {
-    tools().runProjectTask(QuelboProjectTask::analyze);
+    models_.tools.runProjectTask(QuelboProjectTask::analyze);
 }
 
 void QuelboProblemsSurface::present(QWidget *widget, const QString &key)
@@ -110,9 +109,8 @@ void QuelboProblemsSurface::present(QWidget *widget, const QString &key)
 
 void QuelboProblemsSurface::refresh()
 {
-    auto &model = this->model();
-    const auto &results = model.results();
-    const QString project = model.projectURL().fileName();
+    const auto &results = models_.results.state();
+    const QString project = models_.projectURL.fileName();
     const QPointer<QuelboProblemsSurface> self(this);
     const auto retry = [self] {
         if (self)
@@ -149,7 +147,7 @@ void QuelboProblemsSurface::refresh()
     }
     if (results.analysisError) {
         content_ = Content::failure;
-        const auto need = analysisNeed(execution(), results.analysisError);
+        const auto need = analysisNeed(models_.execution, results.analysisError);
         const QString key = QStringLiteral("failure:") + *results.analysisError + (need ? QStringLiteral(":need") : QString());
         if (shownKey_ == key)
             return;
@@ -167,17 +165,13 @@ void QuelboProblemsSurface::refresh()
             auto *again = new QPushButton(QStringLiteral("Try Again"), view);
             auto *openRun = new QPushButton(QStringLiteral("Open Run"), view);
             connect(again, &QPushButton::clicked, this, retry);
-            const QPointer<QuelboWorkspaceModel> weak(&model);
-            connect(openRun, &QPushButton::clicked, this, [weak] {
-                if (weak)
-                    weak->layoutModel().dockPanel(QuelboResultsSurface::run);
-            });
+            connect(openRun, &QPushButton::clicked, this, [this] { models_.recovery->dockPanel(QuelboResultsSurface::run); });
             buttons->addWidget(again);
             buttons->addWidget(openRun);
             buttons->addStretch(1);
             column->addLayout(buttons);
         } else {
-            column->addWidget(new QuelboRecoveryCard(recovery_.get(), ink(), *need, QStringLiteral("Try Again"), retry, view));
+            column->addWidget(new QuelboRecoveryCard(models_.recovery.get(), ink(), *need, QStringLiteral("Try Again"), retry, view));
         }
         column->addStretch(1);
         present(view, key);
@@ -195,9 +189,9 @@ void QuelboProblemsSurface::refresh()
     // An analysis that came back (the check after a save, through the
     // language server) shows analysis can run: its clean answer is "No
     // problems", whatever the project environment still lacks.
-    const auto &record = model.projectStore().project.lastTaskResult;
+    const auto &record = models_.store.project.lastTaskResult;
     const bool analyzed = record && record->task == QuelboProjectTask::analyze;
-    const std::optional<QuelboProjectNeed> need = analyzed ? std::nullopt : analysisNeed(execution(), std::nullopt);
+    const std::optional<QuelboProjectNeed> need = analyzed ? std::nullopt : analysisNeed(models_.execution, std::nullopt);
     if (need) {
         content_ = Content::notReady;
         const QString key = QStringLiteral("notReady:") + need->title() + need->message();
@@ -209,7 +203,7 @@ void QuelboProblemsSurface::refresh()
         column->setSpacing(QuelboSpacing::regular);
         column->addWidget(label(QStringLiteral("Project analysis is not ready."), QuelboStyle::font(QuelboTextSize::body, QFont::Medium),
                                 ink().primaryText(), view));
-        column->addWidget(new QuelboRecoveryCard(recovery_.get(), ink(), *need, std::nullopt, {}, view));
+        column->addWidget(new QuelboRecoveryCard(models_.recovery.get(), ink(), *need, std::nullopt, {}, view));
         column->addStretch(1);
         present(view, key);
         return;
@@ -234,7 +228,7 @@ void QuelboProblemsSurface::toggleFile(const ProblemFile &file) { problems_->tog
 void QuelboProblemsSurface::selectProblem(const QuelboProjectDiagnostic &problem, const ProblemFile &file)
 {
     selected_ = problem.id;
-    model().documentsModel().openFile(file.url, problem.line);
+    models_.documents.openFile(file.url, problem.line);
 }
 
 void QuelboProblemsSurface::clickRow(int row)

@@ -12,7 +12,11 @@
 #include <memory>
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboDocumentsModel;
+class QuelboProjectStore;
+class QuelboRunController;
+class QuelboToolResultsModel;
+class QuelboToolRunController;
 
 class QStackedLayout;
 class QuelboProblemDelegate;
@@ -35,7 +39,21 @@ public:
     static QString fileHelp(const ProblemFile &file);
     static QString severityLabel(const QString &severity);
 
-    explicit QuelboProblemsSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // What the surface shows and acts on: the analysis and its results, the
+    // project's last task record, the run state that says whether analysis
+    // can run, the documents a problem opens into, and the recovery cards'
+    // actions.
+    struct Models {
+        QuelboToolResultsModel &results;
+        QuelboToolRunController &tools;
+        QuelboRunController &execution;
+        QuelboProjectStore &store;
+        QuelboDocumentsModel &documents;
+        QUrl projectURL;
+        std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery;
+    };
+
+    explicit QuelboProblemsSurface(Models models, QWidget *parent = nullptr);
     ~QuelboProblemsSurface() override;
 
     Content content() const { return content_; }
@@ -64,7 +82,7 @@ private:
     QuelboProblemFileDelegate *fileDelegate_;
     QuelboProblemDelegate *problemDelegate_;
     std::optional<QString> selected_;
-    std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery_;
+    Models models_;
     QStackedLayout *stack_;
     QuelboThemedListView *list_;
     QWidget *shown_ = nullptr;

@@ -9,9 +9,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include <QDialog>
@@ -19,18 +18,19 @@
 #include <QPainter>
 #include <QStackedLayout>
 
-QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , collapseToken_(session.model().layout().treeCollapseToken)
+QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , models_(models)
+    , collapseToken_(models_.workspace.layout().treeCollapseToken)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models_.workspace;
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     refreshOn(model, &QuelboWorkspaceModel::clipboardChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(QuelboProjectRow::height,
@@ -70,13 +70,13 @@ bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
 {
     if (node.isDirectory)
         return false;
-    const auto &selected = model().documents().selectedFileURL;
+    const auto &selected = models_.workspace.documents().selectedFileURL;
     return selected && QuelboTextUtil::standardizedPath(*selected) == node.id();
 }
 
 void QuelboProjectPanel::refresh()
 {
-    auto &model = this->model();
+    auto &model = models_.workspace;
     // The collapse-all command forgets every open folder and listed content.
     if (model.layout().treeCollapseToken != collapseToken_) {
         collapseToken_ = model.layout().treeCollapseToken;
@@ -87,7 +87,7 @@ void QuelboProjectPanel::refresh()
     const bool searching = !model.projectTree().searchText().isEmpty();
     const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
     QList<QuelboProjectTreeRow> rows = flattening.rows(model.projectTree().filteredRoots());
-    QList<GitChange> gitChanges = services().workingTree().gitChanges();
+    QList<GitChange> gitChanges = models_.workingTree.gitChanges();
     const auto &selected = model.documents().selectedFileURL;
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
     const bool dirty = model.documents().isDirty;
@@ -110,7 +110,7 @@ void QuelboProjectPanel::refresh()
 
 void QuelboProjectPanel::showEmptyState(bool searching)
 {
-    const QString text = model().projectTree().searchText();
+    const QString text = models_.workspace.projectTree().searchText();
     const QString message = searching ? QStringLiteral("No files match \u201C") + text + QStringLiteral("\u201D.")
                                       : QStringLiteral("This project has no files yet.");
     list_->setRowCount(0);
@@ -122,7 +122,7 @@ void QuelboProjectPanel::showEmptyState(bool searching)
         stack_->removeWidget(emptyState_);
         emptyState_->deleteLater();
     }
-    const QPointer<QuelboWorkspaceModel> weak(&model());
+    const QPointer<QuelboWorkspaceModel> weak(&models_.workspace);
     const auto reload = QuelboActionEmptyState::Action(QStringLiteral("Reload the tree"), std::nullopt, [weak] {
         if (weak)
             weak->refreshProjectTree();
@@ -158,7 +158,7 @@ void QuelboProjectPanel::activate(const QuelboFileNode &node, bool isOpen)
         if (!isOpen && !node.children && !lazyChildren_.contains(key)) {
             lazyRequested_.insert(key);
             // At hand when listed since the last rebuild; else childrenLoaded brings it.
-            if (auto children = model().projectTree().loadChildren(node.url))
+            if (auto children = models_.workspace.projectTree().loadChildren(node.url))
                 lazyChildren_.insert(key, *children);
         }
         refreshNow();
@@ -167,7 +167,7 @@ void QuelboProjectPanel::activate(const QuelboFileNode &node, bool isOpen)
     // The model's open guards itself: the diff and history panes close, the
     // selection generation moves on, and unsaved changes are resolved first
     // unless the dirty file is the one clicked.
-    model().documentsModel().openFile(node.url);
+    models_.workspace.documentsModel().openFile(node.url);
 }
 
 void QuelboProjectPanel::rootsDidChange()
@@ -179,7 +179,7 @@ void QuelboProjectPanel::rootsDidChange()
         if (!openState_.value(key, false))
             continue;
         lazyRequested_.insert(key);
-        if (auto children = model().projectTree().loadChildren(QUrl::fromLocalFile(key)))
+        if (auto children = models_.workspace.projectTree().loadChildren(QUrl::fromLocalFile(key)))
             lazyChildren_.insert(key, *children);
     }
     scheduleRefresh();
@@ -190,7 +190,7 @@ void QuelboProjectPanel::childrenDidLoad(const QUrl &folder)
     const QString key = QuelboTextUtil::standardizedPath(folder);
     if (!lazyRequested_.contains(key))
         return;
-    if (auto children = model().projectTree().loadedChildren(folder))
+    if (auto children = models_.workspace.projectTree().loadedChildren(folder))
         lazyChildren_.insert(key, *children);
     scheduleRefresh();
 }
@@ -203,7 +203,7 @@ QuelboProjectRow QuelboProjectPanel::rowView(const QuelboProjectTreeRow &item) c
                             ink(),
                             selected,
                             item.isOpen,
-                            QuelboProjectGit::change(gitChanges_, model().projectURL(), item.node.url),
+                            QuelboProjectGit::change(gitChanges_, models_.workspace.projectURL(), item.node.url),
                             selected && dirty_,
                             {}};
 }

@@ -16,7 +16,9 @@
 #include <optional>
 #include <variant>
 
-class QuelboWorkspaceSession;
+class QuelboGitController;
+class QuelboGitWorkingTreeController;
+class QuelboWorkspaceModel;
 
 class QMenu;
 class QStackedLayout;
@@ -41,7 +43,16 @@ public:
         std::optional<GitChange> change; // discardGit
     };
 
-    explicit QuelboProjectPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    // What the tree shows and acts on: the workspace's project tree, open
+    // file, layout and file operations, and Git's view of the working tree
+    // for the badges and the Git submenu.
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboGitWorkingTreeController &workingTree;
+        QuelboGitController &git;
+    };
+
+    explicit QuelboProjectPanel(Models models, QWidget *parent = nullptr);
     ~QuelboProjectPanel() override;
 
     const QList<QuelboProjectTreeRow> &rows() const { return rows_; }
@@ -83,6 +94,7 @@ private:
     void addGitMenu(QMenu *menu, const QuelboFileNode &node);
     void showDialogWindow();
 
+    Models models_;
     QHash<QString, bool> openState_;
     QHash<QString, QList<QuelboFileNode>> lazyChildren_;
     QSet<QString> lazyRequested_;

@@ -4,9 +4,9 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -54,7 +54,7 @@ QMenu *addSubmenu(QMenu *menu, const QString &title, const char *symbol)
 QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    const QPointer<QuelboWorkspaceModel> weak(&model());
+    const QPointer<QuelboWorkspaceModel> weak(&models_.workspace);
     const QPointer<QuelboProjectPanel> panel(this);
     auto onModel = [weak](std::function<void(QuelboWorkspaceModel &)> run) {
         return [weak, run = std::move(run)] {
@@ -70,7 +70,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
     };
     const QUrl url = node.url;
     const QUrl folder = targetFolder(node);
-    const bool isProjectFolder = node.id() == QuelboTextUtil::standardizedPath(model().projectURL());
+    const bool isProjectFolder = node.id() == QuelboTextUtil::standardizedPath(models_.workspace.projectURL());
     const QString name = url.fileName();
     using Kind = ProjectDialog::Kind;
 
@@ -91,7 +91,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
             onModel([url](auto &m) { m.fileOperations().copyRelativeProjectItemPath(url); }));
     addItem(paths, QStringLiteral("File Name"), nullptr, onModel([name](auto &m) { m.fileOperations().copyProjectItemPath(name); }));
     QAction *paste = addItem(menu, QStringLiteral("Paste"), "clipboard", onModel([folder](auto &m) { m.fileOperations().pasteProjectItem(folder); }));
-    paste->setEnabled(model().fileOperations().projectClipboard().has_value());
+    paste->setEnabled(models_.workspace.fileOperations().projectClipboard().has_value());
     if (!isProjectFolder) {
         menu->addSeparator();
         addItem(menu, QStringLiteral("Rename\u2026"), "pencil", present({Kind::rename, url, {}}));
@@ -103,7 +103,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
     QMenu *openIn = addSubmenu(menu, QStringLiteral("Open In"), "arrow.up.forward.app");
     addItem(openIn, QStringLiteral("Finder"), "folder", [url] { revealInFileManager(url); });
     // No share sheet exists on this desktop, so "Share…" is not offered.
-    if (!node.isDirectory && QFileInfo::exists(model().projectURL().toLocalFile() + QStringLiteral("/.git"))) {
+    if (!node.isDirectory && QFileInfo::exists(models_.workspace.projectURL().toLocalFile() + QStringLiteral("/.git"))) {
         menu->addSeparator();
         addGitMenu(menu, node);
     }
@@ -115,10 +115,10 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
 void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
 {
     QMenu *git = addSubmenu(menu, QStringLiteral("Git"), "arrow.triangle.branch");
-    auto &model = this->model();
+    auto &model = models_.workspace;
     const QPointer<QuelboWorkspaceModel> weak(&model);
     const QPointer<QuelboProjectPanel> panel(this);
-    const QPointer<QuelboGitWorkingTreeController> workingTree(&services().workingTree());
+    const QPointer<QuelboGitWorkingTreeController> workingTree(&models_.workingTree);
     const auto change = QuelboProjectGit::change(workingTree->gitChanges(), model.projectURL(), node.url);
     if (change) {
         const bool included = model.git().selectedGitPaths.contains(change->path);
@@ -302,7 +302,7 @@ void QuelboProjectPanel::confirmDialog()
         return;
     const ProjectDialog dialog = *projectDialog_;
     closeDialog();
-    auto &operations = model().fileOperations();
+    auto &operations = models_.workspace.fileOperations();
     using Kind = ProjectDialog::Kind;
     switch (dialog.kind) {
     case Kind::newPythonFile:
@@ -312,7 +312,7 @@ void QuelboProjectPanel::confirmDialog()
     case Kind::remove: operations.moveProjectItemToTrash(dialog.url); break;
     case Kind::discardGit:
         if (dialog.change)
-            services().git().discardGitChanges(*dialog.change);
+            models_.git.discardGitChanges(*dialog.change);
         break;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboFindReport.h"
+#include "apps/quelbo/workspace/model/QuelboFindReport.h"
 
 #include <QFuture>
 #include <QList>

@@ -2,24 +2,18 @@
 
 #include "libs/platform/QuelboRegularFile.h"
 
-#include "QuelboNavigationPaletteItem.h"
-#include "QuelboPanelListView.h"
-#include "QuelboPanelRowPainting.h"
+#include "QuelboOutlineSymbolDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboOutlineListModel.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QStringDecoder>
-
-namespace {
-constexpr int rowHeight = 22; // 21 and the 1-point gap
-}
 
 QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
 {
@@ -42,17 +36,18 @@ QuelboStructurePanel::QuelboStructurePanel(QuelboDocumentsModel &documents, QWid
     refreshOn(documents_, &QuelboDocumentsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
-                                    this);
+    outlineModel_ = new QuelboOutlineListModel(this);
+    list_ = new QuelboThemedListView(this);
     list_->setVerticalPadding(3);
-    list_->setTooltips([this](int row, const QPoint &) -> QString {
-        if (row < 0 || row >= symbols_.size())
-            return {};
-        return symbols_[row].detail + QStringLiteral(" \u2014 line ") + QString::number(symbols_[row].line);
-    });
-    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {
-        if (row >= 0 && row < symbols_.size())
-            select(symbols_[row]);
+    list_->setUniformItemSizes(true);
+    list_->setAccessibleName(QStringLiteral("Structure"));
+    delegate_ = new QuelboOutlineSymbolDelegate(list_);
+    list_->setItemDelegate(delegate_);
+    list_->setModel(outlineModel_);
+    // A click, Return or Space opens the file at the symbol's line.
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
+        if (index.isValid())
+            select(outlineModel_->symbolAt(index.row()));
     });
     stack_->addWidget(list_);
     refreshNow();
@@ -64,6 +59,8 @@ void QuelboStructurePanel::refresh()
     if (file != shownFile_) {
         shownFile_ = file;
         selected_.reset();
+        list_->clearSelection();
+        list_->setCurrentIndex({});
     }
     message_.reset();
     if (!file) {
@@ -84,13 +81,15 @@ void QuelboStructurePanel::refresh()
             return;
         listedStamp_ = stamp_;
         listedInk_ = ink();
-        list_->setRowCount(int(symbols_.size()));
+        delegate_->setInk(ink());
+        // Only the symbols that differ come and go: the list keeps its place.
+        outlineModel_->setSymbols(symbols_);
         list_->viewport()->update();
         stack_->setCurrentWidget(list_);
         return;
     }
     listedStamp_.reset();
-    list_->setRowCount(0);
+    outlineModel_->setSymbols({});
     if (!empty_ || emptyMessage_ != *message_) {
         if (empty_) {
             stack_->removeWidget(empty_);
@@ -139,28 +138,8 @@ void QuelboStructurePanel::outline(const QUrl &file)
 void QuelboStructurePanel::select(const QuelboOutlineSymbol &symbol)
 {
     selected_ = symbol.id;
-    list_->viewport()->update();
+    if (const auto row = outlineModel_->rowOfSymbol(symbol.id))
+        list_->setCurrentRow(*row);
     if (const auto file = documents_.state().selectedFileURL)
         documents_.openFile(*file, symbol.line);
-}
-
-void QuelboStructurePanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const
-{
-    if (row < 0 || row >= symbols_.size())
-        return;
-    using namespace QuelboPanelRowPainting;
-    const QuelboChromeColors &ink = this->ink();
-    const QuelboOutlineSymbol &symbol = symbols_[row];
-    const bool selected = selected_ == symbol.id;
-    const QRectF box = QRectF(rect).adjusted(5, 0, -5, -1);
-    if (selected)
-        paintSelection(painter, box, ink);
-    else if (hovered)
-        QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
-    const qreal x = box.left() + symbol.depth * 18 + 6;
-    paintSymbol(painter, list_->viewport(), QRectF(x, box.center().y() - 6.5, 13, 13),
-                QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
-                selected ? ink.palette.gold : QuelboChromeColors::withOpacity(ink.palette.gold, 0.8), 11);
-    paintText(painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboStyle::font(QuelboTextSize::body),
-              selected ? strongText(ink) : ink.primaryText());
 }

@@ -11,7 +11,9 @@
 
 class QStackedLayout;
 class QuelboActionEmptyState;
-class QuelboPanelListView;
+class QuelboOutlineListModel;
+class QuelboOutlineSymbolDelegate;
+class QuelboThemedListView;
 
 // The outline of the file shown in the editor, as last saved: one row per
 // symbol, indented by depth; a click opens the file at the symbol's line.
@@ -30,7 +32,8 @@ public:
     const QList<QuelboOutlineSymbol> &symbols() const { return symbols_; }
     std::optional<QString> selected() const { return selected_; }
     int outlinesRead() const { return outlinesRead_; }
-    QuelboPanelListView *list() const { return list_; }
+    QuelboThemedListView *list() const { return list_; }
+    QuelboOutlineListModel *outlineModel() const { return outlineModel_; }
     void select(const QuelboOutlineSymbol &symbol);
 
 protected:
@@ -38,7 +41,6 @@ protected:
 
 private:
     void outline(const QUrl &file);
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
 
     struct Stamp {
         QString path;
@@ -57,7 +59,9 @@ private:
     std::optional<QUrl> shownFile_;
     int outlinesRead_ = 0;
     QStackedLayout *stack_;
-    QuelboPanelListView *list_;
+    QuelboOutlineListModel *outlineModel_;
+    QuelboOutlineSymbolDelegate *delegate_;
+    QuelboThemedListView *list_;
     QuelboActionEmptyState *empty_ = nullptr;
     QString emptyMessage_;
 };

@@ -7,16 +7,33 @@
 #include "QuelboProjectPanel.h"
 #include "QuelboStructurePanel.h"
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session)
+{
+    QuelboServicesController &services = session.services();
+    return {session.model(), services.workingTree(), services.git()};
+}
+
+QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.toolResults(),     session.tools(),    session.execution(), model.projectStore(),
+            model.documentsModel(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
+}
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.leftPanels[QuelboToolWindowID::project] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboProjectPanel(session, parent);
+        return new QuelboProjectPanel(projectPanelModels(session), parent);
     };
     factories.leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboFindPanel(session, parent);
+        return new QuelboFindPanel(session.model(), parent);
     };
     factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboStructurePanel(session.model().documentsModel(), parent);
@@ -27,7 +44,7 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboProblemsSurface(session, parent);
+        return new QuelboProblemsSurface(problemsSurfaceModels(session), parent);
     };
     factories.navigationPalette = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
                                      QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(session.model(), mode, ink, parent); };

@@ -2,7 +2,7 @@
 
 #include "QuelboWorkspaceRegistry.h"
 
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
 #include <QGuiApplication>
 

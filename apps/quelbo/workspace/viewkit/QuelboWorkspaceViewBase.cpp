@@ -52,10 +52,16 @@ void QuelboWorkspaceViewBase::scheduleRefresh()
 void QuelboWorkspaceViewBase::refreshNow()
 {
     pending_ = false;
-    if (fromSession_ && !model_)
+    if ((fromSession_ && !model_) || (owned_ && !owner_))
         return;
     ++refreshCount_;
     refresh();
+}
+
+void QuelboWorkspaceViewBase::refreshesWhile(const QObject &owner)
+{
+    owner_ = &owner;
+    owned_ = true;
 }
 
 void QuelboWorkspaceViewBase::clearLayout(QLayout *layout)

@@ -57,11 +57,17 @@ protected:
     {
         connect(&sender, signal, this, &QuelboWorkspaceViewBase::scheduleRefresh);
     }
+    // The view refreshes only while `owner` of the models it shows lives: a
+    // window that outlives them (closing after its session went) draws
+    // nothing from them any more.
+    void refreshesWhile(const QObject &owner);
     void changeEvent(QEvent *event) override;
 
 private:
     QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
+    QPointer<const QObject> owner_;
+    bool owned_ = false;
     QuelboChromeColors ink_;
     bool pending_ = false;
     // Made from a session: it refreshes only while the session's model lives.

@@ -2,13 +2,12 @@
 
 #include "QuelboLeftColumn.h"
 #include "QuelboResultsDock.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCloseEvent>
@@ -46,16 +45,16 @@ QuelboDetachedPanelView *QuelboDetachedPanelView::find(QuelboWorkspacePanelID pa
     return it == entries.constEnd() ? nullptr : qobject_cast<QuelboDetachedPanelView *>(it->controller.data());
 }
 
-QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session)
+QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, const QuelboWorkspaceWindowParts &parts)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = parts.workspace;
     if (auto *existing = find(panel, model)) {
         existing->show();
         existing->raise();
         existing->activateWindow();
         return existing;
     }
-    auto *window = new QuelboDetachedPanelView(panel, session);
+    auto *window = new QuelboDetachedPanelView(panel, parts);
     QuelboDetachedPanelManager::shared().entries.insert({model.id(), panel}, {window, &model});
     window->show();
     window->raise();
@@ -68,13 +67,13 @@ void QuelboDetachedPanelView::closeFor(QuelboWorkspacePanelID panel, QuelboWorks
     QuelboDetachedPanelManager::shared().removeAndClose({model.id(), panel});
 }
 
-QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session)
+QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, const QuelboWorkspaceWindowParts &parts)
     : QWidget(nullptr, Qt::Window)
     , panel_(panel)
-    , model_(&session.model())
-    , owner_(session.weak_from_this().lock())
+    , model_(&parts.workspace)
+    , surfaces_(parts.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = parts.workspace;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QuelboWorkspacePanelIDs::title(panel));
     setMinimumSize(minimumSize(panel));
@@ -102,15 +101,14 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
         const QuelboLeftSlot slot = (*tool == QuelboToolWindowID::structure || *tool == QuelboToolWindowID::bookmarks)
                                         ? QuelboLeftSlot::bottom
                                         : QuelboLeftSlot::top;
-        content_ = new QuelboLeftColumn(session, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboLeftColumn({model, *surfaces_}, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
     } else {
         const QuelboResultsSurface surface = QuelboWorkspacePanelIDs::resultsSurface(panel).value_or(QuelboResultsSurface::run);
-        content_ = new QuelboResultsDock(session, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboResultsDock({model, parts.execution, parts.services, *surfaces_}, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
     }
     layout->addWidget(content_);
     // Every window of the application has its menu bar.
-    if (const auto &installMenuBar = QuelboWorkspaceSurfaceFactories::shared().installMenuBar)
-        installMenuBar(this, session);
+    surfaces_->installMenuBar(this);
     // Without an owner to keep it, the window goes with its model.
     connect(&model, &QObject::destroyed, this, [this] {
         auto &entries = QuelboDetachedPanelManager::shared().entries;

@@ -9,11 +9,12 @@
 #include <memory>
 
 class QuelboWorkspaceModel;
-class QuelboWorkspaceSession;
+class QuelboWorkspaceWindowSurfaces;
+struct QuelboWorkspaceWindowParts;
 
 // A panel in a window of its own: a left-side panel with its tool window
 // fixed, or a results dock on the panel's surface, on the window's canvas.
-// The window keeps its workspace model alive while it is open (also after
+// The window keeps its window's parts (and a shared session) alive while it is open (also after
 // the project window closed), remembers its frame per panel, and tells the
 // model when the user closes it.
 class QuelboDetachedPanelView : public QWidget {
@@ -27,7 +28,7 @@ public:
 
     // Shows the panel's window for the model, creating it when needed; a
     // second call brings the same window forward.
-    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session);
+    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, const QuelboWorkspaceWindowParts &parts);
     // Closes the panel's window without telling the model.
     static void closeFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
     // The open window of a panel, if any.
@@ -43,11 +44,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session);
+    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, const QuelboWorkspaceWindowParts &parts);
     void saveFrame();
 
     QuelboWorkspacePanelID panel_;
     QPointer<QuelboWorkspaceModel> model_;
-    std::shared_ptr<QuelboWorkspaceSession> owner_;
+    std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QWidget *content_ = nullptr;
 };

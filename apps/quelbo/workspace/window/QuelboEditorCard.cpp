@@ -6,10 +6,9 @@
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -78,18 +77,20 @@ QWidget *QuelboEditorCard::previewUnavailable(const QuelboChromeColors &ink, QWi
                   QStringLiteral("Open a Markdown, HTML, SVG, or Jupyter notebook file."), ink, parent);
 }
 
-QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboEditorCard::QuelboEditorCard(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.editorBridge(), &QuelboActiveEditor::engineChanged);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
-    tabBar_ = new QuelboEditorTabBar({session.model().documentsModel(), session.model().gitModel(),
-                                      session.services().workingTree(), session.model().projectURL()}, this);
+    tabBar_ = new QuelboEditorTabBar({model.documentsModel(), model.gitModel(), models.workingTree, model.projectURL()}, this);
     column_->addWidget(tabBar_);
     documentNotice_ = new QLabel(this);
     documentNotice_->setObjectName(QStringLiteral("documentNotice"));
@@ -253,7 +254,6 @@ void QuelboEditorCard::focusEditor()
 
 QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
 {
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     using Kind = QuelboEditorAreaContent::Kind;
     QWidget *made = nullptr;
     switch (content.kind) {
@@ -264,18 +264,15 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
                 if (model)
                     QuelboWorkspaceOperations::createPythonFile(*model);
             },
-            [] {
-                if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
-                    open();
-            },
+            [surfaces = &surfaces_] { surfaces->openProjectPanel(); },
             this);
         break;
     }
     case Kind::diff:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.workingTreeDiff, session(), ink(), this);
+        made = surfaces_.workingTreeDiff(ink(), this);
         break;
     case Kind::localHistory:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.localHistory, session(), ink(), this);
+        made = surfaces_.localHistory(ink(), this);
         break;
     case Kind::editor:
         made = editorPane(content);
@@ -303,20 +300,19 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
 
 QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
 {
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     using Pane = QuelboEditorAreaContent::EditorPane;
     QWidget *made = nullptr;
     switch (content.editorPane) {
     case Pane::webEditor:
         made = takeParkedEditor(Pane::webEditor);
         if (!made)
-            made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
+            made = surfaces_.webEditor(ink(), this);
         editorWidget_ = made;
         break;
     case Pane::nativeEditor:
         made = takeParkedEditor(Pane::nativeEditor);
         if (!made)
-            made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, session(), ink(), this);
+            made = surfaces_.nativeEditor(ink(), this);
         editorWidget_ = made;
         break;
     case Pane::image:
@@ -333,17 +329,14 @@ QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
 
 QWidget *QuelboEditorCard::previewPane(const QuelboEditorAreaContent &content)
 {
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     using Pane = QuelboEditorAreaContent::PreviewPane;
     QWidget *made = nullptr;
     switch (content.previewPane) {
     case Pane::htmlPreview:
-        if (factories.htmlPreview)
-            made = factories.htmlPreview(session(), ink(), *content.fileURL, this);
+        made = surfaces_.htmlPreview(ink(), *content.fileURL, this);
         break;
     case Pane::notebookPreview:
-        if (factories.notebookPreview)
-            made = factories.notebookPreview(session(), ink(), *content.fileURL, this);
+        made = surfaces_.notebookPreview(ink(), *content.fileURL, this);
         break;
     case Pane::unavailable:
         made = previewUnavailable(ink(), this);

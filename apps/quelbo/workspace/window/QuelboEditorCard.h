@@ -8,7 +8,9 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboGitWorkingTreeController;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceWindowSurfaces;
 
 class QLabel;
 class QVBoxLayout;
@@ -25,7 +27,13 @@ class QuelboEditorTabBar;
 class QuelboEditorCard : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboGitWorkingTreeController &workingTree;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    explicit QuelboEditorCard(Models models, QWidget *parent = nullptr);
 
     QuelboEditorTabBar *tabBar() const { return tabBar_; }
     const QuelboEditorAreaContent &content() const { return content_; }
@@ -65,6 +73,10 @@ private:
 
     void refreshDocumentNotice();
 
+    QuelboWorkspaceModel &model() const { return model_; }
+
+    QuelboWorkspaceModel &model_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboEditorTabBar *tabBar_;
     QLabel *documentNotice_;
     QVBoxLayout *column_;

@@ -1,9 +1,8 @@
 #include "QuelboGitActionsController.h"
 
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -25,16 +24,17 @@ const QString kSaveFirst = QStringLiteral("Save the active file before changing 
 
 } // namespace
 
-QuelboGitActionsController::QuelboGitActionsController(QuelboWorkspaceSession &session, QObject *parent)
+QuelboGitActionsController::QuelboGitActionsController(Models models, QObject *parent)
     : QObject(parent)
-    , session_(&session)
-    , model_(&session.model())
+    , model_(&models.workspace)
+    , git_(&models.git)
+    , workingTree_(&models.workingTree)
 {
 }
 
 QuelboGitController *QuelboGitActionsController::gitController() const
 {
-    return session_ ? &session_->services().git() : nullptr;
+    return git_.data();
 }
 
 bool QuelboGitActionsController::hasRepository() const
@@ -114,7 +114,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
         menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.down"), menu), QStringLiteral("Pull"), this, [this] { pull(false); });
         menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.swap"), menu), QStringLiteral("Pull with Rebase"), this,
                         [this] { pull(true); });
-        if (const auto conflict = session_ ? session_->services().workingTree().gitConflictOperation() : std::nullopt)
+        if (const auto conflict = workingTree_ ? workingTree_->gitConflictOperation() : std::nullopt)
             menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("xmark.circle"), menu),
                             *conflict == QuelboGitConflictOperation::merge ? QStringLiteral("Abort Merge") : QStringLiteral("Abort Rebase"),
                             this, [this] { abortConflict(); });
@@ -188,7 +188,7 @@ void QuelboGitActionsController::abortConflict()
 {
     if (!model_ || !branchGuard())
         return;
-    const auto conflict = session_->services().workingTree().gitConflictOperation();
+    const auto conflict = workingTree_ ? workingTree_->gitConflictOperation() : std::nullopt;
     if (!conflict)
         return;
     gitController()->runGitOperation(*conflict == QuelboGitConflictOperation::merge ? QuelboGitController::GitOperation::abortMerge

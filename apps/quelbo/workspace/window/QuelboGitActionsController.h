@@ -10,7 +10,7 @@
 class QMenu;
 class QuelboGitController;
 class QuelboWorkspaceModel;
-class QuelboWorkspaceSession;
+class QuelboGitWorkingTreeController;
 
 // The Git actions of a project window, one controller for the toolbar's Git
 // menu and the menu bar's: which items a repository offers for the Helper
@@ -19,7 +19,13 @@ class QuelboWorkspaceSession;
 class QuelboGitActionsController : public QObject {
     Q_OBJECT
 public:
-    explicit QuelboGitActionsController(QuelboWorkspaceSession &session, QObject *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboGitController &git;
+        QuelboGitWorkingTreeController &workingTree;
+    };
+
+    explicit QuelboGitActionsController(Models models, QObject *parent = nullptr);
 
     // Whether the project folder holds a ".git" folder, tested each time.
     bool hasRepository() const;
@@ -50,6 +56,7 @@ private:
     bool saveFirst();
     QuelboGitController *gitController() const;
 
-    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboGitController> git_;
+    QPointer<QuelboGitWorkingTreeController> workingTree_;
 };

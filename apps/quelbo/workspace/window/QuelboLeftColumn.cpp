@@ -1,15 +1,11 @@
 #include "QuelboLeftColumn.h"
 
-#include "QuelboDetachedPanelView.h"
-#include "QuelboHelperRequiredState.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "QuelboPanelOptionsMenu.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -23,16 +19,19 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSlot slot,
+QuelboLeftColumn::QuelboLeftColumn(Models models, QuelboLeftSlot slot,
                                              std::optional<QuelboToolWindowID> fixedTool, QuelboPanelDisplayMode displayMode,
                                              std::function<void()> closeDetached, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , surfaces_(models.surfaces)
     , slot_(slot)
     , fixedTool_(fixedTool)
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
@@ -89,13 +88,11 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
 
     header_ = new QuelboPanelHeader(QuelboToolWindowIDs::title(*tool), ink(), displayMode_ == QuelboPanelDisplayMode::docked, this);
     if (*tool == QuelboToolWindowID::learn) {
-        auto *book = new QuelboWindowIconButton(QuelboIcon("book.closed"), QSize(18, 18), 12, ink(), [] {
-            if (const auto &guide = QuelboWorkspaceSurfaceFactories::shared().showGuide)
-                guide();
-        }, header_);
+        auto *book = new QuelboWindowIconButton(QuelboIcon("book.closed"), QSize(18, 18), 12, ink(), [this] { surfaces_.showGuide(); },
+                                                header_);
         book->setColour(ink().palette.blue);
         book->setHelp(QStringLiteral("Open the Python book"));
-        book->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showGuide));
+        book->setEnabled(surfaces_.canShowGuide());
         header_->addAction(book);
     }
     if (const auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
@@ -144,11 +141,9 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
     }
 
     if (*tool == QuelboToolWindowID::commit && !helper) {
-        content_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
-                                                 QStringLiteral("Version control"), this);
+        content_ = surfaces_.helperRequiredState(QStringLiteral("Version control"), this);
     } else if (QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
-        const auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-        content_ = QuelboWorkspaceSurfaceFactories::make(factories.leftPanels.value(*tool), session(), ink(), this);
+        content_ = surfaces_.leftPanel(*tool, ink(), this);
         if (!content_) // an empty place until the panel is there
             content_ = new QWidget(this);
     } else {
@@ -172,7 +167,7 @@ void QuelboLeftColumn::mousePressEvent(QMouseEvent *event)
 void QuelboLeftColumn::move(QuelboWorkspacePanelID panel)
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
-        QuelboDetachedPanelView::openFor(panel, session());
+        surfaces_.openDetached(panel);
         model().layoutModel().closePanel(panel);
         return;
     }

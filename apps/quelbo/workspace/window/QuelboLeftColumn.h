@@ -10,7 +10,8 @@
 #include <functional>
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceWindowSurfaces;
 
 class QVBoxLayout;
 class QuelboPanelHeader;
@@ -22,7 +23,12 @@ class QuelboPanelOptionsMenu;
 class QuelboLeftColumn : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    QuelboLeftColumn(Models models, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
                           QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached, QWidget *parent = nullptr);
 
     std::optional<QuelboToolWindowID> displayedTool() const;
@@ -44,6 +50,10 @@ private:
     void minimize(QuelboWorkspacePanelID panel);
     void remove(QuelboWorkspacePanelID panel);
 
+    QuelboWorkspaceModel &model() const { return model_; }
+
+    QuelboWorkspaceModel &model_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboLeftSlot slot_;
     std::optional<QuelboToolWindowID> fixedTool_;
     QuelboPanelDisplayMode displayMode_;

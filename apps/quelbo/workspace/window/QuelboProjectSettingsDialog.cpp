@@ -1,7 +1,7 @@
 #include "QuelboProjectSettingsDialog.h"
 
+#include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -26,14 +26,14 @@ void closeForgettingSnapshot(QuelboWorkspaceModel &model)
 
 } // namespace
 
-QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
-                                                         QWidget *parent)
+QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const QuelboChromeColors &ink, QWidget *parent)
     : QDialog(parent)
-    , session_(&session)
-    , model_(&session.model())
+    , model_(&models.workspace)
+    , execution_(&models.execution)
+    , surfaces_(std::move(models.surfaces))
     , ink_(ink)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
     setWindowTitle(QStringLiteral("Project Settings"));
     setMinimumSize(560, 460);
     QuelboChromePainting::useDialogColours(this, ink);
@@ -68,26 +68,28 @@ QuelboProjectSettingsSection QuelboProjectSettingsDialog::initialSection(const Q
     return model.projectSettingsModel().state().projectSettingsInitialSection;
 }
 
-QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model)
+QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model,
+                                                                        const std::shared_ptr<const QuelboWorkspaceWindowSurfaces> &surfaces)
 {
     const QPointer<QuelboWorkspaceModel> weak(&model);
+    const std::weak_ptr<const QuelboWorkspaceWindowSurfaces> commands = surfaces;
     QuelboProjectSettingsDialogActions actions;
     actions.cancel = [weak] {
         if (weak)
             closeForgettingSnapshot(*weak);
     };
-    actions.openProject = [weak] {
+    actions.openProject = [weak, commands] {
         if (!weak)
             return;
         closeForgettingSnapshot(*weak);
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
-            show();
+        if (const auto surfaces = commands.lock())
+            surfaces->showLauncher();
     };
     // Offered only where the application can download the installer.
-    if (QuelboWorkspaceSurfaceFactories::shared().startHelperInstallerDownload)
-        actions.openHelperDownload = [] {
-            if (const auto &start = QuelboWorkspaceSurfaceFactories::shared().startHelperInstallerDownload)
-                start();
+    if (surfaces && surfaces->canStartHelperInstallerDownload())
+        actions.openHelperDownload = [commands] {
+            if (const auto surfaces = commands.lock())
+                surfaces->startHelperInstallerDownload();
         };
     return actions;
 }
@@ -104,7 +106,8 @@ void QuelboProjectSettingsDialog::readSnapshot()
     if (!model_ || reading_ || model_->helper().projectSettingsSnapshot)
         return;
     reading_ = true;
-    session_->execution().refreshPackages();
+    if (execution_)
+        execution_->refreshPackages();
 }
 
 void QuelboProjectSettingsDialog::sync()
@@ -115,10 +118,7 @@ void QuelboProjectSettingsDialog::sync()
     if (!snapshot)
         return;
     reading_ = false;
-    const auto &factory = QuelboWorkspaceSurfaceFactories::shared().projectSettingsView;
-    if (!factory)
-        return;
-    settings_ = factory(*session_, ink_, *snapshot, initialSection(*model_), actions(*model_), this);
+    settings_ = surfaces_->projectSettingsView(ink_, *snapshot, initialSection(*model_), actions(*model_, surfaces_), this);
     if (!settings_)
         return;
     stack_->addWidget(settings_);

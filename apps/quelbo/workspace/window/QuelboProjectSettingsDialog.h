@@ -6,9 +6,12 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QStackedLayout;
 class QuelboWorkspaceModel;
-class QuelboWorkspaceSession;
+class QuelboRunController;
+class QuelboWorkspaceWindowSurfaces;
 struct QuelboProjectSettingsDialogActions;
 
 // The project settings sheet of a project window. While the model holds no
@@ -20,13 +23,20 @@ struct QuelboProjectSettingsDialogActions;
 class QuelboProjectSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    QuelboProjectSettingsDialog(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QWidget *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboRunController &execution;
+        std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces;
+    };
+
+    QuelboProjectSettingsDialog(Models models, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     static QString waitingText() { return QStringLiteral("Reading project interpreter and environment\u2026"); }
     // The section the sheet opens at, as the window's last request chose it.
     static QuelboProjectSettingsSection initialSection(const QuelboWorkspaceModel &model);
     // What the sheet's view can ask of the window.
-    static QuelboProjectSettingsDialogActions actions(QuelboWorkspaceModel &model);
+    static QuelboProjectSettingsDialogActions actions(QuelboWorkspaceModel &model,
+                                                      const std::shared_ptr<const QuelboWorkspaceWindowSurfaces> &surfaces);
 
     QWidget *waitingView() const { return waiting_; }
     QWidget *settingsView() const { return settings_; }
@@ -39,8 +49,9 @@ private:
     void readSnapshot();
     void fitSettingsView();
 
-    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboRunController> execution_;
+    std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QuelboChromeColors ink_;
     QStackedLayout *stack_;
     QWidget *waiting_;

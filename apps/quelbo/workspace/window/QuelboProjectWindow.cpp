@@ -80,7 +80,7 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
         if (frameSave_.isActive())
             saveFrame();
     });
-    view_ = new QuelboWorkspaceView(*session_, this);
+    view_ = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(*session_), this);
     setCentralWidget(view_);
     // The project's language server warms up once the start has settled: its
     // first seconds take a processor or two the editor page needs more.

@@ -1,15 +1,11 @@
 #include "QuelboResultsDock.h"
 
-#include "QuelboDetachedPanelView.h"
-#include "QuelboHelperRequiredState.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "QuelboPanelOptionsMenu.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
@@ -17,6 +13,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
 #include <QApplication>
@@ -59,17 +56,17 @@ private:
     QuelboChromeColors ink_;
 };
 
-// Shows a floating label beside a control while the pointer is over it.
+// Shows a floating label beside a control while the pointer is over it:
+// the control's "hoverTitle" property, in the colours it stands in.
 class HoverTitle : public QObject {
 public:
     enum class Side { below, right };
-    HoverTitle(QWidget *control, const QString &title, const QuelboChromeColors &ink, Side side)
+    HoverTitle(QWidget *control, const QString &title, Side side)
         : QObject(control)
         , control_(control)
-        , title_(title)
-        , ink_(ink)
         , side_(side)
     {
+        control->setProperty("hoverTitle", title);
         control->installEventFilter(this);
     }
     ~HoverTitle() override { delete label_; }
@@ -88,8 +85,14 @@ private:
     void show()
     {
         QWidget *host = control_->window();
-        if (!label_)
-            label_ = new HoverLabel(title_, ink_, host);
+        const QString title = control_->property("hoverTitle").toString();
+        const QuelboChromeColors ink = QuelboChromeColors::current(control_);
+        if (label_ && (label_->text() != title || !(ink == labelInk_)))
+            delete label_;
+        if (!label_) {
+            label_ = new HoverLabel(title, ink, host);
+            labelInk_ = ink;
+        }
         const QPoint at = side_ == Side::below ? control_->mapTo(host, QPoint(0, control_->height() + 2))
                                                : control_->mapTo(host, QPoint(27, (control_->height() - label_->height()) / 2));
         label_->move(at);
@@ -103,10 +106,9 @@ private:
     }
 
     QWidget *control_;
-    QString title_;
-    QuelboChromeColors ink_;
     Side side_;
     QPointer<QLabel> label_;
+    QuelboChromeColors labelInk_;
 };
 
 // A results tab of the dock's header: icon, the title when selected, a badge.
@@ -132,14 +134,9 @@ public:
                          : 0;
     }
     bool showsLabel() const { return showsLabel_; }
-    void setShowsLabel(bool shows)
-    {
-        if (shows == showsLabel_)
-            return;
-        showsLabel_ = shows;
-        setFixedWidth(sizeHint().width());
-        update();
-    }
+    void setSelected(bool selected) { change(selected_, selected); }
+    void setBadge(const std::optional<QString> &badge) { change(badge_, badge); }
+    void setShowsLabel(bool shows) { change(showsLabel_, shows); }
     QSize sizeHint() const override
     {
         int width = (selected_ ? 8 : 5) * 2 + 16;
@@ -182,6 +179,17 @@ protected:
     }
 
 private:
+    // Takes a new value of what the tab shows, refitting its width.
+    template <typename T>
+    void change(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        setFixedWidth(sizeHint().width());
+        update();
+    }
+
     QuelboResultsSurface surface_;
     bool selected_;
     std::optional<QString> badge_;
@@ -192,6 +200,7 @@ private:
 QWidget *hairline(QSize size, const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("dockHairline"));
     if (size.width() > 0)
         line->setFixedWidth(size.width());
     if (size.height() > 0)
@@ -202,6 +211,23 @@ QWidget *hairline(QSize size, const QuelboChromeColors &ink, QWidget *parent)
     line->setPalette(colours);
     return line;
 }
+
+// The rule between groups of gutter buttons, with the room around it.
+class GutterDivider : public QWidget {
+public:
+    explicit GutterDivider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(16, 11);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(0, 5, width(), 1), QuelboChromeColors::current(this).hairline());
+    }
+};
 
 QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboChromeColors &ink)
 {
@@ -279,15 +305,20 @@ std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface,
 
 // ---- The dock ------------------------------------------------------------------------
 
-QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResultsSurface surface,
-                                                 QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached,
-                                                 QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
+                                     std::function<void()> closeDetached, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , execution_(models.execution)
+    , services_(models.services)
+    , surfaces_(models.surfaces)
+    , alive_(&models.workspace)
     , surface_(surface)
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
     refreshOn(model.debugger(), &QuelboDebugSessionModel::stateChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
@@ -323,6 +354,22 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResu
     contentHolder_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(contentHolder_, 1);
     column->addLayout(body, 1);
+    buildHeader();
+    // The execution tabs stay; only which one is selected changes.
+    const QPointer<QuelboWorkspaceModel> weak(&model);
+    for (QuelboResultsSurface tab : {QuelboResultsSurface::run, QuelboResultsSurface::debug, QuelboResultsSurface::console}) {
+        auto *button = new QuelboUnderlineTabButton(QuelboResultsSurfaces::title(tab), std::nullopt, tab == surface_, ink(),
+                                                    [weak, tab] {
+                                                        if (weak)
+                                                            weak->layoutModel().dockPanel(tab);
+                                                    },
+                                                    executionRow_);
+        button->setProperty("surface", int(tab));
+        executionLayout_->addWidget(button);
+        executionTabs_ << button;
+    }
+    executionLayout_->addStretch(1);
+    builtInk_ = ink();
     refreshNow();
 }
 
@@ -349,8 +396,8 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     using Kind = QuelboDebugSessionModel::State::Kind;
     const Kind debugger = model().debugger().state().kind;
     state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
-    state.debuggerPaused = debugging().isDebuggerPaused();
-    state.pythonConsoleRunning = console().isPythonConsoleRunning();
+    state.debuggerPaused = execution_.debugging().isDebuggerPaused();
+    state.pythonConsoleRunning = execution_.console().isPythonConsoleRunning();
     state.debuggerAvailable = true;
     return state;
 }
@@ -361,9 +408,11 @@ void QuelboResultsDock::refresh()
     if (displayMode_ == QuelboPanelDisplayMode::docked && model().layout().resultsSurface)
         surface_ = *model().layout().resultsSurface;
     const bool recoloured = !(builtInk_ == ink());
-    rebuildHeader();
-    rebuildExecutionRow();
-    rebuildGutter();
+    if (recoloured)
+        recolour();
+    updateHeader();
+    updateExecutionRow();
+    updateGutter();
     rebuildContent();
     builtInk_ = ink();
     // What the dock paints itself follows its colours only.
@@ -371,23 +420,28 @@ void QuelboResultsDock::refresh()
         update();
 }
 
-void QuelboResultsDock::rebuildHeader()
+void QuelboResultsDock::recolour()
 {
-    const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
-    const TabGroups groups = tabSurfaces(visibleSurfaces(hidden, model().layout().detachedPanels));
-    const qsizetype diagnostics = model().results().diagnostics.size();
-    // Rebuilt only when what it shows changed, so a hovered tab keeps its hover.
-    QString key = QString::number(int(surface_)) + u'|' + QString::number(diagnostics) + u'|' +
-                  QString::number(int(displayMode_)) + (builtInk_ == ink() ? QString() : QStringLiteral("ink"));
-    for (QuelboResultsSurface s : groups.execution + groups.others)
-        key += u',' + QString::number(int(s));
-    if (key == headerKey_ && options_)
-        return;
-    headerKey_ = key;
-    clearLayout(headerRow_);
-    shownTabs_.clear();
-    headerTitle_ = nullptr;
-    selectedTab_ = nullptr;
+    for (QuelboChromeButton *button : findChildren<QuelboChromeButton *>())
+        if (button->parentWidget() == header_ || button->parentWidget() == executionRow_ || button->parentWidget() == gutterColumn_)
+            button->setColors(ink());
+    for (QWidget *line : findChildren<QWidget *>(QStringLiteral("dockHairline"))) {
+        QPalette colours = line->palette();
+        colours.setColor(QPalette::Window, ink().hairline());
+        line->setPalette(colours);
+    }
+    if (headerTitle_) {
+        QPalette colours = headerTitle_->palette();
+        colours.setColor(QPalette::WindowText, ink().primaryText());
+        headerTitle_->setPalette(colours);
+    }
+    gutter_.clear(); // the tints follow the colours
+
+}
+
+void QuelboResultsDock::buildHeader()
+{
+    // A docked dock names its tabs; a detached one shows only its options.
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         auto *title = new QLabel(QStringLiteral("Results"), header_);
         headerTitle_ = title;
@@ -396,15 +450,14 @@ void QuelboResultsDock::rebuildHeader()
         colours.setColor(QPalette::WindowText, ink().primaryText());
         title->setPalette(colours);
         headerRow_->addWidget(title);
+        const TabGroups groups = tabSurfaces(QuelboResultsSurfaces::allCases());
         auto addTabs = [&](const QList<QuelboResultsSurface> &tabs) {
             for (QuelboResultsSurface tab : tabs) {
-                auto *button = new DockTab(tab, isTabSelected(tab, surface_), tabBadge(tab, diagnostics), ink(),
-                                           [this, tab] { selectTab(tab); }, header_);
-                new HoverTitle(button, QuelboResultsSurfaces::title(tab), ink(), HoverTitle::Side::below);
-                if (isTabSelected(tab, surface_))
-                    selectedTab_ = button;
+                auto *button = new DockTab(tab, false, std::nullopt, ink(), [this, tab] { selectTab(tab); }, header_);
+                new HoverTitle(button, QuelboResultsSurfaces::title(tab), HoverTitle::Side::below);
+                button->hide();
                 headerRow_->addWidget(button);
-                shownTabs_ << tab;
+                tabs_.insert(tab, button);
             }
         };
         addTabs(groups.execution);
@@ -419,6 +472,28 @@ void QuelboResultsDock::rebuildHeader()
     actions.canRemove = true;
     options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
     headerRow_->addWidget(options_);
+}
+
+void QuelboResultsDock::updateHeader()
+{
+    const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
+    const TabGroups groups = tabSurfaces(visibleSurfaces(hidden, model().layout().detachedPanels));
+    const qsizetype diagnostics = model().results().diagnostics.size();
+    QList<QuelboResultsSurface> shown;
+    selectedTab_ = nullptr;
+    if (displayMode_ == QuelboPanelDisplayMode::docked)
+        shown = groups.execution + groups.others;
+    for (auto it = tabs_.cbegin(); it != tabs_.cend(); ++it) {
+        auto *tab = static_cast<DockTab *>(it.value());
+        const bool visible = shown.contains(it.key());
+        const bool selected = isTabSelected(it.key(), surface_);
+        tab->setSelected(selected);
+        tab->setBadge(tabBadge(it.key(), diagnostics));
+        tab->setVisible(visible);
+        if (visible && selected)
+            selectedTab_ = tab;
+    }
+    shownTabs_ = shown;
     fitHeader();
 }
 
@@ -448,7 +523,7 @@ void QuelboResultsDock::fitHeader()
     HeaderMetrics metrics;
     for (int i = 0; i < headerRow_->count(); ++i) {
         QWidget *widget = headerRow_->itemAt(i)->widget();
-        if (!widget || widget == headerTitle_)
+        if (!widget || widget == headerTitle_ || widget->isHidden())
             continue;
         ++metrics.count;
         metrics.items += widget->sizeHint().width();
@@ -466,7 +541,8 @@ void QuelboResultsDock::fitHeader()
         headerTitle_->setVisible(headerFit_.title);
     if (selected)
         selected->setShowsLabel(headerFit_.selectedLabel);
-    headerRow_->setSpacing(headerFit_.spacing);
+    if (headerRow_->spacing() != headerFit_.spacing)
+        headerRow_->setSpacing(headerFit_.spacing);
     // Laid out again now, not on the next pass of the event loop, so the row
     // never shows its items over each other in between.
     headerRow_->activate();
@@ -478,58 +554,59 @@ void QuelboResultsDock::resizeEvent(QResizeEvent *event)
     fitHeader();
 }
 
-void QuelboResultsDock::rebuildExecutionRow()
+void QuelboResultsDock::updateExecutionRow()
 {
     const bool shown = QuelboResultsSurfaces::isExecutionSurface(surface_);
     executionRow_->setVisible(shown);
-    // Rebuilt only when the selected tab or the colours changed: the dock
-    // refreshes on every run output chunk, and new buttons each time made the
-    // row flicker under the web editor.
-    if (shown && executionRowSurface_ == surface_ && builtInk_ == ink() && executionLayout_->count())
-        return;
-    executionRowSurface_ = shown ? std::optional(surface_) : std::nullopt;
-    clearLayout(executionLayout_);
-    if (!shown)
-        return;
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
-    for (QuelboResultsSurface tab : {QuelboResultsSurface::run, QuelboResultsSurface::debug, QuelboResultsSurface::console}) {
-        executionLayout_->addWidget(new QuelboUnderlineTabButton(QuelboResultsSurfaces::title(tab), std::nullopt, tab == surface_, ink(),
-                                                                 [model, tab] {
-                                                                     if (model)
-                                                                         model->layoutModel().dockPanel(tab);
-                                                                 },
-                                                                 executionRow_));
-    }
-    executionLayout_->addStretch(1);
+    for (QuelboUnderlineTabButton *tab : std::as_const(executionTabs_))
+        tab->setSelected(QuelboResultsSurface(tab->property("surface").toInt()) == surface_);
 }
 
-void QuelboResultsDock::rebuildGutter()
+QuelboWindowIconButton *QuelboResultsDock::gutterButton(QuelboResultsGutter::Action action)
+{
+    if (QuelboWindowIconButton *made = gutterButtons_.value(int(action)))
+        return made;
+    const QPointer<QuelboWorkspaceModel> alive = alive_;
+    auto *button = new QuelboWindowIconButton(QString(), QSize(22, 20), 11, ink(), [this, alive, action] {
+        if (alive)
+            QuelboResultsGutter::perform(action, {model_, execution_, services_}, surface_);
+    }, gutterColumn_);
+    new HoverTitle(button, QString(), HoverTitle::Side::right);
+    gutterButtons_.insert(int(action), button);
+    return button;
+}
+
+void QuelboResultsDock::updateGutter()
 {
     const auto buttons = QuelboResultsGutter::buttons(surface_, gutterState());
-    if (buttons == gutter_ && builtInk_ == ink() && gutterLayout_->count())
+    if (buttons == gutter_)
         return;
     gutter_ = buttons;
-    clearLayout(gutterLayout_);
-    const QPointer<QuelboWorkspaceSession> session(&this->session());
-    const QuelboResultsSurface surface = surface_;
+    // The same buttons, updated and put in this surface's order: a button
+    // under the pointer keeps its hover and nothing is made again.
+    while (QLayoutItem *item = gutterLayout_->takeAt(0))
+        delete item;
+    for (QWidget *widget : gutterColumn_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        widget->hide();
+    int dividers = 0;
     for (const auto &spec : buttons) {
         if (spec.isDivider()) {
-            gutterLayout_->addSpacing(QuelboSpacing::tight);
-            gutterLayout_->addWidget(hairline(QSize(16, 1), ink(), gutterColumn_), 0, Qt::AlignHCenter);
-            gutterLayout_->addSpacing(QuelboSpacing::tight);
+            if (dividers == gutterDividers_.size())
+                gutterDividers_ << new GutterDivider(gutterColumn_);
+            QWidget *divider = gutterDividers_.at(dividers++);
+            gutterLayout_->addWidget(divider, 0, Qt::AlignHCenter);
+            divider->show();
             continue;
         }
-        const auto action = spec.action;
-        auto *button = new QuelboWindowIconButton(spec.symbol, QSize(22, 20), 11, ink(), [session, action, surface] {
-            if (session)
-                QuelboResultsGutter::perform(action, *session, surface);
-        }, gutterColumn_);
+        QuelboWindowIconButton *button = gutterButton(spec.action);
+        button->setSymbol(spec.symbol);
         button->setColour(tintColour(spec.tint, ink()));
         button->setEnabled(!spec.disabled);
         button->setHelp(spec.title);
         button->setToolTip(QString());
-        new HoverTitle(button, spec.title, ink(), HoverTitle::Side::right);
+        button->setProperty("hoverTitle", spec.title);
         gutterLayout_->addWidget(button, 0, Qt::AlignHCenter);
+        button->show();
     }
 }
 
@@ -543,15 +620,10 @@ void QuelboResultsDock::rebuildContent()
         content_->hide();
         content_->deleteLater();
     }
-    if (shown.helperMissing) {
-        content_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
-                                                 QuelboResultsSurfaces::title(surface_), this);
-    } else {
-        const auto &factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(surface_);
-        content_ = factory ? factory(session(), ink(), QuelboToolSurfaceLayout::horizontal, this) : nullptr;
-        if (!content_) // an empty place until the surface is there
-            content_ = new QWidget(this);
-    }
+    content_ = shown.helperMissing ? surfaces_.helperRequiredState(QuelboResultsSurfaces::title(surface_), this)
+                                   : surfaces_.resultsSurface(surface_, ink(), QuelboToolSurfaceLayout::horizontal, this);
+    if (!content_) // an empty place until the surface is there
+        content_ = new QWidget(this);
     contentHolder_->addWidget(content_);
 }
 
@@ -566,7 +638,7 @@ void QuelboResultsDock::movePanel()
 {
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
-        QuelboDetachedPanelView::openFor(panel, session());
+        surfaces_.openDetached(panel);
         model().layoutModel().detachPanel(panel);
         return;
     }

@@ -7,16 +7,22 @@
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
 #include <optional>
 
-class QuelboWorkspaceSession;
-
 class QHBoxLayout;
 class QVBoxLayout;
 class QuelboPanelOptionsMenu;
+class QuelboRunController;
+class QuelboServicesController;
+class QuelboUnderlineTabButton;
+class QuelboWindowIconButton;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceWindowSurfaces;
 
 // The panel that shows one results surface: the header with a tab per
 // visible results panel and the panel options, the row of execution tabs
@@ -56,8 +62,15 @@ public:
     static int headerWidth(const HeaderMetrics &metrics, HeaderFit fit);
     static HeaderFit headerFit(int available, const HeaderMetrics &metrics);
 
-    QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
-                            std::function<void()> closeDetached, QWidget *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboRunController &execution;
+        QuelboServicesController &services;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    QuelboResultsDock(Models models, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
+                      std::function<void()> closeDetached, QWidget *parent = nullptr);
 
     QuelboResultsSurface surface() const { return surface_; }
     // The docked dock follows the model's surface.
@@ -81,12 +94,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QuelboWorkspaceModel &model() const { return model_; }
     QuelboResultsGutter::State gutterState() const;
-    void rebuildHeader();
+    void buildHeader();
+    void updateHeader();
     void fitHeader();
-    void rebuildExecutionRow();
-    void rebuildGutter();
+    void updateExecutionRow();
+    void updateGutter();
+    QuelboWindowIconButton *gutterButton(QuelboResultsGutter::Action action);
     void rebuildContent();
+    void recolour();
+
+    QuelboWorkspaceModel &model_;
+    QuelboRunController &execution_;
+    QuelboServicesController &services_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
+    QPointer<QuelboWorkspaceModel> alive_;
 
     QuelboResultsSurface surface_;
     QuelboPanelDisplayMode displayMode_;
@@ -108,10 +131,15 @@ private:
         bool operator==(const Shown &) const = default;
     };
     std::optional<Shown> shownContent_;
-    QString headerKey_;
     QWidget *headerTitle_ = nullptr;
+    // Every tab the header can show, made once and shown or hidden.
+    QHash<QuelboResultsSurface, QWidget *> tabs_;
     QWidget *selectedTab_ = nullptr;
     HeaderFit headerFit_;
-    std::optional<QuelboResultsSurface> executionRowSurface_;
+    QList<QuelboUnderlineTabButton *> executionTabs_;
+    // The gutter's buttons, one per action, and its dividers, made as first
+    // needed and put in the order the surface shows them.
+    QHash<int, QuelboWindowIconButton *> gutterButtons_;
+    QList<QWidget *> gutterDividers_;
     QuelboChromeColors builtInk_;
 };

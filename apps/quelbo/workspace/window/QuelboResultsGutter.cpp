@@ -1,9 +1,9 @@
 #include "QuelboResultsGutter.h"
 
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -99,11 +99,11 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
     return {};
 }
 
-void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurface surface)
+void perform(Action action, const Targets &targets, QuelboResultsSurface surface)
 {
-    QuelboWorkspaceModel &model = session.model();
-    QuelboRunController *execution = &session.execution();
-    QuelboServicesController &services = session.services();
+    QuelboWorkspaceModel &model = targets.workspace;
+    QuelboRunController *execution = &targets.execution;
+    QuelboServicesController &services = targets.services;
     switch (action) {
     case Action::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model);
@@ -151,62 +151,62 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         execution->clearOutput();
         break;
     case Action::startDebugging:
-        session.debugging().startDebugging();
+        execution->debugging().startDebugging();
         break;
     case Action::debugContinue:
-        session.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+        execution->debugging().sendDebuggerCommand(QStringLiteral("continue"));
         break;
     case Action::debugStepInto:
-        session.debugging().sendDebuggerCommand(QStringLiteral("step"));
+        execution->debugging().sendDebuggerCommand(QStringLiteral("step"));
         break;
     case Action::debugStepOver:
-        session.debugging().sendDebuggerCommand(QStringLiteral("next"));
+        execution->debugging().sendDebuggerCommand(QStringLiteral("next"));
         break;
     case Action::debugStepOut:
-        session.debugging().sendDebuggerCommand(QStringLiteral("return"));
+        execution->debugging().sendDebuggerCommand(QStringLiteral("return"));
         break;
     case Action::quitDebugger:
         execution->stopExecution();
         break;
     case Action::runTests:
-        session.tools().runAllTests();
+        execution->tools().runAllTests();
         break;
     case Action::runCoverage:
-        session.tools().runCoverage();
+        execution->tools().runCoverage();
         break;
     case Action::stopCoverage:
-        session.tools().stopCoverage();
+        execution->tools().stopCoverage();
         break;
     case Action::runProfiler:
-        session.tools().runProfiler();
+        execution->tools().runProfiler();
         break;
     case Action::stopProfiler:
-        session.tools().stopProfiler();
+        execution->tools().stopProfiler();
         break;
     case Action::clearProfilerResults:
-        session.tools().clearProfilerResults();
+        execution->tools().clearProfilerResults();
         break;
     case Action::newSession:
         // A new session of the debug surface is a new Debug.
         if (surface == QuelboResultsSurface::debug)
-            session.debugging().startDebugging();
+            execution->debugging().startDebugging();
         else
-            session.terminalSessions().restartTerminalSession(surface);
+            execution->terminalSessions().restartTerminalSession(surface);
         break;
     case Action::interrupt:
-        session.terminalSessions().interruptTerminal(surface);
+        execution->terminalSessions().interruptTerminal(surface);
         break;
     case Action::runInConsole:
-        session.console().runActiveConfigurationInConsole();
+        execution->console().runActiveConfigurationInConsole();
         break;
     case Action::refreshVariables:
-        session.console().refreshConsoleVariables();
+        execution->console().refreshConsoleVariables();
         break;
     case Action::stopConsole:
-        session.console().stopPythonConsole();
+        execution->console().stopPythonConsole();
         break;
     case Action::reanalyse:
-        session.tools().runProjectTask(QuelboProjectTask::analyze);
+        execution->tools().runProjectTask(QuelboProjectTask::analyze);
         break;
     default:
         break;

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
-class QuelboWorkspaceSession;
+class QuelboRunController;
+class QuelboServicesController;
+class QuelboWorkspaceModel;
 
 // Which action buttons the results dock's gutter shows for a surface, and
 // what each does. The choice is a pure function of the surface and a few
@@ -69,7 +71,13 @@ struct State {
 };
 
 QList<Button> buttons(QuelboResultsSurface surface, const State &state);
+// What the buttons act on.
+struct Targets {
+    QuelboWorkspaceModel &workspace;
+    QuelboRunController &execution;
+    QuelboServicesController &services;
+};
 // Runs a button's action on the model for the surface it was made for.
-void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurface surface);
+void perform(Action action, const Targets &targets, QuelboResultsSurface surface);
 
 } // namespace QuelboResultsGutter

@@ -1,17 +1,15 @@
 #include "QuelboRightColumn.h"
 
-#include "QuelboHelperRequiredState.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelManagementMenu.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -30,24 +28,27 @@ QString QuelboRightColumn::title(QuelboRightColumnSurface surface)
     return QStringLiteral("Ollama");
 }
 
-QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboRightColumn::QuelboRightColumn(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , layout_(models.layout)
+    , helper_(models.helper)
+    , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshesWhile(layout_);
+    refreshOn(layout_, &QuelboLayoutModel::changed);
+    refreshOn(helper_, &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
     refreshNow();
 }
 
-void QuelboRightColumn::minimize() { model().layoutModel().toggleRightColumn(model().layout().rightColumnSurface); }
+void QuelboRightColumn::minimize() { layout_.toggleRightColumn(layout_.state().rightColumnSurface); }
 
 void QuelboRightColumn::refresh()
 {
-    const QuelboRightColumnSurface surface = model().layout().rightColumnSurface;
-    const bool helper = model().helper().helperAvailable;
+    const QuelboRightColumnSurface surface = layout_.state().rightColumnSurface;
+    const bool helper = helper_.state().helperAvailable;
     const Shown shown{surface, surface == QuelboRightColumnSurface::services && helper};
     if (shown_ == shown && builtInk_ == ink())
         return;
@@ -65,24 +66,21 @@ void QuelboRightColumn::refresh()
     header_->addAction(new QuelboPanelManagementMenu(ink(), menu, header_));
     column_->addWidget(header_);
 
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     surface_ = nullptr;
     switch (surface) {
     case QuelboRightColumnSurface::assistant:
-        surface_ = QuelboWorkspaceSurfaceFactories::make(factories.assistant, session(), ink(), this);
+        surface_ = surfaces_.assistant(ink(), this);
         break;
     case QuelboRightColumnSurface::services:
         if (!helper) {
-            surface_ = new QuelboHelperRequiredState({session().model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(session())},
-                                                     QStringLiteral("Services"), this);
+            surface_ = surfaces_.helperRequiredState(QStringLiteral("Services"), this);
             break;
         }
         [[fallthrough]];
     case QuelboRightColumnSurface::ollama: {
         const QuelboResultsSurface results =
             surface == QuelboRightColumnSurface::services ? QuelboResultsSurface::services : QuelboResultsSurface::ollama;
-        if (const auto &factory = factories.resultsSurfaces.value(results))
-            surface_ = factory(session(), ink(), QuelboToolSurfaceLayout::vertical, this);
+        surface_ = surfaces_.resultsSurface(results, ink(), QuelboToolSurfaceLayout::vertical, this);
         break;
     }
     }

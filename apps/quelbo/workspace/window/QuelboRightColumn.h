@@ -6,7 +6,9 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
+class QuelboWorkspaceWindowSurfaces;
 
 class QVBoxLayout;
 class QuelboPanelHeader;
@@ -18,7 +20,13 @@ class QuelboRightColumn : public QuelboWorkspaceViewBase {
 public:
     static QString title(QuelboRightColumnSurface surface);
 
-    explicit QuelboRightColumn(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    struct Models {
+        QuelboLayoutModel &layout;
+        QuelboHelperStatusModel &helper;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    explicit QuelboRightColumn(Models models, QWidget *parent = nullptr);
 
     QuelboPanelHeader *header() const { return header_; }
     QWidget *surfaceView() const { return surface_; }
@@ -29,6 +37,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QuelboLayoutModel &layout_;
+    QuelboHelperStatusModel &helper_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
     QVBoxLayout *column_;
     QuelboPanelHeader *header_ = nullptr;
     QWidget *surface_ = nullptr;

@@ -4,10 +4,8 @@
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -164,10 +162,13 @@ QString QuelboStatusBar::appBuild() { return QuelboAppInfo::main().buildVersionN
 
 // ---- The bar -------------------------------------------------------------------------
 
-QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::caretStatusChanged);
@@ -176,7 +177,7 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.editorActions(), &QuelboEditorActionsModel::changed);
     // The environment button waits while the environment is being prepared.
-    refreshOn(session.services().packages(), &QuelboPackagesController::changed);
+    refreshOn(models.packages, &QuelboPackagesController::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
@@ -256,10 +257,10 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
         },
         [](const BarButton &b) { return QSize(qMin(16 + QFontMetrics(barFont()).horizontalAdvance(b.text()) + 2, 200), 18); },
         this);
-    projectButton_->setText(QFileInfo(session.model().projectURL().toLocalFile()).fileName());
+    projectButton_->setText(QFileInfo(model.projectURL().toLocalFile()).fileName());
     projectButton_->setToolTip(QStringLiteral("Project Overview"));
     projectButton_->setAccessibleName(QStringLiteral("Project Overview"));
-    projectButton_->setVisible(bool(QuelboProjectOverviewOpener::registered()));
+    projectButton_->setVisible(surfaces_.canOpenProjectOverview());
     row->addWidget(projectButton_);
 
     environmentButton_ = new BarButton(
@@ -303,7 +304,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     state.selectedFileDisplayName = m.documentsModel().selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
     state.editorStatus = m.editor().editorStatus;
-    const auto environment = QuelboWorkspaceOperations::environment(session());
+    const auto environment = surfaces_.environment();
     state.environmentPreparing = environment.preparing;
     state.environmentStatus = environment.status;
     return state;
@@ -371,8 +372,7 @@ void QuelboStatusBar::openStatusTarget()
 
 void QuelboStatusBar::openProjectOverview()
 {
-    if (const auto &show = QuelboProjectOverviewOpener::registered())
-        show(session(), window());
+    surfaces_.openProjectOverview(window());
 }
 
 void QuelboStatusBar::environmentAction()
@@ -382,13 +382,13 @@ void QuelboStatusBar::environmentAction()
     case EnvironmentTarget::nothing:
         return;
     case EnvironmentTarget::prepareEnvironment:
-        QuelboWorkspaceOperations::prepareProjectEnvironment(session());
+        surfaces_.prepareProjectEnvironment();
         return;
     case EnvironmentTarget::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model());
         return;
     case EnvironmentTarget::trustFolder:
-        QuelboWorkspaceOperations::askToTrustProjectFolder(session());
+        surfaces_.askToTrustProjectFolder();
         return;
     case EnvironmentTarget::projectSettings:
         QuelboWorkspaceOperations::showProjectSettings(model());

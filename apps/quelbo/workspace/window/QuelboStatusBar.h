@@ -6,7 +6,9 @@
 
 #include <optional>
 
-class QuelboWorkspaceSession;
+class QuelboPackagesController;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceWindowSurfaces;
 
 class QHBoxLayout;
 class QLabel;
@@ -54,7 +56,13 @@ public:
     static QString appVersion();
     static QString appBuild();
 
-    QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboPackagesController &packages;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    QuelboStatusBar(Models models, QWidget *parent = nullptr);
 
     State state() const;
     QString shownStatusText() const;
@@ -75,6 +83,10 @@ private:
     void environmentAction();
     void openProjectOverview();
 
+    QuelboWorkspaceModel &model() const { return model_; }
+
+    QuelboWorkspaceModel &model_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboChromeButton *statusButton_;
     QuelboChromeButton *resultsButton_;
     QuelboStatusInfoButton *version_;

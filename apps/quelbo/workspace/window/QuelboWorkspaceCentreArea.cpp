@@ -7,24 +7,28 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
 #include <QPainter>
 
 using namespace QuelboWorkspaceLayoutRules;
 
-QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceSession &session, QuelboLiveSizes &sizes,
+QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, QuelboLiveSizes &sizes,
                                                      std::function<void()> commitPanelSizes, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+    : QuelboWorkspaceViewBase(parent)
+    , layout_(models.workspace.layoutModel())
     , sizes_(sizes)
 {
-    QuelboWorkspaceModel &model = session.model();
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    top_ = new QuelboLeftColumn(session, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    bottom_ = new QuelboLeftColumn(session, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    card_ = new QuelboEditorCard(session, this);
-    dock_ = new QuelboResultsDock(session, model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
-                                        QuelboPanelDisplayMode::docked, {}, this);
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
+    QuelboWorkspaceWindowSurfaces &surfaces = *models.surfaces;
+    refreshOn(layout_, &QuelboLayoutModel::changed);
+    top_ = new QuelboLeftColumn({model, surfaces}, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    bottom_ = new QuelboLeftColumn({model, surfaces}, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    card_ = new QuelboEditorCard({model, models.services.workingTree(), surfaces}, this);
+    dock_ = new QuelboResultsDock({model, models.execution, models.services, surfaces},
+                                  model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
+                                  QuelboPanelDisplayMode::docked, {}, this);
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},
                                        false, kLeftColumnReset, commitPanelSizes, this);
     slotSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.leftSlotSplit, {90, 520}, false, 240, commitPanelSizes, this);
@@ -46,7 +50,7 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceSession &ses
 
 void QuelboWorkspaceCentreArea::refresh()
 {
-    const auto &layout = model().layout();
+    const auto &layout = layout_.state();
     if (layout.resultsSurface)
         dock_->setSurface(*layout.resultsSurface);
     for (QuelboSplitter *splitter : {leftSplitter_, slotSplitter_, dockSplitter_})
@@ -62,7 +66,7 @@ void QuelboWorkspaceCentreArea::resizeEvent(QResizeEvent *event)
 
 void QuelboWorkspaceCentreArea::arrange()
 {
-    const auto &layout = model().layout();
+    const auto &layout = layout_.state();
     const int h = height();
     int x = 0;
     // In a narrow window the column narrows, or gives way, so the editor keeps a usable width.

@@ -2,9 +2,11 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+#include "QuelboWorkspaceWindowSurfaces.h"
+
 #include <functional>
 
-class QuelboWorkspaceSession;
+class QuelboLayoutModel;
 
 class QuelboEditorCard;
 class QuelboLeftColumn;
@@ -27,7 +29,9 @@ struct QuelboLiveSizes {
 class QuelboWorkspaceCentreArea : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboWorkspaceCentreArea(QuelboWorkspaceSession &session, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
+    using Models = QuelboWorkspaceWindowParts;
+
+    QuelboWorkspaceCentreArea(const Models &models, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
                               QWidget *parent = nullptr);
 
     QuelboEditorCard *editorCard() const { return card_; }
@@ -46,6 +50,7 @@ protected:
 private:
     void arrange();
 
+    QuelboLayoutModel &layout_;
     QuelboLiveSizes &sizes_;
     QuelboLeftColumn *top_;
     QuelboLeftColumn *bottom_;

@@ -2,12 +2,13 @@
 
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -68,13 +69,16 @@ public:
 
 } // namespace
 
-QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSession &session, QWidget *window)
+QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(Models models, QWidget *window)
     : QObject(window)
-    , session_(&session)
-    , model_(&session.model())
+    , model_(&models.workspace)
+    , execution_(&models.execution)
+    , git_(&models.git)
+    , packages_(&models.packages)
+    , surfaces_(std::move(models.surfaces))
     , window_(window)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
     if (window_)
         window_->installEventFilter(this);
     // After a change has settled, never inside its emission.
@@ -82,8 +86,8 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSessio
     connect(&model.documentsModel(), &QuelboDocumentsModel::changed, this, later);
     connect(&model, &QuelboWorkspaceModel::errorMessageChanged, this, later);
     connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
-    connect(&session.services().git(), &QuelboGitController::changed, this, later);
-    connect(&session.services().packages(), &QuelboPackagesController::changed, this, later);
+    connect(&models.git, &QuelboGitController::changed, this, later);
+    connect(&models.packages, &QuelboPackagesController::changed, this, later);
     connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, later);
     connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, later);
 }
@@ -159,7 +163,7 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
 
 QuelboGitController *QuelboWorkspaceConfirmations::git() const
 {
-    return session_ ? &session_->services().git() : nullptr;
+    return git_.data();
 }
 
 bool QuelboWorkspaceConfirmations::wants(Alert alert) const
@@ -183,9 +187,9 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
     case Alert::openLargeFile:
         return m.documents().largeFileConfirmationURL.has_value();
     case Alert::createEnvironment:
-        return session_ && session_->services().packages().state().environmentCreationAsked;
+        return packages_ && packages_->state().environmentCreationAsked;
     case Alert::trustFolder:
-        return session_ && session_->services().packages().state().folderTrustAsked;
+        return packages_ && packages_->state().folderTrustAsked;
     case Alert::recoverUnsavedChanges:
         return !m.documents().recoveryOffers.isEmpty();
     case Alert::error:
@@ -476,12 +480,12 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
             m.documentsModel().cancelLargeFileOpen();
         break;
     case Alert::createEnvironment:
-        if (session_)
-            session_->services().packages().answerEnvironmentCreation(button == QLatin1String("Create"));
+        if (packages_)
+            packages_->answerEnvironmentCreation(button == QLatin1String("Create"));
         break;
     case Alert::trustFolder:
-        if (session_)
-            session_->services().packages().answerFolderTrust(button == QLatin1String("Trust"));
+        if (packages_)
+            packages_->answerFolderTrust(button == QLatin1String("Trust"));
         break;
     case Alert::recoverUnsavedChanges:
         if (answeredFile.isEmpty())
@@ -519,25 +523,25 @@ void QuelboWorkspaceConfirmations::chooseSaveAsDestination()
 QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
 {
     auto &m = *model_;
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     const QuelboChromeColors ink = QuelboChromeColors::current(window_);
     QDialog *dialog = nullptr;
     switch (sheet) {
     case Dialog::helperOnboarding:
-        if (factories.helperOnboarding)
-            dialog = factories.helperOnboarding(*session_, ink, window_);
+        dialog = surfaces_->helperOnboarding(ink, window_);
         break;
     case Dialog::projectSettings:
         // The sheet shows once the settings view it hosts exists.
-        if (factories.projectSettingsView)
-            dialog = new QuelboProjectSettingsDialog(*session_, ink, window_);
+        if (surfaces_->hasProjectSettingsView() && execution_)
+            dialog = new QuelboProjectSettingsDialog({m, *execution_, surfaces_}, ink, window_);
         break;
     case Dialog::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());
-        dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink, [](const QUrl &folder) {
-            if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
-                open(folder);
-        }, window_);
+        dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink,
+                                                 [surfaces = std::weak_ptr(surfaces_)](const QUrl &folder) {
+                                                     if (const auto shared = surfaces.lock())
+                                                         shared->openProject(folder);
+                                                 },
+                                                 window_);
         break;
     }
     }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QUrl>
 
 #include <optional>
@@ -11,7 +13,9 @@ class QDialog;
 class QMessageBox;
 class QWidget;
 class QuelboWorkspaceModel;
-class QuelboWorkspaceSession;
+class QuelboPackagesController;
+class QuelboRunController;
+class QuelboWorkspaceWindowSurfaces;
 class QuelboGitController;
 
 // The project window's alerts and sheets, driven only by the model: while a
@@ -24,7 +28,15 @@ public:
     enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, saveReadOnly, openLargeFile, createEnvironment, trustFolder, recoverUnsavedChanges, error };
     enum class Dialog { helperOnboarding, projectSettings, cloneRepository };
 
-    QuelboWorkspaceConfirmations(QuelboWorkspaceSession &session, QWidget *window);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboRunController &execution;
+        QuelboGitController &git;
+        QuelboPackagesController &packages;
+        std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces;
+    };
+
+    QuelboWorkspaceConfirmations(Models models, QWidget *window);
 
     // The message of a file alert; "The open file" (or "the open file")
     // stands in when the URL is gone.
@@ -55,8 +67,11 @@ private:
 
     QuelboGitController *git() const;
 
-    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboRunController> execution_;
+    QPointer<QuelboGitController> git_;
+    QPointer<QuelboPackagesController> packages_;
+    std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QPointer<QWidget> window_;
     // The top-level window the view stands in once shown (the view may be
     // made before it is put into one).

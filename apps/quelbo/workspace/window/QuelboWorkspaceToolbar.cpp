@@ -3,12 +3,11 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 
 #include "QuelboGitActionsController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -169,17 +168,21 @@ QList<QUrl> QuelboWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, co
     return shown;
 }
 
-QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, QuelboGitActionsController &git,
-                                                           QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
-    , git_(git)
+QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , execution_(models.execution)
+    , workingTree_(models.workingTree)
+    , git_(models.git)
+    , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
-    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
+    refreshOn(workingTree_, &QuelboGitWorkingTreeController::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
@@ -230,10 +233,8 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     runControls->addWidget(debugButton_);
     row->addLayout(runControls);
     row->addWidget(toolbarDivider(ink(), this));
-    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [] {
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
-            show(std::nullopt);
-    }, this);
+    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(),
+                                                 [this] { surfaces_.showApplicationSettings(); }, this);
     settingsButton_->setHelp(QStringLiteral("Application Settings"));
     row->addWidget(settingsButton_);
     refreshNow();
@@ -253,7 +254,7 @@ void QuelboWorkspaceToolbar::refresh()
     if (git_.hasRepository()) {
         gitChip->bareSymbol = false;
         gitChip->setText(branch);
-        const bool changes = m.git().gitStatusNeedsRefresh || !services().workingTree().gitChanges().isEmpty();
+        const bool changes = m.git().gitStatusNeedsRefresh || !workingTree_.gitChanges().isEmpty();
         gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
         gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
         gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);
@@ -272,7 +273,7 @@ void QuelboWorkspaceToolbar::refresh()
     runChip->fill = QuelboStyle::textTone(0.04, ink().isDark);
     runChip->apply();
 
-    const bool active = execution().hasActiveExecution();
+    const bool active = execution_.hasActiveExecution();
     const bool canRun = m.projectSettingsModel().canRunActiveConfiguration();
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
@@ -283,7 +284,7 @@ void QuelboWorkspaceToolbar::refresh()
     debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);
     settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
-    settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));
+    settingsButton_->setEnabled(surfaces_.canShowApplicationSettings());
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("toolbarDividerLine"))) {
         QPalette colours = line->palette();
         colours.setColor(QPalette::Window, ink().hairline());
@@ -304,16 +305,16 @@ void QuelboWorkspaceToolbar::paintEvent(QPaintEvent *)
 
 void QuelboWorkspaceToolbar::runOrStop()
 {
-    if (execution().hasActiveExecution())
-        execution().stopExecution();
+    if (execution_.hasActiveExecution())
+        execution_.stopExecution();
     else
-        execution().runActiveConfiguration();
+        execution_.runActiveConfiguration();
 }
 
 void QuelboWorkspaceToolbar::debug()
 {
     model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
-    debugging().startDebugging();
+    execution_.debugging().startDebugging();
 }
 
 void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
@@ -321,8 +322,8 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     menu->clear();
     auto &m = const_cast<QuelboWorkspaceModel &>(model());
     const QPointer<QuelboWorkspaceModel> weak(&m);
-    const QPointer<QuelboRunController> execution(&this->execution());
-    const QPointer<QuelboConsoleController> console(&this->console());
+    const QPointer<QuelboRunController> execution(&execution_);
+    const QPointer<QuelboConsoleController> console(&execution_.console());
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
         if (weak)
@@ -377,7 +378,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     QMenu *menu = projectMenu_;
     menu->clear();
     const QPointer<QuelboWorkspaceModel> weak(&model());
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    QuelboWorkspaceWindowSurfaces *surfaces = &surfaces_;
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::showProjectSettings(*weak);
@@ -387,18 +388,16 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
             weak->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {
-        if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
-            open();
-    })->setEnabled(bool(factories.openProjectPanel));
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this,
+                    [surfaces] { surfaces->openProjectPanel(); })
+        ->setEnabled(surfaces->canOpenProjectPanel());
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::presentCloneRepository(*weak);
     });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [] {
-        if (const auto &launcher = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
-            launcher();
-    })->setEnabled(bool(factories.showLauncher));
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this,
+                    [surfaces] { surfaces->showLauncher(); })
+        ->setEnabled(surfaces->canShowLauncher());
     menu->addSeparator();
     const QUrl projectURL = model().projectURL();
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("finder"), menu), QStringLiteral("Reveal in Finder"), this,
@@ -412,8 +411,5 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     menu->addSeparator();
     menu->addSection(QStringLiteral("Recent Projects"));
     for (const QUrl &url : shown)
-        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [url] {
-            if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
-                open(url);
-        });
+        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [surfaces, url] { surfaces->openProject(url); });
 }

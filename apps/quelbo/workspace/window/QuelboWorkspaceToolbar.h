@@ -5,7 +5,10 @@
 #include <QList>
 #include <QUrl>
 
-class QuelboWorkspaceSession;
+class QuelboGitWorkingTreeController;
+class QuelboRunController;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceWindowSurfaces;
 
 class QMenu;
 class QuelboChromeButton;
@@ -18,7 +21,15 @@ class QuelboWindowIconButton;
 class QuelboWorkspaceToolbar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, QuelboGitActionsController &git, QWidget *parent = nullptr);
+    struct Models {
+        QuelboWorkspaceModel &workspace;
+        QuelboRunController &execution;
+        QuelboGitWorkingTreeController &workingTree;
+        QuelboGitActionsController &git;
+        QuelboWorkspaceWindowSurfaces &surfaces;
+    };
+
+    explicit QuelboWorkspaceToolbar(Models models, QWidget *parent = nullptr);
 
     // The recent projects the project menu lists: not this window's, at most six.
     static QList<QUrl> recentProjects(const QList<QUrl> &recent, const QUrl &projectURL);
@@ -49,7 +60,13 @@ private:
     void fillProjectMenu();
     void fillRunMenu(QMenu *menu) const;
 
+    QuelboWorkspaceModel &model() const { return model_; }
+
+    QuelboWorkspaceModel &model_;
+    QuelboRunController &execution_;
+    QuelboGitWorkingTreeController &workingTree_;
     QuelboGitActionsController &git_;
+    QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboChromeButton *projectChip_;
     QuelboChromeButton *gitChip_;
     QuelboChromeButton *runChip_;

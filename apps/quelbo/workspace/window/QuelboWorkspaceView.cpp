@@ -11,16 +11,15 @@
 #include "QuelboRightToolRail.h"
 #include "QuelboWorkspaceConfirmations.h"
 #include "QuelboWorkspaceLayoutRules.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
 #include <QEvent>
@@ -61,22 +60,28 @@ private:
 
 } // namespace
 
-QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidget *parent)
-    : QuelboWorkspaceViewBase(session, parent)
+QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
+    : QuelboWorkspaceViewBase(parent)
+    , model_(models.workspace)
+    , execution_(models.execution)
+    , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = session.model();
+    QuelboWorkspaceModel &model = models.workspace;
+    refreshesWhile(model);
+    QuelboServicesController &services = models.services;
+    QuelboWorkspaceWindowSurfaces &surfaces = *surfaces_;
     refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
-    git_ = new QuelboGitActionsController(session, this);
+    git_ = new QuelboGitActionsController({model, services.git(), services.workingTree()}, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    toolbar_ = new QuelboWorkspaceToolbar(session, *git_, this);
+    toolbar_ = new QuelboWorkspaceToolbar({model, execution_, services.workingTree(), *git_, surfaces}, this);
     outer->addWidget(toolbar_);
 
     auto *row = new QHBoxLayout;
@@ -95,7 +100,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     workRow_ = new QHBoxLayout;
     workRow_->setContentsMargins(0, int(kGap), 0, 0);
     workRow_->setSpacing(0);
-    centre_ = new QuelboWorkspaceCentreArea(session, sizes_, [this] { commitPanelSizes(); }, this);
+    centre_ = new QuelboWorkspaceCentreArea(models, sizes_, [this] { commitPanelSizes(); }, this);
     workRow_->addWidget(centre_, 1);
     rightSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes_.aiColumnWidth,
                                         {kRightColumnLower, kRightColumnUpper}, true, kRightColumnReset, [this] { commitPanelSizes(); },
@@ -105,14 +110,14 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
         arrangeRightColumn();
     });
     workRow_->addWidget(rightSplitter_);
-    rightColumn_ = new QuelboRightColumn(session, this);
+    rightColumn_ = new QuelboRightColumn({model.layoutModel(), model.helperStatus(), surfaces}, this);
     workRow_->addWidget(rightColumn_);
     rightRail_ = new QuelboRightToolRail(model.layoutModel(), this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
     mainColumn->addLayout(workRow_, 1);
-    statusBar_ = new QuelboStatusBar(session, this);
+    statusBar_ = new QuelboStatusBar({model, services.packages(), surfaces}, this);
     auto *statusHolder = new QVBoxLayout;
     statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
     statusHolder->addWidget(statusBar_);
@@ -120,7 +125,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
     row->addLayout(mainColumn, 1);
     outer->addLayout(row, 1);
 
-    confirmations_ = new QuelboWorkspaceConfirmations(session, this);
+    confirmations_ = new QuelboWorkspaceConfirmations({model, execution_, services.git(), services.packages(), surfaces_}, this);
 
     // The editor bridge follows the engine setting at once.
     connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
@@ -197,8 +202,7 @@ void QuelboWorkspaceView::updatePalette()
     dimmer_->show();
     dimmer_->raise();
     // A fresh palette for each mode.
-    if (const auto &factory = QuelboWorkspaceSurfaceFactories::shared().navigationPalette)
-        palette_ = factory(session(), ink(), *mode, this);
+    palette_ = surfaces_->navigationPalette(ink(), *mode, this);
     if (palette_) {
         palette_->adjustSize();
         palette_->move((width() - palette_->width()) / 2, 82);
@@ -226,14 +230,13 @@ void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 
 void QuelboWorkspaceView::registerActive()
 {
-    session().registry().activate(&session());
+    surfaces_->activateSession();
     QuelboAppFolders::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
-    session().installApplicationActivationObserver();
 }
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
 {
-    QuelboDebugController &debugging = this->debugging();
+    QuelboDebugController &debugging = execution_.debugging();
     if (!debugging.isDebuggerPaused())
         return nullptr;
     auto *dialog = evaluateExpressionDialog();
@@ -279,7 +282,7 @@ void QuelboWorkspaceView::windowWillClose()
     if (closed_)
         return;
     closed_ = true;
-    session().teardown();
+    surfaces_->teardownSession();
 }
 
 bool QuelboWorkspaceView::eventFilter(QObject *watched, QEvent *event)

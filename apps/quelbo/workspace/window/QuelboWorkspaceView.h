@@ -1,9 +1,8 @@
 #pragma once
 
 #include "QuelboWorkspaceCentreArea.h"
+#include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
-
-class QuelboWorkspaceSession;
 
 class QDialog;
 class QHBoxLayout;
@@ -24,8 +23,13 @@ class QuelboWorkspaceConfirmations;
 class QuelboWorkspaceView : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    using Models = QuelboWorkspaceWindowParts;
+
+    explicit QuelboWorkspaceView(Models models, QWidget *parent = nullptr);
     ~QuelboWorkspaceView() override;
+
+    // The workspace model the window shows.
+    QuelboWorkspaceModel &model() const { return model_; }
 
     const QuelboLiveSizes &liveSizes() const { return sizes_; }
     // The sizes as a splitter drag leaves them, before they are committed.
@@ -68,6 +72,9 @@ private:
     void arrangeRightColumn();
     void updatePalette();
 
+    QuelboWorkspaceModel &model_;
+    QuelboRunController &execution_;
+    std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QuelboLiveSizes sizes_;
     QuelboGitActionsController *git_;
     QuelboWorkspaceToolbar *toolbar_;

@@ -1,4 +1,4 @@
-#include "libs/analytics/AnalyticsTestSupport.h"
+#include "tests/libs/analytics/AnalyticsTestSupport.h"
 
 #include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
 #include "libs/platform/QuelboSettingsStore.h"

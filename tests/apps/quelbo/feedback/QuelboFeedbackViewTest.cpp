@@ -1,4 +1,4 @@
-#include "libs/analytics/AnalyticsTestSupport.h"
+#include "tests/libs/analytics/AnalyticsTestSupport.h"
 
 #include "apps/quelbo/feedback/QuelboFeedbackAttachmentChip.h"
 #include "apps/quelbo/feedback/QuelboFeedbackTextEdit.h"

@@ -201,8 +201,13 @@ TEST(GitReaders, HistoryFieldRules)
     };
     for (const DateCase &c : {DateCase{"2024-05-01T12:34:56Z", true}, DateCase{"2024-05-01T12:34:56+02:00", true},
                               DateCase{"2024-05-01T12:34:56+0200", false}, DateCase{"2024-05-01 12:34:56Z", false},
-                              DateCase{"2024-05-01T12:34Z", false}, DateCase{"", false}})
+                              DateCase{"2024-05-01T12:34Z", false}, DateCase{"", false}, DateCase{"2024-02-30T12:34:56Z", false},
+                              DateCase{"2024-05-01T25:34:56Z", false}, DateCase{"2024-05-01T12:34:56+02:0x", false},
+                              DateCase{"2024-05-01T12:34:56Z ", false}})
         EXPECT_EQ(QuelboHelperWire::parseGitInternetDate(c.text).has_value(), c.parses) << c.text;
+    // The offset moves the instant the date names.
+    EXPECT_EQ(QuelboHelperWire::parseGitInternetDate(QStringLiteral("2024-05-01T12:34:56-03:30"))->toUTC(),
+              QDateTime(QDate(2024, 5, 1), QTime(16, 4, 56), Qt::UTC));
 }
 
 TEST(GitReaders, StatusEdgeRecords)

@@ -1,7 +1,7 @@
 #include "HelperSetupTestSupport.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingContent.h"
-#include "apps/quelbo/helper_setup/QuelboHelperOnboardingDialog.h"
+#include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"

@@ -2,7 +2,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
-#include "apps/quelbo/helper_setup/QuelboHelperUpdatePanel.h"
+#include "apps/quelbo/helper_setup/views/QuelboHelperUpdatePanel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdatePanelContent.h"
 
 #include <QCoreApplication>

@@ -1,50 +1,60 @@
 // The Learn panel over a real workspace model, the shipped examples folder
-// and a real settings file, used through its rows and buttons.
+// and a real settings file, used through its list with the pointer and the
+// keyboard.
 #include "tests/apps/quelbo/workspace/panels/PanelsFixture.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/learn/QuelboLearnItemsModel.h"
+#include "apps/quelbo/learn/views/QuelboLearnDelegates.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
-#include "apps/quelbo/learn/views/QuelboLearnRows.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QJsonArray>
-#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
+using Kind = QuelboLearnItem::Kind;
+
 class LearnPanelTest : public PanelsTest {
 protected:
-    template <class T>
-    static QList<T *> shown(QWidget &panel)
+    static const QuelboLearnItem &item(QuelboLearnPanel &panel, int row) { return panel.items().rowAt(row); }
+    static int row(QuelboLearnPanel &panel, const QString &title)
     {
-        QList<T *> widgets;
-        // The rows of an earlier refresh are on their way out.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (T *widget : panel.findChildren<T *>())
-            widgets.append(widget);
-        return widgets;
+        const std::optional<int> found = panel.items().rowTitled(title);
+        EXPECT_TRUE(found) << title.toStdString();
+        return found.value_or(-1);
     }
-    static QuelboLearnSectionHeader *header(QWidget &panel, const QString &title)
+    static QList<int> rowsOf(QuelboLearnPanel &panel, Kind kind)
     {
-        for (auto *header : shown<QuelboLearnSectionHeader>(panel))
-            if (header->text() == title)
-                return header;
-        return nullptr;
+        QList<int> rows;
+        for (int r = 0; r < panel.items().rowCount(); ++r)
+            if (item(panel, r).kind == kind)
+                rows.append(r);
+        return rows;
     }
-    static QPushButton *button(QWidget &panel, const QString &text)
+    static QString accessible(QuelboLearnPanel &panel, int r)
     {
-        for (auto *button : shown<QPushButton>(panel))
-            if (button->text() == text)
-                return button;
-        return nullptr;
+        return panel.items().index(r).data(Qt::AccessibleTextRole).toString();
     }
-    static void settle(QuelboLearnPanel &panel)
+    static void click(QuelboLearnPanel &panel, int r)
     {
-        QCoreApplication::processEvents();
-        panel.refreshNow();
-        QCoreApplication::processEvents();
+        QuelboThemedListView *list = panel.list();
+        list->scrollTo(panel.items().index(r));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(panel.items().index(r)).center());
     }
+    static void clickButton(QuelboLearnPanel &panel, int r, int button)
+    {
+        QuelboThemedListView *list = panel.list();
+        list->scrollTo(panel.items().index(r));
+        const auto buttons = panel.buttonsDelegate()->buttons(item(panel, r), list->visualRect(panel.items().index(r)));
+        ASSERT_LT(button, buttons.size());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, buttons.at(button).rect.center());
+    }
+    static void key(QuelboLearnPanel &panel, Qt::Key key) { QTest::keyClick(panel.list(), key); }
     QUrl lesson(const QString &fileName) const
     {
         return QUrl::fromLocalFile(QuelboAppFolders::examplesFolderURL->toLocalFile() + u'/' + fileName);
@@ -56,93 +66,123 @@ protected:
 TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
 {
     auto model = makeListedModel();
-    QuelboLearnPanel panel(model);
+    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
     panel.resize(280, 600);
     panel.show();
-    settle(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
 
     ASSERT_EQ(panel.courses().size(), 1);
     ASSERT_EQ(panel.courses().first().lessons.size(), 6);
-    auto rows = shown<QuelboLearnLessonRow>(panel);
-    ASSERT_EQ(rows.size(), 6);
-    EXPECT_TRUE(rows.first()->isCurrent()) << "with no lesson open the first one is current";
-    EXPECT_FALSE(rows.first()->isComplete());
-    EXPECT_EQ(rows.at(2)->accessibleName(), QStringLiteral("Loops, 0 percent complete"));
-    EXPECT_EQ(rows.at(2)->toolTip(), QStringLiteral("Open L03_Loops.py"));
-    EXPECT_EQ(header(panel, QStringLiteral("Python Basics"))->accessibleName(), QStringLiteral("Python Basics, 0/6"));
+    QList<int> lessons = rowsOf(panel, Kind::lesson);
+    ASSERT_EQ(lessons.size(), 6);
+    EXPECT_TRUE(item(panel, lessons.first()).isCurrent) << "with no lesson open the first one is current";
+    EXPECT_FALSE(item(panel, lessons.first()).isComplete);
+    EXPECT_EQ(accessible(panel, lessons.at(2)), QStringLiteral("Loops, 0 percent complete"));
+    EXPECT_EQ(panel.items().index(lessons.at(2)).data(Qt::ToolTipRole).toString(), QStringLiteral("Open L03_Loops.py"));
+    EXPECT_EQ(accessible(panel, row(panel, QStringLiteral("Python Basics"))), QStringLiteral("Python Basics, 0/6"));
+    EXPECT_EQ(panel.list()->accessibleName(), QStringLiteral("Learn"));
 
-    QPushButton *mark = button(panel, QStringLiteral("Mark complete"));
-    ASSERT_TRUE(mark);
-    QTest::mouseClick(mark, Qt::LeftButton);
-    settle(panel);
+    // "Mark complete" under the lessons changes only the rows that show it.
+    QSignalSpy resets(&panel.items(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&panel.items(), &QAbstractItemModel::rowsInserted);
+    const QList<int> actions = rowsOf(panel, Kind::lessonActions);
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(accessible(panel, actions.first()), QStringLiteral("Continue, Mark complete"));
+    clickButton(panel, actions.first(), 1);
     EXPECT_EQ(defaults.value(QStringLiteral("Quelbo.Learn.CompletedLessons")).toArray(), QJsonArray({"L01_Output_and_Variables.py"}));
-    EXPECT_TRUE(shown<QuelboLearnLessonRow>(panel).first()->isComplete());
-    EXPECT_TRUE(button(panel, QStringLiteral("Mark incomplete")));
-    EXPECT_EQ(header(panel, QStringLiteral("Python Basics"))->accessibleName(), QStringLiteral("Python Basics, 1/6"));
+    EXPECT_TRUE(item(panel, lessons.first()).isComplete);
+    EXPECT_EQ(accessible(panel, actions.first()), QStringLiteral("Continue, Mark incomplete"));
+    EXPECT_EQ(accessible(panel, row(panel, QStringLiteral("Python Basics"))), QStringLiteral("Python Basics, 1/6"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserts.count(), 0);
 
     // Clicking "Loops" opens it in the editor; it becomes the current lesson.
-    QTest::mouseClick(shown<QuelboLearnLessonRow>(panel).at(2), Qt::LeftButton);
+    click(panel, lessons.at(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == lesson(QStringLiteral("L03_Loops.py")); }));
     // The user's own copy opens for editing, though it lies outside the project.
     EXPECT_FALSE(model->documentsModel().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
     EXPECT_TRUE(model->documentsModel().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
-    settle(panel);
-    rows = shown<QuelboLearnLessonRow>(panel);
-    EXPECT_TRUE(rows.at(2)->isCurrent());
-    EXPECT_FALSE(rows.first()->isCurrent());
-    QTest::mouseClick(button(panel, QStringLiteral("Mark complete")), Qt::LeftButton);
-    settle(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(panel, lessons.at(2)).isCurrent; }));
+    EXPECT_FALSE(item(panel, lessons.first()).isCurrent);
+
+    // Space on the current lesson marks it; the list stays on it.
+    panel.list()->setFocus();
+    panel.list()->setCurrentRow(lessons.at(2));
+    key(panel, Qt::Key_Space);
     EXPECT_EQ(defaults.value(QStringLiteral("Quelbo.Learn.CompletedLessons")).toArray(),
               QJsonArray({"L01_Output_and_Variables.py", "L03_Loops.py"}));
+    EXPECT_EQ(panel.list()->currentRow(), lessons.at(2));
+    EXPECT_EQ(resets.count(), 0);
 
     // A new panel (another window, a later launch) reads the marks back.
-    QuelboLearnPanel again(model);
+    QuelboLearnPanel again(quelboLearnPanelModels(*model));
     again.show();
-    settle(again);
     EXPECT_EQ(again.completedLessonIDs(), (QSet<QString>{"L01_Output_and_Variables.py", "L03_Loops.py"}));
 }
 
-TEST_F(LearnPanelTest, SectionsExpandAndGuideButtonsActOnTheWindow)
+TEST_F(LearnPanelTest, SectionsOpenFromTheKeyboardAndGuideButtonsActOnTheWindow)
 {
     auto model = makeListedModel();
-    QuelboLearnPanel panel(model);
-    panel.resize(280, 900);
+    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    panel.resize(280, 500);
     panel.show();
-    settle(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QuelboThemedListView *list = panel.list();
+    list->setFocus();
 
     // Collapsed at first, with their counts.
-    QuelboLearnSectionHeader *guides = header(panel, QStringLiteral("Using Quelbo"));
-    ASSERT_TRUE(guides);
-    EXPECT_EQ(guides->accessibleName(), QStringLiteral("Using Quelbo, 7 guides"));
-    EXPECT_EQ(shown<QuelboLearnLessonRow>(panel).size(), 6);
+    const int guides = row(panel, QStringLiteral("Using Quelbo"));
+    EXPECT_EQ(accessible(panel, guides), QStringLiteral("Using Quelbo, 7 guides"));
+    EXPECT_EQ(rowsOf(panel, Kind::lesson).size(), 6);
     const qsizetype examples = panel.examples().size();
     EXPECT_GT(examples, 0);
-    EXPECT_EQ(header(panel, QStringLiteral("Example Scripts"))->accessibleName(),
-              QStringLiteral("Example Scripts, %1 examples").arg(examples));
+    const int examplesRow = row(panel, QStringLiteral("Example Scripts"));
+    EXPECT_EQ(accessible(panel, examplesRow), QStringLiteral("Example Scripts, %1 examples").arg(examples));
     for (const auto &example : panel.examples())
         EXPECT_FALSE(example.fileName.startsWith(QLatin1String("L0"))) << "lessons are not examples";
 
-    QTest::mouseClick(header(panel, QStringLiteral("Example Scripts")), Qt::LeftButton);
-    settle(panel);
-    EXPECT_EQ(shown<QuelboLearnLessonRow>(panel).size(), 6 + examples);
+    // End goes to the last section, Return opens it; its rows come in below.
+    key(panel, Qt::Key_Down);
+    key(panel, Qt::Key_End);
+    EXPECT_EQ(list->currentRow(), examplesRow);
+    key(panel, Qt::Key_Return);
+    EXPECT_EQ(rowsOf(panel, Kind::example).size(), examples);
+    EXPECT_EQ(list->currentRow(), examplesRow);
+    key(panel, Qt::Key_Down);
+    EXPECT_EQ(item(panel, list->currentRow()).kind, Kind::example) << "the arrows pass over help text";
 
-    QTest::mouseClick(header(panel, QStringLiteral("Using Quelbo")), Qt::LeftButton);
-    settle(panel);
-    QTest::mouseClick(header(panel, QStringLiteral("Run a Python File")), Qt::LeftButton);
-    settle(panel);
-    QPushButton *runOutput = button(panel, QStringLiteral("Open Run Output"));
-    ASSERT_TRUE(runOutput);
-    QTest::mouseClick(runOutput, Qt::LeftButton);
+    // Home, then the arrows to "Using Quelbo"; Return opens it and a guide.
+    key(panel, Qt::Key_Home);
+    EXPECT_EQ(list->currentRow(), 0);
+    list->setCurrentRow(guides);
+    key(panel, Qt::Key_Return);
+    const int run = row(panel, QStringLiteral("Run a Python File"));
+    list->setCurrentRow(run);
+    key(panel, Qt::Key_Space);
+    EXPECT_TRUE(item(panel, run).expanded);
+    const int runOutput = row(panel, QStringLiteral("Open Run Output"));
+    EXPECT_EQ(item(panel, runOutput).kind, Kind::guideAction);
+    EXPECT_FALSE(rowsOf(panel, Kind::guideStep).isEmpty());
+    clickButton(panel, runOutput, 0);
     EXPECT_EQ(model->layoutModel().state().resultsSurface, QuelboResultsSurface::run);
 
-    QTest::mouseClick(header(panel, QStringLiteral("Use the Python Console")), Qt::LeftButton);
-    settle(panel);
-    EXPECT_TRUE(button(panel, QStringLiteral("Open Run Output"))) << "an expanded guide stays expanded";
-    QTest::mouseClick(button(panel, QStringLiteral("Open Python Console")), Qt::LeftButton);
+    // Opening a second guide leaves the first open and the list in place.
+    const int scrolled = list->verticalScrollBar()->value();
+    QSignalSpy resets(&panel.items(), &QAbstractItemModel::modelReset);
+    list->setCurrentRow(row(panel, QStringLiteral("Use the Python Console")));
+    const int before = list->verticalScrollBar()->value();
+    key(panel, Qt::Key_Return);
+    EXPECT_EQ(list->verticalScrollBar()->value(), before);
+    EXPECT_GE(before, scrolled);
+    EXPECT_TRUE(panel.items().rowTitled(QStringLiteral("Open Run Output"))) << "an expanded guide stays expanded";
+    list->setCurrentRow(row(panel, QStringLiteral("Open Python Console")));
+    key(panel, Qt::Key_Return);
     EXPECT_EQ(model->layoutModel().state().resultsSurface, QuelboResultsSurface::console);
+    EXPECT_EQ(resets.count(), 0);
 
     // Collapsing the course hides its rows; the examples stay.
-    QTest::mouseClick(header(panel, QStringLiteral("Python Basics")), Qt::LeftButton);
-    settle(panel);
-    EXPECT_EQ(shown<QuelboLearnLessonRow>(panel).size(), examples);
+    list->setCurrentRow(row(panel, QStringLiteral("Python Basics")));
+    key(panel, Qt::Key_Return);
+    EXPECT_TRUE(rowsOf(panel, Kind::lesson).isEmpty());
+    EXPECT_EQ(rowsOf(panel, Kind::example).size(), examples);
 }

@@ -4,12 +4,10 @@
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
 #include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
-#include <thread>
 
 namespace {
 
@@ -178,26 +176,4 @@ TEST_F(RecentProjectsTest, LegacyImportRunsOnlyOnAnEmptyList)
     store.importLegacyFolders(sidebar);
     EXPECT_EQ(store.bookmarkIDs(), before);
     EXPECT_EQ(countPosts(posted), 0);
-}
-
-TEST(NotificationCenterTest, PostsFromWorkersArriveOnTheMainThread)
-{
-    auto &center = QuelboNotificationCenter::shared();
-    QThread *deliveredOn = nullptr;
-    QVariantMap info;
-    const auto connection = QObject::connect(&center, &QuelboNotificationCenter::posted, &center,
-                                             [&](const QString &name, const QVariantMap &userInfo) {
-                                                 if (name == "Test.FromWorker") {
-                                                     deliveredOn = QThread::currentThread();
-                                                     info = userInfo;
-                                                 }
-                                             });
-    std::thread worker([] { QuelboNotificationCenter::shared().post("Test.FromWorker", {{"k", 7}}); });
-    worker.join();
-    EXPECT_EQ(deliveredOn, nullptr); // queued, not delivered on the worker
-    // Waits for the delivery itself; QTest's own macros would not fail this test.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredOn != nullptr; }, 60000));
-    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
-    EXPECT_EQ(info.value("k").toInt(), 7);
-    QObject::disconnect(connection);
 }

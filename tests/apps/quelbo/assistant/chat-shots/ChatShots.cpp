@@ -8,7 +8,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
@@ -16,7 +16,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "apps/quelbo/assistant/views/LocalOllama.h"
+#include "tests/apps/quelbo/assistant/views/LocalOllama.h"
 #include "tests/support/ShotSupport.h"
 
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "apps/quelbo/assistant/chat/QuelboAssistantPanelAttachments.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelAttachments.h"
 #include "support/LogCapture.h" // prints QString values in failures
 
 #include <QDir>

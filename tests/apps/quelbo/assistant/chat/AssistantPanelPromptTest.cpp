@@ -1,4 +1,4 @@
-#include "apps/quelbo/assistant/chat/QuelboAssistantPanelPrompt.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelPrompt.h"
 #include "support/LogCapture.h" // prints QString values in failures
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "apps/quelbo/assistant/chat/QuelboAssistantPanelSelection.h"
-#include "apps/quelbo/assistant/chat/QuelboAssistantPanelState.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelSelection.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantPanelState.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/LogCapture.h" // prints QString values in failures
 

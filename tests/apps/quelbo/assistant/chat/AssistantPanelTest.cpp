@@ -1,6 +1,6 @@
 #include "apps/quelbo/assistant/chat/QuelboAssistantAPIKeyDialog.h"
 #include "apps/quelbo/assistant/chat/QuelboAssistantPanel.h"
-#include "apps/quelbo/assistant/views/ScriptedAssistantProvider.h"
+#include "tests/apps/quelbo/assistant/views/ScriptedAssistantProvider.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/LogCapture.h" // prints QString values in failures
 

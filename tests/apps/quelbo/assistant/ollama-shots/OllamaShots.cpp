@@ -4,7 +4,7 @@
 #include "support/TestHttpServer.h"
 
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const auto makeSurface = [&](QuelboToolSurfaceLayout layout, QWidget *host) {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        return new QuelboOllamaSurface(nullptr, QuelboChromeColors::current(host), layout, model, host);
+        return new QuelboOllamaSurface({}, QuelboChromeColors::current(host), layout, model, host);
     };
     const auto capture = [&](const QString &name, QSize size, QuelboToolSurfaceLayout layout,
                              const std::function<void(QuelboOllamaSurface &)> &arrange) {

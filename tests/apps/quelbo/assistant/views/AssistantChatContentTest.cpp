@@ -1,5 +1,5 @@
 // What the assistant column decides apart from its widgets.
-#include "apps/quelbo/assistant/views/QuelboAssistantChatContent.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 
 #include "support/LogCapture.h"
 
@@ -80,25 +80,3 @@ TEST(AssistantChatContentTest, TitlesOfTheHeaderAndTheStrip)
         EXPECT_EQ(providerItem(other).title, QStringLiteral("Configure Provider"));
 }
 
-TEST(AssistantChatContentTest, ReadsARequestToSelectAProviderAndModel)
-{
-    const struct {
-        const char *name;
-        QVariantMap userInfo;
-        std::optional<SelectionRequest> request;
-    } cases[] = {
-        {"provider and model", {{"provider", QStringLiteral("ollama")}, {"model", QStringLiteral("llama3.2")}},
-         SelectionRequest{QuelboAssistantProviderID::ollama, QStringLiteral("llama3.2")}},
-        {"an empty model is passed on", {{"provider", QStringLiteral("gemini")}, {"model", QString()}},
-         SelectionRequest{QuelboAssistantProviderID::gemini, QString()}},
-        {"no model", {{"provider", QStringLiteral("anthropic")}}, SelectionRequest{QuelboAssistantProviderID::anthropic, std::nullopt}},
-        {"a model that is not text", {{"provider", QStringLiteral("ollama")}, {"model", 3}},
-         SelectionRequest{QuelboAssistantProviderID::ollama, std::nullopt}},
-        {"an unknown provider", {{"provider", QStringLiteral("Ollama")}, {"model", QStringLiteral("x")}}, std::nullopt},
-        {"a provider that is not text", {{"provider", 1}, {"model", QStringLiteral("x")}}, std::nullopt},
-        {"no provider", {{"model", QStringLiteral("x")}}, std::nullopt},
-        {"nothing", {}, std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(selectionRequest(c.userInfo), c.request) << c.name;
-}

@@ -1,6 +1,6 @@
 #include "AssistantChatFixture.h"
 
-#include "apps/quelbo/assistant/views/QuelboAssistantGeneration.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantGeneration.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>

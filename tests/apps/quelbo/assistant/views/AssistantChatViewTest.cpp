@@ -3,7 +3,10 @@
 // approved edits to real files.
 #include "ScriptedAssistantProvider.h"
 
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantTranscriptModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
@@ -13,9 +16,9 @@
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
-#include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +26,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -53,8 +58,8 @@ protected:
         services.makeProvider = [script = script](QuelboAssistantProviderID id) {
             return std::make_unique<ScriptedAssistantProvider>(id, script);
         };
-        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantChatModel::windowOf(*session), services);
-        view = std::make_unique<QuelboAssistantChatView>(session, *chat);
+        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantWindowChat::windowOf(*session), services);
+        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*session, chat.get()));
         view->resize(360, 640);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -214,6 +219,65 @@ TEST_F(AssistantChatViewTest, ARequestStreamsIntoTheTranscriptAndStopEndsIt)
     EXPECT_FALSE(column.composer()->stopButton()->isVisible());
 }
 
+TEST_F(AssistantChatViewTest, AStreamedPieceChangesOnlyItsRowAndTheKeysWalkTheTranscript)
+{
+    QuelboAssistantChatView &column = open();
+    const auto first = sendTyped(QStringLiteral("one"));
+    first.send(QStringLiteral("First answer."));
+    first.end();
+    waitUntilIdle();
+    const auto second = sendTyped(QStringLiteral("two"));
+    ASSERT_EQ(column.rows().size(), 4);
+    QuelboAssistantTranscriptModel &transcript = column.transcriptModel();
+    ASSERT_EQ(transcript.rowCount(), 4);
+    EXPECT_EQ(transcript.index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("You: one"));
+    EXPECT_EQ(row(1)->accessibleName(), transcript.index(1).data(Qt::AccessibleTextRole).toString());
+
+    // Each piece is one change of the reply's own row; no row is made again.
+    QSignalSpy changes(&transcript, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&transcript, &QAbstractItemModel::modelReset);
+    const QList<QuelboAssistantTranscriptRow *> before = column.rows();
+    for (const char *piece : {"Second", " answer", " grows."})
+        second.send(QString::fromLatin1(piece));
+    ASSERT_EQ(changes.count(), 3);
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 3);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 3);
+    }
+    EXPECT_EQ(column.rows(), before);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(row(3)->content().text, QStringLiteral("Second answer grows."));
+    second.end();
+    waitUntilIdle();
+
+    // The keys start at the newest row and walk up and down the transcript;
+    // Return copies the row they are on.
+    QWidget *keys = column.transcript();
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Up);
+    EXPECT_EQ(column.currentRow(), 3);
+    QTest::keyClick(keys, Qt::Key_Up);
+    EXPECT_EQ(column.currentRow(), 2);
+    EXPECT_TRUE(row(2)->isCurrent());
+    EXPECT_FALSE(row(3)->isCurrent());
+    QTest::keyClick(keys, Qt::Key_Home);
+    EXPECT_EQ(column.currentRow(), 0);
+    QTest::keyClick(keys, Qt::Key_PageDown);
+    EXPECT_GT(column.currentRow().value_or(0), 0);
+    QTest::keyClick(keys, Qt::Key_End);
+    EXPECT_EQ(column.currentRow(), 3);
+    QTest::keyClick(keys, Qt::Key_Up);
+    QTest::keyClick(keys, Qt::Key_Up);
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("First answer."));
+    EXPECT_EQ(column.copiedEntryID(), chat->entries()[1].id);
+    // A new request keeps the row the keys are on.
+    const auto third = sendTyped(QStringLiteral("three"));
+    EXPECT_EQ(column.currentRow(), 1);
+    third.end();
+    waitUntilIdle();
+}
+
 TEST_F(AssistantChatViewTest, CopyingAReplyCopiesItsShownTextAndTheCheckmarkMovesToTheNewerCopy)
 {
     QuelboAssistantChatView &column = open();
@@ -304,30 +368,4 @@ TEST_F(AssistantChatViewTest, AFileChangedSinceTheProposalIsNotWrittenAndTheWind
     EXPECT_EQ(read("cart.py"), QByteArray("def total(items):\n    return 0\n"));
     EXPECT_EQ(chat->pendingEdits().size(), 1);
     EXPECT_TRUE(column.reviewStrip()->isVisible());
-}
-
-TEST_F(AssistantChatViewTest, ASelectionRequestIsHeardOnlyWhileTheColumnIsOnScreen)
-{
-    QuelboAssistantChatView &column = open();
-    auto &centre = QuelboNotificationCenter::shared();
-    const QString name = QStringLiteral("QuelboAssistantSelectionRequested");
-
-    centre.post(name, {{"provider", QStringLiteral("gemini")}, {"model", 7}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->providerID() == QuelboAssistantProviderID::gemini; }, 2000));
-
-    centre.post(name, {{"provider", QStringLiteral("Ollama")}, {"model", QStringLiteral("llama3")}});
-    QTest::qWait(50);
-    EXPECT_EQ(chat->providerID(), QuelboAssistantProviderID::gemini);
-
-    column.hide();
-    centre.post(name, {{"provider", QStringLiteral("anthropic")}});
-    QTest::qWait(50);
-    EXPECT_EQ(chat->providerID(), QuelboAssistantProviderID::gemini);
-
-    column.show();
-    centre.post(name, {{"provider", QStringLiteral("ollama")}, {"model", QStringLiteral("qwen2.5-coder")}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->providerID() == QuelboAssistantProviderID::ollama; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
-    EXPECT_EQ(chat->selectedModel(), QStringLiteral("qwen2.5-coder"));
-    EXPECT_EQ(column.modelChip()->title(), QStringLiteral("qwen2.5-coder"));
 }

@@ -1,5 +1,6 @@
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include <QSignalSpy>
 
@@ -14,11 +15,11 @@ TEST_F(AssistantChatWindowTest, EachWindowHasOneAssistantMadeOnFirstUse)
     defaults.setValue(QStringLiteral("Quelbo.Assistant.Mode"), QStringLiteral("agent"));
     auto first = makeModel();
     auto second = makeModel();
-    QuelboAssistantChatModel *assistant = &QuelboAssistantChatModel::of(*first);
+    QuelboAssistantChatModel *assistant = &QuelboAssistantWindowChat::of(*first);
     assistant->setPrompt(QStringLiteral("draft"));
-    EXPECT_EQ(&QuelboAssistantChatModel::of(*first), assistant);
-    EXPECT_EQ(QuelboAssistantChatModel::of(*first).prompt(), QStringLiteral("draft"));
-    EXPECT_NE(&QuelboAssistantChatModel::of(*second), assistant);
+    EXPECT_EQ(&QuelboAssistantWindowChat::of(*first), assistant);
+    EXPECT_EQ(QuelboAssistantWindowChat::of(*first).prompt(), QStringLiteral("draft"));
+    EXPECT_NE(&QuelboAssistantWindowChat::of(*second), assistant);
     // The window's own user defaults.
     EXPECT_EQ(assistant->mode(), QuelboAssistantMode::agent);
 
@@ -27,5 +28,5 @@ TEST_F(AssistantChatWindowTest, EachWindowHasOneAssistantMadeOnFirstUse)
     first.reset();
     EXPECT_EQ(gone.size(), 1);
     auto third = makeModel();
-    EXPECT_EQ(QuelboAssistantChatModel::of(*third).prompt(), QString());
+    EXPECT_EQ(QuelboAssistantWindowChat::of(*third).prompt(), QString());
 }

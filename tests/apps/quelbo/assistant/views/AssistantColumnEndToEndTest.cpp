@@ -7,7 +7,7 @@
 #include "LocalOllama.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
@@ -20,7 +20,7 @@
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"
@@ -87,7 +87,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     write("stats.py", original);
     auto session = makeSession();
     session->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
-    QuelboWorkspaceView window(session);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

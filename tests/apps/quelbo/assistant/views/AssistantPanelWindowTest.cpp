@@ -8,7 +8,7 @@
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "apps/quelbo/assistant/views/QuelboAssistantSystemPrompt.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantSystemPrompt.h"
 
 #include "support/LogCapture.h" // prints QString values in failures
 #include "support/TempHome.h"

@@ -1,7 +1,7 @@
 // The native editor over a real workspace model: documents and their view
 // state, failed loads, line endings, folds, decorations and the bridge.
 #include "CodeEditorFixture.h"
-#include "apps/quelbo/workspace/model/SaveKeepingCases.h"
+#include "tests/apps/quelbo/workspace/model/SaveKeepingCases.h"
 #include "support/EventLoopProbe.h"
 #include "support/SpecialEntries.h"
 

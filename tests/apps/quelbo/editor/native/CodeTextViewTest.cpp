@@ -376,6 +376,9 @@ TEST_F(CodeTextViewTest, AListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsT
 
 TEST_F(CodeTextViewTest, TypingUndoesInRunsNotKeyByKey)
 {
+    // The pauses between keys are timed on a clock the cases move by hand.
+    qint64 now = 0;
+    view.setTypingClock([&now] { return now; });
     struct Case {
         const char *name;
         QString text;
@@ -405,7 +408,7 @@ TEST_F(CodeTextViewTest, TypingUndoesInRunsNotKeyByKey)
         {"a pause ends the run", {}, 0,
          [&] {
              QTest::keyClicks(&view, QStringLiteral("ab"));
-             QTest::qWait(1200);
+             now += 1200;
              QTest::keyClicks(&view, QStringLiteral("cd"));
          },
          {"ab", ""}},

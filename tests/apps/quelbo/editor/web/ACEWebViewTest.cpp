@@ -1,6 +1,6 @@
 // The web editor against the real editor page in a real web engine.
 #include "EditorModelFixture.h"
-#include "apps/quelbo/workspace/model/SaveKeepingCases.h"
+#include "tests/apps/quelbo/workspace/model/SaveKeepingCases.h"
 #include "support/EventLoopProbe.h"
 #include "support/SpecialEntries.h"
 

@@ -2,7 +2,7 @@
 
 // A project window's real workspace model in a temporary home, with the
 // editor page's folder set, for the web editor's tests.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"

@@ -9,8 +9,8 @@
 #include "apps/quelbo/environment/services/QuelboGCloudProjectPicker.h"
 #include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/apps/helper/StandInHelper.h"
 #include "tests/support/ShotSupport.h"
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
 
     // ---- Google Cloud -------------------------------------------------------------------------
     {
-        std::unique_ptr<QuelboGCloudServicesSurface> view(new QuelboGCloudServicesSurface(*session));
+        std::unique_ptr<QuelboGCloudServicesSurface> view(new QuelboGCloudServicesSurface({cloud, model->helperStatus()}));
         pane(view.get());
         snap(*view, "gcloud-not-checked");
         cloud.refreshGoogleCloud();
@@ -92,8 +92,11 @@ int main(int argc, char **argv)
         waitFor([&] { return !cloud.googleCloud().refreshing; });
         // The first service linked to the project.
         auto *connected = view->connectedContent();
-        if (connected && !connected->columns().isEmpty() && !connected->columns()[0]->rows().isEmpty())
-            connected->columns()[0]->rows()[0]->actionsButton()->menu()->actions().first()->trigger();
+        if (connected && !connected->columns().isEmpty()) {
+            const std::unique_ptr<QMenu> menu(connected->columns()[0]->makeMenu(0, nullptr));
+            if (menu)
+                menu->actions().first()->trigger();
+        }
         snap(*view, "gcloud-connected");
         view->openProjectPicker();
         settle(200);
@@ -120,7 +123,7 @@ int main(int argc, char **argv)
 
     // ---- AWS ---------------------------------------------------------------------------------
     {
-        std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface(*session));
+        std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface({cloud, model->helperStatus()}));
         pane(view.get());
         snap(*view, "aws-not-checked");
         // A tool that hangs on the first check keeps the pane connecting
@@ -153,7 +156,7 @@ int main(int argc, char **argv)
 
     // ---- Azure -------------------------------------------------------------------------------
     {
-        std::unique_ptr<QuelboAzureServicesSurface> view(new QuelboAzureServicesSurface(*session));
+        std::unique_ptr<QuelboAzureServicesSurface> view(new QuelboAzureServicesSurface({cloud, model->helperStatus()}));
         pane(view.get());
         snap(*view, "azure-not-checked");
         cloud.refreshAzure();

@@ -3,14 +3,14 @@
 #include "apps/quelbo/environment/packages/QuelboPackageDetailsPane.h"
 #include "apps/quelbo/environment/packages/QuelboPackageDialogs.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "support/TestHttpServer.h"
 
@@ -59,7 +59,8 @@ protected:
     QuelboPackagesSurface &openSurface()
     {
         openServices(true);
-        surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+        surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
+            model.session->services().packages(), model->helperStatus(), model->projectURL()});
         surface->resize(1000, 520);
         surface->detailsPane()->openURL = [this](const QUrl &url) { opened.append(url); };
         return *surface;
@@ -338,7 +339,8 @@ TEST_F(PackageDetailsPaneTest, APackageSourceAddedInTheDialogIsWherePipFindsTheP
 TEST_F(PackageDetailsPaneTest, TheDetailsStepAsideWhenTheSurfaceIsNarrow)
 {
     openServices(false);
-    surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+    surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
+            model.session->services().packages(), model->helperStatus(), model->projectURL()});
     surface->resize(1000, 400);
     surface->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));

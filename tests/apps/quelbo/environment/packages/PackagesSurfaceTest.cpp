@@ -6,9 +6,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/services/QuelboInstalledPackagesModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackageSearchResultsModel.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackageSearchResultsModel.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
@@ -36,7 +36,8 @@ protected:
     QuelboPackagesSurface &openSurface(bool withHelper)
     {
         openServices(withHelper);
-        surface = std::make_unique<QuelboPackagesSurface>(*model.session);
+        surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
+            model.session->services().packages(), model->helperStatus(), model->projectURL()});
         surface->resize(640, 420);
         return *surface;
     }

@@ -5,8 +5,8 @@
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     settle(500);
     waitFor([&] { return cloud.docker().status.has_value(); });
     QuelboServicesSurface *column = surfaceIn(window, QuelboToolSurfaceLayout::vertical);
-    QuelboServicesSurface wide(*session, QuelboToolSurfaceLayout::horizontal);
+    QuelboServicesSurface wide({cloud, model->helperStatus()}, QuelboToolSurfaceLayout::horizontal);
     wide.setWindowTitle(QStringLiteral("Services"));
     wide.resize(980, 560);
     wide.show();

@@ -4,6 +4,7 @@
 #include "apps/quelbo/environment/services/QuelboAzureServicesSurface.h"
 #include "apps/quelbo/environment/services/QuelboCloudConnectedContent.h"
 #include "apps/quelbo/environment/services/QuelboCloudResourceColumn.h"
+#include "apps/quelbo/environment/services/QuelboCloudResourceDelegate.h"
 #include "apps/quelbo/environment/services/QuelboCloudStatusViews.h"
 #include "apps/quelbo/environment/services/QuelboGCloudProjectPicker.h"
 #include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
@@ -12,7 +13,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudResourcesModel.h"
+#include "apps/quelbo/environment/services/model/QuelboGCloudProjectsModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -54,6 +59,29 @@ QAction *item(const QMenu *menu, const QString &title)
     return nullptr;
 }
 
+int rowCount(const QuelboCloudResourceColumn *column) { return column->resources().rowCount(); }
+const QuelboCloudResource &resource(const QuelboCloudResourceColumn *column, int row) { return column->resources().rowAt(row); }
+
+// Whether the row offers an actions menu: the column makes one only then.
+bool offersActions(QuelboCloudResourceColumn *column, int row)
+{
+    const std::unique_ptr<QMenu> menu(column->makeMenu(row, nullptr));
+    return menu != nullptr;
+}
+
+QRect rowRect(const QuelboCloudResourceColumn *column, int row)
+{
+    return column->listView()->visualRect(column->resources().index(row));
+}
+
+// The popup that a click on the row's trailing actions glyph opens.
+QMenu *clickActions(QuelboCloudResourceColumn *column, int row)
+{
+    const QPoint glyph = QuelboCloudResourceDelegate::actionsFrame(rowRect(column, row)).center().toPoint();
+    QTest::mouseClick(column->listView()->viewport(), Qt::LeftButton, {}, glyph);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
 // The Helper with the recorded cloud tools it is given (all three unless
 // told) as its whole PATH, a folder for their state, and a log of what
 // they were asked.
@@ -85,7 +113,7 @@ protected:
     template <class Surface>
     Surface &show()
     {
-        auto *made = new Surface(*model.session);
+        auto *made = new Surface(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()});
         made->resize(860, 560);
         made->show();
         surface.reset(made);
@@ -177,19 +205,21 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     const auto columns = connected->columns();
     ASSERT_EQ(columns.size(), 3);
     EXPECT_EQ(columns[0]->titleLabel()->text(), QStringLiteral("CLOUD RUN"));
-    ASSERT_EQ(columns[0]->rows().size(), 2);
-    const auto *api = columns[0]->rows()[0];
-    EXPECT_EQ(api->titleLabel()->text(), QStringLiteral("api"));
-    EXPECT_EQ(api->stateLabel()->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(api->dotColour(), content::healthyGreen(view.ink()));
-    EXPECT_EQ(columns[0]->rows()[1]->stateLabel()->text(), QStringLiteral("Not ready"));
-    EXPECT_EQ(columns[0]->rows()[1]->dotColour(), view.ink().tertiaryText());
-    ASSERT_EQ(columns[1]->rows().size(), 2);
-    EXPECT_EQ(columns[1]->rows()[0]->detailLabel()->text(), QStringLiteral("europe-west1-b \u00B7 e2-standard-4"));
-    EXPECT_EQ(columns[1]->rows()[1]->stateLabel()->text(), QStringLiteral("Terminated"));
-    EXPECT_FALSE(columns[1]->rows()[0]->actionsButton()) << "Compute Engine instances cannot be linked";
+    ASSERT_EQ(rowCount(columns[0]), 2);
+    EXPECT_EQ(resource(columns[0], 0).title, QStringLiteral("api"));
+    EXPECT_EQ(resource(columns[0], 0).stateWord, QStringLiteral("Ready"));
+    EXPECT_EQ(columns[0]->delegate().dotColour(resource(columns[0], 0)), content::healthyGreen(view.ink()));
+    EXPECT_EQ(resource(columns[0], 1).stateWord, QStringLiteral("Not ready"));
+    EXPECT_EQ(columns[0]->delegate().dotColour(resource(columns[0], 1)), view.ink().tertiaryText());
+    EXPECT_EQ(columns[0]->resources().index(0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("api, ") + resource(columns[0], 0).detail + QStringLiteral(", Ready"));
+    ASSERT_EQ(rowCount(columns[1]), 2);
+    EXPECT_EQ(resource(columns[1], 0).detail, QStringLiteral("europe-west1-b \u00B7 e2-standard-4"));
+    EXPECT_EQ(resource(columns[1], 1).stateWord, QStringLiteral("Terminated"));
+    EXPECT_FALSE(offersActions(columns[1], 0)) << "Compute Engine instances cannot be linked";
     // The failed list shows its own error; the others keep their rows.
-    EXPECT_TRUE(columns[2]->rows().isEmpty());
+    EXPECT_EQ(rowCount(columns[2]), 0);
+    EXPECT_FALSE(columns[2]->listView()->isVisibleTo(columns[2]));
     ASSERT_TRUE(columns[2]->messageLabel());
     EXPECT_TRUE(columns[2]->messageLabel()->text().contains(QStringLiteral("Cloud SQL Admin API has not been used")));
     EXPECT_EQ(columns[2]->countLabel()->text(), QStringLiteral("0"));
@@ -208,22 +238,28 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     QTest::mouseClick(view.projectButton(), Qt::LeftButton);
     auto *picker = view.projectPicker();
     ASSERT_TRUE(picker);
-    ASSERT_EQ(picker->rows().size(), 3);
+    ASSERT_EQ(picker->projects().rowCount(), 3);
     QStringList active;
-    for (const auto *row : picker->rows())
-        if (row->isActive())
-            active.append(row->project().projectID);
+    for (const auto &entry : picker->projects().rows())
+        if (entry.active)
+            active.append(entry.project.projectID);
     EXPECT_EQ(active, QStringList{QStringLiteral("quelbo-demo")});
+    EXPECT_TRUE(picker->projects().index(picker->projects().rowOf(QStringLiteral("quelbo-demo")).value())
+                    .data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("active project")));
     QTest::keyClicks(picker->searchField(), QStringLiteral("PROD-4"));
-    ASSERT_EQ(picker->rows().size(), 1);
+    ASSERT_EQ(picker->projects().rowCount(), 1);
     EXPECT_FALSE(picker->emptyLabel()->isVisibleTo(picker));
     QTest::keyClicks(picker->searchField(), QStringLiteral("zzz"));
-    EXPECT_TRUE(picker->rows().isEmpty());
+    EXPECT_EQ(picker->projects().rowCount(), 0);
     EXPECT_TRUE(picker->emptyLabel()->isVisibleTo(picker));
+    EXPECT_FALSE(picker->listView()->isVisibleTo(picker));
     picker->searchField()->setText(QStringLiteral("billing"));
-    ASSERT_EQ(picker->rows().size(), 1);
-    QTest::mouseClick(picker->rows()[0], Qt::LeftButton);
-    EXPECT_FALSE(picker->isVisible()) << "a click closes the sheet";
+    ASSERT_EQ(picker->projects().rowCount(), 1);
+    // From the keyboard: the list takes the focus and Return picks its row.
+    picker->listView()->setFocus();
+    QTest::keyClick(picker->listView(), Qt::Key_Home);
+    QTest::keyClick(picker->listView(), Qt::Key_Return);
+    EXPECT_FALSE(picker->isVisible()) << "choosing a project closes the sheet";
 
     // While the project changes the header is busy and the button is off.
     view.refreshNow();
@@ -234,8 +270,8 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().selectionInProgress; }));
     EXPECT_EQ(view.title()->subtitleLabel()->text(), QStringLiteral("Connected \u00B7 billing-prod-42"));
     EXPECT_EQ(view.projectButton()->text(), QStringLiteral("billing-prod-42"));
-    ASSERT_EQ(view.connectedContent()->columns()[0]->rows().size(), 1);
-    EXPECT_EQ(view.connectedContent()->columns()[0]->rows()[0]->titleLabel()->text(), QStringLiteral("invoices"));
+    ASSERT_EQ(rowCount(view.connectedContent()->columns()[0]), 1);
+    EXPECT_EQ(resource(view.connectedContent()->columns()[0], 0).title, QStringLiteral("invoices"));
     EXPECT_TRUE(calls().contains(QStringLiteral("gcloud config set project billing-prod-42")));
 }
 
@@ -247,42 +283,56 @@ TEST_F(CloudSurfacesTest, LinkingOneServiceThenAnotherLeavesOnlyTheSecond)
     cloud.refreshGoogleCloud();
     auto &view = show<QuelboGCloudServicesSurface>();
     ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
-    const auto rows = [&] { return view.connectedContent()->columns()[0]->rows(); };
-    ASSERT_EQ(rows().size(), 2);
-    QToolButton *apiActions = rows()[0]->actionsButton();
-    ASSERT_TRUE(apiActions);
-    EXPECT_EQ(apiActions->toolTip(), QStringLiteral("Service actions"));
-    EXPECT_EQ(titles(apiActions->menu()), QStringList{QStringLiteral("Link to This Project")});
-    item(apiActions->menu(), QStringLiteral("Link to This Project"))->trigger();
+    auto *run = view.connectedContent()->columns()[0];
+    ASSERT_EQ(rowCount(run), 2);
+    EXPECT_FALSE(resource(run, 0).linked);
+    QMenu *menu = clickActions(run, 0);
+    ASSERT_TRUE(menu) << "the trailing glyph opens the row's actions";
+    EXPECT_EQ(titles(menu), QStringList{QStringLiteral("Link to This Project")});
+    item(menu, QStringLiteral("Link to This Project"))->trigger();
+    menu->close();
     view.refreshNow();
-    EXPECT_TRUE(rows()[0]->isLinked());
-    EXPECT_EQ(rows()[0]->actionsButton()->toolTip(), QStringLiteral("Linked service actions"));
+    EXPECT_TRUE(resource(run, 0).linked);
+    EXPECT_TRUE(run->resources().index(0).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("linked to this project")));
     ASSERT_EQ(storedLinks().size(), 1);
     EXPECT_EQ(storedLinks()[0].id(), QStringLiteral("googleCloud:cloudRun:europe-west1:api"));
     EXPECT_EQ(storedLinks()[0].scopeID, QStringLiteral("quelbo-demo"));
 
     // The second service's link comes from its context menu.
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), rows()[1]->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(rows()[1], &menuEvent);
+    const QPoint inSecond = rowRect(run, 1).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inSecond, run->listView()->viewport()->mapToGlobal(inSecond));
+    QApplication::sendEvent(run->listView()->viewport(), &menuEvent);
     auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_TRUE(popup);
     item(popup, QStringLiteral("Link to This Project"))->trigger();
     popup->close();
     view.refreshNow();
-    EXPECT_FALSE(rows()[0]->isLinked());
-    EXPECT_EQ(rows()[0]->actionsButton()->toolTip(), QStringLiteral("Service actions"));
-    EXPECT_TRUE(rows()[1]->isLinked());
+    EXPECT_FALSE(resource(run, 0).linked);
+    EXPECT_TRUE(resource(run, 1).linked);
     ASSERT_EQ(storedLinks().size(), 1);
     EXPECT_EQ(storedLinks()[0].displayName, QStringLiteral("worker"));
 
-    // Unlinking removes it from the project; a Compute row opens no menu.
-    item(rows()[1]->actionsButton()->menu(), QStringLiteral("Unlink from This Project"))->trigger();
+    // From the keyboard: Return on the current row opens its actions, and
+    // the row stays current while the link change updates the list.
+    run->listView()->setFocus();
+    QTest::keyClick(run->listView(), Qt::Key_End);
+    EXPECT_EQ(run->listView()->currentRow(), 1);
+    QTest::keyClick(run->listView(), Qt::Key_Return);
+    popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(titles(popup), QStringList{QStringLiteral("Unlink from This Project")});
+    item(popup, QStringLiteral("Unlink from This Project"))->trigger();
+    popup->close();
     view.refreshNow();
     EXPECT_TRUE(storedLinks().isEmpty());
-    EXPECT_FALSE(rows()[1]->isLinked());
-    auto *compute = view.connectedContent()->columns()[1]->rows()[0];
-    QContextMenuEvent computeEvent(QContextMenuEvent::Mouse, QPoint(5, 5), compute->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(compute, &computeEvent);
+    EXPECT_FALSE(resource(run, 1).linked);
+    EXPECT_EQ(run->listView()->currentRow(), 1);
+
+    // A Compute row opens no menu.
+    auto *compute = view.connectedContent()->columns()[1];
+    const QPoint inCompute = rowRect(compute, 0).center();
+    QContextMenuEvent computeEvent(QContextMenuEvent::Mouse, inCompute, compute->listView()->viewport()->mapToGlobal(inCompute));
+    QApplication::sendEvent(compute->listView()->viewport(), &computeEvent);
     EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
@@ -362,16 +412,19 @@ TEST_F(CloudSurfacesTest, AwsShowsItsAccountAndAProfileChangeSendsTheNewProfile)
 
     const auto columns = connected->columns();
     EXPECT_EQ(columns[0]->titleLabel()->text(), QStringLiteral("EC2 INSTANCES"));
-    ASSERT_EQ(columns[0]->rows().size(), 2);
-    EXPECT_EQ(columns[0]->rows()[0]->stateLabel()->text(), QStringLiteral("Running"));
-    EXPECT_FALSE(columns[0]->rows()[0]->actionsButton());
-    ASSERT_EQ(columns[1]->rows().size(), 2);
-    ASSERT_TRUE(columns[1]->rows()[0]->actionsButton()) << "App Runner services can be linked";
+    ASSERT_EQ(rowCount(columns[0]), 2);
+    EXPECT_EQ(resource(columns[0], 0).stateWord, QStringLiteral("Running"));
+    EXPECT_FALSE(offersActions(columns[0], 0));
+    ASSERT_EQ(rowCount(columns[1]), 2);
+    ASSERT_TRUE(offersActions(columns[1], 0)) << "App Runner services can be linked";
     EXPECT_EQ(columns[2]->titleLabel()->text(), QStringLiteral("RDS"));
     ASSERT_TRUE(columns[2]->messageLabel());
     EXPECT_TRUE(columns[2]->messageLabel()->text().contains(QStringLiteral("AccessDenied")));
 
-    item(columns[1]->rows()[0]->actionsButton()->menu(), QStringLiteral("Link to This Project"))->trigger();
+    {
+        const std::unique_ptr<QMenu> menu(columns[1]->makeMenu(0, nullptr));
+        item(menu.get(), QStringLiteral("Link to This Project"))->trigger();
+    }
     ASSERT_EQ(storedLinks().size(), 1);
     EXPECT_EQ(storedLinks()[0].provider, QuelboCloudServiceLink::Provider::amazonWebServices);
     EXPECT_EQ(storedLinks()[0].scopeID, QStringLiteral("123456789012"));
@@ -482,13 +535,16 @@ TEST_F(CloudSurfacesTest, AzureSwitchesSubscriptionAndLinksAContainerApp)
     EXPECT_EQ(subscriptions->text(), QStringLiteral("Production"));
     EXPECT_EQ(titles(subscriptions->menu()), (QStringList{QStringLiteral("Dev/Test"), QStringLiteral("Production")}));
     const auto columns = connected->columns();
-    EXPECT_EQ(columns[0]->rows().size(), 1);
-    EXPECT_FALSE(columns[0]->rows()[0]->actionsButton());
-    ASSERT_EQ(columns[1]->rows().size(), 2);
+    EXPECT_EQ(rowCount(columns[0]), 1);
+    EXPECT_FALSE(offersActions(columns[0], 0));
+    ASSERT_EQ(rowCount(columns[1]), 2);
     EXPECT_EQ(columns[2]->messageLabel()->text(), QStringLiteral("No resources"));
     EXPECT_EQ(columns[2]->countLabel()->text(), QStringLiteral("0"));
 
-    item(columns[1]->rows()[0]->actionsButton()->menu(), QStringLiteral("Link to This Project"))->trigger();
+    {
+        const std::unique_ptr<QMenu> menu(columns[1]->makeMenu(0, nullptr));
+        item(menu.get(), QStringLiteral("Link to This Project"))->trigger();
+    }
     ASSERT_EQ(storedLinks().size(), 1);
     EXPECT_EQ(storedLinks()[0].scopeID, QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"));
     ASSERT_TRUE(storedLinks()[0].url);
@@ -529,7 +585,7 @@ TEST_F(CloudSurfacesTest, TheServicesSurfaceShowsEachCloudPaneAndLoadsItOnce)
     QuelboWorkspaceSurfaceFactories factories;
     registerServicesSurface(factories);
     auto &cloud = openCloud();
-    auto *made = new QuelboServicesSurface(*model.session, QuelboToolSurfaceLayout::horizontal);
+    auto *made = new QuelboServicesSurface(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()}, QuelboToolSurfaceLayout::horizontal);
     surface.reset(made);
     made->resize(1100, 600);
     made->show();
@@ -543,8 +599,9 @@ TEST_F(CloudSurfacesTest, TheServicesSurfaceShowsEachCloudPaneAndLoadsItOnce)
     google->openProjectPicker();
     ASSERT_TRUE(google->projectPicker());
     google->projectPicker()->searchField()->setText(QStringLiteral("billing"));
-    ASSERT_EQ(google->projectPicker()->rows().size(), 1);
-    QTest::mouseClick(google->projectPicker()->rows()[0], Qt::LeftButton);
+    auto *projects = google->projectPicker()->listView();
+    ASSERT_EQ(google->projectPicker()->projects().rowCount(), 1);
+    QTest::mouseClick(projects->viewport(), Qt::LeftButton, {}, projects->visualRect(projects->model()->index(0, 0)).center());
     ASSERT_TRUE(spinUntil([&] { return !cloud.googleCloud().selectionInProgress; }));
     EXPECT_EQ(cloud.googleCloud().status->activeProject, QStringLiteral("billing-prod-42"));
 
@@ -617,16 +674,52 @@ TEST(CloudResourceColumn, AnErrorReplacesTheRowsButTheCountKeepsThem)
                                  QuelboCloudServiceLink{}}},
                                QStringLiteral("AccessDenied")};
     column.setList(list);
-    EXPECT_TRUE(column.rows().isEmpty());
+    EXPECT_EQ(rowCount(&column), 0);
     EXPECT_EQ(column.messageLabel()->text(), QStringLiteral("AccessDenied"));
     EXPECT_EQ(column.countLabel()->text(), QStringLiteral("1"));
     list.error.reset();
     column.setList(list);
-    ASSERT_EQ(column.rows().size(), 1);
+    ASSERT_EQ(rowCount(&column), 1);
     EXPECT_FALSE(column.messageLabel());
-    EXPECT_FALSE(column.rows()[0]->actionsButton()) << "without the controller there is nothing to link with";
+    EXPECT_FALSE(offersActions(&column, 0)) << "without the controller there is nothing to link with";
     list.rows.clear();
     column.setList(list);
     EXPECT_EQ(column.messageLabel()->text(), QStringLiteral("No resources"));
     EXPECT_EQ(column.countLabel()->text(), QStringLiteral("0"));
+}
+
+// A refresh that brings one more resource inserts its row: the list is not
+// reset, and the row the user is on stays current and selected.
+TEST(CloudResourceColumn, ARefreshInsertsTheNewRowAndKeepsTheCurrentOne)
+{
+    const QuelboChromeColors ink;
+    QuelboCloudResourceColumn column(nullptr, ink);
+    const auto row = [](const QString &id) {
+        return content::ResourceRow{id, id, id + QStringLiteral(".example.com"), QStringLiteral("Running"), true, std::nullopt};
+    };
+    content::ResourceList list{QStringLiteral("cloud"), QStringLiteral("APP RUNNER"), {row(QStringLiteral("api")), row(QStringLiteral("worker"))},
+                               std::nullopt};
+    column.setList(list);
+    column.show();
+    column.listView()->setCurrentRow(1);
+    QSignalSpy inserted(&column.resources(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&column.resources(), &QAbstractItemModel::modelReset);
+
+    list.rows.prepend(row(QStringLiteral("billing")));
+    list.rows[2].stateWord = QStringLiteral("Paused");
+    column.setList(list);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(rowCount(&column), 3);
+    EXPECT_EQ(column.listView()->currentRow(), 2);
+    EXPECT_EQ(resource(&column, 2).stateWord, QStringLiteral("Paused"));
+    EXPECT_TRUE(column.listView()->selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(column.listView()->height(), 3 * QuelboCloudResourceDelegate::rowHeight) << "the list shows every row";
+
+    // The arrows and Home move along the rows.
+    column.listView()->setFocus();
+    QTest::keyClick(column.listView(), Qt::Key_Up);
+    EXPECT_EQ(column.listView()->currentRow(), 1);
+    QTest::keyClick(column.listView(), Qt::Key_Home);
+    EXPECT_EQ(column.listView()->currentRow(), 0);
 }

@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -69,7 +69,7 @@ protected:
     QuelboServicesSurface &openSurface(bool withHelper, QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal)
     {
         openServices(withHelper);
-        surface = std::make_unique<QuelboServicesSurface>(*model.session, layout);
+        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()}, layout);
         surface->resize(900, 560);
         return *surface;
     }

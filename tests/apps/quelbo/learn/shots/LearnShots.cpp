@@ -4,6 +4,7 @@
 // chapter.
 #include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
@@ -45,6 +46,21 @@ int main(int argc, char **argv)
         panel->setExamplesExpanded(true);
         settle(500);
         shot(window).save(prefix + "learn-lesson-open.png");
+
+    }
+
+    // A panel of its own, taller, with the guides open, one guide's card
+    // and the keys on a lesson.
+    {
+        QuelboLearnPanel alone(quelboLearnPanelModels(model));
+        alone.setUsingQuelboExpanded(true);
+        alone.setGuideExpanded(QStringLiteral("product-run"), true);
+        alone.resize(300, 820);
+        alone.show();
+        alone.list()->setFocus();
+        alone.list()->setCurrentRow(2);
+        settle(500);
+        shot(alone).save(prefix + "learn-panel-guides.png");
     }
 
     QuelboGuideWindow *guide = QuelboGuideWindow::showShared();

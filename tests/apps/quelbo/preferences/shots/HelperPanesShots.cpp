@@ -5,7 +5,7 @@
 #include "tests/support/ShotSupport.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
-#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"

@@ -1,9 +1,9 @@
 // Runs against the real Secret Service of the test run.
 #include "PreferencesTestSupport.h"
 
-#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/QuelboAIProvidersPane.h"
-#include "apps/quelbo/preferences/QuelboAIProvidersPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboAIProvidersPreferenceModel.h"
 #include "apps/quelbo/preferences/QuelboHelperPanesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"

@@ -4,8 +4,8 @@
 
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
 #include "apps/quelbo/assistant/core/QuelboOllamaAssistantProvider.h"
-#include "apps/quelbo/preferences/QuelboAIProviderSettingsRequests.h"
-#include "apps/quelbo/preferences/QuelboAIProvidersPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
+#include "apps/quelbo/preferences/model/QuelboAIProvidersPreferenceModel.h"
 #include "libs/platform/QuelboSecretStore.h"
 #include "support/AwaitFuture.h"
 #include "support/LogCapture.h"

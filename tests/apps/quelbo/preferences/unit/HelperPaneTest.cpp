@@ -4,7 +4,7 @@
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/preferences/QuelboHelperPane.h"
 #include "apps/quelbo/preferences/QuelboHelperPaneContent.h"
-#include "apps/quelbo/preferences/QuelboHelperPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboHelperPreferenceModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

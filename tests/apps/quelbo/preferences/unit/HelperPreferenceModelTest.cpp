@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
-#include "apps/quelbo/preferences/QuelboHelperPreferenceModel.h"
+#include "apps/quelbo/preferences/model/QuelboHelperPreferenceModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "PreferencesTestSupport.h"
 
-#include "apps/quelbo/preferences/QuelboGitHubAccountsModel.h"
+#include "apps/quelbo/preferences/model/QuelboGitHubAccountsModel.h"
 #include "apps/quelbo/preferences/QuelboSourceAccountsPane.h"
 
 #include <QLabel>

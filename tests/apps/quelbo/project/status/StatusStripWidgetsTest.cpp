@@ -1,11 +1,11 @@
 #include "StatusStripFixtures.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusActionSection.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusIconButton.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusInfoSection.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusLabel.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusStripView.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusTaskButtons.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusActionSection.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusIconButton.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusInfoSection.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusLabel.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
 #include <QApplication>

@@ -3,19 +3,19 @@
 // window's own run side, and the settings it saves.
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
-#include "apps/quelbo/helper_setup/QuelboHelperOnboardingDialog.h"
+#include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusActionSection.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusIconButton.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusActionSection.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusIconButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusInfoSection.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusLabel.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusStripView.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusInfoSection.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusLabel.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewWindow.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsRecord.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
-#include "apps/quelbo/project/status/QuelboProjectStatusTaskButtons.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"
 #include "apps/quelbo/project/views/QuelboProjectDiagnosticRow.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectProblemsOverviewView.h"
@@ -504,7 +504,7 @@ TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtIts
     model->projectStore().updateAnalyzeResult({relative, absolute});
 
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    QuelboWorkspaceView window(*model.session);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(*model.session));
     window.resize(1100, 760);
     window.show();
     openOverview();

@@ -548,7 +548,7 @@ TEST_F(MenuBarTest, SearchWorkspacePutsTheKeyboardInTheFindField)
     auto *centre = new QWidget;
     auto *column = new QVBoxLayout(centre);
     auto *elsewhere = new QLineEdit(centre);
-    auto *find = new QuelboFindPanel(model, centre);
+    auto *find = new QuelboFindPanel(*model, centre);
     column->addWidget(elsewhere);
     column->addWidget(find);
     find->hide();

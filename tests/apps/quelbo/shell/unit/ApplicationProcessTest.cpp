@@ -258,12 +258,13 @@ TEST_F(ApplicationProcessTest, AClonedFoldersOwnInterpreterRunsOnlyAfterTheUserT
     EXPECT_EQ(secondStart({"quelbo://workspace/panel?name=console&projectPath=" + cloned}), 0);
     const Answer tests = intentUntilAnswered({"run-tests", cloned}, "Started the tests in cloned.");
     EXPECT_EQ(tests.exitCode, 0) << tests.standardError.toStdString();
-    // The window's environment probe, language server, console and tests
-    // have had their turn by now.
-    QTest::qWait(8000);
+    // The tests ran to their end (pytest writes its cache as the session
+    // finishes), and with the application gone nothing of the window's
+    // (its environment probe, language server, console) can run any more.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(cloned + "/.pytest_cache/v/cache/nodeids"), 120000);
+    quitFirst();
     EXPECT_FALSE(QFileInfo::exists(marker)) << "ran: " << readFile(marker).constData();
     EXPECT_FALSE(QuelboProjectTrust::isTrusted(cloned));
-    quitFirst();
 
     // Trusted (the window's question answered), the next start uses it.
     ASSERT_TRUE(QuelboProjectTrust::trust(cloned).has_value());

@@ -8,7 +8,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
+#include "tests/apps/quelbo/workspace/model/TerminalsTestDriver.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"

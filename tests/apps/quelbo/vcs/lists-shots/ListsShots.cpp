@@ -1,29 +1,34 @@
 // The lists over item models photographed as a user sees them: installed
 // packages with versions and updates, the commit panel's included and
-// conflicted changes, the problems of two files (one folded), and the Git
-// log of the stand-in Helper, the services sidebar over a fake docker;
-// each with a row chosen from the keyboard.
+// conflicted changes, a file's local history, the problems of two files
+// (one folded), and the Git log of the stand-in Helper, the services
+// sidebar over a fake docker; each with a row chosen from the keyboard.
 #include "tests/apps/quelbo/environment/services/FakeDockerClient.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/services/QuelboCloudResourceColumn.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
-#include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
-#include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "tests/apps/helper/StandInHelper.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
+
+#include "PanelsShots.h"
 
 #include <QProcess>
 #include <QTest>
@@ -97,7 +102,7 @@ int main(int argc, char **argv)
         packages.append({QString::fromLatin1(name[0]), QString::fromLatin1(name[1]), QString::fromLatin1(name[2])});
     session.model().helperStatus().setPackages(packages);
 
-    QuelboPackagesSurface surface(session);
+    QuelboPackagesSurface surface({session.services().packages(), session.model().helperStatus(), session.model().projectURL()});
     surface.setSelectedTab(QuelboPackagesTab::installed);
     surface.resize(980, 340);
     surface.show();
@@ -119,7 +124,7 @@ int main(int argc, char **argv)
                                 {QStringLiteral("R "), QStringLiteral("README.md"), QStringLiteral("README.rst")}});
     workingTree.setGitPathSelected(QStringLiteral("src/app.py"), true);
     workingTree.setGitPathSelected(QStringLiteral("README.md"), true);
-    QuelboCommitPanel panel(session);
+    QuelboCommitPanel panel(commitPanelModels(session));
     panel.resize(320, 420);
     panel.show();
     panel.changeList()->setFocus();
@@ -128,6 +133,39 @@ int main(int argc, char **argv)
     settle();
     shot(panel).save(program.options.prefix() + QStringLiteral("commit-changes.png"));
     panel.hide();
+
+    // A file's local history: four saved versions, the second chosen from
+    // the keyboard and compared with the current text.
+    const QUrl historyFile = QUrl::fromLocalFile(project + QStringLiteral("/src/app.py"));
+    QuelboLocalHistoryListing listing;
+    listing.fileURL = historyFile;
+    listing.path = QStringLiteral("src/app.py");
+    listing.currentContent = QStringLiteral("def total(items):\n    return sum(i.price for i in items)\n");
+    for (int k = 0; k < 4; ++k)
+        listing.snapshots << QuelboLocalHistorySnapshot{QStringLiteral("%1a9c3e7f01b2d4").arg(k + 5), QDateTime(QDate(2026, 3, 4), QTime(10, 20 - 3 * k, 30)),
+                                                        QStringLiteral("def total(items):\n    return %1\n").arg(k)};
+    listing.selectedID = listing.snapshots.first().contentHash;
+    QuelboLocalHistoryView::Actions historyActions;
+    QuelboLocalHistoryView *historyView = nullptr;
+    historyActions.selectSnapshot = [&](const QString &hash) {
+        listing.selectedID = hash;
+        for (const auto &snapshot : std::as_const(listing.snapshots))
+            if (snapshot.contentHash == hash)
+                listing.diff = QuelboGitWorkingTreeDiff(historyFile, listing.path, QuelboLocalHistoryView::savedAtText(snapshot.savedAt),
+                                                        *snapshot.content, listing.currentContent);
+        historyView->setState(QuelboLocalHistoryState::loaded(listing));
+    };
+    historyActions.close = [] {};
+    historyActions.restoreSnapshot = [](const QString &) {};
+    QuelboLocalHistoryView versions(QuelboLocalHistoryState::loaded(listing), QuelboChromeColors::current(nullptr), historyActions);
+    historyView = &versions;
+    versions.resize(900, 300);
+    versions.show();
+    versions.snapshotList()->setFocus();
+    QTest::keyClick(versions.snapshotList(), Qt::Key_Down);
+    settle();
+    shot(versions).save(program.options.prefix() + QStringLiteral("local-history.png"));
+    versions.hide();
 
     session.model().toolResults().setDiagnostics(
         {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),
@@ -138,7 +176,7 @@ int main(int argc, char **argv)
                     QStringLiteral("\"List\" is deprecated")),
          diagnostic(QStringLiteral("4"), project, QStringLiteral("src/views.py"), 18, 14, QStringLiteral("error"),
                     QStringLiteral("Argument of type \"str\" cannot be assigned to parameter \"limit\" of type \"int\""))});
-    QuelboProblemsSurface problems(session);
+    QuelboProblemsSurface problems(problemsSurfaceModels(session));
     problems.resize(420, 240);
     problems.show();
     problems.refreshNow();
@@ -148,6 +186,8 @@ int main(int argc, char **argv)
     settle();
     shot(problems).save(program.options.prefix() + QStringLiteral("problems.png"));
     problems.hide();
+
+    shootPanels(session, project, program.options.prefix());
 
     // The Git log of a small history, through the stand-in Helper.
     StandInHelper helper;
@@ -178,7 +218,7 @@ int main(int argc, char **argv)
     QuelboWorkspaceSession::Services withHelper = services;
     withHelper.model.helperClient = &helper.client();
     QuelboWorkspaceSession logSession(QUrl::fromLocalFile(history), withHelper);
-    QuelboGitLogSurface log(logSession);
+    QuelboGitLogSurface log(gitLogSurfaceModels(logSession));
     log.resize(900, 300);
     log.show();
     ShotSupport::waitFor([&] { return logSession.services().git().state().gitCommits.size() == subjects.size(); });
@@ -212,7 +252,8 @@ int main(int argc, char **argv)
     link(QuelboCloudServiceLink::Provider::amazonWebServices, QuelboCloudServiceLink::Service::appRunner,
          QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1"), QStringLiteral("web"), QStringLiteral("123456789012"),
          QStringLiteral("eu-west-1"));
-    QuelboServicesSurface servicesSurface(logSession, QuelboToolSurfaceLayout::horizontal);
+    QuelboServicesSurface servicesSurface({logSession.services().cloud(), logSession.model().helperStatus()},
+                                          QuelboToolSurfaceLayout::horizontal);
     servicesSurface.resize(760, 420);
     servicesSurface.show();
     ShotSupport::waitFor([&] { return cloud.docker().status.has_value(); });
@@ -230,5 +271,38 @@ int main(int argc, char **argv)
     servicesSurface.refreshNow();
     settle();
     shot(servicesSurface).save(program.options.prefix() + QStringLiteral("services-keyboard.png"));
+    servicesSurface.hide();
+
+    // A cloud resource list: healthy and stopped resources, one linked to
+    // the project, the second chosen from the keyboard.
+    const auto resource = [](const QString &id, const QString &detail, const QString &state, bool good, bool linkable) {
+        QuelboCloudResource made{id, id, detail, state, good, std::nullopt};
+        if (linkable) {
+            QuelboCloudServiceLink link;
+            link.provider = QuelboCloudServiceLink::Provider::googleCloud;
+            link.service = QuelboCloudServiceLink::Service::cloudRun;
+            link.resourceID = QStringLiteral("projects/shop/locations/europe-west1/services/") + id;
+            link.displayName = id;
+            link.scopeID = QStringLiteral("shop-prod");
+            link.region = QStringLiteral("europe-west1");
+            made.link = link;
+        }
+        return made;
+    };
+    QuelboCloudResourceColumn resources(&cloud, QuelboChromeColors::current(&servicesSurface));
+    resources.setList({QStringLiteral("cloud"), QStringLiteral("CLOUD RUN"),
+                       {resource(QStringLiteral("shop-api"), QStringLiteral("europe-west1 \u00B7 https://shop-api-xyz.a.run.app"),
+                                 QStringLiteral("Ready"), true, true),
+                        resource(QStringLiteral("billing-worker"), QStringLiteral("europe-west1 \u00B7 https://billing-worker-xyz.a.run.app"),
+                                 QStringLiteral("Ready"), true, true),
+                        resource(QStringLiteral("nightly-export"), QStringLiteral("us-central1"), QStringLiteral("Not ready"), false, true)},
+                       std::nullopt});
+    resources.resize(420, 190);
+    resources.show();
+    resources.listView()->setFocus();
+    QTest::keyClick(resources.listView(), Qt::Key_Home);
+    QTest::keyClick(resources.listView(), Qt::Key_Down);
+    settle();
+    shot(resources).save(program.options.prefix() + QStringLiteral("cloud-resources.png"));
     return 0;
 }

@@ -3,15 +3,17 @@
 
 #include "apps/quelbo/vcs/views/QuelboCommitChangeRow.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
+#include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
 #include "apps/quelbo/vcs/views/QuelboConflictBanner.h"
+#include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboGitChangesModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,18 @@
 
 namespace {
 
+// A press on a conflicted row's path, and on its "Mark Resolved" button.
+void clickPath(QuelboConflictBanner &banner, int row)
+{
+    const QRect rect = banner.conflictList()->visualRect(banner.conflicts().index(row));
+    QTest::mouseClick(banner.conflictList()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 30, rect.center().y()));
+}
+
+void clickResolve(QuelboConflictBanner &banner, int row)
+{
+    QTest::mouseClick(banner.conflictList()->viewport(), Qt::LeftButton, {}, banner.resolveButtonRect(row).center());
+}
+
 // The commit panel over a real repository in a temporary project, with the
 // stand-in Helper doing the Git work, used through its controls.
 class CommitPanelTest : public ServicesTest {
@@ -37,7 +51,7 @@ protected:
     }
     QuelboCommitPanel &openPanel()
     {
-        panel = std::make_unique<QuelboCommitPanel>(*model.session);
+        panel = std::make_unique<QuelboCommitPanel>(commitPanelModels(*model.session));
         panel->resize(320, 520);
         panel->show();
         panel->refreshNow();
@@ -283,9 +297,9 @@ TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRe
     EXPECT_EQ(banner->countLabel()->text(), QStringLiteral("2"));
     EXPECT_TRUE(banner->abortButton()->isVisible());
     EXPECT_EQ(banner->abortButton()->text(), QStringLiteral("Abort Merge"));
-    ASSERT_EQ(banner->pathButtons().size(), 2);
-    EXPECT_EQ(banner->pathButtons().first()->text(), QStringLiteral("app.py"));
-    EXPECT_EQ(banner->pathButtons().first()->toolTip(), QStringLiteral("Open conflict markers in app.py"));
+    ASSERT_EQ(banner->conflicts().rowCount(), 2);
+    EXPECT_EQ(banner->conflicts().index(0).data().toString(), QStringLiteral("app.py"));
+    EXPECT_EQ(banner->conflicts().index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Open conflict markers in app.py"));
     EXPECT_TRUE(p.conflictNote()->isVisible());
     EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("0/0"));
     QTest::mouseClick(p.includeAllBox(), Qt::LeftButton); // conflicts are never included
@@ -295,7 +309,7 @@ TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRe
     EXPECT_FALSE(p.commitButton()->isEnabled());
 
     write(QStringLiteral("app.py"), "value = 23\n");
-    QTest::mouseClick(banner->resolveButtons().first(), Qt::LeftButton);
+    clickResolve(*banner, 0);
     ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths == QStringList{QStringLiteral("lib.py")}; }));
     ASSERT_TRUE(settled());
     banner->refreshNow();
@@ -303,7 +317,7 @@ TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRe
     EXPECT_EQ(git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only"), QStringLiteral("--"), QStringLiteral("app.py")}).trimmed(),
               QStringLiteral("app.py"));
     EXPECT_EQ(banner->countLabel()->text(), QStringLiteral("1"));
-    EXPECT_EQ(banner->pathButtons().size(), 1);
+    EXPECT_EQ(banner->conflicts().rowCount(), 1);
 
     QTest::mouseClick(banner->abortButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths.isEmpty(); }));
@@ -328,17 +342,25 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     auto &p = openPanel();
     QuelboConflictBanner *banner = p.conflictBanner();
     banner->refreshNow();
-    ASSERT_EQ(banner->pathButtons().size(), 2);
-    QTest::mouseClick(banner->pathButtons().first(), Qt::LeftButton);
+    ASSERT_EQ(banner->conflicts().rowCount(), 2);
+    clickPath(*banner, 0);
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file(QStringLiteral("app.py")));
 
     // The second path opens in its turn, at its first line too.
     editor.calls.clear();
-    QTest::mouseClick(banner->pathButtons().last(), Qt::LeftButton);
+    clickPath(*banner, 1);
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal lib.py:1:1")});
+
+    // From the keyboard: Home goes back to the first path, Return opens it.
+    editor.calls.clear();
+    banner->conflictList()->setFocus();
+    QTest::keyClick(banner->conflictList(), Qt::Key_Home);
+    QTest::keyClick(banner->conflictList(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
+    EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
     model->editorBridge().detach(&editor);
 }
 
@@ -350,7 +372,7 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
     auto &p = openPanel();
     QuelboConflictBanner *banner = p.conflictBanner();
     banner->refreshNow();
-    QTest::mouseClick(banner->pathButtons().first(), Qt::LeftButton);
+    clickPath(*banner, 0);
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
     ASSERT_TRUE(read(QStringLiteral("app.py")).contains("<<<<<<<"));
 
@@ -359,8 +381,8 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
     model->documentsModel().setSelectedDocumentDirty(true);
     ASSERT_TRUE(settled());
     banner->refreshNow();
-    ASSERT_TRUE(banner->resolveButtons().first()->isEnabled());
-    QTest::mouseClick(banner->resolveButtons().first(), Qt::LeftButton);
+    ASSERT_FALSE(model->git().gitOperationInProgress);
+    clickResolve(*banner, 0);
     ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths == QStringList{QStringLiteral("lib.py")}; }))
         << model->git().gitStatus.toStdString();
     ASSERT_TRUE(settled());
@@ -378,7 +400,7 @@ TEST_F(CommitPanelTest, AShortPanelScrollsRatherThanLayingItsPartsOverEachOther)
     // In a sidebar that gives it the height it shares with the structure
     // panel below, whatever the panel would like to have.
     QWidget sidebar;
-    auto *p = new QuelboCommitPanel(*model.session, &sidebar);
+    auto *p = new QuelboCommitPanel(commitPanelModels(*model.session), &sidebar);
     p->setGeometry(0, 0, 220, 200);
     sidebar.resize(220, 200);
     sidebar.show();

@@ -5,16 +5,17 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/vcs/views/QuelboComparisonPanesRegistration.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffPane.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryPane.h"
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
-#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
@@ -33,11 +34,16 @@ protected:
 
     std::unique_ptr<QuelboEditorCard> showCard()
     {
-        auto card = std::make_unique<QuelboEditorCard>(*model.session);
+        surfaces_ = std::make_shared<QuelboWorkspaceWindowSurfaces>(*model.session);
+        auto card = std::make_unique<QuelboEditorCard>(
+            QuelboEditorCard::Models{*model, model.session->services().workingTree(), *surfaces_});
         card->resize(1100, 600);
         card->show();
         return card;
     }
+
+    // The places the card fills, kept as long as the card.
+    std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
 
     template <class Pane>
     static Pane *shownPane(const QuelboEditorCard &card)
@@ -61,11 +67,11 @@ protected:
     static QStringList snapshotRows(const QuelboLocalHistoryPane &pane)
     {
         QStringList ids;
-        QuelboPanelListView *list = pane.view()->snapshotList();
+        QuelboThemedListView *list = pane.view()->snapshotList();
         if (!list || !list->isVisible())
             return ids;
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (const auto snapshot = pane.view()->snapshotAt(row); snapshot && list->rowRect(row).intersects(list->viewport()->rect()))
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (const auto snapshot = pane.view()->snapshotAt(row); snapshot && list->visualRect(list->model()->index(row, 0)).intersects(list->viewport()->rect()))
                 ids << snapshot->contentHash;
         }
         return ids;
@@ -73,10 +79,10 @@ protected:
 
     static void clickSnapshot(const QuelboLocalHistoryPane &pane, const QString &id)
     {
-        QuelboPanelListView *list = pane.view()->snapshotList();
+        QuelboThemedListView *list = pane.view()->snapshotList();
         const int row = snapshotRows(pane).indexOf(id);
         ASSERT_GE(row, 0) << id.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     }
 };
 

@@ -1,11 +1,12 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -132,7 +133,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(makeHistory(450));
         openServices(true);
-        surface = std::make_unique<QuelboGitLogSurface>(*model.session);
+        surface = std::make_unique<QuelboGitLogSurface>(gitLogSurfaceModels(*model.session));
         surface->resize(1007, 300);
         surface->show();
     }
@@ -152,7 +153,7 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("Raise the value")});
     openServices(true);
     auto &gitController = model.session->services().git();
-    surface = std::make_unique<QuelboGitLogSurface>(*model.session);
+    surface = std::make_unique<QuelboGitLogSurface>(gitLogSurfaceModels(*model.session));
     surface->resize(1007, 300);
     surface->show();
     ASSERT_TRUE(spinUntil([&] { return gitController.state().gitCommits.size() == 2; }));
@@ -180,7 +181,7 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
 TEST_F(GitLogSurfaceTest, AFolderWithoutRepositoryIsOfferedOne)
 {
     openServices(true);
-    surface = std::make_unique<QuelboGitLogSurface>(*model.session);
+    surface = std::make_unique<QuelboGitLogSurface>(gitLogSurfaceModels(*model.session));
     surface->resize(800, 300);
     surface->show();
     surface->refreshNow();

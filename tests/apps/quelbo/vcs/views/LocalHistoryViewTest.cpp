@@ -6,7 +6,7 @@
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include <QApplication>
@@ -78,11 +78,11 @@ struct Row {
 QList<Row> rows(const QuelboLocalHistoryView &view)
 {
     QList<Row> found;
-    QuelboPanelListView *list = view.snapshotList();
+    QuelboThemedListView *list = view.snapshotList();
     if (!list || !list->isVisible())
         return found;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const QRect rect = list->rowRect(row);
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
         if (!rect.intersects(list->viewport()->rect()))
             continue;
         const auto snapshot = view.snapshotAt(row);
@@ -199,6 +199,38 @@ TEST(LocalHistoryViewTest, RowsListNewestFirstAndPressingOneSelectsItEvenWhenSel
     EXPECT_EQ(host->restored, QStringList{QStringLiteral("cccccccccccc3333")});
 }
 
+TEST(LocalHistoryViewTest, TheKeyboardChoosesVersionsAndANewVersionKeepsTheListInPlace)
+{
+    auto host = show(QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), false)));
+    QuelboLocalHistoryView &view = *host->view;
+    QuelboThemedListView *list = view.snapshotList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Saved versions"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(host->selected, (QStringList{QStringLiteral("bbbbbbbbbbbb2222"), QStringLiteral("aaaaaaaaaaaa1111")}));
+
+    // The host answers with the oldest selected, then a save adds a version
+    // at the top: the rows in place stay, only the new one comes in.
+    view.setState(QuelboLocalHistoryState::loaded(listing(QStringLiteral("aaaaaaaaaaaa1111"), false)));
+    QuelboLocalHistoryListing saved = listing(QStringLiteral("aaaaaaaaaaaa1111"), false);
+    saved.snapshots.prepend(snapshot("dddddddddddd4444", 40));
+    int resets = 0, inserted = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+        inserted += last - first + 1;
+    });
+    host->selected.clear();
+    view.setState(QuelboLocalHistoryState::loaded(saved));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(view.snapshotList(), list);
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(host->selected.isEmpty()); // following the state chooses nothing
+}
+
 TEST(LocalHistoryViewTest, AThousandVersionsBuildNoMoreWidgetsThanThreeAndTheOldestCanBePressed)
 {
     auto few = show(QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), false)));
@@ -209,8 +241,8 @@ TEST(LocalHistoryViewTest, AThousandVersionsBuildNoMoreWidgetsThanThreeAndTheOld
     auto host = show(QuelboLocalHistoryState::loaded(many));
     EXPECT_EQ(host->view->findChildren<QWidget *>().size(), few->view->findChildren<QWidget *>().size());
 
-    QuelboPanelListView *list = host->view->snapshotList();
-    ASSERT_EQ(list->rowCount(), 1000);
+    QuelboThemedListView *list = host->view->snapshotList();
+    ASSERT_EQ(list->model()->rowCount(), 1000);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QApplication::processEvents();
     const auto shown = rows(*host->view);

@@ -2,20 +2,23 @@
 // first missed line, the tabs and content, the editor switch following the
 // editor engine, and a real coverage run through the stand-in Helper whose
 // file row opens the file at its first missed line.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/dock/QuelboCoverageRowDelegate.h"
 #include "apps/quelbo/workspace/dock/QuelboCoverageSurface.h"
-#include "apps/quelbo/workspace/dock/QuelboPaintedRowList.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboCoverageReportModel.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -56,8 +59,36 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
     EXPECT_EQ(QuelboCoverageSurface::location(project, "pkg/a.py").toLocalFile(), "/work/p/pkg/a.py");
 }
 
+TEST(CoverageSurfaceRules, ANarrowRowGivesUpItsCountsBeforeTheName)
+{
+    // Which columns a row keeps at a width; the name always keeps 80 points or more when it can.
+    struct Case {
+        qreal width;
+        bool missed, missing;
+    };
+    const Case cases[] = {{700, true, true}, {400, false, true}, {300, false, false}};
+    for (const Case &c : cases) {
+        const auto columns = QuelboCoverageRowDelegate::columns(QRectF(0, 0, c.width, 24), 70);
+        EXPECT_EQ(!columns.missed.isEmpty(), c.missed) << c.width;
+        EXPECT_EQ(!columns.missing.isEmpty(), c.missing) << c.width;
+        EXPECT_GE(columns.name.width(), 80) << c.width;
+        // Nothing overlaps: each column ends before the next begins.
+        EXPECT_LE(columns.name.right(), columns.missed.isEmpty() ? columns.bar.left() : columns.missed.left()) << c.width;
+        EXPECT_LE(columns.percent.right(), columns.missing.isEmpty() ? c.width : columns.missing.left()) << c.width;
+    }
+}
+
 namespace {
 class CoverageSurfaceTest : public ExecutionTest {};
+
+// The report's rows by file name, in order.
+QStringList names(const QuelboCoverageReportModel &rows)
+{
+    QStringList names;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        names << rows.keyAt(row);
+    return names;
+}
 } // namespace
 
 TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
@@ -66,18 +97,12 @@ TEST_F(CoverageSurfaceTest, TheWebEngineHintOpensSettingsAtEditing)
     QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
-    QuelboCoverageSurface surface(model, engines);
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    // Put back however the test ends.
-    const std::shared_ptr<void> restore(nullptr, [&factories, saved = factories.showApplicationSettings](void *) {
-        factories.showApplicationSettings = saved;
-    });
     int shown = 0;
     QStringList requested;
-    factories.showApplicationSettings = [&](const std::optional<QString> &section) {
+    QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, engines, [&](const QString &page) {
         ++shown;
-        requested.append(section.value_or(QStringLiteral("none")));
-    };
+        requested.append(page);
+    }));
     QTest::mouseClick(surface.hintLabel(), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(requested, QStringList{"editor"});
@@ -95,7 +120,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
-    QuelboCoverageSurface surface(model, engines);
+    QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, engines));
     // Without the Helper coverage needs it: the recovery card, Run off with the need's message.
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::need);
     EXPECT_FALSE(surface.runButton()->isEnabled());
@@ -113,7 +138,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
                                         {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
-    EXPECT_EQ(surface.report()->ids(), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
+    EXPECT_EQ(names(*surface.reportModel()), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
     EXPECT_EQ(surface.summaryText(), "Project coverage \u00b7 71%");
     EXPECT_EQ(surface.header()->resultsTab()->badge(), std::optional<QString>("3"));
 
@@ -132,16 +157,49 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     surface.resize(900, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
-    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("TOTAL").center());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("TOTAL").center());
     EXPECT_FALSE(model->documents().selectedFileURL.has_value());
-    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("app.py").center());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("app.py").center());
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
     surface.open(model->results().coverageEntries[1]);
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), "/elsewhere/lib.py");
     EXPECT_TRUE(editor.calls.contains("reveal lib.py:1:1")) << editor.calls.join(" | ").toStdString();
+
+    // The keyboard: End, Home and the arrows move the current row, Return opens it.
+    QuelboThemedListView *list = surface.report();
+    EXPECT_EQ(list->accessibleName(), "Coverage report");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Up);
+    editor.calls.clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
+    EXPECT_EQ(surface.reportModel()->index(0).data(Qt::AccessibleTextRole).toString(),
+              "app.py, 92% covered, 3 of 40 statements missed, missing lines 12-15, 20");
     model->editorBridge().detach(&editor);
+
+    // A rerun that changes one file's figures and adds another changes only those rows: the current row stays.
+    QSignalSpy resets(surface.reportModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(surface.reportModel(), &QAbstractItemModel::rowsInserted);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 1);
+    model->toolResults().finishCoverage(0,
+                                        {{"app.py", 40, 1, 97, "20"}, {"new.py", 5, 0, 100, ""}, {"/elsewhere/lib.py", 20, 11, 45, ""},
+                                         {"TOTAL", 65, 12, 81, ""}},
+                                        {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
+    surface.refreshNow();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(names(*surface.reportModel()), (QStringList{"app.py", "new.py", "/elsewhere/lib.py", "TOTAL"}));
+    EXPECT_EQ(surface.reportModel()->keyAt(list->currentRow()), "/elsewhere/lib.py");
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
 
     // A run in progress shows the progress line on both tabs; the editor bar stays.
     model->toolResults().startCoverage();
@@ -161,7 +219,7 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
     open(true);
     ASSERT_GT(model->projectTestFileCount(), 0);
-    QuelboCoverageSurface surface(model);
+    QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, QuelboEditorEngineManager::shared()));
     surface.resize(900, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
@@ -176,14 +234,14 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     ASSERT_EQ(surface.content(), QuelboCoverageSurface::Content::report) << model->results().coverageOutput.toStdString();
     const auto &entries = model->results().coverageEntries;
     const auto calc = std::find_if(entries.begin(), entries.end(), [](const auto &e) { return e.name == "calc.py"; });
-    ASSERT_NE(calc, entries.end()) << surface.report()->ids().join(", ").toStdString();
+    ASSERT_NE(calc, entries.end()) << names(*surface.reportModel()).join(", ").toStdString();
     EXPECT_EQ(calc->missingLines, "6");
-    EXPECT_EQ(surface.report()->ids().last(), "TOTAL");
+    EXPECT_EQ(names(*surface.reportModel()).last(), "TOTAL");
     EXPECT_TRUE(surface.summaryText().startsWith("Project coverage \u00b7 ")) << surface.summaryText().toStdString();
 
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
-    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("calc.py").center());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("calc.py").center());
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("calc.py"));
     EXPECT_TRUE(editor.calls.contains("reveal calc.py:6:1")) << editor.calls.join(" | ").toStdString();

@@ -1,8 +1,9 @@
 // The Debug page: its header's decisions as tables, the header and the
 // evaluate field over a real window model, and the visual debugger end to
 // end with the real stand-in Helper and debugpy's adapter.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboDebugSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboDockButton.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
@@ -124,7 +125,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     open(false);
     for (int line : {1, 2, 3})
         model->bookmarksModel().toggleBreakpoint(url("calc.py"), line);
-    QuelboDebugSurface surface(model);
+    QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
     surface.resize(1000, 300);
     surface.show();
     surface.refreshNow();
@@ -191,7 +192,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
 
-    QuelboDebugSurface surface(model);
+    QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
     surface.resize(1100, 360);
     surface.show();
     execution.debugging().startDebugging();

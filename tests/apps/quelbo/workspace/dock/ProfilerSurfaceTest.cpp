@@ -1,11 +1,14 @@
 // The profiler surface over a real window model: cell texts, the filter and
 // the orders, the tabs and content, and a real profile through the stand-in
 // Helper whose project row opens its call site on a double click.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/dock/QuelboPaintedRowList.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboProfilerStatisticsModel.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
+#include "apps/quelbo/workspace/dock/QuelboProfilerRowDelegate.h"
 #include "apps/quelbo/workspace/dock/QuelboProfilerSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 
@@ -27,6 +30,15 @@ QuelboProfilerEntry entry(const QString &file, qint64 line, const QString &funct
     return {file, line, function, calls, primitive.value_or(calls), self, cumulative};
 }
 
+// The table's rows by key, in order.
+QStringList keys(const QuelboProfilerStatisticsModel &rows)
+{
+    QStringList keys;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        keys << rows.keyAt(row);
+    return keys;
+}
+
 QStringList functions(const QList<QuelboProfilerEntry> &entries)
 {
     QStringList names;
@@ -41,12 +53,12 @@ TEST(ProfilerSurfaceRules, CellTexts)
     const std::pair<double, const char *> times[] = {{0.0004, "0.4ms"},  {0.99996, "1000.0ms"}, {1, "1.000s"},
                                                      {0.25, "250.0ms"},  {1.5, "1.500s"},       {0, "0.0ms"}};
     for (const auto &[seconds, text] : times)
-        EXPECT_EQ(QuelboProfilerSurface::formattedTime(seconds), text) << seconds;
-    EXPECT_EQ(QuelboProfilerSurface::callsText(entry("/p/a.py", 1, "f", 7, 0, 0)), "7");
-    EXPECT_EQ(QuelboProfilerSurface::callsText(entry("/p/a.py", 1, "f", 12, 0, 0, 3)), "12/3");
-    EXPECT_EQ(QuelboProfilerSurface::locationText(entry("/p/src/app.py", 12, "f", 1, 0, 0), "/p/"), "src/app.py:12");
-    EXPECT_EQ(QuelboProfilerSurface::locationText(entry("/usr/lib/x.py", 3, "f", 1, 0, 0), "/p/"), "/usr/lib/x.py:3");
-    EXPECT_EQ(QuelboProfilerSurface::locationText(entry("~", 0, "<built-in method len>", 1, 0, 0), "/p/"), "~:0");
+        EXPECT_EQ(QuelboProfilerStatisticsModel::formattedTime(seconds), text) << seconds;
+    EXPECT_EQ(QuelboProfilerStatisticsModel::callsText(entry("/p/a.py", 1, "f", 7, 0, 0)), "7");
+    EXPECT_EQ(QuelboProfilerStatisticsModel::callsText(entry("/p/a.py", 1, "f", 12, 0, 0, 3)), "12/3");
+    EXPECT_EQ(QuelboProfilerStatisticsModel::locationText(entry("/p/src/app.py", 12, "f", 1, 0, 0), "/p/"), "src/app.py:12");
+    EXPECT_EQ(QuelboProfilerStatisticsModel::locationText(entry("/usr/lib/x.py", 3, "f", 1, 0, 0), "/p/"), "/usr/lib/x.py:3");
+    EXPECT_EQ(QuelboProfilerStatisticsModel::locationText(entry("~", 0, "<built-in method len>", 1, 0, 0), "/p/"), "~:0");
     EXPECT_EQ(QuelboProfilerSurface::summaryText(std::nullopt, 0), "Python cProfile");
     EXPECT_EQ(QuelboProfilerSurface::summaryText(0.25, 1234), "250.0ms \u00b7 1234 calls");
     EXPECT_EQ(QuelboProfilerSurface::rawOutputText("hi\n", 1.0, true), "hi\n");
@@ -58,6 +70,17 @@ TEST(ProfilerSurfaceRules, CellTexts)
         EXPECT_EQ(QuelboProfilerSurface::sortFromRawValue(QuelboProfilerSurface::rawValue(sort)), sort);
     EXPECT_EQ(QuelboProfilerSurface::rawValue(Sort::total), "Self time");
     EXPECT_EQ(QuelboProfilerSurface::sortFromRawValue("calls"), std::nullopt);
+}
+
+TEST(ProfilerSurfaceRules, ANarrowTableGivesUpTheCallsColumnBeforeTheFunction)
+{
+    const std::pair<qreal, bool> cases[] = {{600, true}, {360, true}, {300, false}};
+    for (const auto &[width, calls] : cases) {
+        const auto columns = QuelboProfilerRowDelegate::columns(QRectF(0, 0, width, 30));
+        EXPECT_EQ(columns.calls.width() > 0, calls) << width;
+        EXPECT_GE(columns.function.width(), 60) << width;
+        EXPECT_LE(columns.function.right(), calls ? columns.calls.left() : columns.self.left()) << width;
+    }
 }
 
 TEST(ProfilerSurfaceRules, FilterAndOrder)
@@ -109,7 +132,7 @@ class ProfilerSurfaceTest : public ExecutionTest {};
 TEST_F(ProfilerSurfaceTest, StatesAndFilters)
 {
     open(false);
-    QuelboProfilerSurface surface(model);
+    QuelboProfilerSurface surface(QuelboDockSurfaceModels::results(model));
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::empty);
     ASSERT_NE(surface.emptyStateView(), nullptr);
     EXPECT_EQ(surface.emptyStateView()->messageLabel()->text(), "No profiling session yet.");
@@ -130,20 +153,20 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::table);
     EXPECT_EQ(surface.summary(), "950.0ms \u00b7 7 calls");
-    EXPECT_EQ(surface.table()->rows().size(), 2);
+    EXPECT_EQ(surface.tableModel()->rowCount(), 2);
     EXPECT_EQ(surface.header()->resultsTab()->badge(), std::optional<QString>("2"));
     surface.setShowOutput(true);
     EXPECT_EQ(surface.outputView()->toPlainText(), "The profiled program produced no output.");
     surface.setShowOutput(false);
 
     surface.projectFilesOnlySwitch()->click();
-    EXPECT_EQ(surface.table()->rows().size(), 4);
-    EXPECT_EQ(surface.table()->rows()[2].toolTip, "/usr/lib/python3.11/json/decoder.py");
-    EXPECT_EQ(surface.table()->rows()[1].toolTip, "Double-click to open this call site");
+    EXPECT_EQ(surface.tableModel()->rowCount(), 4);
+    EXPECT_EQ(surface.tableModel()->index(2).data(Qt::ToolTipRole).toString(), "/usr/lib/python3.11/json/decoder.py");
+    EXPECT_EQ(surface.tableModel()->index(1).data(Qt::ToolTipRole).toString(), "Double-click to open this call site");
     surface.sortMenu()->setCurrentIndex(surface.sortMenu()->findData("Self time"));
-    EXPECT_EQ(surface.table()->ids().first(), file(".venv/lib/dep.py") + ":7:dep");
+    EXPECT_EQ(keys(*surface.tableModel()).first(), file(".venv/lib/dep.py") + ":7:dep");
     QTest::keyClicks(surface.searchField(), "DECODE");
-    EXPECT_EQ(surface.table()->ids(), QStringList{"/usr/lib/python3.11/json/decoder.py:332:decode"});
+    EXPECT_EQ(keys(*surface.tableModel()), QStringList{"/usr/lib/python3.11/json/decoder.py:332:decode"});
     surface.searchField()->clear();
     QTest::keyClicks(surface.searchField(), "nothing here");
     // The filter keeps nothing: the table stays with an empty list and a badge of 0.
@@ -190,7 +213,7 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
         write(name, "x = 1\n");
     write("app.py", "x = 1\n");
     open(false);
-    QuelboProfilerSurface surface(model);
+    QuelboProfilerSurface surface(QuelboDockSurfaceModels::results(model));
 
     QuelboProjectToolExecutor::ProfilerRunResult profile;
     profile.entries = {entry(file("app.py"), 1, "main", 1, 0.01, 0.9)};
@@ -200,7 +223,7 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
     profile.totalCalls = 5;
     model->toolResults().finishProfiler(profile);
     surface.refreshNow();
-    EXPECT_EQ(surface.table()->ids(), QStringList{file("app.py") + ":1:main"});
+    EXPECT_EQ(keys(*surface.tableModel()), QStringList{file("app.py") + ":1:main"});
 
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
@@ -212,8 +235,8 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
     }
     // The tooltip names the pseudo-file rather than offering to open it.
     surface.projectFilesOnlySwitch()->click();
-    ASSERT_EQ(surface.table()->rows().size(), 5);
-    EXPECT_EQ(surface.table()->rows()[1].toolTip, "<frozen runpy>");
+    ASSERT_EQ(surface.tableModel()->rowCount(), 5);
+    EXPECT_EQ(surface.tableModel()->index(1).data(Qt::ToolTipRole).toString(), "<frozen runpy>");
     // The real project file still opens.
     surface.openCallSite(model->results().profilerEntries[0]);
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
@@ -228,7 +251,7 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     open(true);
     model->documentsModel().openFile(url("work.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
-    QuelboProfilerSurface surface(model);
+    QuelboProfilerSurface surface(QuelboDockSurfaceModels::results(model));
     surface.resize(900, 400);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
@@ -237,7 +260,7 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProfilerSurface::Content::table) << model->results().profilerOutput.toStdString();
     // Project files only, largest cumulative time first: the module, then outer, then inner.
-    const QStringList ids = surface.table()->ids();
+    const QStringList ids = keys(*surface.tableModel());
     ASSERT_GE(ids.size(), 3) << ids.join(", ").toStdString();
     for (const QString &id : ids)
         EXPECT_TRUE(id.startsWith(file("work.py"))) << id.toStdString();
@@ -248,20 +271,34 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     EXPECT_TRUE(surface.summary().endsWith(" calls")) << surface.summary().toStdString();
 
     surface.sortMenu()->setCurrentIndex(surface.sortMenu()->findData("Calls"));
-    EXPECT_TRUE(surface.table()->ids().first().endsWith(":inner")) << surface.table()->ids().join(", ").toStdString();
+    EXPECT_TRUE(keys(*surface.tableModel()).first().endsWith(":inner")) << keys(*surface.tableModel()).join(", ").toStdString();
 
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
     // The table lays its rows out once it shows.
-    const QString first = surface.table()->ids().first();
-    ASSERT_TRUE(spinUntil([&] { return surface.table()->isVisible() && surface.table()->rowRect(first).height() > 0; }, 5000));
+    const QString first = keys(*surface.tableModel()).first();
+    ASSERT_TRUE(spinUntil([&] { return surface.table()->isVisible() && surface.tableRowRect(first).height() > 0; }, 5000));
     QTest::qWait(50);
-    const QRect row = surface.table()->rowRect(first);
+    const QRect row = surface.tableRowRect(first);
     // A double click as the window system sends it: a click, then the second press as a double click.
     QTest::mouseClick(surface.table()->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(editor.calls.isEmpty()) << "a single click does nothing";
     QTest::mouseDClick(surface.table()->viewport(), Qt::LeftButton, {}, row.center());
     ASSERT_TRUE(spinUntil([&] { return editor.calls.contains("reveal work.py:1:1"); }, 5000)) << editor.calls.join(" | ").toStdString();
+
+    // The keyboard: the current row opens with Return, and keeps being current through a new order.
+    QuelboThemedListView *table = surface.table();
+    const auto inner = surface.tableModel()->rowOf(keys(*surface.tableModel()).first());
+    ASSERT_TRUE(inner);
+    table->setCurrentRow(*inner);
+    editor.calls.clear();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_TRUE(editor.calls.contains("reveal work.py:1:1")) << editor.calls.join(" | ").toStdString();
+    surface.sortMenu()->setCurrentIndex(surface.sortMenu()->findData("Cumulative"));
+    ASSERT_GE(table->currentRow(), 0);
+    EXPECT_EQ(surface.tableModel()->keyAt(table->currentRow()), first);
+    EXPECT_TRUE(table->selectionModel()->isSelected(table->currentIndex()));
+    EXPECT_TRUE(surface.tableModel()->index(table->currentRow()).data(Qt::AccessibleTextRole).toString().startsWith("inner, work.py:1, "));
     model->editorBridge().detach(&editor);
 
     surface.header()->outputTab()->click();

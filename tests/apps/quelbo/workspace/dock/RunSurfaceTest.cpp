@@ -1,7 +1,7 @@
 // The Run surface over a real window model: the empty state, output taken
 // in as it arrives, the finish line, and runs of the embedded interpreter
 // answered and stopped from the surface.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/dock/QuelboDockBar.h"
 #include "apps/quelbo/workspace/dock/QuelboDockButton.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboRunSurface.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ protected:
     {
         if (!model)
             open(false);
-        auto surface = std::make_unique<QuelboRunSurface>(model);
+        auto surface = std::make_unique<QuelboRunSurface>(QuelboDockSurfaceModels::run(model));
         surface->resize(width, height);
         surface->show();
         QApplication::setActiveWindow(surface.get());
@@ -124,7 +125,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
     write("main.py", "print('hi')\n");
     open(false);
     model->documentsModel().openFile(url("main.py"));
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboRunSurface::Content::empty);
     ASSERT_TRUE(surface.emptyStateView());
@@ -145,7 +146,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
 TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows)
 {
     open(false);
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     auto *view = surface.outputView();
     setOutput(QStringLiteral("Running a.py\u2026\n"), true);
     surface.refreshNow();
@@ -185,7 +186,7 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
 TEST_F(RunSurfaceTest, ACarriageReturnRewritesTheLineAsATerminalDoes)
 {
     open(false);
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     auto *view = surface.outputView();
     // Lists of plain texts (two C strings alone would read as an iterator range).
     const auto list = [](std::initializer_list<const char *> items) {
@@ -239,7 +240,7 @@ TEST_F(RunSurfaceTest, ACarriageReturnRewritesTheLineAsATerminalDoes)
 TEST_F(RunSurfaceTest, AnEndlessCounterKeepsTheOutputCap)
 {
     open(false);
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     auto *view = surface.outputView();
     setOutput(QStringLiteral("Running a.py\u2026\n"), true);
     view->sync();
@@ -272,7 +273,7 @@ TEST_F(RunSurfaceTest, AnEndlessCounterKeepsTheOutputCap)
 TEST_F(RunSurfaceTest, TheRecoveryCardFollowsTheFinishedOutput)
 {
     open(false);
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     const QString needsHelper = QStringLiteral("Traceback...\nPlease start Quelbo Helper and try again.\n");
     setOutput(needsHelper, false, 0.5);
     surface.refreshNow();
@@ -299,7 +300,7 @@ TEST_F(RunSurfaceTest, TheRecoveryCardFollowsTheFinishedOutput)
 TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandardOutput)
 {
     open(false);
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     auto *view = surface.outputView();
     const QString &notice = QuelboHelperClient::outputDroppedNotice;
     QString printed;
@@ -343,7 +344,7 @@ TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandard
 TEST_F(RunSurfaceTest, FollowsTheTailUnlessTheUserScrolledUp)
 {
     open(false);
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     surface.resize(600, 200);
     surface.show();
     auto *view = surface.outputView();
@@ -389,7 +390,7 @@ TEST_F(RunSurfaceTest, TheFinishLineSaysHowTheEmbeddedRunEnded)
         {"hard.py", "import os\nprint('bye', flush=True)\nos._exit(4)\n", "Process finished with exit code 4 \u00b7 "},
     };
     auto &execution = openWithScript("fine.py", "print('fine')\n");
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     auto *view = surface.outputView();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,7 +416,7 @@ TEST_F(RunSurfaceTest, AnsweringInputAfterTenThousandLines)
 {
     auto &execution = openWithScript(
         "ask.py", "for i in range(10000):\n    print('line', i)\nname = input('Name? ')\nprint('Hello', name)\n");
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     surface.resize(900, 320);
     surface.show();
     QApplication::setActiveWindow(&surface);
@@ -453,7 +454,7 @@ TEST_F(RunSurfaceTest, AnsweringInputAfterTenThousandLines)
 TEST_F(RunSurfaceTest, StoppingAnEndlessPrintLoopKeepsTheWindowLiveAndBounded)
 {
     auto &execution = openWithScript("loop.py", "i = 0\nwhile True:\n    print('tick', i)\n    i += 1\n");
-    QuelboRunSurface surface(model);
+    QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     surface.resize(900, 320);
     surface.show();
     const double before = residentMegabytes();

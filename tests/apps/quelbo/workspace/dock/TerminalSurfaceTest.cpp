@@ -1,10 +1,13 @@
 // The Terminal and Python Console surfaces over a real window model and the
 // real stand-in Helper: a bash prompt typed into from the keyboard, with its
 // history and Ctrl+C, and the console's header and variables.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
 #include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -32,7 +35,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 {
     auto &execution = open(true);
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    QuelboTerminalSurface surface(model, QuelboResultsSurface::terminal, 420);
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::terminal, 420);
     surface.resize(900, 300);
     surface.show();
     QApplication::setActiveWindow(&surface);
@@ -87,7 +90,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
     model->documentsModel().openFile(url("job.py"));
-    QuelboTerminalSurface surface(model, QuelboResultsSurface::console, 420);
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();
     surface.refreshNow();
@@ -129,5 +132,31 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
         const auto &list = model->terminalsModel().state(QuelboResultsSurface::console).variables;
         return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "43"; });
     })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
+
+    // From the keyboard: Return on a global opens its editor with the value, Escape leaves it.
+    QuelboThemedListView *list = variables->list();
+    EXPECT_EQ(list->accessibleName(), "Console variables");
+    ASSERT_TRUE(spinUntil([&] { return variables->rows()->rowOf("global:answer").has_value(); }));
+    list->setCurrentRow(*variables->rows()->rowOf("global:answer"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(variables->editingVariableID(), std::optional<QString>("global:answer"));
+    ASSERT_NE(variables->editor(), nullptr);
+    EXPECT_EQ(variables->editor()->text(), "43");
+    QTest::keyClick(variables->editor(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !variables->editingVariableID(); }));
+    // Return in the editor sets the typed expression.
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_NE(variables->editor(), nullptr);
+    variables->editor()->selectAll();
+    QTest::keyClicks(variables->editor(), "answer + 1");
+    QTest::keyClick(variables->editor(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &list = model->terminalsModel().state(QuelboResultsSurface::console).variables;
+        return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "44"; });
+    })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
+    EXPECT_FALSE(variables->editingVariableID());
+    // The new value changed that row alone: it is still the current one.
+    ASSERT_TRUE(spinUntil([&] { return variables->rows()->index(list->currentRow()).data(QuelboConsoleVariablesListModel::ValueRole) == "44"; }));
+    EXPECT_EQ(variables->rows()->keyAt(list->currentRow()), "global:answer");
     execution.console().stopPythonConsole();
 }

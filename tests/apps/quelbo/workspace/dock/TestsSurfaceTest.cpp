@@ -1,18 +1,22 @@
 // The tests surface over a real window model: counts, status classes, the
 // tabs and content, and a failing test opened at its line after a real
 // pytest run through the stand-in Helper.
-#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
 
 #include <QLabel>
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,7 +70,7 @@ protected:
 TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     model->toolResults().finishTests(-11, QStringLiteral("t.py .\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3}}, std::nullopt);
     surface.refreshNow();
@@ -76,7 +80,7 @@ TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
 TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     // Without the Helper the tests need it: the recovery card, both buttons off.
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::need);
@@ -121,7 +125,7 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 {
     write("tests/test_last.py", "def test_last():\n    pass\n");
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.resize(700, 300);
     surface.show();
     QCoreApplication::processEvents();
@@ -148,7 +152,7 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     auto &results = model->toolResults();
     results.startTests(false);
     results.finishTests(1, QStringLiteral("t.py ..F.\n"),
@@ -167,19 +171,38 @@ TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
     EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c", "t.py::test_d"}));
 
-    // The failed one fixed and run again: its run is what the header shows.
+    // The failed one, chosen from the keyboard, fixed and run again: its run
+    // is what the header shows, and only its row changed, so it stays chosen.
+    surface.resize(700, 300);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    QuelboThemedListView *list = surface.resultsList();
+    EXPECT_EQ(list->accessibleName(), "Test results");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 2);
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
     results.startTests(true);
     results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_c", "test_c", "t.py", "PASSED", 0.1, 7}},
                         QSet<QString>{"t.py::test_c"});
     surface.refreshNow();
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), "test_c, passed, t.py");
 }
 
 TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 {
     write("test_math.py", "def test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
     auto &execution = open(true);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
     surface.runButton()->click();
@@ -203,7 +226,7 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 TEST_F(TestsSurfaceTest, NoHeaderButtonIsCutShortInANarrowDock)
 {
     open(false);
-    QuelboTestsSurface surface(model);
+    QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     model->toolResults().finishTests(1, QStringLiteral("t.py .F\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
                                       {"t.py::test_b", "test_b", "t.py", "FAILED", 0.5, 7}},

@@ -183,11 +183,18 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
 TEST_F(ModelActionsTest, AStatusStaysFourSecondsUnlessANewerOneReplacesIt)
 {
     auto model = makeModel();
+    auto *expiry = model->editorActions().findChild<QTimer *>(QStringLiteral("statusExpiry"));
+    ASSERT_NE(expiry, nullptr);
     model->editorActions().setStatus(QStringLiteral("first"));
-    QTest::qWait(2000);
+    EXPECT_TRUE(expiry->isActive());
+    EXPECT_EQ(expiry->interval(), 4000);
+    // Two seconds on, a newer status takes the whole four seconds again.
+    expiry->start(2000);
     model->editorActions().setStatus(QStringLiteral("second"));
-    // The first status's timer has fired by now and leaves the newer text.
-    QTest::qWait(2900);
+    EXPECT_EQ(expiry->interval(), 4000);
+    EXPECT_GT(expiry->remainingTime(), 2000);
     EXPECT_EQ(model->editorActions().state().status, QStringLiteral("second"));
+    // Its time up (brought forward here), the status goes.
+    expiry->start(0);
     QTRY_VERIFY_WITH_TIMEOUT(!model->editorActions().state().status, 20000);
 }

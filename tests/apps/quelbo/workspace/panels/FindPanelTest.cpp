@@ -2,12 +2,12 @@
 // matches and replacing, with the search running on its worker.
 #include "PanelsFixture.h"
 
-#include "apps/quelbo/workspace/model/FakeEditorCoordinators.h"
+#include "tests/apps/quelbo/workspace/model/FakeEditorCoordinators.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ class FindPanelTest : public PanelsTest {
 protected:
     std::unique_ptr<QuelboFindPanel> makePanel(QuelboWorkspaceSession &model)
     {
-        auto panel = std::make_unique<QuelboFindPanel>(model);
+        auto panel = std::make_unique<QuelboFindPanel>(model.model());
         panel->resize(280, 500);
         panel->show();
         QCoreApplication::processEvents();
@@ -80,7 +80,7 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     // Opening a match selects it and opens the file at its line.
     const int row = matchRow(*panel, 1);
     ASSERT_GE(row, 0);
-    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, panel->list()->rowRect(row).center());
+    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, rowRect(panel->list(), row).center());
     EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->documents().selectedFileURL);
@@ -327,4 +327,55 @@ TEST_F(FindPanelTest, ActionCardsGrowToHoldTheirWrappedDescriptions)
         const QWidget *card = panel->actionCards()[i];
         EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << i;
     }
+}
+
+// The results from the keyboard: the summary is passed over, Space folds a
+// file by removing its rows alone, Return opens a match; a new report of
+// the same matches changes rows in place instead of rebuilding the list.
+TEST_F(FindPanelTest, TheResultsAreUsedFromTheKeyboardAndUpdatedRowByRow)
+{
+    write("a.py", "total = 1\ntotal += 2\n");
+    write("b.py", "print(total)\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    model->projectTree().setSearchText(QStringLiteral("total"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    QCoreApplication::processEvents(); // the list lays out its rows
+    QuelboThemedListView *list = panel->list();
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Find results"));
+    ASSERT_EQ(list->model()->rowCount(), 6); // summary, a.py and two matches, b.py and one
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("3 matches in 2 files"));
+
+    const auto reset = resets(list);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentRow(), 1); // the summary cannot be chosen
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QStringLiteral("a.py, 2 matches, expanded"));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->model()->rowCount(), 4);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_TRUE(panel->collapsed().contains(url("a.py").path()));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), QStringLiteral("Line 1: print(total)"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+    EXPECT_EQ(reset->count(), 0);
+
+    // A narrower query of the same lines: no row comes or goes, the
+    // snippets repaint with the new highlight.
+    QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
+    removed.clear();
+    model->projectTree().setSearchText(QStringLiteral("tota"));
+    ASSERT_TRUE(waitUntil([&] { return panel->report().query == QStringLiteral("tota") && !panel->searching(); }));
+    EXPECT_EQ(reset->count(), 0);
+    // a.py unfolds again: its two matches come back, and nothing else moves.
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    EXPECT_EQ(inserted[0][2].toInt(), 3);
+    EXPECT_EQ(removed.count(), 0);
 }

@@ -1,8 +1,9 @@
 // The navigation palette: its scoring and order, and the palette over a real model.
 #include "PanelsFixture.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
-#include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 
 #include <QLineEdit>
 #include <QFile>
@@ -158,4 +159,50 @@ TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
     EXPECT_EQ(palette->filteredItems().first().line, 2);
     palette->moveSelection(1);
     EXPECT_EQ(palette->selectedIndex(), 0);
+}
+
+// The highlight is the list's chosen row: Down and Page Down move it from
+// the search field, and a letter more that keeps the order removes only the
+// rows that stop matching, never rebuilding the list.
+TEST_F(NavigationPaletteTest, TheHighlightIsTheListsChosenRowAndNarrowingRemovesRowsOnly)
+{
+    for (int i = 0; i < 30; ++i)
+        write(QStringLiteral("m%1.py").arg(i, 2, 10, QLatin1Char('0')), "");
+    auto model = makeListedModel();
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    palette->show();
+    for (int i = 0; i < 2000 && palette->loading(); ++i)
+        QTest::qWait(5);
+    ASSERT_EQ(palette->filteredItems().size(), 30);
+    QCoreApplication::processEvents();
+    QuelboThemedListView *list = palette->list();
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Go to File"));
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(palette->field(), Qt::Key_Down);
+    EXPECT_EQ(palette->selectedIndex(), 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(palette->field(), Qt::Key_PageDown);
+    EXPECT_GT(palette->selectedIndex(), 2);
+    EXPECT_EQ(list->currentRow(), palette->selectedIndex());
+    EXPECT_TRUE(palette->field()->hasFocus() || !window.isActiveWindow());
+
+    QTest::keyClicks(palette->field(), QStringLiteral("m1"));
+    const int shown = int(palette->filteredItems().size());
+    ASSERT_GT(shown, 1);
+    const auto reset = resets(list);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+    QTest::keyClick(palette->field(), Qt::Key_7);
+    ASSERT_LT(palette->filteredItems().size(), shown);
+    ASSERT_EQ(palette->filteredItems().first().title, QStringLiteral("m17.py"));
+    EXPECT_EQ(reset->count(), 0);
+    EXPECT_GT(removed.count(), 0);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("m17.py"));
+    QTest::keyClick(palette->field(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(*model->documents().selectedFileURL, url("m17.py"));
 }

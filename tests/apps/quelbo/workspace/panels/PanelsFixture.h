@@ -1,9 +1,10 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
 
 // A workspace model over a temporary project whose tree has been listed.
@@ -23,4 +24,12 @@ protected:
         QCoreApplication::processEvents();
     }
     void mkdir(const QString &relative) const { QDir().mkpath(file(relative)); }
+    // A top-level row's rectangle in the view's viewport.
+    static QRect rowRect(const QAbstractItemView *view, int row) { return view->visualRect(view->model()->index(row, 0)); }
+    // Counts the resets of a view's model: a list brought up to date row by
+    // row never resets, so it keeps its scroll position and current row.
+    static std::unique_ptr<QSignalSpy> resets(const QAbstractItemView *view)
+    {
+        return std::make_unique<QSignalSpy>(view->model(), &QAbstractItemModel::modelReset);
+    }
 };

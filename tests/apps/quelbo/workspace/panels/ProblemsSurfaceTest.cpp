@@ -6,6 +6,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -62,7 +63,7 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
 {
     write("app.py", "x = 1\n");
     auto model = makeListedModel();
-    QuelboProblemsSurface surface(model);
+    QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.resize(500, 300);
     surface.show();
     surface.refreshNow();
@@ -135,7 +136,7 @@ TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
     QuelboProjectTaskRecord record;
     record.task = QuelboProjectTask::analyze;
     model->projectStore().project.lastTaskResult = record;
-    QuelboProblemsSurface surface(model);
+    QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::empty);
     auto *empty = qobject_cast<QuelboActionEmptyState *>(surface.contentWidget());
@@ -152,7 +153,7 @@ TEST_F(ProblemsSurfaceTest, ACleanAnswerSaysNoProblemsEvenWhileTheEnvironmentIsN
 {
     auto model = makeListedModel();
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment; // needs the Helper
-    QuelboProblemsSurface surface(model);
+    QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady) << "nothing analysed, and analysis cannot run";
 

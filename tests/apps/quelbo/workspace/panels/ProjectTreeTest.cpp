@@ -4,6 +4,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectPanel.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectRow.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ protected:
     }
     std::unique_ptr<QuelboProjectPanel> makePanel(QuelboWorkspaceSession &model)
     {
-        auto panel = std::make_unique<QuelboProjectPanel>(model);
+        auto panel = std::make_unique<QuelboProjectPanel>(projectPanelModels(model));
         panel->resize(260, 500);
         panel->show();
         panel->refreshNow();

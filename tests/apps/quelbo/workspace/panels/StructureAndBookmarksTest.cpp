@@ -4,8 +4,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/panels/QuelboBookmarksPanel.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/panels/QuelboStructurePanel.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(StructureAndBookmarksTest, TheOutlineFollowsTheSavedFileAndIsReadOnlyWhen
     panel.refreshNow();
     EXPECT_EQ(panel.outlinesRead(), reads); // same path, time and size: kept
 
-    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.list()->rowRect(1).center());
+    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, rowRect(panel.list(), 1).center());
     EXPECT_EQ(panel.selected(), panel.symbols()[1].id);
 
     QTest::qWait(20);
@@ -109,11 +111,11 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     panel.resize(300, 300);
     panel.show();
     panel.refreshNow();
-    ASSERT_EQ(panel.list()->rowCount(), 2);
+    ASSERT_EQ(panel.list()->model()->rowCount(), 2);
     EXPECT_EQ(model->bookmarksModel().bookmarks()[0].kind, QuelboBookmark::Kind::bookmark); // bookmark before breakpoint
     EXPECT_EQ(QuelboBookmarksPanel::breakpointLabel(model->bookmarksModel().bookmarks()[1]), QStringLiteral("if z > 1"));
 
-    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.list()->rowRect(0).center() - QPoint(60, 0));
+    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, rowRect(panel.list(), 0).center() - QPoint(60, 0));
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->documents().selectedFileURL);
     EXPECT_EQ(*model->documents().selectedFileURL, url("a.py"));
@@ -124,4 +126,85 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     model->bookmarksModel().removeBookmark(model->bookmarksModel().bookmarks()[0]);
     panel.refreshNow();
     EXPECT_TRUE(panel.emptyState()->isVisible());
+}
+
+// A line typed above the chosen symbol moves every symbol down: the rows are
+// updated in place, so the choice and the scroll position stay; the keyboard
+// moves through the outline and Return opens the symbol's line.
+TEST_F(StructureAndBookmarksTest, TheOutlineKeepsItsChoiceAcrossAnEditAndIsUsedFromTheKeyboard)
+{
+    QByteArray source;
+    for (int k = 0; k < 40; ++k)
+        source += "def f" + QByteArray::number(k) + "():\n    pass\n";
+    write("many.py", source);
+    auto model = makeListedModel();
+    QuelboStructurePanel panel(model->documentsModel());
+    panel.resize(260, 200);
+    panel.show();
+    select(*model, "many.py");
+    panel.refreshNow();
+    QCoreApplication::processEvents(); // the list lays out its rows
+    QuelboThemedListView *list = panel.list();
+    ASSERT_EQ(list->model()->rowCount(), 40);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 38);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.selected(), panel.symbols()[38].id);
+    const int scroll = list->verticalScrollBar()->value();
+    EXPECT_GT(scroll, 0);
+
+    const auto reset = resets(list);
+    QSignalSpy moved(list->model(), &QAbstractItemModel::dataChanged);
+    QTest::qWait(20); // a modification time of its own
+    write("many.py", "import os\n\n" + source);
+    panel.refreshNow();
+    EXPECT_EQ(reset->count(), 0);
+    EXPECT_GT(moved.count(), 0);
+    EXPECT_EQ(list->currentRow(), 38);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(list->model()->index(38, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("f38() \u2014 line 79"));
+
+    // Type-ahead on the names, Home to the top.
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClicks(list, QStringLiteral("f12"));
+    EXPECT_EQ(list->currentRow(), 12);
+}
+
+// Return opens the entry under the keyboard; removing an entry removes its
+// row alone, and the entry chosen after it stays chosen.
+TEST_F(StructureAndBookmarksTest, BookmarksAreUsedFromTheKeyboardAndKeepTheChoiceWhenOneGoes)
+{
+    write("a.py", "x = 1\ny = 2\nz = 3\n");
+    write("b.py", "x = 1\n");
+    auto model = makeListedModel();
+    auto &bookmarks = model->bookmarksModel();
+    bookmarks.setBookmarks({{QStringLiteral("a.py"), 1, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
+                            {QStringLiteral("a.py"), 2, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
+                            {QStringLiteral("b.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});
+    QuelboBookmarksPanel panel({bookmarks, model->documentsModel(), model->projectURL()});
+    panel.resize(300, 300);
+    panel.show();
+    panel.refreshNow();
+    QCoreApplication::processEvents(); // the list lays out its rows
+    QuelboThemedListView *list = panel.list();
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Bookmarks"));
+    EXPECT_EQ(list->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Breakpoint b.py, line 1, column 1"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+
+    const auto reset = resets(list);
+    QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);
+    bookmarks.removeBookmark(bookmarks.bookmarks()[0]);
+    EXPECT_EQ(reset->count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("b.py"));
 }

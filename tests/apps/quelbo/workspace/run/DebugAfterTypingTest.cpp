@@ -5,7 +5,7 @@
 #include "ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
-#include "apps/quelbo/workspace/window/TypingWindow.h"
+#include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/TestSession.h"
+#include "tests/apps/quelbo/workspace/model/TestSession.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "libs/platform/QuelboSettingsStore.h"

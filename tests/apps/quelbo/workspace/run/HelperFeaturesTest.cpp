@@ -2,8 +2,8 @@
 // stand-in Helper: whether it runs, and the project's packages.
 #include "ExecutionFixture.h"
 
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
 namespace {

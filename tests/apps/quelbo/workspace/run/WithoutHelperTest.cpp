@@ -3,7 +3,7 @@
 #include "ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
+#include "tests/apps/quelbo/workspace/model/TerminalsTestDriver.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ServicesFixture.h"
 
-#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "apps/quelbo/workspace/services/QuelboDockerRules.h"
+#include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 
 #include <gtest/gtest.h>
 

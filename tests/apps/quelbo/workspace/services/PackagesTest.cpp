@@ -1,7 +1,7 @@
 #include "ServicesFixture.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "support/TestHttpServer.h"

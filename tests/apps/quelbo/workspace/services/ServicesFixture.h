@@ -4,7 +4,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
 #include <QProcessEnvironment>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceRules.h"
-#include "apps/quelbo/workspace/services/QuelboServicesSurfaceState.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceState.h"
 
 #include <gtest/gtest.h>
 

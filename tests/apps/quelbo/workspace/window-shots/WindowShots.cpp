@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
     model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     settle();
-    auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *session);
+    auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, QuelboWorkspaceWindowParts::fromSession(*session));
     model->layoutModel().detachPanel(QuelboWorkspacePanelID::terminal);
     settle();
     shot(*detached).save(prefix + "detached-terminal.png");

@@ -1,7 +1,7 @@
 // The editor card with the real code editors: files shown in their place (an
 // image, a binary file, a preview) leave every text file's editing session
 // in the editor as it was.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorFindBar.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
@@ -49,7 +49,7 @@ protected:
     static std::unique_ptr<QuelboWorkspaceView> showWindow(TestSession &model, QuelboEditorEngine engine)
     {
         model->editorBridge().activeEngine = engine;
-        auto view = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+        auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view->resize(1200, 780);
         view->show();
         return view;

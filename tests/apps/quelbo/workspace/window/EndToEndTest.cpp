@@ -1,7 +1,7 @@
 // A user's road through a project window with the real model, the real web
 // editor and the real embedded interpreter: open a file, edit it, save it,
 // run it from the toolbar and read its output.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
@@ -44,7 +44,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
 {
     write("greet.py", "print('old')\n");
     auto model = makeSession();
-    QuelboWorkspaceView view(model);
+    QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1200, 780);
     view.show();
 
@@ -94,7 +94,7 @@ TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsav
     write("crash.py", "name = input('Name? ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n");
     write("notes.py", "print('saved version')\n");
     auto model = makeSession();
-    QuelboWorkspaceView view(model);
+    QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1200, 780);
     view.show();
     model->documentsModel().openFile(url("notes.py"));

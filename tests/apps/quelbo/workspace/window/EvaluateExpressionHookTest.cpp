@@ -1,8 +1,8 @@
 // The window's Evaluate Expression command: offered only while the program
 // is paused, one dialog per window. The dialog's evaluations are tested
 // against the real debugger with the run orchestration.
-#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/TerminalsTestDriver.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
@@ -15,7 +15,7 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 {
     write("app.py", "x = 1\n");
     auto model = makeSession();
-    QuelboWorkspaceView view(model);
+    QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1000, 700);
     view.show();
     EXPECT_EQ(view.presentEvaluateExpression(), nullptr);

@@ -1,7 +1,7 @@
 // Pictures of a window showing a file with one very long line in the native
 // editor's plain mode, its notice over the text, light and dark; written
 // only when QUELBO_GALLERY_DIR names a folder.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
@@ -41,7 +41,7 @@ TEST_F(PlainModeGalleryTest, AOneLineFileInThePlainMode)
             QApplication::setPalette(QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette());
         auto model = makeSession();
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
-        QuelboWorkspaceView view(static_cast<QuelboWorkspaceSession &>(model));
+        QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1100, 640);
         view.show();
         auto *card = view.centreArea()->editorCard();

@@ -5,7 +5,7 @@
 // under the web editor); a keystroke reaches only the views that show the
 // caret, the text or the unsaved-changes mark. A refresh that changes
 // nothing keeps their buttons, and a change that matters still reaches them.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
@@ -14,16 +14,19 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
@@ -108,7 +111,9 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
     auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     QuelboToolRail rail({model->layoutModel(), model->projectSettingsModel()});
-    QuelboResultsDock dock(model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
+    const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
+    QuelboResultsDock dock({parts.workspace, parts.execution, parts.services, *parts.surfaces}, QuelboResultsSurface::run,
+                           QuelboPanelDisplayMode::docked, {});
     rail.show();
     dock.resize(800, 300);
     dock.show();
@@ -144,8 +149,79 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
     ASSERT_TRUE(rail.button(QuelboToolWindowID::search));
     EXPECT_TRUE(rail.button(QuelboToolWindowID::search)->isOpen());
     EXPECT_FALSE(rail.button(QuelboToolWindowID::project)->isOpen());
-    EXPECT_EQ(tabs(&dock).size(), 3);
-    EXPECT_NE(tabs(&dock), before) << "the selected tab moved to Debug";
+    // The same three tabs, the selection moved to Debug.
+    EXPECT_EQ(tabs(&dock), before);
+    QStringList selected;
+    for (const auto &tab : before)
+        if (tab->isSelected())
+            selected << tab->text();
+    EXPECT_EQ(selected, QStringList{QStringLiteral("Debug")}) << "the selected tab moved to Debug";
+}
+
+namespace {
+
+// The dock's own controls outside the surface it shows.
+QList<QPointer<QuelboChromeButton>> dockControls(const QuelboResultsDock &dock)
+{
+    QList<QPointer<QuelboChromeButton>> found;
+    for (QuelboChromeButton *button : dock.findChildren<QuelboChromeButton *>())
+        if (!dock.surfaceContent() || !dock.surfaceContent()->isAncestorOf(button))
+            found << button;
+    return found;
+}
+
+// The titles of the gutter's shown buttons, top to bottom.
+QStringList shownGutterTitles(const QuelboResultsDock &dock)
+{
+    QList<QuelboWindowIconButton *> shown;
+    for (QuelboWindowIconButton *button : dock.findChildren<QuelboWindowIconButton *>())
+        if (!button->isHidden() && button->property("hoverTitle").isValid()
+            && !(dock.surfaceContent() && dock.surfaceContent()->isAncestorOf(button)))
+            shown << button;
+    std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QStringList titles;
+    for (QuelboWindowIconButton *button : shown)
+        titles << button->property("hoverTitle").toString();
+    return titles;
+}
+
+QStringList titlesOf(const QList<QuelboResultsGutter::Button> &buttons)
+{
+    QStringList titles;
+    for (const auto &button : buttons)
+        if (!button.isDivider())
+            titles << button.title;
+    return titles;
+}
+
+} // namespace
+
+// Switching surfaces reorders and updates the dock's header and gutter; it
+// makes none of their controls again, so a control under the pointer keeps it.
+TEST_F(WorkspaceModelTest, SwitchingTheDocksSurfaceKeepsItsControlsAndShowsEachSurfacesButtons)
+{
+    auto model = makeSession();
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
+    QuelboResultsDock dock({parts.workspace, parts.execution, parts.services, *parts.surfaces}, QuelboResultsSurface::run,
+                           QuelboPanelDisplayMode::docked, {});
+    dock.resize(900, 320);
+    dock.show();
+    dock.refreshNow();
+    const auto before = dockControls(dock);
+    ASSERT_FALSE(before.isEmpty());
+
+    for (const QuelboResultsSurface surface :
+         {QuelboResultsSurface::problems, QuelboResultsSurface::terminal, QuelboResultsSurface::run}) {
+        model->layoutModel().showResultsSurface(surface);
+        dock.refreshNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dock.layout()->activate();
+        for (const auto &control : before)
+            EXPECT_TRUE(control) << "a control of the dock was made again for " << QuelboResultsSurfaces::title(surface).toStdString();
+        EXPECT_EQ(shownGutterTitles(dock), titlesOf(dock.gutterButtons())) << QuelboResultsSurfaces::title(surface).toStdString();
+        EXPECT_TRUE(dock.headerTabs().contains(surface == QuelboResultsSurface::run ? QuelboResultsSurface::run : surface));
+    }
 }
 
 namespace {
@@ -188,7 +264,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     auto *column = new QVBoxLayout(&window);
     auto *tabs = new QuelboEditorTabBar({model->documentsModel(), model->gitModel(), model.session->services().workingTree(),
                                          model->projectURL()}, &window);
-    auto *status = new QuelboStatusBar(model, &window);
+    const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
+    auto *status = new QuelboStatusBar({parts.workspace, parts.services.packages(), *parts.surfaces}, &window);
     auto *rail = new QuelboRightToolRail(model->layoutModel(), &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);
@@ -234,7 +311,7 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
     auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     {
-        QuelboWorkspaceView view(model);
+        QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1200, 780);
         view.show();
         model->documentsModel().openFile(url("loud.py"));
@@ -300,12 +377,12 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     {
-        QuelboWorkspaceView view(model);
+        QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1400, 900);
         view.show();
         // Every panel beside the window, each in its own.
         for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
-            ASSERT_TRUE(QuelboDetachedPanelView::openFor(panel, *model.session));
+            ASSERT_TRUE(QuelboDetachedPanelView::openFor(panel, QuelboWorkspaceWindowParts::fromSession(*model.session)));
         auto *card = view.centreArea()->editorCard();
         const auto shownEditor = [&] {
             auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());

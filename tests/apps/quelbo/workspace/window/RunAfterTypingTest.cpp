@@ -4,9 +4,9 @@
 // the modified mark says whether the editor's text differs from the disk.
 // The web editor's keys reach its page on another road than the window's
 // scripts, so the page is asked only once it has handled them.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
-#include "apps/quelbo/workspace/window/TypingWindow.h"
+#include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"

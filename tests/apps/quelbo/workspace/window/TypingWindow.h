@@ -3,7 +3,7 @@
 // A project window over a test session with one file open in the chosen
 // real editor, and keys typed into that editor as the keyboard sends them,
 // without waiting for the editor to take them.
-#include "apps/quelbo/workspace/model/TestSession.h"
+#include "tests/apps/quelbo/workspace/model/TestSession.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
@@ -35,7 +35,7 @@ public:
     TypingWindow(TestSession &model, QuelboEditorEngine engine, const QUrl &fileURL, qsizetype caret) : model_(model), engine_(engine)
     {
         model->editorBridge().activeEngine = engine;
-        view_ = std::make_unique<QuelboWorkspaceView>(static_cast<QuelboWorkspaceSession &>(model));
+        view_ = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view_->resize(1200, 780);
         view_->show();
         model->documentsModel().openFile(fileURL);

@@ -1,5 +1,5 @@
 // The window's views over a real workspace model on a temporary project.
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
@@ -9,13 +9,14 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboRecoveryCopyStore.h"
-#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
@@ -123,7 +124,7 @@ protected:
     }
     std::unique_ptr<QuelboWorkspaceView> makeView(QuelboWorkspaceSession &model)
     {
-        auto view = std::make_unique<QuelboWorkspaceView>(model);
+        auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view->resize(1200, 780);
         view->show();
         QCoreApplication::processEvents();
@@ -409,7 +410,7 @@ TEST_F(WorkspaceWindowTest, TheRecoveryQuestionWaitsForItsWindowAndIsModalToIt)
     ASSERT_FALSE(model->documents().recoveryOffers.isEmpty());
     QWidget window;
     // Made before it is put into its window, as a project window makes it.
-    auto *view = new QuelboWorkspaceView(model);
+    auto *view = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(model));
     (new QVBoxLayout(&window))->addWidget(view);
     auto *confirmations = view->confirmations();
     for (int i = 0; i < 10; ++i)
@@ -684,7 +685,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
     ASSERT_TRUE(window);
     EXPECT_TRUE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::terminal));
     EXPECT_FALSE(model->layout().resultsSurface);
-    EXPECT_EQ(QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, model), window);
+    EXPECT_EQ(QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, QuelboWorkspaceWindowParts::fromSession(model)), window);
     EXPECT_EQ(QuelboDetachedPanelManager::shared().entries.size(), 1);
     EXPECT_EQ(window->size(), QSize(760, 420));
 
@@ -724,7 +725,7 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
 TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
 {
     auto model = makeSession();
-    QuelboGitActionsController git(model);
+    QuelboGitActionsController git({*model, model.session->services().git(), model.session->services().workingTree()});
     EXPECT_EQ(git.itemTitles(), QStringList{QStringLiteral("Create Local Git Repository\u2026")});
 
     QDir().mkpath(file(".git"));
@@ -1007,11 +1008,13 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     QDir().mkpath(folder);
     QuelboWorkspaceSession model(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{services(), {}, &registry});
     QTRY_VERIFY(model.model().helper().helperStatusChecked);
-    QuelboGitActionsController git(model);
+    QuelboGitActionsController git({model.model(), model.services().git(), model.services().workingTree()});
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;
     window.resize(1400, 100);
-    auto &toolbar = *new QuelboWorkspaceToolbar(model, git, &window);
+    QuelboWorkspaceWindowSurfaces surfaces(model);
+    auto &toolbar =
+        *new QuelboWorkspaceToolbar({model.model(), model.execution(), model.services().workingTree(), git, surfaces}, &window);
     window.show();
     for (const int width : {1400, 700, 640}) {
         toolbar.setGeometry(0, 0, width, toolbar.height());

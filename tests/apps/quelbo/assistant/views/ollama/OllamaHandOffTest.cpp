@@ -2,12 +2,12 @@
 // the model, the choice is remembered and announced, and the right column
 // shows the assistant.
 #include "InstalledModelClicks.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
-#include "libs/platform/QuelboNotificationCenter.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "support/TestHttpServer.h"
 
@@ -33,7 +33,7 @@ protected:
     {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        auto surface = std::make_unique<QuelboOllamaSurface>(&workspace, QuelboChromeColors::current(nullptr),
+        auto surface = std::make_unique<QuelboOllamaSurface>(QuelboOllamaSurface::windowOf(workspace), QuelboChromeColors::current(nullptr),
                                                              QuelboToolSurfaceLayout::vertical, model);
         surface->resize(width, 640);
         surface->show();
@@ -50,22 +50,14 @@ TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
 {
     auto workspace = makeModel();
     workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-    QuelboAssistantChatModel &assistant = QuelboAssistantChatModel::of(*workspace);
+    QuelboAssistantChatModel &assistant = QuelboAssistantWindowChat::of(*workspace);
     assistant.selectProvider(QuelboAssistantProviderID::gemini);
     auto surface = surfaceFor(*workspace, 380);
     clickInstalledModel(*surface, 1);
     ASSERT_EQ(surface->detailsName()->text(), QStringLiteral("phi3:mini"));
 
-    QStringList heard;
-    QObject receiver;
-    QObject::connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, &receiver,
-                     [&](const QString &name, const QVariantMap &info) {
-                         heard << name + u' ' + info.value(QStringLiteral("provider")).toString() + u' '
-                                      + info.value(QStringLiteral("model")).toString();
-                     });
     QTest::mouseClick(surface->useInAssistantButton(), Qt::LeftButton);
 
-    EXPECT_EQ(heard, QStringList{QStringLiteral("QuelboAssistantSelectionRequested ollama phi3:mini")});
     EXPECT_EQ(assistant.providerID(), QuelboAssistantProviderID::ollama);
     EXPECT_EQ(assistant.selectedModel(), QStringLiteral("phi3:mini"));
     EXPECT_EQ(workspace->defaults().string(QStringLiteral("Quelbo.Assistant.SelectedProvider")), QStringLiteral("ollama"));

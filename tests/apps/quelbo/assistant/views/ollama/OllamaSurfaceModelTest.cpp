@@ -1,9 +1,8 @@
 // The Ollama manager's state over a scripted server whose answers the test
 // gives one at a time, so every order of events can be played.
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceContent.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
-#include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/LogCapture.h"
 
@@ -455,24 +454,23 @@ TEST(OllamaAssistantChoiceTest, RemembersTheChoiceBeforeAnnouncingIt)
     QTemporaryDir folder;
     QuelboSettingsStore store(folder.filePath(QStringLiteral("defaults.json")));
     struct Heard {
-        QString name;
-        QVariantMap userInfo;
+        QuelboAssistantProviderID provider;
+        QString model;
         QString providerThen;
         QString modelThen;
     };
     QList<Heard> heard;
-    QObject receiver;
-    QObject::connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, &receiver,
-                     [&](const QString &name, const QVariantMap &userInfo) {
-                         heard.append({name, userInfo, store.string(QStringLiteral("Quelbo.Assistant.SelectedProvider")),
+    QuelboOllamaSurfaceModel manager;
+    QObject::connect(&manager, &QuelboOllamaSurfaceModel::assistantSelectionRequested, &manager,
+                     [&](QuelboAssistantProviderID provider, const QString &name) {
+                         heard.append({provider, name, store.string(QStringLiteral("Quelbo.Assistant.SelectedProvider")),
                                        store.string(QStringLiteral("Quelbo.Assistant.SelectedModel.ollama"))});
                      });
-    QuelboOllamaSurfaceModel::useInAssistant(model(QStringLiteral("llama3:8b"), QStringLiteral("sha256:1")), store);
+    manager.useInAssistant(model(QStringLiteral("llama3:8b"), QStringLiteral("sha256:1")), store);
 
     ASSERT_EQ(heard.size(), 1);
-    EXPECT_EQ(heard[0].name, QStringLiteral("QuelboAssistantSelectionRequested"));
-    EXPECT_EQ(heard[0].userInfo, (QVariantMap{{QStringLiteral("provider"), QStringLiteral("ollama")},
-                                              {QStringLiteral("model"), QStringLiteral("llama3:8b")}}));
+    EXPECT_EQ(heard[0].provider, QuelboAssistantProviderID::ollama);
+    EXPECT_EQ(heard[0].model, QStringLiteral("llama3:8b"));
     // Whoever hears it can already read the choice.
     EXPECT_EQ(heard[0].providerThen, QStringLiteral("ollama"));
     EXPECT_EQ(heard[0].modelThen, QStringLiteral("llama3:8b"));

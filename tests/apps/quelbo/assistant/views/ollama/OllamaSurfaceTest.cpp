@@ -2,8 +2,10 @@
 // answers in Ollama's own wire format (pull progress streamed as JSON lines,
 // cut in the middle of lines).
 #include "InstalledModelClicks.h"
+#include "apps/quelbo/assistant/views/QuelboOllamaCatalogModelDelegate.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -78,15 +80,30 @@ protected:
         server.route("GET", "/library/api/tags", json(catalogTags));
     }
 
-    QuelboOllamaSurface &show(QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal, QuelboWorkspaceModel *workspace = nullptr)
+    QuelboOllamaSurface &show(QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal, QuelboOllamaSurface::Window window = {})
     {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        surfaces.push_back(std::make_unique<QuelboOllamaSurface>(workspace, QuelboChromeColors::current(nullptr), layout, model));
+        surfaces.push_back(std::make_unique<QuelboOllamaSurface>(window, QuelboChromeColors::current(nullptr), layout, model));
         QuelboOllamaSurface &surface = *surfaces.back();
         surface.resize(720, 480);
         surface.show();
         return surface;
+    }
+
+    // Clicks the "Download" button drawn in a catalogue row.
+    static void clickDownload(QuelboOllamaSurface &surface, int row)
+    {
+        QuelboThemedListView *list = surface.catalogList();
+        const QRect rect = list->visualRect(surface.catalogModels().index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QuelboOllamaCatalogModelDelegate::downloadButtonRect(rect).center());
+    }
+    static QStringList catalogNames(const QuelboOllamaSurface &surface)
+    {
+        QStringList names;
+        for (const QuelboOllamaModel &model : surface.catalogModels().rows())
+            names << model.name;
+        return names;
     }
 
     // Waits until the surface has asked and heard the whole refresh.
@@ -153,7 +170,7 @@ TEST_F(OllamaSurfaceTest, ShowsConnectedWithTheInstalledModelsAndTheirDetails)
     EXPECT_EQ(surface.tabButton(Tab::available)->badge(), QStringLiteral("1"));
     EXPECT_EQ(surface.tabButton(Tab::installed)->badge(), QStringLiteral("2"));
     EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("1/3"));
-    EXPECT_EQ(surface.catalogDownloadButtons().size(), 1);
+    EXPECT_EQ(catalogNames(surface), QStringList{"mistral:7b"});
 }
 
 TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
@@ -193,20 +210,17 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
     QuelboOllamaSurface &surface = show();
     ASSERT_TRUE(connected(surface));
     surface.model().setSelectedListTab(Tab::available);
-    const QList<QPushButton *> downloads = surface.catalogDownloadButtons();
-    const auto mistral = std::find_if(downloads.begin(), downloads.end(),
-                                      [](const QPushButton *b) { return b->toolTip() == QStringLiteral("Download mistral:7b"); });
-    ASSERT_NE(mistral, downloads.end());
+    const std::optional<int> mistral = surface.catalogModels().rowOf(QStringLiteral("mistral:7b"));
+    ASSERT_TRUE(mistral);
     // The pulled model joins the installed list as one inserted row; the chosen one stays chosen.
     ASSERT_EQ(chosenInstalledRow(surface), 0);
     QSignalSpy resets(&surface.installedModels(), &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&surface.installedModels(), &QAbstractItemModel::rowsInserted);
-    QTest::mouseClick(*mistral, Qt::LeftButton);
+    clickDownload(surface, *mistral);
 
     EXPECT_TRUE(surface.showsProgress());
     EXPECT_EQ(surface.progressTitle()->text(), QStringLiteral("Downloading mistral:7b"));
-    for (QPushButton *button : surface.catalogDownloadButtons())
-        EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(surface.catalogDelegate()->downloadsEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface.progressBar()->isVisible(); }, 30000));
     EXPECT_EQ(surface.progressStatusLabel()->text(), QStringLiteral("pulling f974"));
     EXPECT_EQ(surface.progressBar()->value(), 250);
@@ -246,8 +260,7 @@ TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
     QTest::mouseClick(surface.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(surface.showsProgress());
     EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral(" qwen2:0.5b "));
-    for (QPushButton *button : surface.catalogDownloadButtons())
-        EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(surface.catalogDelegate()->downloadsEnabled());
     // Nothing follows from the stopped stream: no error, no refresh.
     QTest::qWait(600);
     EXPECT_EQ(surface.model().errorMessage(), std::nullopt);
@@ -295,38 +308,60 @@ TEST_F(OllamaSurfaceTest, TheDockAndTheColumnEachKeepTheirOwnManager)
     EXPECT_EQ(server.requests().size(), asked);
 }
 
-TEST_F(OllamaSurfaceTest, ALongCatalogueBuildsItsRowsAsTheListScrolls)
+TEST_F(OllamaSurfaceTest, TheCatalogueIsAKeyboardListThatKeepsItsPlace)
 {
     QByteArray many = R"({"models":[)";
     for (int i = 0; i < 200; ++i)
         many += (i ? "," : "") + QByteArray(R"({"name":"model-)") + QByteArray::number(1000 + i) + R"(:7b","size":1000000})";
     many += "]}";
     server.route("GET", "/library/api/tags", json(many));
+    std::atomic<int> pulls{0};
+    server.route("POST", "/api/pull", [&pulls](const TestHttpServer::Request &) {
+        ++pulls;
+        return streamed({"{\"status\":\"success\"}\n"}, 10);
+    });
     QuelboOllamaSurface &surface = show(QuelboToolSurfaceLayout::vertical);
     ASSERT_TRUE(connected(surface));
     surface.model().setSelectedListTab(Tab::available);
     EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("200/200"));
-    const qsizetype first = surface.catalogDownloadButtons().size();
-    EXPECT_GT(first, 0);
-    EXPECT_LT(first, 200);
+    ASSERT_EQ(surface.catalogModels().rowCount(), 200);
+    EXPECT_EQ(surface.catalogList()->accessibleName(), QStringLiteral("Models from ollama.com"));
 
-    // Scrolling to the end, again and again, reaches the last model.
-    auto *list = surface.catalogDownloadButtons().first()->parentWidget()->parentWidget();
-    QScrollBar *bar = nullptr;
-    for (QWidget *w = list; w && !bar; w = w->parentWidget())
-        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(w))
-            bar = scroll->verticalScrollBar();
-    ASSERT_NE(bar, nullptr);
-    for (int i = 0; i < 20 && surface.catalogDownloadButtons().size() < 200; ++i) {
-        QCoreApplication::processEvents();
-        bar->setValue(bar->maximum());
-    }
-    ASSERT_EQ(surface.catalogDownloadButtons().size(), 200);
-    EXPECT_EQ(surface.catalogDownloadButtons().last()->toolTip(), QStringLiteral("Download model-1199:7b"));
+    // End reaches the last model; Home and Page Down move as in any list.
+    QuelboThemedListView *list = surface.catalogList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->viewport()->height() > 40; }, 5000))
+        << list->isVisible() << " " << list->viewport()->height();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 0) << "the first arrow takes the first row";
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentRow(), 199);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GE(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    const int current = list->currentRow();
+    const int scrolled = list->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
 
-    // A search starts again from the top, with the matches only.
-    QTest::keyClicks(surface.catalogSearchField(), QStringLiteral("model-11"));
+    // A search that keeps the current model takes out only the others.
+    QSignalSpy resets(&surface.catalogModels(), &QAbstractItemModel::modelReset);
+    const QString currentName = surface.catalogModels().rowAt(current).name;
+    QTest::keyClicks(surface.catalogSearchField(), QStringLiteral("model-1"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(surface.catalogModels().rowAt(list->currentRow()).name, currentName);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled) << "the list stays where it was";
+    QTest::keyClicks(surface.catalogSearchField(), QStringLiteral("1"));
     EXPECT_EQ(surface.catalogCountLabel()->text(), QStringLiteral("100/200"));
-    EXPECT_LE(surface.catalogDownloadButtons().size(), 100);
-    EXPECT_EQ(surface.catalogDownloadButtons().first()->toolTip(), QStringLiteral("Download model-1100:7b"));
+    EXPECT_EQ(surface.catalogModels().rowAt(0).name, QStringLiteral("model-1100:7b"));
+
+    // Return on the current row downloads that model.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(surface.model().pullingModel(), QStringLiteral("model-1100:7b"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.model().pullingModel(); }, 30000));
+    EXPECT_EQ(pulls.load(), 1);
 }

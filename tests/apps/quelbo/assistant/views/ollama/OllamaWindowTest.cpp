@@ -9,9 +9,9 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
-#include "apps/quelbo/assistant/views/QuelboOllamaSurfaceModel.h"
+#include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
@@ -37,7 +37,7 @@ protected:
             const QUrl local = QuelboOllamaClient::localServerURL();
             auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
                 QuelboOllamaClient(local, makeQuelboAssistantSession(), local.resolved(QUrl(QStringLiteral("/library/api/tags"))))));
-            return new QuelboOllamaSurface(&session.model(), ink, layout, model, parent);
+            return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session.model()), ink, layout, model, parent);
         };
     }
     void TearDown() override
@@ -61,7 +61,7 @@ TEST_F(OllamaWindowTest, ConnectsInTheRightColumnAndHandsAModelToTheAssistant)
                   TestHttpServer::Response{200, {}, R"({"models":[{"name":"llama3.2:latest","size":2019393189},{"name":"mistral:7b","size":4113301824}]})"});
     auto session = makeSession();
     session->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-    QuelboWorkspaceView window(session);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

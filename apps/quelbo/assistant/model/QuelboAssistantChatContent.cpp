@@ -1,0 +1,61 @@
+#include "QuelboAssistantChatContent.h"
+
+#include "apps/quelbo/assistant/core/QuelboAssistantAgentFileService.h"
+#include "apps/quelbo/foundation/QuelboIconName.h"
+
+namespace QuelboAssistantChatContent {
+
+QString displayText(Role role, const QString &text)
+{
+    return role == Role::assistant ? QuelboAssistantAgentFileService::strippingAgentBlocks(text) : text;
+}
+
+Body rowBody(Role role, const QString &text, bool wasStopped, bool isBeingGenerated, bool hasPendingEdits)
+{
+    if (role != Role::assistant && !text.isEmpty())
+        return {text, false};
+    if (text.isEmpty())
+        return {wasStopped ? QStringLiteral("Stopped before any response arrived.") : QStringLiteral("\u2026"), false};
+    const QString shown = displayText(role, text);
+    if (!shown.isEmpty())
+        return {shown, true};
+    if (isBeingGenerated)
+        return {QStringLiteral("Agent is working\u2026"), true};
+    if (hasPendingEdits)
+        return {QStringLiteral("Project changes are ready for review."), true};
+    return {QStringLiteral("No valid project change was proposed."), true};
+}
+
+QString copyText(Role role, const QString &text)
+{
+    const QString shown = displayText(role, text);
+    return shown.isEmpty() ? text : shown;
+}
+
+bool offersCopy(Role role, const QString &text) { return role == Role::assistant && !text.isEmpty(); }
+
+QString roleLabel(Role role) { return role == Role::user ? QStringLiteral("You") : QStringLiteral("Assistant"); }
+
+QString modelChipTitle(const QString &selectedModel) { return selectedModel.isEmpty() ? QStringLiteral("No model") : selectedModel; }
+
+QString modeTitle(QuelboAssistantMode mode)
+{
+    const QString raw = quelboAssistantModeRaw(mode);
+    return raw.left(1).toUpper() + raw.mid(1);
+}
+
+QString reviewTitle(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Review 1 change") : QStringLiteral("Review %1 changes").arg(count);
+}
+
+bool isConnected(const QString &status) { return status == QLatin1String("Connected"); }
+
+ProviderItem providerItem(QuelboAssistantProviderID provider)
+{
+    if (provider == QuelboAssistantProviderID::ollama)
+        return {QStringLiteral("Manage Ollama Models"), QuelboIcon("cpu"), true};
+    return {QStringLiteral("Configure Provider"), QuelboIcon("gearshape"), false};
+}
+
+} // namespace QuelboAssistantChatContent

@@ -1,0 +1,301 @@
+#include "QuelboAssistantChatModel.h"
+
+#include "QuelboAssistantGeneration.h"
+
+#include "apps/quelbo/assistant/core/QuelboAssistantCredentialStore.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantText.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
+
+namespace {
+
+const QString providerKey = QStringLiteral("Quelbo.Assistant.SelectedProvider");
+const QString modeKey = QStringLiteral("Quelbo.Assistant.Mode");
+
+QString modelKey(QuelboAssistantProviderID provider)
+{
+    return QStringLiteral("Quelbo.Assistant.SelectedModel.") + quelboAssistantProviderIDRaw(provider);
+}
+
+} // namespace
+
+QuelboAssistantChatModel::QuelboAssistantChatModel(Window window, Services services, QObject *parent)
+    : QObject(parent), window_(std::move(window)),
+      defaults_(services.defaults ? services.defaults : &QuelboSettingsStore::standard()),
+      providerFactory_(std::move(services.makeProvider)),
+      credentialStore_(std::make_unique<QuelboAssistantCredentialStore>()),
+      providerID_(QuelboAssistantProviderID::ollama), mode_(QuelboAssistantMode::chat),
+      status_(QStringLiteral("Ready")), generationToken_(QUuid::createUuid())
+{
+    if (const auto stored = quelboAssistantProviderIDFromRaw(defaults_->string(providerKey)))
+        providerID_ = *stored;
+    selectedModel_ = storedModel(providerID_);
+    if (const auto stored = quelboAssistantModeFromRaw(defaults_->string(modeKey)))
+        mode_ = *stored;
+    refreshModels();
+}
+
+QuelboAssistantChatModel::~QuelboAssistantChatModel() = default;
+
+// ---- Selection and models --------------------------------------------------
+
+QString QuelboAssistantChatModel::storedModel(QuelboAssistantProviderID provider) const
+{
+    return defaults_->string(modelKey(provider));
+}
+
+std::unique_ptr<QuelboAssistantProvider> QuelboAssistantChatModel::makeProvider() const
+{
+    if (providerFactory_)
+        return providerFactory_(providerID_);
+    return makeAssistantProvider(providerID_, *credentialStore_);
+}
+
+void QuelboAssistantChatModel::refreshModels()
+{
+    setLoading(true);
+    setStatus(QStringLiteral("Connecting\u2026"));
+    std::shared_ptr<QuelboAssistantProvider> provider = makeProvider();
+    const QString preferred =
+        defaults_->contains(modelKey(providerID_)) ? storedModel(providerID_) : selectedModel_;
+    const quint64 serial = ++refreshSerial_;
+    QuelboFuture::whenFinished(
+        provider->availableModels(), this,
+        [this, provider, preferred, serial](const QFuture<QuelboAssistantResult<QStringList>> &finished) {
+            // A newer refresh (another provider's, say) publishes instead.
+            if (serial != refreshSerial_)
+                return;
+            const QuelboAssistantResult<QStringList> result =
+                finished.resultCount() > 0
+                    ? finished.result()
+                    : QuelboAssistantResult<QStringList>(std::unexpected(QuelboAssistantFailure(
+                          QuelboAssistantTransportError{0, QuelboAssistantGeneration::interruptedDescription()})));
+            if (result) {
+                if (models_ != *result) {
+                    models_ = *result;
+                    Q_EMIT modelsChanged();
+                }
+                const QString chosen = models_.contains(preferred) ? preferred : models_.value(0);
+                selectModel(chosen);
+                setStatus(models_.isEmpty() ? QStringLiteral("No models") : QStringLiteral("Connected"));
+            } else {
+                if (!models_.isEmpty()) {
+                    models_.clear();
+                    Q_EMIT modelsChanged();
+                }
+                // The remembered names stay in the user defaults.
+                setSelectedModel(QString());
+                setStatus(quelboAssistantFailureDescription(result.error()));
+            }
+            setLoading(false);
+        });
+}
+
+void QuelboAssistantChatModel::selectModel(const QString &name)
+{
+    setSelectedModel(name);
+    if (!name.isEmpty())
+        defaults_->setValue(modelKey(providerID_), name);
+}
+
+void QuelboAssistantChatModel::selectProvider(QuelboAssistantProviderID provider, const std::optional<QString> &model)
+{
+    if (providerID_ != provider) {
+        providerID_ = provider;
+        Q_EMIT providerChanged();
+    }
+    defaults_->setValue(providerKey, quelboAssistantProviderIDRaw(provider));
+    if (model && !model->isEmpty()) {
+        defaults_->setValue(modelKey(provider), *model);
+        setSelectedModel(*model);
+    } else {
+        setSelectedModel(storedModel(provider));
+    }
+    refreshModels();
+}
+
+void QuelboAssistantChatModel::setMode(QuelboAssistantMode mode)
+{
+    defaults_->setValue(modeKey, quelboAssistantModeRaw(mode));
+    if (mode_ == mode)
+        return;
+    mode_ = mode;
+    Q_EMIT modeChanged();
+}
+
+void QuelboAssistantChatModel::setPrompt(const QString &prompt)
+{
+    if (prompt_ == prompt)
+        return;
+    prompt_ = prompt;
+    Q_EMIT promptChanged();
+}
+
+// ---- Requests ----------------------------------------------------------------
+
+bool QuelboAssistantChatModel::canSend() const
+{
+    return !QuelboAssistantText::trimmed(prompt_).isEmpty() && !selectedModel_.isEmpty() && !isLoading_ &&
+           !isGenerating();
+}
+
+void QuelboAssistantChatModel::send()
+{
+    if (!canSend())
+        return;
+    const QString text = QuelboAssistantText::trimmed(prompt_);
+    setPrompt(QString());
+    setPendingEdits({});
+    appendEntry(Role::user, text);
+    const int index = int(entries_.size());
+    appendEntry(Role::assistant, QString());
+
+    QuelboAssistantGeneration::Request request;
+    request.token = QUuid::createUuid();
+    request.index = index;
+    generationToken_ = request.token;
+    setGeneratingEntry(entries_.last().id);
+    setStatus(QStringLiteral("Thinking\u2026"));
+
+    // The whole transcript but the new reply row; earlier replies as they
+    // stand, fences and texts written in their place included.
+    for (qsizetype i = 0; i + 1 < entries_.size(); ++i)
+        request.history.append({entries_[i].role, entries_[i].text, {}});
+    // What the request uses is fixed now; later changes do not reach it.
+    request.provider = makeProvider();
+    request.model = selectedModel_;
+    request.mode = mode_;
+    request.projectURL = window_.projectURL;
+    request.fileURL = window_.selectedFileURL ? window_.selectedFileURL() : std::nullopt;
+    request.editorText = window_.editorText;
+
+    // The handle of an earlier request that has ended or been stopped is
+    // simply replaced.
+    auto *generation = new QuelboAssistantGeneration(*this, std::move(request));
+    generation_ = generation;
+    generation->start();
+}
+
+void QuelboAssistantChatModel::stopGeneration()
+{
+    if (!generatingEntryID_)
+        return;
+    if (generation_) {
+        generation_->stop();
+        generation_->deleteLater();
+        generation_ = nullptr;
+    }
+    // Whatever the stopped request still delivers finds another token.
+    generationToken_ = QUuid::createUuid();
+    int stopped = -1;
+    for (qsizetype i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].id == *generatingEntryID_) {
+            entries_[i].wasStopped = true;
+            stopped = int(i);
+            break;
+        }
+    }
+    // The state is whole before anyone hears of it: an observer may send
+    // again, or stop again, from its slot.
+    setGeneratingEntry(std::nullopt);
+    setPendingEdits({});
+    setStatus(QStringLiteral("Stopped"));
+    if (stopped >= 0)
+        Q_EMIT entryChanged(stopped);
+}
+
+void QuelboAssistantChatModel::editsApplied(const QList<QuelboAssistantEditProposal> &applied)
+{
+    // The review showed a batch as it was when it opened; a request sent
+    // meanwhile may have proposed others, which stay.
+    QList<QuelboAssistantEditProposal> remaining;
+    for (const QuelboAssistantEditProposal &edit : pendingEdits_)
+        if (!applied.contains(edit))
+            remaining.append(edit);
+    setPendingEdits(remaining);
+    setStatus(QStringLiteral("Connected"));
+}
+
+bool QuelboAssistantChatModel::isCurrent(const QUuid &token, int index) const
+{
+    return token == generationToken_ && index >= 0 && index < entries_.size();
+}
+
+void QuelboAssistantChatModel::endGeneration(const QUuid &token, int index, const std::optional<QString> &failure)
+{
+    if (token != generationToken_)
+        return;
+    if (failure) {
+        if (index >= 0 && index < entries_.size() && entries_[index].text.isEmpty())
+            setEntryText(index, *failure);
+        setStatus(*failure);
+    } else {
+        setStatus(QStringLiteral("Connected"));
+    }
+    generation_ = nullptr;
+    setGeneratingEntry(std::nullopt);
+}
+
+// ---- Fields --------------------------------------------------------------------
+
+void QuelboAssistantChatModel::setStatus(const QString &status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    Q_EMIT statusChanged();
+}
+
+void QuelboAssistantChatModel::setLoading(bool loading)
+{
+    if (isLoading_ == loading)
+        return;
+    isLoading_ = loading;
+    Q_EMIT loadingChanged();
+}
+
+void QuelboAssistantChatModel::setSelectedModel(const QString &name)
+{
+    if (selectedModel_ == name)
+        return;
+    selectedModel_ = name;
+    Q_EMIT selectedModelChanged();
+}
+
+void QuelboAssistantChatModel::setPendingEdits(const QList<QuelboAssistantEditProposal> &edits)
+{
+    if (pendingEdits_ == edits)
+        return;
+    pendingEdits_ = edits;
+    Q_EMIT pendingEditsChanged();
+}
+
+void QuelboAssistantChatModel::setGeneratingEntry(const std::optional<QUuid> &id)
+{
+    if (generatingEntryID_ == id)
+        return;
+    generatingEntryID_ = id;
+    Q_EMIT generatingChanged();
+}
+
+void QuelboAssistantChatModel::appendEntry(Role role, const QString &text)
+{
+    entries_.append({QUuid::createUuid(), role, text, false});
+    Q_EMIT entryAppended(int(entries_.size() - 1));
+}
+
+void QuelboAssistantChatModel::setEntryText(int index, const QString &text)
+{
+    if (entries_[index].text == text)
+        return;
+    entries_[index].text = text;
+    Q_EMIT entryChanged(index);
+}
+
+void QuelboAssistantChatModel::appendToEntry(int index, const QString &piece)
+{
+    entries_[index].text += piece;
+    Q_EMIT entryChanged(index);
+}

@@ -1,0 +1,613 @@
+// The packages of a project window and its environment: the environment
+// refresh (shared with the run orchestration), updates, search and details,
+// installs, the environment set-up and the project's package sources.
+#include "QuelboPackagesController.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "libs/platform/QuelboProjectTrust.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution,
+                                                   QObject *parent)
+    : QuelboHelperBackedController(model, parent)
+    , execution_(execution)
+{
+    // Once the window has its project: a folder with its own .venv is asked
+    // about before anything would run it.
+    QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
+    execution_.console().setTrustQuestion([this] { askToTrustFolder(); });
+    connect(&model_.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
+}
+
+void QuelboPackagesController::followInstalledLatest()
+{
+    // The details of an installed package carry the newest release pip
+    // reported for it; a refreshed list that reports a newer one updates
+    // them, so they never offer an update to the version they show.
+    if (!state_.packageDetails || state_.loadingPackageDetails)
+        return;
+    for (const auto &package : model_.helper().pythonPackages) {
+        if (package.name.compare(state_.packageDetails->name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (package.latestVersion && *package.latestVersion != state_.packageDetails->latestVersion) {
+            state_.packageDetails->latestVersion = *package.latestVersion;
+            publish();
+        }
+        return;
+    }
+}
+
+QuelboHelperEnvironmentClient::ProgressHandler QuelboPackagesController::environmentProgress()
+{
+    const QPointer<QuelboPackagesController> self(this);
+    return [self](const QString &text) {
+        QMetaObject::invokeMethod(
+            qApp, [self, text] {
+                if (self)
+                    self->setEnvironmentStatus(text);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void QuelboPackagesController::setEnvironmentStatus(const QString &status)
+{
+    model_.helperStatus().setEnvironmentStatus(status);
+}
+
+// ---- Package environment -----------------------------------------------------------
+
+QString QuelboPackagesController::environmentStatus() const { return model_.helper().environmentStatus; }
+
+void QuelboPackagesController::refreshPackages() { (void)refreshPackageEnvironment(); }
+
+QFuture<void> QuelboPackagesController::refreshPackageEnvironment()
+{
+    // One refresh serves the run orchestration and this side.
+    return execution_.refreshPackageEnvironment();
+}
+
+void QuelboPackagesController::updatePackage(const PythonPackage &package)
+{
+    if (!package.latestVersion || *package.latestVersion == package.version || state_.updatingPackage)
+        return;
+    const QString name = package.name;
+    state_.updatingPackage = name;
+    state_.packageFailure.reset();
+    publish();
+    model_.helperStatus().setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
+    request([name, project = projectURL(), custom = customInterpreterPath(),
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
+        return helper.packages().upgradePackage(name, project, custom, indexes);
+    }, [this, name](const QuelboHelperClient::Result<QString> &result) {
+        state_.updatingPackage.reset();
+        if (!result)
+            state_.packageFailure = PackageFailure{name, describe(result.error()), true};
+        publish();
+        setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
+        if (result)
+            refreshAfterChanging(name);
+    });
+}
+
+void QuelboPackagesController::refreshAfterChanging(const QString &name)
+{
+    // Once the refreshed list is in, the details of the package just
+    // changed are read again: they would otherwise go on showing the
+    // version it had before.
+    refreshPackageEnvironment().then(this, [this, name] {
+        if (state_.selectedPackageName && state_.selectedPackageName->compare(name, Qt::CaseInsensitive) == 0
+            && !state_.loadingPackageDetails && !state_.updatingPackage)
+            selectPackage(*state_.selectedPackageName, true);
+    });
+}
+
+// ---- Search and details ---------------------------------------------------------------
+
+void QuelboPackagesController::setPackageSearchText(const QString &text)
+{
+    state_.packageSearchText = text;
+    publish();
+}
+
+void QuelboPackagesController::searchPackages()
+{
+    const QString query = state_.packageSearchText.trimmed();
+    if (query.isEmpty() || state_.searchingPackages)
+        return;
+    state_.searchingPackages = true;
+    state_.packageSearchResults.clear();
+    state_.packageSearchResult.reset();
+    state_.packageDetails.reset();
+    state_.selectedPackageName.reset();
+    state_.packageSearchStatus = QStringLiteral("Searching PyPI\u2026");
+    publish();
+    const bool lookUp = model_.helper().helperAvailable;
+    // The name index first, then pip for an exact name the prefix index may
+    // lack (on the client's pool); the package index's metadata of what pip
+    // found comes afterwards, from the main thread.
+    struct Found {
+        QuelboHelperClient::Result<QList<PythonPackageSearchResult>> results;
+        std::optional<QuelboHelperPackageClient::PyPIPackageVersion> exact;
+    };
+    request([query, lookUp, project = projectURL(), custom = customInterpreterPath(),
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
+        Found found{helper.packages().searchPythonPackages(query, 30), std::nullopt};
+        if (found.results && found.results->isEmpty() && lookUp) {
+            if (auto exact = helper.packages().lookUpPyPIVersion(query, project, custom, indexes))
+                found.exact = *exact;
+        }
+        return found;
+    }, [this, query](const Found &found) {
+        if (!found.exact) {
+            finishPackageSearch(query, found.results);
+            return;
+        }
+        follow(client().packages().pyPIPackageDetails(*found.exact),
+               [this, query, results = found.results](const QuelboHelperClient::Result<PythonPackageSearchResult> &exact) {
+                   auto all = results;
+                   if (exact)
+                       all->append(*exact);
+                   finishPackageSearch(query, all);
+               });
+    });
+}
+
+void QuelboPackagesController::finishPackageSearch(const QString &query,
+                                                   const QuelboHelperClient::Result<QList<PythonPackageSearchResult>> &found)
+{
+    if (!found) {
+        state_.packageSearchStatus = describe(found.error());
+        state_.packageDetailsStatus = state_.packageSearchStatus;
+    } else {
+        state_.packageSearchResults = *found;
+        if (!found->isEmpty()) {
+            state_.packageSearchResult = found->first();
+            state_.packageSearchStatus = QuelboServicesRules::packagesFoundStatus(found->size());
+            state_.searchingPackages = false;
+            selectPackage(found->first().name, false);
+            return;
+        }
+        state_.packageSearchResult.reset();
+        state_.packageSearchStatus = QStringLiteral("No PyPI packages found for ") + query + u'.';
+        state_.packageDetailsStatus = QStringLiteral("Try a different package name or prefix.");
+    }
+    state_.searchingPackages = false;
+    publish();
+}
+
+void QuelboPackagesController::selectPackage(const QString &name, bool preferInstalled)
+{
+    const bool sameSelection = state_.selectedPackageName
+        && state_.selectedPackageName->compare(name, Qt::CaseInsensitive) == 0;
+    if (!preferInstalled && sameSelection && state_.packageDetails)
+        return;
+    state_.selectedPackageName = name;
+    state_.packageSearchResult.reset();
+    for (const auto &result : std::as_const(state_.packageSearchResults)) {
+        if (result.name.compare(name, Qt::CaseInsensitive) == 0) {
+            state_.packageSearchResult = result;
+            break;
+        }
+    }
+    state_.packageDetails.reset();
+    state_.loadingPackageDetails = true;
+    const quint64 token = ++packageDetailsRequest_;
+    state_.packageDetailsStatus = preferInstalled && model_.helper().helperAvailable
+        ? QStringLiteral("Reading ") + name + QStringLiteral(" from the project environment\u2026")
+        : QStringLiteral("Loading ") + name + QStringLiteral(" package information\u2026");
+    publish();
+    loadPackageDetails(token, name, preferInstalled, false);
+}
+
+void QuelboPackagesController::loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried)
+{
+    std::optional<PythonPackage> installed;
+    for (const auto &package : model_.helper().pythonPackages) {
+        if (package.name.compare(name, Qt::CaseInsensitive) == 0) {
+            installed = package;
+            break;
+        }
+    }
+    const bool helperAvailable = model_.helper().helperAvailable;
+    const std::optional<QString> installedLatest = installed ? installed->latestVersion : std::nullopt;
+    if (helperAvailable && (preferInstalled || installed)) {
+        request([name, project = projectURL(), custom = customInterpreterPath()](QuelboHelperClient &helper) {
+            return helper.packages().installedPackageDetails(name, project, custom);
+        }, [this, token, name, preferInstalled, retried, installedLatest](
+               const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
+            if (!result && !retried && isTransientHelperError(result.error())) {
+                // A Helper that was just starting gets one more try.
+                const QPointer<QuelboPackagesController> self(this);
+                QTimer::singleShot(250, this, [self, token, name, preferInstalled] {
+                    if (self)
+                        self->loadPackageDetails(token, name, preferInstalled, true);
+                });
+                return;
+            }
+            finishPackageDetails(token, result, installedLatest);
+        });
+        return;
+    }
+    const auto finish = [this, token](const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
+        finishPackageDetails(token, result, std::nullopt);
+    };
+    if (!helperAvailable) {
+        follow(client().packages().fetchPyPIMetadata(name), finish);
+        return;
+    }
+    // pip names the package and its version on the client's pool; the
+    // package index's metadata follows from the main thread.
+    request([name, project = projectURL(), custom = customInterpreterPath(),
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
+        return helper.packages().lookUpPyPIVersion(name, project, custom, indexes);
+    }, [this, finish](const QuelboHelperClient::Result<QuelboHelperPackageClient::PyPIPackageVersion> &found) {
+        if (!found) {
+            finish(std::unexpected(found.error()));
+            return;
+        }
+        follow(client().packages().pyPIPackageDetails(*found), finish);
+    });
+}
+
+void QuelboPackagesController::finishPackageDetails(quint64 token,
+                                                    const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
+                                                    const std::optional<QString> &installedLatest)
+{
+    // The answer to a selection that has been replaced is dropped whole: it
+    // neither shows nor ends the newer selection's loading state.
+    if (token != packageDetailsRequest_ || !state_.selectedPackageName)
+        return;
+    const QString name = *state_.selectedPackageName;
+    if (result) {
+        PythonPackageSearchResult details = *result;
+        if (installedLatest)
+            details.latestVersion = *installedLatest;
+        state_.packageDetails = details;
+        for (auto &entry : state_.packageSearchResults) {
+            if (entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+                entry = details;
+                state_.packageSearchResult = details;
+                break;
+            }
+        }
+        state_.packageDetailsStatus.clear();
+    } else {
+        state_.packageDetailsStatus = describe(result.error());
+    }
+    state_.loadingPackageDetails = false;
+    publish();
+}
+
+// ---- Installs -------------------------------------------------------------------------------
+
+void QuelboPackagesController::runPackageInstall(const QString &displayName, PackageInstall install,
+                                                 std::function<void()> succeeded)
+{
+    if (!mayChangeProjectEnvironment())
+        return;
+    // One install or update at a time; its outcome is the search side's line.
+    if (state_.updatingPackage)
+        return;
+    state_.updatingPackage = displayName;
+    state_.packageFailure.reset();
+    state_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
+    publish();
+    request([install, project = projectURL(), custom = customInterpreterPath(),
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
+        return install(helper, project, custom, indexes);
+    }, [this, displayName, succeeded](const QuelboHelperClient::Result<QString> &result) {
+        if (result) {
+            state_.packageSearchStatus = displayName + QStringLiteral(" installed.");
+            if (succeeded)
+                succeeded();
+        } else {
+            state_.packageSearchStatus = describe(result.error());
+            state_.packageFailure = PackageFailure{displayName, state_.packageSearchStatus, false};
+        }
+        state_.updatingPackage.reset();
+        publish();
+        if (result)
+            refreshAfterChanging(displayName);
+    });
+}
+
+void QuelboPackagesController::installPackage(const QString &name)
+{
+    runPackageInstall(name, [name](QuelboHelperClient &helper, const QUrl &project,
+                                   const std::optional<QString> &custom, const QStringList &indexes) {
+        return helper.packages().upgradePackage(name, project, custom, indexes);
+    }, {});
+}
+
+void QuelboPackagesController::installSelectedPackage()
+{
+    const auto &chosen = state_.packageDetails ? state_.packageDetails : state_.packageSearchResult;
+    if (chosen)
+        installPackage(chosen->name);
+}
+
+void QuelboPackagesController::installPackageSource(const QString &source, const QString &displayName,
+                                                    const std::optional<QUrl> &)
+{
+    // A local file needs no access grant here: folder access is bookkeeping only.
+    runPackageInstall(displayName, [source](QuelboHelperClient &helper, const QUrl &project,
+                                            const std::optional<QString> &custom, const QStringList &indexes) {
+        return helper.packages().installPackageSource(source, project, custom, indexes);
+    }, [this, displayName] {
+        auto &store = model_.projectStore();
+        const QString trimmed = displayName.trimmed();
+        store.project.packageManagerState.lastInstalledPackageName =
+            trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+        store.project.packageManagerState.lastUsedHelper = true;
+        store.save();
+    });
+}
+
+std::optional<QString> QuelboPackagesController::installPackageFromVersionControl(const QString &repositoryURL,
+                                                                                  const QString &revision)
+{
+    const auto install = QuelboServicesRules::versionControlInstall(repositoryURL, revision);
+    if (!install)
+        return install.error();
+    installPackageSource(install->requirement, install->displayName, std::nullopt);
+    return std::nullopt;
+}
+
+// ---- Environment set-up ------------------------------------------------------------------
+
+bool QuelboPackagesController::beginEnvironmentOperation(const QString &status)
+{
+    if (!model_.helper().helperAvailable) {
+        model_.helperStatus().presentSetup();
+        return false;
+    }
+    if (state_.environmentPreparing)
+        return false;
+    state_.environmentPreparing = true;
+    publish();
+    setEnvironmentStatus(status);
+    return true;
+}
+
+void QuelboPackagesController::failEnvironmentOperation(const QString &failure)
+{
+    state_.environmentPreparing = false;
+    publish();
+    setEnvironmentStatus(failure);
+}
+
+void QuelboPackagesController::setInterpreterModeToHelperEnvironment()
+{
+    auto &store = model_.projectStore();
+    store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    model_.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    store.save();
+}
+
+bool QuelboPackagesController::mayChangeProjectEnvironment()
+{
+    // Installs into a custom interpreter the user chose need nothing more.
+    if (customInterpreterPath() || QuelboProjectTrust::trustForNewEnvironment(projectURL().toLocalFile()))
+        return true;
+    // The folder brought its own .venv: the user is asked first.
+    state_.folderTrustAsked = true;
+    publish();
+    return false;
+}
+
+void QuelboPackagesController::askToTrustFolderWhenNeeded()
+{
+    const QString folder = projectURL().toLocalFile();
+    if (folderTrustQuestionAsked_ || QuelboProjectTrust::environmentInterpreter(folder).isEmpty() ||
+        QuelboProjectTrust::isTrusted(folder))
+        return;
+    folderTrustQuestionAsked_ = true;
+    state_.folderTrustAsked = true;
+    publish();
+}
+
+void QuelboPackagesController::askToTrustFolder()
+{
+    if (state_.folderTrustAsked)
+        return;
+    folderTrustQuestionAsked_ = true;
+    state_.folderTrustAsked = true;
+    publish();
+}
+
+void QuelboPackagesController::answerFolderTrust(bool trust)
+{
+    if (!state_.folderTrustAsked)
+        return;
+    state_.folderTrustAsked = false;
+    publish();
+    if (!trust)
+        return;
+    const QString folder = projectURL().toLocalFile();
+    if (auto trusted = QuelboProjectTrust::trust(folder); !trusted) {
+        model_.setErrorMessage(QStringLiteral("The folder could not be trusted.\n\n") + trusted.error());
+        return;
+    }
+    // The project's own interpreter from now on: the environment is read
+    // again and the language server restarts with it.
+    QuelboLanguageServerClient::closeProject(folder);
+    refreshPackages();
+    execution_.console().folderWasTrusted();
+}
+
+QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)
+{
+    // Asked for the Python Console of a folder that brought no environment.
+    if (QuelboProjectTrust::environmentInterpreter(folderPath).isEmpty())
+        return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its code in the Python Console, "
+                              "with the packages the folder brings along.")
+            .arg(QFileInfo(folderPath).fileName());
+    return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its Python environment (.venv/bin/python) and its tools.")
+        .arg(QFileInfo(folderPath).fileName());
+}
+
+std::optional<QString> QuelboPackagesController::interpreterLinkNote(const QString &folderPath)
+{
+    const QString named = QDir::cleanPath(QFileInfo(folderPath).canonicalFilePath() + QStringLiteral("/.venv/bin/python"));
+    const QString real = QFileInfo(named).canonicalFilePath();
+    if (real.isEmpty() || real == named)
+        return std::nullopt;
+    return QStringLiteral("Its .venv/bin/python is a link to \u201C%1\u201D, which runs in its place.").arg(real);
+}
+
+void QuelboPackagesController::askToPrepareProjectEnvironment()
+{
+    if (state_.environmentPreparing || state_.environmentCreationAsked)
+        return;
+    state_.environmentCreationAsked = true;
+    publish();
+}
+
+void QuelboPackagesController::answerEnvironmentCreation(bool create)
+{
+    if (!state_.environmentCreationAsked)
+        return;
+    state_.environmentCreationAsked = false;
+    publish();
+    if (create)
+        prepareProjectEnvironment();
+}
+
+QString QuelboPackagesController::environmentCreationQuestion()
+{
+    return QStringLiteral("Quelbo Helper creates a virtual environment in the project's .venv folder and installs pytest, "
+                          "coverage and Pyright into it with pip. pip downloads them from the package index, which can take "
+                          "a few minutes.");
+}
+
+void QuelboPackagesController::prepareProjectEnvironment()
+{
+    if (!mayChangeProjectEnvironment())
+        return;
+    if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
+        return;
+    request([project = projectURL(), progress = environmentProgress()](QuelboHelperClient &helper) {
+        return helper.environment().prepareProjectEnvironment(project, std::nullopt, progress);
+    }, [this](const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &result) {
+        if (!result) {
+            // The reason in full where the user reads it, not only in the
+            // status bar's one line; and what was made before the failure
+            // (the .venv itself) is read again, so nothing goes on believing
+            // it missing.
+            const QString failure = describe(result.error());
+            model_.setErrorMessage(QStringLiteral("The project .venv could not be prepared.\n\n") + failure);
+            // A .venv made before the tools failed to install is now what
+            // the Helper runs the project with: the project uses it, so
+            // what it lacks is asked for as a missing tool, not as an
+            // environment still to create.
+            request([project = projectURL()](QuelboHelperClient &helper) {
+                return helper.environment().projectEnvironment(project, false, std::nullopt);
+            }, [this, failure](const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
+                if (environment && environment->venvExists)
+                    setInterpreterModeToHelperEnvironment();
+                QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, failure](const QFuture<void> &) {
+                    failEnvironmentOperation(failure);
+                });
+            });
+            return;
+        }
+        setInterpreterModeToHelperEnvironment();
+        QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+            state_.environmentPreparing = false;
+            publish();
+        });
+    });
+}
+
+void QuelboPackagesController::installProjectDependencies()
+{
+    if (!mayChangeProjectEnvironment())
+        return;
+    if (!beginEnvironmentOperation(QStringLiteral("Installing declared project dependencies\u2026")))
+        return;
+    request([project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
+                QuelboHelperClient &helper) -> QuelboHelperClient::Result<void> {
+        if (auto installed = helper.environment().installProjectDependencies(project, custom, progress); !installed)
+            return std::unexpected(installed.error());
+        if (auto prepared = helper.environment().prepareProjectEnvironment(project, custom, progress); !prepared)
+            return std::unexpected(prepared.error());
+        return {};
+    }, [this](const QuelboHelperClient::Result<void> &result) {
+        if (!result) {
+            failEnvironmentOperation(describe(result.error()));
+            return;
+        }
+        // A custom or Helper interpreter stays as chosen.
+        if (model_.projectStore().project.interpreterMode == QuelboInterpreterMode::embedded)
+            setInterpreterModeToHelperEnvironment();
+        QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+            const auto &snapshot = model_.helper().projectNeedSnapshot;
+            if (snapshot && snapshot->dependencyStatus && snapshot->dependencyStatus->missingDependencies.isEmpty()) {
+                model_.runModel().showMessage(QStringLiteral("Project dependencies installed. Run the file again."));
+            }
+            state_.environmentPreparing = false;
+            publish();
+        });
+    });
+}
+
+void QuelboPackagesController::installProjectTool(const QString &package, const QString &displayName)
+{
+    if (!mayChangeProjectEnvironment())
+        return;
+    if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
+        return;
+    request([package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
+                QuelboHelperClient &helper) { return helper.environment().installPackage(package, project, custom, progress); },
+            [this](const QuelboHelperClient::Result<std::pair<QString, QString>> &result) {
+                if (!result) {
+                    failEnvironmentOperation(describe(result.error()));
+                    return;
+                }
+                QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+                    state_.environmentPreparing = false;
+                    publish();
+                });
+            });
+}
+
+// ---- Package sources ------------------------------------------------------------------------
+
+QStringList QuelboPackagesController::packageRepositories() const
+{
+    return model_.projectStore().project.packageManagerState.additionalIndexURLs;
+}
+
+std::optional<QString> QuelboPackagesController::addPackageRepository(const QString &text)
+{
+    auto &store = model_.projectStore();
+    auto &urls = store.project.packageManagerState.additionalIndexURLs;
+    const auto normalized = QuelboServicesRules::normalizedPackageRepository(text, urls);
+    if (!normalized)
+        return normalized.error();
+    urls = QuelboServicesRules::sortedPackageRepositories(urls << *normalized);
+    store.save();
+    publish();
+    return std::nullopt;
+}
+
+void QuelboPackagesController::removePackageRepository(const QString &url)
+{
+    auto &store = model_.projectStore();
+    store.project.packageManagerState.additionalIndexURLs.removeAll(url);
+    store.save();
+    publish();
+}

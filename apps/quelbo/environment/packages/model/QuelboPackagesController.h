@@ -1,0 +1,153 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QuelboRunController;
+
+// The packages of a project window and its environment: the package
+// refresh (shared with the run side), updates, the package index search and
+// a package's details, installs, the project's .venv and its tools, and the
+// project's extra package indexes. The environment line and the installed
+// packages are the Helper status model's; what the search and installs
+// show is kept here, and every change of it is followed by changed().
+class QuelboPackagesController : public QuelboHelperBackedController {
+    Q_OBJECT
+public:
+    using PythonPackage = QuelboHelperWire::PythonPackage;
+    using PythonPackageSearchResult = QuelboHelperWire::PythonPackageSearchResult;
+
+    // An install or update pip refused, with pip's own account of why.
+    struct PackageFailure {
+        QString name;
+        QString reason;
+        bool update = false;
+
+        bool operator==(const PackageFailure &) const = default;
+    };
+
+    struct State {
+        QString packageSearchText;
+        bool searchingPackages = false;
+        QList<PythonPackageSearchResult> packageSearchResults;
+        std::optional<PythonPackageSearchResult> packageSearchResult;
+        QString packageSearchStatus;
+        std::optional<QString> selectedPackageName;
+        std::optional<PythonPackageSearchResult> packageDetails;
+        QString packageDetailsStatus = QStringLiteral("Select a package to inspect its PyPI information.");
+        bool loadingPackageDetails = false;
+        // The package whose install or update runs; one at a time.
+        std::optional<QString> updatingPackage;
+        // The last install or update that failed; the next one clears it.
+        std::optional<PackageFailure> packageFailure;
+        // An environment operation runs; one at a time.
+        bool environmentPreparing = false;
+        // The window asks whether to create the project .venv.
+        bool environmentCreationAsked = false;
+        // The window asks whether to trust the project folder, whose own
+        // .venv nothing runs before that.
+        bool folderTrustAsked = false;
+    };
+
+    // The package environment refresh is the run side's.
+    QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution, QObject *parent);
+
+    const State &state() const { return state_; }
+    // The environment line ("Python 3.11 · /p/.venv", "Project .venv not created") and its preparation.
+    QString environmentStatus() const;
+    bool environmentPreparing() const { return state_.environmentPreparing; }
+
+    // ---- The installed packages --------------------------------------------------------
+    void refreshPackages();
+    // Resolves once the refresh has published everything it will.
+    QFuture<void> refreshPackageEnvironment();
+    void updatePackage(const PythonPackage &package);
+
+    // ---- Search and details --------------------------------------------------------------
+    void setPackageSearchText(const QString &text);
+    void searchPackages();
+    void selectPackage(const QString &name, bool preferInstalled);
+
+    // ---- Installs -------------------------------------------------------------------------
+    void installPackage(const QString &name);
+    // Installs the package whose details show, else the chosen search result.
+    void installSelectedPackage();
+    void installPackageSource(const QString &source, const QString &displayName, const std::optional<QUrl> &localURL);
+    // The refusal to show in the sheet, or none when the install started.
+    std::optional<QString> installPackageFromVersionControl(const QString &repositoryURL, const QString &revision);
+
+    // ---- The project environment -------------------------------------------------------
+    // Creating the .venv installs packages from the index, so the window
+    // asks first; the answer starts it or lets it be.
+    void askToPrepareProjectEnvironment();
+    void answerEnvironmentCreation(bool create);
+    // What the question says will happen.
+    static QString environmentCreationQuestion();
+    void prepareProjectEnvironment();
+    void installProjectDependencies();
+    void installProjectTool(const QString &package, const QString &displayName);
+
+    // ---- Trusting the project folder -------------------------------------------------
+    // A folder that brings its own .venv is asked about once per window
+    // before its programs run; until it is trusted the bundled interpreter
+    // and toolchain stand in. Trusting refreshes the environment.
+    void askToTrustFolderWhenNeeded();
+    // The user asks for the question again (after "Don't Trust").
+    void askToTrustFolder();
+    void answerFolderTrust(bool trust);
+    // What the question says will run ("Trust the folder “NAME”? …").
+    static QString folderTrustQuestion(const QString &folderPath);
+    // Where the folder's .venv/bin/python really is when a link on the way
+    // (the program, bin or .venv) leads elsewhere; nothing otherwise.
+    static std::optional<QString> interpreterLinkNote(const QString &folderPath);
+
+    // ---- Package sources ------------------------------------------------------------------
+    // The extra package indexes of the project, in order.
+    QStringList packageRepositories() const;
+    // The refusal to show, or none when the source was added and saved.
+    std::optional<QString> addPackageRepository(const QString &text);
+    void removePackageRepository(const QString &url);
+
+private:
+    // A progress handler for long Helper work: each text becomes the
+    // environment line on the main thread.
+    QuelboHelperEnvironmentClient::ProgressHandler environmentProgress();
+    void setEnvironmentStatus(const QString &status);
+    void finishPackageSearch(const QString &query, const QuelboHelperClient::Result<QList<PythonPackageSearchResult>> &found);
+    void loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried);
+    void finishPackageDetails(quint64 token, const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
+                              const std::optional<QString> &installedLatest);
+    using PackageInstall = std::function<QuelboHelperClient::Result<QString>(
+        QuelboHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
+        const QStringList &extraIndexes)>;
+    void runPackageInstall(const QString &displayName, PackageInstall install, std::function<void()> succeeded);
+    // Keeps the shown details' latest version with the installed list's.
+    void followInstalledLatest();
+    // Refreshes the installed list after an install or update of `name`.
+    void refreshAfterChanging(const QString &name);
+    // Starts an environment operation unless the Helper is missing (its
+    // set-up is shown) or one runs already.
+    bool beginEnvironmentOperation(const QString &status);
+    // Ends the running environment operation with its failure as the environment line.
+    void failEnvironmentOperation(const QString &failure);
+    void setInterpreterModeToHelperEnvironment();
+    // Before an install: true when the folder may have its environment
+    // changed (trusting a folder that has none yet); otherwise asks.
+    bool mayChangeProjectEnvironment();
+
+    QuelboRunController &execution_;
+    State state_;
+    quint64 packageDetailsRequest_ = 0; // the newest selection's details request
+    bool folderTrustQuestionAsked_ = false; // once per window
+};

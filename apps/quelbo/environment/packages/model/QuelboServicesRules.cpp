@@ -1,0 +1,108 @@
+#include "QuelboServicesRules.h"
+
+#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace QuelboServicesRules {
+
+// ---- Package sources -------------------------------------------------------------
+
+std::expected<QString, QString> normalizedPackageRepository(const QString &text, const QStringList &existing)
+{
+    const QString invalidInput = QStringLiteral("Enter an HTTP(S) package index URL without embedded credentials.");
+    const QString trimmed = text.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (trimmed.isEmpty() || !url.isValid())
+        return std::unexpected(invalidInput);
+    // The scheme as typed: capitals are refused, not folded.
+    const QString scheme = trimmed.section(u':', 0, 0);
+    if (scheme != u"https" && scheme != u"http")
+        return std::unexpected(invalidInput);
+    // A host that reads as an option is refused like a missing one.
+    if (url.host().isEmpty() || url.host().startsWith(u'-') || !url.userName().isEmpty() || !url.password().isEmpty()
+        || trimmed.section(u'#', 0, 0).section(u'/', 2, 2).contains(u'@'))
+        return std::unexpected(invalidInput);
+    if (!url.adjusted(QUrl::RemoveFragment).isValid())
+        return std::unexpected(QStringLiteral("The package index URL is invalid."));
+    // Worked on the typed text so the host keeps its letter case.
+    QString normalized = trimmed.section(u'#', 0, 0);
+    const auto first = std::find_if(normalized.cbegin(), normalized.cend(), [](QChar c) { return c != u'/'; });
+    normalized.remove(0, first - normalized.cbegin());
+    while (normalized.endsWith(u'/'))
+        normalized.chop(1);
+    if (normalized.compare(defaultPackageSource, Qt::CaseInsensitive) == 0)
+        return std::unexpected(QStringLiteral("PyPI is already the default package source."));
+    for (const QString &entry : existing) {
+        if (entry.compare(normalized, Qt::CaseInsensitive) == 0)
+            return std::unexpected(QStringLiteral("This package source is already configured."));
+    }
+    return normalized;
+}
+
+QStringList sortedPackageRepositories(QStringList repositories)
+{
+    std::stable_sort(repositories.begin(), repositories.end(), [](const QString &a, const QString &b) {
+        return QuelboHelperText::compareLocalizedStandard(a, b) < 0;
+    });
+    return repositories;
+}
+
+// ---- Package search and installs -------------------------------------------------
+
+QString packagesFoundStatus(qsizetype count)
+{
+    return QStringLiteral("Found ") + QString::number(count) + QStringLiteral(" PyPI package")
+        + (count == 1 ? QString() : QStringLiteral("s")) + u'.';
+}
+
+std::expected<VersionControlInstall, QString> versionControlInstall(const QString &repositoryURL, const QString &revision)
+{
+    const QString urlRefusal = QStringLiteral("Use an HTTPS or SSH Git repository URL.");
+    const QString url = repositoryURL.trimmed();
+    static const QStringList prefixes = {QStringLiteral("https://"), QStringLiteral("ssh://"), QStringLiteral("git+https://"),
+                                         QStringLiteral("git+ssh://")};
+    if (std::none_of(prefixes.cbegin(), prefixes.cend(), [&url](const QString &p) { return url.startsWith(p); }))
+        return std::unexpected(urlRefusal);
+    // A host that reads as an option would reach git's command line as one.
+    const QString withoutPrefix = url.startsWith(QStringLiteral("git+")) ? url.mid(4) : url;
+    const QString authority = withoutPrefix.section(QStringLiteral("://"), 1).section(u'/', 0, 0);
+    if (authority.section(u'@', -1).startsWith(u'-'))
+        return std::unexpected(urlRefusal);
+    const QString trimmedRevision = revision.trimmed();
+    static const QRegularExpression revisionPattern(QStringLiteral("^[A-Za-z0-9._/-]+$"));
+    if (!trimmedRevision.isEmpty() && (!revisionPattern.match(trimmedRevision).hasMatch() || trimmedRevision.startsWith(u'-')))
+        return std::unexpected(QStringLiteral("The revision may contain letters, numbers, dots, slashes, underscores and dashes."));
+    QString requirement = url.startsWith(QStringLiteral("git+")) ? url : QStringLiteral("git+") + url;
+    if (!trimmedRevision.isEmpty())
+        requirement += u'@' + trimmedRevision;
+    // The status line names the repository, never a token written into its address.
+    return VersionControlInstall{requirement, QuelboGitRepositoryFiles::displayableRemoteURL(url)};
+}
+
+// ---- Docker ----------------------------------------------------------------------------
+
+QString dockerConnectedStatus(qsizetype containers, qsizetype images)
+{
+    return QStringLiteral("Docker is connected \u00B7 ") + QString::number(containers) + QStringLiteral(" containers \u00B7 ")
+        + QString::number(images) + QStringLiteral(" images");
+}
+
+std::optional<QString> repairedContainerSelection(const std::optional<QString> &selected,
+                                                  const QList<QuelboHelperWire::DockerContainer> &containers)
+{
+    if (selected && std::any_of(containers.cbegin(), containers.cend(), [&](const auto &c) { return c.id == *selected; }))
+        return selected;
+    if (containers.isEmpty())
+        return std::nullopt;
+    return containers.first().id;
+}
+
+} // namespace QuelboServicesRules

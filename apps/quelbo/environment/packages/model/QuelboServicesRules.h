@@ -1,0 +1,43 @@
+#pragma once
+
+#include "libs/helper_protocol/QuelboGitChange.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+
+// The decisions of the environment and services side that need no Helper:
+// validation of package sources and version-control installs, the status
+// sentences, and how a Git status reply becomes the commit selection.
+namespace QuelboServicesRules {
+
+
+// ---- Package sources -------------------------------------------------------------
+// The public package index's simple endpoint: always the first source.
+inline const QString defaultPackageSource = QStringLiteral("https://pypi.org/simple");
+// The normalised entry for a typed source, or the message that refuses it.
+std::expected<QString, QString> normalizedPackageRepository(const QString &text, const QStringList &existing);
+// Ascending, as file browsers order names (digit runs by value, case ignored).
+QStringList sortedPackageRepositories(QStringList repositories);
+
+// ---- Package search and installs -------------------------------------------------
+QString packagesFoundStatus(qsizetype count);
+struct VersionControlInstall {
+    QString requirement; // "git+URL[@revision]"
+    QString displayName; // the trimmed URL without credentials
+};
+// The pip requirement of a repository URL and revision, or the refusal.
+std::expected<VersionControlInstall, QString> versionControlInstall(const QString &repositoryURL, const QString &revision);
+
+// ---- Docker ----------------------------------------------------------------------------
+QString dockerConnectedStatus(qsizetype containers, qsizetype images);
+// The selection kept when its container is still listed, else the first one, else none.
+std::optional<QString> repairedContainerSelection(const std::optional<QString> &selected,
+                                                  const QList<QuelboHelperWire::DockerContainer> &containers);
+
+} // namespace QuelboServicesRules

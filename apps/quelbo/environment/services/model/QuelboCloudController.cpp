@@ -1,0 +1,435 @@
+// Docker, Google Cloud, AWS and Azure: each is one provider state of the
+// same shape (QuelboServiceProviderState) driven the same way: refused
+// without the Helper or while busy, a status request and the provider's
+// lists off the main thread, then one publication. Per-list failures empty
+// that list only and are kept under the list's key.
+#include "QuelboCloudController.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
+#include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+using QuelboServiceProviderRules::takeList;
+using Client = QuelboHelperClient;
+
+namespace {
+
+// A refresh's begin, shared by every provider: without the Helper only the
+// provider's sentence is published; a busy provider drops the request.
+template <class State>
+bool beginProviderRefresh(State &state, bool helperAvailable, const QString &helperRequired)
+{
+    if (!helperAvailable) {
+        state.error = helperRequired;
+        return false;
+    }
+    if (state.busy())
+        return false;
+    state.refreshing = true;
+    state.error.reset();
+    state.resourceErrors.clear();
+    return true;
+}
+
+struct CloudListRequest {
+    QString method;
+    QString path;
+    QString key;
+    QList<QuelboHelperWire::CloudResource> QuelboCloudController::CloudLists::*list;
+};
+
+const QList<CloudListRequest> &cloudListRequests(bool aws)
+{
+    using L = QuelboCloudController::CloudLists;
+    static const QList<CloudListRequest> awsLists = {
+        {QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"), QStringLiteral("ec2"), &L::first},
+        {QStringLiteral("POST"), QStringLiteral("v1/aws/apprunner/services"), QStringLiteral("appRunner"), &L::second},
+        {QStringLiteral("POST"), QStringLiteral("v1/aws/rds/instances"), QStringLiteral("rds"), &L::third}};
+    static const QList<CloudListRequest> azureLists = {
+        {QStringLiteral("GET"), QStringLiteral("v1/azure/vm/instances"), QStringLiteral("vm"), &L::first},
+        {QStringLiteral("GET"), QStringLiteral("v1/azure/container-apps"), QStringLiteral("containerApps"), &L::second},
+        {QStringLiteral("GET"), QStringLiteral("v1/azure/sql/servers"), QStringLiteral("sql"), &L::third}};
+    return aws ? awsLists : azureLists;
+}
+
+// What a status request and the lists after it answered.
+template <class Status, class Lists>
+struct ProviderAnswer {
+    Client::Result<Status> status = std::unexpected(QuelboExternalHelperError::unavailable());
+    Lists lists;
+    QMap<QString, QString> errors;
+};
+using GoogleAnswer = ProviderAnswer<QuelboHelperCloudClient::GCloudStatus, QuelboCloudController::GoogleCloudLists>;
+template <class Status>
+using CloudAnswer = ProviderAnswer<Status, QuelboCloudController::CloudLists>;
+
+// The three lists one after the other, each whatever the others gave.
+template <class Answer>
+void fetchCloudLists(const Client &helper, bool aws, const std::optional<QJsonObject> &body, Answer &answer)
+{
+    for (const auto &list : cloudListRequests(aws)) {
+        takeList(answer.lists.*(list.list),
+                 helper.clouds().cloudResources(list.method, list.path, aws ? body : std::nullopt,
+                                       aws ? QStringLiteral("AWS") : QStringLiteral("Azure")),
+                 list.key, answer.errors, describe);
+    }
+}
+
+void fetchGoogleResources(const Client &helper, GoogleAnswer &answer)
+{
+    takeList(answer.lists.runServices, helper.clouds().gcloudRunServices(), QStringLiteral("cloudRun"), answer.errors, describe);
+    takeList(answer.lists.computeInstances, helper.clouds().gcloudComputeInstances(), QStringLiteral("compute"), answer.errors, describe);
+    takeList(answer.lists.sqlInstances, helper.clouds().gcloudSQLInstances(), QStringLiteral("sql"), answer.errors, describe);
+}
+
+// A refresh's answer: the status with its lists, or the failure with none.
+template <class State, class Answer>
+void publishRefresh(State &state, const Answer &answer)
+{
+    state.lists = answer.lists;
+    if (answer.status) {
+        state.status = *answer.status;
+        for (auto it = answer.errors.cbegin(); it != answer.errors.cend(); ++it)
+            state.resourceErrors.insert(it.key(), it.value());
+    } else {
+        state.status.reset();
+        state.error = describe(answer.status.error());
+    }
+    state.refreshing = false;
+}
+
+// A project or subscription change's answer: the new status and the
+// resource lists read for it; the other lists stay.
+template <class State, class Answer, class TakeLists>
+void publishSelection(State &state, const Answer &answer, TakeLists takeLists)
+{
+    if (answer.status) {
+        state.status = *answer.status;
+        state.resourceErrors = answer.errors;
+        takeLists(state.lists, answer.lists);
+    } else {
+        state.error = describe(answer.status.error());
+    }
+    state.selectionInProgress = false;
+}
+
+} // namespace
+
+QuelboCloudController::QuelboCloudController(QuelboWorkspaceModel &model, QObject *parent)
+    : QuelboHelperBackedController(model, parent)
+{
+}
+
+// ---- Docker ------------------------------------------------------------------------------------
+
+void QuelboCloudController::refreshDocker()
+{
+    const QString helperRequired = QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox.");
+    if (!model_.helper().helperAvailable) {
+        docker_.error = helperRequired;
+        docker_.extra.statusText = helperRequired;
+        publish();
+        return;
+    }
+    if (docker_.extra.operationContainerID || !beginProviderRefresh(docker_, true, helperRequired))
+        return;
+    docker_.extra.statusText = QStringLiteral("Connecting to Docker\u2026");
+    publish();
+    request([project = projectURL()](Client &helper) { return helper.docker().status(project); },
+            [this](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
+                if (snapshot) {
+                    docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
+                    docker_.lists = {snapshot->containers, snapshot->images, snapshot->networks, snapshot->volumes};
+                    docker_.extra.selectedContainerID =
+                        QuelboServicesRules::repairedContainerSelection(docker_.extra.selectedContainerID, snapshot->containers);
+                    docker_.extra.statusText =
+                        QuelboServicesRules::dockerConnectedStatus(snapshot->containers.size(), snapshot->images.size());
+                } else {
+                    docker_.lists = {};
+                    docker_.extra.selectedContainerID.reset();
+                    docker_.status.reset();
+                    docker_.error = describe(snapshot.error());
+                    docker_.extra.statusText = *docker_.error;
+                }
+                docker_.refreshing = false;
+                publish();
+            });
+}
+
+void QuelboCloudController::selectDockerContainer(const std::optional<QString> &containerID)
+{
+    docker_.extra.selectedContainerID = containerID;
+    publish();
+}
+
+void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
+                                                         const QuelboHelperWire::DockerContainer &container)
+{
+    if (docker_.extra.operationContainerID || docker_.refreshing)
+        return;
+    const QString word = QuelboHelperWire::dockerContainerOperationText(action);
+    docker_.extra.operationContainerID = container.id;
+    docker_.error.reset();
+    docker_.extra.statusText = QStringLiteral("Docker is trying to ") + word + u' ' + container.name + QStringLiteral("\u2026");
+    publish();
+    request([project = projectURL(), action, id = container.id](Client &helper) -> Client::Result<QuelboHelperDockerClient::DockerSnapshot> {
+        if (auto done = helper.docker().containerAction(action, id, project); !done)
+            return std::unexpected(done.error());
+        return helper.docker().status(project);
+    }, [this, name = container.name, word](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
+        if (snapshot) {
+            docker_.extra.statusText = name + QStringLiteral(": ") + word + QStringLiteral(" completed.");
+            docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
+            docker_.lists = {snapshot->containers, snapshot->images, snapshot->networks, snapshot->volumes};
+        } else {
+            docker_.error = describe(snapshot.error());
+            docker_.extra.statusText = *docker_.error;
+        }
+        docker_.extra.operationContainerID.reset();
+        publish();
+    });
+}
+
+void QuelboCloudController::reportDockerDesktopStarting(const QString &status)
+{
+    docker_.extra.statusText = status;
+    publish();
+}
+
+void QuelboCloudController::reportDockerDesktopMissing(const QString &message)
+{
+    docker_.error = message;
+    docker_.extra.statusText = message;
+    publish();
+}
+
+// ---- Google Cloud --------------------------------------------------------------------------------
+
+void QuelboCloudController::refreshGoogleCloud()
+{
+    if (gcloud_.busy())
+        return;
+    const bool started = beginProviderRefresh(gcloud_, model_.helper().helperAvailable,
+        QStringLiteral("Quelbo Helper is required to connect to Google Cloud outside the App Sandbox."));
+    publish();
+    if (!started)
+        return;
+    request([](Client &helper) {
+        GoogleAnswer answer;
+        answer.status = helper.clouds().gcloudStatus();
+        if (!answer.status || !answer.status->installed || !answer.status->activeAccount)
+            return answer;
+        takeList(answer.lists.projects, helper.clouds().gcloudProjects(), QStringLiteral("projects"), answer.errors, describe);
+        if (answer.status->activeProject)
+            fetchGoogleResources(helper, answer);
+        return answer;
+    }, [this](const GoogleAnswer &answer) {
+        publishRefresh(gcloud_, answer);
+        if (answer.status && !answer.status->installed)
+            gcloud_.error = answer.status->message.value_or(QStringLiteral("Google Cloud CLI was not found."));
+        publish();
+    });
+}
+
+void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
+{
+    auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
+    auto &error = google ? gcloud_.error : azure_.error;
+    if (!model_.helper().helperAvailable || busy)
+        return;
+    busy = true;
+    error.reset();
+    publish();
+    const QString path = google ? (signIn ? QStringLiteral("v1/gcloud/login") : QStringLiteral("v1/gcloud/logout"))
+                                : (signIn ? QStringLiteral("v1/azure/login") : QStringLiteral("v1/azure/logout"));
+    // The sign-in lasts as long as the provider's browser sign-in does.
+    const double timeout = signIn ? 605 : (google ? 125 : 65);
+    request([google, signIn, path, timeout](Client &helper) -> Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> {
+        if (google) {
+            if (auto done = helper.clouds().gcloudRequest(QStringLiteral("POST"), path, std::nullopt, timeout); !done)
+                return std::unexpected(done.error());
+        } else if (auto done = helper.clouds().azureRequest(QStringLiteral("POST"), path, std::nullopt, timeout, QStringLiteral("Azure")); !done) {
+            return std::unexpected(done.error());
+        }
+        if (signIn)
+            return std::monostate{};
+        if (google) {
+            auto status = helper.clouds().gcloudStatus();
+            if (!status)
+                return std::unexpected(status.error());
+            return *status;
+        }
+        auto status = helper.clouds().azureStatus();
+        if (!status)
+            return std::unexpected(status.error());
+        return *status;
+    }, [this, google, signIn](const Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> &result) {
+        auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
+        if (!result) {
+            (google ? gcloud_.error : azure_.error) = describe(result.error());
+            busy = false;
+            publish();
+            return;
+        }
+        if (!signIn) {
+            if (google) {
+                gcloud_.status = std::get<QuelboHelperCloudClient::GCloudStatus>(*result);
+                gcloud_.lists = {};
+            } else {
+                azure_.status = std::get<QuelboHelperCloudClient::AzureStatus>(*result);
+                azure_.lists = {};
+            }
+        }
+        busy = false;
+        publish();
+        if (signIn)
+            google ? refreshGoogleCloud() : refreshAzure();
+    });
+}
+
+void QuelboCloudController::signInToGoogleCloud() { signInOrOutOfCloud(true, true); }
+void QuelboCloudController::signOutOfGoogleCloud() { signInOrOutOfCloud(true, false); }
+
+void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)
+{
+    if (!model_.helper().helperAvailable || gcloud_.selectionInProgress
+        || (gcloud_.status && gcloud_.status->activeProject == projectID))
+        return;
+    gcloud_.selectionInProgress = true;
+    gcloud_.error.reset();
+    publish();
+    request([projectID](Client &helper) {
+        GoogleAnswer answer;
+        if (auto selected = helper.clouds().selectGCloudProject(projectID); !selected) {
+            answer.status = std::unexpected(selected.error());
+            return answer;
+        }
+        answer.status = helper.clouds().gcloudStatus();
+        if (answer.status)
+            fetchGoogleResources(helper, answer);
+        return answer;
+    }, [this](const GoogleAnswer &answer) {
+        // The projects are not read again.
+        publishSelection(gcloud_, answer, [](auto &lists, const auto &read) {
+            lists.runServices = read.runServices;
+            lists.computeInstances = read.computeInstances;
+            lists.sqlInstances = read.sqlInstances;
+        });
+        publish();
+    });
+}
+
+// ---- AWS and Azure ---------------------------------------------------------------------------------
+
+void QuelboCloudController::refreshAWS()
+{
+    const bool started = beginProviderRefresh(aws_, model_.helper().helperAvailable,
+        QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
+    publish();
+    if (!started)
+        return;
+    request([profile = aws_.extra.profile, region = aws_.extra.region](Client &helper) {
+        CloudAnswer<QuelboHelperCloudClient::AWSStatus> answer;
+        answer.status = helper.clouds().awsStatus(profile, region);
+        // The lists go with the profile and region the status reported.
+        if (answer.status && answer.status->installed && answer.status->accountID)
+            fetchCloudLists(helper, true, QuelboHelperCloudClient::awsRequestBody(answer.status->activeProfile, answer.status->region), answer);
+        return answer;
+    }, [this](const CloudAnswer<QuelboHelperCloudClient::AWSStatus> &answer) {
+        publishRefresh(aws_, answer);
+        if (answer.status) {
+            aws_.extra.profile = answer.status->activeProfile;
+            aws_.extra.region = answer.status->region;
+        }
+        publish();
+    });
+}
+
+void QuelboCloudController::selectAWSProfile(const QString &profile)
+{
+    if (aws_.extra.profile == profile || aws_.refreshing)
+        return;
+    aws_.extra.profile = profile;
+    aws_.status.reset();
+    publish();
+    refreshAWS();
+}
+
+void QuelboCloudController::refreshAzure()
+{
+    if (azure_.busy())
+        return;
+    const bool started = beginProviderRefresh(azure_, model_.helper().helperAvailable,
+        QStringLiteral("Quelbo Helper is required to connect to Azure outside the App Sandbox."));
+    publish();
+    if (!started)
+        return;
+    request([](Client &helper) {
+        CloudAnswer<QuelboHelperCloudClient::AzureStatus> answer;
+        answer.status = helper.clouds().azureStatus();
+        if (answer.status && answer.status->installed && answer.status->activeSubscriptionID)
+            fetchCloudLists(helper, false, std::nullopt, answer);
+        return answer;
+    }, [this](const CloudAnswer<QuelboHelperCloudClient::AzureStatus> &answer) {
+        publishRefresh(azure_, answer);
+        publish();
+    });
+}
+
+void QuelboCloudController::signInToAzure() { signInOrOutOfCloud(false, true); }
+void QuelboCloudController::signOutOfAzure() { signInOrOutOfCloud(false, false); }
+
+void QuelboCloudController::selectAzureSubscription(const QString &subscriptionID)
+{
+    // No Helper check: without it the request fails and says so.
+    if (azure_.selectionInProgress || (azure_.status && azure_.status->activeSubscriptionID == subscriptionID))
+        return;
+    azure_.selectionInProgress = true;
+    azure_.error.reset();
+    publish();
+    request([subscriptionID](Client &helper) {
+        CloudAnswer<QuelboHelperCloudClient::AzureStatus> answer;
+        if (auto selected = helper.clouds().selectAzureSubscription(subscriptionID); !selected) {
+            answer.status = std::unexpected(selected.error());
+            return answer;
+        }
+        answer.status = helper.clouds().azureStatus();
+        if (answer.status)
+            fetchCloudLists(helper, false, std::nullopt, answer);
+        return answer;
+    }, [this](const CloudAnswer<QuelboHelperCloudClient::AzureStatus> &answer) {
+        publishSelection(azure_, answer, [](auto &lists, const auto &read) { lists = read; });
+        publish();
+    });
+}
+
+// ---- Links to deployed services ----------------------------------------------------------------
+
+QList<QuelboCloudServiceLink> QuelboCloudController::cloudServiceLinks() const
+{
+    return model_.projectStore().project.cloudServiceLinks;
+}
+
+bool QuelboCloudController::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
+{
+    const QString id = link.id();
+    const auto &links = model_.projectStore().project.cloudServiceLinks;
+    return std::any_of(links.cbegin(), links.cend(), [&id](const auto &stored) { return stored.id() == id; });
+}
+
+void QuelboCloudController::linkCloudService(const QuelboCloudServiceLink &link)
+{
+    auto &store = model_.projectStore();
+    store.linkCloudService(link);
+    publish();
+}
+
+void QuelboCloudController::unlinkCloudService(const QString &linkID)
+{
+    auto &store = model_.projectStore();
+    store.removeCloudServiceLink(linkID);
+    publish();
+}

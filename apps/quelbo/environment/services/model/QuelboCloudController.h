@@ -1,0 +1,110 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
+#include "QuelboServiceProvider.h"
+
+#include "apps/quelbo/project/QuelboCloudServiceLink.h"
+#include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
+#include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Docker and the clouds of a project window: the Docker engine with its
+// containers, images, networks and volumes, Google Cloud, AWS and Azure with
+// their resource lists and sign-in, and the project's links to deployed
+// services. Each provider keeps one state of the same shape; every change
+// of any of them is followed by changed().
+class QuelboCloudController : public QuelboHelperBackedController {
+    Q_OBJECT
+public:
+    struct DockerLists {
+        QList<QuelboHelperWire::DockerContainer> containers;
+        QList<QuelboHelperWire::DockerImage> images;
+        QList<QuelboHelperWire::DockerNetwork> networks;
+        QList<QuelboHelperWire::DockerVolume> volumes;
+    };
+    struct DockerExtra {
+        QString statusText = QStringLiteral("Docker has not been checked yet.");
+        std::optional<QString> selectedContainerID;
+        std::optional<QString> operationContainerID; // the container whose action runs
+    };
+    // Docker's status record is the snapshot's context and server version.
+    struct DockerEngine {
+        QString context;
+        QString serverVersion;
+    };
+    using DockerState = QuelboServiceProviderState<DockerEngine, DockerLists, DockerExtra>;
+
+    struct GoogleCloudLists {
+        QList<QuelboHelperWire::GCloudProject> projects;
+        QList<QuelboHelperWire::GCloudRunService> runServices;
+        QList<QuelboHelperWire::GCloudComputeInstance> computeInstances;
+        QList<QuelboHelperWire::GCloudSQLInstance> sqlInstances;
+    };
+    using GoogleCloudState = QuelboServiceProviderState<QuelboHelperWire::GCloudStatus, GoogleCloudLists>;
+
+    // Three resource lists, in the provider's order: AWS EC2 instances, App
+    // Runner services, RDS instances; Azure virtual machines, container
+    // apps, SQL servers.
+    struct CloudLists {
+        QList<QuelboHelperWire::CloudResource> first;
+        QList<QuelboHelperWire::CloudResource> second;
+        QList<QuelboHelperWire::CloudResource> third;
+    };
+    struct AWSSelection {
+        std::optional<QString> profile;
+        std::optional<QString> region;
+    };
+    using AWSState = QuelboServiceProviderState<QuelboHelperWire::AWSStatus, CloudLists, AWSSelection>;
+    using AzureState = QuelboServiceProviderState<QuelboHelperWire::AzureStatus, CloudLists>;
+
+    QuelboCloudController(QuelboWorkspaceModel &model, QObject *parent);
+
+    // ---- Docker ----------------------------------------------------------------------
+    const DockerState &docker() const { return docker_; }
+    void refreshDocker();
+    void selectDockerContainer(const std::optional<QString> &containerID);
+    void performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
+                                      const QuelboHelperWire::DockerContainer &container);
+    // What the services surface learnt launching Docker Desktop: the status
+    // line while it starts, or the error and status line when it is not there.
+    void reportDockerDesktopStarting(const QString &status);
+    void reportDockerDesktopMissing(const QString &message);
+
+    // ---- Google Cloud ----------------------------------------------------------------
+    const GoogleCloudState &googleCloud() const { return gcloud_; }
+    void refreshGoogleCloud();
+    void signInToGoogleCloud();
+    void signOutOfGoogleCloud();
+    void selectGoogleCloudProject(const QString &projectID);
+
+    // ---- AWS and Azure ---------------------------------------------------------------
+    const AWSState &aws() const { return aws_; }
+    void refreshAWS();
+    void selectAWSProfile(const QString &profile);
+    const AzureState &azure() const { return azure_; }
+    void refreshAzure();
+    void signInToAzure();
+    void signOutOfAzure();
+    void selectAzureSubscription(const QString &subscriptionID);
+
+    // ---- Links to deployed services ---------------------------------------------------
+    // The project's links to deployed cloud services, at most one per provider.
+    QList<QuelboCloudServiceLink> cloudServiceLinks() const;
+    bool isCloudServiceLinked(const QuelboCloudServiceLink &link) const;
+    void linkCloudService(const QuelboCloudServiceLink &link);
+    void unlinkCloudService(const QString &linkID);
+
+private:
+    void signInOrOutOfCloud(bool google, bool signIn);
+
+    DockerState docker_;
+    GoogleCloudState gcloud_;
+    AWSState aws_;
+    AzureState azure_;
+};

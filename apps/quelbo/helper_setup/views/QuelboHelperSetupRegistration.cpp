@@ -1,0 +1,44 @@
+#include "QuelboHelperSetupRegistration.h"
+
+#include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
+#include "QuelboHelperInstallerSaveDialog.h"
+#include "QuelboHelperOnboardingDialog.h"
+#include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "QuelboHelperUpdatePanel.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories)
+{
+    factories.helperOnboarding = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QDialog * {
+        QuelboWorkspaceModel &model = session.model();
+        QuelboHelperOnboardingModel::Inputs inputs;
+        inputs.helperAvailable = model.helper().helperAvailable;
+        inputs.helperVersion = model.helper().helperVersion;
+        inputs.projectURL = model.projectURL();
+        inputs.projectStore = &model.projectStore();
+        // A version is asked for only when a feature needs more than any Helper
+        // gives; otherwise a first install would read as an update.
+        if (model.helper().helperRequiredVersion != QuelboHelperStatusModel::baseRequiredVersion)
+            inputs.requiredVersion = model.helper().helperRequiredVersion;
+        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices();
+        QuelboSettingsStore *defaults = &model.defaults();
+        services.markInterpreterModeExplicit = [defaults] {
+            defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+        };
+        return new QuelboHelperOnboardingDialog(new QuelboHelperOnboardingModel(inputs, services), parent);
+    };
+    factories.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
+}
+
+void startHelperUpdates()
+{
+    QuelboHelperInstallerDownload::shared().setDestinationChooser(&chooseHelperInstallerDestination);
+    QuelboHelperUpdatePanelWindow::hostPanelsOf(QuelboHelperUpdateCoordinator::shared(), QuelboHelperInstallerDownload::shared());
+    QuelboHelperUpdateCoordinator::shared().startAutomaticChecks();
+}

@@ -1,0 +1,311 @@
+#include "QuelboLearnDelegates.h"
+
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/learn/QuelboLearnItemsModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+QColor learnCompletionGreen()
+{
+    return QuelboStyle::colour(QuelboColourRole::success);
+}
+
+namespace {
+
+using Kind = QuelboLearnItem::Kind;
+using Edge = QuelboLearnItem::CardEdge;
+
+// The list's side margin, and the card's inset within it.
+constexpr int kSide = 8;
+constexpr int kCardInset = 8;
+// Steps and summaries sit under the guide's title.
+constexpr int kCardText = kSide + kCardInset + 21;
+
+QFont noteFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+QFont buttonFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+
+// The focus ring of the current row while the list has focus.
+void paintFocus(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &shape, const QuelboChromeColors &ink)
+{
+    if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_Selected))
+        return;
+    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.palette.blue, 0.7), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+}
+
+int wrappedHeight(const QString &text, const QFont &font, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, text).height();
+}
+
+} // namespace
+
+// ---- Shared -------------------------------------------------------------------
+
+const QuelboLearnItem &QuelboLearnDelegate::itemAt(const QModelIndex &index)
+{
+    return static_cast<const QuelboLearnItemsModel *>(index.model())->rowAt(index.row());
+}
+
+int QuelboLearnDelegate::rowWidth(const QStyleOptionViewItem &option)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+void QuelboLearnDelegate::paintCard(QPainter &painter, const QRect &row, Edge edge) const
+{
+    if (edge == Edge::none)
+        return;
+    const QRectF card = QRectF(row).adjusted(kSide + 0.5, 0, -kSide - 0.5, 0);
+    const qreal radius = 7;
+    // Each slice draws the whole card's outline clipped to itself, so the
+    // slices meet without seams.
+    const qreal above = (edge == Edge::top || edge == Edge::whole) ? 2 : radius * 2;
+    const qreal below = (edge == Edge::bottom || edge == Edge::whole) ? 2 : radius * 2;
+    const QRectF outline = card.adjusted(0, (edge == Edge::top || edge == Edge::whole) ? above : -above, 0,
+                                         (edge == Edge::bottom || edge == Edge::whole) ? -below : below);
+    QPainterPath path;
+    path.addRoundedRect(outline, radius, radius);
+    painter.save();
+    painter.setClipRect(row);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.035));
+    painter.setPen(QPen(ink_.hoverFill(), 1));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionViewItem &option, const QRect &r, const QuelboLearnItem &item) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF hover = QRectF(r).adjusted(-4, 0, 4, 0);
+    if (option.state & QStyle::State_MouseOver)
+        QuelboChromePainting::fillRounded(painter, hover, 5, ink_.hoverFill());
+    paintFocus(painter, option, hover, ink_);
+    const QColor dim = ink_.secondaryText();
+    qreal x = r.left();
+    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, r.top(), 12, r.height()),
+                                     item.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), dim, 9);
+    x += 12 + 4;
+    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, r.top(), 14, r.height()), item.symbolName, dim, 12);
+    x += 14 + 6;
+    qreal trailingWidth = 0;
+    if (!item.trailing.isEmpty()) {
+        const QFont trailingFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
+        trailingWidth = QFontMetricsF(trailingFont).horizontalAdvance(item.trailing) + 6;
+        painter.setFont(trailingFont);
+        painter.setPen(ink_.tertiaryText());
+        painter.drawText(QRectF(r.right() - trailingWidth - 4, r.top(), trailingWidth + 4, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                         item.trailing);
+    }
+    const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
+    painter.setFont(titleFont);
+    painter.setPen(dim);
+    const qreal titleWidth = std::max<qreal>(0, r.right() - x - trailingWidth - 4);
+    painter.drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
+}
+
+// ---- Sections -----------------------------------------------------------------
+
+QSize QuelboLearnSectionDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // Room above every section but the first.
+    return {rowWidth(option), 21 + (index.row() > 0 ? 8 : 0)};
+}
+
+void QuelboLearnSectionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    paintDisclosure(*painter, option, option.rect.adjusted(kSide, option.rect.height() - 21, -kSide, 0), itemAt(index));
+    painter->restore();
+}
+
+// ---- Lessons and examples -----------------------------------------------------
+
+QSize QuelboLearnLessonDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {rowWidth(option), 26};
+}
+
+void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboLearnItem &item = itemAt(index);
+    const bool progress = item.kind == Kind::lesson;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(option.rect).adjusted(kSide, 1, -kSide, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(r, 5, 5);
+    if (item.isCurrent)
+        painter->fillPath(shape, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.22));
+    else if (option.state & QStyle::State_MouseOver)
+        painter->fillPath(shape, ink_.hoverFill());
+    if (item.isCurrent)
+        QuelboSelectionEdge::paint(*painter, r, ink_.palette.gold, 2, 5, option.direction == Qt::RightToLeft);
+    paintFocus(*painter, option, r, ink_);
+
+    qreal x = r.left() + 8;
+    const QColor symbolColour = item.isCurrent ? ink_.palette.gold : ink_.secondaryText();
+    QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(x, r.top(), 13, r.height()),
+                                     item.isComplete ? QStringLiteral("checkmark") : QStringLiteral("doc.text"), symbolColour, 12);
+    x += 13 + 5;
+    const qreal barWidth = progress ? 40 : 0;
+    const qreal right = r.right() - 8;
+    if (progress) {
+        const QRectF track(right - barWidth, r.center().y() - 2, barWidth, 4);
+        QPainterPath trackPath;
+        trackPath.addRoundedRect(track, 2, 2);
+        painter->fillPath(trackPath, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.10));
+        if (item.isComplete)
+            painter->fillPath(trackPath, learnCompletionGreen());
+    }
+    const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption);
+    painter->setFont(titleFont);
+    painter->setPen(item.isCurrent ? (ink_.isDark ? QColor(Qt::white) : QColor(Qt::black)) : ink_.primaryText());
+    const qreal titleWidth = std::max<qreal>(0, right - barWidth - (progress ? 6 : 0) - x);
+    painter->drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
+    painter->restore();
+}
+
+// ---- Notes and steps ----------------------------------------------------------
+
+namespace {
+
+// The text's box in a note row of `width`, and the step number's square.
+QRect noteTextRect(const QuelboLearnItem &item, const QRect &row)
+{
+    switch (item.kind) {
+    case Kind::guideNote:
+        return row.adjusted(kCardText, 0, -kSide - kCardInset - 3, 0);
+    case Kind::guideStep:
+        return row.adjusted(kCardText + 16 + 7, 0, -kSide - kCardInset - 3, 0);
+    default:
+        return row.adjusted(kSide + 2, 0, -kSide, 0);
+    }
+}
+
+// Space above the text: a hint stands a little apart from the rows above.
+int noteTop(const QuelboLearnItem &item)
+{
+    return item.kind == Kind::note ? 5 : 4;
+}
+
+int noteBottom(const QuelboLearnItem &item)
+{
+    return item.cardEdge == Edge::bottom ? 9 : (item.kind == Kind::note ? 3 : 4);
+}
+
+} // namespace
+
+QSize QuelboLearnNoteDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboLearnItem &item = itemAt(index);
+    const int width = rowWidth(option);
+    const QRect text = noteTextRect(item, QRect(0, 0, width, 0));
+    const int height = wrappedHeight(item.title, noteFont(), text.width());
+    return {width, noteTop(item) + qMax(height, item.kind == Kind::guideStep ? 16 : 0) + noteBottom(item)};
+}
+
+void QuelboLearnNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboLearnItem &item = itemAt(index);
+    painter->save();
+    paintCard(*painter, option.rect, item.cardEdge);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect text = noteTextRect(item, option.rect).adjusted(0, noteTop(item), 0, -noteBottom(item));
+    if (item.kind == Kind::guideStep) {
+        const QRectF square(text.left() - 16 - 7, text.top(), 16, 16);
+        QuelboChromePainting::fillRounded(*painter, square, 4, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.07));
+        painter->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Bold));
+        painter->setPen(ink_.secondaryText());
+        painter->drawText(square, Qt::AlignCenter, QString::number(item.number));
+    }
+    painter->setFont(noteFont());
+    painter->setPen(item.kind == Kind::guideStep ? ink_.primaryText() : ink_.secondaryText());
+    painter->drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.title);
+    painter->restore();
+}
+
+// ---- Guides -------------------------------------------------------------------
+
+QSize QuelboLearnGuideDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // Cards stand 5 points apart.
+    return {rowWidth(option), 5 + 4 + 21 + (itemAt(index).expanded ? 0 : 4)};
+}
+
+void QuelboLearnGuideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboLearnItem &item = itemAt(index);
+    painter->save();
+    const QRect card = option.rect.adjusted(0, 5, 0, 0);
+    paintCard(*painter, card, item.cardEdge);
+    paintDisclosure(*painter, option, QRect(card.left() + kSide + kCardInset, card.top() + 4, card.width() - 2 * (kSide + kCardInset), 21), item);
+    painter->restore();
+}
+
+// ---- Buttons ------------------------------------------------------------------
+
+QList<QuelboLearnButtonsDelegate::Button> QuelboLearnButtonsDelegate::buttons(const QuelboLearnItem &item, const QRect &row) const
+{
+    QList<Button> made;
+    if (item.kind == Kind::lessonActions) {
+        made.append({QStringLiteral("Continue"), {}, ink_.palette.blue, true});
+        made.append({item.isComplete ? QStringLiteral("Mark incomplete") : QStringLiteral("Mark complete"), {},
+                     item.isComplete ? ink_.secondaryText() : learnCompletionGreen(), false});
+    } else {
+        made.append({item.title, {}, ink_.palette.blue, true});
+    }
+    const QFontMetrics metrics(buttonFont());
+    const int height = metrics.height() + 6;
+    int x = item.kind == Kind::guideAction ? row.left() + kCardText : row.left() + kSide;
+    const int top = row.top() + (item.kind == Kind::lessonActions ? 9 : 4);
+    for (Button &button : made) {
+        const int width = metrics.horizontalAdvance(button.title) + 20;
+        button.rect = QRect(x, top, width, height);
+        x += width + 8;
+    }
+    return made;
+}
+
+QSize QuelboLearnButtonsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboLearnItem &item = itemAt(index);
+    const int height = QFontMetrics(buttonFont()).height() + 6;
+    return {rowWidth(option), (item.kind == Kind::lessonActions ? 9 : 4) + height + (item.cardEdge == Edge::bottom ? 9 : 3)};
+}
+
+void QuelboLearnButtonsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QuelboLearnItem &item = itemAt(index);
+    painter->save();
+    paintCard(*painter, option.rect, item.cardEdge);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool focused = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected);
+    const QList<Button> laid = buttons(item, option.rect);
+    painter->setFont(buttonFont());
+    for (qsizetype i = 0; i < laid.size(); ++i) {
+        const Button &button = laid.at(i);
+        const QRectF box = QRectF(button.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        // The first button is the one Return presses: it carries the focus.
+        if (focused && i == 0)
+            QuelboChromePainting::fillRounded(*painter, box, 6, QuelboChromeColors::withOpacity(button.colour, 0.12));
+        if (button.outlined) {
+            painter->setPen(QPen(button.colour, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box, 6, 6);
+        }
+        painter->setPen(button.colour);
+        painter->drawText(button.rect, Qt::AlignCenter, button.title);
+    }
+    painter->restore();
+}

@@ -1,3 +1,0 @@
-#include "QuelboPreferencesLogging.h"
-
-Q_LOGGING_CATEGORY(quelboPreferencesLog, "quelbo.preferences")

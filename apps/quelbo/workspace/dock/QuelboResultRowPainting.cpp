@@ -1,0 +1,48 @@
+#include "QuelboResultRowPainting.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace QuelboResultRowPainting {
+QRectF body(const QStyleOptionViewItem &option)
+{
+    const QRectF rect(option.rect);
+    return rect.adjusted(0, 0, 0, -1);
+}
+
+void paintBackground(QPainter &painter, const QStyleOptionViewItem &option, const QuelboChromeColors &ink)
+{
+    const QRectF row = body(option).adjusted(4, 1, -4, -1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_Selected) {
+        QuelboChromePainting::fillRounded(painter, row, 5, QuelboChromeColors::withOpacity(ink.palette.gold, 0.22));
+        if (option.state & QStyle::State_HasFocus)
+            QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, 5);
+    } else if (option.state & QStyle::State_MouseOver) {
+        QuelboChromePainting::fillRounded(painter, row, 5, ink.hoverFill());
+    }
+    painter.restore();
+}
+
+void paintRule(QPainter &painter, const QStyleOptionViewItem &option, const QuelboChromeColors &ink)
+{
+    const QRectF rect(option.rect);
+    painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), ink.hairline());
+}
+
+void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,
+              Qt::Alignment alignment, Qt::TextElideMode elide)
+{
+    if (rect.width() <= 0)
+        return;
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+                     QFontMetrics(font).elidedText(text, elide, int(std::ceil(rect.width()))));
+}
+} // namespace QuelboResultRowPainting

@@ -1,0 +1,29 @@
+#include "QuelboTestResultsListModel.h"
+
+QuelboTestResultsListModel::QuelboTestResultsListModel(QObject *parent)
+    : QuelboRowListModel([](const QuelboTestCaseResult &result) { return result.id; }, parent)
+{
+}
+
+QString QuelboTestResultsListModel::spokenText(const QuelboTestCaseResult &result)
+{
+    return result.name + QStringLiteral(", ") + result.status.toLower() + QStringLiteral(", ") + result.relativePath;
+}
+
+QVariant QuelboTestResultsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QuelboTestCaseResult &result = rowAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return result.name;
+    case Qt::AccessibleTextRole: return spokenText(result);
+    default: return {};
+    }
+}
+
+void QuelboTestResultsListModel::redraw()
+{
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+}

@@ -1,0 +1,27 @@
+#include "QuelboOutlineSymbolDelegate.h"
+
+#include "QuelboPanelRowPainting.h"
+
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/model/QuelboOutlineListModel.h"
+
+#include <QPainter>
+
+QuelboOutlineSymbolDelegate::QuelboOutlineSymbolDelegate(QObject *parent) : QuelboPanelRowDelegate(rowHeight, parent) {}
+
+void QuelboOutlineSymbolDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    using namespace QuelboPanelRowPainting;
+    const QuelboOutlineSymbol &symbol = static_cast<const QuelboOutlineListModel *>(index.model())->symbolAt(index.row());
+    const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
+    painter->save();
+    const bool selected = paintBackground(*painter, box, option);
+    const qreal x = box.left() + symbol.depth * 18 + 6;
+    paintSymbol(*painter, option.widget, QRectF(x, box.center().y() - 6.5, 13, 13), QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
+                selected ? ink().palette.gold : QuelboChromeColors::withOpacity(ink().palette.gold, 0.8), 11);
+    paintText(*painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboStyle::font(QuelboTextSize::body),
+              selected ? strongText(ink()) : ink().primaryText());
+    painter->restore();
+}

@@ -1,3 +1,0 @@
-#include "QuelboWorkspaceServicesLogging.h"
-
-Q_LOGGING_CATEGORY(quelboWorkspaceServicesLog, "quelbo.workspace_services")

@@ -1,0 +1,214 @@
+#include "QuelboWorkspaceWindowSurfaces.h"
+
+#include "QuelboDetachedPanelView.h"
+#include "QuelboHelperRequiredState.h"
+
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
+namespace {
+
+QuelboWorkspaceSurfaceFactories &factories() { return QuelboWorkspaceSurfaceFactories::shared(); }
+
+} // namespace
+
+QuelboWorkspaceWindowParts QuelboWorkspaceWindowParts::fromSession(QuelboWorkspaceSession &session)
+{
+    return {session.model(), session.execution(), session.services(), std::make_shared<QuelboWorkspaceWindowSurfaces>(session)};
+}
+
+QuelboWorkspaceWindowSurfaces::QuelboWorkspaceWindowSurfaces(QuelboWorkspaceSession &session)
+    : session_(&session)
+    , owner_(session.weak_from_this().lock())
+{
+}
+
+// ---- Places ------------------------------------------------------------------------
+
+QWidget *QuelboWorkspaceWindowSurfaces::leftPanel(QuelboToolWindowID tool, const QuelboChromeColors &ink, QWidget *parent) const
+{
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().leftPanels.value(tool), *session_, ink, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::resultsSurface(QuelboResultsSurface surface, const QuelboChromeColors &ink,
+                                                       QuelboToolSurfaceLayout layout, QWidget *parent) const
+{
+    const auto &factory = factories().resultsSurfaces.value(surface);
+    return session_ && factory ? factory(*session_, ink, layout, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::assistant(const QuelboChromeColors &ink, QWidget *parent) const
+{
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().assistant, *session_, ink, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::webEditor(const QuelboChromeColors &ink, QWidget *parent) const
+{
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().webEditor, *session_, ink, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::nativeEditor(const QuelboChromeColors &ink, QWidget *parent) const
+{
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().nativeEditor, *session_, ink, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::htmlPreview(const QuelboChromeColors &ink, const QUrl &file, QWidget *parent) const
+{
+    const auto &factory = factories().htmlPreview;
+    return session_ && factory ? factory(*session_, ink, file, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::notebookPreview(const QuelboChromeColors &ink, const QUrl &file, QWidget *parent) const
+{
+    const auto &factory = factories().notebookPreview;
+    return session_ && factory ? factory(*session_, ink, file, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::workingTreeDiff(const QuelboChromeColors &ink, QWidget *parent) const
+{
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().workingTreeDiff, *session_, ink, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::localHistory(const QuelboChromeColors &ink, QWidget *parent) const
+{
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().localHistory, *session_, ink, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::navigationPalette(const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
+                                                          QWidget *parent) const
+{
+    const auto &factory = factories().navigationPalette;
+    return session_ && factory ? factory(*session_, ink, mode, parent) : nullptr;
+}
+
+QDialog *QuelboWorkspaceWindowSurfaces::helperOnboarding(const QuelboChromeColors &ink, QWidget *parent) const
+{
+    const auto &factory = factories().helperOnboarding;
+    return session_ && factory ? factory(*session_, ink, parent) : nullptr;
+}
+
+bool QuelboWorkspaceWindowSurfaces::hasProjectSettingsView() const { return bool(factories().projectSettingsView); }
+
+QWidget *QuelboWorkspaceWindowSurfaces::projectSettingsView(const QuelboChromeColors &ink, const QuelboProjectSnapshot &snapshot,
+                                                            QuelboProjectSettingsSection section,
+                                                            const QuelboProjectSettingsDialogActions &actions, QWidget *parent) const
+{
+    const auto &factory = factories().projectSettingsView;
+    return session_ && factory ? factory(*session_, ink, snapshot, section, actions, parent) : nullptr;
+}
+
+QWidget *QuelboWorkspaceWindowSurfaces::helperRequiredState(const QString &title, QWidget *parent) const
+{
+    if (!session_)
+        return nullptr;
+    return new QuelboHelperRequiredState({session_->model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(*session_)},
+                                         title, parent);
+}
+
+void QuelboWorkspaceWindowSurfaces::openDetached(QuelboWorkspacePanelID panel)
+{
+    if (session_)
+        QuelboDetachedPanelView::openFor(panel, {session_->model(), session_->execution(), session_->services(), shared_from_this()});
+}
+
+// ---- Session operations ----------------------------------------------------------
+
+QuelboWorkspaceWindowSurfaces::Environment QuelboWorkspaceWindowSurfaces::environment() const
+{
+    if (!session_)
+        return {};
+    const auto environment = QuelboWorkspaceOperations::environment(*session_);
+    return {environment.status, environment.preparing};
+}
+
+void QuelboWorkspaceWindowSurfaces::prepareProjectEnvironment() const
+{
+    if (session_)
+        QuelboWorkspaceOperations::prepareProjectEnvironment(*session_);
+}
+
+void QuelboWorkspaceWindowSurfaces::askToTrustProjectFolder() const
+{
+    if (session_)
+        QuelboWorkspaceOperations::askToTrustProjectFolder(*session_);
+}
+
+bool QuelboWorkspaceWindowSurfaces::canOpenProjectOverview() const { return bool(QuelboProjectOverviewOpener::registered()); }
+
+void QuelboWorkspaceWindowSurfaces::openProjectOverview(QWidget *projectWindow) const
+{
+    if (const auto &open = QuelboProjectOverviewOpener::registered(); open && session_)
+        open(*session_, projectWindow);
+}
+
+void QuelboWorkspaceWindowSurfaces::activateSession() const
+{
+    if (!session_)
+        return;
+    session_->registry().activate(session_.data());
+    session_->installApplicationActivationObserver();
+}
+
+void QuelboWorkspaceWindowSurfaces::teardownSession() const
+{
+    if (session_)
+        session_->teardown();
+}
+
+void QuelboWorkspaceWindowSurfaces::installMenuBar(QWidget *window) const
+{
+    if (const auto &install = factories().installMenuBar; install && session_)
+        install(window, *session_);
+}
+
+// ---- Application-wide commands ---------------------------------------------------
+
+bool QuelboWorkspaceWindowSurfaces::canShowApplicationSettings() const { return bool(factories().showApplicationSettings); }
+
+void QuelboWorkspaceWindowSurfaces::showApplicationSettings(const std::optional<QString> &section) const
+{
+    if (const auto &show = factories().showApplicationSettings)
+        show(section);
+}
+
+bool QuelboWorkspaceWindowSurfaces::canOpenProjectPanel() const { return bool(factories().openProjectPanel); }
+
+void QuelboWorkspaceWindowSurfaces::openProjectPanel() const
+{
+    if (const auto &open = factories().openProjectPanel)
+        open();
+}
+
+bool QuelboWorkspaceWindowSurfaces::canShowLauncher() const { return bool(factories().showLauncher); }
+
+void QuelboWorkspaceWindowSurfaces::showLauncher() const
+{
+    if (const auto &show = factories().showLauncher)
+        show();
+}
+
+void QuelboWorkspaceWindowSurfaces::openProject(const QUrl &project) const
+{
+    if (const auto &open = factories().openProject)
+        open(project);
+}
+
+bool QuelboWorkspaceWindowSurfaces::canShowGuide() const { return bool(factories().showGuide); }
+
+void QuelboWorkspaceWindowSurfaces::showGuide() const
+{
+    if (const auto &show = factories().showGuide)
+        show();
+}
+
+bool QuelboWorkspaceWindowSurfaces::canStartHelperInstallerDownload() const { return bool(factories().startHelperInstallerDownload); }
+
+void QuelboWorkspaceWindowSurfaces::startHelperInstallerDownload() const
+{
+    if (const auto &start = factories().startHelperInstallerDownload)
+        start();
+}

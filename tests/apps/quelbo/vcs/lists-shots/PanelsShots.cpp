@@ -1,0 +1,85 @@
+#include "PanelsShots.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/panels/QuelboBookmarksPanel.h"
+#include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
+#include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
+#include "apps/quelbo/workspace/panels/QuelboStructurePanel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "tests/support/ShotSupport.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using ShotSupport::settle;
+using ShotSupport::shot;
+
+void shootPanels(QuelboWorkspaceSession &session, const QString &project, const QString &prefix)
+{
+    QuelboWorkspaceModel &model = session.model();
+    ShotSupport::write(project + QStringLiteral("/src/orders.py"),
+                       "class Order:\n    def __init__(self, items):\n        self.items = items\n\n    def total(self):\n"
+                       "        return sum(item.price for item in self.items)\n\n    def discount(self, rate):\n        return self.total() * rate\n\n\n"
+                       "class Customer:\n    def orders(self):\n        return []\n\n\ndef load_orders(path):\n    return []\n");
+    model.refreshProjectTree();
+    ShotSupport::waitFor([&] { return !model.projectTree().isListing(); });
+    model.documentsModel().openFile(QUrl::fromLocalFile(project + QStringLiteral("/src/orders.py")));
+    settle();
+
+    QuelboStructurePanel structure(model.documentsModel());
+    structure.resize(280, 260);
+    structure.show();
+    structure.refreshNow();
+    settle();
+    structure.list()->setFocus();
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(structure.list(), Qt::Key_Down);
+    settle();
+    shot(structure).save(prefix + QStringLiteral("structure.png"));
+    structure.hide();
+
+    model.bookmarksModel().setBookmarks({{QStringLiteral("src/app.py"), 1, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
+                                         {QStringLiteral("src/orders.py"), 5, 9, QuelboBookmark::Kind::bookmark, std::nullopt},
+                                         {QStringLiteral("src/orders.py"), 6, 9, QuelboBookmark::Kind::breakpoint, QStringLiteral("rate > 0.5")},
+                                         {QStringLiteral("src/views.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});
+    QuelboBookmarksPanel bookmarks({model.bookmarksModel(), model.documentsModel(), model.projectURL()});
+    bookmarks.resize(300, 220);
+    bookmarks.show();
+    bookmarks.refreshNow();
+    settle();
+    bookmarks.list()->setFocus();
+    QTest::keyClick(bookmarks.list(), Qt::Key_Down);
+    QTest::keyClick(bookmarks.list(), Qt::Key_Down);
+    settle();
+    shot(bookmarks).save(prefix + QStringLiteral("bookmarks.png"));
+    bookmarks.hide();
+
+    QuelboFindPanel find(model);
+    find.resize(300, 360);
+    find.show();
+    model.projectTree().setSearchText(QStringLiteral("order"));
+    ShotSupport::waitFor([&] { return find.state() == QuelboFindPanel::State::results; });
+    settle();
+    find.list()->setFocus();
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(find.list(), Qt::Key_Down);
+    settle();
+    shot(find).save(prefix + QStringLiteral("find.png"));
+    find.hide();
+    model.projectTree().setSearchText(QString());
+
+    QWidget window;
+    window.resize(700, 460);
+    auto *palette = new QuelboNavigationPalette(model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    palette->move(40, 20);
+    window.show();
+    ShotSupport::waitFor([&] { return !palette->loading(); });
+    QTest::keyClicks(palette->field(), QStringLiteral("py"));
+    QTest::keyClick(palette->field(), Qt::Key_Down);
+    settle();
+    shot(window).save(prefix + QStringLiteral("palette.png"));
+}
