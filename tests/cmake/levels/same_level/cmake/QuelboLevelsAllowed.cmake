@@ -1,3 +1,3 @@
 set(QUELBO_SAME_LEVEL_EDGES
-  "quelbo_services -> quelbo_model: the services once read the model"
+  "quelbo_session -> quelbo_model: the session once read the model"
 )
