@@ -6,6 +6,7 @@
 #include "QuelboCodeEditorFindBar.h"
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
@@ -386,9 +387,7 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     auto *body = new QPlainTextEdit(message, popover);
     body->setReadOnly(true);
     body->setFrameShape(QFrame::NoFrame);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    body->setFont(font);
+    body->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
     body->document()->setDocumentMargin(10);
     body->setBackgroundRole(QPalette::Window);
     layout->addWidget(body);

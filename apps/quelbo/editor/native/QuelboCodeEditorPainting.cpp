@@ -11,6 +11,7 @@
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 #include "apps/quelbo/editor/core/QuelboRunnableTests.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
@@ -58,7 +59,7 @@ QFont editorFont(const QString &family, int size)
     }
     font.setStyleHint(QFont::Monospace);
     // The size setting counts one point to one pixel, as the web editor's does.
-    font.setPointSizeF(QuelboChromePainting::qtPointSize(size));
+    font.setPointSizeF(QuelboStyle::qtPointSize(size));
     font.setWeight(QFont::Normal);
     return font;
 }

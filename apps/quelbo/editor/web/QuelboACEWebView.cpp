@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -43,8 +44,8 @@ QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model, QWidget *parent)
     auto *coverLayout = new QHBoxLayout(loadingCover_);
     coverLayout->addStretch(1);
     coverLayout->addWidget(new QuelboSpinner(14, loadingCover_), 0, Qt::AlignVCenter);
-    coverLayout->addSpacing(8);
-    loadingLabel_->setFont(QuelboChromePainting::font(11));
+    coverLayout->addSpacing(QuelboSpacing::regular);
+    loadingLabel_->setFont(QuelboStyle::font(QuelboTextSize::body));
     loadingLabel_->setTextFormat(Qt::PlainText);
     coverLayout->addWidget(loadingLabel_, 0, Qt::AlignVCenter);
     coverLayout->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "libs/platform/QuelboRegularFile.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
@@ -406,16 +407,16 @@ QString QuelboHTMLPreviewWebView::previewCSS(bool isDark)
     return QStringLiteral(":root { color-scheme: ") + scheme
            + QStringLiteral("; }\nhtml, body { margin: 0; min-height: 100%; background: ") + background + QStringLiteral("; color: ")
            + textColour
-           + QStringLiteral("; }\nbody { font: 15px/1.6 -apple-system, BlinkMacSystemFont, sans-serif; }\n"
-                            "main { box-sizing: border-box; max-width: 900px; margin: 0 auto; padding: 28px 34px 60px; }\n"
-                            "h1, h2 { border-bottom: 1px solid ")
+           + QuelboStyle::sheet(QStringLiteral("; }\nbody { font: 15px/1.6 -apple-system, BlinkMacSystemFont, sans-serif; }\n"
+                            "main { box-sizing: border-box; max-width: 900px; margin: 0 auto; padding: space(page) 34px 60px; }\n"
+                            "h1, h2 { border-bottom: 1px solid "))
            + line
            + QStringLiteral("; padding-bottom: .28em; }\nh1, h2, h3, h4, h5, h6 { line-height: 1.25; }\na { color: #2997ff; }\n"
                             "code, pre { font-family: ui-monospace, SFMono-Regular, Menlo, monospace; }\ncode { background: ")
-           + line + QStringLiteral("; border-radius: 4px; padding: .12em .32em; }\npre { overflow: auto; padding: 14px; border: 1px solid ")
+           + line + QuelboStyle::sheet(QStringLiteral("; border-radius: 4px; padding: .12em .32em; }\npre { overflow: auto; padding: space(wider); border: 1px solid "))
            + line + QStringLiteral("; border-radius: 8px; }\npre code { padding: 0; background: transparent; }\nblockquote { color: ")
            + muted + QStringLiteral("; border-left: 3px solid ") + line
-           + QStringLiteral("; margin-left: 0; padding-left: 16px; }\nimg, svg, video { max-width: 100%; height: auto; }\n"
-                            "table { border-collapse: collapse; }\nth, td { border: 1px solid ")
-           + line + QStringLiteral("; padding: 6px 10px; }");
+           + QuelboStyle::sheet(QStringLiteral("; margin-left: 0; padding-left: space(broad); }\nimg, svg, video { max-width: 100%; height: auto; }\n"
+                            "table { border-collapse: collapse; }\nth, td { border: 1px solid "))
+           + line + QuelboStyle::sheet(QStringLiteral("; padding: space(small) space(medium); }"));
 }

@@ -3,6 +3,7 @@
 #include "QuelboLearnDelegates.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboLearnItemsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
@@ -33,7 +34,7 @@ QuelboLearnPanel::QuelboLearnPanel(Models models, QWidget *parent)
     setObjectName(QStringLiteral("QuelboLearnPanel"));
     items_.setParent(this);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 5, 0, 5);
+    outer->setContentsMargins(0, QuelboSpacing::narrow, 0, QuelboSpacing::narrow);
     outer->setSpacing(0);
 
     list_ = new QuelboThemedListView(this);

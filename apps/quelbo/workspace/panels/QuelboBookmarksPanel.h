@@ -21,7 +21,7 @@ class QuelboThemedListView;
 class QuelboBookmarksPanel : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    static QColor breakpointColour() { return QColor(255, 95, 87); }
+    static QColor breakpointColour() { return QuelboAppThemes::statusColours(true).stop; }
     // What the row shows after the path: "if CONDITION" or "Breakpoint"; nothing for a bookmark.
     static QString breakpointLabel(const QuelboBookmark &entry);
 

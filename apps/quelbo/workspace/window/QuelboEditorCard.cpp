@@ -32,8 +32,8 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::medium);
     column->addStretch(1);
     auto *image = new QLabel(box);
     const qreal ratio = box->devicePixelRatioF();
@@ -44,7 +44,7 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
     column->addWidget(image);
     auto *title = new QLabel(headline, box);
     title->setObjectName(QStringLiteral("noticeHeadline"));
-    title->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     QPalette colours = title->palette();
     colours.setColor(QPalette::WindowText, ink.primaryText());
@@ -92,7 +92,7 @@ QuelboEditorCard::QuelboEditorCard(Models models, QWidget *parent)
     refreshOn(model.editorBridge(), &QuelboActiveEditor::engineChanged);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
     tabBar_ = new QuelboEditorTabBar({model.editorTabs(), model.documentState(), model.gitModel(), models.workingTree, model.projectURL(),
                                       surfaces_.factories()}, this);
@@ -100,7 +100,7 @@ QuelboEditorCard::QuelboEditorCard(Models models, QWidget *parent)
     documentNotice_ = new QLabel(this);
     documentNotice_->setObjectName(QStringLiteral("documentNotice"));
     documentNotice_->setWordWrap(true);
-    documentNotice_->setContentsMargins(10, 4, 10, 4);
+    documentNotice_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::narrow, QuelboSpacing::medium, QuelboSpacing::narrow);
     documentNotice_->hide();
     column_->addWidget(documentNotice_);
     refreshNow();

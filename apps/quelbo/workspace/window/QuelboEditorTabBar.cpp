@@ -30,7 +30,7 @@
 
 namespace {
 
-QFont titleFont() { return QuelboChromePainting::font(11.5); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body); }
 
 // One document tab: the file's symbol and name, the dirty marker on the
 // selected tab, and the close button.
@@ -231,14 +231,14 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     setFixedHeight(28);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 7, 0);
+    row->setContentsMargins(0, 0, QuelboSpacing::small, 0);
     row->setSpacing(0);
 
     strip_ = new QWidget;
     strip_->setAutoFillBackground(false);
     stripLayout_ = new QHBoxLayout(strip_);
-    stripLayout_->setContentsMargins(3, 3, 3, 3);
-    stripLayout_->setSpacing(2);
+    stripLayout_->setContentsMargins(QuelboSpacing::tight, QuelboSpacing::tight, QuelboSpacing::tight, QuelboSpacing::tight);
+    stripLayout_->setSpacing(QuelboSpacing::tight);
     stripLayout_->addStretch(1);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(strip_);
@@ -258,10 +258,10 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     listButton_->setHelp(QStringLiteral("All open tabs"));
     listButton_->hide();
     row->addWidget(listButton_);
-    row->addSpacing(6);
+    row->addSpacing(QuelboSpacing::small);
 
     auto *trailing = new QHBoxLayout;
-    trailing->setSpacing(1);
+    trailing->setSpacing(QuelboSpacing::hairline);
     options_ = new QMenu(this);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = new QuelboWindowIconButton(viewModeSymbol(mode), QSize(22, 20), 11, ink(), [this, mode] { setViewMode(mode); }, this);
@@ -280,12 +280,12 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     }, this);
     compare_->setToolTip(QStringLiteral("Compare with HEAD"));
     trailing->addWidget(compare_);
-    trailing->addSpacing(3);
+    trailing->addSpacing(QuelboSpacing::tight);
     auto *separator = new QWidget(this);
     separator->setObjectName(QStringLiteral("tabBarSeparator"));
     separator->setFixedSize(1, 14);
     trailing->addWidget(separator);
-    trailing->addSpacing(3);
+    trailing->addSpacing(QuelboSpacing::tight);
     options_->addSeparator();
     options_->addAction(QStringLiteral("Close All Tabs"), this, [this] { closeAllTabs(); });
     optionsButton_ = new QuelboWindowIconButton(QuelboIcon("ellipsis"), QSize(22, 20), 11, ink(), {}, this);

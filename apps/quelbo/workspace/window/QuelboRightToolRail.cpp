@@ -1,6 +1,7 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -23,8 +24,8 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, std::functio
 {
     refreshOn(layout_, &QuelboLayoutModel::changed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 7, 0, 7);
-    column->setSpacing(6);
+    column->setContentsMargins(0, QuelboSpacing::small, 0, QuelboSpacing::small);
+    column->setSpacing(QuelboSpacing::small);
     auto toggle = [this](QuelboRightColumnSurface surface) {
         return [this, surface] { layout_.toggleRightColumn(surface); };
     };

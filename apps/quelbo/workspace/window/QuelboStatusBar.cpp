@@ -22,8 +22,6 @@
 
 namespace {
 
-const QColor kRunGreen(74, 222, 128);
-
 // A plain text (or painted) button of the bar that draws through a function.
 class BarButton : public QuelboChromeButton {
 public:
@@ -52,7 +50,7 @@ private:
     Measure measure_;
 };
 
-QFont barFont() { return QuelboChromePainting::font(10); }
+QFont barFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 
 constexpr int environmentMaximumWidth = 360;
 
@@ -183,8 +181,8 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     refreshOn(models.packages, &QuelboPackagesController::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(11);
+    row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    row->setSpacing(QuelboSpacing::medium);
 
     auto textMeasure = [](const BarButton &button) {
         return QSize(QFontMetrics(barFont()).horizontalAdvance(button.text()) + 2, 18);
@@ -199,7 +197,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         textMeasure, this);
     statusButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(statusButton_, 1);
-    row->addSpacing(12);
+    row->addSpacing(QuelboSpacing::wide);
 
     resultsButton_ = new BarButton(
         ink(), [this] { this->model().layoutModel().showResultsSurface(this->model().layout().lastResultsSurface); },
@@ -226,7 +224,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
             const bool on = this->model().helper().helperAvailable;
             QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
             p.setPen(Qt::NoPen);
-            p.setBrush(on ? kRunGreen : b.ink().tertiaryText());
+            p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().tertiaryText());
             p.drawEllipse(QRectF(6, r.center().y() - 2.5, 6, 6));
             p.setFont(barFont());
             p.setPen(b.ink().secondaryText());

@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, int(0.22 * 255)));
+        p.fillRect(rect(), QuelboStyle::colour(QuelboColourRole::scrim));
     }
     void mousePressEvent(QMouseEvent *) override
     {

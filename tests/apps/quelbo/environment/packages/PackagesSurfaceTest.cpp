@@ -301,7 +301,7 @@ TEST_F(PackagesSurfaceTest, WithoutTheIndexTheTypedNameStillInstalls)
     view.refreshNow();
     EXPECT_EQ(view.statusLabel()->text(),
               QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again."));
-    EXPECT_EQ(view.statusLabel()->palette().color(QPalette::WindowText), QColor(229, 115, 90));
+    EXPECT_EQ(view.statusLabel()->palette().color(QPalette::WindowText), view.ink().colour(QuelboColourRole::error));
     ASSERT_TRUE(view.emptyState());
     ASSERT_EQ(view.emptyState()->actions().size(), 1);
     EXPECT_EQ(view.emptyState()->actions().first().title, QStringLiteral("Install \u201cquelbo-demo\u201d"));

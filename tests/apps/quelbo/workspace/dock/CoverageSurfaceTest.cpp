@@ -43,9 +43,9 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
     for (const auto &[percent, band] : bands)
         EXPECT_EQ(QuelboCoverageSurface::band(percent), band) << percent;
     const QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboPalette{});
-    EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), QColor(74, 222, 128));
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), ink.colour(QuelboColourRole::success));
     EXPECT_EQ(QuelboCoverageSurface::percentColour(50, ink), ink.palette.gold);
-    EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), QColor(229, 115, 90));
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), ink.colour(QuelboColourRole::error));
 
     EXPECT_EQ(QuelboCoverageSurface::coverageSummary({}), "Coverage");
     EXPECT_EQ(QuelboCoverageSurface::coverageSummary({{"a.py", 10, 1, 90, "3"}}), "Coverage");

@@ -4,7 +4,7 @@
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
@@ -100,8 +100,8 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     surface.resize(700, 300);
     surface.show();
     QCoreApplication::processEvents();
-    const int twoLines = QFontMetrics(QuelboChromePainting::font(11.5)).height()
-                         + QFontMetrics(QuelboChromePainting::font(9.5)).height();
+    const int twoLines = QFontMetrics(QuelboStyle::font(QuelboTextSize::body)).height()
+                         + QFontMetrics(QuelboStyle::font(QuelboTextSize::caption)).height();
     EXPECT_GE(surface.rowRect("t.py::test_a").height(), twoLines);
 
     // A click on a result without a line opens its file at line 1.

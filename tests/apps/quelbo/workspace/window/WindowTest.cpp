@@ -3,7 +3,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
@@ -963,7 +963,7 @@ TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
     QCoreApplication::processEvents();
     const QString shown = status->shownStatusText();
     EXPECT_GE(status->statusTextGeometry().width(),
-              QFontMetrics(QuelboChromePainting::font(10)).horizontalAdvance(shown)) << shown.toStdString();
+              QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).horizontalAdvance(shown)) << shown.toStdString();
 }
 
 // The project's name in the status bar opens the project overview above
