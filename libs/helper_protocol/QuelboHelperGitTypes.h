@@ -68,6 +68,7 @@ struct GitCommandRequest {
     std::optional<QString> message;
     std::optional<bool> amend;
     std::optional<qint64> limit;
+    std::optional<qint64> skip; // of "history": the newer commits passed over
     std::optional<QString> hash;
     std::optional<QString> remoteURL;
     std::optional<QString> destinationPath;
