@@ -17,6 +17,11 @@ QuelboGitCommitsModel::QuelboGitCommitsModel(QuelboGitController &git, QObject *
         rows_ = int(git_.state().gitCommitCount);
         endInsertRows();
     });
+    connect(&git_, &QuelboGitController::gitHistoryRowsAppended, this, [this](qint64 first, qint64 last) {
+        beginInsertRows({}, int(first), int(last));
+        rows_ = int(git_.state().gitCommitCount);
+        endInsertRows();
+    });
     connect(&git_, &QuelboGitController::gitHistoryRowsLoaded, this, [this](qint64 first, qint64 last) {
         Q_EMIT dataChanged(index(int(first)), index(int(last)));
     });

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using QuelboGitStatusRules::lastPathComponent;
 
@@ -508,70 +510,110 @@ void QuelboGitController::loadGitHistory()
     historyReloading_ = true;
     // Pages asked for before the reload may belong to another history.
     pagesOnTheirWay_.clear();
-    request([project = projectURL()](QuelboHelperClient &helper) -> QuelboHelperClient::Result<HistoryHead> {
-                auto count = helper.git().historyCount(project);
-                if (!count)
-                    return std::unexpected(count.error());
-                if (*count == 0)
-                    return HistoryHead{};
-                auto page = helper.git().history(project, gitHistoryPageSize);
-                if (!page)
-                    return std::unexpected(page.error());
-                return HistoryHead{std::max(*count, qint64(page->size())), *page};
-            },
-            [this, generation](const QuelboHelperClient::Result<HistoryHead> &head) {
+    // The length and the first page are read side by side. The first page
+    // is shown as soon as it comes, at the length it implies; counting a
+    // long history takes longer, and its answer then sets the length.
+    struct Answers {
+        std::optional<QuelboHelperClient::Result<qint64>> count;
+        bool pageIn = false;
+        bool moved = false; // the first page found the loaded rows further down
+    };
+    auto answers = std::make_shared<Answers>();
+    const auto failed = [this](const QuelboExternalHelperError &error) {
+        clearHistory();
+        if (workingTree_.state().gitChanges.isEmpty())
+            model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(error));
+        publish();
+    };
+    const auto takeCount = [this, answers, failed] {
+        const auto &count = *answers->count;
+        if (!count)
+            return failed(count.error());
+        const qint64 shown = state_.gitCommitCount;
+        if (*count == shown) {
+            publish();
+            return;
+        }
+        if (answers->moved || *count < shown) {
+            // Not the history the loaded rows were read from: only the first
+            // page stays, and pages asked for meanwhile are dropped.
+            ++historyGeneration_;
+            pagesOnTheirWay_.clear();
+            const QHash<qint64, GitCommit> loaded = std::exchange(loadedCommits_, {});
+            for (qint64 row = 0; row < std::min(*count, gitHistoryPageSize); ++row)
+                if (loaded.contains(row))
+                    loadedCommits_.insert(row, loaded[row]);
+            state_.gitCommitCount = *count;
+            Q_EMIT gitHistoryReset();
+        } else {
+            state_.gitCommitCount = *count;
+            Q_EMIT gitHistoryRowsAppended(shown, *count - 1);
+        }
+        publish();
+    };
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().historyCount(project); },
+            [this, generation, answers, takeCount](const QuelboHelperClient::Result<qint64> &count) {
                 if (generation != historyGeneration_)
-                    return; // a newer reload answers for the list
-                if (!head) {
-                    clearHistory();
-                    if (workingTree_.state().gitChanges.isEmpty())
-                        model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(head.error()));
-                } else {
-                    historyReloading_ = false;
-                    adoptHistoryHead(*head);
-                }
+                    return;
+                answers->count = count;
+                if (answers->pageIn)
+                    takeCount();
+            });
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, gitHistoryPageSize); },
+            [this, generation, answers, failed, takeCount](const QuelboHelperClient::Result<QList<GitCommit>> &page) {
+                if (generation != historyGeneration_)
+                    return;
+                if (!page)
+                    return failed(page.error());
+                answers->pageIn = true;
+                answers->moved = adoptFirstPage(*page);
+                // The rows in view may be asked for before the count is in.
+                historyReloading_ = false;
                 publish();
+                if (answers->count)
+                    takeCount();
             });
 }
 
-void QuelboGitController::adoptHistoryHead(const HistoryHead &head)
+bool QuelboGitController::adoptFirstPage(const QList<GitCommit> &page)
 {
     // The history is the one loaded with `shift` commits on top when the
-    // newest loaded commit is found that far down the new first page and
-    // the length grew by as much: the loaded rows move down, still valid.
+    // newest loaded commit is found that far down the new first page: the
+    // loaded rows move down, still valid, and the length grows by as much
+    // (the count's answer confirms it). Otherwise it starts again from
+    // this page, as long as a short page says or at least a page long.
     std::optional<qint64> shift;
-    if (const GitCommit *newest = gitCommitAt(0)) {
-        for (qint64 row = 0; row < head.firstPage.size(); ++row)
-            if (head.firstPage[row].hash == newest->hash) {
+    if (const GitCommit *newest = gitCommitAt(0))
+        for (qint64 row = 0; row < page.size(); ++row)
+            if (page[row].hash == newest->hash) {
                 shift = row;
                 break;
             }
-        if (shift && head.count != state_.gitCommitCount + *shift)
-            shift.reset();
-    }
     if (shift && *shift > 0) {
         QHash<qint64, GitCommit> moved;
         moved.reserve(loadedCommits_.size() + *shift);
         for (auto it = loadedCommits_.cbegin(); it != loadedCommits_.cend(); ++it)
             moved.insert(it.key() + *shift, *it);
         loadedCommits_ = std::move(moved);
+        state_.gitCommitCount += *shift;
     } else if (!shift) {
         loadedCommits_.clear();
+        state_.gitCommitCount = page.size();
     }
-    state_.gitCommitCount = head.count;
-    for (qint64 row = 0; row < head.firstPage.size(); ++row)
-        loadedCommits_.insert(row, head.firstPage[row]);
+    for (qint64 row = 0; row < page.size(); ++row)
+        loadedCommits_.insert(row, page[row]);
     if (!shift)
         Q_EMIT gitHistoryReset();
     else if (*shift > 0)
         Q_EMIT gitHistoryRowsInserted(*shift);
-    if (shift && !head.firstPage.isEmpty())
-        Q_EMIT gitHistoryRowsLoaded(0, head.firstPage.size() - 1);
+    if (shift && !page.isEmpty())
+        Q_EMIT gitHistoryRowsLoaded(0, page.size() - 1);
+    return shift && *shift > 0;
 }
 
 void QuelboGitController::loadGitHistoryRows(qint64 first, qint64 last)
 {
-    // Until a reload answers, the rows of the list may not be the history's.
+    // Until a reload's first page answers, the rows of the list may not be the history's.
     if (historyReloading_)
         return;
     const auto run = gitHistoryPagesToAsk(first, last, state_.gitCommitCount, [this](qint64 page) {

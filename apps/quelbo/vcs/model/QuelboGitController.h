@@ -113,16 +113,15 @@ Q_SIGNALS:
     void gitHistoryReset();
     // `count` new commits came on top of the history shown so far.
     void gitHistoryRowsInserted(qint64 count);
+    // The history is longer than shown: rows first…last follow the last.
+    void gitHistoryRowsAppended(qint64 first, qint64 last);
     // The commits of the rows first…last came in.
     void gitHistoryRowsLoaded(qint64 first, qint64 last);
 
 private:
-    struct HistoryHead {
-        qint64 count = 0;
-        QList<GitCommit> firstPage;
-    };
-    // Takes a reload's answer in, keeping what it can of the loaded pages.
-    void adoptHistoryHead(const HistoryHead &head);
+    // Takes a reload's first page in, keeping what it can of the loaded
+    // pages; true when the loaded rows moved down under new commits.
+    bool adoptFirstPage(const QList<GitCommit> &page);
     void clearHistory();
     void reloadAfterGitOperation(std::function<void()> done);
     using GitTextRequest = std::function<QuelboHelperClient::Result<QString>(QuelboHelperClient &, const QUrl &project)>;
