@@ -302,6 +302,8 @@ void QuelboGitLogSurface::placeColumns()
     splitter_->setRange({smallestListWidth, w.greatestList});
     splitter_->setReset(std::min(w.greatestList, initialListWidth));
     detail_->setGeometry(list + qRound(dividerWidth), 0, qRound(w.detail), height);
+    // A taller list shows rows that may not be loaded yet.
+    loadRowsInViewSoon();
 }
 
 void QuelboGitLogSurface::showEmptyState()
