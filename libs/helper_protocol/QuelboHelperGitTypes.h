@@ -68,13 +68,13 @@ struct GitCommandRequest {
     std::optional<QString> message;
     std::optional<bool> amend;
     std::optional<qint64> limit;
-    std::optional<qint64> skip; // of "history": the newer commits passed over
     std::optional<QString> hash;
     std::optional<QString> remoteURL;
     std::optional<QString> destinationPath;
     std::optional<QString> branch;
     std::optional<bool> rebase;
     QString requestID;
+    std::optional<qint64> skip; // of "history": the newer commits passed over
 
     QJsonObject toJson() const;
     bool operator==(const GitCommandRequest &) const = default;
