@@ -5,9 +5,9 @@
 //    has answered and its first page is painted (manual time), next to
 //    `git log --format=... -n 100` of the same repository run in the same
 //    program; then End pressed in the list, until its last commit (the
-//    first of the history) is the current row and painted (counter
-//    end_ms, next to `git log --oneline | cat` of the same repository,
-//    which it must stay within twice of);
+//    first of the history) is the current row, chosen and painted
+//    (counter end_ms, the median, next to the median of `git log --oneline
+//    | cat` of the same repository, which it must stay within twice of);
 //  - the commit panel: opened on the 5,000 changed files (counter open_ms,
 //    until the list is painted); then, as after every save or Git
 //    operation, a status reload until the list is painted again (manual
@@ -45,7 +45,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <memory>
 #include <unistd.h>
 
@@ -221,6 +223,15 @@ double scrollToEnd(QListView &list, const std::function<bool()> &complete)
     return longest;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 double referenceGit(benchmark::State &state, const QString &folder, const QStringList &arguments)
 {
     double seconds = 0;
@@ -245,7 +256,8 @@ void BM_GitLogSurface_FirstPageOfTenThousandCommits(benchmark::State &state)
         state.SkipWithError("no repository or no Helper");
         return;
     }
-    double open = 0, scroll = 0, scrollTime = 0;
+    double open = 0, scroll = 0;
+    std::vector<double> endTimes;
     for (auto _ : state) {
         auto session = rig().open(rig().history);
         QuelboGitController &git = session->services().git();
@@ -270,24 +282,30 @@ void BM_GitLogSurface_FirstPageOfTenThousandCommits(benchmark::State &state)
         list->setFocus();
         QElapsedTimer stall;
         stall.start();
+        // The last row current, its commit (the first of the history) in
+        // and chosen, and the list painted.
+        const auto atTheFirstCommit = [&] {
+            const auto &chosen = git.state().selectedGitCommit;
+            return list->currentRow() == commitCount - 1 && chosen && chosen->subject == u"Change module 1 for step 1";
+        };
         const double longest = longestBlockUntil([&] { QTest::keyClick(list, Qt::Key_End); }, [&] {
-            if (list->currentRow() != commitCount - 1 || stall.elapsed() > 60000)
+            if (!atTheFirstCommit() || stall.elapsed() > 60000)
                 return stall.elapsed() > 60000;
             list->viewport()->repaint();
             return true;
         });
-        if (list->currentRow() != commitCount - 1) {
+        if (!atTheFirstCommit()) {
             state.SkipWithError("the end of the history never showed");
             break;
         }
-        scrollTime = std::max(scrollTime, double(clock.nsecsElapsed()) / 1e6);
+        endTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
         scroll = std::max(scroll, longest);
     }
     state.counters["open_longest_block_ms"] = open;
-    state.counters["end_ms"] = scrollTime;
+    state.counters["end_ms"] = median(endTimes);
     state.counters["end_longest_block_ms"] = scroll;
 }
-BENCHMARK(BM_GitLogSurface_FirstPageOfTenThousandCommits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GitLogSurface_FirstPageOfTenThousandCommits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The reference: the first page straight from git, as the Helper asks for it.
 void BM_ReferenceGitLogFirstHundred(benchmark::State &state)
@@ -307,7 +325,7 @@ void BM_ReferenceGitLogOnelineThroughCat(benchmark::State &state)
         state.SkipWithError("no repository");
         return;
     }
-    double seconds = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -319,9 +337,10 @@ void BM_ReferenceGitLogOnelineThroughCat(benchmark::State &state)
             break;
         }
         benchmark::DoNotOptimize(shell.readAllStandardOutput());
-        seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
     }
+    state.counters["median_ms"] = median(times);
 }
 BENCHMARK(BM_ReferenceGitLogOnelineThroughCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

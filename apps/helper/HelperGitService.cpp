@@ -329,9 +329,12 @@ HelperReply command(const QJsonObject &body)
     }
     if (operation == QLatin1String("history")) {
         const qint64 limit = std::clamp<qint64>(integer(body, "limit").value_or(100), 1, 100000);
-        auto result = git(projectPath, {QStringLiteral("log"), QStringLiteral("--max-count=%1").arg(limit),
-                                        QStringLiteral("--format=%H%x00%h%x00%an%x00%aI%x00%s%x00")},
-                          requestID);
+        const qint64 skip = std::max<qint64>(integer(body, "skip").value_or(0), 0);
+        QStringList arguments{QStringLiteral("log"), QStringLiteral("--max-count=%1").arg(limit)};
+        if (skip > 0)
+            arguments << QStringLiteral("--skip=%1").arg(skip);
+        arguments << QStringLiteral("--format=%H%x00%h%x00%an%x00%aI%x00%s%x00");
+        auto result = git(projectPath, arguments, requestID);
         // A repository without commits has no history to log: only then is
         // HEAD asked about, so a log costs one run of git, not two.
         if (result && result->exitCode != 0 && !hasHead(projectPath))
@@ -339,6 +342,14 @@ HelperReply command(const QJsonObject &body)
         if (!result || result->exitCode != 0)
             return finish(plainReply(result));
         return finish(gitReply(true, 0, joinRecords(result->out), result->err));
+    }
+    if (operation == QLatin1String("history-count")) {
+        // The length of the history, so a list can be as long as it at once
+        // and ask only for the pages it shows.
+        auto result = git(projectPath, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}, requestID);
+        if (result && result->exitCode != 0 && !hasHead(projectPath))
+            return finish(gitReply(true, 0, QByteArrayLiteral("0"), {}));
+        return finish(plainReply(result));
     }
     if (operation == QLatin1String("commit-diff")) {
         static const QRegularExpression hashPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{4,64}")));

@@ -45,6 +45,7 @@ QJsonObject GitCommandRequest::toJson() const
         .set("message", message)
         .set("amend", amend)
         .set("limit", limit)
+        .set("skip", skip)
         .set("hash", hash)
         .set("remoteURL", remoteURL)
         .set("destinationPath", destinationPath)

@@ -74,6 +74,7 @@ struct GitCommandRequest {
     std::optional<QString> branch;
     std::optional<bool> rebase;
     QString requestID;
+    std::optional<qint64> skip; // of "history": the newer commits passed over
 
     QJsonObject toJson() const;
     bool operator==(const GitCommandRequest &) const = default;

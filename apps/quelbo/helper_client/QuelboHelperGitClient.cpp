@@ -343,14 +343,29 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::rebaseAbort(const 
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitCommit>>
-QuelboHelperGitClient::history(const QUrl &projectURL, qint64 limit, const GitCancellation &cancellation) const
+QuelboHelperGitClient::history(const QUrl &projectURL, qint64 limit, qint64 skip, const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "history");
     request.limit = limit;
+    if (skip > 0)
+        request.skip = skip;
     auto output = runOperation(request, std::nullopt, 35, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return QuelboHelperWire::parseGitHistory(*output);
+}
+
+QuelboHelperGitClient::Result<qint64> QuelboHelperGitClient::historyCount(const QUrl &projectURL,
+                                                                          const GitCancellation &cancellation) const
+{
+    auto output = runOperation(gitRequest(projectURL, "history-count"), std::nullopt, 35, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    bool ok = false;
+    const qint64 count = output->trimmed().toLongLong(&ok);
+    if (!ok || count < 0)
+        return std::unexpected(Error::invalidResponse());
+    return count;
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitDiff(const QUrl &projectURL,

@@ -59,8 +59,12 @@ public:
                                   const GitCancellation &cancellation = {}) const;
     Result<QString> mergeAbort(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
     Result<QString> rebaseAbort(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
-    Result<QList<GitCommit>> history(const QUrl &projectURL, qint64 limit,
+    // Up to `limit` commits of the history, newest first, after passing over
+    // the `skip` newest.
+    Result<QList<GitCommit>> history(const QUrl &projectURL, qint64 limit, qint64 skip = 0,
                                      const GitCancellation &cancellation = {}) const;
+    // How many commits the history holds (none without a first commit).
+    Result<qint64> historyCount(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
     Result<QString> commitDiff(const QUrl &projectURL, const QString &hash,
                                const GitCancellation &cancellation = {}) const;
     // The file as committed at HEAD; a file holding a zero byte is refused.

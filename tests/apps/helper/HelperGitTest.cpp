@@ -75,6 +75,7 @@ TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git")).isDir());
     // A repository without commits has an empty history, not a failure.
     EXPECT_TRUE(expectValue(client.git().history(url, 100), "empty history").isEmpty());
+    EXPECT_EQ(expectValue(client.git().historyCount(url), "empty history's count"), 0);
 
     writeFile(folder + QStringLiteral("/a.txt"), "one\n");
     writeFile(folder + QStringLiteral("/b.txt"), "keep\n");
@@ -107,6 +108,12 @@ TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
     EXPECT_TRUE(history[1].date.has_value());
     EXPECT_TRUE(history[1].hash.startsWith(history[1].shortHash));
     EXPECT_EQ(expectValue(client.git().history(url, 1), "limited history").size(), 1);
+    // A page further down the history passes over the newer commits.
+    EXPECT_EQ(expectValue(client.git().historyCount(url), "history count"), 2);
+    const auto older = expectValue(client.git().history(url, 100, 1), "history after one");
+    ASSERT_EQ(older.size(), 1);
+    EXPECT_EQ(older[0].hash, history[1].hash);
+    EXPECT_TRUE(expectValue(client.git().history(url, 100, 2), "history past its end").isEmpty());
     EXPECT_TRUE(expectValue(client.git().commitDiff(url, history[1].hash), "commit diff").contains(QStringLiteral("+one")));
 
     auto branches = expectValue(client.git().branches(url), "branches");

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 using QuelboGitStatusRules::lastPathComponent;
 
@@ -46,10 +48,7 @@ void QuelboGitController::reloadGitStatus(std::function<void()> finished)
     workingTree_.loadStatus([this, finished](QuelboGitWorkingTreeController::StatusLoad load) {
         switch (load) {
         case QuelboGitWorkingTreeController::StatusLoad::notARepository:
-            ++historyGeneration_;
-            historyLoading_ = false;
-            state_.gitCommits.clear();
-            state_.gitHistoryContinues = false;
+            clearHistory();
             state_.gitBranches.clear();
             publish();
             break;
@@ -461,47 +460,186 @@ void QuelboGitController::initializeGitRepository()
 
 // ---- History ---------------------------------------------------------------------------------
 
-qint64 QuelboGitController::nextGitHistoryLimit(qint64 loaded)
+std::optional<std::pair<qint64, qint64>> QuelboGitController::gitHistoryPagesToAsk(qint64 first, qint64 last, qint64 count,
+                                                                                 const std::function<bool(qint64)> &present)
 {
-    return loaded + std::max(gitHistoryPageSize, loaded);
+    if (count <= 0 || last < 0 || first >= count)
+        return std::nullopt;
+    first = std::max<qint64>(first, 0);
+    last = std::clamp(last, first, count - 1);
+    std::optional<std::pair<qint64, qint64>> run;
+    for (qint64 page = first / gitHistoryPageSize; page <= last / gitHistoryPageSize; ++page) {
+        if (present(page))
+            continue;
+        if (!run)
+            run = std::pair{page, page};
+        run->second = page;
+    }
+    return run;
+}
+
+const QuelboGitController::GitCommit *QuelboGitController::gitCommitAt(qint64 row) const
+{
+    const auto found = loadedCommits_.constFind(row);
+    return found == loadedCommits_.cend() ? nullptr : &*found;
+}
+
+std::optional<qint64> QuelboGitController::rowOfGitCommit(const QString &hash) const
+{
+    for (auto it = loadedCommits_.cbegin(); it != loadedCommits_.cend(); ++it)
+        if (it->hash == hash)
+            return it.key();
+    return std::nullopt;
+}
+
+void QuelboGitController::clearHistory()
+{
+    ++historyGeneration_;
+    historyReloading_ = false;
+    pagesOnTheirWay_.clear();
+    const bool hadHistory = state_.gitCommitCount != 0 || !loadedCommits_.isEmpty();
+    loadedCommits_.clear();
+    state_.gitCommitCount = 0;
+    if (hadHistory)
+        Q_EMIT gitHistoryReset();
 }
 
 void QuelboGitController::loadGitHistory()
 {
-    // A reload while a longer answer is on its way (the whole history, after
-    // End) asks for as much again, or the reload would drop it.
-    requestGitHistory(std::max({gitHistoryPageSize, qint64(state_.gitCommits.size()), historyLoading_ ? requestedLimit_ : 0}));
-}
-
-void QuelboGitController::loadMoreGitHistory()
-{
-    if (historyLoading_ || !state_.gitHistoryContinues)
-        return;
-    requestGitHistory(nextGitHistoryLimit(state_.gitCommits.size()));
-}
-
-void QuelboGitController::loadWholeGitHistory()
-{
-    if (!state_.gitHistoryContinues)
-        return;
-    // The Helper's own cap for one answer.
-    requestGitHistory(std::max<qint64>(100'000, nextGitHistoryLimit(state_.gitCommits.size())));
-}
-
-void QuelboGitController::requestGitHistory(qint64 limit)
-{
     const quint64 generation = ++historyGeneration_;
-    historyLoading_ = true;
-    requestedLimit_ = limit;
-    request([project = projectURL(), limit](QuelboHelperClient &helper) { return helper.git().history(project, limit); },
-            [this, generation, limit](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
+    historyReloading_ = true;
+    // Pages asked for before the reload may belong to another history.
+    pagesOnTheirWay_.clear();
+    // The length and the first page are read side by side. The first page
+    // is shown as soon as it comes, at the length it implies; counting a
+    // long history takes longer, and its answer then sets the length.
+    struct Answers {
+        std::optional<QuelboHelperClient::Result<qint64>> count;
+        bool pageIn = false;
+        bool moved = false; // the first page found the loaded rows further down
+    };
+    auto answers = std::make_shared<Answers>();
+    const auto failed = [this](const QuelboExternalHelperError &error) {
+        clearHistory();
+        if (workingTree_.state().gitChanges.isEmpty())
+            model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(error));
+        publish();
+    };
+    const auto takeCount = [this, answers, failed] {
+        const auto &count = *answers->count;
+        if (!count)
+            return failed(count.error());
+        const qint64 shown = state_.gitCommitCount;
+        if (*count == shown) {
+            publish();
+            return;
+        }
+        if (answers->moved || *count < shown) {
+            // Not the history the loaded rows were read from: only the first
+            // page stays, and pages asked for meanwhile are dropped.
+            ++historyGeneration_;
+            pagesOnTheirWay_.clear();
+            const QHash<qint64, GitCommit> loaded = std::exchange(loadedCommits_, {});
+            for (qint64 row = 0; row < std::min(*count, gitHistoryPageSize); ++row)
+                if (loaded.contains(row))
+                    loadedCommits_.insert(row, loaded[row]);
+            state_.gitCommitCount = *count;
+            Q_EMIT gitHistoryReset();
+        } else {
+            state_.gitCommitCount = *count;
+            Q_EMIT gitHistoryRowsAppended(shown, *count - 1);
+        }
+        publish();
+    };
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().historyCount(project); },
+            [this, generation, answers, takeCount](const QuelboHelperClient::Result<qint64> &count) {
                 if (generation != historyGeneration_)
-                    return; // a newer request answers for the list
-                historyLoading_ = false;
-                state_.gitCommits = commits ? *commits : QList<GitCommit>();
-                state_.gitHistoryContinues = commits && commits->size() >= limit;
-                if (!commits && workingTree_.state().gitChanges.isEmpty())
-                    model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(commits.error()));
+                    return;
+                answers->count = count;
+                if (answers->pageIn)
+                    takeCount();
+            });
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, gitHistoryPageSize); },
+            [this, generation, answers, failed, takeCount](const QuelboHelperClient::Result<QList<GitCommit>> &page) {
+                if (generation != historyGeneration_)
+                    return;
+                if (!page)
+                    return failed(page.error());
+                answers->pageIn = true;
+                answers->moved = adoptFirstPage(*page);
+                // The rows in view may be asked for before the count is in.
+                historyReloading_ = false;
+                publish();
+                if (answers->count)
+                    takeCount();
+            });
+}
+
+bool QuelboGitController::adoptFirstPage(const QList<GitCommit> &page)
+{
+    // The history is the one loaded with `shift` commits on top when the
+    // newest loaded commit is found that far down the new first page: the
+    // loaded rows move down, still valid, and the length grows by as much
+    // (the count's answer confirms it). Otherwise it starts again from
+    // this page, as long as a short page says or at least a page long.
+    std::optional<qint64> shift;
+    if (const GitCommit *newest = gitCommitAt(0))
+        for (qint64 row = 0; row < page.size(); ++row)
+            if (page[row].hash == newest->hash) {
+                shift = row;
+                break;
+            }
+    if (shift && *shift > 0) {
+        QHash<qint64, GitCommit> moved;
+        moved.reserve(loadedCommits_.size() + *shift);
+        for (auto it = loadedCommits_.cbegin(); it != loadedCommits_.cend(); ++it)
+            moved.insert(it.key() + *shift, *it);
+        loadedCommits_ = std::move(moved);
+        state_.gitCommitCount += *shift;
+    } else if (!shift) {
+        loadedCommits_.clear();
+        state_.gitCommitCount = page.size();
+    }
+    for (qint64 row = 0; row < page.size(); ++row)
+        loadedCommits_.insert(row, page[row]);
+    if (!shift)
+        Q_EMIT gitHistoryReset();
+    else if (*shift > 0)
+        Q_EMIT gitHistoryRowsInserted(*shift);
+    if (shift && !page.isEmpty())
+        Q_EMIT gitHistoryRowsLoaded(0, page.size() - 1);
+    return shift && *shift > 0;
+}
+
+void QuelboGitController::loadGitHistoryRows(qint64 first, qint64 last)
+{
+    // Until a reload's first page answers, the rows of the list may not be the history's.
+    if (historyReloading_)
+        return;
+    const auto run = gitHistoryPagesToAsk(first, last, state_.gitCommitCount, [this](qint64 page) {
+        return pagesOnTheirWay_.contains(page) || loadedCommits_.contains(page * gitHistoryPageSize);
+    });
+    if (!run)
+        return;
+    for (qint64 page = run->first; page <= run->second; ++page)
+        pagesOnTheirWay_.insert(page);
+    const qint64 skip = run->first * gitHistoryPageSize;
+    const qint64 limit = (run->second - run->first + 1) * gitHistoryPageSize;
+    const quint64 generation = historyGeneration_;
+    request([project = projectURL(), limit, skip](QuelboHelperClient &helper) { return helper.git().history(project, limit, skip); },
+            [this, generation, run = *run, skip](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
+                if (generation != historyGeneration_)
+                    return;
+                for (qint64 page = run.first; page <= run.second; ++page)
+                    pagesOnTheirWay_.remove(page);
+                // A failed page stays unloaded: it is asked for again when it next comes into view.
+                if (!commits || commits->isEmpty())
+                    return;
+                const qint64 rows = std::min<qint64>(commits->size(), state_.gitCommitCount - skip);
+                for (qint64 k = 0; k < rows; ++k)
+                    loadedCommits_.insert(skip + k, (*commits)[k]);
+                if (rows > 0)
+                    Q_EMIT gitHistoryRowsLoaded(skip, skip + rows - 1);
                 publish();
             });
 }

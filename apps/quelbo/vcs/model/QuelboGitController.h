@@ -5,7 +5,9 @@
 #include "libs/helper_protocol/QuelboGitChange.h"
 #include "libs/helper_protocol/QuelboHelperGitTypes.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -30,9 +32,9 @@ public:
 
     struct State {
         QList<GitBranch> gitBranches;
-        QList<GitCommit> gitCommits;
-        // The last history answer filled what was asked: older commits may follow.
-        bool gitHistoryContinues = false;
+        // The length of the whole history, newest commit first; its
+        // commits come in pages as the rows that show them come into view.
+        qint64 gitCommitCount = 0;
         std::optional<GitCommit> selectedGitCommit;
         QString selectedGitCommitDiff;
         bool gitBranchCreationPresented = false;
@@ -50,20 +52,23 @@ public:
     // calls `finished` once, however the load ends.
     void reloadGitStatus(std::function<void()> finished);
     void refreshGitBranches();
-    // Reloads the history from the newest commit, as many commits as are
-    // listed now (at least a first page), so a reload keeps the list's length.
+    // Reloads the history: its length and its first page. The pages
+    // already loaded stay when the history is the same below its new
+    // commits (they move down by as many rows); a rewritten history starts
+    // again from its first page.
     void loadGitHistory();
-    // Asks for the next page of older commits when there may be some and no
-    // page is on its way. The Helper answers from the newest commit on, so a
-    // page is asked as the loaded commits plus as many again (at least a
-    // first page's worth): reaching the end of a long history takes a few
-    // requests, not one per hundred commits.
-    void loadMoreGitHistory();
-    // Asks for the whole history at once (as much as the Helper gives in one
-    // answer), when the user wants its end.
-    void loadWholeGitHistory();
+    // Asks for the pages of the rows first…last that are neither loaded nor
+    // on their way, in one request.
+    void loadGitHistoryRows(qint64 first, qint64 last);
     static constexpr qint64 gitHistoryPageSize = 100;
-    static qint64 nextGitHistoryLimit(qint64 loaded);
+    // The first and last page of the run to ask for, so that every page of
+    // the rows first…last is loaded or on its way; none when all are.
+    static std::optional<std::pair<qint64, qint64>> gitHistoryPagesToAsk(qint64 first, qint64 last, qint64 count,
+                                                                         const std::function<bool(qint64 page)> &present);
+    // The commit of a row of the history, or none while its page is not loaded.
+    const GitCommit *gitCommitAt(qint64 row) const;
+    std::optional<qint64> rowOfGitCommit(const QString &hash) const;
+    qint64 loadedGitCommitCount() const { return loadedCommits_.size(); }
     void selectGitCommit(const GitCommit &commit);
 
     // ---- Operations -----------------------------------------------------------------------
@@ -103,7 +108,21 @@ public:
     void keepEditorChangesAfterGitChange();
     void reloadSelectedFileFromDisk(const QUrl &fileURL);
 
+Q_SIGNALS:
+    // The history was read afresh: every row may differ, and its length.
+    void gitHistoryReset();
+    // `count` new commits came on top of the history shown so far.
+    void gitHistoryRowsInserted(qint64 count);
+    // The history is longer than shown: rows first…last follow the last.
+    void gitHistoryRowsAppended(qint64 first, qint64 last);
+    // The commits of the rows first…last came in.
+    void gitHistoryRowsLoaded(qint64 first, qint64 last);
+
 private:
+    // Takes a reload's first page in, keeping what it can of the loaded
+    // pages; true when the loaded rows moved down under new commits.
+    bool adoptFirstPage(const QList<GitCommit> &page);
+    void clearHistory();
     void reloadAfterGitOperation(std::function<void()> done);
     using GitTextRequest = std::function<QuelboHelperClient::Result<QString>(QuelboHelperClient &, const QUrl &project)>;
     // An operation of one request that answers with text: on success its
@@ -113,14 +132,14 @@ private:
     // Refuses (true) with the save sentence when the selected document has unsaved edits.
     bool refusedForUnsavedDocument();
     void readGitHeadAndRemote();
-    void requestGitHistory(qint64 limit);
     // Makes the file's text on disk its saved baseline (with its date) and returns it.
     QString takeDiskTextAsSaved(const QUrl &fileURL);
 
     QuelboGitWorkingTreeController &workingTree_;
     State state_;
-    // Only the newest history request's answer is kept.
+    // Only the answers asked for since the newest reload are kept.
     quint64 historyGeneration_ = 0;
-    bool historyLoading_ = false;
-    qint64 requestedLimit_ = 0; // of the request on its way
+    bool historyReloading_ = false;
+    QHash<qint64, GitCommit> loadedCommits_; // by row
+    QSet<qint64> pagesOnTheirWay_;
 };

@@ -26,7 +26,7 @@ QSize QuelboGitCommitDelegate::sizeHint(const QStyleOptionViewItem &option, cons
 void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     using namespace QuelboPanelRowPainting;
-    const auto &commit = static_cast<const QuelboGitCommitsModel *>(index.model())->rowAt(index.row());
+    const auto *commit = static_cast<const QuelboGitCommitsModel *>(index.model())->commitAt(index.row());
     const bool isSelected = option.state & QStyle::State_Selected;
     const bool hovering = option.state & QStyle::State_MouseOver;
     painter->save();
@@ -39,6 +39,14 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
     }
     const QRectF content = shape.adjusted(8, 5, -8, -5);
+    if (!commit) {
+        // A commit still on its way: two faint bars where its lines will be.
+        const QColor bar = QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.14);
+        QuelboChromePainting::fillRounded(*painter, QRectF(content.left() + 12, content.top() + 4, content.width() * 0.6, 8), 4, bar);
+        QuelboChromePainting::fillRounded(*painter, QRectF(content.left() + 12, content.top() + 22, content.width() * 0.35, 7), 3.5, bar);
+        painter->restore();
+        return;
+    }
     const QFont subjectFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
     const QFont hashFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
     const QFont bylineFont = QuelboStyle::font(QuelboTextSize::caption);
@@ -46,13 +54,13 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QRectF first(content.left(), content.top(), content.width(), firstHeight);
     paintSymbol(*painter, option.widget, QRectF(first.left(), first.top(), 6, first.height()), QuelboIcon("circle.fill"),
                 isSelected ? ink_.palette.gold : ink_.palette.blue, 6);
-    const qreal hashWidth = textWidth(commit.shortHash, hashFont);
-    paintText(*painter, QRectF(first.right() - hashWidth, first.top(), hashWidth, first.height()), commit.shortHash, hashFont,
+    const qreal hashWidth = textWidth(commit->shortHash, hashFont);
+    paintText(*painter, QRectF(first.right() - hashWidth, first.top(), hashWidth, first.height()), commit->shortHash, hashFont,
               ink_.tertiaryText(), Qt::ElideNone);
     const qreal subjectLeft = first.left() + 6 + 6;
     paintText(*painter, QRectF(subjectLeft, first.top(), std::max<qreal>(0, first.right() - hashWidth - 4 - subjectLeft), first.height()),
-              commit.subject, subjectFont, isSelected ? strongText(ink_) : ink_.primaryText());
+              commit->subject, subjectFont, isSelected ? strongText(ink_) : ink_.primaryText());
     const QRectF second(content.left() + 12, first.bottom() + 2, content.width() - 12, content.bottom() - first.bottom() - 2);
-    paintText(*painter, second, QuelboGitLogSurface::bylineText(commit, QDateTime::currentDateTime()), bylineFont, ink_.secondaryText());
+    paintText(*painter, second, QuelboGitLogSurface::bylineText(*commit, QDateTime::currentDateTime()), bylineFont, ink_.secondaryText());
     painter->restore();
 }

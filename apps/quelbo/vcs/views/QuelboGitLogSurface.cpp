@@ -16,7 +16,6 @@
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -119,11 +118,6 @@ QString QuelboGitLogSurface::bylineText(const GitCommit &commit, const QDateTime
     return commit.author + QStringLiteral(" \u00B7 ") + relativeDate(*commit.date, now);
 }
 
-bool QuelboGitLogSurface::wantsMoreCommits(int scrollValue, int scrollMaximum, int viewportHeight)
-{
-    return scrollMaximum - scrollValue <= 2 * std::max(viewportHeight, 0);
-}
-
 QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(std::move(models))
@@ -169,9 +163,23 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     });
     connect(list_, &QuelboThemedListView::rowActivated, this,
             [this](const QModelIndex &index, const std::optional<QPoint> &) { chooseCommit(index.row()); });
-    list_->installEventFilter(this);
-    // Older commits are asked for as the user scrolls towards the end.
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreWhenNearTheEnd(); });
+    // The commits of the rows in view are asked for as they scroll into it
+    // (End asks only for the last page), and after the history was read
+    // afresh; a commit that comes in for the row the user went to is chosen.
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadRowsInView(); });
+    // Rows that moved or went no longer hold the commit the user went to.
+    connect(commits_, &QAbstractItemModel::modelReset, this, [this] {
+        pendingRow_.reset();
+        loadRowsInViewSoon();
+    });
+    connect(commits_, &QAbstractItemModel::rowsInserted, this, [this] {
+        pendingRow_.reset();
+        loadRowsInViewSoon();
+    });
+    connect(commits_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first, const QModelIndex &last) {
+        if (pendingRow_ && *pendingRow_ >= first.row() && *pendingRow_ <= last.row() && list_->currentRow() == *pendingRow_)
+            chooseCommit(*pendingRow_);
+    });
     const Widths start = widths(width(), commitListWidth_);
     splitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), start.list, {smallestListWidth, start.greatestList}, false,
                                    std::min(start.greatestList, initialListWidth), {}, split_);
@@ -232,35 +240,42 @@ void QuelboGitLogSurface::chooseCommit(int row)
 {
     if (row < 0 || row >= commits_->rowCount())
         return;
-    const GitCommit &commit = commits_->rowAt(row);
-    const auto &selected = models_.repository.state().selectedGitCommit;
-    if (selected && selected->hash == commit.hash)
+    const GitCommit *commit = commits_->commitAt(row);
+    if (!commit) {
+        pendingRow_ = row;
         return;
-    models_.repository.selectGitCommit(commit);
-}
-
-bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
-{
-    // End means the last commit of the whole history, not of what is loaded:
-    // the rest is asked for at once, and the list goes there when it comes.
-    if (watched == list_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_End
-        && models_.repository.state().gitHistoryContinues) {
-        endWanted_ = true;
-        models_.repository.loadWholeGitHistory();
-        // No stop at the last loaded commit on the way: its diff would only
-        // hold up the rest of the history.
-        return true;
     }
-    return QuelboWorkspaceViewBase::eventFilter(watched, event);
+    pendingRow_.reset();
+    const auto &selected = models_.repository.state().selectedGitCommit;
+    if (selected && selected->hash == commit->hash)
+        return;
+    models_.repository.selectGitCommit(*commit);
 }
 
-void QuelboGitLogSurface::loadMoreWhenNearTheEnd()
+void QuelboGitLogSurface::loadRowsInViewSoon()
 {
-    if (!isVisible() || commits_->rowCount() == 0 || !models_.repository.state().gitHistoryContinues)
+    if (rowsInViewQueued_)
         return;
-    const QScrollBar *bar = list_->verticalScrollBar();
-    if (wantsMoreCommits(bar->value(), bar->maximum(), list_->viewport()->height()))
-        models_.repository.loadMoreGitHistory();
+    rowsInViewQueued_ = true;
+    const QPointer<QuelboGitLogSurface> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self)
+            return;
+        self->rowsInViewQueued_ = false;
+        self->loadRowsInView();
+    }, Qt::QueuedConnection);
+}
+
+void QuelboGitLogSurface::loadRowsInView()
+{
+    if (!isVisible() || commits_->rowCount() == 0)
+        return;
+    const QRect view = list_->viewport()->rect();
+    const QModelIndex top = list_->indexAt(QPoint(view.left() + 1, view.top() + 1));
+    const QModelIndex bottom = list_->indexAt(QPoint(view.left() + 1, view.bottom() - 1));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : commits_->rowCount() - 1;
+    models_.repository.loadGitHistoryRows(first, last);
 }
 
 void QuelboGitLogSurface::showEvent(QShowEvent *event)
@@ -287,6 +302,8 @@ void QuelboGitLogSurface::placeColumns()
     splitter_->setRange({smallestListWidth, w.greatestList});
     splitter_->setReset(std::min(w.greatestList, initialListWidth));
     detail_->setGeometry(list + qRound(dividerWidth), 0, qRound(w.detail), height);
+    // A taller list shows rows that may not be loaded yet.
+    loadRowsInViewSoon();
 }
 
 void QuelboGitLogSurface::showEmptyState()
@@ -310,24 +327,21 @@ void QuelboGitLogSurface::refresh()
     stack_->setCurrentWidget(split_);
     delegate_->setInk(ink());
     list_->viewport()->update();
-    // The list's current row is the selected commit, wherever it came from.
-    followingSelection_ = true;
-    if (endWanted_ && !state.gitHistoryContinues) {
-        endWanted_ = false;
-        followingSelection_ = false;
-        list_->setCurrentRow(commits_->rowCount() - 1);
+    // The list's current row is the selected commit, wherever it came from,
+    // unless the user went to a row whose commit is still on its way.
+    if (!pendingRow_) {
         followingSelection_ = true;
-    } else if (const auto row = state.selectedGitCommit ? commits_->rowOf(state.selectedGitCommit->hash) : std::nullopt) {
-        if (list_->currentRow() != *row || !list_->selectionModel()->isRowSelected(*row))
-            list_->setCurrentRow(*row);
-    } else {
-        list_->selectionModel()->clearSelection();
+        if (const auto row = state.selectedGitCommit ? commits_->rowOf(state.selectedGitCommit->hash) : std::nullopt) {
+            if (list_->currentRow() != *row || !list_->selectionModel()->isRowSelected(*row))
+                list_->setCurrentRow(*row);
+        } else {
+            list_->selectionModel()->clearSelection();
+        }
+        followingSelection_ = false;
     }
-    followingSelection_ = false;
     splitter_->setColors(ink());
     placeColumns();
-    // A list whose end is already in view (or near it) goes on at once.
-    loadMoreWhenNearTheEnd();
+    loadRowsInViewSoon();
     if (!state.selectedGitCommit) {
         detail_->setCurrentWidget(noSelection_);
         return;

@@ -54,9 +54,6 @@ public:
     static QString relativeDate(const QDateTime &date, const QDateTime &now);
     // The second line of a row: the author, and the age when the date is known.
     static QString bylineText(const GitCommit &commit, const QDateTime &now);
-    // Whether the list is scrolled near enough to its end (within two
-    // screens of it) that the next page of older commits is wanted.
-    static bool wantsMoreCommits(int scrollValue, int scrollMaximum, int viewportHeight);
 
     // The repository's history, selection and operations, and the window's
     // Git model for the status and branch the empty state names.
@@ -79,11 +76,13 @@ public:
 protected:
     void refresh() override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadHistory();
-    void loadMoreWhenNearTheEnd();
+    // Asks for the commits of the rows in view that are not loaded, once
+    // the list has laid itself out.
+    void loadRowsInViewSoon();
+    void loadRowsInView();
     void placeColumns();
     void chooseCommit(int row);
     void showEmptyState();
@@ -93,7 +92,9 @@ private:
     QuelboGitCommitsModel *commits_ = nullptr;
     QuelboGitCommitDelegate *delegate_ = nullptr;
     bool followingSelection_ = false;
-    bool endWanted_ = false; // End was pressed while older commits were still to come
+    // The row the user made current before its commit came in: chosen when it does.
+    std::optional<int> pendingRow_;
+    bool rowsInViewQueued_ = false;
     QTimer ageTimer_;
     std::optional<QuelboChromeColors> styledInk_;
 

@@ -221,7 +221,10 @@ int main(int argc, char **argv)
     QuelboGitLogSurface log(gitLogSurfaceModels(logSession));
     log.resize(900, 300);
     log.show();
-    ShotSupport::waitFor([&] { return logSession.services().git().state().gitCommits.size() == subjects.size(); });
+    ShotSupport::waitFor([&] {
+        const auto &git = logSession.services().git();
+        return git.state().gitCommitCount == subjects.size() && git.gitCommitAt(subjects.size() - 1);
+    });
     settle();
     log.commitList()->setFocus();
     QTest::keyClick(log.commitList(), Qt::Key_Down);

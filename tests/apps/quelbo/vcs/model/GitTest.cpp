@@ -53,9 +53,10 @@ TEST_F(GitServicesTest, EditedStagedAndUntrackedFilesAreListedAndStagedOnesChose
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("3 changed files"));
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("main"));
     // The branch list and history come with a status refresh.
-    ASSERT_TRUE(spinUntil([&] { return !services.git().gitBranches().isEmpty() && !services.git().state().gitCommits.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !services.git().gitBranches().isEmpty() && services.git().gitCommitAt(0); }));
     EXPECT_TRUE(services.git().gitBranches().first().isCurrent);
-    EXPECT_EQ(services.git().state().gitCommits.first().subject, QStringLiteral("initial"));
+    EXPECT_EQ(services.git().state().gitCommitCount, 1);
+    EXPECT_EQ(services.git().gitCommitAt(0)->subject, QStringLiteral("initial"));
     EXPECT_EQ(services.workingTree().gitChange(url(QStringLiteral("New.py")))->status, QStringLiteral("??"));
 }
 
@@ -226,8 +227,8 @@ TEST_F(GitServicesTest, HistoryAndACommitsDiff)
     write(QStringLiteral("a.py"), "2\n");
     git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("second")});
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.git().state().gitCommits.size() == 2; }));
-    const auto commits = services.git().state().gitCommits;
+    ASSERT_TRUE(spinUntil([&] { return services.git().state().gitCommitCount == 2 && services.git().gitCommitAt(1); }));
+    const QList<QuelboHelperWire::GitCommit> commits{*services.git().gitCommitAt(0), *services.git().gitCommitAt(1)};
     EXPECT_EQ(commits.first().subject, QStringLiteral("second"));
     services.git().selectGitCommit(commits.first());
     EXPECT_EQ(services.git().state().selectedGitCommitDiff,

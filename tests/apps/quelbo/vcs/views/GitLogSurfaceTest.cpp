@@ -70,30 +70,31 @@ TEST(GitLogSurfaceLayoutTest, TheBylineGivesTheAuthorAndTheAge)
     EXPECT_EQ(QuelboGitLogSurface::bylineText(commit, now), QStringLiteral("Dev \u00B7 2 hours ago"));
 }
 
-TEST(GitLogSurfaceLayoutTest, OlderCommitsAreWantedWithinTwoScreensOfTheEnd)
+// The rows in view are asked for as whole pages of 100, in one run from the
+// first page missing to the last, and none when all are loaded or on their way.
+TEST(GitLogSurfaceLayoutTest, TheRowsInViewAskForTheRunOfTheirMissingPages)
 {
+    using Run = std::optional<std::pair<qint64, qint64>>;
     const struct {
-        int value, maximum, viewport;
-        bool wanted;
+        qint64 first, last, count;
+        QList<qint64> present;
+        Run expected;
     } cases[] = {
-        {0, 0, 300, true},      // everything fits: the end is in view
-        {0, 4000, 300, false},  // at the top of a long list
-        {3400, 4000, 300, true}, // exactly two screens before the end
-        {3399, 4000, 300, false},
-        {4000, 4000, 300, true},
-        {0, 500, 0, false},     // not laid out yet
+        {0, 7, 10'000, {}, Run({0, 0})},
+        {9'992, 9'999, 10'000, {0}, Run({99, 99})},
+        {95, 104, 10'000, {}, Run({0, 1})},          // across a page boundary
+        {95, 104, 10'000, {0}, Run({1, 1})},
+        {95, 304, 10'000, {1, 2}, Run({0, 3})},      // one request for the run
+        {0, 7, 10'000, {0}, Run()},                  // all loaded
+        {440, 460, 450, {}, Run({4, 4})},            // the view reaches past the end
+        {0, 7, 0, {}, Run()},                        // no history
+        {450, 460, 450, {}, Run()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(QuelboGitLogSurface::wantsMoreCommits(c.value, c.maximum, c.viewport), c.wanted) << c.value << " of " << c.maximum;
-}
-
-TEST(GitLogSurfaceLayoutTest, EachFurtherPageAsksForTheLoadedCommitsAndAsManyAgain)
-{
-    const struct {
-        qint64 loaded, limit;
-    } cases[] = {{0, 100}, {60, 160}, {100, 200}, {200, 400}, {6400, 12800}};
-    for (const auto &c : cases)
-        EXPECT_EQ(QuelboGitController::nextGitHistoryLimit(c.loaded), c.limit) << c.loaded;
+        EXPECT_EQ(QuelboGitController::gitHistoryPagesToAsk(c.first, c.last, c.count,
+                                                            [&](qint64 page) { return c.present.contains(page); }),
+                  c.expected)
+            << c.first << "-" << c.last << " of " << c.count;
 }
 
 class GitLogSurfaceTest : public ServicesTest {
@@ -156,7 +157,7 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     surface = std::make_unique<QuelboGitLogSurface>(gitLogSurfaceModels(*model.session));
     surface->resize(1007, 300);
     surface->show();
-    ASSERT_TRUE(spinUntil([&] { return gitController.state().gitCommits.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return gitController.state().gitCommitCount == 2 && gitController.gitCommitAt(1); }));
     surface->refreshNow();
     EXPECT_EQ(surface->commitList()->model()->rowCount(), 2);
     EXPECT_EQ(surface->commitList()->width(), 300);
@@ -195,46 +196,41 @@ TEST_F(GitLogSurfaceTest, AFolderWithoutRepositoryIsOfferedOne)
     EXPECT_TRUE(surface->emptyState()->messageLabel()->text().startsWith(QStringLiteral("No commits on ")));
 }
 
-TEST_F(GitLogSurfaceTest, ScrollingTowardsTheEndLoadsOlderPagesUntilTheFirstCommit)
+// The list is as long as the history at once; only the pages of the rows
+// that scroll into view are read.
+TEST_F(GitLogSurfaceTest, ScrollingLoadsOnlyThePagesThatComeIntoView)
 {
     ASSERT_NO_FATAL_FAILURE(showLongHistory());
     auto &gitController = model.session->services().git();
     QuelboThemedListView *list = surface->commitList();
-    const auto rowCount = [&] { return list->model()->rowCount(); };
-    // The first page at once, and nothing more while its top is in view.
-    ASSERT_TRUE(spinUntil([&] { return rowCount() == 100; }));
-    QTest::qWait(200);
-    EXPECT_EQ(rowCount(), 100);
-    EXPECT_TRUE(gitController.state().gitHistoryContinues);
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 450 && gitController.loadedGitCommitCount() == 100; }));
     EXPECT_EQ(rowSubject(0), QStringLiteral("Step 450"));
+    EXPECT_EQ(rowSubject(250), QString()); // not asked for: a placeholder
 
-    // Near the end of the first page the next arrives, and the list stays
-    // where the user scrolled it.
+    // The end scrolled into view: its page, and the list stays where the user put it.
     QScrollBar *bar = list->verticalScrollBar();
     bar->setValue(bar->maximum());
     const int scrolled = bar->value();
-    ASSERT_TRUE(spinUntil([&] { return rowCount() == 200; }));
+    ASSERT_TRUE(spinUntil([&] { return rowSubject(449) == u"Step 1"; }));
     EXPECT_EQ(bar->value(), scrolled);
-    EXPECT_EQ(rowSubject(199), QStringLiteral("Step 251"));
+    EXPECT_EQ(gitController.loadedGitCommitCount(), 150); // the first page and the last (of 50)
+    EXPECT_EQ(rowSubject(250), QString());
 
-    // On to the first commit; there the loading stops.
-    ASSERT_TRUE(spinUntil([&] {
-        bar->setValue(bar->maximum());
-        return rowCount() == 450;
-    }));
-    EXPECT_EQ(rowSubject(449), QStringLiteral("Step 1"));
-    ASSERT_TRUE(spinUntil([&] { return !gitController.state().gitHistoryContinues; }));
-    QStringList subjects;
-    for (int row = 0; row < rowCount(); ++row)
-        subjects << rowSubject(row);
-    EXPECT_EQ(subjects.removeDuplicates(), 0);
+    // The middle.
+    bar->setValue(bar->maximum() / 2);
+    const int middle = list->indexAt(list->viewport()->rect().center()).row();
+    ASSERT_TRUE(spinUntil([&] { return !rowSubject(middle).isEmpty(); }));
+    EXPECT_EQ(rowSubject(middle), QStringLiteral("Step %1").arg(450 - middle));
+    EXPECT_EQ(gitController.loadedGitCommitCount(), 250);
 
-    // Coming into view again reloads the history at the length it had.
+    // Coming into view again reloads the history at the length it has, and
+    // keeps the pages the unchanged history already gave.
     surface->hide();
     QSignalSpy answers(&gitController, &QuelboGitController::changed);
     surface->show();
-    ASSERT_TRUE(spinUntil([&] { return answers.count() > 0 && !gitController.state().gitHistoryContinues; }));
-    EXPECT_EQ(rowCount(), 450);
+    ASSERT_TRUE(spinUntil([&] { return answers.count() > 0; }));
+    EXPECT_EQ(list->model()->rowCount(), 450);
+    EXPECT_EQ(rowSubject(449), QStringLiteral("Step 1"));
 }
 
 // From the keyboard: the arrows choose commits one by one (the diff
@@ -245,7 +241,7 @@ TEST_F(GitLogSurfaceTest, TheArrowsChooseCommitsAndEndReachesTheFirstCommit)
     ASSERT_NO_FATAL_FAILURE(showLongHistory());
     auto &gitController = model.session->services().git();
     QuelboThemedListView *list = surface->commitList();
-    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 100; }));
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 450 && !rowSubject(0).isEmpty(); }));
     EXPECT_EQ(list->accessibleName(), QStringLiteral("Commits"));
     const auto selected = [&] {
         const auto &commit = gitController.state().selectedGitCommit;
@@ -259,15 +255,79 @@ TEST_F(GitLogSurfaceTest, TheArrowsChooseCommitsAndEndReachesTheFirstCommit)
 
     QTest::keyClick(list, Qt::Key_End);
     ASSERT_TRUE(spinUntil([&] { return selected() == u"Step 1"; })) << selected().toStdString();
-    EXPECT_EQ(list->model()->rowCount(), 450);
     EXPECT_EQ(list->currentRow(), 449);
-    EXPECT_FALSE(gitController.state().gitHistoryContinues);
     const QRect last = list->visualRect(list->currentIndex());
     EXPECT_TRUE(list->viewport()->rect().intersects(last));
 
     QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(selected(), QStringLiteral("Step 450"));
     EXPECT_EQ(list->currentRow(), 0);
+}
+
+// End on a long history asks for the last page alone, not for what lies between.
+TEST_F(GitLogSurfaceTest, EndOnTenThousandCommitsReadsOnlyThePagesInView)
+{
+    ASSERT_NO_FATAL_FAILURE(makeHistory(10'000));
+    openServices(true);
+    surface = std::make_unique<QuelboGitLogSurface>(gitLogSurfaceModels(*model.session));
+    surface->resize(1007, 300);
+    surface->show();
+    auto &gitController = model.session->services().git();
+    QuelboThemedListView *list = surface->commitList();
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 10'000 && !rowSubject(0).isEmpty(); }));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &commit = gitController.state().selectedGitCommit;
+        return commit && commit->subject == u"Step 1";
+    }));
+    EXPECT_EQ(list->currentRow(), 9'999);
+    EXPECT_EQ(gitController.loadedGitCommitCount(), 200);
+    EXPECT_TRUE(gitController.gitCommitAt(0));
+    EXPECT_TRUE(gitController.gitCommitAt(9'900));
+    EXPECT_FALSE(gitController.gitCommitAt(5'000));
+    ASSERT_TRUE(spinUntil([&] { return gitController.state().selectedGitCommitDiff.contains(u"+value = 1"); }));
+}
+
+// New commits on top move the chosen one down a row each; it stays chosen,
+// and so does the list's current row.
+TEST_F(GitLogSurfaceTest, AReloadWithNewCommitsKeepsTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(showLongHistory());
+    auto &gitController = model.session->services().git();
+    QuelboThemedListView *list = surface->commitList();
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 450 && !rowSubject(0).isEmpty(); }));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 1);
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+
+    git({QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")});
+    git({QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")});
+    write(QStringLiteral("app.py"), "value = 451\n");
+    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("Step 451")});
+    write(QStringLiteral("app.py"), "value = 452\n");
+    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("Step 452")});
+    gitController.loadGitHistory();
+    ASSERT_TRUE(spinUntil([&] { return list->model()->rowCount() == 452; }));
+    surface->refreshNow();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(rowSubject(0), QStringLiteral("Step 452"));
+    EXPECT_EQ(gitController.state().selectedGitCommit->subject, QStringLiteral("Step 449"));
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(3));
+
+    // A rewritten history starts again; the chosen commit, still in it, is found again.
+    git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), QStringLiteral("HEAD~1")});
+    write(QStringLiteral("app.py"), "value = 0\n");
+    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("Another step 452")});
+    gitController.loadGitHistory();
+    ASSERT_TRUE(spinUntil([&] { return resets.count() == 1 && !rowSubject(0).isEmpty(); }));
+    surface->refreshNow();
+    EXPECT_EQ(rowSubject(0), QStringLiteral("Another step 452"));
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(3));
 }
 
 } // namespace
