@@ -32,10 +32,15 @@ QModelIndexList QuelboProjectTreeView::visibleRows() const
 
 void QuelboProjectTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    // The style's row panel would paint a second, system selection under the delegate's.
+    // The style's row panel would paint a second, system selection under
+    // the delegate's, so the delegate draws the whole row itself.
     QStyleOptionViewItem row = option;
     row.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
-    row.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Open | QStyle::State_Children);
+    // The option handed in is the view's: the row's own state is set here.
+    row.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Open
+                   | QStyle::State_Children);
+    if (selectionModel() && selectionModel()->isSelected(index))
+        row.state |= QStyle::State_Selected;
     if (index == hovered_)
         row.state |= QStyle::State_MouseOver;
     if (index == currentIndex() && hasFocus())

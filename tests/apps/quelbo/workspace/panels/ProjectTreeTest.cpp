@@ -198,6 +198,17 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     settle(*panel);
     EXPECT_TRUE(panel->isSelected(nodeOf(*panel, "b.py")));
     EXPECT_FALSE(panel->isSelected(nodeOf(*panel, "a.py")));
+    // The open file's row is drawn chosen; its neighbour is not (the
+    // pointer and the keyboard gone, which draw a fill of their own).
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel->tree()->viewport(), &leave);
+    panel->tree()->clearFocus();
+    const QImage drawn = panel->tree()->viewport()->grab().toImage();
+    const auto fill = [&](const QString &name) {
+        const QRect row = panel->tree()->visualRect(rowOf(*panel, name));
+        return drawn.pixelColor(QPoint(row.left() + 8, row.center().y()) * drawn.devicePixelRatio());
+    };
+    EXPECT_NE(fill(QStringLiteral("b.py")), fill(QStringLiteral("a.py")));
 }
 
 TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
