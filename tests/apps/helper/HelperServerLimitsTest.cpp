@@ -6,6 +6,7 @@
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
@@ -253,8 +254,15 @@ TEST_F(HelperServerLimitsTest, RunsThatFindNoThreadAreRefusedAsBusyAndTheHelperL
     // read their program's output.
     ASSERT_TRUE(startWith(QStringLiteral("workers=4,threads=9")));
     RawConnection connection(helper.socketPath());
+    // The runs hold their threads until the first refusal opens the gate, so
+    // the limit is met however fast or slow the machine is.
+    const QString gate = QDir(helper.home.path()).filePath(QStringLiteral("gate"));
     const QJsonObject run{{QStringLiteral("projectPath"), helper.home.path()},
-                          {QStringLiteral("code"), QStringLiteral("import time\ntime.sleep(0.05)\n")}};
+                          {QStringLiteral("code"), QStringLiteral("import os, time\n"
+                                                                  "for _ in range(1000):\n"
+                                                                  "    if os.path.exists(%1): break\n"
+                                                                  "    time.sleep(0.01)\n")
+                                                       .arg(QStringLiteral("'%1'").arg(gate))}};
     const int count = 150;
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/python/run"), run));
@@ -265,7 +273,8 @@ TEST_F(HelperServerLimitsTest, RunsThatFindNoThreadAreRefusedAsBusyAndTheHelperL
         ++answered;
         const QJsonObject body = QJsonDocument::fromJson(reply->body).object();
         if (reply->status == 503) {
-            ++busy;
+            if (busy++ == 0)
+                QFile(gate).open(QIODevice::WriteOnly);
             EXPECT_EQ(body.value(QStringLiteral("stderr")).toString(), QStringLiteral("Quelbo Helper is busy. Try again in a moment."));
         } else {
             EXPECT_EQ(reply->status, 200);

@@ -11,7 +11,7 @@
 QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboWorkspaceModel &workspace, QuelboAssistantChatModel *chat)
 {
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
-    return {chat ? *chat : QuelboAssistantWindowChat::of(workspace), workspace.documentsModel(), workspace.layoutModel(),
+    return {chat ? *chat : QuelboAssistantWindowChat::of(workspace), workspace.editorTabs(), workspace.layoutModel(),
             workspace.assistantEditsModel(), [guarded](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);

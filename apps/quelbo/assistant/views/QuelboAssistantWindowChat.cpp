@@ -38,7 +38,7 @@ QuelboAssistantChatModel::Window QuelboAssistantWindowChat::windowOf(QuelboWorks
     QuelboAssistantChatModel::Window window;
     window.projectURL = workspace.projectURL();
     window.selectedFileURL = [guarded]() -> std::optional<QUrl> {
-        return guarded ? guarded->documents().selectedFileURL : std::nullopt;
+        return guarded ? guarded->editorTabs().selectedFileURL() : std::nullopt;
     };
     window.editorText = [guarded]() -> QFuture<std::optional<QString>> {
         if (!guarded) {

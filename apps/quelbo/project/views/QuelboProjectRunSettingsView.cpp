@@ -7,6 +7,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QContextMenuEvent>
@@ -60,13 +61,13 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12, 5, 8, 5);
-        layout->setSpacing(8);
+        layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+        layout->setSpacing(QuelboSpacing::regular);
         layout->addWidget(glyph_);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        name_->setFont(QuelboChromePainting::font(12));
-        detail_->setFont(QuelboChromePainting::font(10));
+        texts->setSpacing(QuelboSpacing::hairline);
+        name_->setFont(QuelboStyle::font(QuelboTextSize::callout));
+        detail_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         for (QLabel *label : {name_, detail_}) {
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(label);
@@ -135,7 +136,7 @@ private:
         add("pencil", "Rename", Action::rename, ink);
         add("doc.on.doc", "Duplicate", Action::duplicate, ink);
         menu->addSeparator();
-        add("trash", "Delete", Action::remove, QuelboMarkerColors::red);
+        add("trash", "Delete", Action::remove, QuelboStyle::colour(QuelboColourRole::error));
         menu->popup(where);
     }
 
@@ -197,7 +198,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
     group_->addRow(QStringLiteral("Arguments status"), argumentsStatus_);
 
     environment_ = new QPlainTextEdit(group_);
-    environment_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+    environment_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
     environment_->setFixedHeight(96);
     environment_->setTabChangesFocus(true);
     environment_->setPlaceholderText(QStringLiteral("KEY=value"));
@@ -221,7 +222,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
 
     auto *formHost = new QWidget;
     auto *formColumn = new QVBoxLayout(formHost);
-    formColumn->setContentsMargins(16, 14, 16, 14);
+    formColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wider, QuelboSpacing::broad, QuelboSpacing::wider);
     formColumn->addWidget(group_);
     formColumn->addStretch(1);
     auto *scroll = new QScrollArea(this);
@@ -249,10 +250,10 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     auto *header = new QWidget(column);
     header->setFixedHeight(38);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 0, 8, 0);
-    headerRow->setSpacing(2);
+    headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::regular, 0);
+    headerRow->setSpacing(QuelboSpacing::tight);
     auto *title = new QLabel(QStringLiteral("Python"), header);
-    title->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     const QColor ink = palette().color(QPalette::WindowText);
@@ -279,8 +280,8 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
 
     rowsHost_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHost_);
-    rowsLayout_->setContentsMargins(0, 6, 0, 6);
-    rowsLayout_->setSpacing(2);
+    rowsLayout_->setContentsMargins(0, QuelboSpacing::small, 0, QuelboSpacing::small);
+    rowsLayout_->setSpacing(QuelboSpacing::tight);
     rowsLayout_->addStretch(1);
     auto *scroll = new QScrollArea(column);
     scroll->setWidgetResizable(true);
@@ -292,9 +293,9 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     layout->addWidget(rule(Qt::Horizontal, column));
 
     auto *note = new QLabel(QStringLiteral("The selected configuration is active after Save."), column);
-    note->setFont(QuelboChromePainting::font(10));
+    note->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     note->setWordWrap(true);
-    note->setContentsMargins(12, 8, 12, 8);
+    note->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::wide, QuelboSpacing::regular);
     QPalette dim = note->palette();
     dim.setColor(QPalette::WindowText, quelboSettingsToneColor(QuelboSettingsTone::secondary, palette()));
     note->setPalette(dim);

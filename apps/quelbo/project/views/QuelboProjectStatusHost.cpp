@@ -63,13 +63,13 @@ std::optional<QString> failure(const QuelboHelperClient::Result<T> &result)
 
 } // namespace
 
-QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop()
+QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop(const QuelboWorkspaceSurfaceFactories &surfaces)
 {
     Desktop desktop;
     desktop.openFolder = [](const QUrl &folder) { QDesktopServices::openUrl(folder); };
-    desktop.showLauncher = [] {
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
-            show();
+    desktop.showLauncher = [&surfaces] {
+        if (surfaces.showLauncher)
+            surfaces.showLauncher();
     };
     desktop.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
     return desktop;
@@ -79,7 +79,7 @@ QuelboProjectStatusHost &QuelboProjectStatusHost::of(QuelboWorkspaceSession &ses
 {
     QPointer<QuelboProjectStatusHost> &host = hosts()[&session];
     if (!host)
-        host = new QuelboProjectStatusHost(session, standardDesktop(), &session);
+        host = new QuelboProjectStatusHost(session, standardDesktop(QuelboWorkspaceSurfaceFactories::of(session)), &session);
     return *host;
 }
 
@@ -659,5 +659,5 @@ void QuelboProjectStatusHost::openDiagnostic(const QuelboProjectDiagnostic &diag
     if (QFileInfo(path).isRelative())
         if (const auto root = model.projectStore().projectRootURL())
             path = *root + u'/' + path;
-    model.documentsModel().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
+    model.editorTabs().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
 }

@@ -1,5 +1,7 @@
 #include "QuelboProjectPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboPanelRowPainting.h"
 #include "QuelboProjectRow.h"
@@ -85,8 +87,8 @@ QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
     model_ = new QuelboProjectTreeModel(model.projectTree(), this);
     rows_ = new Rows(this);
     rows_->setSourceModel(model_);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
     refreshOn(model, &QuelboWorkspaceModel::clipboardChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
@@ -155,7 +157,7 @@ bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
 {
     if (node.isDirectory)
         return false;
-    const auto &selected = models_.workspace.documents().selectedFileURL;
+    const auto &selected = models_.workspace.editorTabs().selectedFileURL();
     return selected && QuelboTextUtil::standardizedPath(*selected) == node.id();
 }
 
@@ -170,9 +172,9 @@ void QuelboProjectPanel::refresh()
     }
     const bool searching = !model.projectTree().searchText().isEmpty();
     QList<GitChange> gitChanges = models_.workingTree.gitChanges();
-    const auto &selected = model.documents().selectedFileURL;
+    const auto &selected = model.editorTabs().selectedFileURL();
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
-    const bool dirty = model.documents().isDirty;
+    const bool dirty = model.documentState().isDirty();
     const bool empty = rows_->rowCount() == 0;
     // The rows as they are shown: nothing to redraw.
     if (!empty && stack_->currentWidget() == view_ && gitChanges == gitChanges_ && selectedKey == selectedKey_
@@ -294,7 +296,7 @@ void QuelboProjectPanel::activate(const QModelIndex &viewIndex)
     // The model's open guards itself: the diff and history panes close, the
     // selection generation moves on, and unsaved changes are resolved first
     // unless the dirty file is the one clicked.
-    models_.workspace.documentsModel().openFile(node->url);
+    models_.workspace.editorTabs().openFile(node->url);
 }
 
 QuelboProjectRow QuelboProjectPanel::rowView(const QModelIndex &viewIndex) const

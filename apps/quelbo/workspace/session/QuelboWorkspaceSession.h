@@ -10,6 +10,7 @@
 #include <memory>
 
 class QuelboServicesController;
+class QuelboWorkspaceSurfaceFactories;
 class QuelboWorkspaceRegistry;
 
 // What a session hands to the parts it makes; every member may be left empty.
@@ -18,6 +19,9 @@ struct QuelboWorkspaceSessionServices {
     QuelboRunController::Services execution;
     // The open windows' list; none: the process-wide one.
     QuelboWorkspaceRegistry *registry = nullptr;
+    // The places of the window other parts of the application fill (the
+    // application's); none: the window's own, with the editors only.
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
 };
 
 // The state of one project window: the workspace model with its concerns,
@@ -42,6 +46,9 @@ public:
     QuelboToolRunController &tools() const { return execution_->tools(); }
     QuelboServicesController &services() const { return *services_; }
     QuelboWorkspaceRegistry &registry() const { return *registry_; }
+    // See QuelboWorkspaceSurfaceFactories::of().
+    const std::shared_ptr<QuelboWorkspaceSurfaceFactories> &surfaces() const { return surfaces_; }
+    void setSurfaces(std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces) { surfaces_ = std::move(surfaces); }
 
     // ---- Lifecycle ---------------------------------------------------------
     // When the window goes: leaves the registry, stops observing activation,
@@ -59,4 +66,5 @@ private:
     QuelboRunController *execution_ = nullptr;
     QuelboServicesController *services_ = nullptr;
     QMetaObject::Connection activationConnection_;
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces_;
 };

@@ -193,8 +193,8 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     auto panel = makePanel(model);
     click(*panel, "b.py");
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
     settle(*panel);
     EXPECT_TRUE(panel->isSelected(nodeOf(*panel, "b.py")));
     EXPECT_FALSE(panel->isSelected(nodeOf(*panel, "a.py")));
@@ -216,20 +216,20 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     write("a.py", "print(1)\n");
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentsModel().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documents().unsavedChangesConfirmationURL);
+    EXPECT_FALSE(model->editorTabs().unsavedChangesConfirmationURL());
     click(*panel, "b.py");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->documents().unsavedChangesConfirmationURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("a.py"));
+    EXPECT_TRUE(model->editorTabs().unsavedChangesConfirmationURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
 }
 
 TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)
@@ -378,7 +378,7 @@ TEST_F(ProjectTreeTest, ARescanAfterFilesAppearAndGoKeepsOpenFoldersTheChosenFil
     panel->resize(260, 300);
     click(*panel, "pkg");
     click(*panel, "lib");
-    model->documentsModel().openFile(url("pkg/f30.py"));
+    model->editorTabs().openFile(url("pkg/f30.py"));
     settle(*panel);
     QuelboProjectTreeView *tree = panel->tree();
     ASSERT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("pkg/f30.py"));
@@ -432,8 +432,8 @@ TEST_F(ProjectTreeTest, TheKeyboardMovesOpensClosesAndOpensFiles)
     press(Qt::Key_Down);
     EXPECT_EQ(current(), QStringLiteral("a.py"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("pkg/a.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("pkg/a.py"));
     press(Qt::Key_Left);
     EXPECT_EQ(current(), QStringLiteral("pkg"));
     press(Qt::Key_Left);
@@ -454,12 +454,12 @@ TEST_F(ProjectTreeTest, RowsNameTheirStatusToAssistiveTechnology)
     write("a.py", "print(1)\n");
     mkdir("empty");
     auto model = makeListedModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentsModel().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     click(*panel, "empty");
 

@@ -1,3 +1,0 @@
-#include "QuelboEditorCoreLogging.h"
-
-Q_LOGGING_CATEGORY(quelboEditorCoreLog, "quelbo.editor_core")

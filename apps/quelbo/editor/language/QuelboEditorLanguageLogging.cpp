@@ -1,3 +1,0 @@
-#include "QuelboEditorLanguageLogging.h"
-
-Q_LOGGING_CATEGORY(quelboEditorLanguageLog, "quelbo.editor_language")

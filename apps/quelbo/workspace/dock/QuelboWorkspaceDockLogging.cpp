@@ -1,3 +1,0 @@
-#include "QuelboWorkspaceDockLogging.h"
-
-Q_LOGGING_CATEGORY(quelboWorkspaceDockLog, "quelbo.workspace_dock")

@@ -1,3 +1,0 @@
-#include "QuelboWorkspacePanelsLogging.h"
-
-Q_LOGGING_CATEGORY(quelboWorkspacePanelsLog, "quelbo.workspace_panels")

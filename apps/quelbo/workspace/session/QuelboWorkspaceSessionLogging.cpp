@@ -1,3 +1,0 @@
-#include "QuelboWorkspaceSessionLogging.h"
-
-Q_LOGGING_CATEGORY(quelboWorkspaceSessionLog, "quelbo.workspace_session")

@@ -1,3 +1,0 @@
-#include "QuelboWorkspaceViewkitLogging.h"
-
-Q_LOGGING_CATEGORY(quelboWorkspaceViewkitLog, "quelbo.workspace_viewkit")

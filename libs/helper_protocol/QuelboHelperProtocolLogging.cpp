@@ -1,3 +1,0 @@
-#include "QuelboHelperProtocolLogging.h"
-
-Q_LOGGING_CATEGORY(quelboHelperProtocolLog, "quelbo.helper_protocol")
