@@ -79,6 +79,16 @@ protected:
             return rowOf(panel, name).isValid();
         });
     }
+    // Opens the file (holding "print(1)") and edits it in the editor without saving.
+    template <typename Session>
+    void editUnsaved(Session &model, const QString &name)
+    {
+        model->editorTabs().openFile(url(name));
+        QCoreApplication::processEvents();
+        model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url(name));
+        attachEditor(*model, QStringLiteral("print(10)\n"));
+        model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url(name));
+    }
     const QString projectName = QFileInfo(projectPath).fileName();
 };
 
@@ -216,11 +226,7 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     write("a.py", "print(1)\n");
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("a.py"));
-    QCoreApplication::processEvents();
-    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
-    attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    editUnsaved(model, "a.py");
     ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question
@@ -454,11 +460,7 @@ TEST_F(ProjectTreeTest, RowsNameTheirStatusToAssistiveTechnology)
     write("a.py", "print(1)\n");
     mkdir("empty");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("a.py"));
-    QCoreApplication::processEvents();
-    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
-    attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    editUnsaved(model, "a.py");
     ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     click(*panel, "empty");
