@@ -2,7 +2,7 @@
 
 #include "QuelboChromeColors.h"
 #include "QuelboChromePainting.h"
-#include "QuelboThemedScrollView.h"
+#include "QuelboScrollIndicator.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -10,52 +10,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
-// The capsule indicator of the themed scroll views, over the viewport; clicks pass through.
-class QuelboThemedListView::Indicator : public QWidget {
-public:
-    explicit Indicator(QuelboThemedListView *view) : QWidget(view), view_(view)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QScrollBar *bar = view_->verticalScrollBar();
-        const qreal viewport = view_->viewport()->height();
-        const qreal content = viewport + bar->maximum();
-        const auto thumb = QuelboThemedScrollView::indicator(viewport, content, -qreal(bar->value()));
-        if (!thumb)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).secondaryText(), 0.72);
-        QuelboChromePainting::fillRounded(painter, QRectF(width() - 7, thumb->offset, 4, thumb->length), 2, colour);
-    }
-
-private:
-    QuelboThemedListView *view_;
-};
-
-QuelboThemedListView::QuelboThemedListView(QWidget *parent) : QListView(parent), indicator_(new Indicator(this))
+QuelboThemedListView::QuelboThemedListView(QWidget *parent) : QListView(parent), indicator_(new QuelboScrollIndicator(this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, indicator_, qOverload<>(&QWidget::update));
-    placeIndicator();
+    QuelboScrollIndicator::applyItemViewLook(this);
 }
 
 void QuelboThemedListView::setCurrentRow(int row)
@@ -185,24 +142,6 @@ void QuelboThemedListView::contextMenuEvent(QContextMenuEvent *event)
 void QuelboThemedListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
-    placeIndicator();
+    indicator_->place();
 }
 
-void QuelboThemedListView::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    indicator_->update();
-}
-
-void QuelboThemedListView::rowsInserted(const QModelIndex &parent, int start, int end)
-{
-    QListView::rowsInserted(parent, start, end);
-    indicator_->update();
-}
-
-void QuelboThemedListView::placeIndicator()
-{
-    indicator_->setGeometry(viewport()->geometry());
-    indicator_->raise();
-    indicator_->update();
-}

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QuelboScrollIndicator;
+
 // The list of the workspace panels and tools over an item model: the
 // themed capsule scroll indicator instead of system scroll bars, rows drawn
 // by the delegates of their kind, and the keyboard of a desktop list
@@ -49,14 +51,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
-    class Indicator;
-    void placeIndicator();
-
-    Indicator *indicator_;
+    QuelboScrollIndicator *indicator_;
     QPersistentModelIndex pressed_;
     QPersistentModelIndex controlPressed_;
     bool spaceToggles_ = false;

@@ -3,22 +3,79 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
-#include "QuelboPanelListView.h"
+#include "QuelboPanelRowPainting.h"
 #include "QuelboProjectRow.h"
+#include "QuelboProjectTreeView.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTreeModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include <QDialog>
+#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
+
+// The tree's rows with the tooltips and accessible names of their Git and
+// unsaved state, which the panel knows and the file model does not.
+class QuelboProjectPanel::Rows : public QIdentityProxyModel {
+public:
+    explicit Rows(QuelboProjectPanel *panel) : QIdentityProxyModel(panel), panel_(panel) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if ((role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) && index.isValid()
+            && !index.data(QuelboProjectTreeModel::IsPlaceholderRole).toBool()) {
+            const QuelboProjectRow row = panel_->rowView(index);
+            return role == Qt::ToolTipRole ? row.tooltip() : row.accessibilityLabel();
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QuelboProjectPanel *panel_;
+};
+
+// Draws a row as the panel computes it: the chosen row in the selection's
+// gold, the row under the pointer (or current, from the keyboard) in the hover fill.
+class QuelboProjectPanel::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(QuelboProjectPanel *panel) : QStyledItemDelegate(panel), panel_(panel) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), QuelboProjectRow::height};
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF rect = option.rect;
+        const QuelboChromeColors &ink = panel_->ink();
+        const bool selected = option.state & QStyle::State_Selected;
+        if (!selected && (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)))
+            QuelboChromePainting::fillRounded(*painter, rect.adjusted(5, 0, -5, 0), 5, ink.hoverFill());
+        if (index.data(QuelboProjectTreeModel::IsPlaceholderRole).toBool()) {
+            QuelboProjectEmptyFolderRow{index.data(QuelboProjectTreeModel::DepthRole).toInt(), ink}.paint(*painter, rect);
+        } else {
+            QuelboProjectRow row = panel_->rowView(index);
+            row.isSelected = selected;
+            row.isOpen = option.state & QStyle::State_Open;
+            row.paint(*painter, rect, panel_->view_->viewport());
+        }
+        painter->restore();
+    }
+
+private:
+    QuelboProjectPanel *panel_;
+};
 
 QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
@@ -26,40 +83,61 @@ QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
     , collapseToken_(models_.workspace.layout().treeCollapseToken)
 {
     QuelboWorkspaceModel &model = models_.workspace;
+    // The file model first, so it has taken a rescan or a new search before the panel looks.
+    model_ = new QuelboProjectTreeModel(model.projectTree(), this);
+    rows_ = new Rows(this);
+    rows_->setSourceModel(model_);
     refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
-    refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
-    refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     refreshOn(model, &QuelboWorkspaceModel::clipboardChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    list_ = new QuelboPanelListView(QuelboProjectRow::height,
-                                    [this](QPainter &painter, const QRect &rect, int row, bool hovered) {
-                                        paintRow(painter, rect, row, hovered);
-                                    },
-                                    this);
-    list_->setVerticalPadding(3);
-    list_->setTooltips([this](int row, const QPoint &) { return rowTooltip(row); });
-    list_->setAccessibleTexts([this](int row) { return rowAccessibleText(row); });
-    stack_->addWidget(list_);
-    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {
-        if (row < 0 || row >= rows_.size() || rows_[row].kind != QuelboProjectTreeRow::Kind::node)
+    view_ = new QuelboProjectTreeView(this);
+    delegate_ = new Delegate(this);
+    view_->setItemDelegate(delegate_);
+    view_->setModel(rows_);
+    view_->setVerticalPadding(3);
+    stack_->addWidget(view_);
+
+    connect(view_, &QuelboProjectTreeView::rowActivated, this, &QuelboProjectPanel::activate);
+    connect(view_, &QuelboProjectTreeView::rowContextMenuRequested, this, [this](const QModelIndex &index, const QPoint &global) {
+        const auto node = nodeAt(index);
+        if (!node)
             return;
-        const QuelboProjectTreeRow clicked = rows_[row];
-        activate(clicked.node, clicked.isOpen);
-    });
-    connect(list_, &QuelboPanelListView::rowContextMenuRequested, this, [this](int row, const QPoint &global) {
-        if (row < 0 || row >= rows_.size() || rows_[row].kind != QuelboProjectTreeRow::Kind::node)
-            return;
-        QMenu *menu = contextMenu(rows_[row].node, this);
+        QMenu *menu = contextMenu(*node, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(global);
     });
-    connect(&model.projectTree(), &QuelboProjectTree::rootsChanged, this, &QuelboProjectPanel::rootsDidChange);
-    connect(&model.projectTree(), &QuelboProjectTree::childrenLoaded, this, &QuelboProjectPanel::childrenDidLoad);
+    // Folders opened or closed from the keyboard are remembered as by a click.
+    const auto remember = [this](bool open) {
+        return [this, open](const QModelIndex &index) {
+            if (!applyingOpenState_)
+                openState_.insert(index.data(QuelboProjectTreeModel::IdRole).toString(), open);
+        };
+    };
+    connect(view_, &QTreeView::expanded, this, remember(true));
+    // An unlisted folder is listed the first time it opens, however it was opened.
+    connect(view_, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (rows_->canFetchMore(index))
+            rows_->fetchMore(index);
+    });
+    connect(view_, &QTreeView::collapsed, this, remember(false));
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        applyOpenState(parent, first, last);
+        if (!view_->selectionModel()->hasSelection())
+            followOpenFile(false);
+        scheduleRefresh();
+    });
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &QuelboProjectPanel::scheduleRefresh);
+    connect(&model.projectTree(), &QuelboProjectTree::searchTextChanged, this, [this] {
+        applyOpenState();
+        scheduleRefresh();
+    });
+    applyOpenState();
     refreshNow();
+    followOpenFile(true);
 }
 
 QuelboProjectPanel::~QuelboProjectPanel()
@@ -67,6 +145,13 @@ QuelboProjectPanel::~QuelboProjectPanel()
     if (dialogWindow_)
         dialogWindow_->deleteLater();
 }
+
+std::optional<QuelboFileNode> QuelboProjectPanel::nodeAt(const QModelIndex &viewIndex) const
+{
+    return model_->node(rows_->mapToSource(viewIndex));
+}
+
+QModelIndex QuelboProjectPanel::viewIndexOf(const QUrl &url) const { return rows_->mapFromSource(model_->indexOf(url)); }
 
 bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
 {
@@ -79,35 +164,77 @@ bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
 void QuelboProjectPanel::refresh()
 {
     auto &model = models_.workspace;
-    // The collapse-all command forgets every open folder and listed content.
+    // The collapse-all command forgets every folder opened by hand.
     if (model.layout().treeCollapseToken != collapseToken_) {
         collapseToken_ = model.layout().treeCollapseToken;
         openState_.clear();
-        lazyChildren_.clear();
-        lazyRequested_.clear();
+        applyOpenState();
     }
     const bool searching = !model.projectTree().searchText().isEmpty();
-    const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
-    QList<QuelboProjectTreeRow> rows = flattening.rows(model.projectTree().filteredRoots());
     QList<GitChange> gitChanges = models_.workingTree.gitChanges();
     const auto &selected = model.editorTabs().selectedFileURL();
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
     const bool dirty = model.documentState().isDirty();
-    // The rows as they are shown: nothing to lay out or redraw.
-    if (!rows.isEmpty() && stack_->currentWidget() == list_ && rows == rows_ && gitChanges == gitChanges_
-        && selectedKey == selectedKey_ && dirty == dirty_ && listedInk_ == ink())
+    const bool empty = rows_->rowCount() == 0;
+    // The rows as they are shown: nothing to redraw.
+    if (!empty && stack_->currentWidget() == view_ && gitChanges == gitChanges_ && selectedKey == selectedKey_
+        && dirty == dirty_ && listedInk_ == ink())
         return;
-    rows_ = std::move(rows);
+    const bool followed = selectedKey != selectedKey_;
     gitChanges_ = std::move(gitChanges);
     selectedKey_ = selectedKey;
     dirty_ = dirty;
     listedInk_ = ink();
-    if (rows_.isEmpty()) {
+    if (empty) {
         showEmptyState(searching);
         return;
     }
-    list_->setRowCount(int(rows_.size()));
-    stack_->setCurrentWidget(list_);
+    stack_->setCurrentWidget(view_);
+    if (followed)
+        followOpenFile(true);
+    view_->viewport()->update();
+}
+
+void QuelboProjectPanel::followOpenFile(bool scroll)
+{
+    const QModelIndex index = selectedKey_.isEmpty() ? QModelIndex() : rows_->mapFromSource(model_->indexOf(selectedKey_));
+    if (!index.isValid()) {
+        if (selectedKey_.isEmpty())
+            view_->selectionModel()->clearSelection();
+        return;
+    }
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (scroll && view_->visualRect(index).isValid())
+        view_->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void QuelboProjectPanel::applyOpenState()
+{
+    searching_ = !models_.workspace.projectTree().searchText().isEmpty();
+    applyOpenState({}, 0, rows_->rowCount() - 1);
+}
+
+void QuelboProjectPanel::applyOpenState(const QModelIndex &parent, int first, int last)
+{
+    searching_ = !models_.workspace.projectTree().searchText().isEmpty();
+    const bool wasApplying = std::exchange(applyingOpenState_, true);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = rows_->index(row, 0, parent);
+        if (!index.data(QuelboProjectTreeModel::IsDirectoryRole).toBool())
+            continue;
+        const auto explicitState = openState_.constFind(index.data(QuelboProjectTreeModel::IdRole).toString());
+        bool open = false;
+        if (explicitState != openState_.cend())
+            open = *explicitState;
+        else if (searching_)
+            open = rows_->rowCount(index) > 0;
+        else
+            open = !parent.isValid();
+        view_->setExpanded(index, open);
+        if (open)
+            applyOpenState(index, 0, rows_->rowCount(index) - 1);
+    }
+    applyingOpenState_ = wasApplying;
 }
 
 void QuelboProjectPanel::showEmptyState(bool searching)
@@ -115,7 +242,6 @@ void QuelboProjectPanel::showEmptyState(bool searching)
     const QString text = models_.workspace.projectTree().searchText();
     const QString message = searching ? QStringLiteral("No files match \u201C") + text + QStringLiteral("\u201D.")
                                       : QStringLiteral("This project has no files yet.");
-    list_->setRowCount(0);
     if (emptyState_ && emptyMessage_ == message) {
         stack_->setCurrentWidget(emptyState_);
         return;
@@ -152,87 +278,37 @@ void QuelboProjectPanel::showEmptyState(bool searching)
     stack_->setCurrentWidget(emptyState_);
 }
 
-void QuelboProjectPanel::activate(const QuelboFileNode &node, bool isOpen)
+void QuelboProjectPanel::activate(const QModelIndex &viewIndex)
 {
-    if (node.isDirectory) {
-        const QString key = node.id();
-        openState_.insert(key, !isOpen);
-        if (!isOpen && !node.children && !lazyChildren_.contains(key)) {
-            lazyRequested_.insert(key);
-            // At hand when listed since the last rebuild; else childrenLoaded brings it.
-            if (auto children = models_.workspace.projectTree().loadChildren(node.url))
-                lazyChildren_.insert(key, *children);
-        }
-        refreshNow();
+    const auto node = nodeAt(viewIndex);
+    if (!node)
+        return;
+    if (node->isDirectory) {
+        const bool open = !view_->isExpanded(viewIndex);
+        openState_.insert(node->id(), open);
+        const bool wasApplying = std::exchange(applyingOpenState_, true);
+        view_->setExpanded(viewIndex, open);
+        applyingOpenState_ = wasApplying;
+        if (open)
+            applyOpenState(viewIndex, 0, rows_->rowCount(viewIndex) - 1);
         return;
     }
     // The model's open guards itself: the diff and history panes close, the
     // selection generation moves on, and unsaved changes are resolved first
     // unless the dirty file is the one clicked.
-    models_.workspace.editorTabs().openFile(node.url);
+    models_.workspace.editorTabs().openFile(node->url);
 }
 
-void QuelboProjectPanel::rootsDidChange()
+QuelboProjectRow QuelboProjectPanel::rowView(const QModelIndex &viewIndex) const
 {
-    // A rebuilt tree drops what was listed lazily; folders still open are listed afresh.
-    lazyChildren_.clear();
-    const QSet<QString> requested = std::exchange(lazyRequested_, {});
-    for (const QString &key : requested) {
-        if (!openState_.value(key, false))
-            continue;
-        lazyRequested_.insert(key);
-        if (auto children = models_.workspace.projectTree().loadChildren(QUrl::fromLocalFile(key)))
-            lazyChildren_.insert(key, *children);
-    }
-    scheduleRefresh();
-}
-
-void QuelboProjectPanel::childrenDidLoad(const QUrl &folder)
-{
-    const QString key = QuelboTextUtil::standardizedPath(folder);
-    if (!lazyRequested_.contains(key))
-        return;
-    if (auto children = models_.workspace.projectTree().loadedChildren(folder))
-        lazyChildren_.insert(key, *children);
-    scheduleRefresh();
-}
-
-QuelboProjectRow QuelboProjectPanel::rowView(const QuelboProjectTreeRow &item) const
-{
-    const bool selected = !item.node.isDirectory && item.node.id() == selectedKey_;
-    return QuelboProjectRow{item.node,
-                            item.depth,
+    const QuelboFileNode node = nodeAt(viewIndex).value_or(QuelboFileNode{});
+    const bool open = !node.isDirectory && node.id() == selectedKey_;
+    return QuelboProjectRow{node,
+                            viewIndex.data(QuelboProjectTreeModel::DepthRole).toInt(),
                             ink(),
-                            selected,
-                            item.isOpen,
-                            QuelboProjectGit::change(gitChanges_, models_.workspace.projectURL(), item.node.url),
-                            selected && dirty_,
+                            view_->selectionModel()->isSelected(viewIndex),
+                            view_->isExpanded(viewIndex),
+                            QuelboProjectGit::change(gitChanges_, models_.workspace.projectURL(), node.url),
+                            open && dirty_,
                             {}};
-}
-
-void QuelboProjectPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool) const
-{
-    if (row < 0 || row >= rows_.size())
-        return;
-    const QuelboProjectTreeRow &item = rows_[row];
-    if (item.kind == QuelboProjectTreeRow::Kind::empty)
-        QuelboProjectEmptyFolderRow{item.depth, ink()}.paint(painter, rect);
-    else
-        rowView(item).paint(painter, rect, list_->viewport());
-}
-
-QString QuelboProjectPanel::rowTooltip(int row) const
-{
-    if (row < 0 || row >= rows_.size() || rows_[row].kind != QuelboProjectTreeRow::Kind::node)
-        return {};
-    return rowView(rows_[row]).tooltip();
-}
-
-QString QuelboProjectPanel::rowAccessibleText(int row) const
-{
-    if (row < 0 || row >= rows_.size())
-        return {};
-    if (rows_[row].kind == QuelboProjectTreeRow::Kind::empty)
-        return QuelboProjectEmptyFolderRow::accessibilityLabel();
-    return rowView(rows_[row]).accessibilityLabel();
 }

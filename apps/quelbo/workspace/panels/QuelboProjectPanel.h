@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QuelboProjectGit.h"
-#include "QuelboProjectTreeRows.h"
 
+#include "apps/quelbo/workspace/model/QuelboFileNode.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QDialog>
@@ -23,15 +23,17 @@ class QuelboWorkspaceModel;
 class QMenu;
 class QStackedLayout;
 class QuelboActionEmptyState;
-class QuelboPanelListView;
+class QuelboProjectTreeModel;
+class QuelboProjectTreeView;
+class QAbstractProxyModel;
 struct QuelboProjectRow;
 
 // The project tree of a project window: the project folder's files and
-// folders as an indented list, folders opened on demand, a click opening a
-// file in the editor, and each item's context menu with its dialogs. Only
-// view state lives here (open folders, contents it listed itself, the
-// dialog up); the tree, the selection, the search text and every file
-// operation belong to the model.
+// folders in a tree view over the project tree model, folders opened on
+// demand, a click or Return opening a file in the editor, and each item's
+// context menu with its dialogs. Only view state lives here (the folders
+// opened or closed by hand, the dialog up); the tree, the open file, the
+// search text and every file operation belong to the models.
 class QuelboProjectPanel : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
@@ -55,16 +57,21 @@ public:
     explicit QuelboProjectPanel(Models models, QWidget *parent = nullptr);
     ~QuelboProjectPanel() override;
 
-    const QList<QuelboProjectTreeRow> &rows() const { return rows_; }
-    QuelboPanelListView *list() const { return list_; }
+    QuelboProjectTreeView *tree() const { return view_; }
+    QuelboProjectTreeModel *treeModel() const { return model_; }
     QuelboActionEmptyState *emptyState() const { return emptyState_; }
+    // The folders opened or closed by hand, by path key.
     const QHash<QString, bool> &openState() const { return openState_; }
-    const QHash<QString, QList<QuelboFileNode>> &lazyChildren() const { return lazyChildren_; }
+    // The file or folder of one of the view's rows; none for an "Empty" row.
+    std::optional<QuelboFileNode> nodeAt(const QModelIndex &viewIndex) const;
+    // The view's row of a file or folder; invalid when not in the tree.
+    QModelIndex viewIndexOf(const QUrl &url) const;
 
+    // Whether the node is the file open in the editor.
     bool isSelected(const QuelboFileNode &node) const;
-    // What a click on a row does: a folder opens or closes (listing it once),
-    // a file opens in the editor once unsaved changes are resolved.
-    void activate(const QuelboFileNode &node, bool isOpen);
+    // What activating a row does: a folder opens or closes (listed the
+    // first time), a file opens in the editor once unsaved changes are resolved.
+    void activate(const QModelIndex &viewIndex);
 
     // The context menu of a row's item, built afresh from the model.
     QMenu *contextMenu(const QuelboFileNode &node, QWidget *parent);
@@ -84,32 +91,40 @@ protected:
     void refresh() override;
 
 private:
-    void rootsDidChange();
-    void childrenDidLoad(const QUrl &folder);
+    class Delegate;
+    class Rows;
+    friend class Delegate;
+    friend class Rows;
+
     void showEmptyState(bool searching);
-    QuelboProjectRow rowView(const QuelboProjectTreeRow &item) const;
-    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
-    QString rowTooltip(int row) const;
-    QString rowAccessibleText(int row) const;
+    QuelboProjectRow rowView(const QModelIndex &viewIndex) const;
+    // Opens and closes the folders under `parent` (recursively) by their
+    // state set by hand, else open when searching and carrying matches, else
+    // the project folder alone.
+    void applyOpenState(const QModelIndex &parent, int first, int last);
+    void applyOpenState();
+    void followOpenFile(bool scroll);
     void addGitMenu(QMenu *menu, const QuelboFileNode &node);
     void showDialogWindow();
 
     Models models_;
     QHash<QString, bool> openState_;
-    QHash<QString, QList<QuelboFileNode>> lazyChildren_;
-    QSet<QString> lazyRequested_;
+    bool applyingOpenState_ = false;
     std::optional<ProjectDialog> projectDialog_;
     QString projectDialogName_;
     QPointer<QDialog> dialogWindow_;
 
-    QList<QuelboProjectTreeRow> rows_;
     QList<GitChange> gitChanges_;
     QString selectedKey_;
     bool dirty_ = false;
     QuelboChromeColors listedInk_;
+    bool searching_ = false;
     qint64 collapseToken_ = 0;
     QStackedLayout *stack_;
-    QuelboPanelListView *list_;
+    QuelboProjectTreeModel *model_;
+    Rows *rows_;
+    Delegate *delegate_;
+    QuelboProjectTreeView *view_;
     QuelboActionEmptyState *emptyState_ = nullptr;
     QString emptyMessage_;
 };

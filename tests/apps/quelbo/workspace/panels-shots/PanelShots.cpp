@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/panels/QuelboProjectTreeView.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
@@ -61,6 +62,17 @@ int main(int argc, char **argv)
     model->editorTabs().openFile(report);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "tree-structure.png");
+
+    // Two folders opened, the keyboard on a row of one of them.
+    if (auto *panel = window.findChild<QuelboProjectPanel *>()) {
+        panel->activate(panel->viewIndexOf(QUrl::fromLocalFile(project + "/data")));
+        panel->activate(panel->viewIndexOf(QUrl::fromLocalFile(project + "/tests")));
+        panel->tree()->setFocus();
+        panel->tree()->selectionModel()->setCurrentIndex(panel->viewIndexOf(QUrl::fromLocalFile(project + "/data/readings.csv")),
+                                                         QItemSelectionModel::NoUpdate);
+        settle(300);
+        shot(window).save(prefix + "tree-open.png");
+    }
 
     model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
     model->projectTree().setSearchText(QStringLiteral("summary"));

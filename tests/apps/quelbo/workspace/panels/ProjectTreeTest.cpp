@@ -2,12 +2,17 @@
 #include "PanelsFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTreeModel.h"
+#include "apps/quelbo/workspace/panels/QuelboProjectTreeView.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectPanel.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectRow.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,33 +24,39 @@ namespace {
 
 class ProjectTreeTest : public PanelsTest {
 protected:
-    // Each row as "depth name" ("·" for the placeholder), "+" open folders, "-" closed ones.
+    // Each row shown as "depth name" ("Empty" for the placeholder), "+" open folders, "-" closed ones.
     static QStringList shown(const QuelboProjectPanel &panel)
     {
         QStringList lines;
-        for (const auto &row : panel.rows()) {
-            if (row.kind == QuelboProjectTreeRow::Kind::empty) {
-                lines << QString::number(row.depth) + QStringLiteral(" Empty");
+        for (const QModelIndex &index : panel.tree()->visibleRows()) {
+            const QString depth = QString::number(index.data(QuelboProjectTreeModel::DepthRole).toInt());
+            const auto node = panel.nodeAt(index);
+            if (!node) {
+                lines << depth + QStringLiteral(" Empty");
                 continue;
             }
-            const QString mark = row.node.isDirectory ? (row.isOpen ? QStringLiteral("+") : QStringLiteral("-")) : QString();
-            lines << QString::number(row.depth) + u' ' + mark + row.node.url.fileName();
+            const QString mark = node->isDirectory ? (panel.tree()->isExpanded(index) ? QStringLiteral("+") : QStringLiteral("-")) : QString();
+            lines << depth + u' ' + mark + node->url.fileName();
         }
         return lines;
     }
-    static int rowOf(const QuelboProjectPanel &panel, const QString &name)
+    static QModelIndex rowOf(const QuelboProjectPanel &panel, const QString &name)
     {
-        for (int i = 0; i < panel.rows().size(); ++i)
-            if (panel.rows()[i].kind == QuelboProjectTreeRow::Kind::node && panel.rows()[i].node.url.fileName() == name)
-                return i;
-        return -1;
+        for (const QModelIndex &index : panel.tree()->visibleRows())
+            if (const auto node = panel.nodeAt(index); node && node->url.fileName() == name)
+                return index;
+        return {};
+    }
+    static QuelboFileNode nodeOf(const QuelboProjectPanel &panel, const QString &name)
+    {
+        return panel.nodeAt(rowOf(panel, name)).value_or(QuelboFileNode{});
     }
     static void click(QuelboProjectPanel &panel, const QString &name)
     {
-        const int row = rowOf(panel, name);
-        ASSERT_GE(row, 0) << name.toStdString();
-        panel.list()->centreRow(row);
-        QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.list()->rowRect(row).center());
+        const QModelIndex row = rowOf(panel, name);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        panel.tree()->scrollTo(row);
+        QTest::mouseClick(panel.tree()->viewport(), Qt::LeftButton, {}, panel.tree()->visualRect(row).center());
     }
     std::unique_ptr<QuelboProjectPanel> makePanel(QuelboWorkspaceSession &model)
     {
@@ -63,10 +74,20 @@ protected:
     // Lazily listed folders arrive from a worker.
     static void waitForRow(QuelboProjectPanel &panel, const QString &name)
     {
-        for (int i = 0; i < 1000 && rowOf(panel, name) < 0; ++i) {
-            QTest::qWait(5);
+        QTest::qWaitFor([&] {
             settle(panel);
-        }
+            return rowOf(panel, name).isValid();
+        });
+    }
+    // Opens the file (holding "print(1)") and edits it in the editor without saving.
+    template <typename Session>
+    void editUnsaved(Session &model, const QString &name)
+    {
+        model->editorTabs().openFile(url(name));
+        QCoreApplication::processEvents();
+        model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url(name));
+        attachEditor(*model, QStringLiteral("print(10)\n"));
+        model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url(name));
     }
     const QString projectName = QFileInfo(projectPath).fileName();
 };
@@ -113,7 +134,7 @@ TEST_F(ProjectTreeTest, AnOpenEmptyFolderShowsOneEmptyRowOneLevelDeeper)
     auto panel = makePanel(model);
     click(*panel, "empty");
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 +empty", "2 Empty"}));
-    EXPECT_EQ(panel->rows().last().id(), QDir::cleanPath(file("empty")) + QStringLiteral("/\u00B7empty"));
+    EXPECT_EQ(panel->tree()->visibleRows().last().data(QuelboProjectTreeModel::IdRole).toString(), QDir::cleanPath(file("empty")) + QStringLiteral("/\u00B7empty"));
 }
 
 TEST_F(ProjectTreeTest, AnEmptyProjectShowsItsFolderWithAnEmptyRow)
@@ -185,8 +206,19 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     ASSERT_TRUE(model->editorTabs().selectedFileURL());
     EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
     settle(*panel);
-    EXPECT_TRUE(panel->isSelected(panel->rows()[rowOf(*panel, "b.py")].node));
-    EXPECT_FALSE(panel->isSelected(panel->rows()[rowOf(*panel, "a.py")].node));
+    EXPECT_TRUE(panel->isSelected(nodeOf(*panel, "b.py")));
+    EXPECT_FALSE(panel->isSelected(nodeOf(*panel, "a.py")));
+    // The open file's row is drawn chosen; its neighbour is not (the
+    // pointer and the keyboard gone, which draw a fill of their own).
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel->tree()->viewport(), &leave);
+    panel->tree()->clearFocus();
+    const QImage drawn = panel->tree()->viewport()->grab().toImage();
+    const auto fill = [&](const QString &name) {
+        const QRect row = panel->tree()->visualRect(rowOf(*panel, name));
+        return drawn.pixelColor(QPoint(row.left() + 8, row.center().y()) * drawn.devicePixelRatio());
+    };
+    EXPECT_NE(fill(QStringLiteral("b.py")), fill(QStringLiteral("a.py")));
 }
 
 TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
@@ -194,11 +226,7 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     write("a.py", "print(1)\n");
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("a.py"));
-    QCoreApplication::processEvents();
-    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
-    attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    editUnsaved(model, "a.py");
     ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question
@@ -264,9 +292,9 @@ TEST_F(ProjectTreeTest, TheProjectFolderMenuLeavesOutItemsThatCannotApplyToIt)
                 list << action->text();
         return list;
     };
-    std::unique_ptr<QMenu> root(panel->contextMenu(panel->rows()[0].node, nullptr));
+    std::unique_ptr<QMenu> root(panel->contextMenu(*panel->nodeAt(panel->tree()->visibleRows().first()), nullptr));
     EXPECT_EQ(titles(root.get()), (QStringList{"New", "Copy Path/Reference\u2026", "Paste", "Open In", "Reload from Disk"}));
-    std::unique_ptr<QMenu> item(panel->contextMenu(panel->rows()[rowOf(*panel, "a.py")].node, nullptr));
+    std::unique_ptr<QMenu> item(panel->contextMenu(nodeOf(*panel, "a.py"), nullptr));
     EXPECT_EQ(titles(item.get()), (QStringList{"New", "Cut", "Copy", "Copy Path/Reference\u2026", "Paste", "Rename\u2026", "Duplicate",
                                                "Delete\u2026", "Open In", "Reload from Disk"}));
 }
@@ -277,7 +305,7 @@ TEST_F(ProjectTreeTest, TheGitSubmenuOfACleanFileOffersOnlyARefresh)
     mkdir(".git");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    std::unique_ptr<QMenu> menu(panel->contextMenu(panel->rows()[rowOf(*panel, "a.py")].node, nullptr));
+    std::unique_ptr<QMenu> menu(panel->contextMenu(nodeOf(*panel, "a.py"), nullptr));
     QMenu *git = nullptr;
     for (QAction *action : menu->actions())
         if (action->text() == QStringLiteral("Git"))
@@ -287,7 +315,7 @@ TEST_F(ProjectTreeTest, TheGitSubmenuOfACleanFileOffersOnlyARefresh)
     for (QAction *action : git->actions())
         titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
     EXPECT_EQ(titles, (QStringList{"No Uncommitted Changes", "—", "Refresh Git Status"}));
-    std::unique_ptr<QMenu> folderMenu(panel->contextMenu(panel->rows()[0].node, nullptr));
+    std::unique_ptr<QMenu> folderMenu(panel->contextMenu(*panel->nodeAt(panel->tree()->visibleRows().first()), nullptr));
     for (QAction *action : folderMenu->actions())
         EXPECT_NE(action->text(), QStringLiteral("Git"));
 }
@@ -344,4 +372,106 @@ TEST_F(ProjectTreeTest, TheNewPythonFileDialogCreatesTheNameAsTypedAndCancelChan
     panel->dialogWindow()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     EXPECT_FALSE(panel->projectDialog());
     EXPECT_TRUE(QFileInfo(file("a.py")).isFile());
+}
+
+TEST_F(ProjectTreeTest, ARescanAfterFilesAppearAndGoKeepsOpenFoldersTheChosenFileAndTheScroll)
+{
+    for (int i = 0; i < 40; ++i)
+        write(QStringLiteral("pkg/f%1.py").arg(i, 2, 10, QChar(u'0')), "");
+    write("lib/x.py", "");
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    panel->resize(260, 300);
+    click(*panel, "pkg");
+    click(*panel, "lib");
+    model->editorTabs().openFile(url("pkg/f30.py"));
+    settle(*panel);
+    QuelboProjectTreeView *tree = panel->tree();
+    ASSERT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("pkg/f30.py"));
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
+    const int scroll = tree->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+
+    QSignalSpy inserted(tree->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(tree->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(tree->model(), &QAbstractItemModel::modelReset);
+    write("zz.py", "");
+    ASSERT_TRUE(QFile::remove(file("pkg/f00.py")));
+    QSignalSpy rescanned(&model->projectTree(), &QuelboProjectTree::rootsChanged);
+    model->refreshProjectTree();
+    ASSERT_TRUE(rescanned.wait(10000));
+    settle(*panel);
+
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    const QStringList rows = shown(*panel);
+    EXPECT_EQ(rows.last(), QStringLiteral("1 zz.py"));
+    EXPECT_FALSE(rows.contains(QStringLiteral("2 f00.py")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("1 +pkg")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("1 +lib")));
+    EXPECT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("pkg/f30.py"));
+    EXPECT_TRUE(tree->selectionModel()->isSelected(tree->currentIndex()));
+    EXPECT_EQ(tree->verticalScrollBar()->value(), scroll);
+}
+
+TEST_F(ProjectTreeTest, TheKeyboardMovesOpensClosesAndOpensFiles)
+{
+    write("pkg/a.py", "");
+    write("main.py", "");
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    QuelboProjectTreeView *tree = panel->tree();
+    tree->setFocus();
+    const auto current = [&] { return panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url.fileName(); };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(tree, key);
+        settle(*panel);
+    };
+
+    press(Qt::Key_Home);
+    EXPECT_EQ(current(), projectName);
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("pkg"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 +pkg", "2 a.py", "1 main.py"}));
+    press(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("a.py"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("pkg/a.py"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(current(), QStringLiteral("pkg"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -pkg", "1 main.py"}));
+    EXPECT_EQ(panel->openState().value(file("pkg")), false) << "a folder closed from the keyboard is remembered";
+    press(Qt::Key_End);
+    EXPECT_EQ(current(), QStringLiteral("main.py"));
+    press(Qt::Key_Home);
+    QTest::keyClicks(tree, QStringLiteral("pk"));
+    EXPECT_EQ(current(), QStringLiteral("pkg"));
+    // Return on a folder opens it, as a click does.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex()));
+}
+
+TEST_F(ProjectTreeTest, RowsNameTheirStatusToAssistiveTechnology)
+{
+    write("a.py", "print(1)\n");
+    mkdir("empty");
+    auto model = makeListedModel();
+    editUnsaved(model, "a.py");
+    ASSERT_TRUE(model->documentState().isDirty());
+    auto panel = makePanel(model);
+    click(*panel, "empty");
+
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(panel->tree());
+    ASSERT_TRUE(tree);
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i)
+        if (QAccessibleInterface *row = tree->child(i); row && row->role() == QAccessible::TreeItem)
+            names << row->text(QAccessible::Name);
+    EXPECT_EQ(names, (QStringList{projectName, "empty", "Empty folder", "a.py, Modified, not saved"}));
+    EXPECT_EQ(panel->tree()->model()->data(rowOf(*panel, "a.py"), Qt::ToolTipRole).toString(),
+              QStringLiteral("a.py \u2014 Modified, not saved"));
 }
