@@ -32,6 +32,7 @@
 
 #include "BenchHome.h"
 #include "PythonSampleText.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <algorithm>
 #include <memory>
@@ -61,7 +62,7 @@ struct Editor {
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
-        editor = std::make_unique<QuelboCodeEditorWidget>(model.get());
+        editor = std::make_unique<QuelboCodeEditorWidget>(editorModelsOf(*model));
         editor->resize(1000, 800);
         editor->show();
         if (!name.isEmpty())
@@ -69,7 +70,7 @@ struct Editor {
     }
     void open(const QString &name) const
     {
-        model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
     }
     // Until the document is in the view and painted once.
     void settle() const

@@ -72,6 +72,7 @@
 
 #include "BenchHome.h"
 #include "PythonSampleText.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <memory>
 
@@ -158,8 +159,8 @@ struct WebEditor {
     explicit WebEditor(const QString &name)
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
-        model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
-        view = std::make_unique<QuelboACEWebView>(model.get());
+        model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
         view->resize(1000, 800);
         view->show();
@@ -248,7 +249,7 @@ void BM_WebEditorEditReachesModel(benchmark::State &state)
     spinUntil([&] { return editor.loaded; });
     waitForPaint(editor.page());
     qint64 revisions = 0;
-    QObject::connect(&editor.model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged, [&] { ++revisions; });
+    QObject::connect(&editor.model->documentState(), &QuelboDocumentStateModel::editorRevisionChanged, [&] { ++revisions; });
     js(editor.page(), QStringLiteral("ace.edit('editor').navigateFileEnd(); true"));
     double afterGather = 0;
     for (auto _ : state) {
@@ -274,7 +275,7 @@ void BM_WebEditorTabSwitch(benchmark::State &state)
     waitForPaintOf(editor.page(), QStringLiteral("row_0 = 0"));
     const auto show = [&](const QString &name, const QString &start) {
         editor.loaded = false;
-        editor.model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        editor.model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         spinUntil([&] { return editor.loaded; });
         waitForPaintOf(editor.page(), start);
     };
@@ -358,7 +359,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
                        ? web
                        : nullptr;
         };
-        model.documentsModel().openFile(small);
+        model.editorTabs().openFile(small);
         spinUntil(shownWeb);
         waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
         idle(200);
@@ -366,7 +367,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         QElapsedTimer total;
         total.start();
         MainThreadWatchdog watchdog;
-        model.documentsModel().openFile(big);
+        model.editorTabs().openFile(big);
         QuelboCodeEditorWidget *native = nullptr;
         spinUntil([&] {
             native = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
@@ -396,7 +397,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         // Back to the small file, still held by the page.
         QElapsedTimer back;
         back.start();
-        model.documentsModel().openFile(small);
+        model.editorTabs().openFile(small);
         spinUntil(shownWeb);
         waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
         state.counters["switch_back_ms"] = double(back.nsecsElapsed()) / 1e6;

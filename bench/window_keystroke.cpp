@@ -74,7 +74,7 @@ struct Window {
         if (everyPanel)
             for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
                 QuelboDetachedPanelView::openFor(panel, QuelboWorkspaceWindowParts::fromSession(*session));
-        model.documentsModel().openFile(bigFile());
+        model.editorTabs().openFile(bigFile());
         while (!editor())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         text()->setSelectedRange({text()->textLength() / 2, 0});

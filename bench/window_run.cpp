@@ -174,11 +174,11 @@ int main(int argc, char **argv)
     QuelboEmbeddedPython::shared().initializePython();
     if (!QuelboEmbeddedPython::shared().isInitialized())
         return 1;
-    registerWorkspaceSurfaces();
     QuelboApplicationServices services;
     services.recentProjects = &recent;
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
+    registerWorkspaceSurfaces(delegate.surfaces());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project, scriptPath);
@@ -190,7 +190,7 @@ int main(int argc, char **argv)
     QAction *runCurrentFile = commands ? commands->item({"Run", "Run Current File"}) : nullptr;
     QuelboWorkspaceModel &model = window->model();
     const bool ready = runCurrentFile && QTest::qWaitFor([&] {
-        return model.documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("lines.py")
+        return model.editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("lines.py")
                && runCurrentFile->isEnabled() && model.helper().helperAvailable;
     }, 120000);
     if (!ready) {

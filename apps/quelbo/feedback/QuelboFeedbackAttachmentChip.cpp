@@ -3,6 +3,7 @@
 #include "QuelboFeedbackViewRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "libs/analytics/QuelboFeedbackSubmission.h"
 
@@ -87,8 +88,8 @@ QuelboFeedbackAttachmentChip::QuelboFeedbackAttachmentChip(const QuelboFeedbackA
     : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 9, 12, 9);
-    layout->setSpacing(9);
+    layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::wide, QuelboSpacing::regular);
+    layout->setSpacing(QuelboSpacing::regular);
     previewButton_ = new PreviewFace(attachment.name(),
                                      QuelboFeedbackViewRules::chipDetail(attachment.mimeType(), attachment.data().size()),
                                      QuelboFeedbackViewRules::symbolForMIMEType(attachment.mimeType()), this);

@@ -1,5 +1,7 @@
 #include "QuelboFeedbackImagePreview.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -21,7 +23,7 @@ QuelboFeedbackImagePreview::QuelboFeedbackImagePreview(const QString &path, QWid
     setWindowTitle(QFileInfo(path).fileName());
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     label_->setAlignment(Qt::AlignCenter);
     label_->setMinimumSize(120, 90);
     label_->setAccessibleName(QStringLiteral("Attachment preview"));

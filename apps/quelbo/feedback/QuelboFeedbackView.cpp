@@ -6,6 +6,7 @@
 #include "QuelboFeedbackViewRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "libs/analytics/QuelboFeedbackClipboard.h"
 #include "libs/analytics/QuelboAnalytics.h"
@@ -36,7 +37,7 @@ QFont scaled(const QFont &base, qreal factor, QFont::Weight weight = QFont::Norm
     return font;
 }
 
-QColor failureRed(bool isDark) { return isDark ? QColor(255, 105, 97) : QColor(215, 0, 21); }
+QColor failureRed(bool isDark) { return QuelboAppThemes::statusColours(isDark).error; }
 
 QPixmap symbolPixmap(const QString &symbol, const QColor &color, int size, const QWidget *widget)
 {
@@ -111,7 +112,7 @@ void QuelboFeedbackView::build()
 
     // Title and the send control in the trailing (confirming) place.
     auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 12, 10);
+    bar->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::medium);
     title_ = new QLabel(QStringLiteral("New Feedback"), this);
     title_->setFont(scaled(font(), 1.15, QFont::DemiBold));
     sendButton_ = new QPushButton(QStringLiteral("Send"), this);
@@ -132,8 +133,8 @@ void QuelboFeedbackView::build()
     root->addWidget(content_, 1);
 
     auto *header = new QVBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(6);
+    header->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wide, QuelboSpacing::broad, QuelboSpacing::wide);
+    header->setSpacing(QuelboSpacing::small);
     accountRow_ = symbolLine(accountIcon_, accountText_, 5, content_);
     accountText_->setFont(scaled(font(), 0.92));
     if (accountName_)
@@ -151,7 +152,7 @@ void QuelboFeedbackView::build()
 
     // The message with its placeholder where typed text begins.
     auto *message = new QGridLayout;
-    message->setContentsMargins(16, 0, 16, 0);
+    message->setContentsMargins(QuelboSpacing::broad, 0, QuelboSpacing::broad, 0);
     editor_ = new QuelboFeedbackTextEdit(content_);
     editor_->setPlainText(model_->text());
     placeholder_ = new QLabel(QStringLiteral("Describe what happened"), content_);
@@ -171,8 +172,8 @@ void QuelboFeedbackView::build()
     connect(editor_, &QuelboFeedbackTextEdit::pasteAttachmentRequested, this, [this] { pasteAttachment(); });
 
     auto *section = new QVBoxLayout;
-    section->setContentsMargins(16, 16, 16, 16);
-    section->setSpacing(12);
+    section->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
+    section->setSpacing(QuelboSpacing::wide);
     auto *row = new QHBoxLayout;
     addButton_ = new QToolButton(content_);
     addButton_->setText(QStringLiteral("Add attachment"));
@@ -206,8 +207,8 @@ void QuelboFeedbackView::build()
     stripContent_ = new QWidget(strip_);
     stripContent_->setAutoFillBackground(false);
     stripLayout_ = new QHBoxLayout(stripContent_);
-    stripLayout_->setContentsMargins(1, 0, 1, 0);
-    stripLayout_->setSpacing(10);
+    stripLayout_->setContentsMargins(QuelboSpacing::hairline, 0, QuelboSpacing::hairline, 0);
+    stripLayout_->setSpacing(QuelboSpacing::medium);
     stripLayout_->addStretch(1);
     strip_->setWidget(stripContent_);
     strip_->hide(); // shown with the first attachment

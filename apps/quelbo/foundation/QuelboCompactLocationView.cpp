@@ -2,6 +2,7 @@
 
 #include "QuelboIcons.h"
 #include "libs/utilities/QuelboPathContainment.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -62,7 +63,7 @@ QuelboCompactLocationView::QuelboCompactLocationView(const QString &value, const
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(QuelboSpacing::regular);
 
     label_ = new QLabel(display_, this);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -2,6 +2,7 @@
 
 #include "QuelboIcons.h"
 #include "QuelboTheme.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -122,7 +123,7 @@ void QuelboIconTile::paintEvent(QPaintEvent *)
     if (isActive_) {
         const QRectF dot(s - 6 + 1, s - 6 + 1, 6, 6);
         painter.setBrush(palette.gold);
-        painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.35f), 1));
+        painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::shadow, palette, true), 1));
         painter.drawEllipse(dot);
     }
 }

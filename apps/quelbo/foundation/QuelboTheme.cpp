@@ -53,6 +53,13 @@ QuelboPalette palette(QuelboAppTheme theme)
     return {};
 }
 
+QuelboStatusColours statusColours(bool isDark)
+{
+    if (isDark)
+        return {QColor(229, 115, 90), QColor(74, 222, 128), QColor(255, 159, 10), QColor(10, 132, 255), QColor(255, 95, 87)};
+    return {QColor(190, 70, 45), QColor(22, 163, 74), QColor(194, 106, 0), QColor(0, 122, 255), QColor(255, 95, 87)};
+}
+
 } // namespace QuelboAppThemes
 
 QuelboThemeManager &QuelboThemeManager::shared()

@@ -18,11 +18,23 @@ struct QuelboPalette {
     bool operator==(const QuelboPalette &) const = default;
 };
 
+// The colours that say how something went, the same in every theme; each
+// has a shade for the dark appearance and a deeper one for the light.
+struct QuelboStatusColours {
+    QColor error;
+    QColor success;
+    QColor warning;
+    QColor info;
+    QColor stop;
+    bool operator==(const QuelboStatusColours &) const = default;
+};
+
 namespace QuelboAppThemes {
 QList<QuelboAppTheme> allCases();
 QString rawValue(QuelboAppTheme theme);
 std::optional<QuelboAppTheme> fromRaw(const QString &raw); // exact, case-sensitive
 QuelboPalette palette(QuelboAppTheme theme);
+QuelboStatusColours statusColours(bool isDark);
 } // namespace QuelboAppThemes
 
 inline size_t qHash(QuelboAppTheme theme, size_t seed = 0) { return qHash(QuelboAppThemes::rawValue(theme), seed); }

@@ -5,7 +5,7 @@
 #include "QuelboPaneConfirmation.h"
 #include "QuelboStatusLine.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 
@@ -109,12 +109,12 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::broad);
     scroll->setWidget(content);
 
     auto *heading = new QVBoxLayout;
-    heading->setSpacing(4);
+    heading->setSpacing(QuelboSpacing::narrow);
     heading->addWidget(QuelboPaneStyle::label(QStringLiteral("AI Providers"), 20, QFont::DemiBold, false, content));
     heading->addWidget(QuelboPaneStyle::label(
         QStringLiteral("Choose where the AI Assistant runs and manage credentials. API keys are stored in macOS Keychain "
@@ -126,7 +126,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     auto *picker = new QHBoxLayout;
     picker->setSpacing(0);
     picker->addWidget(QuelboPaneStyle::label(QStringLiteral("Provider"), 12, QFont::Normal, false, content));
-    picker->addSpacing(12);
+    picker->addSpacing(QuelboSpacing::wide);
     segments_ = new QButtonGroup(this);
     segments_->setExclusive(true);
     for (const ID id : quelboAssistantProviderIDAllCases()) {
@@ -135,7 +135,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
         segment->setObjectName(quelboAssistantProviderIDRaw(id));
         segments_->addButton(segment, int(id));
         picker->addWidget(segment);
-        picker->addSpacing(4);
+        picker->addSpacing(QuelboSpacing::narrow);
     }
     picker->addStretch(1);
     // The chosen segment in the selection colour, as a segmented control shows it.
@@ -143,8 +143,8 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     QColor edge = palette.color(QPalette::WindowText);
     edge.setAlphaF(0.25f);
     const QString segmentStyle =
-        QStringLiteral("QPushButton { padding: 4px 14px; border: 1px solid %1; border-radius: 5px; background: %2; color: %3; }"
-                       "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
+        QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(narrow) space(wider); border: 1px solid %1; border-radius: 5px; background: %2; color: %3; }"
+                       "QPushButton:checked { background: %4; color: %5; border-color: %4; }"))
             .arg(QStringLiteral("rgba(%1,%2,%3,%4)").arg(edge.red()).arg(edge.green()).arg(edge.blue()).arg(edge.alphaF()),
                  palette.color(QPalette::Button).name(), palette.color(QPalette::ButtonText).name(),
                  palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name());
@@ -163,16 +163,16 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     card->setStyleSheet(QStringLiteral("QFrame#providerCard { background: rgba(%1,%2,%3,0.045); border: 1px solid rgba(%1,%2,%3,0.1); border-radius: 10px; }")
                             .arg(text.red()).arg(text.green()).arg(text.blue()));
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 16, 16, 16);
-    cardColumn->setSpacing(14);
+    cardColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
+    cardColumn->setSpacing(QuelboSpacing::wider);
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(QuelboSpacing::medium);
     providerIcon_ = new QLabel(card);
     providerIcon_->setFixedSize(32, 32);
     providerIcon_->setAlignment(Qt::AlignCenter);
     header->addWidget(providerIcon_);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(QuelboSpacing::tight);
     providerName_ = QuelboPaneStyle::label(QString(), 13, QFont::DemiBold, false, card);
     providerSubtitle_ = QuelboPaneStyle::label(QString(), 11, QFont::Normal, true, card);
     names->addWidget(providerName_);
@@ -189,14 +189,14 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     keyControls_ = new QWidget(card);
     auto *keyColumn = new QVBoxLayout(keyControls_);
     keyColumn->setContentsMargins(0, 0, 0, 0);
-    keyColumn->setSpacing(8);
+    keyColumn->setSpacing(QuelboSpacing::regular);
     keyField_ = new QLineEdit(keyControls_);
     keyField_->setEchoMode(QLineEdit::Password);
     keyField_->setObjectName(QStringLiteral("apiKeyField"));
     connect(keyField_, &QLineEdit::textEdited, this, [this](const QString &key) { model_->setAPIKey(key); });
     keyColumn->addWidget(keyField_);
     auto *keyRow = new QHBoxLayout;
-    keyRow->setSpacing(8);
+    keyRow->setSpacing(QuelboSpacing::regular);
     saveKey_ = new QPushButton(keyControls_);
     removeKey_ = new QPushButton(QStringLiteral("Remove Key"), keyControls_);
     connect(saveKey_, &QPushButton::clicked, this, [this] { model_->saveKey(); });
@@ -216,7 +216,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     ollamaControls_ = new QWidget(card);
     auto *ollamaRow = new QHBoxLayout(ollamaControls_);
     ollamaRow->setContentsMargins(0, 0, 0, 0);
-    ollamaRow->setSpacing(8);
+    ollamaRow->setSpacing(QuelboSpacing::regular);
     auto *openPanel = new QPushButton(QStringLiteral("Open Ollama Panel"), ollamaControls_);
     openPanel->setDefault(true);
     connect(openPanel, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/editor/common/QuelboEditorTheme.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -94,7 +95,7 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(editor.left(), editor.top(), 5, editor.height()), gutterBackground_);
         QTextDocument document;
         document.setDocumentMargin(0);
-        QFont mono = QuelboChromePainting::font(8.5, QFont::Normal, true);
+        QFont mono = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
         document.setDefaultFont(mono);
         document.setHtml(QStringLiteral("<pre style=\"margin:0\">") + sampleHtml_ + QStringLiteral("</pre>"));
         painter.translate(editor.left() + 5 + 7, editor.top() + 6);
@@ -125,10 +126,10 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
     }
     const QRectF texts(nameRow.left() + 23, nameRow.top(), textRight - nameRow.left() - 23, nameRow.height());
     painter.setPen(primary);
-    painter.setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    painter.setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     const QFontMetricsF titleMetrics(painter.font());
     const qreal titleHeight = titleMetrics.height();
-    QFont small = QuelboChromePainting::font(9);
+    QFont small = QuelboStyle::font(QuelboTextSize::caption);
     const QFontMetricsF smallMetrics(small);
     const QRectF described = smallMetrics.boundingRect(QRectF(0, 0, texts.width(), 2 * smallMetrics.lineSpacing()),
                                                        Qt::TextWordWrap, card_.description);
@@ -151,21 +152,21 @@ QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &t
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::broad);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(4);
+    header->setSpacing(QuelboSpacing::narrow);
     auto *title = new QLabel(tr("Application Theme"), content);
-    title->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     header->addWidget(title);
     header->addWidget(QuelboSettingsFormSection::caption(
         tr("Choose the canvas used by the launcher, rails, panels, and workspace accents."), content, 12));
     column->addLayout(header);
 
     auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(12);
+    grid->setHorizontalSpacing(QuelboSpacing::wide);
+    grid->setVerticalSpacing(QuelboSpacing::wide);
     int index = 0;
     for (const auto &card : QuelboAppearancePaneContent::cards()) {
         auto *button = new QuelboThemeCard(card, content);
@@ -180,7 +181,7 @@ QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &t
 
     auto *divider = new QFrame(content);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 0.25);"));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::divider, this))));
     column->addWidget(divider);
     column->addWidget(QuelboSettingsFormSection::iconLabel(
         QStringLiteral("curlybraces.square"),

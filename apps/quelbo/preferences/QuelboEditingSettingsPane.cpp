@@ -2,8 +2,9 @@
 
 #include "QuelboEditingPaneContent.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ QuelboEditingSettingsPane::QuelboEditingSettingsPane(QuelboEditorSettingsStore &
     autoSave_ = toggleRow(saving, QStringLiteral("square.and.arrow.down"),
                           tr("Auto Save When Switching Files", "Toggle that enables auto save on file switch"));
     autoSaveCaption_ = saving->addCaption(QString());
-    autoSaveCaption_->setFont(QuelboChromePainting::font(12));
+    autoSaveCaption_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     connect(autoSave_, &QCheckBox::toggled, this, [edit](bool on) { edit([&](QuelboEditorSettings &d) { d.autoSave = on; }); });
 
     connect(&settings_, &QuelboEditorSettingsStore::changed, this, &QuelboEditingSettingsPane::refresh);

@@ -6,8 +6,8 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -63,7 +63,7 @@ QWidget *headlineBlock(QLabel *&headline, QLabel *&caption, const QString &title
     auto *block = new QWidget(parent);
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(QuelboSpacing::tight);
     headline = QuelboPaneStyle::label(title, 13, QFont::DemiBold, false, block);
     caption = QuelboPaneStyle::label(text, 11, QFont::Normal, true, block);
     column->addWidget(headline);
@@ -100,7 +100,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     auto *connection = form_->addSection(QStringLiteral("Connection"));
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(QuelboSpacing::wide);
         connectionGlyph_ = new QLabel;
         connectionGlyph_->setFixedSize(28, 28);
         connectionGlyph_->setAlignment(Qt::AlignCenter);
@@ -118,8 +118,8 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     installSection_ = installation;
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("shippingbox.and.arrow.backward"), QuelboMarkerColors::blue, 18), 0, Qt::AlignTop);
+        row->setSpacing(QuelboSpacing::wide);
+        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("shippingbox.and.arrow.backward"), QuelboStyle::colour(QuelboColourRole::info), 18), 0, Qt::AlignTop);
         row->addWidget(headlineBlock(installHeadline_, installCaption_, QString(), QString(), nullptr), 1);
         downloadButton_ = new QPushButton;
         connect(downloadButton_, &QPushButton::clicked, this, &QuelboHelperPane::pressDownload);
@@ -128,7 +128,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         auto *progress = new QWidget;
         auto *column = new QVBoxLayout(progress);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(5);
+        column->setSpacing(QuelboSpacing::narrow);
         downloadProgress_ = new QProgressBar(progress);
         downloadProgress_->setRange(0, 1000);
         downloadProgress_->setTextVisible(false);
@@ -155,15 +155,15 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         diagnosticsReading_ = new QWidget;
         auto *reading = new QHBoxLayout(diagnosticsReading_);
         reading->setContentsMargins(0, 0, 0, 0);
-        reading->setSpacing(8);
+        reading->setSpacing(QuelboSpacing::regular);
         reading->addWidget(quelboSmallBusyIndicator(diagnosticsReading_));
         reading->addWidget(QuelboPaneStyle::label(QStringLiteral("Reading live Helper diagnostics\u2026"), 12, QFont::Normal, true, diagnosticsReading_), 1);
         diagnosticsNotice_ = new QuelboStatusLine(nullptr, 12);
         diagnosticsRows_ = new QWidget;
         auto *grid = new QGridLayout(diagnosticsRows_);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(6);
+        grid->setHorizontalSpacing(QuelboSpacing::wide);
+        grid->setVerticalSpacing(QuelboSpacing::small);
         const QStringList labels{QStringLiteral("XPC channel"), QStringLiteral("Service"), QStringLiteral("Process"),
                                  QStringLiteral("Active commands"), QStringLiteral("Queued stops"), QStringLiteral("Terminal sessions"),
                                  QStringLiteral("Git channel"), QStringLiteral("Output safety limit")};
@@ -172,7 +172,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
             auto *value = QuelboPaneStyle::label(QString(), 12, QFont::Normal, true, diagnosticsRows_);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (i == 2)
-                value->setFont(QuelboChromePainting::font(12, QFont::Normal, true));
+                value->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::Normal, true));
             grid->addWidget(value, i, 1);
             diagnosticsValues_.append(value);
         }
@@ -191,7 +191,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         auto *restartColumn = new QVBoxLayout(restartBlock_);
         restartColumn->setContentsMargins(0, 0, 0, 0);
         auto *restartRow = new QHBoxLayout;
-        restartRow->setSpacing(12);
+        restartRow->setSpacing(QuelboSpacing::wide);
         QLabel *headline = nullptr;
         QLabel *caption = nullptr;
         restartRow->addWidget(headlineBlock(headline, caption, QStringLiteral("Restart Helper"),
@@ -213,8 +213,8 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
     removeSection_ = remove;
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("trash"), QuelboMarkerColors::red, 16), 0, Qt::AlignTop);
+        row->setSpacing(QuelboSpacing::wide);
+        row->addWidget(QuelboPaneStyle::symbol(QStringLiteral("trash"), QuelboStyle::colour(QuelboColourRole::error), 16), 0, Qt::AlignTop);
         QLabel *headline = nullptr;
         QLabel *caption = nullptr;
         row->addWidget(headlineBlock(headline, caption, QStringLiteral("Uninstall Quelbo Helper"),
@@ -293,7 +293,7 @@ void QuelboHelperPane::render()
 {
     const QuelboHelperPaneContent c = QuelboHelperPaneContent::make(*model_, download_->state());
     QuelboPaneStyle::setSymbol(connectionGlyph_, c.connected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"),
-                               c.connected ? QuelboMarkerColors::green : QuelboMarkerColors::orange, 22);
+                               c.connected ? QuelboStyle::colour(QuelboColourRole::success) : QuelboStyle::colour(QuelboColourRole::warning), 22);
     connectionTitle_->setText(c.connectionTitle);
     connectionDetail_->setText(c.connectionDetail);
     refresh_->setText(c.refreshTitle);

@@ -6,9 +6,9 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboCompactLocationView.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -33,11 +33,11 @@ QColor stateColor(QuelboMCPPaneState::Kind kind)
 {
     switch (kind) {
     case QuelboMCPPaneState::Kind::enabled:
-        return QuelboMarkerColors::green;
+        return QuelboStyle::colour(QuelboColourRole::success);
     case QuelboMCPPaneState::Kind::disabled:
         return QuelboPaneStyle::toneColor(Tone::secondary);
     default:
-        return QuelboMarkerColors::orange;
+        return QuelboStyle::colour(QuelboColourRole::warning);
     }
 }
 
@@ -65,13 +65,13 @@ QuelboMCPPane::QuelboMCPPane(Services services, QWidget *parent)
     auto *protocol = form->addSection(QStringLiteral("Model Context Protocol"));
     {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(QuelboSpacing::wide);
         stateIcon_ = new QLabel;
         stateIcon_->setFixedSize(28, 28);
         stateIcon_->setAlignment(Qt::AlignCenter);
         row->addWidget(stateIcon_);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(3);
+        texts->setSpacing(QuelboSpacing::tight);
         stateTitle_ = QuelboPaneStyle::label(QString(), 13, QFont::DemiBold);
         stateDetail_ = QuelboPaneStyle::label(QString(), 11, QFont::Normal, true);
         texts->addWidget(stateTitle_);
@@ -103,7 +103,7 @@ QuelboMCPPane::QuelboMCPPane(Services services, QWidget *parent)
         executableHolder_ = new QWidget;
         auto *executable = new QHBoxLayout(executableHolder_);
         executable->setContentsMargins(0, 0, 0, 0);
-        executable->setSpacing(12);
+        executable->setSpacing(QuelboSpacing::wide);
         executable->addWidget(QuelboPaneStyle::label(QStringLiteral("Executable"), 12));
         protocol->addRow(executableHolder_);
 

@@ -8,18 +8,16 @@
 #include "QuelboSupportSettingsPane.h"
 #include "QuelboToolWindowsSettingsPane.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceServices services)
 {
     using S = QuelboSettingsSection;
-    panes.registerPane(S::general, [](QWidget *parent) -> QWidget * {
-        return new QuelboGeneralSettingsPane(
-            QuelboGeneralSettingsPane::standardServices(QuelboWorkspaceSurfaceFactories::shared().showGuide), parent);
+    panes.registerPane(S::general, [showGuide = services.showGuide](QWidget *parent) -> QWidget * {
+        return new QuelboGeneralSettingsPane(QuelboGeneralSettingsPane::standardServices(showGuide), parent);
     });
     panes.registerPane(S::appearance, [](QWidget *parent) -> QWidget * {
         return new QuelboAppearanceSettingsPane(QuelboThemeManager::shared(), QuelboEditorSettingsStore::shared(), parent);

@@ -1,6 +1,7 @@
 #include "QuelboSettingsForm.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
@@ -91,12 +92,12 @@ QuelboSettingsFormSection::QuelboSettingsFormSection(const QString &title, QWidg
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(QuelboSpacing::small);
     if (!title.isEmpty()) {
         auto *header = new QLabel(title, this);
         header->setObjectName(QStringLiteral("settingsSectionHeader"));
-        header->setFont(QuelboChromePainting::font(11, QFont::DemiBold));
-        header->setContentsMargins(4, 0, 0, 0);
+        header->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
+        header->setContentsMargins(QuelboSpacing::narrow, 0, 0, 0);
         QPalette headerPalette = header->palette();
         QColor secondary = headerPalette.color(QPalette::WindowText);
         secondary.setAlphaF(0.6f);
@@ -106,8 +107,8 @@ QuelboSettingsFormSection::QuelboSettingsFormSection(const QString &title, QWidg
     }
     box_ = new SectionBox(this);
     boxLayout_ = new QVBoxLayout(box_);
-    boxLayout_->setContentsMargins(12, 8, 12, 8);
-    boxLayout_->setSpacing(9);
+    boxLayout_->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::wide, QuelboSpacing::regular);
+    boxLayout_->setSpacing(QuelboSpacing::regular);
     column->addWidget(box_);
 }
 
@@ -123,7 +124,7 @@ QWidget *QuelboSettingsFormSection::addControlRow(const QString &symbol, const Q
     auto *row = new QWidget(box_);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    line->setSpacing(QuelboSpacing::regular);
     line->addWidget(iconLabel(symbol, label, row));
     line->addStretch(1);
     if (control) {
@@ -139,7 +140,7 @@ QLabel *QuelboSettingsFormSection::addCaption(const QString &text)
 {
     QLabel *label = caption(text, box_);
     label->setProperty("quelboCaption", true);
-    label->setContentsMargins(0, -4, 0, 0);
+    label->setContentsMargins(0, -QuelboSpacing::narrow, 0, 0);
     boxLayout_->addWidget(label);
     return label;
 }
@@ -148,7 +149,7 @@ QLabel *QuelboSettingsFormSection::caption(const QString &text, QWidget *parent,
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(QuelboChromePainting::font(points));
+    label->setFont(QuelboStyle::font(points));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
@@ -159,11 +160,11 @@ QWidget *QuelboSettingsFormSection::iconLabel(const QString &symbol, const QStri
     auto *holder = new QWidget(parent);
     auto *line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(7);
+    line->setSpacing(QuelboSpacing::small);
     if (!symbol.isEmpty())
         line->addWidget(new QuelboSettingsIcon(symbol, 14, secondary, holder), 0, Qt::AlignTop);
     auto *label = new QLabel(text, holder);
-    label->setFont(QuelboChromePainting::font(points));
+    label->setFont(QuelboStyle::font(points));
     label->setWordWrap(secondary);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
@@ -179,8 +180,8 @@ QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QScrollArea(parent)
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("settingsFormContent"));
     column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(20, 20, 20, 20);
-    column_->setSpacing(18);
+    column_->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
+    column_->setSpacing(QuelboSpacing::broad);
     column_->addStretch(1);
     setWidget(content_);
     viewport()->setAutoFillBackground(false);

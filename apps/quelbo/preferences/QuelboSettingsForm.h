@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QString>
@@ -44,10 +46,10 @@ public:
     QList<QWidget *> rows() const { return rows_; }
 
     // A text in the caption font and the secondary colour.
-    static QLabel *caption(const QString &text, QWidget *parent, qreal points = 11);
+    static QLabel *caption(const QString &text, QWidget *parent, qreal points = QuelboTextSize::body);
     // An icon and a text side by side.
     static QWidget *iconLabel(const QString &symbol, const QString &text, QWidget *parent, bool secondary = false,
-                              qreal points = 13);
+                              qreal points = QuelboTextSize::title);
 
 private:
     QString title_;

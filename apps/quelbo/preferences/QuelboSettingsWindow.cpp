@@ -3,6 +3,7 @@
 #include "QuelboSettingsPanes.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCloseEvent>
@@ -113,13 +114,14 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
     sidebar_->setMaximumWidth(sidebarMaximumWidth);
     sidebar_->setFixedWidth(sidebarMinimumWidth + 10);
     sidebar_->setIconSize(QSize(16, 16));
-    sidebar_->setSpacing(1);
+    sidebar_->setSpacing(QuelboSpacing::hairline);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sidebar_->setStyleSheet(QStringLiteral(
-        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: 12px 10px; }"
-        "QListWidget#settingsSidebar::item { padding: 5px 6px; border-radius: 6px; color: palette(window-text); }"
+    sidebar_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
+        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: space(wide) space(medium); }"
+        "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
         "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#settingsSidebar::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }"));
+        "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
+                             .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));
     sidebar_->viewport()->setAutoFillBackground(false);
     for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
         auto *item = new QListWidgetItem(QuelboSettingsSections::title(section), sidebar_);

@@ -5,7 +5,7 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
@@ -55,10 +55,10 @@ QuelboSourceAccountsPane::QuelboSourceAccountsPane(Services services, QWidget *p
         notice_ = new QWidget;
         auto *column = new QVBoxLayout(notice_);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        column->setSpacing(QuelboSpacing::small);
         auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(6);
-        noticeIcon_ = QuelboPaneStyle::symbol(QStringLiteral("exclamationmark.shield"), QuelboMarkerColors::orange, 16, notice_);
+        titleRow->setSpacing(QuelboSpacing::small);
+        noticeIcon_ = QuelboPaneStyle::symbol(QStringLiteral("exclamationmark.shield"), QuelboStyle::colour(QuelboColourRole::warning), 16, notice_);
         noticeTitle_ = QuelboPaneStyle::label(QString(), 13, QFont::Medium, false, notice_);
         titleRow->addWidget(noticeIcon_);
         titleRow->addWidget(noticeTitle_, 1);
@@ -93,11 +93,11 @@ QuelboSourceAccountsPane::QuelboSourceAccountsPane(Services services, QWidget *p
         accountList_ = new QWidget;
         auto *listColumn = new QVBoxLayout(accountList_);
         listColumn->setContentsMargins(0, 0, 0, 0);
-        listColumn->setSpacing(10);
+        listColumn->setSpacing(QuelboSpacing::medium);
         auto *rowsHolder = new QWidget(accountList_);
         accountRows_ = new QVBoxLayout(rowsHolder);
         accountRows_->setContentsMargins(0, 0, 0, 0);
-        accountRows_->setSpacing(10);
+        accountRows_->setSpacing(QuelboSpacing::medium);
         listColumn->addWidget(rowsHolder);
         emptyState_ = new QWidget(accountList_);
         auto *emptyColumn = new QVBoxLayout(emptyState_);
@@ -188,21 +188,21 @@ QWidget *QuelboSourceAccountsPane::accountRow(const QuelboHelperWire::GitHubAcco
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(QuelboSpacing::medium);
     const QColor accent = QApplication::palette().color(QPalette::Highlight);
     layout->addWidget(account.active ? QuelboPaneStyle::symbol(QStringLiteral("person.crop.circle.fill.badge.checkmark"), accent, 20, row)
                                      : QuelboPaneStyle::symbol(QStringLiteral("person.crop.circle"), QuelboPaneStyle::toneColor(Tone::secondary), 20, row));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(QuelboSpacing::tight);
     auto *firstLine = new QHBoxLayout;
-    firstLine->setSpacing(6);
+    firstLine->setSpacing(QuelboSpacing::small);
     firstLine->addWidget(QuelboPaneStyle::label(QStringLiteral("@") + account.login, 13, QFont::Medium, false, row));
     if (account.active) {
         auto *badge = QuelboPaneStyle::label(QStringLiteral("Active"), 10, QFont::Normal, false, row);
         badge->setWordWrap(false);
         QColor tint = accent;
         tint.setAlphaF(0.15f);
-        badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px; padding: 2px 6px;")
+        badge->setStyleSheet(QuelboStyle::sheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px; padding: space(tight) space(small);"))
                                  .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()));
         firstLine->addWidget(badge);
     }
@@ -213,7 +213,7 @@ QWidget *QuelboSourceAccountsPane::accountRow(const QuelboHelperWire::GitHubAcco
     } else {
         auto *failed = QuelboPaneStyle::label(QStringLiteral("Authentication could not be verified"), 11, QFont::Normal, false, row);
         QPalette palette = failed->palette();
-        palette.setColor(QPalette::WindowText, QuelboMarkerColors::orange);
+        palette.setColor(QPalette::WindowText, QuelboStyle::colour(QuelboColourRole::warning));
         failed->setPalette(palette);
         texts->addWidget(failed);
     }

@@ -2,8 +2,8 @@
 
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QBoxLayout>
@@ -26,11 +26,11 @@ QColor QuelboPaneStyle::toneColor(QuelboStatusLine::Tone tone)
 {
     switch (tone) {
     case QuelboStatusLine::Tone::success:
-        return QuelboMarkerColors::green;
+        return QuelboStyle::colour(QuelboColourRole::success);
     case QuelboStatusLine::Tone::warning:
-        return QuelboMarkerColors::orange;
+        return QuelboStyle::colour(QuelboColourRole::warning);
     case QuelboStatusLine::Tone::failure:
-        return QuelboMarkerColors::red;
+        return QuelboStyle::colour(QuelboColourRole::error);
     case QuelboStatusLine::Tone::plain:
         return QApplication::palette().color(QPalette::WindowText);
     case QuelboStatusLine::Tone::secondary:
@@ -44,7 +44,7 @@ QColor QuelboPaneStyle::toneColor(QuelboStatusLine::Tone tone)
 QLabel *QuelboPaneStyle::label(const QString &text, qreal points, QFont::Weight weight, bool secondary, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(QuelboChromePainting::font(points, weight));
+    label->setFont(QuelboStyle::font(points, weight));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (secondary) {
@@ -83,7 +83,7 @@ QuelboStatusLine::QuelboStatusLine(QWidget *parent, qreal points)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(QuelboSpacing::small);
     icon_ = new QLabel(this);
     icon_->setFixedSize(int(points) + 4, int(points) + 4);
     label_ = QuelboPaneStyle::label(QString(), points, QFont::Normal, false, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -17,7 +19,7 @@ class QuelboStatusLine final : public QWidget {
 public:
     enum class Tone { secondary, success, warning, failure, plain };
 
-    explicit QuelboStatusLine(QWidget *parent = nullptr, qreal points = 11);
+    explicit QuelboStatusLine(QWidget *parent = nullptr, qreal points = QuelboTextSize::body);
     void showText(const QString &text, const QString &symbol, Tone tone);
     QString text() const;
     QString symbol() const { return symbol_; }

@@ -1,6 +1,7 @@
 #include "QuelboSupportSettingsPane.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/analytics/QuelboAnalytics.h"
 #include "libs/utilities/QuelboFeedbackFormLink.h"
@@ -24,18 +25,18 @@ QWidget *featureRow(const QString &symbol, bool tinted, const QString &title, co
 {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(12);
+    line->setContentsMargins(0, QuelboSpacing::tight, 0, QuelboSpacing::tight);
+    line->setSpacing(QuelboSpacing::wide);
     auto *icon = new QuelboSettingsIcon(symbol, 22, !tinted, row);
     icon->setFixedWidth(28);
     if (tinted)
         icon->setColour(row->palette().color(QPalette::Highlight));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(QuelboSpacing::narrow);
     auto *heading = new QLabel(title, row);
     heading->setWordWrap(true);
-    heading->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    heading->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     column->addWidget(heading);
     column->addWidget(QuelboSettingsFormSection::caption(detail, row));
     line->addLayout(column, 1);
@@ -118,7 +119,7 @@ QuelboSupportSettingsPane::QuelboSupportSettingsPane(Services services, QWidget 
         support_->setFlat(true);
         support_->setCursor(Qt::PointingHandCursor);
         support_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("safari"), support_->palette().color(QPalette::Highlight), 14, support_->devicePixelRatioF())));
-        support_->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); text-align: left; padding: 2px 0; }"));
+        support_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: palette(highlight); text-align: left; padding: space(tight) 0; }")));
         resources->addRow(support_);
         connect(support_, &QPushButton::clicked, this, [this, url = *website] { services_.openURL(url); });
     }
@@ -167,8 +168,11 @@ void QuelboSupportSettingsPane::refresh()
     message_->setText(text);
     message_->setVisible(!text.isEmpty());
     QPalette colours = message_->palette();
-    QColor colour = state_ == RemovalState::failed ? QColor(0xE5, 0x48, 0x4D) : palette().color(QPalette::WindowText);
-    if (state_ != RemovalState::failed)
+    // A removal that went well says so in the success colour, one that failed in the error colour.
+    QColor colour = state_ == RemovalState::failed      ? QuelboStyle::colour(QuelboColourRole::error, this)
+                    : state_ == RemovalState::succeeded ? QuelboStyle::colour(QuelboColourRole::success, this)
+                                                        : palette().color(QPalette::WindowText);
+    if (state_ != RemovalState::failed && state_ != RemovalState::succeeded)
         colour.setAlphaF(0.55f);
     colours.setColor(QPalette::WindowText, colour);
     message_->setPalette(colours);

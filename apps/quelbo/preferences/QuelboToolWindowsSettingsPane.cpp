@@ -1,5 +1,6 @@
 #include "QuelboToolWindowsSettingsPane.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 
 #include <QCheckBox>
@@ -67,7 +68,7 @@ QuelboToolWindowsSettingsPane::QuelboToolWindowsSettingsPane(QuelboWorkspacePane
     auto *assistant = new QWidget;
     auto *assistantColumn = new QVBoxLayout(assistant);
     assistantColumn->setContentsMargins(0, 0, 0, 0);
-    assistantColumn->setSpacing(3);
+    assistantColumn->setSpacing(QuelboSpacing::tight);
     assistantColumn->addWidget(QuelboSettingsFormSection::iconLabel(QStringLiteral("wand.and.stars"), tr("AI Assistant"), assistant));
     assistantColumn->addWidget(QuelboSettingsFormSection::caption(
         tr("The AI Assistant is part of every project window and can be collapsed from that window."), assistant));

@@ -6,7 +6,9 @@
 #include "menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -43,7 +45,7 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
         launcher->activateWindow();
     };
 
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    auto &factories = delegate_.surfaces();
     factories.showLauncher = [] { QuelboWindowRouter::shared().showLauncher(); };
     factories.openProjectPanel = [this] { delegate_.openProjectPanel(); };
     factories.openProject = [this](const QUrl &folder) { delegate_.openProject(folder.toLocalFile()); };
@@ -103,6 +105,7 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
     }
     QuelboWorkspaceSession::Services services;
     services.model.makeDebugger = QuelboVisualDebugSession::factory();
+    services.surfaces = delegate_.sharedSurfaces();
     auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);
     QuelboApplicationCommands::install(window, &window->session(), &delegate_);
@@ -228,10 +231,9 @@ bool ProjectWindowManager::settleForSessionEnd(bool mayAsk)
     // it, as a quit asks; the rest is saved while the session goes on.
     bool needsAnswer = false;
     for (QuelboProjectWindow *window : projectWindows()) {
-        QuelboDocumentsModel &documents = window->model().documentsModel();
         // Kept now: the session may end the process before a save lands.
-        documents.flushRecoveryCopy();
-        if (window->model().documents().isDirty && !documents.autoSaveEnabled())
+        window->model().documentSaving().flushRecoveryCopy();
+        if (window->model().documentState().isDirty() && !window->model().editorTabs().autoSaveEnabled())
             needsAnswer = true;
     }
     if (mayAsk && needsAnswer) {

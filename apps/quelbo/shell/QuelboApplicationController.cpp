@@ -1,5 +1,7 @@
 #include "QuelboApplicationController.h"
 
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+
 #include "QuelboIntentCommand.h"
 #include "QuelboWindowRouter.h"
 #include "QuelboUpdaterController.h"
@@ -82,6 +84,7 @@ QWidget *linkQuestionParent(QuelboWindowRouter &router)
 QuelboApplicationController::QuelboApplicationController(QuelboApplicationServices services, QObject *parent)
     : QObject(parent)
     , services_(std::move(services))
+    , surfaces_(std::make_shared<QuelboWorkspaceSurfaceFactories>())
 {
     if (!services_.defaults)
         services_.defaults = &QuelboSettingsStore::standard();
@@ -264,7 +267,7 @@ std::expected<void, QString> QuelboApplicationController::activateProject(const 
 void QuelboApplicationController::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
 {
     if (QuelboWorkspaceModel *model = workspaceFor(projectPath)) {
-        model->documentsModel().openFile(QUrl::fromLocalFile(filePath));
+        model->editorTabs().openFile(QUrl::fromLocalFile(filePath));
         return;
     }
     if (attemptsLeft < 1)

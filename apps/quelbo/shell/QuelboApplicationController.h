@@ -21,6 +21,7 @@ class QuelboUpdaterController;
 class QuelboSettingsStore;
 class QuelboWorkspaceRegistry;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSurfaceFactories;
 
 // One step of launching. A step that fails gives the failure's words; the
 // steps after it still run.
@@ -93,6 +94,10 @@ public:
 
     // The delegate of this process, once main() made it.
     static QuelboApplicationController *shared();
+    // The places of the project windows the application's parts fill,
+    // handed to each window's session.
+    QuelboWorkspaceSurfaceFactories &surfaces() const { return *surfaces_; }
+    const std::shared_ptr<QuelboWorkspaceSurfaceFactories> &sharedSurfaces() const { return surfaces_; }
     // The question a link to a folder never opened asks: it names the whole
     // path, and Return or Escape cancels.
     static std::unique_ptr<QMessageBox> linkedProjectQuestion(const QString &projectPath, QWidget *parent);
@@ -175,6 +180,7 @@ private:
     // Before the services, whose standard activation publishes through it.
     QuelboDesktopWidgetState widgetState_;
     QuelboApplicationServices services_;
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces_;
     bool isTerminating_ = false;
     QuelboQuitReview quitReview_;
     // A newer quit request takes over an unanswered one.

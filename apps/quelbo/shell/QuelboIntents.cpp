@@ -70,7 +70,7 @@ void makeCurrent(QuelboWorkspaceSession &session, const QuelboAppIntentEnvironme
                                                  : [](const QUrl &project, const std::optional<QUrl> &selected) {
                                                        QuelboAppFolders::writeMCPState(project, selected);
                                                    };
-    write(model.projectURL(), model.documents().selectedFileURL);
+    write(model.projectURL(), model.editorTabs().selectedFileURL());
     session.installApplicationActivationObserver();
 }
 
@@ -118,7 +118,7 @@ QuelboAppIntentResult needFailure(const QuelboProjectNeed &need)
 void whenRunEnds(QuelboWorkspaceModel &model, QUuid before, std::function<void()> done)
 {
     auto finished = [before](const QuelboWorkspaceModel &m) {
-        return m.run().runGeneration != before ? !m.run().isRunning : !m.documentsModel().isSaving();
+        return m.run().runGeneration != before ? !m.run().isRunning : !m.documentSaving().isSaving();
     };
     if (finished(model)) {
         done();
@@ -138,8 +138,8 @@ void whenRunEnds(QuelboWorkspaceModel &model, QUuid before, std::function<void()
     };
     // The run ends in the run model; a save that comes first, in the window's.
     *connections << QObject::connect(&model.runModel(), &QuelboRunModel::changed, QCoreApplication::instance(), check)
-                 << QObject::connect(&model.documentsModel(), &QuelboDocumentsModel::changed, QCoreApplication::instance(), check)
-                 << QObject::connect(&model.documentsModel(), &QuelboDocumentsModel::dirtyChanged, QCoreApplication::instance(), check);
+                 << QObject::connect(&model.documentSaving(), &QuelboDocumentSavingModel::savingChanged, QCoreApplication::instance(), check)
+                 << QObject::connect(&model.documentState(), &QuelboDocumentStateModel::dirtyChanged, QCoreApplication::instance(), check);
     // A window closed meanwhile ends its run.
     QObject::connect(&model, &QObject::destroyed, QCoreApplication::instance(), check);
 }
@@ -239,11 +239,11 @@ QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboA
     auto [future, done] = answer();
     withWorkspace(project, environment, done, [](QuelboWorkspaceSession &session, Done finish) {
         QuelboWorkspaceModel &model = session.model();
-        if (!model.documentsModel().isSelectedFilePython()) {
+        if (!model.editorTabs().isSelectedFilePython()) {
             finish(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::noPythonFile)));
             return;
         }
-        const QString file = model.documentsModel().selectedFileDisplayName();
+        const QString file = model.editorTabs().selectedFileDisplayName();
         const QUuid before = model.run().runGeneration;
         session.execution().runCurrentFile();
         whenRunEnds(model, before, [finish, file] {

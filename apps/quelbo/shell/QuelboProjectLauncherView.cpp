@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboIconTile.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -73,14 +74,14 @@ public:
         setAccessibleName(label.join(QStringLiteral(", ")));
 
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(13, 0, 13, 0);
-        layout->setSpacing(11);
+        layout->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+        layout->setSpacing(QuelboSpacing::medium);
         glyph_ = new QuelboIconTile(&QuelboThemeManager::shared(), QuelboIcon("chevron.left.forwardslash.chevron.right"), false,
                                  false, 26, this);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(glyph_);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        texts->setSpacing(QuelboSpacing::hairline);
         name_ = new QLabel(name, this);
         name_->setFont(sized(12.5, QFont::DemiBold));
         name_->setMinimumWidth(40);
@@ -94,7 +95,7 @@ public:
         texts->addWidget(detailLabel_);
         texts->addStretch();
         layout->addLayout(texts, 1);
-        layout->addSpacing(8);
+        layout->addSpacing(QuelboSpacing::regular);
         arrow_ = new QLabel(this);
         layout->addWidget(arrow_);
         for (QWidget *child : {static_cast<QWidget *>(name_), static_cast<QWidget *>(detailLabel_), static_cast<QWidget *>(arrow_)})
@@ -199,20 +200,20 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
 {
     setMinimumSize(700, 620);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 30, 24, 24);
+    outer->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
     outer->setSpacing(0);
 
     // Header group.
     auto *header = new QVBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(QuelboSpacing::wider);
     header->setAlignment(Qt::AlignHCenter);
     icon_ = new QLabel(this);
     icon_->setFixedSize(50, 50);
     header->addWidget(icon_, 0, Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(QuelboSpacing::narrow);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(QuelboSpacing::regular);
     title_ = new QLabel(QStringLiteral("Quelbo"), this);
     QFont titleFont = sized(23, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
@@ -233,8 +234,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     searchBox_ = new SearchBox(this);
     searchBox_->setFixedSize(560, 46);
     auto *searchRow = new QHBoxLayout(searchBox_);
-    searchRow->setContentsMargins(14, 0, 14, 0);
-    searchRow->setSpacing(10);
+    searchRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
+    searchRow->setSpacing(QuelboSpacing::medium);
     searchIcon_ = new QLabel(searchBox_);
     searchRow->addWidget(searchIcon_);
     search_ = new QLineEdit(searchBox_);
@@ -257,12 +258,12 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     hintFont.setPixelSize(10);
     hint_->setFont(hintFont);
     searchRow->addWidget(hint_, 0, Qt::AlignVCenter);
-    header->addSpacing(4);
+    header->addSpacing(QuelboSpacing::narrow);
     header->addWidget(searchBox_, 0, Qt::AlignHCenter);
 
     // The three buttons.
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setSpacing(10);
+    buttonRow->setSpacing(QuelboSpacing::medium);
     buttonRow->addStretch();
     struct ButtonSpec {
         const char *title;
@@ -294,10 +295,10 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     auto *section = new QWidget(this);
     section->setFixedWidth(560);
     auto *sectionLayout = new QVBoxLayout(section);
-    sectionLayout->setContentsMargins(0, 18, 0, 0);
-    sectionLayout->setSpacing(9);
+    sectionLayout->setContentsMargins(0, QuelboSpacing::broad, 0, 0);
+    sectionLayout->setSpacing(QuelboSpacing::regular);
     auto *sectionHeader = new QHBoxLayout;
-    sectionHeader->setContentsMargins(4, 0, 4, 0);
+    sectionHeader->setContentsMargins(QuelboSpacing::narrow, 0, QuelboSpacing::narrow, 0);
     sectionTitle_ = new QLabel(section);
     QFont sectionFont = sized(10, QFont::Bold);
     sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
@@ -311,15 +312,15 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     listStack_ = new QStackedWidget(section);
     rowsHost_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHost_);
-    rowsLayout_->setContentsMargins(0, 1, 0, 1);
-    rowsLayout_->setSpacing(4);
+    rowsLayout_->setContentsMargins(0, QuelboSpacing::hairline, 0, QuelboSpacing::hairline);
+    rowsLayout_->setSpacing(QuelboSpacing::narrow);
     rowsLayout_->addStretch();
     scroll_ = new QuelboThemedScrollView(Qt::Vertical, rowsHost_, listStack_);
     listStack_->addWidget(scroll_);
     auto *empty = new QWidget(listStack_);
     auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setContentsMargins(0, 26, 0, 26);
-    emptyLayout->setSpacing(8);
+    emptyLayout->setContentsMargins(0, QuelboSpacing::page, 0, QuelboSpacing::page);
+    emptyLayout->setSpacing(QuelboSpacing::regular);
     emptySymbol_ = new QLabel(empty);
     emptyTitle_ = new QLabel(empty);
     emptyTitle_->setFont(sized(13, QFont::DemiBold));
@@ -333,7 +334,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     listStack_->addWidget(empty);
     sectionLayout->addWidget(listStack_, 1);
     outer->addWidget(section, 1, Qt::AlignHCenter);
-    outer->addSpacing(24);
+    outer->addSpacing(QuelboSpacing::page);
 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) { model_.setQuery(text); });
     connect(search_, &QLineEdit::returnPressed, this, &QuelboProjectLauncherView::openSelectedProject);
@@ -474,7 +475,7 @@ void QuelboProjectLauncherView::restyle()
     icon_->setPixmap(iconPixmap);
     const QString primary = colorText(ink.primaryText());
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
-    version_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 7px;")
+    version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: space(tight) space(small);"))
                                 .arg(colorText(ink.palette.gold), colorText(QuelboChromeColors::withOpacity(ink.palette.gold, 0.12))));
     version_->setVisible(true);
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
@@ -486,7 +487,7 @@ void QuelboProjectLauncherView::restyle()
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    hint_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 5px; padding: 2px 6px;")
+    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 5px; padding: space(tight) space(small);"))
                              .arg(colorText(ink.tertiaryText()), colorText(QuelboChromeColors::withOpacity(ink.primaryText(), 0.14))));
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
@@ -500,11 +501,11 @@ void QuelboProjectLauncherView::restyle()
         // focus frame does not show on these fills); the padding gives back
         // the ring's extra pixel so the label stays put.
         const QColor ring = prominent ? QuelboChromeColors::withOpacity(Qt::white, 0.85) : ink.palette.blue.lighter(125);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                                             " padding: 6px 14px; outline: none; }"
+        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+                                             " padding: space(small) space(wider); outline: none; }"
                                              "QPushButton:hover { background: %4; }"
                                              "QPushButton:pressed { background: %3; }"
-                                             "QPushButton:focus { border: 2px solid %5; padding: 5px 13px; }")
+                                             "QPushButton:focus { border: 2px solid %5; padding: space(narrow) space(wide); }"))
                                   .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
     }
     sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));

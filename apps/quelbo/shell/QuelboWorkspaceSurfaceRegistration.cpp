@@ -18,21 +18,24 @@
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-void registerWorkspaceSurfaces()
+void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories)
 {
     // One line per workspace part, e.g. `registerWorkspacePanels();`.
-    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
-    registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
-    registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
-    registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }});
-    registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
-    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
-    registerServicesSurface(QuelboWorkspaceSurfaceFactories::shared());
-    registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
-    registerCommitPanel(QuelboWorkspaceSurfaceFactories::shared());
-    registerGitLogSurface(QuelboWorkspaceSurfaceFactories::shared());
-    registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
-    registerOllamaSurface(QuelboWorkspaceSurfaceFactories::shared());
-    registerLearnPanel(QuelboWorkspaceSurfaceFactories::shared());
-    registerGuideWindow(QuelboWorkspaceSurfaceFactories::shared());
+    registerWorkspacePanels(factories);
+    registerDockSurfaces(factories);
+    registerHelperSetup(factories);
+    registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }, [&factories] {
+                                if (factories.showGuide)
+                                    factories.showGuide();
+                            }});
+    registerProjectViews(factories);
+    registerPackagesSurface(factories);
+    registerServicesSurface(factories);
+    registerComparisonPanes(factories);
+    registerCommitPanel(factories);
+    registerGitLogSurface(factories);
+    registerAssistantChat(factories);
+    registerOllamaSurface(factories);
+    registerLearnPanel(factories);
+    registerGuideWindow(factories);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// Fills QuelboWorkspaceSurfaceFactories::shared() with every panel, dock
-// surface, service and sheet the application has, before the first project
-// window opens. Each part of the workspace adds one call here to its own
+class QuelboWorkspaceSurfaceFactories;
+
+// Fills the application's surface factories with every panel, dock surface,
+// service and sheet the application has, before the first project window
+// opens. Each part of the workspace adds one call here to its own
 // registration function; the application-wide commands (launcher, opening
 // projects, settings) are registered by the shell itself.
-void registerWorkspaceSurfaces();
+void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories);

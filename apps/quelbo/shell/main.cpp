@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
-    registerWorkspaceSurfaces();
+    registerWorkspaceSurfaces(delegate.surfaces());
     QuelboPyPIPackageNameSource::installForSharedIndex(QuelboApplicationThreadPool::current());
     ProjectWindowManager windows(delegate);
     delegate.applicationDidFinishLaunching(steps);

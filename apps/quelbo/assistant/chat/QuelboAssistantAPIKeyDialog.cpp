@@ -1,6 +1,7 @@
 #include "QuelboAssistantAPIKeyDialog.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +16,8 @@ QuelboAssistantAPIKeyDialog::QuelboAssistantAPIKeyDialog(const QString &provider
     setWindowTitle(title);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::broad);
+    layout->setSpacing(QuelboSpacing::regular);
 
     auto *heading = new QLabel(title, this);
     QFont headingFont = heading->font();
@@ -46,7 +47,7 @@ QuelboAssistantAPIKeyDialog::QuelboAssistantAPIKeyDialog(const QString &provider
     layout->addWidget(createKey_, 0, Qt::AlignLeft);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(QuelboSpacing::regular);
     if (hasStoredKey) {
         remove_ = new QPushButton(QStringLiteral("Remove Key"), this);
         remove_->setAutoDefault(false);

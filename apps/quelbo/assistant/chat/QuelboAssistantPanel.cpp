@@ -8,6 +8,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -40,13 +41,13 @@ QColor tintColor(QuelboAssistantPanelControls::Tint tint)
 {
     switch (tint) {
     case QuelboAssistantPanelControls::Tint::orange:
-        return QColor(0xff, 0x9f, 0x0a);
+        return QuelboStyle::colour(QuelboColourRole::warning);
     case QuelboAssistantPanelControls::Tint::red:
-        return QColor(0xff, 0x45, 0x3a);
+        return QuelboStyle::colour(QuelboColourRole::error);
     case QuelboAssistantPanelControls::Tint::green:
-        return QColor(0x30, 0xd1, 0x58);
+        return QuelboStyle::colour(QuelboColourRole::success);
     case QuelboAssistantPanelControls::Tint::blue:
-        return QColor(0x0a, 0x84, 0xff);
+        return QuelboStyle::colour(QuelboColourRole::info);
     }
     return {};
 }
@@ -139,19 +140,19 @@ void QuelboAssistantPanel::buildHeader(QVBoxLayout *root)
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::AlternateBase);
     auto *stack = new QVBoxLayout(header);
-    stack->setContentsMargins(10, 9, 10, 9);
-    stack->setSpacing(7);
+    stack->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
+    stack->setSpacing(QuelboSpacing::small);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(QuelboSpacing::regular);
     auto *icon = iconLabel(QStringLiteral("sparkles"), palette().color(QPalette::Highlight), 18, header);
     icon->setAccessibleName(QStringLiteral("AI Assistant"));
     auto *title = new QLabel(QStringLiteral("AI Assistant"), header);
-    title->setFont(sized(this, 13, QFont::DemiBold));
+    title->setFont(sized(this, QuelboTextSize::title, QFont::DemiBold));
     statusDot_ = new QLabel(header);
     statusDot_->setFixedSize(8, 8);
     status_ = new QLabel(QStringLiteral("Checking AI provider…"), header);
-    status_->setFont(sized(this, 9, QFont::Medium));
+    status_->setFont(sized(this, QuelboTextSize::caption, QFont::Medium));
     newChat_ = new QToolButton(header);
     newChat_->setAutoRaise(true);
     newChat_->setIcon(QuelboIcons::pixmap(QStringLiteral("pencil"), palette().color(QPalette::ButtonText), 16,
@@ -163,13 +164,13 @@ void QuelboAssistantPanel::buildHeader(QVBoxLayout *root)
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     titleRow->addWidget(statusDot_);
-    titleRow->addSpacing(-3);
+    titleRow->addSpacing(-QuelboSpacing::tight);
     titleRow->addWidget(status_);
     titleRow->addWidget(newChat_);
     stack->addLayout(titleRow);
 
     auto *pickerRow = new QHBoxLayout;
-    pickerRow->setSpacing(6);
+    pickerRow->setSpacing(QuelboSpacing::small);
     providerPicker_ = new QComboBox(header);
     for (const auto id : quelboAssistantProviderIDAllCases())
         providerPicker_->addItem(quelboAssistantProviderDisplayName(id), quelboAssistantProviderIDRaw(id));
@@ -194,7 +195,7 @@ void QuelboAssistantPanel::buildHeader(QVBoxLayout *root)
     stack->addLayout(pickerRow);
 
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setSpacing(6);
+    buttonRow->setSpacing(QuelboSpacing::small);
     refresh_ = new QToolButton(header);
     refresh_->setIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText), 14,
                                           devicePixelRatioF()));
@@ -215,15 +216,15 @@ void QuelboAssistantPanel::buildContextBar(QVBoxLayout *root)
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("assistantContext"));
     auto *stack = new QVBoxLayout(bar);
-    stack->setContentsMargins(10, 7, 10, 7);
-    stack->setSpacing(6);
+    stack->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
+    stack->setSpacing(QuelboSpacing::small);
     auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(QuelboSpacing::small);
     auto *title = new QLabel(QStringLiteral("Context"), bar);
-    title->setFont(sized(this, 10, QFont::DemiBold));
+    title->setFont(sized(this, QuelboTextSize::footnote, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
     contextSummary_ = new QLabel(QStringLiteral("No context selected"), bar);
-    contextSummary_->setFont(sized(this, 9));
+    contextSummary_->setFont(sized(this, QuelboTextSize::caption));
     contextSummary_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
     contextSummary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     contextDisclosure_ = new QToolButton(bar);
@@ -239,7 +240,7 @@ void QuelboAssistantPanel::buildContextBar(QVBoxLayout *root)
     contextRows_ = new QWidget(bar);
     contextRowsLayout_ = new QVBoxLayout(contextRows_);
     contextRowsLayout_->setContentsMargins(0, 0, 0, 0);
-    contextRowsLayout_->setSpacing(6);
+    contextRowsLayout_->setSpacing(QuelboSpacing::small);
     contextRows_->hide();
     stack->addWidget(contextRows_);
     root->addWidget(bar);
@@ -254,11 +255,11 @@ void QuelboAssistantPanel::buildTranscript(QVBoxLayout *root)
     transcriptScroll_->setMinimumHeight(120);
     auto *document = new QWidget(transcriptScroll_);
     transcript_ = new QVBoxLayout(document);
-    transcript_->setContentsMargins(10, 10, 10, 10);
-    transcript_->setSpacing(12);
+    transcript_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
+    transcript_->setSpacing(QuelboSpacing::wide);
     emptyTranscript_ =
         new QLabel(QStringLiteral("Start a conversation\nAsk about your code, an error, or the current project."), document);
-    emptyTranscript_->setFont(sized(this, 12, QFont::Medium));
+    emptyTranscript_->setFont(sized(this, QuelboTextSize::callout, QFont::Medium));
     emptyTranscript_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
     emptyTranscript_->setAlignment(Qt::AlignCenter);
     emptyTranscript_->setWordWrap(true);
@@ -275,13 +276,13 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
     composer->setAutoFillBackground(true);
     composer->setBackgroundRole(QPalette::AlternateBase);
     auto *stack = new QVBoxLayout(composer);
-    stack->setContentsMargins(10, 9, 10, 10);
-    stack->setSpacing(7);
+    stack->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::medium);
+    stack->setSpacing(QuelboSpacing::small);
 
     auto *errorRow = new QHBoxLayout;
-    errorRow->setSpacing(6);
+    errorRow->setSpacing(QuelboSpacing::small);
     error_ = new QLabel(composer);
-    error_->setFont(sized(this, 10));
+    error_->setFont(sized(this, QuelboTextSize::footnote));
     error_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tintColor(QuelboAssistantPanelControls::Tint::orange))));
     error_->setWordWrap(true);
     error_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -296,12 +297,12 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
     attachmentRow_ = new QWidget(composer);
     attachmentChips_ = new QHBoxLayout(attachmentRow_);
     attachmentChips_->setContentsMargins(0, 0, 0, 0);
-    attachmentChips_->setSpacing(6);
+    attachmentChips_->setSpacing(QuelboSpacing::small);
     attachmentRow_->hide();
     stack->addWidget(attachmentRow_);
 
     auto *inputRow = new QHBoxLayout;
-    inputRow->setSpacing(7);
+    inputRow->setSpacing(QuelboSpacing::small);
     attach_ = new QToolButton(composer);
     attach_->setIcon(QuelboIcons::pixmap(QStringLiteral("paperclip"), palette().color(QPalette::ButtonText), 16,
                                          devicePixelRatioF()));
@@ -321,7 +322,7 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
 
     auto *hint = new QLabel(QStringLiteral("Drop files or images · Enter to send · Code changes open as a local diff"),
                             composer);
-    hint->setFont(sized(this, 9));
+    hint->setFont(sized(this, QuelboTextSize::caption));
     hint->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
     // The chat window is narrow: the hint wraps rather than running off its edge.
     hint->setWordWrap(true);
@@ -381,17 +382,17 @@ void QuelboAssistantPanel::refreshContextOptions()
     auto *projectRow = new QWidget(contextRows_);
     auto *projectLayout = new QHBoxLayout(projectRow);
     projectLayout->setContentsMargins(0, 0, 0, 0);
-    projectLayout->setSpacing(6);
+    projectLayout->setSpacing(QuelboSpacing::small);
     projectLayout->addWidget(iconLabel(QStringLiteral("folder"), secondaryText(this), 13, projectRow));
     auto *projectName = new QLabel(rows.projectName, projectRow);
-    projectName->setFont(sized(this, 10));
+    projectName->setFont(sized(this, QuelboTextSize::footnote));
     projectName->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
     projectLayout->addWidget(projectName, 1);
     contextRowsLayout_->addWidget(projectRow);
 
     const auto addOption = [this](const Prompt::ContextOption &option, bool Prompt::Options::*flag) {
         auto *box = new QCheckBox(option.title, contextRows_);
-        box->setFont(sized(this, 10));
+        box->setFont(sized(this, QuelboTextSize::footnote));
         box->setChecked(option.checked);
         box->setEnabled(option.enabled);
         box->setToolTip(option.title);
@@ -431,11 +432,11 @@ void QuelboAssistantPanel::refreshAttachments()
         auto *chip = new QWidget(attachmentRow_);
         auto *layout = new QHBoxLayout(chip);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
+        layout->setSpacing(QuelboSpacing::narrow);
         layout->addWidget(iconLabel(attachment.isImage() ? QStringLiteral("photo") : QStringLiteral("doc.text"),
                                     secondaryText(this), 12, chip));
         auto *name = new QLabel(chip);
-        name->setFont(sized(this, 9, QFont::Medium));
+        name->setFont(sized(this, QuelboTextSize::caption, QFont::Medium));
         name->setText(name->fontMetrics().elidedText(attachment.name, Qt::ElideMiddle, 120));
         name->setToolTip(attachment.name);
         layout->addWidget(name);
@@ -727,13 +728,13 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
                               .arg(isUser ? 1 : 0)
                               .arg(cssColor(border)));
     auto *content = new QVBoxLayout(bubble);
-    content->setContentsMargins(10, 9, 10, 10);
-    content->setSpacing(6);
+    content->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::medium);
+    content->setSpacing(QuelboSpacing::small);
     auto *header = new QHBoxLayout;
-    header->setSpacing(5);
+    header->setSpacing(QuelboSpacing::narrow);
     header->addWidget(iconLabel(isUser ? QStringLiteral("person.crop.circle") : QStringLiteral("sparkles"), color, 13, this));
     auto *who = new QLabel(isUser ? QStringLiteral("You") : QStringLiteral("Quelbo AI"));
-    who->setFont(sized(this, 10, QFont::DemiBold));
+    who->setFont(sized(this, QuelboTextSize::footnote, QFont::DemiBold));
     who->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(color)));
     header->addWidget(who);
     header->addStretch(1);
@@ -742,14 +743,14 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
     body->setObjectName(QStringLiteral("assistantBubbleBody"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
-    body->setFont(sized(this, 12));
+    body->setFont(sized(this, QuelboTextSize::callout));
     body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     content->addWidget(body);
 
     auto *row = new QWidget;
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(12);
+    rowLayout->setSpacing(QuelboSpacing::wide);
     if (isUser) {
         rowLayout->addStretch(1);
         rowLayout->addWidget(bubble, 11);
@@ -766,7 +767,7 @@ void QuelboAssistantPanel::appendTranscriptNotice(const QString &text)
     auto *notice = new QLabel(text);
     notice->setObjectName(QStringLiteral("assistantNotice"));
     notice->setWordWrap(true);
-    notice->setFont(sized(this, 10, QFont::Medium));
+    notice->setFont(sized(this, QuelboTextSize::footnote, QFont::Medium));
     notice->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tintColor(QuelboAssistantPanelControls::Tint::orange))));
     notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     appendTranscriptWidget(notice);

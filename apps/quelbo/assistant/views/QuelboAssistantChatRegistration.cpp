@@ -9,7 +9,7 @@
 QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatModel &chat, QuelboWorkspaceModel &workspace)
 {
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
-    return {chat, workspace.documentsModel(), workspace.layoutModel(),
+    return {chat, workspace.editorTabs(), workspace.layoutModel(),
             workspace.assistantEditsModel(), [guarded](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);

@@ -1,5 +1,8 @@
 #include "QuelboAssistantChatView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
@@ -38,8 +41,6 @@ namespace {
 
 using namespace QuelboAssistantChatContent;
 
-const QColor connectedGreen(74, 222, 128);
-
 } // namespace
 
 QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle, QWidget *parent)
@@ -53,7 +54,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
 {
     setObjectName(QStringLiteral("assistantChat"));
     QuelboAssistantChatModel &chat = models.chat;
-    refreshOn(models.documents, &QuelboDocumentsModel::selectedFileChanged);
+    refreshOn(models.documents, &QuelboEditorTabsModel::selectedFileChanged);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -66,20 +67,20 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     rowsContent_ = new QWidget;
     rowsContent_->setObjectName(QStringLiteral("transcriptRows"));
     rowsColumn_ = new QVBoxLayout(rowsContent_);
-    rowsColumn_->setContentsMargins(8, 9, 8, 9);
-    rowsColumn_->setSpacing(7);
+    rowsColumn_->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
+    rowsColumn_->setSpacing(QuelboSpacing::small);
     emptyState_ = new QWidget(rowsContent_);
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto *empty = new QVBoxLayout(emptyState_);
-    empty->setContentsMargins(14, 14, 14, 14);
-    empty->setSpacing(3);
+    empty->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    empty->setSpacing(QuelboSpacing::tight);
     empty->addStretch(1);
     auto *emptyTitle = new QLabel(QStringLiteral("Start a conversation"), emptyState_);
-    emptyTitle->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    emptyTitle->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     emptyTitle->setAlignment(Qt::AlignCenter);
     empty->addWidget(emptyTitle);
     auto *emptyHint = new QLabel(QStringLiteral("Ask about the current project or file."), emptyState_);
-    emptyHint->setFont(QuelboChromePainting::font(10.5));
+    emptyHint->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyHint->setWordWrap(true);
     empty->addWidget(emptyHint);
@@ -151,11 +152,11 @@ QuelboRuledBar *QuelboAssistantChatView::buildHeader()
     auto *header = new QuelboRuledBar(this);
     header->setObjectName(QStringLiteral("assistantHeader"));
     auto *rows = new QVBoxLayout(header);
-    rows->setContentsMargins(8, 6, 8, 7); // one point more below for the rule
-    rows->setSpacing(5);
+    rows->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::small, QuelboSpacing::regular, QuelboSpacing::small); // one point more below for the rule
+    rows->setSpacing(QuelboSpacing::narrow);
 
     auto *first = new QHBoxLayout;
-    first->setSpacing(5);
+    first->setSpacing(QuelboSpacing::narrow);
     providerChip_ = new QuelboAssistantChip(quelboAssistantProviderDisplayName(chat_->providerID()), ink(),
                                             QStringLiteral("Assistant provider"), true, header);
     providerChip_->setObjectName(QStringLiteral("providerChip"));
@@ -172,7 +173,7 @@ QuelboRuledBar *QuelboAssistantChatView::buildHeader()
     rebuildModelMenu();
 
     auto *second = new QHBoxLayout;
-    second->setSpacing(5);
+    second->setSpacing(QuelboSpacing::narrow);
     modeChip_ = new QuelboAssistantChip(modeTitle(chat_->mode()), ink(), QStringLiteral("Assistant mode"), true, header);
     modeChip_->setObjectName(QStringLiteral("modeChip"));
     for (const QuelboAssistantMode mode : quelboAssistantModeAllCases())
@@ -189,13 +190,13 @@ QuelboRuledBar *QuelboAssistantChatView::buildHeader()
     actionsButton_->setMenu(actionsMenu_);
     second->addWidget(actionsButton_);
     second->addStretch(1);
-    second->addSpacing(6);
+    second->addSpacing(QuelboSpacing::small);
     statusDot_ = new QuelboStatusDot(header);
     statusDot_->setObjectName(QStringLiteral("statusDot"));
     second->addWidget(statusDot_);
     statusLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
     statusLabel_->setObjectName(QStringLiteral("assistantStatus"));
-    statusLabel_->setFont(QuelboChromePainting::font(10));
+    statusLabel_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     statusLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     second->addWidget(statusLabel_, 0);
     rows->addLayout(second);
@@ -359,7 +360,7 @@ void QuelboAssistantChatView::updateStatus()
     const QString status = chat_->status();
     statusLabel_->setText(status);
     statusLabel_->setToolTip(status);
-    statusDot_->setColour(isConnected(status) ? connectedGreen : ink().tertiaryText());
+    statusDot_->setColour(isConnected(status) ? ink().colour(QuelboColourRole::success) : ink().tertiaryText());
 }
 
 bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }

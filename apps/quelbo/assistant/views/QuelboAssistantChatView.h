@@ -17,7 +17,7 @@ class QMenu;
 class QVBoxLayout;
 class QuelboAssistantChatModel;
 class QuelboAssistantEditsModel;
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 class QuelboLayoutModel;
 class QuelboAssistantChip;
 class QuelboAssistantComposer;
@@ -49,7 +49,7 @@ public:
     // window shows an error.
     struct Models {
         QuelboAssistantChatModel &chat;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &documents;
         QuelboLayoutModel &layout;
         QuelboAssistantEditsModel &edits;
         std::function<void(const QString &)> showError;
@@ -109,7 +109,7 @@ private:
     void placeEmptyState();
 
     QuelboAssistantChatModel *chat_;
-    QPointer<QuelboDocumentsModel> documents_;
+    QPointer<QuelboEditorTabsModel> documents_;
     QPointer<QuelboLayoutModel> layout_;
     QPointer<QuelboAssistantEditsModel> edits_;
     std::function<void(const QString &)> showError_;

@@ -1,6 +1,7 @@
 #include "QuelboAssistantChip.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -20,7 +21,7 @@ constexpr qreal cornerRadius = 5;
 // The least title a narrowed chip still shows: a few letters around "…".
 constexpr qreal leastTitleWidth = 28;
 
-QFont titleFont() { return QuelboChromePainting::font(11.5, QFont::Medium); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::Medium); }
 
 } // namespace
 

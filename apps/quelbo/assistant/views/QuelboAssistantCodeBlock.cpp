@@ -1,6 +1,7 @@
 #include "QuelboAssistantCodeBlock.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr qreal cornerRadius = 5;
 constexpr int padding = 7;
-const QColor copiedGreen(74, 222, 128);
 
 QString copyHelp(bool copied) { return copied ? QStringLiteral("Code copied") : QStringLiteral("Copy code"); }
 
@@ -30,17 +30,17 @@ QuelboAssistantCodeBlock::QuelboAssistantCodeBlock(const QString &code, const Qu
 {
     setObjectName(QStringLiteral("codeBlock"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(1, 1, 4, 1);
+    row->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::narrow, QuelboSpacing::hairline);
     row->setSpacing(0);
 
     label_ = new QLabel(shownText(code_));
     label_->setObjectName(QStringLiteral("codeText"));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(false);
-    label_->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
+    label_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Room below the last line for the sideways scroll indicator.
-    label_->setContentsMargins(padding - 1, padding - 1, padding, padding + 2);
+    label_->setContentsMargins(padding - QuelboSpacing::hairline, padding - QuelboSpacing::hairline, padding, padding + QuelboSpacing::tight);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setCursor(Qt::IBeamCursor);
     scroll_ = new QuelboThemedScrollView(Qt::Horizontal, label_, this);
@@ -104,7 +104,7 @@ void QuelboAssistantCodeBlock::showCopied(bool copied)
 {
     copied_ = copied;
     copyButton_->setSymbol(copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
-    copyButton_->setColour(copied ? copiedGreen : ink_.tertiaryText());
+    copyButton_->setColour(copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
     copyButton_->setHelp(copyHelp(copied));
 }
 

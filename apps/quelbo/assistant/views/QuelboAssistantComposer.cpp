@@ -1,6 +1,7 @@
 #include "QuelboAssistantComposer.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -118,13 +119,13 @@ QuelboAssistantComposer::QuelboAssistantComposer(const QuelboChromeColors &ink, 
 {
     setObjectName(QStringLiteral("composer"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 7); // one point above for the rule
-    column->setSpacing(6);
+    column->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::small); // one point above for the rule
+    column->setSpacing(QuelboSpacing::small);
 
     field_ = new PromptField(*this);
     field_->setObjectName(QStringLiteral("promptField"));
     field_->setPlaceholderText(QStringLiteral("Ask about Python or this project"));
-    field_->setFont(QuelboChromePainting::font(11.5));
+    field_->setFont(QuelboStyle::font(QuelboTextSize::body));
     field_->setFrameShape(QFrame::NoFrame);
     field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -144,12 +145,12 @@ QuelboAssistantComposer::QuelboAssistantComposer(const QuelboChromeColors &ink, 
     column->addWidget(field_);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(QuelboSpacing::small);
     fileName_ = new QuelboElidedLabel(Qt::ElideMiddle, this);
     fileName_->setObjectName(QStringLiteral("composerFile"));
-    fileName_->setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+    fileName_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
     row->addWidget(fileName_, 1);
-    row->addSpacing(6);
+    row->addSpacing(QuelboSpacing::small);
 
     auto *send = new PillButton(QStringLiteral("Send"), QString(), ink_, this);
     send->fill = [](const PillButton &button) {
@@ -157,7 +158,7 @@ QuelboAssistantComposer::QuelboAssistantComposer(const QuelboChromeColors &ink, 
     };
     send_ = send;
     send_->setObjectName(QStringLiteral("sendButton"));
-    send_->setFont(QuelboChromePainting::font(10, QFont::Medium));
+    send_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
     send_->setToolTip(QStringLiteral("Send to the selected model"));
     send_->setAccessibleName(QStringLiteral("Send"));
     connect(send_, &QAbstractButton::clicked, this, &QuelboAssistantComposer::sendRequested);
@@ -171,7 +172,7 @@ QuelboAssistantComposer::QuelboAssistantComposer(const QuelboChromeColors &ink, 
 
     stop_ = new PillButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), ink_, this);
     stop_->setObjectName(QStringLiteral("stopButton"));
-    stop_->setFont(QuelboChromePainting::font(10, QFont::Medium));
+    stop_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
     stop_->setToolTip(QStringLiteral("Stop generating the response"));
     stop_->setAccessibleName(QStringLiteral("Stop generating"));
     connect(stop_, &QAbstractButton::clicked, this, &QuelboAssistantComposer::stopRequested);

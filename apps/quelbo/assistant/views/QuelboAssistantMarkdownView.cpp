@@ -2,6 +2,7 @@
 
 #include "QuelboAssistantCodeBlock.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QDesktopServices>
@@ -214,7 +215,7 @@ QLabel *QuelboAssistantMarkdownView::makeInlineLabel(const QString &text, qreal 
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
-    label->setFont(QuelboChromePainting::font(points, weight));
+    label->setFont(QuelboStyle::font(points, weight));
     setInlineText(label, text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -229,13 +230,13 @@ QWidget *QuelboAssistantMarkdownView::makeBlockWidget(const Block &block)
 {
     switch (block.kind) {
     case Block::Kind::heading: {
-        QLabel *label = makeInlineLabel(block.text, block.level == 1 ? 14 : 12, QFont::DemiBold);
+        QLabel *label = makeInlineLabel(block.text, block.level == QuelboTextSize::caption ? QuelboTextSize::title : QuelboTextSize::callout, QFont::DemiBold);
         label->setObjectName(QStringLiteral("heading"));
-        label->setContentsMargins(0, block.level == 1 ? 2 : 1, 0, 0);
+        label->setContentsMargins(0, block.level == QuelboSpacing::hairline ? QuelboSpacing::tight : QuelboSpacing::hairline, 0, 0);
         return label;
     }
     case Block::Kind::paragraph: {
-        QLabel *label = makeInlineLabel(block.text, 11, QFont::Normal);
+        QLabel *label = makeInlineLabel(block.text, QuelboTextSize::body, QFont::Normal);
         label->setObjectName(QStringLiteral("paragraph"));
         return label;
     }
@@ -244,18 +245,18 @@ QWidget *QuelboAssistantMarkdownView::makeBlockWidget(const Block &block)
         item->setObjectName(QStringLiteral("listItem"));
         auto *row = new QHBoxLayout(item);
         row->setContentsMargins(block.indentation * indentStep, 0, 0, 0);
-        row->setSpacing(5);
+        row->setSpacing(QuelboSpacing::narrow);
         auto *marker = new QLabel(block.marker, item);
         marker->setObjectName(QStringLiteral("listMarker"));
         marker->setTextFormat(Qt::PlainText);
-        marker->setFont(QuelboChromePainting::font(10.5, QFont::Medium));
+        marker->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
         marker->setFixedWidth(markerWidth);
         marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
         // The marker's smaller font sits on the item's first baseline.
-        marker->setContentsMargins(0, 1, 0, 0);
+        marker->setContentsMargins(0, QuelboSpacing::hairline, 0, 0);
         colourLabel(marker, ink_.secondaryText());
         row->addWidget(marker, 0, Qt::AlignTop);
-        QLabel *text = makeInlineLabel(block.text, 11, QFont::Normal);
+        QLabel *text = makeInlineLabel(block.text, QuelboTextSize::body, QFont::Normal);
         text->setObjectName(QStringLiteral("listText"));
         text->setParent(item);
         // Top-aligned, the text is as tall as its wrapped lines whatever the

@@ -130,7 +130,7 @@ QFuture<std::optional<QuelboAssistantContext>> QuelboAssistantPanelWindow::reque
     QuelboWorkspaceModel &model = *workspace_;
     auto state = std::make_shared<Hosting::WindowState>();
     state->projectURL = model.projectURL();
-    state->fileURL = model.documents().selectedFileURL;
+    state->fileURL = model.editorTabs().selectedFileURL();
     state->projectFiles = projectFiles();
     // Nothing of a file the assistant may not see is asked of the editor.
     if (!Hosting::context(*state).fileURL) {

@@ -3,6 +3,7 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>
@@ -17,7 +18,7 @@ constexpr qreal verticalPadding = 7;
 constexpr qreal gap = 6;
 constexpr qreal symbolPoints = 10.5;
 
-QFont titleFont() { return QuelboChromePainting::font(10.5, QFont::DemiBold); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::DemiBold); }
 
 } // namespace
 

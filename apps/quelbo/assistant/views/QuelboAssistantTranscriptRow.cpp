@@ -4,6 +4,7 @@
 #include "QuelboAssistantMarkdownView.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int padding = 7;
 constexpr qreal cornerRadius = 5;
-const QColor copiedGreen(74, 222, 128);
 
 void setTextColour(QLabel *label, const QColor &colour, const QuelboChromeColors &ink)
 {
@@ -36,17 +36,17 @@ QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeCol
     setObjectName(QStringLiteral("transcriptRow"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(padding, padding, padding, padding);
-    column_->setSpacing(3);
+    column_->setSpacing(QuelboSpacing::tight);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(QuelboSpacing::small);
     roleLabel_ = new QLabel(this);
     roleLabel_->setObjectName(QStringLiteral("roleLabel"));
-    roleLabel_->setFont(QuelboChromePainting::font(9.5, QFont::DemiBold));
+    roleLabel_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold));
     header->addWidget(roleLabel_);
     stoppedTag_ = new QLabel(QStringLiteral("Stopped"), this);
     stoppedTag_->setObjectName(QStringLiteral("stoppedTag"));
-    stoppedTag_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    stoppedTag_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Medium));
     stoppedTag_->setToolTip(QStringLiteral("Generation was stopped; the answer may be incomplete"));
     stoppedTag_->hide();
     header->addWidget(stoppedTag_);
@@ -77,7 +77,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
     stoppedTag_->setVisible(content.wasStopped);
     copyButton_->setVisible(offersCopy(content.role, content.text));
     copyButton_->setSymbol(content.copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
-    copyButton_->setColour(content.copied ? copiedGreen : ink_.tertiaryText());
+    copyButton_->setColour(content.copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
     copyButton_->setHelp(content.copied ? QStringLiteral("Response copied") : QStringLiteral("Copy response"));
 
     const Body body = rowBody(content.role, content.text, content.wasStopped, content.isBeingGenerated, content.hasPendingEdits);
@@ -103,7 +103,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
         plain_->setObjectName(QStringLiteral("plainBody"));
         plain_->setTextFormat(Qt::PlainText);
         plain_->setWordWrap(true);
-        plain_->setFont(QuelboChromePainting::font(11));
+        plain_->setFont(QuelboStyle::font(QuelboTextSize::body));
         plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColour(plain_, ink_.primaryText(), ink_);

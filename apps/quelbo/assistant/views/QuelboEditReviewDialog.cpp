@@ -4,6 +4,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -66,21 +67,21 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     QuelboChromePainting::useDialogColours(this, ink);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(14);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::broad);
+    column->setSpacing(QuelboSpacing::wider);
 
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(10);
+    heading->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(this);
     icon->setPixmap(QuelboIcons::pixmap(QuelboIcon("doc.badge.gearshape"), ink.palette.gold, 22, devicePixelRatioF()));
     icon->setFixedSize(22, 22);
     heading->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    title_ = textLabel(review.title, QuelboChromePainting::font(15, QFont::DemiBold), ink.primaryText(), this);
+    texts->setSpacing(QuelboSpacing::tight);
+    title_ = textLabel(review.title, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.primaryText(), this);
     title_->setObjectName(QStringLiteral("reviewTitle"));
     texts->addWidget(title_);
-    informative_ = textLabel(QString(), QuelboChromePainting::font(11.5), ink.secondaryText(), this);
+    informative_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::body), ink.secondaryText(), this);
     informative_->setObjectName(QStringLiteral("reviewCounts"));
     informative_->setWordWrap(true);
     texts->addWidget(informative_);
@@ -88,7 +89,7 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     column->addLayout(heading);
 
     auto *body = new QHBoxLayout;
-    body->setSpacing(10);
+    body->setSpacing(QuelboSpacing::medium);
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("reviewDiffs"));
     stack_->setFixedSize(diffArea);
@@ -116,8 +117,8 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
         files_->setObjectName(QStringLiteral("reviewFiles"));
         files_->setFixedWidth(fileListWidth);
         files_->setFrameShape(QFrame::NoFrame);
-        files_->setSpacing(3);
-        files_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+        files_->setSpacing(QuelboSpacing::tight);
+        files_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
         QPalette palette = files_->palette();
         palette.setColor(QPalette::Base, ink.palette.panel);
         palette.setColor(QPalette::Text, ink.primaryText());
@@ -143,7 +144,7 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     column->addLayout(body, 1);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(QuelboSpacing::regular);
     buttons->addStretch(1);
     reject_ = new QPushButton(QStringLiteral("Reject"), this);
     reject_->setObjectName(QStringLiteral("rejectEdits"));

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>
@@ -13,7 +14,7 @@ constexpr int kRowGap = 2;
 constexpr int kSideMargin = 6;
 constexpr int kButtonHeight = 22;
 
-QFont buttonFont() { return QuelboChromePainting::font(11); }
+QFont buttonFont() { return QuelboStyle::font(QuelboTextSize::body); }
 } // namespace
 
 QuelboOllamaCatalogModelDelegate::QuelboOllamaCatalogModelDelegate(const QuelboChromeColors &ink, QObject *parent)
@@ -51,8 +52,8 @@ void QuelboOllamaCatalogModelDelegate::paint(QPainter *painter, const QStyleOpti
     const QRect button = downloadButtonRect(option.rect);
     const qreal x = bounds.left() + 14 + 8;
     const qreal width = button.left() - 8 - x;
-    const QFont nameFont = QuelboChromePainting::font(12, QFont::Medium);
-    const QFont sizeFont = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::callout, QFont::Medium);
+    const QFont sizeFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF sizeMetrics(sizeFont);
     const bool showsSize = model.size > 0;

@@ -3,6 +3,7 @@
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
 
 #include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>
@@ -46,8 +47,8 @@ void QuelboOllamaInstalledModelDelegate::paint(QPainter *painter, const QStyleOp
                                      ink_.palette.gold, 13);
     const qreal x = bounds.left() + 8 + 14 + 8;
     const qreal width = bounds.right() - x - 8;
-    const QFont nameFont = QuelboChromePainting::font(12, QFont::Medium);
-    const QFont sizeFont = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::callout, QFont::Medium);
+    const QFont sizeFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF sizeMetrics(sizeFont);
     const qreal top = bounds.top() + (bounds.height() - nameMetrics.height() - 2 - sizeMetrics.height()) / 2;

@@ -8,6 +8,7 @@
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -38,14 +39,6 @@
 namespace Content = QuelboOllamaSurfaceContent;
 
 namespace {
-
-const QColor connectedGreen = QColor::fromRgb(74, 222, 128);
-const QColor errorRed = QColor::fromRgb(229, 115, 90);
-
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -78,7 +71,7 @@ QWidget *hairline(const QuelboChromeColors &ink, QWidget *parent)
 // Upper-case section titles with a little letter spacing.
 QLabel *sectionTitle(const QString &text, const QuelboChromeColors &ink, QWidget *parent)
 {
-    QFont font = pointFont(10, QFont::DemiBold);
+    QFont font = QuelboStyle::font(QuelboTextSize::footnote, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     QLabel *title = label(text.toUpper(), font, ink.tertiaryText(), parent);
     // Clipped rather than widening a narrow column.
@@ -89,7 +82,7 @@ QLabel *sectionTitle(const QString &text, const QuelboChromeColors &ink, QWidget
 QPushButton *smallButton(const QString &title, bool flat, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    button->setFont(pointFont(11));
+    button->setFont(QuelboStyle::font(QuelboTextSize::body));
     button->setFlat(flat);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -205,18 +198,18 @@ QWidget *QuelboOllamaSurface::buildHeader()
     auto *header = new QWidget(this);
     header->setFixedHeight(36);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 0, 8, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::regular, 0);
+    row->setSpacing(QuelboSpacing::regular);
     headerIcon_ = new QLabel(header);
     headerIcon_->setFixedSize(16, 16);
     row->addWidget(headerIcon_);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
     lines->addStretch(1);
-    lines->addWidget(label(QStringLiteral("Ollama"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), header));
+    lines->addWidget(label(QStringLiteral("Ollama"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.primaryText(), header));
     // One line however narrow the column: the rest is in the tooltip.
     status_ = new QuelboElidedLabel(Qt::ElideRight, header);
-    status_->setFont(pointFont(10.5));
+    status_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(status_);
     lines->addStretch(1);
@@ -238,28 +231,28 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
 {
     setupCard_ = new QWidget(this);
     auto *outer = new QVBoxLayout(setupCard_);
-    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     outer->addStretch(1);
     auto *card = new QVBoxLayout;
-    card->setSpacing(10);
+    card->setSpacing(QuelboSpacing::medium);
     card->setAlignment(Qt::AlignHCenter);
     card->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 40, setupCard_), 0, Qt::AlignHCenter);
-    auto *title = label(QStringLiteral("Set up local AI with Ollama"), pointFont(17, QFont::DemiBold), ink_.primaryText(), setupCard_);
+    auto *title = label(QStringLiteral("Set up local AI with Ollama"), QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink_.primaryText(), setupCard_);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     card->addWidget(title);
-    card->addSpacing(2);
+    card->addSpacing(QuelboSpacing::tight);
     explanation_ = new WrappedLabel(QStringLiteral("Ollama is optional. Install and start it to download local models and use them in the "
                                                    "AI Assistant. Quelbo Helper is not required."),
                                     setupCard_);
-    explanation_->setFont(pointFont(12));
+    explanation_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     QuelboChromePainting::setTextAndButtonColour(explanation_, ink_.secondaryText());
     card->addWidget(explanation_, 0, Qt::AlignHCenter);
 
     // Installed but not running: how to start it here.
-    auto *startHint = label(QStringLiteral("To start it, run"), pointFont(11.5), ink_.secondaryText(), setupCard_);
+    auto *startHint = label(QStringLiteral("To start it, run"), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), setupCard_);
     card->addWidget(startHint, 0, Qt::AlignHCenter);
-    startCommand_ = label(Content::startCommand(Content::hasUserService(Content::userServiceFolders())), pointFont(11.5, QFont::Normal, true),
+    startCommand_ = label(Content::startCommand(Content::hasUserService(Content::userServiceFolders())), QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true),
                           ink_.primaryText(), setupCard_);
     startCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     startCommand_->setToolTip(QStringLiteral("Run this in a terminal, then check again."));
@@ -268,7 +261,7 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
     auto *buttons = new QWidget(setupCard_);
     setupButtons_ = new QBoxLayout(QBoxLayout::LeftToRight, buttons);
     setupButtons_->setContentsMargins(0, 0, 0, 0);
-    setupButtons_->setSpacing(8);
+    setupButtons_->setSpacing(QuelboSpacing::regular);
     downloadOllama_ = smallButton(QStringLiteral("Download Ollama"), false, buttons);
     downloadOllama_->setDefault(true);
     connect(downloadOllama_, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(Content::downloadPageURL()); });
@@ -278,7 +271,7 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
     setupButtons_->addWidget(checkAgain_);
     // Never holds the column wider than one button: a narrow card stacks them.
     buttons->setMinimumWidth(qMax(downloadOllama_->sizeHint().width(), checkAgain_->sizeHint().width()));
-    card->addSpacing(4);
+    card->addSpacing(QuelboSpacing::narrow);
     card->addWidget(buttons, 0, Qt::AlignHCenter);
     outer->addLayout(card);
     outer->addStretch(1);
@@ -298,8 +291,8 @@ QWidget *QuelboOllamaSurface::buildListPane()
 
     auto *tabRow = new QWidget(pane);
     auto *tabs = new QHBoxLayout(tabRow);
-    tabs->setContentsMargins(12, 0, 12, 0);
-    tabs->setSpacing(14);
+    tabs->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    tabs->setSpacing(QuelboSpacing::wider);
     const auto tabButton = [&](QuelboOllamaModelListTab tab) {
         return new QuelboUnderlineTabButton(QuelboOllamaModelListTabs::rawValue(tab), QStringLiteral("0"), false, ink_,
                                             [this, tab] { model_->setSelectedListTab(tab); }, tabRow);
@@ -337,9 +330,9 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     auto *header = new QWidget(section);
     header->setFixedHeight(26);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 0, 12, 0);
+    headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     headerRow->addWidget(sectionTitle(QStringLiteral("Installed models"), ink_, header), 1);
-    installedCount_ = label(QStringLiteral("0"), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), header);
+    installedCount_ = label(QStringLiteral("0"), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.tertiaryText(), header);
     headerRow->addWidget(installedCount_);
     column->addWidget(header);
     column->addWidget(hairline(ink_, section));
@@ -347,12 +340,12 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     installedStack_ = new QStackedWidget(section);
     installedEmpty_ = new QWidget(installedStack_);
     auto *empty = new QVBoxLayout(installedEmpty_);
-    empty->setSpacing(7);
+    empty->setSpacing(QuelboSpacing::small);
     empty->addStretch(1);
     empty->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 28, installedEmpty_), 0, Qt::AlignHCenter);
-    auto *emptyTitle = label(QStringLiteral("No models installed"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), installedEmpty_);
+    auto *emptyTitle = label(QStringLiteral("No models installed"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.primaryText(), installedEmpty_);
     empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto *emptyText = label(QStringLiteral("Download a model below, then use it in the AI Assistant."), pointFont(11.5), ink_.secondaryText(),
+    auto *emptyText = label(QStringLiteral("Download a model below, then use it in the AI Assistant."), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(),
                             installedEmpty_);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
@@ -389,21 +382,21 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     auto *header = new QWidget(section);
     header->setFixedHeight(26);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 0, 12, 0);
+    headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     headerRow->addWidget(sectionTitle(QStringLiteral("From ollama.com"), ink_, header), 1);
     catalogSpinner_ = new QuelboSpinner(10, header);
     headerRow->addWidget(catalogSpinner_);
-    catalogCount_ = label(QString(), pointFont(10, QFont::Normal, true), ink_.tertiaryText(), header);
+    catalogCount_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.tertiaryText(), header);
     headerRow->addWidget(catalogCount_);
     column->addWidget(header);
     column->addWidget(hairline(ink_, section));
 
     auto *searchHolder = new QWidget(section);
     auto *searchRow = new QHBoxLayout(searchHolder);
-    searchRow->setContentsMargins(10, 6, 10, 6);
+    searchRow->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
     catalogSearch_ = new QLineEdit(searchHolder);
     catalogSearch_->setPlaceholderText(QStringLiteral("Search models not installed"));
-    catalogSearch_->setFont(pointFont(11.5));
+    catalogSearch_->setFont(QuelboStyle::font(QuelboTextSize::body));
     catalogSearch_->setClearButtonEnabled(true);
     connect(catalogSearch_, &QLineEdit::textEdited, this, [this](const QString &text) { model_->setCatalogSearch(text); });
     searchRow->addWidget(catalogSearch_);
@@ -412,9 +405,9 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     column->addWidget(searchHolder);
     column->addWidget(hairline(ink_, section));
 
-    catalogError_ = label(QString(), pointFont(11.5), ink_.secondaryText(), section);
+    catalogError_ = label(QString(), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), section);
     catalogError_->setWordWrap(true);
-    catalogError_->setContentsMargins(12, 8, 12, 8);
+    catalogError_->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::wide, QuelboSpacing::regular);
     catalogError_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(catalogError_);
 
@@ -445,12 +438,12 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
 
     noMatch_ = new QWidget(section);
     auto *noMatch = new QVBoxLayout(noMatch_);
-    noMatch->setContentsMargins(12, 10, 12, 10);
-    noMatch->setSpacing(4);
-    noMatch->addWidget(label(QStringLiteral("No catalog match"), pointFont(12, QFont::Medium), ink_.secondaryText(), noMatch_), 0,
+    noMatch->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::medium);
+    noMatch->setSpacing(QuelboSpacing::narrow);
+    noMatch->addWidget(label(QStringLiteral("No catalog match"), QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink_.secondaryText(), noMatch_), 0,
                        Qt::AlignHCenter);
     auto *noMatchText = label(QStringLiteral("No model in the catalog matches that text. Enter an exact model name below to download it anyway."),
-                              pointFont(11), ink_.tertiaryText(), noMatch_);
+                              QuelboStyle::font(QuelboTextSize::body), ink_.tertiaryText(), noMatch_);
     noMatchText->setAlignment(Qt::AlignCenter);
     noMatchText->setWordWrap(true);
     noMatch->addWidget(noMatchText);
@@ -465,13 +458,13 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
 
     auto *form = new QWidget(downloadStack_);
     auto *formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(10, 8, 10, 8);
-    formColumn->setSpacing(6);
+    formColumn->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
+    formColumn->setSpacing(QuelboSpacing::small);
     auto *fieldRow = new QHBoxLayout;
-    fieldRow->setSpacing(6);
+    fieldRow->setSpacing(QuelboSpacing::small);
     modelName_ = new QLineEdit(form);
     modelName_->setPlaceholderText(QStringLiteral("Model name, for example model:tag"));
-    modelName_->setFont(pointFont(11.5));
+    modelName_->setFont(QuelboStyle::font(QuelboTextSize::body));
     connect(modelName_, &QLineEdit::textEdited, this, [this](const QString &text) { model_->setModelToPull(text); });
     connect(modelName_, &QLineEdit::returnPressed, this, [this] { model_->pullTypedModel(); });
     fieldRow->addWidget(modelName_, 1);
@@ -480,7 +473,7 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     fieldRow->addWidget(download_);
     formColumn->addLayout(fieldRow);
     auto *link = new QLabel(form);
-    link->setFont(pointFont(10.5));
+    link->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Browse the Ollama model library</a>")
                       .arg(Content::libraryPageURL().toString(), ink_.palette.blue.name()));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -491,11 +484,11 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
 
     auto *progress = new QWidget(downloadStack_);
     auto *progressRow = new QHBoxLayout(progress);
-    progressRow->setContentsMargins(12, 8, 10, 8);
-    progressRow->setSpacing(8);
+    progressRow->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
+    progressRow->setSpacing(QuelboSpacing::regular);
     auto *progressColumn = new QVBoxLayout;
-    progressColumn->setSpacing(4);
-    progressTitle_ = label(QString(), pointFont(12, QFont::Medium), ink_.primaryText(), progress);
+    progressColumn->setSpacing(QuelboSpacing::narrow);
+    progressTitle_ = label(QString(), QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink_.primaryText(), progress);
     progressColumn->addWidget(progressTitle_);
     progressBar_ = new QProgressBar(progress);
     progressBar_->setRange(0, 1000);
@@ -504,7 +497,7 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     progressColumn->addWidget(progressBar_);
     progressSpinner_ = new QuelboSpinner(12, progress);
     progressColumn->addWidget(progressSpinner_);
-    progressStatus_ = label(QString(), pointFont(10.5), ink_.tertiaryText(), progress);
+    progressStatus_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink_.tertiaryText(), progress);
     progressColumn->addWidget(progressStatus_);
     progressRow->addLayout(progressColumn, 1);
     cancel_ = smallButton(QStringLiteral("Cancel"), true, progress);
@@ -520,12 +513,12 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
 
     auto *placeholder = new QWidget(detailsStack_);
     auto *placeholderColumn = new QVBoxLayout(placeholder);
-    placeholderColumn->setSpacing(6);
+    placeholderColumn->setSpacing(QuelboSpacing::small);
     placeholderColumn->addStretch(1);
     placeholderColumn->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 28, placeholder), 0, Qt::AlignHCenter);
-    placeholderColumn->addWidget(label(QStringLiteral("Select an installed model"), pointFont(12.5, QFont::DemiBold), ink_.primaryText(), placeholder),
+    placeholderColumn->addWidget(label(QStringLiteral("Select an installed model"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.primaryText(), placeholder),
                                  0, Qt::AlignHCenter);
-    auto *hint = label(QStringLiteral("You can make it the active model in the AI Assistant."), pointFont(11), ink_.secondaryText(), placeholder);
+    auto *hint = label(QStringLiteral("You can make it the active model in the AI Assistant."), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), placeholder);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     placeholderColumn->addWidget(hint);
@@ -534,22 +527,22 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
 
     auto *details = new QWidget;
     auto *column = new QVBoxLayout(details);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wider, QuelboSpacing::broad, QuelboSpacing::wider);
+    column->setSpacing(QuelboSpacing::wide);
     // The identity block and the hand-off button: one row when both fit,
     // else the button below.
     detailsIdentity_ = new QWidget(details);
     auto *identity = new QHBoxLayout(detailsIdentity_);
     identity->setContentsMargins(0, 0, 0, 0);
-    identity->setSpacing(10);
+    identity->setSpacing(QuelboSpacing::medium);
     identity->addWidget(symbol(QuelboIcon("cpu"), ink_.palette.gold, 22, detailsIdentity_), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    detailsName_ = label(QString(), pointFont(16, QFont::DemiBold), ink_.primaryText(), detailsIdentity_);
+    names->setSpacing(QuelboSpacing::tight);
+    detailsName_ = label(QString(), QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink_.primaryText(), detailsIdentity_);
     detailsName_->setWordWrap(true);
     detailsName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(detailsName_);
-    detailsSize_ = label(QString(), pointFont(11.5), ink_.secondaryText(), detailsIdentity_);
+    detailsSize_ = label(QString(), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), detailsIdentity_);
     names->addWidget(detailsSize_);
     identity->addLayout(names, 1);
     useInAssistant_ = smallButton(QStringLiteral("Use in AI Assistant"), false, details);
@@ -560,20 +553,20 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
             handOffToAssistant(*selected);
     });
     detailsHeader_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    detailsHeader_->setSpacing(10);
+    detailsHeader_->setSpacing(QuelboSpacing::medium);
     detailsHeader_->addWidget(detailsIdentity_, 1, Qt::AlignTop);
     detailsHeader_->addWidget(useInAssistant_, 0, Qt::AlignTop | Qt::AlignLeft);
     column->addLayout(detailsHeader_);
 
     auto *rows = new QGridLayout;
-    rows->setHorizontalSpacing(8);
-    rows->setVerticalSpacing(7);
+    rows->setHorizontalSpacing(QuelboSpacing::regular);
+    rows->setVerticalSpacing(QuelboSpacing::small);
     rows->setColumnMinimumWidth(0, 76);
     rows->setColumnStretch(1, 1);
     const QList<Content::DetailRow> blank = Content::detailRows(QuelboOllamaModel{});
     for (int i = 0; i < blank.size(); ++i) {
-        rows->addWidget(label(blank[i].label, pointFont(11.5, QFont::Medium), ink_.tertiaryText(), details), i, 0, Qt::AlignLeft | Qt::AlignBaseline);
-        auto *value = label(QString(), pointFont(11.5, QFont::Normal, true), ink_.primaryText(), details);
+        rows->addWidget(label(blank[i].label, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink_.tertiaryText(), details), i, 0, Qt::AlignLeft | Qt::AlignBaseline);
+        auto *value = label(QString(), QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true), ink_.primaryText(), details);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setWordWrap(true);
         rows->addWidget(value, i, 1, Qt::AlignLeft | Qt::AlignBaseline);
@@ -581,7 +574,7 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     }
     column->addLayout(rows);
     auto *privacy = label(QStringLiteral("Prompts and enabled project context stay on this Mac when the selected Ollama server runs locally."),
-                          pointFont(10.5), ink_.secondaryText(), details);
+                          QuelboStyle::font(QuelboTextSize::footnote), ink_.secondaryText(), details);
     privacy->setWordWrap(true);
     column->addWidget(privacy);
     column->addStretch(1);
@@ -598,11 +591,11 @@ void QuelboOllamaSurface::updateConnection()
 {
     const bool connected = model_->version().has_value();
     headerIcon_->setPixmap(
-        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? connectedGreen : ink_.secondaryText(), 16, devicePixelRatioF()));
+        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(), 16, devicePixelRatioF()));
     const Content::StatusLine line = Content::statusLine(*model_);
     status_->setText(line.text);
     status_->setToolTip(line.text);
-    status_->setColour(line.isError ? errorRed : ink_.secondaryText());
+    status_->setColour(line.isError ? ink_.colour(QuelboColourRole::error) : ink_.secondaryText());
     refreshSpinner_->setVisible(model_->isRefreshing());
     refreshButton_->setEnabled(!model_->isRefreshing());
     content_->setCurrentWidget(connected ? static_cast<QWidget *>(split_) : setupCard_);

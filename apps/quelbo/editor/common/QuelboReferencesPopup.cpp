@@ -1,6 +1,7 @@
 #include "QuelboReferencesPopup.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QAbstractButton>
@@ -113,12 +114,12 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     setFrameShape(QFrame::NoFrame);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1); // inside the hairline edge
+    column->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline); // inside the hairline edge
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 12, 12, 12);
-    header->setSpacing(6);
+    header->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    header->setSpacing(QuelboSpacing::small);
     auto *icon = new QLabel;
     const int iconSize = fontMetrics().height();
     QImage image = QuelboIcons::render(QuelboIcon("point.3.connected.trianglepath.dotted"), ink.primaryText(), iconSize * devicePixelRatio());
@@ -148,8 +149,8 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
 
     auto *rows = new QWidget;
     auto *stack = new QVBoxLayout(rows);
-    stack->setContentsMargins(4, 4, 4, 4);
-    stack->setSpacing(2);
+    stack->setContentsMargins(QuelboSpacing::narrow, QuelboSpacing::narrow, QuelboSpacing::narrow, QuelboSpacing::narrow);
+    stack->setSpacing(QuelboSpacing::tight);
     for (qsizetype index = 0; index < references.size(); ++index) {
         const Reference &reference = references[index];
         auto *row = new ReferenceRow(rowTitle(reference), rowLocation(reference), ink, rows);

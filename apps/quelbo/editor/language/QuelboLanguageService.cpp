@@ -1,11 +1,15 @@
 #include "QuelboLanguageService.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 QuelboHelperWire::LanguageFeatureRequest QuelboLanguageService::Request::helperRequest() const
 {
@@ -57,6 +61,32 @@ QFuture<QuelboLanguageService::Result> QuelboLanguageService::fetchToolchain(con
                     QuelboLanguageServerError::invalidResponse(reply->stderrText).errorDescription());
             return *decoded;
         });
+}
+
+QFuture<std::optional<QuelboProjectSnapshot>> QuelboLanguageService::projectSnapshot(QuelboProjectStore &store,
+                                                                                     const std::optional<QUrl> &projectRoot,
+                                                                                     QObject *context)
+{
+    using Status = std::optional<QuelboHelperClient::HelperStatus>;
+    using Environment = std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment>;
+    QuelboHelperClient *helper = client_ ? client_ : &QuelboHelperClient::shared();
+    const std::optional<QString> custom = store.validatedCustomInterpreterPath();
+    // The Helper's answers block: ask on the client's workers.
+    const auto asked = helper->async([helper, projectRoot, custom] {
+        const Status status = helper->status();
+        Environment environment;
+        if (projectRoot) {
+            if (auto reply = helper->environment().projectEnvironment(*projectRoot, false, custom))
+                environment = *reply;
+        }
+        return std::pair{status, environment};
+    });
+    const QPointer<QuelboProjectStore> storeRef(&store);
+    return QuelboFuture::then(asked, context, [storeRef](const std::pair<Status, Environment> &answers) {
+        if (!storeRef)
+            return std::optional<QuelboProjectSnapshot>();
+        return std::optional(storeRef->snapshot(answers.first, answers.second, QuelboEmbeddedPython::projectStoreRuntime()));
+    });
 }
 
 bool QuelboLanguageService::needsToolchainFallback(const QString &feature,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 
 #include <QFuture>
@@ -9,11 +10,14 @@
 #include <expected>
 #include <optional>
 
+class QObject;
 class QuelboHelperClient;
+class QuelboProjectStore;
 
-// Where the native editor's language requests go: Quelbo Helper's
+// Where the editors' language requests go: Quelbo Helper's
 // "v1/project/language-feature", or the toolchain's Pyright language server.
-// Both answer with the same record; a failure carries its description.
+// Both answer with the same record; a failure carries its description. It
+// also tells the editors how the project stands for its language features.
 // Tests replace it with a scripted one.
 class QuelboLanguageService {
 public:
@@ -42,6 +46,13 @@ public:
     virtual ~QuelboLanguageService() = default;
     virtual QFuture<Result> fetchHelper(const Request &request);
     virtual QFuture<Result> fetchToolchain(const Request &request);
+    // The project as it stands: the Helper's status and the project's
+    // environment asked on the client's workers (none when unanswered), the
+    // snapshot built from the store on context's thread. None when the store
+    // went away meanwhile.
+    virtual QFuture<std::optional<QuelboProjectSnapshot>> projectSnapshot(QuelboProjectStore &store,
+                                                                          const std::optional<QUrl> &projectRoot,
+                                                                          QObject *context);
 
     // True when a reply is of no use for the feature (completion never).
     static bool needsToolchainFallback(const QString &feature, const QuelboHelperWire::LanguageFeatureResult &result);

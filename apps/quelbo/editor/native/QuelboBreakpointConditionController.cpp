@@ -1,5 +1,7 @@
 #include "QuelboBreakpointConditionController.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +18,8 @@ QuelboBreakpointConditionController::QuelboBreakpointConditionController(qint64 
     setFrameShape(QFrame::StyledPanel);
     setFixedSize(300, 96);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(16, 12, 16, 8);
-    stack->setSpacing(8);
+    stack->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wide, QuelboSpacing::broad, QuelboSpacing::regular);
+    stack->setSpacing(QuelboSpacing::regular);
     auto *title = new QLabel(QStringLiteral("Breakpoint condition \u00b7 line %1").arg(line), this);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(std::max(9.0, titleFont.pointSizeF()));
@@ -30,7 +32,7 @@ QuelboBreakpointConditionController::QuelboBreakpointConditionController(qint64 
     connect(conditionField_, &QLineEdit::returnPressed, this, &QuelboBreakpointConditionController::saveCondition);
     stack->addWidget(conditionField_);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(QuelboSpacing::regular);
     auto *clear = new QPushButton(QStringLiteral("Clear"), this);
     auto *save = new QPushButton(QStringLiteral("Save"), this);
     save->setDefault(true);

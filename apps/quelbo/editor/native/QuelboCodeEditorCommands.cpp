@@ -6,9 +6,13 @@
 #include "QuelboCodeEditorFindBar.h"
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDialog>
@@ -71,7 +75,7 @@ void QuelboCodeEditorController::performEditorCommand(const QString &name)
         promptRenameSymbol();
     } else if (name == QLatin1String("toggleFold")) {
         if (workspace)
-            toggleFold(workspace->editor().editorStatus.line);
+            toggleFold(workspace->documents.editorStatus().line);
     } else if (name == QLatin1String("unfoldAll")) {
         foldedRegionKeys.clear();
         saveFoldKeys();
@@ -85,7 +89,7 @@ bool QuelboCodeEditorController::languageServerEnabled() const
 {
     // The plain mode's positions are not the file's, and a file of
     // megabytes on a line is no source to analyse.
-    return workspace && workspace->projectStore().project.languageServerEnabled && !plainMode_;
+    return workspace && workspace->projectStore.project.languageServerEnabled && !plainMode_;
 }
 
 std::optional<QuelboCodeEditorController::Request>
@@ -95,15 +99,15 @@ QuelboCodeEditorController::makeRequest(const QString &feature, const std::optio
         return std::nullopt;
     Request request;
     request.feature = feature;
-    request.projectURL = workspace->projectURL();
+    request.projectURL = workspace->projectURL;
     request.fileURL = *loadedURL;
     const auto [line, column] = cursorLineAndColumn(textView->text(), textView->selectedRange().location);
     request.line = line;
     request.column = column;
     request.content = fileText();
     request.newName = newName;
-    request.customInterpreterPath = workspace->projectStore().validatedCustomInterpreterPath();
-    request.useHelper = workspace->helper().helperAvailable;
+    request.customInterpreterPath = workspace->projectStore.validatedCustomInterpreterPath();
+    request.useHelper = workspace->helperStatus.state().helperAvailable;
     request.revision = documentRevision;
     return request;
 }
@@ -207,7 +211,7 @@ void QuelboCodeEditorController::reportCompletionFailure(const Request &request,
     if (completionStillCurrent(request)) {
         textView->complete();
         if (workspace)
-            workspace->setErrorMessage(QStringLiteral("Language completion failed: ") + description);
+            workspace->showError(QStringLiteral("Language completion failed: ") + description);
     }
     Q_EMIT languageRequestFinished();
 }
@@ -274,7 +278,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
         // The references were found in the text of the request: after an
         // edit or a switch of file they no longer say where the name stands.
         if (!current && workspace)
-            workspace->setErrorMessage(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
+            workspace->showError(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
         else if (!result.ok)
             showLanguageMessage(result.stderrText.isEmpty() ? QStringLiteral("No language result was returned.") : result.stderrText);
         else
@@ -293,7 +297,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
         if (result.definitions.isEmpty())
             showLanguageMessage(QStringLiteral("No definition found."));
         else if (workspace)
-            workspace->documentsModel().openFile(QUrl::fromLocalFile(result.definitions.first().filePath),
+            workspace->tabs.openFile(QUrl::fromLocalFile(result.definitions.first().filePath),
                                 std::max<qint64>(1, result.definitions.first().line));
     } else if (feature == QLatin1String("hover")) {
         const QString hover = result.hover.value_or(QString()).trimmed();
@@ -307,7 +311,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
 void QuelboCodeEditorController::reportLanguageFeatureFailure(const Request &request, const QString &description)
 {
     if (workspace)
-        workspace->setErrorMessage(QStringLiteral("Language ") + request.feature + QStringLiteral(" failed: ") + description);
+        workspace->showError(QStringLiteral("Language ") + request.feature + QStringLiteral(" failed: ") + description);
     Q_EMIT languageRequestFinished();
 }
 
@@ -383,9 +387,7 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     auto *body = new QPlainTextEdit(message, popover);
     body->setReadOnly(true);
     body->setFrameShape(QFrame::NoFrame);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    body->setFont(font);
+    body->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
     body->document()->setDocumentMargin(10);
     body->setBackgroundRole(QPalette::Window);
     layout->addWidget(body);

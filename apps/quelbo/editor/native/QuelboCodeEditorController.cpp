@@ -10,7 +10,11 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentViewState.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -39,12 +43,12 @@ bool sameFile(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 
 } // namespace
 
-QuelboCodeEditorController::QuelboCodeEditorController(QuelboWorkspaceModel *model,
-                                                             QuelboActiveEditor *editorBridge,
-                                                             std::shared_ptr<QuelboLanguageService> service)
-    : workspace(model), bridge(editorBridge),
-      languageService_(service ? std::move(service)
-                               : std::make_shared<QuelboLanguageService>(model ? &model->helperClient() : nullptr))
+QuelboCodeEditorController::QuelboCodeEditorController(QuelboEditorModelsRef models,
+                                                       std::shared_ptr<QuelboLanguageService> service)
+    : workspace(std::move(models)), bridge(workspace ? &workspace->bridge : nullptr),
+      languageService_(service                           ? std::move(service)
+                       : workspace && workspace->language ? workspace->language
+                                                          : std::make_shared<QuelboLanguageService>())
 {
     namespace C = QuelboMarkerColors;
     keywordColor = C::blue;
@@ -79,7 +83,7 @@ QuelboCodeEditorController::~QuelboCodeEditorController()
 bool QuelboCodeEditorController::hasTextView() const
 {
     return textView && !loadFailed_ && !backgroundLoadRunning_ && workspace
-           && sameFile(loadedURL, workspace->documents().selectedFileURL);
+           && sameFile(loadedURL, workspace->tabs.selectedFileURL());
 }
 
 QString QuelboCodeEditorController::fileText() const
@@ -102,7 +106,7 @@ QString QuelboCodeEditorController::text() const { return fileText(); }
 // A file shown for reading only (outside the project) takes no typing.
 bool QuelboCodeEditorController::acceptsEdits(const QUrl &url) const
 {
-    return !workspace || workspace->documentsModel().acceptsEdits(url);
+    return !workspace || workspace->documents.acceptsEdits(url);
 }
 
 QuelboEditorSelection QuelboCodeEditorController::selectedRange() const
@@ -141,7 +145,7 @@ void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &t
         return;
     saveViewState();
     saveFoldKeys();
-    workspace->documentsModel().moveViewState(from, to, foldedRegionKeys);
+    workspace->tabs.moveViewState(from, to, foldedRegionKeys);
 }
 
 void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)
@@ -173,7 +177,7 @@ void QuelboCodeEditorController::saveViewState()
     for (const Range &range : textView->activeSelections())
         state.selections.append({range.location, range.length});
     state.visibleOrigin = QPointF(textView->horizontalScrollBar()->value(), textView->verticalScrollBar()->value());
-    workspace->documentsModel().rememberViewState(*loadedURL, state);
+    workspace->tabs.rememberViewState(*loadedURL, state);
 }
 
 void QuelboCodeEditorController::reloadFromDisk()
@@ -212,14 +216,14 @@ void QuelboCodeEditorController::attach(QuelboCodeEditorView *view, QuelboLineNu
         gutter->onToggleBreakpoint = [self](qint64 line) {
             if (!self || !self->loadedURL || !self->workspace)
                 return;
-            self->workspace->bookmarksModel().toggleBreakpoint(*self->loadedURL, line);
+            self->workspace->bookmarks.toggleBreakpoint(*self->loadedURL, line);
             self->updateDecorations();
             self->updateBracketMatch();
         };
         gutter->onSetBreakpointCondition = [self](qint64 line, const std::optional<QString> &condition) {
             if (!self || !self->loadedURL || !self->workspace)
                 return;
-            self->workspace->bookmarksModel().setBreakpointCondition(*self->loadedURL, line, condition);
+            self->workspace->bookmarks.setBreakpointCondition(*self->loadedURL, line, condition);
             self->updateDecorations();
             self->updateBracketMatch();
         };
@@ -235,11 +239,10 @@ void QuelboCodeEditorController::attach(QuelboCodeEditorView *view, QuelboLineNu
     }
 }
 
-void QuelboCodeEditorController::update(QuelboWorkspaceModel *model, bool isDark, const QuelboPalette &palette)
+void QuelboCodeEditorController::update(bool isDark, const QuelboPalette &palette)
 {
     if (tornDown_)
         return;
-    workspace = model;
     lastIsDark_ = isDark;
     lastPalette_ = palette;
     applyAppearance(isDark, palette);
@@ -251,11 +254,11 @@ void QuelboCodeEditorController::update(QuelboWorkspaceModel *model, bool isDark
     if (workspace && !shown)
         stoodAside_ = true;
     if (workspace && shown) {
-        if (std::exchange(stoodAside_, false) && sameFile(loadedURL, workspace->documents().selectedFileURL)
+        if (std::exchange(stoodAside_, false) && sameFile(loadedURL, workspace->tabs.selectedFileURL())
             && hasTextView())
             updateEditorStatus();
         // The document switch happens after the update has returned.
-        const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
+        const std::optional<QUrl> selected = workspace->tabs.selectedFileURL();
         QTimer::singleShot(0, this, [this, selected] { showDocument(selected); });
     }
     // While typing, the pending recolouring brings the decorations up to
@@ -367,7 +370,7 @@ void QuelboCodeEditorController::dropHiddenDocumentsOfClosedFiles()
     if (!workspace || hiddenDocuments_.isEmpty())
         return;
     QSet<QString> open;
-    for (const QUrl &url : workspace->documents().openFiles)
+    for (const QUrl &url : workspace->tabs.openFiles())
         open.insert(keyOf(url));
     for (auto entry = hiddenDocuments_.begin(); entry != hiddenDocuments_.end();) {
         if (open.contains(entry.key())) {
@@ -401,7 +404,7 @@ void QuelboCodeEditorController::clearEditorForFailedLoad()
 
 bool QuelboCodeEditorController::isPlainDocument(const QUrl &url) const
 {
-    return workspace && workspace->documentsModel().isPlainDocument(url);
+    return workspace && workspace->documents.isPlainDocument(url);
 }
 
 QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(const QUrl &url, bool plainMode)
@@ -449,7 +452,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
     // An image or binary file selected while the editor waits hidden (the
     // window shows another view for it) is never read into it; the editor
     // stays empty until a text file comes.
-    if (workspace && !textView->isVisible() && workspace->documentsModel().documentKind(url) != QuelboDocumentKind::text) {
+    if (workspace && !textView->isVisible() && workspace->documents.documentKind(url) != QuelboDocumentKind::text) {
         backgroundLoadRunning_ = false;
         clearEditorForFailedLoad();
         return;
@@ -470,7 +473,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
                 if (loaded.failure) {
                     self->backgroundLoadRunning_ = false;
                     if (self->workspace)
-                        self->workspace->setErrorMessage(*loaded.failure);
+                        self->workspace->showError(*loaded.failure);
                     return;
                 }
                 self->usesCRLF_ = loaded.usesCRLF;
@@ -493,7 +496,7 @@ void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 li
         isLoading = false;
         clearEditorForFailedLoad();
         if (workspace)
-            workspace->setErrorMessage(*loaded.failure);
+            workspace->showError(*loaded.failure);
         return;
     }
     usesCRLF_ = loaded.usesCRLF;
@@ -572,9 +575,8 @@ void QuelboCodeEditorController::insertNextChunk(const QUrl &url, quint64 genera
 void QuelboCodeEditorController::finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column)
 {
     isLoading = true;
-    const auto state = workspace ? workspace->documents().nativeDocumentViewStates.constFind(keyOf(url))
-                                 : QHash<QString, QuelboDocumentViewState>::const_iterator();
-    if (restoringViewState && workspace && state != workspace->documents().nativeDocumentViewStates.constEnd()) {
+    const auto state = workspace ? workspace->tabs.viewState(url) : std::nullopt;
+    if (restoringViewState && state) {
         QList<Range> selections;
         for (const auto &range : state->selections)
             selections.append({range.location, range.length});
@@ -589,7 +591,7 @@ void QuelboCodeEditorController::finishLoad(const QUrl &url, bool restoringViewS
         // the first keystroke copy the whole document.
         QString baseline = fileText();
         baseline.detach();
-        workspace->documentsModel().documentDidLoad(baseline, url);
+        workspace->documents.documentDidLoad(baseline, url);
     }
     refreshRulerLineStarts();
     scheduleHighlight(true, true);
@@ -653,9 +655,8 @@ void QuelboCodeEditorController::restoreVisibleOrigin(const QUrl &url)
 {
     if (!workspace)
         return;
-    const auto &states = workspace->documents().nativeDocumentViewStates;
-    const auto state = states.constFind(keyOf(url));
-    if (state == states.constEnd())
+    const auto state = workspace->tabs.viewState(url);
+    if (!state)
         return;
     const QPointF origin = state->visibleOrigin;
     const QPointer<QuelboCodeEditorController> self(this);
@@ -702,14 +703,14 @@ void QuelboCodeEditorController::moveCaret(qint64 line, qint64 column)
 void QuelboCodeEditorController::saveFoldKeys()
 {
     if (workspace && loadedURL)
-        workspace->documentsModel().rememberFoldKeys(*loadedURL, foldedRegionKeys);
+        workspace->tabs.rememberFoldKeys(*loadedURL, foldedRegionKeys);
 }
 
 QSet<QString> QuelboCodeEditorController::storedFoldKeys(const std::optional<QUrl> &url) const
 {
     if (!workspace || !url)
         return {};
-    return workspace->documents().nativeFoldKeysByFile.value(keyOf(*url));
+    return workspace->tabs.foldKeys(*url);
 }
 
 void QuelboCodeEditorController::handleTextChange()
@@ -723,7 +724,7 @@ void QuelboCodeEditorController::handleTextChange()
     ++documentRevision;
     // Positions in the view's text are not those of a CR LF file's text.
     if (workspace)
-        workspace->documentsModel().documentTextDidChange(fileText(), loadedURL,
+        workspace->documents.documentTextDidChange(fileText(), loadedURL,
                                                           usesCRLF_ || byteOrderMark_ || plainMode_ ? std::nullopt
                                                                                                      : std::optional(change));
     refreshRulerLineStarts();
@@ -754,8 +755,8 @@ void QuelboCodeEditorController::updateEditorStatus()
     status.lineEnding = usesCRLF_ ? QStringLiteral("CRLF") : QStringLiteral("LF");
     status.usesSpaces = true;
     status.tabSize = 4;
-    if (workspace->editor().editorStatus != status)
-        workspace->documentsModel().setEditorStatus(status);
+    if (workspace->documents.editorStatus() != status)
+        workspace->documents.setEditorStatus(status);
 }
 
 // ---- Text helpers ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageLineData.h"
 #include "apps/quelbo/workspace/model/QuelboCodeEditorHooks.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 
 #include <QColor>
 #include <QHash>
@@ -27,7 +28,6 @@ class QuelboActiveEditor;
 class QuelboLineNumberRulerView;
 class QuelboCodeEditorView;
 class QuelboCodeEditorFindBar;
-class QuelboWorkspaceModel;
 class QuelboEditorTheme;
 
 // Holds all state of one native editor and is the bridge's native
@@ -67,8 +67,9 @@ public:
         bool operator==(const WorkspaceDecorationState &) const = default;
     };
 
-    QuelboCodeEditorController(QuelboWorkspaceModel *workspace, QuelboActiveEditor *bridge,
-                                  std::shared_ptr<QuelboLanguageService> languageService = {});
+    // Without models the editor belongs to no window (it shows and edits
+    // text only); the language service defaults to the models' own.
+    QuelboCodeEditorController(QuelboEditorModelsRef workspace, std::shared_ptr<QuelboLanguageService> languageService = {});
     ~QuelboCodeEditorController() override;
 
     // ---- What the bridge calls --------------------------------------------------
@@ -86,7 +87,7 @@ public:
     void attach(QuelboCodeEditorView *textView, QuelboLineNumberRulerView *ruler);
     // Each update of the host: appearance, the selected document (next turn),
     // decorations and the bracket mark, each compared with what was applied.
-    void update(QuelboWorkspaceModel *workspace, bool isDark, const QuelboPalette &palette);
+    void update(bool isDark, const QuelboPalette &palette);
     void teardown();
 
     // ---- Documents -------------------------------------------------------------------
@@ -150,7 +151,7 @@ public:
     static std::optional<Range> lineRange(qint64 line, const QString &text);
 
     // ---- State (read by tests and the host) -------------------------------------------
-    QPointer<QuelboWorkspaceModel> workspace;
+    QuelboEditorModelsRef workspace;
     QPointer<QuelboActiveEditor> bridge;
     QPointer<QuelboCodeEditorView> textView;
     QPointer<QuelboLineNumberRulerView> ruler;

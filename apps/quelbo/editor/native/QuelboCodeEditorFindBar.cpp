@@ -3,6 +3,7 @@
 #include "QuelboCodeEditorView.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,9 +55,9 @@ QuelboCodeEditorFindBar::QuelboCodeEditorFindBar(QuelboCodeEditorView *textView,
     setObjectName(QStringLiteral("Quelbo.NativeFindBar"));
     setAutoFillBackground(true);
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 5, 8, 5);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+    grid->setHorizontalSpacing(QuelboSpacing::small);
+    grid->setVerticalSpacing(QuelboSpacing::narrow);
     searchField_ = new QLineEdit(this);
     searchField_->setPlaceholderText(QStringLiteral("Find"));
     searchField_->setClearButtonEnabled(true);
@@ -75,7 +76,7 @@ QuelboCodeEditorFindBar::QuelboCodeEditorFindBar(QuelboCodeEditorView *textView,
     replaceRow_ = new QWidget(this);
     auto *row = new QHBoxLayout(replaceRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(QuelboSpacing::small);
     replaceField_ = new QLineEdit(replaceRow_);
     replaceField_->setPlaceholderText(QStringLiteral("Replace"));
     auto *replace = new QPushButton(QStringLiteral("Replace"), replaceRow_);

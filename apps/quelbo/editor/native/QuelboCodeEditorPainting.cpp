@@ -11,9 +11,14 @@
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 #include "apps/quelbo/editor/core/QuelboRunnableTests.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -54,7 +59,7 @@ QFont editorFont(const QString &family, int size)
     }
     font.setStyleHint(QFont::Monospace);
     // The size setting counts one point to one pixel, as the web editor's does.
-    font.setPointSizeF(QuelboChromePainting::qtPointSize(size));
+    font.setPointSizeF(QuelboStyle::qtPointSize(size));
     font.setWeight(QFont::Normal);
     return font;
 }
@@ -511,8 +516,8 @@ void QuelboCodeEditorController::updateDecorations()
     WorkspaceDecorationState state;
     state.documentRevision = documentRevision;
     state.fileURL = QuelboTextUtil::standardizedFileUrl(*loadedURL);
-    const QUrl project = workspace->projectURL();
-    for (const QuelboProjectDiagnostic &diagnostic : workspace->results().diagnostics) {
+    const QUrl project = workspace->projectURL;
+    for (const QuelboProjectDiagnostic &diagnostic : workspace->results.state().diagnostics) {
         bool belongs = keyOf(QUrl::fromLocalFile(diagnostic.filePath)) == fileKey;
         if (!belongs && diagnostic.relativePath) {
             const QString joined = project.toLocalFile() + QStringLiteral("/") + *diagnostic.relativePath;
@@ -522,12 +527,12 @@ void QuelboCodeEditorController::updateDecorations()
             state.diagnostics.append(diagnostic);
     }
     state.diagnosticLines = diagnosticSeverityByLine(diagnosticsByLine(state.diagnostics));
-    const auto breakpoints = workspace->bookmarksModel().breakpointLines(*loadedURL);
+    const auto breakpoints = workspace->bookmarks.breakpointLines(*loadedURL);
     state.breakpointLines = QSet<qint64>(breakpoints.begin(), breakpoints.end());
-    state.breakpointConditions = workspace->bookmarksModel().breakpointConditions(*loadedURL);
-    if (const auto &debug = workspace->run().debugLocation; debug && keyOf(debug->url) == fileKey)
+    state.breakpointConditions = workspace->bookmarks.breakpointConditions(*loadedURL);
+    if (const auto &debug = workspace->run.state().debugLocation; debug && keyOf(debug->url) == fileKey)
         state.debugLine = debug->line;
-    state.coverage = workspace->documentsModel().coverageLines(*loadedURL);
+    state.coverage = workspace->documents.coverageLines(*loadedURL);
     if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
           && keyOf(*runnableTestsURL) == fileKey)) {
         if (textView->textLength() <= sizeLimit) {

@@ -4,7 +4,8 @@
 #include "QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::LanguageDefinition> &references)
 {
@@ -25,7 +26,7 @@ void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::La
             if (*popover)
                 (*popover)->close();
             if (self && self->workspace)
-                self->workspace->documentsModel().openFile(fileURL, std::max<qint64>(1, line));
+                self->workspace->tabs.openFile(fileURL, std::max<qint64>(1, line));
         });
     *popover = shown;
     languagePopup = shown;

@@ -7,7 +7,7 @@
 #include "QuelboCodeEditorView.h"
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -63,7 +63,7 @@ void QuelboCodeEditorController::applyRename(const Request &request, const QList
     QuelboRenamePlan::Input input;
     input.symbol = request.renamedSymbol;
     input.newName = *request.renameTo;
-    input.projectURL = workspace->projectURL();
+    input.projectURL = workspace->projectURL;
     input.shownURL = *loadedURL;
     input.shownText = textView->text();
     input.shownReadOnly = textView->isReadOnly();

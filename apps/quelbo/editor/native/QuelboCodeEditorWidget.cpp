@@ -9,20 +9,24 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
-QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, QWidget *parent,
+QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboEditorModelsRef workspace, QWidget *parent,
                                                std::shared_ptr<QuelboLanguageService> languageService)
-    : QWidget(parent), workspace_(workspace)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Quelbo.NativeTextEditor"));
-    coordinator_ = std::make_unique<Coordinator>(workspace, workspace ? &workspace->editorBridge() : nullptr,
-                                                 std::move(languageService));
+    coordinator_ = std::make_unique<Coordinator>(workspace, std::move(languageService));
     textView_ = new QuelboCodeEditorView(this);
     textView_->setFrameShape(QFrame::NoFrame);
     textView_->document()->setDocumentMargin(8);
@@ -48,12 +52,7 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, 
     if (workspace) {
         // The document and its marks: breakpoints, the debugger's line,
         // problems and coverage.
-        connect(&workspace->documentsModel(), &QuelboDocumentsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->editorBridge(), &QuelboActiveEditor::engineChanged, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->runModel(), &QuelboRunModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
-        connect(&workspace->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        workspace->observeShown(this, [this] { scheduleUpdate(); });
     }
     connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this,
             &QuelboCodeEditorWidget::scheduleUpdate);
@@ -75,7 +74,7 @@ void QuelboCodeEditorWidget::updateEditor()
 {
     updateQueued_ = false;
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    coordinator_->update(workspace_, ink.isDark, QuelboThemeManager::shared().palette());
+    coordinator_->update(ink.isDark, QuelboThemeManager::shared().palette());
 }
 
 void QuelboCodeEditorWidget::changeEvent(QEvent *event)

@@ -10,7 +10,6 @@
 class QuelboLineNumberRulerView;
 class QuelboCodeEditorView;
 class QuelboCodeEditorFindBar;
-class QuelboWorkspaceModel;
 
 // The native editor as the window shows it: the gutter at the left, the
 // find bar above the code view, and the coordinator that holds the state.
@@ -22,7 +21,7 @@ class QuelboCodeEditorWidget : public QWidget {
 public:
     using Coordinator = QuelboCodeEditorController;
 
-    explicit QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, QWidget *parent = nullptr,
+    explicit QuelboCodeEditorWidget(QuelboEditorModelsRef workspace, QWidget *parent = nullptr,
                                     std::shared_ptr<QuelboLanguageService> languageService = {});
     ~QuelboCodeEditorWidget() override;
 
@@ -43,7 +42,6 @@ protected:
 private:
     void scheduleUpdate();
 
-    QPointer<QuelboWorkspaceModel> workspace_;
     QuelboCodeEditorView *textView_;
     QuelboLineNumberRulerView *ruler_;
     QuelboCodeEditorFindBar *findBar_;

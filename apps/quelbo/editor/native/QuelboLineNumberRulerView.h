@@ -14,6 +14,7 @@
 class QuelboCodeEditorView;
 class QuelboBreakpointConditionController;
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 namespace QuelboProjectDiagnosticSeverities {
@@ -46,7 +47,7 @@ public:
     std::function<void(qint64)> onToggleFold;
     QHash<qint64, QRectF> visibleBreakpointHitRects, visibleFoldHitRects, visibleRunnableHitRects;
     QPointer<QuelboBreakpointConditionController> breakpointPopup;
-    QColor backgroundColor = QColor::fromRgbF(0.075f, 0.075f, 0.075f, 1.0f);
+    QColor backgroundColor = QuelboStyle::colour(QuelboColourRole::canvas);
     QColor labelColor;
     bool isDark = true;
     bool showsLineNumbers = true;

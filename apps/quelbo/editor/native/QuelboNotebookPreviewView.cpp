@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -50,7 +51,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
 
 QColor faded(const QuelboChromeColors &ink, qreal opacity)
 {
-    return ink.isDark ? QColor::fromRgbF(1, 1, 1, float(opacity)) : QColor::fromRgbF(0, 0, 0, float(opacity));
+    return QuelboStyle::textTone(opacity, ink.isDark);
 }
 
 // The cell box: panel background, rounded, a hairline border and a bar of
@@ -60,7 +61,7 @@ public:
     CellBox(const QColor &panel, const QColor &border, const QColor &bar, QWidget *parent)
         : QFrame(parent), panel_(panel), border_(border), bar_(bar)
     {
-        setContentsMargins(3, 0, 0, 0);
+        setContentsMargins(QuelboSpacing::tight, 0, 0, 0);
     }
 
 protected:
@@ -107,11 +108,11 @@ QuelboNotebookPreviewView::QuelboNotebookPreviewView(const QUrl &fileURL, const 
 
     failedPage_ = new QWidget(this);
     auto *failedColumn = new QVBoxLayout(failedPage_);
-    failedColumn->setContentsMargins(24, 24, 24, 24);
-    failedColumn->setSpacing(10);
+    failedColumn->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    failedColumn->setSpacing(QuelboSpacing::medium);
     failedColumn->addStretch(1);
     auto *icon = new QLabel(failedPage_);
-    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("exclamationmark.triangle"), QColor(0xff, 0x9f, 0x0a), 52))
+    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("exclamationmark.triangle"), ink_.colour(QuelboColourRole::warning), 52))
                         .scaled(26, 26, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     failedColumn->addWidget(icon, 0, Qt::AlignHCenter);
     QFont headline = font();
@@ -242,8 +243,8 @@ void QuelboNotebookPreviewView::rebuild()
     auto *columnWidget = new QWidget(page);
     columnWidget->setMaximumWidth(920);
     cellColumn_ = new QVBoxLayout(columnWidget);
-    cellColumn_->setContentsMargins(18, 18, 18, 18);
-    cellColumn_->setSpacing(14);
+    cellColumn_->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
+    cellColumn_->setSpacing(QuelboSpacing::wider);
     QWidget *header = makeHeader();
     cellColumn_->addWidget(header);
     cellColumn_->addStretch(1);
@@ -292,20 +293,16 @@ QWidget *QuelboNotebookPreviewView::makeHeader()
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(7);
+    row->setSpacing(QuelboSpacing::small);
     auto *icon = new QLabel(header);
     icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("book.pages"), ink_.palette.gold, 32))
                         .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     row->addWidget(icon);
-    QFont nameFont = font();
-    nameFont.setPointSizeF(11);
-    nameFont.setWeight(QFont::DemiBold);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold);
     row->addWidget(label(QFileInfo(fileURL_.toLocalFile()).fileName(), nameFont, ink_.primaryText(), header));
-    row->addWidget(label(QStringLiteral("nbformat %1").arg(document_->notebookFormat), monospaced(9), faded(ink_, 0.5), header));
+    row->addWidget(label(QStringLiteral("nbformat %1").arg(document_->notebookFormat), monospaced(QuelboTextSize::caption), faded(ink_, 0.5), header));
     row->addStretch(1);
-    QFont readOnlyFont = font();
-    readOnlyFont.setPointSizeF(9);
-    readOnlyFont.setWeight(QFont::Medium);
+    const QFont readOnlyFont = QuelboStyle::font(QuelboTextSize::callout, QFont::Medium);
     row->addWidget(label(QStringLiteral("Read-only"), readOnlyFont, faded(ink_, 0.5), header));
     return header;
 }
@@ -321,7 +318,7 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
         bar = faded(ink_, 0.4);
     auto *box = new CellBox(ink_.palette.panel, faded(ink_, 0.085), bar, nullptr);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(3, 0, 0, 0);
+    column->setContentsMargins(QuelboSpacing::tight, 0, 0, 0);
     column->setSpacing(0);
 
     if (cell.cellType == QLatin1String("markdown")) {
@@ -329,14 +326,14 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
         markdown->setWordWrap(true);
         markdown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
         markdown->setOpenExternalLinks(true);
-        markdown->setContentsMargins(12, 12, 12, 12);
+        markdown->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
         column->addWidget(markdown);
         return box;
     }
     if (cell.cellType != QLatin1String("code")) {
-        auto *plain = label(cell.source.text, monospaced(9.5), faded(ink_, 0.5), box);
+        auto *plain = label(cell.source.text, monospaced(QuelboTextSize::caption), faded(ink_, 0.5), box);
         plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        plain->setContentsMargins(11, 11, 11, 11);
+        plain->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
         column->addWidget(plain);
         return box;
     }
@@ -348,9 +345,9 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
     promptPalette.setColor(QPalette::Window, faded(ink_, 0.06));
     prompt->setPalette(promptPalette);
     auto *promptRow = new QHBoxLayout(prompt);
-    promptRow->setContentsMargins(10, 0, 10, 0);
-    promptRow->setSpacing(5);
-    const QFont promptFont = monospaced(9);
+    promptRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    promptRow->setSpacing(QuelboSpacing::narrow);
+    const QFont promptFont = monospaced(QuelboTextSize::caption);
     promptRow->addWidget(label(QStringLiteral("In"), promptFont, faded(ink_, 0.5), prompt));
     promptRow->addWidget(label(cell.executionCount ? QStringLiteral("[%1]").arg(*cell.executionCount) : QStringLiteral("[ ]"),
                                promptFont, faded(ink_, 0.5), prompt));
@@ -359,10 +356,10 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
     promptRow->addWidget(label(QStringLiteral("Python"), promptFont, faded(ink_, 0.5), prompt));
     column->addWidget(prompt);
 
-    auto *code = label(highlightedCode(cell.source.text, index), monospaced(9.5), ink_.primaryText(), nullptr, Qt::RichText);
+    auto *code = label(highlightedCode(cell.source.text, index), monospaced(QuelboTextSize::caption), ink_.primaryText(), nullptr, Qt::RichText);
     code->setObjectName(QStringLiteral("Quelbo.NotebookCode"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    code->setContentsMargins(11, 11, 11, 11);
+    code->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     auto *codeScroll = new QScrollArea(box);
     codeScroll->setFrameShape(QFrame::NoFrame);
     codeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -387,8 +384,8 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
         column->addWidget(divider);
         auto *outputs = new QWidget(box);
         auto *outputColumn = new QVBoxLayout(outputs);
-        outputColumn->setContentsMargins(11, 11, 11, 11);
-        outputColumn->setSpacing(9);
+        outputColumn->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
+        outputColumn->setSpacing(QuelboSpacing::regular);
         for (int position = 0; position < cell.outputs->size(); ++position) {
             const QuelboNotebookOutput &output = cell.outputs->at(position);
             if (const auto image = outputImage(output, index, position)) {
@@ -400,7 +397,7 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
                 outputColumn->addWidget(picture, 0, Qt::AlignLeft);
             }
             if (const auto text = output.displayText()) {
-                auto *shown = label(*text, monospaced(9), faded(ink_, 0.88), outputs);
+                auto *shown = label(*text, monospaced(QuelboTextSize::caption), faded(ink_, 0.88), outputs);
                 shown->setWordWrap(true);
                 shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 outputColumn->addWidget(shown);

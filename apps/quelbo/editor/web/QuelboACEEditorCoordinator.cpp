@@ -16,7 +16,12 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
@@ -56,13 +61,14 @@ QString withoutByteOrderMark(const QString &text)
 
 } // namespace
 
-QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboWorkspaceModel *model, QObject *parent)
+QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboEditorModelsRef models, QObject *parent)
     : QuelboWebEditorHooks(parent)
-    , model_(model)
+    , model_(std::move(models))
+    , language_(model_ && model_->language ? model_->language : std::make_shared<QuelboLanguageService>())
 {
-    if (model) {
-        bridge_ = &model->editorBridge();
-        model->editorBridge().attach(this);
+    if (model_) {
+        bridge_ = &model_->bridge;
+        model_->bridge.attach(this);
     }
     askNewName = [this](const QString &word) -> std::optional<QString> {
         bool accepted = false;
@@ -75,8 +81,6 @@ QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboWorkspaceModel *mod
 QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
 
 QWebEngineView *QuelboACEEditorCoordinator::webView() const { return webView_; }
-
-QuelboWorkspaceModel *QuelboACEEditorCoordinator::model() const { return model_; }
 
 QHash<QObject *, QuelboACEEditorCoordinator::HandedOffReveal> &QuelboACEEditorCoordinator::handedOffReveals()
 {
@@ -116,33 +120,33 @@ void QuelboACEEditorCoordinator::dismantle()
     webView_.clear();
     disconnect(&QuelboEditorSettingsStore::shared(), nullptr, this, nullptr);
     if (model_)
-        model_->editorBridge().detach(this);
+        model_->bridge.detach(this);
 }
 
 bool QuelboACEEditorCoordinator::showsSelectedFile() const
 {
-    return !model_ || sameURL(model_->documents().selectedFileURL, loadedURL);
+    return !model_ || sameURL(model_->tabs.selectedFileURL(), loadedURL);
 }
 
 void QuelboACEEditorCoordinator::update(bool dark)
 {
     if (!model_)
         return;
-    const std::optional<QUrl> selected = model_->documents().selectedFileURL;
+    const std::optional<QUrl> selected = model_->tabs.selectedFileURL();
     closeSessionsOfClosedFiles();
     // A file in the plain mode shows in the native editor: the page, hidden
     // meanwhile, keeps the document it shows and never reads that file.
-    if (model_->editorBridge().shownEngine() != QuelboEditorEngine::ace) {
+    if (model_->bridge.shownEngine() != QuelboEditorEngine::ace) {
         stoodAside_ = true;
         applyTheme(dark);
         return;
     }
     if (std::exchange(stoodAside_, false) && reportedStatus_ && documentLoaded_ && sameURL(loadedURL, selected))
-        model_->documentsModel().setEditorStatus(*reportedStatus_);
+        model_->documents.setEditorStatus(*reportedStatus_);
     requestDocument(selected, dark);
     applyTheme(dark);
-    setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
-    setDebugLocation(model_->run().debugLocation);
+    setBreakpointLines(model_->bookmarks.breakpointLines(selected));
+    setDebugLocation(model_->run.state().debugLocation);
     syncDiagnostics();
 }
 
@@ -153,7 +157,7 @@ void QuelboACEEditorCoordinator::syncDiagnostics()
     if (!documentReady || !documentLoaded_ || !loadedURL || !model_)
         return;
     const QuelboAceDiagnosticsPayload payload =
-        QuelboAceDiagnosticsPayload::forFile(model_->results().diagnostics, *loadedURL, model_->projectURL());
+        QuelboAceDiagnosticsPayload::forFile(model_->results.state().diagnostics, *loadedURL, model_->projectURL);
     if (sentDiagnosticsURL_ && sameURL(sentDiagnosticsURL_, loadedURL) && sentDiagnostics_ == payload.diagnostics)
         return;
     sentDiagnosticsURL_ = loadedURL;
@@ -178,7 +182,7 @@ void QuelboACEEditorCoordinator::loadRequestedDocumentIfNeeded()
     if (!documentReady || !requestedURL || sameURL(loadedURL, requestedURL))
         return;
     // Only the window's selected file is shown.
-    if (model_ && !sameURL(model_->documents().selectedFileURL, requestedURL))
+    if (model_ && !sameURL(model_->tabs.selectedFileURL(), requestedURL))
         return;
     // A reload (the document was let go) reads the file into a new session;
     // a switch shows the session the page kept for the file.
@@ -198,7 +202,7 @@ void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
     if (!model_ || pageSessions_.isEmpty())
         return;
     QSet<QString> open;
-    for (const QUrl &url : model_->documents().openFiles)
+    for (const QUrl &url : model_->tabs.openFiles())
         open.insert(sessionKey(url));
     for (auto entry = pageSessions_.begin(); entry != pageSessions_.end();) {
         if (open.contains(entry.key())) {
@@ -216,7 +220,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
     Q_EMIT documentLoadStarted(url);
     // An image or binary file selected while the page waits hidden is never
     // read into it; the page shows an empty editor until a text file comes.
-    if (model_ && model_->documentsModel().documentKind(url) != QuelboDocumentKind::text) {
+    if (model_ && model_->documents.documentKind(url) != QuelboDocumentKind::text) {
         failDocument(url, std::nullopt);
         return;
     }
@@ -241,10 +245,10 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
         // The read-only flag, the file's problems and the language state
         // travel with the switch: each as a call of its own would make the
         // page draw the file again.
-        QJsonObject extras{{QStringLiteral("readOnly"), model_ && !model_->documentsModel().acceptsEdits(url)}};
+        QJsonObject extras{{QStringLiteral("readOnly"), model_ && !model_->documents.acceptsEdits(url)}};
         std::optional<QuelboAceDiagnosticsPayload> diagnostics;
         if (model_) {
-            diagnostics = QuelboAceDiagnosticsPayload::forFile(model_->results().diagnostics, url, model_->projectURL());
+            diagnostics = QuelboAceDiagnosticsPayload::forFile(model_->results.state().diagnostics, url, model_->projectURL);
             extras.insert(QStringLiteral("diagnostics"), diagnostics->toJson());
         }
         if (sentIntelligence_)
@@ -322,7 +326,7 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
         pageGone_ = false;
         applyReadOnly(url);
         // The plain mode: no colouring pass over very long lines.
-        if (model_ && model_->documentsModel().isPlainDocument(url))
+        if (model_ && model_->documents.isPlainDocument(url))
             evaluate(QStringLiteral("ace.edit('editor').session.setMode('ace/mode/text')"));
         // The page splits lines as it likes (a file with mixed line breaks
         // comes back with one kind): the copy then takes the page's text.
@@ -368,8 +372,8 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
     appliedThemeKey.reset();
     ++contentChangeGeneration;
     if (documentLoaded_ && loadedURL && documentCopy_.isValid()) {
-        restoredCaret_ = model_ ? std::pair{std::max<qint64>(model_->editor().editorStatus.line, 1),
-                                            std::max<qint64>(model_->editor().editorStatus.column, 1)}
+        restoredCaret_ = model_ ? std::pair{std::max<qint64>(model_->documents.editorStatus().line, 1),
+                                            std::max<qint64>(model_->documents.editorStatus().column, 1)}
                                 : std::pair<qint64, qint64>{1, 1};
     } else {
         // Nothing held for the page: the file is read again once it is back.
@@ -390,7 +394,7 @@ void QuelboACEEditorCoordinator::restoreAfterPageEnd()
     const auto caret = *restoredCaret_;
     restoredCaret_.reset();
     if (model_) {
-        model_->setErrorMessage(QStringLiteral("The editor stopped unexpectedly. Quelbo reopened \u201c%1\u201d with your edits.")
+        model_->showError(QStringLiteral("The editor stopped unexpectedly. Quelbo reopened \u201c%1\u201d with your edits.")
                                     .arg(QFileInfo(loadedURL->toLocalFile()).fileName()));
     }
     startDocumentSession(*loadedURL, documentCopy_.text(), QString(), caret);
@@ -400,7 +404,7 @@ void QuelboACEEditorCoordinator::restoreAfterPageEnd()
 // editor is shared by every session, so each shown file sets it.
 void QuelboACEEditorCoordinator::applyReadOnly(const QUrl &url)
 {
-    const bool readOnly = model_ && !model_->documentsModel().acceptsEdits(url);
+    const bool readOnly = model_ && !model_->documents.acceptsEdits(url);
     evaluate(QStringLiteral("ace.edit('editor').setReadOnly(%1)").arg(readOnly ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
@@ -425,7 +429,7 @@ void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QStri
         selectLine(place);
     }
     if (model_)
-        model_->documentsModel().documentDidLoad(loadedText, url);
+        model_->documents.documentDidLoad(loadedText, url);
     pushLanguageIntelligence();
     Q_EMIT documentLoadFinished(url);
 }
@@ -438,7 +442,7 @@ void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::option
     documentCopy_.invalidate();
     pageSessions_.remove(sessionKey(url));
     if (message && model_)
-        model_->setErrorMessage(*message);
+        model_->showError(*message);
     evaluate(QStringLiteral("main.show_unreadable_document()")).then(this, [this, url](const auto &) {
         Q_EMIT documentLoadFailed(url);
     });
@@ -649,7 +653,7 @@ void QuelboACEEditorCoordinator::reportCopyToModel()
 {
     if (!model_ || !documentCopy_.isValid() || !loadedURL)
         return;
-    model_->documentsModel().documentTextDidChange(fileTextOfCopy(), loadedURL);
+    model_->documents.documentTextDidChange(fileTextOfCopy(), loadedURL);
     Q_EMIT contentReported();
 }
 
@@ -718,7 +722,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
             currentContent().then(this, [this, generation, url](const QuelboEditorResult<QString> &text) {
                 if (!text || !model_ || !sameURL(loadedURL, url))
                     return;
-                model_->documentsModel().documentTextDidChange(*text, url);
+                model_->documents.documentTextDidChange(*text, url);
                 Q_EMIT contentReported();
             });
         }, Qt::QueuedConnection);
@@ -727,7 +731,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         const auto decoded = QuelboEditorCaretStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
         if (decoded && model_) {
             reportedStatus_ = *decoded;
-            model_->documentsModel().setEditorStatus(*decoded);
+            model_->documents.setEditorStatus(*decoded);
         }
     }
     if (const QVariant toggled = events.value(QStringLiteral("breakpoint_toggled")); toggled.typeId() == QMetaType::QVariantMap) {
@@ -735,8 +739,8 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         const bool isNumber = line.typeId() == QMetaType::Double || line.typeId() == QMetaType::Int
                               || line.typeId() == QMetaType::LongLong;
         if (isNumber && model_) {
-            if (const auto selected = model_->documents().selectedFileURL)
-                model_->bookmarksModel().toggleBreakpoint(*selected, qint64(line.toDouble()));
+            if (const auto selected = model_->tabs.selectedFileURL())
+                model_->bookmarks.toggleBreakpoint(*selected, qint64(line.toDouble()));
         }
     }
     if (const QVariant rename = events.value(QStringLiteral("rename_requested")); rename.typeId() == QMetaType::QVariantMap) {

@@ -3,6 +3,7 @@
 #include "QuelboACEDocumentCopy.h"
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 #include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
@@ -24,7 +25,6 @@
 class QWebEngineView;
 class QWidget;
 class QuelboHelperClient;
-class QuelboWorkspaceModel;
 class QuelboScriptMessageChannel;
 
 // The web code editor's side of one page: it loads the window's selected file
@@ -71,11 +71,11 @@ public:
     };
 
     // Becomes the bridge's coordinator at once.
-    explicit QuelboACEEditorCoordinator(QuelboWorkspaceModel *model, QObject *parent = nullptr);
+    // Without models the editor belongs to no window.
+    explicit QuelboACEEditorCoordinator(QuelboEditorModelsRef models, QObject *parent = nullptr);
     ~QuelboACEEditorCoordinator() override;
 
     // --- state (read by tests and the bridge) ---------------------------------
-    QuelboWorkspaceModel *model() const;
     QWebEngineView *webView() const;
     std::optional<QUrl> requestedURL;
     bool documentReady = false;
@@ -139,7 +139,7 @@ public:
     QFuture<void> injectAppearanceStyle();
 
     // --- language features -----------------------------------------------------
-    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, const QuelboWorkspaceModel *model);
+    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, const QuelboEditorModelsRef &model);
     QFuture<void> runProjectLanguageRequest(const LanguageRequest &request);
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestHelperLanguageFeature(const LanguageRequest &request);
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestToolchainLanguageFeature(const LanguageRequest &request);
@@ -196,9 +196,9 @@ private:
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
 
-    QuelboHelperClient *helperClient() const;
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QuelboEditorModelsRef model_;
+    std::shared_ptr<QuelboLanguageService> language_;
     QPointer<QObject> bridge_;
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;

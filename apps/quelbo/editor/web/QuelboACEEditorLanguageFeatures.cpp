@@ -9,15 +9,12 @@
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
-#include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
-#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
-#include "apps/quelbo/runtime/QuelboToolchain.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "libs/platform/QuelboResources.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
@@ -72,17 +69,17 @@ bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
 } // namespace
 
 std::optional<QuelboACEEditorCoordinator::LanguageRequest>
-QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const QuelboWorkspaceModel *model)
+QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const QuelboEditorModelsRef &model)
 {
     if (!model)
         return std::nullopt;
-    const std::optional<QUrl> selected = model->documents().selectedFileURL;
+    const std::optional<QUrl> selected = model->tabs.selectedFileURL();
     if (!selected)
         return std::nullopt;
     LanguageRequest request;
     request.feature = textField(body, QStringLiteral("feature")).value_or(QString());
     request.isCompletion = request.feature == QLatin1String("completion") || request.feature == QLatin1String("completions");
-    request.projectURL = model->projectURL();
+    request.projectURL = model->projectURL;
     request.fileURL = *selected;
     request.line = numberField(body, QStringLiteral("line")).value_or(0);
     request.column = numberField(body, QStringLiteral("column")).value_or(0);
@@ -92,8 +89,8 @@ QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const Quelb
     if (const auto oldName = textField(body, QStringLiteral("oldName")))
         request.renamedSymbol = QuelboACEPageText::decodeBase64Text(*oldName).value_or(QString());
     request.requestID = textField(body, QStringLiteral("requestID"));
-    request.useHelper = model->helper().helperAvailable;
-    request.customInterpreterPath = model->projectStore().validatedCustomInterpreterPath();
+    request.useHelper = model->helperStatus.state().helperAvailable;
+    request.customInterpreterPath = model->projectStore.validatedCustomInterpreterPath();
     return request;
 }
 
@@ -113,59 +110,22 @@ QString QuelboACEEditorCoordinator::languageFailureMessage(const QString &featur
     return lines.join(u'\n');
 }
 
-QuelboHelperClient *QuelboACEEditorCoordinator::helperClient() const
-{
-    return model_ ? &model_->helperClient() : &QuelboHelperClient::shared();
-}
-
 QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const LanguageRequest &request)
 {
-    QuelboHelperClient *client = helperClient();
-    const QuelboHelperRequest helperRequest = client->language().featureRequest(request.helperRequest());
-    // Replies finish on the client's workers: continue through a watcher.
-    return QuelboFuture::then(client->transport().dataAsync(helperRequest), this, [](const QuelboHelperTransportResult &reply) {
-        auto decoded = QuelboHelperLanguageClient::featureResult(reply);
-        if (!decoded)
-            return Result(std::unexpected(LanguageError{decoded.error().errorDescription(), false}));
-        return Result(*decoded);
+    return QuelboFuture::then(language_->fetchHelper(request), this, [](const QuelboLanguageService::Result &reply) {
+        return reply ? Result(*reply) : Result(std::unexpected(LanguageError{reply.error(), false}));
     });
 }
 
 QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(const LanguageRequest &request)
 {
-    const auto serverPath = QuelboToolchain::pyrightLanguageServerPath();
-    if (!serverPath) {
-        const auto error = QuelboLanguageServerError::unavailable();
-        return QtFuture::makeReadyFuture(Result(std::unexpected(LanguageError{languageServerErrorMessage(error), true})));
-    }
-    QuelboLanguageServerClient::Request wire;
-    wire.projectPath = request.projectURL.toLocalFile();
-    wire.filePath = request.fileURL.toLocalFile();
-    wire.content = request.content;
-    wire.line = int(request.line);
-    wire.column = int(request.column);
-    wire.feature = request.isCompletion ? QStringLiteral("completion") : request.feature;
-    wire.newName = request.newName;
-    wire.serverPath = *serverPath;
-    if (const QString sitePackages = QuelboResources::path(QStringLiteral("site-packages")); QFileInfo(sitePackages).isDir())
-        wire.extraPaths.append(sitePackages);
-    if (const auto packages = QuelboToolchain::pythonPackagesPath())
-        wire.extraPaths.append(*packages);
-    return QuelboFuture::then(
-        QuelboLanguageServerClient::send(wire, wire.projectPath), this,
-        [](const QuelboLanguageServerClient::Result<QuelboLanguageServerClient::Reply> &reply) {
-            if (!reply)
-                return Result(std::unexpected(LanguageError{languageServerErrorMessage(reply.error()), true}));
-            const QJsonDocument document = QJsonDocument::fromJson(reply->stdoutBytes);
-            auto decoded = document.isObject() ? QuelboHelperWire::LanguageFeatureResult::fromJson(document.object())
-                                               : std::expected<QuelboHelperWire::LanguageFeatureResult, QString>(
-                                                     std::unexpected(QStringLiteral("not an object")));
-            if (!decoded) {
-                const auto error = QuelboLanguageServerError::invalidResponse(reply->stderrText);
-                return Result(std::unexpected(LanguageError{languageServerErrorMessage(error), true}));
-            }
-            return Result(*decoded);
-        });
+    // The page asks for "completions"; the language server knows "completion".
+    QuelboLanguageService::Request asked = request;
+    if (request.isCompletion)
+        asked.feature = QStringLiteral("completion");
+    return QuelboFuture::then(language_->fetchToolchain(asked), this, [](const QuelboLanguageService::Result &reply) {
+        return reply ? Result(*reply) : Result(std::unexpected(LanguageError{reply.error(), true}));
+    });
 }
 
 QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const LanguageRequest &asked)
@@ -186,7 +146,7 @@ QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const Langua
         request.feature = QStringLiteral("references");
         request.newName.reset();
         request.renameTo = name;
-        request.revision = model_->editor().editorRevision;
+        request.revision = model_->documents.editorRevision();
         return runProjectLanguageRequest(request);
     }
     const LanguageRequest &request = asked;
@@ -261,7 +221,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
         return sendCompletions(request.requestID, result.completions).then(this, done);
     if (request.renameTo)
         return applyRename(request, result).then(this, done);
-    const std::optional<QUrl> selected = model_ ? model_->documents().selectedFileURL : std::nullopt;
+    const std::optional<QUrl> selected = model_ ? model_->tabs.selectedFileURL() : std::nullopt;
     if (!selected || QuelboTextUtil::standardizedFileUrl(*selected) != QuelboTextUtil::standardizedFileUrl(request.fileURL)) {
         done();
         return QtFuture::makeReadyFuture();
@@ -273,7 +233,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
     if (request.feature == QLatin1String("definition") && !result.definitions.isEmpty()) {
         const LanguageDefinition &first = result.definitions.first();
         if (model_)
-            model_->documentsModel().openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
+            model_->tabs.openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
     } else if (request.feature == QLatin1String("definition")) {
         shown = showProjectHover(*languageResultText(request, result));
     } else if (request.feature == QLatin1String("references")) {
@@ -289,11 +249,11 @@ QFuture<void> QuelboACEEditorCoordinator::applyRename(const LanguageRequest &req
     // The references were found in the text of the request: after an edit
     // or a switch of file they no longer say where the name stands.
     const auto current = [this, request] {
-        return model_ && documentLoaded_ && sameFile(loadedURL, request.fileURL) && model_->editor().editorRevision == request.revision;
+        return model_ && documentLoaded_ && sameFile(loadedURL, request.fileURL) && model_->documents.editorRevision() == request.revision;
     };
     if (!current()) {
         if (model_)
-            model_->setErrorMessage(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
+            model_->showError(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
         return QtFuture::makeReadyFuture();
     }
     if (!result.ok)
@@ -316,17 +276,17 @@ QFuture<void> QuelboACEEditorCoordinator::applyRename(const LanguageRequest &req
               [this, request, result, sessionOf, current](const QuelboEditorResult<QVariant> &texts) -> QFuture<void> {
                   if (!texts || !current()) {
                       if (model_)
-                          model_->setErrorMessage(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
+                          model_->showError(QStringLiteral("Nothing was renamed: the file changed while the rename was prepared."));
                       return QtFuture::makeReadyFuture();
                   }
                   const QVariantMap held = texts->toMap();
                   QuelboRenamePlan::Input input;
                   input.symbol = request.renamedSymbol;
                   input.newName = *request.renameTo;
-                  input.projectURL = model_->projectURL();
+                  input.projectURL = model_->projectURL;
                   input.shownURL = request.fileURL;
                   input.shownText = request.content;
-                  input.shownReadOnly = !model_->documentsModel().acceptsEdits(request.fileURL);
+                  input.shownReadOnly = !model_->documents.acceptsEdits(request.fileURL);
                   input.keptText = [&sessionOf, &held](const QString &key) -> std::optional<QString> {
                       const QVariant text = held.value(sessionOf.value(key));
                       return text.typeId() == QMetaType::QString ? std::optional<QString>(text.toString()) : std::nullopt;
@@ -407,7 +367,7 @@ QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDef
         auto *popover = QuelboReferencesPopup::present(
             webView_, anchor, references, [self](const QUrl &url, qint64 line) {
                 if (self && self->model_)
-                    self->model_->documentsModel().openFile(url, line);
+                    self->model_->tabs.openFile(url, line);
             });
         referencesPopup = popover;
     });
@@ -417,7 +377,7 @@ void QuelboACEEditorCoordinator::pushLanguageIntelligence()
 {
     if (!model_)
         return;
-    QuelboAceLanguageFeaturesPayload::gather(*helperClient(), model_->projectStore(), model_->projectURL(), true, this)
+    QuelboAceLanguageFeaturesPayload::gather(*language_, model_->projectStore, model_->projectURL, true, this)
         .then(this, [this](const std::optional<QuelboAceLanguageFeaturesPayload> &payload) {
             // The page keeps the state it was given last; only a change is sent.
             if (!payload || !documentReady || sentIntelligence_ == payload->toJson())

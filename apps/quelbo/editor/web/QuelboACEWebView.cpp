@@ -6,13 +6,19 @@
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboStartupTrace.h"
 
 #include <QEvent>
@@ -21,7 +27,7 @@
 #include <QBoxLayout>
 #include <QWebEnginePage>
 
-QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
+QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model, QWidget *parent)
     : QWidget(parent)
     , webView_(new QuelboACEKeyRoutingWebView(this))
     , coordinator_(new QuelboACEEditorCoordinator(model, this))
@@ -38,8 +44,8 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     auto *coverLayout = new QHBoxLayout(loadingCover_);
     coverLayout->addStretch(1);
     coverLayout->addWidget(new QuelboSpinner(14, loadingCover_), 0, Qt::AlignVCenter);
-    coverLayout->addSpacing(8);
-    loadingLabel_->setFont(QuelboChromePainting::font(11));
+    coverLayout->addSpacing(QuelboSpacing::regular);
+    loadingLabel_->setFont(QuelboStyle::font(QuelboTextSize::body));
     loadingLabel_->setTextFormat(Qt::PlainText);
     coverLayout->addWidget(loadingLabel_, 0, Qt::AlignVCenter);
     coverLayout->addStretch(1);
@@ -56,12 +62,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     coordinator_->attachWebView(webView_);
     if (model) {
         // The document and its marks: breakpoints, the debugger's line, problems.
-        connect(&model->documentsModel(), &QuelboDocumentsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->editorBridge(), &QuelboActiveEditor::engineChanged, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->runModel(), &QuelboRunModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
-        connect(&model->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        model->observeShown(this, [this] { updateFromWorkspace(); });
     }
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     // The start has settled once the first document is on screen.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -8,7 +10,6 @@
 class QuelboACEEditorCoordinator;
 class QuelboACEKeyRoutingWebView;
 class QLabel;
-class QuelboWorkspaceModel;
 
 // The web code editor of a project window: the editor page showing the
 // window's selected file. It stays while the selection moves between text
@@ -17,7 +18,7 @@ class QuelboWorkspaceModel;
 class QuelboACEWebView : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent = nullptr);
+    explicit QuelboACEWebView(QuelboEditorModelsRef models, QWidget *parent = nullptr);
     ~QuelboACEWebView() override;
 
     QuelboACEEditorCoordinator *coordinator() const { return coordinator_; }
@@ -40,7 +41,7 @@ private:
 
     QuelboACEKeyRoutingWebView *webView_;
     QuelboACEEditorCoordinator *coordinator_;
-    QPointer<QuelboWorkspaceModel> model_;
+    QuelboEditorModelsRef model_;
     QWidget *loadingCover_;
     QLabel *loadingLabel_;
     QTimer loadingDelay_;

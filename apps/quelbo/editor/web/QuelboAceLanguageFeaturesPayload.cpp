@@ -1,16 +1,12 @@
 #include "QuelboAceLanguageFeaturesPayload.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
-#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
-#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
-#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QJsonArray>
-#include <QPointer>
 
 bool quelboLanguageServerReady(const QuelboProjectSnapshot &snapshot, bool bundledAnalysisAvailable)
 {
@@ -39,30 +35,14 @@ QuelboAceLanguageFeaturesPayload QuelboAceLanguageFeaturesPayload::fromSnapshot(
 }
 
 QFuture<std::optional<QuelboAceLanguageFeaturesPayload>>
-QuelboAceLanguageFeaturesPayload::gather(QuelboHelperClient &client, QuelboProjectStore &store,
-                                                 const std::optional<QUrl> &projectRoot, bool toolchainServerCounts,
-                                                 QObject *context)
+QuelboAceLanguageFeaturesPayload::gather(QuelboLanguageService &language, QuelboProjectStore &store,
+                                         const std::optional<QUrl> &projectRoot, bool toolchainServerCounts, QObject *context)
 {
-    using Status = std::optional<QuelboHelperClient::HelperStatus>;
-    using Environment = std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment>;
-    const std::optional<QString> custom = store.validatedCustomInterpreterPath();
-    QuelboHelperClient *helper = &client;
-    // The Helper's answers block: ask on the client's workers.
-    const auto asked = client.async([helper, projectRoot, custom] {
-        const Status status = helper->status();
-        Environment environment;
-        if (projectRoot) {
-            if (auto reply = helper->environment().projectEnvironment(*projectRoot, false, custom))
-                environment = *reply;
-        }
-        return std::pair{status, environment};
-    });
-    const QPointer<QuelboProjectStore> storeRef(&store);
-    return QuelboFuture::then(asked, context, [storeRef, toolchainServerCounts](const std::pair<Status, Environment> &answers) {
-        if (!storeRef)
+    return QuelboFuture::then(language.projectSnapshot(store, projectRoot, context), context,
+                              [toolchainServerCounts](const std::optional<QuelboProjectSnapshot> &snapshot) {
+        if (!snapshot)
             return std::optional<QuelboAceLanguageFeaturesPayload>();
-        const QuelboProjectSnapshot snapshot = storeRef->snapshot(answers.first, answers.second, QuelboEmbeddedPython::projectStoreRuntime());
-        return std::optional(fromSnapshot(snapshot, QuelboToolchain::isAvailable(QuelboToolchainCapability::analyze),
+        return std::optional(fromSnapshot(*snapshot, QuelboToolchain::isAvailable(QuelboToolchainCapability::analyze),
                                           toolchainServerCounts));
     });
 }

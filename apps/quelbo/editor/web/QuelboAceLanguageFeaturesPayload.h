@@ -11,7 +11,7 @@
 #include <optional>
 
 class QObject;
-class QuelboHelperClient;
+class QuelboLanguageService;
 class QuelboProjectStore;
 struct QuelboProjectSnapshot;
 
@@ -30,12 +30,10 @@ struct QuelboAceLanguageFeaturesPayload {
                                                                  bool bundledAnalysisAvailable,
                                                                  bool toolchainServerCounts);
 
-    // The payload of a project as it stands: the Helper's status and the
-    // project's environment asked on the client's workers (none when
-    // unanswered), the snapshot built from the store on context's thread.
-    // None when the store went away meanwhile.
+    // The payload of a project as it stands, from the snapshot the language
+    // service reads. None when the store went away meanwhile.
     static QFuture<std::optional<QuelboAceLanguageFeaturesPayload>>
-    gather(QuelboHelperClient &client, QuelboProjectStore &store, const std::optional<QUrl> &projectRoot,
+    gather(QuelboLanguageService &language, QuelboProjectStore &store, const std::optional<QUrl> &projectRoot,
            bool toolchainServerCounts, QObject *context);
 
     QJsonObject toJson() const;

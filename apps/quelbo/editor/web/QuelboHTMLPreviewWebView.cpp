@@ -2,9 +2,13 @@
 
 #include "libs/platform/QuelboRegularFile.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "libs/platform/QuelboResources.h"
@@ -235,14 +239,14 @@ QString converterScript()
 
 } // namespace
 
-QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, const QUrl &fileURL, QWidget *parent)
+QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboEditorModelsRef model, const QUrl &fileURL, QWidget *parent)
     : QWebEngineView(parent)
     , model_(model)
     , fileURL_(fileURL)
 {
     setPage(new PreviewPage(previewProfile(), this));
     if (isMarkdown(fileURL)) {
-        const QString root = model ? model->projectURL().toLocalFile() : QString();
+        const QString root = model ? model->projectURL.toLocalFile() : QString();
         const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
         // Images of the project, or of the file's folder when the file is not in it.
         const bool inProject = !root.isEmpty() && QuelboPathContainment::isInside(folder, root);
@@ -260,8 +264,9 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, 
     if (model) {
         // The typing renders again once it pauses.
         const auto update = [this] { updateFromWorkspace(isDarkAppearance()); };
-        connect(&model->documentsModel(), &QuelboDocumentsModel::changed, this, update);
-        connect(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged, this, update);
+        connect(&model->tabs, &QuelboEditorTabsModel::selectedFileChanged, this, update);
+        connect(&model->saving, &QuelboDocumentSavingModel::saved, this, update);
+        connect(&model->documents, &QuelboDocumentStateModel::editorRevisionChanged, this, update);
     }
     updateFromWorkspace(isDarkAppearance());
 }
@@ -290,7 +295,7 @@ bool QuelboHTMLPreviewWebView::isMarkdown(const QUrl &fileURL)
 void QuelboHTMLPreviewWebView::updateFromWorkspace(bool isDark)
 {
     pendingDark_ = isDark;
-    const RenderKey key{QuelboTextUtil::standardizedFileUrl(fileURL_), model_ ? model_->editor().editorRevision : 0, isDark};
+    const RenderKey key{QuelboTextUtil::standardizedFileUrl(fileURL_), model_ ? model_->documents.editorRevision() : 0, isDark};
     if (renderedKey == key)
         return;
     renderedKey = key;
@@ -323,7 +328,7 @@ void QuelboHTMLPreviewWebView::render(qint64 generation, bool isDark)
         build(fromDisk());
         return;
     }
-    model_->editorBridge().currentText().then(this, [build, fromDisk](const QuelboEditorResult<QString> &text) {
+    model_->bridge.currentText().then(this, [build, fromDisk](const QuelboEditorResult<QString> &text) {
         build(text ? *text : fromDisk());
     });
 }
@@ -402,16 +407,16 @@ QString QuelboHTMLPreviewWebView::previewCSS(bool isDark)
     return QStringLiteral(":root { color-scheme: ") + scheme
            + QStringLiteral("; }\nhtml, body { margin: 0; min-height: 100%; background: ") + background + QStringLiteral("; color: ")
            + textColour
-           + QStringLiteral("; }\nbody { font: 15px/1.6 -apple-system, BlinkMacSystemFont, sans-serif; }\n"
-                            "main { box-sizing: border-box; max-width: 900px; margin: 0 auto; padding: 28px 34px 60px; }\n"
-                            "h1, h2 { border-bottom: 1px solid ")
+           + QuelboStyle::sheet(QStringLiteral("; }\nbody { font: 15px/1.6 -apple-system, BlinkMacSystemFont, sans-serif; }\n"
+                            "main { box-sizing: border-box; max-width: 900px; margin: 0 auto; padding: space(page) 34px 60px; }\n"
+                            "h1, h2 { border-bottom: 1px solid "))
            + line
            + QStringLiteral("; padding-bottom: .28em; }\nh1, h2, h3, h4, h5, h6 { line-height: 1.25; }\na { color: #2997ff; }\n"
                             "code, pre { font-family: ui-monospace, SFMono-Regular, Menlo, monospace; }\ncode { background: ")
-           + line + QStringLiteral("; border-radius: 4px; padding: .12em .32em; }\npre { overflow: auto; padding: 14px; border: 1px solid ")
+           + line + QuelboStyle::sheet(QStringLiteral("; border-radius: 4px; padding: .12em .32em; }\npre { overflow: auto; padding: space(wider); border: 1px solid "))
            + line + QStringLiteral("; border-radius: 8px; }\npre code { padding: 0; background: transparent; }\nblockquote { color: ")
            + muted + QStringLiteral("; border-left: 3px solid ") + line
-           + QStringLiteral("; margin-left: 0; padding-left: 16px; }\nimg, svg, video { max-width: 100%; height: auto; }\n"
-                            "table { border-collapse: collapse; }\nth, td { border: 1px solid ")
-           + line + QStringLiteral("; padding: 6px 10px; }");
+           + QuelboStyle::sheet(QStringLiteral("; margin-left: 0; padding-left: space(broad); }\nimg, svg, video { max-width: 100%; height: auto; }\n"
+                            "table { border-collapse: collapse; }\nth, td { border: 1px solid "))
+           + line + QuelboStyle::sheet(QStringLiteral("; padding: space(small) space(medium); }"));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include "apps/quelbo/workspace/model/QuelboEditorModels.h"
+
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -9,7 +11,6 @@
 
 #include <optional>
 
-class QuelboWorkspaceModel;
 
 // The rendered view of an HTML, SVG or Markdown file beside or instead of its
 // text. The file's own scripts never run: an HTML or SVG page has scripts
@@ -35,7 +36,7 @@ public:
     // Pages above this size are served by the preview's own scheme.
     static constexpr qsizetype kInlinePageLimit = 2 * 1024 * 1024;
 
-    QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, const QUrl &fileURL, QWidget *parent = nullptr);
+    QuelboHTMLPreviewWebView(QuelboEditorModelsRef models, const QUrl &fileURL, QWidget *parent = nullptr);
     ~QuelboHTMLPreviewWebView() override;
 
     std::optional<RenderKey> renderedKey;
@@ -69,7 +70,7 @@ private:
     // shows no images.
     QString imageBase() const;
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QuelboEditorModelsRef model_;
     QUrl fileURL_;
     // The name under which the preview's scheme serves this view the
     // images of its folder tree (the project, or the file's own folder).

@@ -12,7 +12,6 @@
 #include "QuelboScriptMessageChannel.h"
 
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
@@ -146,7 +145,7 @@ QFuture<Reply> QuelboStandaloneEditorBridge::setProjectLanguageIntelligence()
     QuelboProjectStore &projectStore = store();
     const std::optional<QString> root = projectStore.projectRootURL();
     // This host counts only the project's own language server.
-    return QuelboAceLanguageFeaturesPayload::gather(QuelboHelperClient::shared(), projectStore,
+    return QuelboAceLanguageFeaturesPayload::gather(language_, projectStore,
                                                             root ? std::optional(QUrl::fromLocalFile(*root)) : std::nullopt,
                                                             false, this)
         .then(this, [this](const std::optional<QuelboAceLanguageFeaturesPayload> &payload) {

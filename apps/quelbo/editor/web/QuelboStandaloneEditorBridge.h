@@ -3,6 +3,7 @@
 #include "QuelboAceWebViewBase.h"
 
 #include "libs/view_helpers/QuelboViewHost.h"
+#include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
@@ -69,4 +70,6 @@ private:
 
     QPointer<QuelboEditorHost> guiDelegate_;
     QPointer<QuelboScriptMessageChannel> messages_;
+    // The process's Helper answers for the standalone editor.
+    QuelboLanguageService language_;
 };

@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -68,11 +69,11 @@ void QuelboInstalledPackageDelegate::paint(QPainter *painter, const QStyleOption
     const QColor iconColour = selected ? ink_.palette.gold : hovering ? ink_.secondaryText() : ink_.tertiaryText();
     drawIcon(*painter, QuelboIcon("shippingbox"), iconColour, QRectF(content.left(), top, 12, height), 12, ratio);
     const qreal nameLeft = content.left() + 12 + spacing;
-    drawLine(*painter, QRectF(nameLeft, top, std::max<qreal>(installedLeft - 12 - nameLeft, 0), height), row.entry.name, sized(11.5),
+    drawLine(*painter, QRectF(nameLeft, top, std::max<qreal>(installedLeft - 12 - nameLeft, 0), height), row.entry.name, sized(QuelboTextSize::body),
              ink_.primaryText());
 
     const QString dash = QStringLiteral("\u2014");
-    const QFont versionFont = monospaced(10.5);
+    const QFont versionFont = monospaced(QuelboTextSize::footnote);
     drawLine(*painter, QRectF(installedLeft, top, column, height), row.entry.installedVersion.value_or(dash), versionFont,
              row.entry.installedVersion ? ink_.primaryText() : ink_.tertiaryText());
     drawLine(*painter, QRectF(latestLeft, top, column, height), row.entry.latestVersion.value_or(dash), versionFont,

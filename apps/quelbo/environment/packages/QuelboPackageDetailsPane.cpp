@@ -3,6 +3,7 @@
 #include "QuelboPackageMenu.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -31,17 +32,11 @@ namespace content = QuelboPackageDetailsContent;
 using MenuItem = content::MenuItem;
 
 namespace {
-const QColor kWarning(229, 115, 90);
-
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 
 using QuelboChromePainting::setTextColour;
 
-// The green of an installed package; a deeper shade on a light window.
-QColor installedGreen(const QuelboChromeColors &ink) { return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74); }
+// The green of an installed package.
+QColor installedGreen(const QuelboChromeColors &ink) { return ink.colour(QuelboColourRole::success); }
 
 // Names, summaries and metadata come from the package index: always plain
 // text, so markup in them is shown as typed and never rendered or followed.
@@ -75,7 +70,7 @@ QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &colo
 
 QLabel *heading(const QString &text, const QColor &colour, QWidget *parent)
 {
-    return plainLabel(text, pointFont(11.5, QFont::DemiBold), colour, parent);
+    return plainLabel(text, QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), colour, parent);
 }
 
 QLabel *iconLabel(const QString &symbol, const QColor &colour, int points, QWidget *parent)
@@ -97,8 +92,8 @@ public:
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
-        QLabel *title = plainLabel(link.title, pointFont(11), ink.palette.blue, this);
+        row->setSpacing(QuelboSpacing::narrow);
+        QLabel *title = plainLabel(link.title, QuelboStyle::font(QuelboTextSize::body), ink.palette.blue, this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(title);
         QLabel *arrow = iconLabel(QuelboIcon("arrow.up.right.square"), ink.palette.blue, 10, this);
@@ -141,7 +136,7 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *paren
     setMinimumWidth(320);
     auto *column = new QVBoxLayout(this);
     // Room for the one-point line along the leading edge.
-    column->setContentsMargins(1, 0, 0, 0);
+    column->setContentsMargins(QuelboSpacing::hairline, 0, 0, 0);
     column->setSpacing(0);
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_);
@@ -149,10 +144,10 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *paren
     loadingPage_ = new QWidget(pages_);
     auto *loadingColumn = new QVBoxLayout(loadingPage_);
     auto *loadingRow = new QHBoxLayout;
-    loadingRow->setSpacing(8);
+    loadingRow->setSpacing(QuelboSpacing::regular);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new QuelboSpinner(14, loadingPage_));
-    loadingText_ = plainLabel({}, pointFont(11.5), ink().secondaryText(), loadingPage_);
+    loadingText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), loadingPage_);
     loadingRow->addWidget(loadingText_);
     loadingRow->addStretch(1);
     loadingColumn->addStretch(1);
@@ -200,25 +195,25 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     auto *header = new QWidget(detailsPage_);
     header->setMinimumHeight(52);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 6, 14, 6);
-    row->setSpacing(9);
+    row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small);
+    row->setSpacing(QuelboSpacing::regular);
     icon_ = new QLabel(header);
     icon_->setFixedSize(18, 18);
     row->addWidget(icon_);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    name_ = plainLabel({}, pointFont(15, QFont::DemiBold), ink().primaryText(), header, true);
+    titles->setSpacing(QuelboSpacing::hairline);
+    name_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink().primaryText(), header, true);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    latest_ = plainLabel({}, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), header, true);
+    latest_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), header, true);
     latest_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(name_);
     titles->addWidget(latest_);
     row->addLayout(titles, 1);
-    row->addSpacing(10);
+    row->addSpacing(QuelboSpacing::medium);
 
     actionButton_ = new QPushButton(header);
     actionButton_->setDefault(true);
-    actionButton_->setFont(pointFont(11));
+    actionButton_->setFont(QuelboStyle::font(QuelboTextSize::body));
     actionButton_->setMinimumWidth(72);
     connect(actionButton_, &QPushButton::clicked, this, [this] {
         auto &controller = packages();
@@ -230,9 +225,9 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     actionSpinner_ = new QuelboSpinner(12, header);
     actionIcon_ = new QLabel(header);
     actionIcon_->setFixedSize(11, 11);
-    actionText_ = plainLabel({}, pointFont(11, QFont::Medium), ink().secondaryText(), header);
+    actionText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().secondaryText(), header);
     auto *actionRow = new QHBoxLayout;
-    actionRow->setSpacing(5);
+    actionRow->setSpacing(QuelboSpacing::narrow);
     actionRow->addWidget(actionSpinner_, 0, Qt::AlignVCenter);
     actionRow->addWidget(actionIcon_, 0, Qt::AlignVCenter);
     actionRow->addWidget(actionText_, 0, Qt::AlignVCenter);
@@ -312,47 +307,47 @@ void QuelboPackageDetailsPane::showHeader(const content::PythonPackageSearchResu
 void QuelboPackageDetailsPane::makeBody(QWidget *body)
 {
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(14, 14, 14, 14);
-    bodyLayout->setSpacing(14);
+    bodyLayout->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    bodyLayout->setSpacing(QuelboSpacing::wider);
 
     failureBlock_ = new QWidget(body);
     auto *block = new QVBoxLayout(failureBlock_);
     block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(6);
-    failureHeading_ = heading({}, kWarning, failureBlock_);
-    failureReasonLabel_ = wrappingLabel({}, pointFont(10.5, QFont::Normal, true), ink().secondaryText(), failureBlock_);
+    block->setSpacing(QuelboSpacing::small);
+    failureHeading_ = heading({}, ink().colour(QuelboColourRole::error), failureBlock_);
+    failureReasonLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), failureBlock_);
     block->addWidget(failureHeading_);
     block->addWidget(failureReasonLabel_);
     bodyLayout->addWidget(failureBlock_);
 
-    summaryLabel_ = wrappingLabel({}, pointFont(12.5, QFont::Medium), ink().primaryText(), body);
+    summaryLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().primaryText(), body);
     bodyLayout->addWidget(summaryLabel_);
 
     auto *information = new QVBoxLayout;
-    information->setSpacing(6);
+    information->setSpacing(QuelboSpacing::small);
     headings_.append(heading(QStringLiteral("Package information"), ink().primaryText(), body));
     information->addWidget(headings_.last());
     infoGrid_ = new QGridLayout;
-    infoGrid_->setHorizontalSpacing(8);
-    infoGrid_->setVerticalSpacing(6);
+    infoGrid_->setHorizontalSpacing(QuelboSpacing::regular);
+    infoGrid_->setVerticalSpacing(QuelboSpacing::small);
     infoGrid_->setColumnMinimumWidth(0, 92);
     infoGrid_->setColumnStretch(1, 1);
     information->addLayout(infoGrid_);
     bodyLayout->addLayout(information);
 
     auto *links = new QVBoxLayout;
-    links->setSpacing(6);
+    links->setSpacing(QuelboSpacing::small);
     headings_.append(heading(QStringLiteral("Links"), ink().primaryText(), body));
     links->addWidget(headings_.last());
     linkList_ = new QVBoxLayout;
-    linkList_->setSpacing(6);
+    linkList_->setSpacing(QuelboSpacing::small);
     links->addLayout(linkList_);
     bodyLayout->addLayout(links);
 
     descriptionHeading_ = heading(QStringLiteral("Description"), ink().primaryText(), body);
     headings_.append(descriptionHeading_);
     bodyLayout->addWidget(descriptionHeading_);
-    descriptionLabel_ = wrappingLabel({}, pointFont(11.5), ink().secondaryText(), body);
+    descriptionLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body);
     bodyLayout->addWidget(descriptionLabel_);
     bodyLayout->addStretch(1);
 }
@@ -384,8 +379,8 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     // The information rows reuse their labels; rows a package lacks hide.
     const auto rows = content::infoRows(details);
     while (infoPool_.size() < rows.size()) {
-        QLabel *label = plainLabel({}, pointFont(11), ink().tertiaryText(), body_);
-        QLabel *value = wrappingLabel({}, pointFont(11), ink().secondaryText(), body_);
+        QLabel *label = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().tertiaryText(), body_);
+        QLabel *value = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
         const int at = int(infoPool_.size());
         infoGrid_->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignTop);
         infoGrid_->addWidget(value, at, 1, Qt::AlignTop);
@@ -424,7 +419,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
                 }, body_);
             } else {
                 // Not a web page: named and shown, never opened from here.
-                QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), pointFont(11),
+                QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), QuelboStyle::font(QuelboTextSize::body),
                                              ink().secondaryText(), body_);
                 text->setToolTip(link.url.toString());
                 item = text;

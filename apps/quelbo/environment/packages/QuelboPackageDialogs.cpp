@@ -1,6 +1,7 @@
 #include "QuelboPackageDialogs.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
@@ -13,9 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kWarning(229, 115, 90);
-
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal) { return QuelboChromePainting::font(points, weight); }
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -40,12 +38,12 @@ QHBoxLayout *titleRow(const QString &symbol, const QString &title, const QString
                       QWidget *parent)
 {
     auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(QuelboSpacing::medium);
     row->addWidget(iconLabel(symbol, ink.palette.gold, 22, parent));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(textLabel(title, pointFont(17, QFont::DemiBold), ink.primaryText(), parent));
-    QLabel *subtitleLabel = textLabel(subtitle, pointFont(11.5), ink.secondaryText(), parent);
+    texts->setSpacing(QuelboSpacing::tight);
+    texts->addWidget(textLabel(title, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.primaryText(), parent));
+    QLabel *subtitleLabel = textLabel(subtitle, QuelboStyle::font(QuelboTextSize::body), ink.secondaryText(), parent);
     subtitleLabel->setWordWrap(true);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -65,22 +63,22 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     QuelboChromePainting::useDialogColours(this, ink);
     setFixedSize(520, 330);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
+    column->setSpacing(QuelboSpacing::broad);
     column->addLayout(titleRow(QuelboIcon("arrow.triangle.branch"), QStringLiteral("Install from Git / VCS"),
                                QStringLiteral("Install a Python package into the current project environment."), ink, this));
 
     const auto group = [this](const QString &caption) {
         auto *box = new QVBoxLayout;
-        box->setSpacing(5);
-        box->addWidget(textLabel(caption, pointFont(11, QFont::Medium), ink_.primaryText(), this));
+        box->setSpacing(QuelboSpacing::narrow);
+        box->addWidget(textLabel(caption, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink_.primaryText(), this));
         return box;
     };
     QVBoxLayout *urlGroup = group(QStringLiteral("Repository URL"));
     repository_ = new QLineEdit(this);
     repository_->setPlaceholderText(QStringLiteral("https://github.com/owner/project.git"));
     urlGroup->addWidget(repository_);
-    urlGroup->addWidget(textLabel(QStringLiteral("HTTPS, SSH, git+https or git+ssh URLs are accepted."), pointFont(10.5),
+    urlGroup->addWidget(textLabel(QStringLiteral("HTTPS, SSH, git+https or git+ssh URLs are accepted."), QuelboStyle::font(QuelboTextSize::footnote),
                                   ink.tertiaryText(), this));
     column->addLayout(urlGroup);
     QVBoxLayout *revisionGroup = group(QStringLiteral("Revision (optional)"));
@@ -90,7 +88,7 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     column->addLayout(revisionGroup);
 
     auto *messageRow = new QHBoxLayout;
-    messageRow->setSpacing(6);
+    messageRow->setSpacing(QuelboSpacing::small);
     messageIcon_ = new QLabel(this);
     messageIcon_->setFixedSize(12, 12);
     message_ = new QLabel(this);
@@ -133,11 +131,11 @@ void QuelboVersionControlInstallDialog::install()
 
 void QuelboVersionControlInstallDialog::showMessage(const std::optional<QString> &refusal)
 {
-    const QColor colour = refusal ? kWarning : ink_.tertiaryText();
+    const QColor colour = refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText();
     messageIcon_->setPixmap(QuelboIcons::pixmap(refusal ? QuelboIcon("exclamationmark.triangle.fill") : QuelboIcon("shield.lefthalf.filled"),
                                                 colour, 12, devicePixelRatioF()));
     message_->setText(refusal.value_or(QStringLiteral("Only install code you trust. pip may execute the package build system.")));
-    message_->setFont(pointFont(refusal ? 11 : 10.5));
+    message_->setFont(QuelboStyle::font(refusal ? QuelboTextSize::body : QuelboTextSize::footnote));
     QPalette palette = message_->palette();
     palette.setColor(QPalette::WindowText, colour);
     message_->setPalette(palette);
@@ -154,8 +152,8 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     QuelboChromePainting::useDialogColours(this, ink);
     setMinimumSize(590, 390);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
+    column->setSpacing(QuelboSpacing::wider);
     column->addLayout(titleRow(QuelboIcon("server.rack"), QStringLiteral("Package Sources"),
                                QStringLiteral("Sources are stored with this project and passed to pip as additional indexes."), ink,
                                this));
@@ -173,7 +171,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     column->addWidget(listBox_);
 
     auto *addRow = new QHBoxLayout;
-    addRow->setSpacing(7);
+    addRow->setSpacing(QuelboSpacing::small);
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("https://packages.example.com/simple"));
     connect(field_, &QLineEdit::returnPressed, this, &QuelboPackageSourcesDialog::addSource);
@@ -187,7 +185,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     addRow->addWidget(add_);
     column->addLayout(addRow);
 
-    message_ = textLabel({}, pointFont(10.5), ink.tertiaryText(), this);
+    message_ = textLabel({}, QuelboStyle::font(QuelboTextSize::footnote), ink.tertiaryText(), this);
     message_->setWordWrap(true);
     column->addWidget(message_);
     column->addStretch(1);
@@ -220,7 +218,7 @@ void QuelboPackageSourcesDialog::addSource()
     message_->setText(refusal.value_or(
         QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead.")));
     QPalette palette = message_->palette();
-    palette.setColor(QPalette::WindowText, refusal ? kWarning : ink_.tertiaryText());
+    palette.setColor(QPalette::WindowText, refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText());
     message_->setPalette(palette);
     rebuildList();
 }
@@ -241,27 +239,27 @@ void QuelboPackageSourcesDialog::rebuildList()
         line->setAttribute(Qt::WA_StyledBackground);
         line->setStyleSheet(QStringLiteral("#packageSourceRow { border-bottom: 1px solid %1; }").arg(ink_.hairline().name(QColor::HexArgb)));
         auto *items = new QHBoxLayout(line);
-        items->setContentsMargins(10, 0, 10, 0);
-        items->setSpacing(8);
+        items->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+        items->setSpacing(QuelboSpacing::regular);
         QLabel *icon = iconLabel(isDefault ? QuelboIcon("checkmark.seal") : QuelboIcon("server.rack"),
-                                 isDefault ? QColor(74, 222, 128) : ink_.secondaryText(), 14, line);
+                                 isDefault ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(), 14, line);
         icon->setFixedWidth(16);
         items->addWidget(icon);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        const QFont mono = QuelboChromePainting::font(11, QFont::Normal, true);
+        texts->setSpacing(QuelboSpacing::hairline);
+        const QFont mono = QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true);
         QLabel *address = textLabel(url, mono, ink_.primaryText(), line);
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         address->setText(QFontMetrics(mono).elidedText(url, Qt::ElideMiddle, 440));
         address->setToolTip(url);
         texts->addWidget(address);
         if (isDefault)
-            texts->addWidget(textLabel(QStringLiteral("Default PyPI source"), pointFont(10), ink_.tertiaryText(), line));
+            texts->addWidget(textLabel(QStringLiteral("Default PyPI source"), QuelboStyle::font(QuelboTextSize::footnote), ink_.tertiaryText(), line));
         items->addLayout(texts, 1);
         if (!isDefault) {
             auto *remove = new QToolButton(line);
             remove->setAutoRaise(true);
-            remove->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("minus.circle.fill"), kWarning, 14, devicePixelRatioF())));
+            remove->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("minus.circle.fill"), ink_.colour(QuelboColourRole::error), 14, devicePixelRatioF())));
             remove->setToolTip(QStringLiteral("Remove package source"));
             remove->setAccessibleName(QStringLiteral("Remove ") + url);
             remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));

@@ -1,6 +1,7 @@
 #include "QuelboPackageRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 
@@ -52,8 +53,8 @@ void drawSpinner(QPainter &painter, const QRectF &frame, const QColor &colour, i
     painter.restore();
 }
 
-QFont sized(qreal points, QFont::Weight weight) { return QuelboChromePainting::font(points, weight); }
+QFont sized(qreal points, QFont::Weight weight) { return QuelboStyle::font(points, weight); }
 
-QFont monospaced(qreal points) { return QuelboChromePainting::font(points, QFont::Normal, true); }
+QFont monospaced(qreal points) { return QuelboStyle::font(points, QFont::Normal, true); }
 
 } // namespace QuelboPackageRowPainting

@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackageSearchResultsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QPainter>
 
@@ -36,7 +37,7 @@ void QuelboPackageSearchResultDelegate::paint(QPainter *painter, const QStyleOpt
     const QRectF content = shaped.adjusted(padding, 0, -padding, 0);
     drawIcon(*painter, QuelboIcon("shippingbox.fill"), ink_.palette.gold, QRectF(content.left(), rect.top(), 12, rect.height()), 12,
              painter->device()->devicePixelRatioF());
-    const QFont versionFont = monospaced(10.5);
+    const QFont versionFont = monospaced(QuelboTextSize::footnote);
     const qreal versionWidth = QFontMetricsF(versionFont).horizontalAdvance(result.latestVersion);
     const qreal versionLeft = content.right() - versionWidth;
     drawLine(*painter, QRectF(versionLeft, rect.top(), versionWidth + 1, rect.height()), result.latestVersion, versionFont,
@@ -44,13 +45,13 @@ void QuelboPackageSearchResultDelegate::paint(QPainter *painter, const QStyleOpt
 
     const qreal textLeft = content.left() + 12 + 7;
     const qreal textWidth = std::max<qreal>(versionLeft - 8 - textLeft, 0);
-    const QFont nameFont = sized(11.5, QFont::Medium);
+    const QFont nameFont = sized(QuelboTextSize::body, QFont::Medium);
     if (result.summary.isEmpty()) {
         drawLine(*painter, QRectF(textLeft, rect.top(), textWidth, rect.height()), result.name, nameFont, ink_.primaryText());
         painter->restore();
         return;
     }
-    const QFont summaryFont = sized(10.5);
+    const QFont summaryFont = sized(QuelboTextSize::footnote);
     const qreal nameHeight = QFontMetricsF(nameFont).height();
     const qreal summaryHeight = QFontMetricsF(summaryFont).height();
     const qreal top = rect.top() + (rect.height() - nameHeight - 1 - summaryHeight) / 2;

@@ -7,6 +7,7 @@
 #include "QuelboPackageSearchResultDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -41,8 +42,6 @@
 using QuelboPackagesSurfaceContent::MenuItem;
 
 namespace {
-QFont pointFont(qreal points) { return QuelboChromePainting::font(points); }
-
 QWidget *hairline(QWidget *parent)
 {
     auto *line = new QWidget(parent);
@@ -98,13 +97,13 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     // Header: the search row and the status line.
     auto *header = new QWidget(this);
     auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(10, 7, 10, 7);
-    headerColumn->setSpacing(5);
+    headerColumn->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
+    headerColumn->setSpacing(QuelboSpacing::narrow);
     auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(6);
+    searchRow->setSpacing(QuelboSpacing::small);
     searchField_ = new QLineEdit(header);
     searchField_->setPlaceholderText(QStringLiteral("Search PyPI packages"));
-    searchField_->setFont(pointFont(11.5));
+    searchField_->setFont(QuelboStyle::font(QuelboTextSize::body));
     searchField_->setClearButtonEnabled(true);
     connect(searchField_, &QLineEdit::textEdited, this, [this](const QString &text) { packages().setPackageSearchText(text); });
     connect(searchField_, &QLineEdit::returnPressed, this, &QuelboPackagesSurface::startPackageSearch);
@@ -127,7 +126,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     searchRow->addWidget(installMenuButton_);
     headerColumn->addLayout(searchRow);
     status_ = new QLabel(header);
-    status_->setFont(pointFont(10.5));
+    status_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     status_->setWordWrap(true);
     // Long pip output stays reachable: the line holds two lines, the
     // tooltip and a selection the whole text.
@@ -150,8 +149,8 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     listColumn->setSpacing(0);
     auto *tabRow = new QWidget(listPane);
     auto *tabs = new QHBoxLayout(tabRow);
-    tabs->setContentsMargins(13, 0, 13, 0);
-    tabs->setSpacing(14);
+    tabs->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    tabs->setSpacing(QuelboSpacing::wider);
     pypiTab_ = new QuelboUnderlineTabButton(QuelboPackagesTabs::title(QuelboPackagesTab::pypi), QStringLiteral("0"), true, ink(),
                                             [this] { setSelectedTab(QuelboPackagesTab::pypi); }, tabRow);
     installedTab_ = new QuelboUnderlineTabButton(QuelboPackagesTabs::title(QuelboPackagesTab::installed), QStringLiteral("0"), false,
@@ -166,14 +165,14 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     auto *titles = new QWidget(listPane);
     titles->setFixedHeight(21);
     auto *titleRow = new QHBoxLayout(titles);
-    titleRow->setContentsMargins(13, 0, 13, 0);
-    titleRow->setSpacing(5);
+    titleRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    titleRow->setSpacing(QuelboSpacing::narrow);
     columnIcon_ = new QLabel(titles);
     columnIcon_->setFixedWidth(12);
     titleRow->addWidget(columnIcon_);
     const auto title = [&](const QString &text, int width) {
         auto *label = new QLabel(text, titles);
-        label->setFont(pointFont(11.5));
+        label->setFont(QuelboStyle::font(QuelboTextSize::body));
         if (width > 0)
             label->setFixedWidth(width);
         columnTitles_.append(label);
@@ -181,7 +180,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     };
     titleRow->addWidget(title(QStringLiteral("Package"), 0));
     titleRow->addStretch(1);
-    titleRow->addSpacing(12);
+    titleRow->addSpacing(QuelboSpacing::wide);
     titleRow->addWidget(title(QStringLiteral("Installed"), QuelboPackagesSurfaceContent::versionColumnWidth));
     titleRow->addSpacing(QuelboPackagesSurfaceContent::versionColumnGap - titleRow->spacing());
     QLabel *latest = title(QStringLiteral("Latest"), QuelboPackagesSurfaceContent::versionColumnWidth);
@@ -236,7 +235,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     searchList_->setItemDelegate(searchDelegate_);
     placeholderPage_ = new QWidget(listStack_);
     placeholderLayout_ = new QVBoxLayout(placeholderPage_);
-    placeholderLayout_->setContentsMargins(0, 3, 0, 3);
+    placeholderLayout_->setContentsMargins(0, QuelboSpacing::tight, 0, QuelboSpacing::tight);
     placeholderLayout_->setSpacing(0);
     listStack_->addWidget(placeholderPage_);
     listColumn->addWidget(listStack_, 1);
@@ -258,16 +257,16 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(25);
     auto *bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(13, 0, 13, 0);
-    bottomRow->setSpacing(7);
+    bottomRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    bottomRow->setSpacing(QuelboSpacing::small);
     summary_ = new QLabel(bottom);
-    summary_->setFont(pointFont(11));
+    summary_->setFont(QuelboStyle::font(QuelboTextSize::body));
     summary_->setMinimumWidth(0);
     summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     updates_ = new QLabel(bottom);
-    updates_->setFont(pointFont(11));
+    updates_->setFont(QuelboStyle::font(QuelboTextSize::body));
     bottomRow->addWidget(summary_, 1);
-    bottomRow->addSpacing(8);
+    bottomRow->addSpacing(QuelboSpacing::regular);
     bottomRow->addWidget(updates_);
     column->addWidget(bottom);
 
@@ -488,11 +487,11 @@ void QuelboPackagesSurface::buildList()
         showPlaceholder(QStringLiteral("searching"), false, [&] {
             auto *line = new QWidget(placeholderPage_);
             auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(14, 14, 14, 14);
-            row->setSpacing(8);
+            row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+            row->setSpacing(QuelboSpacing::regular);
             row->addWidget(new QuelboSpinner(14, line));
             auto *text = new QLabel(QStringLiteral("Searching the cached PyPI index\u2026"), line);
-            text->setFont(pointFont(11));
+            text->setFont(QuelboStyle::font(QuelboTextSize::body));
             setTextColour(text, ink().secondaryText());
             row->addWidget(text, 1);
             return line;
@@ -541,7 +540,7 @@ void QuelboPackagesSurface::refresh()
     status_->setText(state.packageSearchStatus);
     status_->setToolTip(state.packageSearchStatus);
     setTextColour(status_, QuelboPackagesSurfaceContent::statusIsWarning(state.searchingPackages, state.packageSearchResults.isEmpty())
-                               ? QColor(229, 115, 90)
+                               ? ink().colour(QuelboColourRole::error)
                                : ink().secondaryText());
 
     pypiTab_->setSelected(selectedTab_ == QuelboPackagesTab::pypi);

@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -84,7 +85,7 @@ void QuelboAWSServicesSurface::refresh()
             auto *column = new QWidget;
             auto *layout = new QVBoxLayout(column);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(12);
+            layout->setSpacing(QuelboSpacing::wide);
             layout->addWidget(new QuelboCloudMessageBlock(
                                   {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("Configure AWS credentials"),
                                   key.message,
@@ -95,7 +96,7 @@ void QuelboAWSServicesSurface::refresh()
             profileMenu_ = nullptr;
             if (key.profileCard) {
                 auto *cardRow = new QVBoxLayout;
-                cardRow->setContentsMargins(12, 0, 12, 12);
+                cardRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, QuelboSpacing::wide);
                 cardRow->addWidget(makeProfileCard());
                 layout->addLayout(cardRow);
             }

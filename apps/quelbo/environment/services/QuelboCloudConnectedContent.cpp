@@ -3,6 +3,7 @@
 #include "QuelboCloudResourceColumn.h"
 #include "QuelboCloudStatusViews.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QBoxLayout>
@@ -13,16 +14,16 @@ QuelboCloudConnectedContent::QuelboCloudConnectedContent(QuelboCloudController &
 {
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    column->setSpacing(QuelboSpacing::wide);
     banner_ = new QuelboCloudErrorBanner(ink, inner);
     banner_->hide();
     column->addWidget(banner_);
     cardRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    cardRow_->setSpacing(10);
+    cardRow_->setSpacing(QuelboSpacing::medium);
     column->addLayout(cardRow_);
     columnRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    columnRow_->setSpacing(10);
+    columnRow_->setSpacing(QuelboSpacing::medium);
     for (int i = 0; i < 3; ++i) {
         auto *resources = new QuelboCloudResourceColumn(&cloud, ink, inner);
         columns_.append(resources);

@@ -4,6 +4,7 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
@@ -17,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 } // namespace
 namespace content = QuelboCloudSurfaceContent;
 
@@ -37,17 +34,17 @@ QuelboCloudResourceColumn::QuelboCloudResourceColumn(QuelboCloudController *clou
     auto *header = new QWidget(this);
     header->setFixedHeight(30);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(9, 0, 9, 0);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, 0);
+    headerRow->setSpacing(QuelboSpacing::small);
     symbol_ = new QuelboCloudSymbol(header);
     title_ = new QLabel(header);
-    title_->setFont(pointFont(9.5, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold));
     count_ = new QLabel(QStringLiteral("0"), header);
-    count_->setFont(pointFont(9.5, QFont::DemiBold, true));
+    count_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold, true));
     headerRow->addWidget(symbol_);
     headerRow->addWidget(title_);
     headerRow->addStretch(1);
-    headerRow->addSpacing(5);
+    headerRow->addSpacing(QuelboSpacing::narrow);
     headerRow->addWidget(count_);
     column->addWidget(header);
     column->addWidget(makeCloudHairline(ink, this));
@@ -86,7 +83,7 @@ QuelboCloudResourceColumn::QuelboCloudResourceColumn(QuelboCloudController *clou
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setMinimumHeight(90);
-    message_->setContentsMargins(10, 10, 10, 10);
+    message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     message_->hide();
     column->addWidget(message_);
     column->addStretch(1);
@@ -117,7 +114,7 @@ void QuelboCloudResourceColumn::setList(const content::ResourceList &list)
     messageIsError_ = list.error.has_value();
     const bool showMessage = list.error || list.rows.isEmpty();
     message_->setText(list.error.value_or(QStringLiteral("No resources")));
-    message_->setFont(pointFont(messageIsError_ ? 9.5 : 10.5));
+    message_->setFont(QuelboStyle::font(messageIsError_ ? QuelboTextSize::caption : QuelboTextSize::footnote));
     message_->setTextInteractionFlags(messageIsError_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
     QuelboChromePainting::setTextAndButtonColour(message_, messageIsError_ ? content::errorRed(ink_) : ink_.tertiaryText());
     message_->setVisible(showMessage);

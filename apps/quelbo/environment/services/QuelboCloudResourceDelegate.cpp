@@ -5,6 +5,7 @@
 #include "apps/quelbo/environment/services/model/QuelboCloudResourcesModel.h"
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>
@@ -19,9 +20,9 @@ constexpr qreal kActionsWidth = 18;
 constexpr qreal kActionsHeight = 24;
 constexpr int kActionsPoints = 14;
 
-QFont titleFont() { return QuelboChromePainting::font(10.5, QFont::Medium); }
-QFont detailFont() { return QuelboChromePainting::font(9, QFont::Normal, true); }
-QFont stateFont() { return QuelboChromePainting::font(9); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium); }
+QFont detailFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
+QFont stateFont() { return QuelboStyle::font(QuelboTextSize::caption); }
 } // namespace
 
 QColor QuelboCloudResourceDelegate::dotColour(const QuelboCloudResource &resource) const

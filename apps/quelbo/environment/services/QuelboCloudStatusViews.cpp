@@ -3,6 +3,7 @@
 #include "QuelboCloudSurfaceContent.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -16,10 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 } // namespace
 
 QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
@@ -41,13 +38,13 @@ void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink)
 QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    button->setFont(pointFont(11, QFont::Medium));
+    button->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     const QColor accent = ink.palette.blue;
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                         " padding: 3px 11px; }"
+    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                                         " padding: space(tight) space(medium); }"
                                          "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: %3; color: %4; }")
+                                         "QPushButton:disabled { background: %3; color: %4; }"))
                               .arg(accent.name(), accent.lighter(112).name(),
                                    QuelboChromeColors::withOpacity(accent, 0.35).name(QColor::HexArgb),
                                    QuelboChromeColors::withOpacity(Qt::white, 0.55).name(QColor::HexArgb)));
@@ -78,12 +75,12 @@ QuelboCloudSurfaceTitle::QuelboCloudSurfaceTitle(QWidget *parent) : QWidget(pare
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
+    column->setSpacing(QuelboSpacing::hairline);
     // Both lines are cut at their end in a narrow pane.
     title_ = new QuelboElidedLabel(Qt::ElideRight, this);
-    title_->setFont(pointFont(11.5, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     subtitle_ = new QuelboElidedLabel(Qt::ElideRight, this);
-    subtitle_->setFont(pointFont(10.5));
+    subtitle_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     column->addStretch(1);
     column->addWidget(title_);
     column->addWidget(subtitle_);
@@ -107,12 +104,12 @@ QuelboCloudConnectingRow::QuelboCloudConnectingRow(const QString &message, const
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setSpacing(9);
+    column->setSpacing(QuelboSpacing::regular);
     column->addStretch(1);
     auto *spinner = new QuelboSpinner(16, this);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     message_ = new QLabel(message, this);
-    message_->setFont(pointFont(11.5));
+    message_->setFont(QuelboStyle::font(QuelboTextSize::body));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
@@ -137,7 +134,7 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(QuelboSpacing::regular);
     checkAgain_ = makeProminentCloudButton(QStringLiteral("Check Again"), ink, this);
     connect(checkAgain_, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -148,10 +145,10 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
         link_ = new QPushButton(linkTitle, this);
         link_->setFlat(true);
         link_->setCursor(Qt::PointingHandCursor);
-        link_->setFont(pointFont(11));
+        link_->setFont(QuelboStyle::font(QuelboTextSize::body));
         link_->setToolTip(url->toString());
-        link_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 3px 2px; }"
-                                            "QPushButton:hover { text-decoration: underline; }")
+        link_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: space(tight) space(tight); }"
+                                            "QPushButton:hover { text-decoration: underline; }"))
                                  .arg(ink.palette.blue.lighter(ink.isDark ? 125 : 100).name()));
         connect(link_, &QPushButton::clicked, this, [url = *url] { QDesktopServices::openUrl(url); });
         row->addWidget(link_);
@@ -167,18 +164,18 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(look.inset, look.inset, look.inset, look.inset);
-    column->setSpacing(10);
+    column->setSpacing(QuelboSpacing::medium);
     column->addStretch(1);
     symbol_ = new QuelboCloudSymbol(this);
     symbol_->setSymbol(look.symbol, look.symbolColour, look.symbolPoints);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
     title_ = new QLabel(title, this);
-    title_->setFont(pointFont(13, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     title_->setAlignment(Qt::AlignCenter);
     QuelboChromePainting::setTextAndButtonColour(title_, ink.primaryText());
     column->addWidget(title_);
     message_ = new QLabel(message, this);
-    message_->setFont(pointFont(11));
+    message_->setFont(QuelboStyle::font(QuelboTextSize::body));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -223,16 +220,16 @@ QuelboCloudReadOnlyBadge::QuelboCloudReadOnlyBadge(QWidget *parent) : QWidget(pa
 {
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(7);
+    row_->setSpacing(QuelboSpacing::small);
     caption_ = new QuelboElidedLabel(Qt::ElideRight, this);
-    caption_->setFont(pointFont(11));
+    caption_->setFont(QuelboStyle::font(QuelboTextSize::body));
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row_->addWidget(caption_, 1);
     helperSymbol_ = new QuelboCloudSymbol(this);
     helperText_ = new QLabel(QStringLiteral("Helper socket"), this);
-    helperText_->setFont(pointFont(11));
+    helperText_->setFont(QuelboStyle::font(QuelboTextSize::body));
     auto *helper = new QHBoxLayout;
-    helper->setSpacing(4);
+    helper->setSpacing(QuelboSpacing::narrow);
     helper->addWidget(helperSymbol_);
     helper->addWidget(helperText_);
     row_->addLayout(helper);
@@ -261,9 +258,9 @@ QuelboCloudErrorBanner::QuelboCloudErrorBanner(const QuelboChromeColors &ink, QW
     : QLabel(parent)
     , red_(QuelboCloudSurfaceContent::errorRed(ink))
 {
-    setFont(pointFont(10.5));
+    setFont(QuelboStyle::font(QuelboTextSize::footnote));
     setWordWrap(true);
-    setContentsMargins(9, 9, 9, 9);
+    setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     QuelboChromePainting::setTextAndButtonColour(this, red_);
 }
@@ -288,13 +285,13 @@ QuelboCloudSummaryCard::QuelboCloudSummaryCard(const QString &symbol, const QStr
     , symbolName_(symbol)
 {
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(10, 10, 10, 10);
+    column_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     column_->setSpacing(spacing);
     auto *captionRow = new QHBoxLayout;
-    captionRow->setSpacing(4);
+    captionRow->setSpacing(QuelboSpacing::narrow);
     symbol_ = new QuelboCloudSymbol(this);
     caption_ = new QLabel(caption, this);
-    QFont captionFont = pointFont(9.5, QFont::DemiBold);
+    QFont captionFont = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     caption_->setFont(captionFont);
     captionRow->addWidget(symbol_);
@@ -302,7 +299,7 @@ QuelboCloudSummaryCard::QuelboCloudSummaryCard(const QString &symbol, const QStr
     captionRow->addStretch(1);
     column_->addLayout(captionRow);
     value_ = new QuelboElidedLabel(Qt::ElideMiddle, this);
-    value_->setFont(pointFont(11, QFont::Medium));
+    value_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     column_->addWidget(value_);
     column_->addStretch(1);
     setMinimumHeight(58);
@@ -356,7 +353,7 @@ QuelboCloudValueButton::QuelboCloudValueButton(const QString &symbol, int symbol
 {
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setFont(pointFont(11, QFont::Medium));
+    setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -4,6 +4,7 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -17,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 } // namespace
 
 QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, const QString &refreshToolTip, CloudAction refresh,
@@ -37,8 +34,8 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     auto *header = new QWidget(this);
     header->setFixedHeight(42);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 0, 12, 0);
-    headerRow->setSpacing(8);
+    headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    headerRow->setSpacing(QuelboSpacing::regular);
     symbol_ = new QuelboCloudSymbol(header);
     title_ = new QuelboCloudSurfaceTitle(header);
     progress_ = new QuelboSpinner(10, header);
@@ -53,7 +50,7 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshAction(); });
     headerRow->addWidget(symbol_);
     headerRow->addWidget(title_, 1);
-    headerRow->addSpacing(8);
+    headerRow->addSpacing(QuelboSpacing::regular);
     headerRow->addWidget(progress_);
     headerRow->addWidget(refreshButton_);
     column->addWidget(header);
@@ -72,14 +69,14 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     hairlines_.append(makeCloudHairline(ink(), footerBar));
     footerColumn->addWidget(hairlines_.last());
     footer_ = new QuelboCloudReadOnlyBadge(footerBar);
-    footer_->setContentsMargins(13, 0, 13, 0);
+    footer_->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     footerColumn->addWidget(footer_, 1);
     if (signOutTexts_) {
         signOut_ = new QPushButton(QStringLiteral("Sign Out"), footer_);
         signOut_->setFlat(true);
-        signOut_->setFont(pointFont(11));
+        signOut_->setFont(QuelboStyle::font(QuelboTextSize::body));
         signOut_->setCursor(Qt::PointingHandCursor);
-        signOut_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 2px; }"));
+        signOut_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 space(tight); }")));
         connect(signOut_, &QPushButton::clicked, this, &QuelboCloudSurfaceBase::confirmSignOut);
         footer_->addControl(signOut_);
     }

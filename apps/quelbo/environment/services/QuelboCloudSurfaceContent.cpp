@@ -1,6 +1,7 @@
 #include "QuelboCloudSurfaceContent.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 namespace QuelboCloudSurfaceContent {
 
@@ -34,8 +35,8 @@ std::optional<QString> errorOf(const QMap<QString, QString> &errors, const QStri
 }
 } // namespace
 
-QColor errorRed(const QuelboChromeColors &ink) { return ink.isDark ? QColor(229, 115, 90) : QColor(190, 70, 45); }
-QColor healthyGreen(const QuelboChromeColors &ink) { return ink.isDark ? QColor(74, 222, 128) : QColor(22, 140, 68); }
+QColor errorRed(const QuelboChromeColors &ink) { return ink.colour(QuelboColourRole::error); }
+QColor healthyGreen(const QuelboChromeColors &ink) { return ink.colour(QuelboColourRole::success); }
 
 bool itemsSideBySide(int paneWidth, int itemCount)
 {

@@ -4,6 +4,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
@@ -25,18 +26,18 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     , container_(container)
 {
     const bool running = QuelboDockerRules::isRunning(container.state);
-    const QColor green = QuelboServicesSurfaceRules::successGreen();
+    const QColor green = ink.colour(QuelboColourRole::success);
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(14, 14, 14, 14);
-    stack->setSpacing(14);
+    stack->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    stack->setSpacing(QuelboSpacing::wider);
 
     const QuelboDockerDetailHeading heading = makeDockerDetailHeading(
         content, QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), running ? green : ink.secondaryText(), 22, devicePixelRatioF()),
         container.name, container.status, running ? green : ink.secondaryText(), ink);
     status_ = heading.subtitle;
     QHBoxLayout *header = heading.row;
-    header->addSpacing(8);
+    header->addSpacing(QuelboSpacing::regular);
     header->addStretch(1);
     if (buttons.showsProgress) {
         progress_ = new QuelboSpinner(14, content);
@@ -44,7 +45,7 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     }
     const auto addButton = [&](const QString &title, Operation operation, bool prominent) {
         auto *button = new QPushButton(title, content);
-        button->setFont(QuelboChromePainting::font(11));
+        button->setFont(QuelboStyle::font(QuelboTextSize::body));
         button->setDefault(prominent);
         button->setAutoDefault(false);
         button->setEnabled(buttons.enabled);
@@ -67,18 +68,18 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->addWidget(card_);
 
     auto *commandBlock = new QVBoxLayout;
-    commandBlock->setSpacing(5);
+    commandBlock->setSpacing(QuelboSpacing::narrow);
     auto *caption = new QLabel(QStringLiteral("COMMAND"), content);
-    QFont captionFont = QuelboChromePainting::font(9.5, QFont::DemiBold);
+    QFont captionFont = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     caption->setFont(captionFont);
     setTextColour(caption, ink.tertiaryText());
     auto *command = new QLabel(container.command, content);
-    command->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
+    command->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     command->setTextFormat(Qt::PlainText);
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     command->setWordWrap(true);
-    command->setContentsMargins(9, 9, 9, 9);
+    command->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
     command->setAttribute(Qt::WA_StyledBackground);
     // A hairline keeps the block apart from a light window, whose panel
     // colour is the window's own.

@@ -3,6 +3,7 @@
 #include "apps/quelbo/environment/services/model/QuelboDockerRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QGridLayout>
@@ -19,32 +20,32 @@ QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetyp
     : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(12, 12, 12, 12);
+    outer->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(12);
+    column->setSpacing(QuelboSpacing::wide);
     auto *icon = new QLabel(this);
     icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), ink.palette.blue, 28, devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(QStringLiteral("Docker Dashboard"), this);
-    title->setFont(QuelboChromePainting::font(14, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     QuelboChromePainting::setLabelColour(title, ink.primaryText());
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     tileArea_ = new QWidget(this);
     grid_ = new QGridLayout(tileArea_);
-    grid_->setContentsMargins(12, 0, 12, 0);
+    grid_->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     for (const auto &[caption, count] : counts) {
         auto *tile = new QWidget(tileArea_);
         tile->setMinimumWidth(58);
         auto *lines = new QVBoxLayout(tile);
         lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
+        lines->setSpacing(QuelboSpacing::tight);
         auto *number = new QLabel(QString::number(count), tile);
-        number->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+        number->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
         QuelboChromePainting::setLabelColour(number, ink.primaryText());
         auto *label = new QLabel(caption, tile);
-        label->setFont(QuelboChromePainting::font(9.5));
+        label->setFont(QuelboStyle::font(QuelboTextSize::caption));
         QuelboChromePainting::setLabelColour(label, ink.tertiaryText());
         lines->addWidget(number, 0, Qt::AlignHCenter);
         lines->addWidget(label, 0, Qt::AlignHCenter);
@@ -91,8 +92,8 @@ void QuelboDockerDashboard::arrangeTiles()
             grid_->addWidget(tiles_[i], 0, i, Qt::AlignHCenter);
         tileArea_->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-        grid_->setHorizontalSpacing(12);
-        grid_->setVerticalSpacing(10);
+        grid_->setHorizontalSpacing(QuelboSpacing::wide);
+        grid_->setVerticalSpacing(QuelboSpacing::medium);
         for (int i = 0; i < tiles_.size(); ++i)
             grid_->addWidget(tiles_[i], i / 2, i % 2, Qt::AlignHCenter);
         tileArea_->setMaximumWidth(260);

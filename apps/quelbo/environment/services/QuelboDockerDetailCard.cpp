@@ -1,5 +1,6 @@
 #include "QuelboDockerDetailCard.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
@@ -28,15 +29,15 @@ QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::De
         auto *line = new QWidget(this);
         line->setMinimumHeight(31);
         auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(10, 7, 10, 7);
-        layout->setSpacing(12);
+        layout->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
+        layout->setSpacing(QuelboSpacing::wide);
         auto *label = new QLabel(row.label, line);
-        label->setFont(QuelboChromePainting::font(10.5));
+        label->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         label->setFixedWidth(86);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColour(label, ink.tertiaryText());
         auto *value = new QLabel(row.value, line);
-        value->setFont(QuelboChromePainting::font(10.5, QFont::Normal, row.monospaced));
+        value->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, row.monospaced));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
@@ -79,19 +80,19 @@ QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixma
                                                   const QString &subtitle, const QColor &subtitleColour, const QuelboChromeColors &ink)
 {
     auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(content);
     icon->setPixmap(symbol);
     icon->setFixedSize(24, 24);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(QuelboSpacing::tight);
     auto *titleLabel = new QLabel(title, content);
-    titleLabel->setFont(QuelboChromePainting::font(16, QFont::DemiBold));
+    titleLabel->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     titleLabel->setTextFormat(Qt::PlainText);
     setTextColour(titleLabel, ink.primaryText());
     auto *subtitleLabel = new QLabel(subtitle, content);
-    subtitleLabel->setFont(QuelboChromePainting::font(10.5));
+    subtitleLabel->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     subtitleLabel->setTextFormat(Qt::PlainText);
     setTextColour(subtitleLabel, subtitleColour);
     lines->addWidget(titleLabel);

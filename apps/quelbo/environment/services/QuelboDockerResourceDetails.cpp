@@ -3,6 +3,7 @@
 #include "QuelboDockerDetailCard.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,8 +15,8 @@ QuelboDockerResourceDetails::QuelboDockerResourceDetails(const QuelboDockerRules
 {
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(14, 14, 14, 14);
-    stack->setSpacing(14);
+    stack->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    stack->setSpacing(QuelboSpacing::wider);
 
     const QuelboDockerDetailHeading heading = makeDockerDetailHeading(
         content, QuelboIcons::pixmap(card.symbol, ink.palette.blue, 22, devicePixelRatioF()), card.title, card.subtitle,

@@ -7,6 +7,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -24,7 +25,7 @@ namespace {
 
 QFont typeface(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
 {
-    return QuelboChromePainting::font(points, weight, monospaced);
+    return QuelboStyle::font(points, weight, monospaced);
 }
 namespace Docker = QuelboDockerRules;
 using Body = QuelboDockerRules::Body;
@@ -53,23 +54,23 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     auto *header = new QWidget(this);
     header->setFixedHeight(42);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    row->setSpacing(QuelboSpacing::regular);
     icon_ = new QLabel(header);
     icon_->setFixedSize(16, 16);
     row->addWidget(icon_);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(1);
+    lines->setSpacing(QuelboSpacing::hairline);
     lines->addStretch(1);
     title_ = new QLabel(QStringLiteral("Docker"), header);
-    title_->setFont(typeface(11.5, QFont::DemiBold));
+    title_->setFont(typeface(QuelboTextSize::body, QFont::DemiBold));
     status_ = new QuelboElidedLabel(Qt::ElideRight, header);
-    status_->setFont(typeface(10.5));
+    status_->setFont(typeface(QuelboTextSize::footnote));
     lines->addWidget(title_);
     lines->addWidget(status_);
     lines->addStretch(1);
     row->addLayout(lines, 1);
-    row->addSpacing(8);
+    row->addSpacing(QuelboSpacing::regular);
     spinner_ = new QuelboSpinner(12, header);
     row->addWidget(spinner_);
     refreshButton_ = new QToolButton(header);
@@ -78,7 +79,7 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     refreshButton_->setToolTip(QStringLiteral("Refresh Docker services"));
     refreshButton_->setAccessibleName(QStringLiteral("Refresh Docker services"));
     refreshButton_->setIconSize(QSize(13, 13));
-    refreshButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
+    refreshButton_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: space(tight); }")));
     connect(refreshButton_, &QToolButton::clicked, this, [this] { surface_.cloud().refreshDocker(); });
     row->addWidget(refreshButton_);
     column->addWidget(header);
@@ -106,12 +107,12 @@ void QuelboDockerSection::refresh()
     const QuelboChromeColors &ink = surface_.ink();
     const auto &docker = surface_.cloud().docker();
     const bool failed = docker.error.has_value();
-    const QColor accent = failed ? QuelboServicesSurfaceRules::errorRed() : ink.palette.blue;
+    const QColor accent = failed ? ink.colour(QuelboColourRole::error) : ink.palette.blue;
 
     icon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), accent, 14, devicePixelRatioF()));
     setTextColour(title_, ink.primaryText());
     status_->setText(docker.extra.statusText);
-    status_->setColour(failed ? QuelboServicesSurfaceRules::errorRed() : ink.secondaryText());
+    status_->setColour(failed ? ink.colour(QuelboColourRole::error) : ink.secondaryText());
     status_->setToolTip(docker.extra.statusText);
     spinner_->setVisible(docker.refreshing);
     const bool canRefresh = Docker::canRefresh(docker);
@@ -189,9 +190,9 @@ QWidget *QuelboDockerSection::makeConnectingPage()
     auto *outer = new QVBoxLayout(view);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(9);
+    column->setSpacing(QuelboSpacing::regular);
     column->addWidget(new QuelboSpinner(16, view), 0, Qt::AlignHCenter);
-    connectingText_ = text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), 11.5, surface_.ink().secondaryText(), view);
+    connectingText_ = text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), QuelboTextSize::body, surface_.ink().secondaryText(), view);
     column->addWidget(connectingText_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
@@ -203,15 +204,15 @@ QWidget *QuelboDockerSection::makeFailurePage()
     const QuelboChromeColors &ink = surface_.ink();
     auto *view = new QWidget(this);
     auto *outer = new QVBoxLayout(view);
-    outer->setContentsMargins(22, 22, 22, 22);
+    outer->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(10);
+    column->setSpacing(QuelboSpacing::medium);
     failureIcon_ = new QLabel(view);
     column->addWidget(failureIcon_, 0, Qt::AlignHCenter);
-    failureTitle_ = text(QStringLiteral("Docker connection failed"), 13, ink.primaryText(), view, QFont::DemiBold);
+    failureTitle_ = text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold);
     column->addWidget(failureTitle_, 0, Qt::AlignHCenter);
-    failureMessage_ = text(QString(), 11, ink.secondaryText(), view);
+    failureMessage_ = text(QString(), QuelboTextSize::body, ink.secondaryText(), view);
     failureMessage_->setWordWrap(true);
     failureMessage_->setAlignment(Qt::AlignHCenter);
     failureMessage_->setMaximumWidth(560);
@@ -221,9 +222,9 @@ QWidget *QuelboDockerSection::makeFailurePage()
     actions_ = new QWidget(view);
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight, actions_);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
+    actions->setSpacing(QuelboSpacing::regular);
     launch_ = new QPushButton(actions_);
-    launch_->setFont(typeface(11));
+    launch_->setFont(typeface(QuelboTextSize::body));
     launch_->setAutoDefault(false);
     launch_->setAccessibleName(QStringLiteral("Launch Docker"));
     // While Docker Desktop starts, the label gives way to a progress indicator.
@@ -234,11 +235,11 @@ QWidget *QuelboDockerSection::makeFailurePage()
     launchSpinner_->hide();
     connect(launch_, &QPushButton::clicked, this, [this] { surface_.openDockerDesktop(); });
     checkAgain_ = new QPushButton(QStringLiteral("Check Again"), actions_);
-    checkAgain_->setFont(typeface(11));
+    checkAgain_->setFont(typeface(QuelboTextSize::body));
     checkAgain_->setDefault(true);
     connect(checkAgain_, &QPushButton::clicked, this, [this] { surface_.cloud().refreshDocker(); });
     download_ = new QLabel(actions_);
-    download_->setFont(typeface(11));
+    download_->setFont(typeface(QuelboTextSize::body));
     download_->setTextFormat(Qt::RichText);
     download_->setOpenExternalLinks(true);
     download_->setCursor(Qt::PointingHandCursor);
@@ -255,7 +256,7 @@ QWidget *QuelboDockerSection::makeFailurePage()
 void QuelboDockerSection::updateFailure(const Shown &shown)
 {
     const QuelboChromeColors &ink = surface_.ink();
-    failureIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), QuelboServicesSurfaceRules::errorRed(),
+    failureIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), ink.colour(QuelboColourRole::error),
                                                 25, devicePixelRatioF()));
     setTextColour(failureTitle_, ink.primaryText());
     failureMessage_->setText(shown.message);
@@ -348,32 +349,32 @@ QWidget *QuelboDockerSection::makeContextBar()
     frame->addWidget(bar);
 
     context_ = new QuelboElidedLabel(Qt::ElideRight, bar);
-    context_->setFont(typeface(11));
-    engine_ = text(QString(), 11, surface_.ink().secondaryText(), bar);
+    context_->setFont(typeface(QuelboTextSize::body));
+    engine_ = text(QString(), QuelboTextSize::body, surface_.ink().secondaryText(), bar);
     auto *bridge = new QWidget(bar);
     auto *bridgeRow = new QHBoxLayout(bridge);
     bridgeRow->setContentsMargins(0, 0, 0, 0);
-    bridgeRow->setSpacing(4);
+    bridgeRow->setSpacing(QuelboSpacing::narrow);
     shield_ = new QLabel(bridge);
-    bridge_ = text(QStringLiteral("Helper bridge"), 11, surface_.ink().tertiaryText(), bridge);
+    bridge_ = text(QStringLiteral("Helper bridge"), QuelboTextSize::body, surface_.ink().tertiaryText(), bridge);
     bridgeRow->addWidget(shield_);
     bridgeRow->addWidget(bridge_);
 
     if (surface_.surfaceLayout() == QuelboToolSurfaceLayout::horizontal) {
         auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(13, 0, 13, 0);
-        row->setSpacing(7);
+        row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+        row->setSpacing(QuelboSpacing::small);
         row->addWidget(context_, 1);
-        row->addSpacing(8);
+        row->addSpacing(QuelboSpacing::regular);
         row->addWidget(engine_);
         row->addWidget(bridge);
     } else {
         auto *column = new QVBoxLayout(bar);
-        column->setContentsMargins(13, 6, 13, 6);
-        column->setSpacing(3);
+        column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::small, QuelboSpacing::wide, QuelboSpacing::small);
+        column->setSpacing(QuelboSpacing::tight);
         column->addWidget(context_);
         auto *second = new QHBoxLayout;
-        second->setSpacing(7);
+        second->setSpacing(QuelboSpacing::small);
         second->addWidget(engine_);
         second->addWidget(bridge);
         second->addStretch(1);
@@ -395,7 +396,7 @@ void QuelboDockerSection::updateContextBar()
     engine_->setText(engine.value_or(QString()));
     engine_->setVisible(engine.has_value());
     setTextColour(engine_, ink.secondaryText());
-    const QColor bridgeColour = surface_.helperAvailable() ? QuelboServicesSurfaceRules::successGreen() : ink.tertiaryText();
+    const QColor bridgeColour = surface_.helperAvailable() ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
     shield_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), bridgeColour, 12, devicePixelRatioF()));
     setTextColour(bridge_, bridgeColour);
 }

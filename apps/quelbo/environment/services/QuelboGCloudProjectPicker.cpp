@@ -3,6 +3,7 @@
 #include "QuelboCloudStatusViews.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
@@ -16,10 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pointFont(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
-{
-    return QuelboChromePainting::font(points, weight, monospaced);
-}
 } // namespace
 namespace content = QuelboCloudSurfaceContent;
 
@@ -54,7 +51,7 @@ void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionVie
     x = mark.right() + 9;
 
     const QString state = content::capitalised(project.lifecycleState);
-    const QFont stateFont = pointFont(9.5);
+    const QFont stateFont = QuelboStyle::font(QuelboTextSize::caption);
     const qreal stateWidth = QFontMetricsF(stateFont).horizontalAdvance(state);
     const QRectF stateRect(bounds.right() - 8 - stateWidth, bounds.top(), stateWidth, bounds.height());
     painter->setFont(stateFont);
@@ -62,8 +59,8 @@ void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->drawText(stateRect, Qt::AlignVCenter | Qt::AlignRight, state);
 
     const qreal textWidth = std::max<qreal>(0, stateRect.left() - 9 - x);
-    const QFont nameFont = pointFont(11.5, QFont::Medium);
-    const QFont idFont = pointFont(10, QFont::Normal, true);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
+    const QFont idFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QFontMetricsF nameMetrics(nameFont), idMetrics(idFont);
     const qreal total = nameMetrics.height() + 2 + idMetrics.height();
     const qreal top = bounds.center().y() - total / 2;
@@ -94,14 +91,14 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
 
     auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 14, 14, 14);
+    headerRow->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(QuelboSpacing::tight);
     auto *title = new QLabel(QStringLiteral("Select Google Cloud Project"), header);
-    title->setFont(pointFont(15, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     QuelboChromePainting::setTextAndButtonColour(title, ink.primaryText());
     auto *subtitle = new QLabel(QStringLiteral("Changes the active project in your local gcloud configuration."), header);
-    subtitle->setFont(pointFont(10.5));
+    subtitle->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     QuelboChromePainting::setTextAndButtonColour(subtitle, ink.secondaryText());
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -117,9 +114,9 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search projects"));
     search_->setClearButtonEnabled(true);
-    search_->setFont(pointFont(11.5));
+    search_->setFont(QuelboStyle::font(QuelboTextSize::body));
     auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(12, 10, 12, 6);
+    searchRow->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::small);
     searchRow->addWidget(search_);
     column->addLayout(searchRow);
     connect(search_, &QLineEdit::textChanged, this, &QuelboGCloudProjectPicker::showProjects);
@@ -136,7 +133,7 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     column->addWidget(listView_, 1);
     // In the middle of the sheet while nothing matches.
     empty_ = new QLabel(QStringLiteral("No matching projects"), this);
-    empty_->setFont(pointFont(11.5));
+    empty_->setFont(QuelboStyle::font(QuelboTextSize::body));
     empty_->setAlignment(Qt::AlignCenter);
     QuelboChromePainting::setTextAndButtonColour(empty_, ink.tertiaryText());
     column->addWidget(empty_, 1);

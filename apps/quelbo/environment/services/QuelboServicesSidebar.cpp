@@ -5,6 +5,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
@@ -22,7 +23,7 @@ namespace {
 
 QFont typeface(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
 {
-    return QuelboChromePainting::font(points, weight, monospaced);
+    return QuelboStyle::font(points, weight, monospaced);
 }
 namespace Rules = QuelboServicesSurfaceRules;
 namespace Docker = QuelboDockerRules;
@@ -70,10 +71,10 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     auto *header = new QWidget(this);
     header->setFixedHeight(32);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 0, 10, 0);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    headerRow->setSpacing(QuelboSpacing::small);
     headerText_ = new QLabel(QStringLiteral("SERVICES"), header);
-    headerText_->setFont(spaced(9.5, QFont::DemiBold, 0.7));
+    headerText_->setFont(spaced(QuelboTextSize::caption, QFont::DemiBold, 0.7));
     headerRow->addWidget(headerText_);
     headerRow->addStretch(1);
     column->addWidget(header);
@@ -106,11 +107,11 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     auto *footer = new QWidget(this);
     footer->setFixedHeight(25);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(10, 0, 10, 0);
-    footerRow->setSpacing(6);
+    footerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    footerRow->setSpacing(QuelboSpacing::small);
     badgeIcon_ = new QLabel(footer);
     badgeText_ = new QLabel(QStringLiteral("Helper socket"), footer);
-    badgeText_->setFont(typeface(10.5));
+    badgeText_->setFont(typeface(QuelboTextSize::footnote));
     footerRow->addWidget(badgeIcon_);
     footerRow->addWidget(badgeText_);
     footerRow->addStretch(1);
@@ -177,7 +178,7 @@ void QuelboServicesSidebar::refreshRows()
     for (QWidget *line : {headerLine_, footerLine_})
         line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
     const bool helper = surface_.helperAvailable();
-    const QColor badge = helper ? Rules::successGreen() : ink.tertiaryText();
+    const QColor badge = helper ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
     setTextColour(badgeText_, badge);
     badgeIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), badge, 12, devicePixelRatioF()));
     for (QuelboServicesSidebarDelegate *delegate : std::initializer_list<QuelboServicesSidebarDelegate *>{

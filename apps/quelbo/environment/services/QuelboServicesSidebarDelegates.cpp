@@ -1,6 +1,7 @@
 #include "QuelboServicesSidebarDelegates.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>
@@ -21,7 +22,7 @@ using Look = QuelboServicesSidebarLook;
 
 QFont typeface(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false)
 {
-    return QuelboChromePainting::font(points, weight, monospaced);
+    return QuelboStyle::font(points, weight, monospaced);
 }
 
 void drawIcon(QPainter &painter, const QString &symbol, const QColor &colour, int points, const QPointF &centre, qreal ratio,
@@ -131,10 +132,10 @@ Look QuelboDockerRootDelegate::look(const QuelboServicesSidebarEntry &entry) con
     look.symbol = entry.symbol;
     look.symbolColour = entry.selected ? ink_.palette.blue : ink_.secondaryText();
     look.title = entry.title;
-    look.titleFont = typeface(12, QFont::DemiBold);
+    look.titleFont = typeface(QuelboTextSize::callout, QFont::DemiBold);
     look.titleColour = ink_.primaryText();
     if (entry.status)
-        look.dot = Rules::statusColor(*entry.status, ink_.tertiaryText());
+        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.tertiaryText());
     look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18) : QColor(Qt::transparent);
     look.hover = ink_.hoverFill();
     look.disclosure = entry.expanded;
@@ -149,10 +150,10 @@ Look QuelboDockerGroupDelegate::look(const QuelboServicesSidebarEntry &entry) co
     look.symbolColour = ink_.primaryText();
     look.symbolWidth = 15;
     look.title = entry.title;
-    look.titleFont = typeface(11.5, QFont::Medium);
+    look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
     look.titleColour = ink_.primaryText();
     look.trailingText = entry.trailingText;
-    look.trailingFont = typeface(9.5, QFont::Normal, true);
+    look.trailingFont = typeface(QuelboTextSize::caption, QFont::Normal, true);
     look.trailingColour = ink_.tertiaryText();
     look.hover = ink_.hoverFill();
     look.disclosure = entry.expanded;
@@ -166,14 +167,14 @@ Look QuelboDockerResourceDelegate::look(const QuelboServicesSidebarEntry &entry)
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = entry.running ? Rules::successGreen() : ink_.secondaryText();
+    look.symbolColour = entry.running ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText();
     look.symbolWidth = 14;
     look.symbolPoints = 12;
     look.title = entry.title;
-    look.titleFont = typeface(11);
+    look.titleFont = typeface(QuelboTextSize::body);
     look.titleColour = ink_.primaryText();
     look.subtitle = entry.subtitle;
-    look.subtitleFont = typeface(9.5, QFont::Normal, true);
+    look.subtitleFont = typeface(QuelboTextSize::caption, QFont::Normal, true);
     look.subtitleColour = ink_.tertiaryText();
     look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.22) : QColor(Qt::transparent);
     look.hover = ink_.hoverFill();
@@ -189,10 +190,10 @@ Look QuelboCloudServiceDelegate::look(const QuelboServicesSidebarEntry &entry) c
     look.symbol = entry.symbol;
     look.symbolColour = entry.selected ? ink_.palette.gold : ink_.secondaryText();
     look.title = entry.title;
-    look.titleFont = typeface(11.5, QFont::Medium);
+    look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
     look.titleColour = ink_.primaryText();
     if (entry.status)
-        look.dot = Rules::statusColor(*entry.status, ink_.tertiaryText());
+        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.tertiaryText());
     look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.gold, 0.12) : QColor(Qt::transparent);
     look.hover = ink_.hoverFill();
     look.height = 30;
@@ -203,7 +204,7 @@ Look QuelboServicesSectionHeaderDelegate::look(const QuelboServicesSidebarEntry 
 {
     Look look;
     look.title = entry.title;
-    look.titleFont = typeface(9, QFont::DemiBold);
+    look.titleFont = typeface(QuelboTextSize::caption, QFont::DemiBold);
     look.titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.65);
     look.titleColour = ink_.tertiaryText();
     look.leadingPadding = 8;
@@ -215,16 +216,16 @@ Look QuelboProjectLinkDelegate::look(const QuelboServicesSidebarEntry &entry) co
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = Rules::successGreen();
+    look.symbolColour = ink_.colour(QuelboColourRole::success);
     look.symbolWidth = 15;
     look.title = entry.title;
-    look.titleFont = typeface(11, QFont::Medium);
+    look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
     look.titleColour = ink_.primaryText();
     look.subtitle = entry.subtitle;
-    look.subtitleFont = typeface(9.5);
+    look.subtitleFont = typeface(QuelboTextSize::caption);
     look.subtitleColour = ink_.tertiaryText();
     look.subtitleElide = Qt::ElideMiddle;
-    look.background = QuelboChromeColors::withOpacity(Rules::successGreen(), entry.selected ? 0.16 : 0.08);
+    look.background = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::success), entry.selected ? 0.16 : 0.08);
     look.ellipsis = true;
     look.leadingPadding = 8;
     look.trailingPadding = 4;

@@ -4,8 +4,8 @@
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingContent.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -62,9 +62,9 @@ QColor toneColour(Content::Tone tone, const QuelboChromeColors &ink)
 {
     switch (tone) {
     case Content::Tone::green:
-        return QuelboMarkerColors::green;
+        return QuelboStyle::colour(QuelboColourRole::success);
     case Content::Tone::orange:
-        return QuelboMarkerColors::orange;
+        return QuelboStyle::colour(QuelboColourRole::warning);
     case Content::Tone::secondary:
         break;
     }
@@ -86,7 +86,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(done_ ? QuelboMarkerColors::green : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
+        painter.setBrush(done_ ? QuelboStyle::colour(QuelboColourRole::success) : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
         painter.drawEllipse(rect());
         if (done_) {
             const QPixmap mark = QuelboIcons::pixmap(QStringLiteral("checkmark"), Qt::white, 12, this->devicePixelRatioF(), true);
@@ -94,7 +94,7 @@ protected:
             return;
         }
         painter.setPen(ink_.secondaryText());
-        painter.setFont(QuelboChromePainting::font(12, QFont::Bold));
+        painter.setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::Bold));
         painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
     }
 
@@ -106,17 +106,17 @@ private:
 
 QWidget *banner(const Content::Banner &b, const QuelboChromeColors &ink, QWidget *parent)
 {
-    const QColor colour = b.kind == Content::Banner::Kind::success   ? QuelboMarkerColors::green
-                          : b.kind == Content::Banner::Kind::failure ? QuelboMarkerColors::red
-                                                                     : QuelboMarkerColors::blue;
+    const QColor colour = b.kind == Content::Banner::Kind::success   ? QuelboStyle::colour(QuelboColourRole::success)
+                          : b.kind == Content::Banner::Kind::failure ? QuelboStyle::colour(QuelboColourRole::error)
+                                                                     : QuelboStyle::colour(QuelboColourRole::info);
     auto *tile = new Tile(QuelboChromeColors::withOpacity(colour, 0.10), 8, parent);
     auto *row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    row->setSpacing(QuelboSpacing::regular);
     auto *icon = new QLabel(tile);
     icon->setPixmap(QuelboIcons::pixmap(b.symbol, colour, 13, tile->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto *text = label(b.text, QuelboChromePainting::font(12), ink.primaryText(), tile, true);
+    auto *text = label(b.text, QuelboStyle::font(QuelboTextSize::callout), ink.primaryText(), tile, true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(text, 1);
@@ -137,16 +137,16 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     root->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(22, 18, 22, 18);
-    header->setSpacing(12);
+    header->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::broad);
+    header->setSpacing(QuelboSpacing::wide);
     symbol_ = new QLabel(this);
     symbol_->setFixedWidth(34);
     symbol_->setAlignment(Qt::AlignCenter);
     header->addWidget(symbol_);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    title_ = label({}, QuelboChromePainting::font(15, QFont::DemiBold), ink.primaryText(), this);
-    subtitle_ = label({}, QuelboChromePainting::font(12), ink.secondaryText(), this, true);
+    texts->setSpacing(QuelboSpacing::tight);
+    title_ = label({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.primaryText(), this);
+    subtitle_ = label({}, QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), this, true);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     header->addLayout(texts, 1);
@@ -172,13 +172,13 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     scroll->setFixedHeight(model_->inputs().projectURL ? 500 : 420);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
+    column->setSpacing(QuelboSpacing::broad);
     column->addWidget(makeStaticSections(content));
     dynamic_ = new QWidget(content);
     dynamicLayout_ = new QVBoxLayout(dynamic_);
     dynamicLayout_->setContentsMargins(0, 0, 0, 0);
-    dynamicLayout_->setSpacing(16);
+    dynamicLayout_->setSpacing(QuelboSpacing::broad);
     column->addWidget(dynamic_);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -186,8 +186,8 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     root->addWidget(divider());
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 12, 12, 12);
-    footer->setSpacing(8);
+    footer->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    footer->setSpacing(QuelboSpacing::regular);
     checkAgain_ = new QPushButton(this);
     checkAgain_->setAutoDefault(false);
     uninstall_ = new QPushButton(QStringLiteral("Uninstall Helper\u2026"), this);
@@ -197,7 +197,7 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     close_->setAutoDefault(false);
     primary_ = new QPushButton(this);
     primary_->setDefault(true);
-    pending_ = label(QStringLiteral("Stable update pending"), QuelboChromePainting::font(12, QFont::DemiBold), QuelboMarkerColors::orange, this);
+    pending_ = label(QStringLiteral("Stable update pending"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), QuelboStyle::colour(QuelboColourRole::warning), this);
     footer->addWidget(checkAgain_);
     footer->addWidget(uninstall_);
     footer->addStretch(1);
@@ -240,23 +240,23 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     auto *holder = new QWidget(parent);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(QuelboSpacing::broad);
 
-    auto *intro = new Tile(QuelboChromeColors::withOpacity(QuelboMarkerColors::blue, 0.10), 10, holder);
+    auto *intro = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::info), 0.10), 10, holder);
     auto *introColumn = new QVBoxLayout(intro);
-    introColumn->setContentsMargins(14, 14, 14, 14);
-    introColumn->setSpacing(10);
-    introColumn->addWidget(label(QStringLiteral("Quelbo works without the Helper"), QuelboChromePainting::font(13, QFont::DemiBold),
+    introColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    introColumn->setSpacing(QuelboSpacing::medium);
+    introColumn->addWidget(label(QStringLiteral("Quelbo works without the Helper"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold),
                                  ink.primaryText(), intro));
     introColumn->addWidget(label(QStringLiteral("You can edit and run Python with the built-in interpreter. Install the optional Helper "
                                                 "only when you want a separate project environment, external Python, advanced package "
                                                 "installation, or the Project Terminal."),
-                                 QuelboChromePainting::font(12), ink.secondaryText(), intro, true));
+                                 QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), intro, true));
     column->addWidget(intro);
 
     auto *adds = new QVBoxLayout;
-    adds->setSpacing(10);
-    adds->addWidget(label(QStringLiteral("What it adds"), QuelboChromePainting::font(13, QFont::DemiBold), ink.primaryText(), holder));
+    adds->setSpacing(QuelboSpacing::medium);
+    adds->addWidget(label(QStringLiteral("What it adds"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.primaryText(), holder));
     const struct {
         const char *symbol;
         const char *title;
@@ -269,15 +269,15 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     };
     for (const auto &r : rows) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(QuelboSpacing::medium);
         auto *icon = new QLabel(holder);
         icon->setFixedWidth(20);
         icon->setPixmap(QuelboIcons::pixmap(QString::fromLatin1(r.symbol), ink.secondaryText(), 14, holder->devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(label(QString::fromUtf8(r.title), QuelboChromePainting::font(12, QFont::DemiBold), ink.primaryText(), holder));
-        texts->addWidget(label(QString::fromUtf8(r.detail), QuelboChromePainting::font(12), ink.secondaryText(), holder, true));
+        texts->setSpacing(QuelboSpacing::tight);
+        texts->addWidget(label(QString::fromUtf8(r.title), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), holder));
+        texts->addWidget(label(QString::fromUtf8(r.detail), QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), holder, true));
         row->addLayout(texts, 1);
         adds->addLayout(row);
     }
@@ -285,19 +285,19 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
 
     auto *privacy = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), 10, holder);
     auto *privacyColumn = new QVBoxLayout(privacy);
-    privacyColumn->setContentsMargins(14, 14, 14, 14);
-    privacyColumn->setSpacing(8);
+    privacyColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    privacyColumn->setSpacing(QuelboSpacing::regular);
     auto *toggle = new QToolButton(privacy);
     toggle->setText(QStringLiteral("Privacy && security"));
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
-    toggle->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    toggle->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     auto *privacyText = label(QStringLiteral("The Helper is checked against its release's SHA-256 digest. It runs locally as your user, "
                                              "never uploads your code, and is installed only when you choose\u2014without an administrator "
                                              "password."),
-                              QuelboChromePainting::font(12), ink.secondaryText(), privacy, true);
+                              QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), privacy, true);
     privacyText->setVisible(false);
     connect(toggle, &QToolButton::toggled, privacyText, [toggle, privacyText](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
@@ -313,7 +313,7 @@ void QuelboHelperOnboardingDialog::refresh()
 {
     const Content content = Content::make(*model_);
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboMarkerColors::green : QuelboMarkerColors::blue, 26, this->devicePixelRatioF()));
+    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboStyle::colour(QuelboColourRole::success) : QuelboStyle::colour(QuelboColourRole::info), 26, this->devicePixelRatioF()));
     title_->setText(content.header.title);
     subtitle_->setText(content.header.subtitle);
     busy_->setVisible(content.header.busy);
@@ -327,24 +327,24 @@ void QuelboHelperOnboardingDialog::refresh()
     const auto addStep = [&](const Content::Step &step) {
         auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), 10, dynamic_);
         auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(12);
+        row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+        row->setSpacing(QuelboSpacing::wide);
         row->addWidget(new StepBadge(step.number, step.done, ink, tile), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        auto *title = label(step.title, QuelboChromePainting::font(13, QFont::DemiBold), ink.primaryText(), tile);
+        texts->setSpacing(QuelboSpacing::narrow);
+        auto *title = label(step.title, QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.primaryText(), tile);
         title->setObjectName(QStringLiteral("stepTitle"));
-        auto *detail = label(step.detail, QuelboChromePainting::font(12), ink.secondaryText(), tile, true);
+        auto *detail = label(step.detail, QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), tile, true);
         detail->setObjectName(QStringLiteral("stepDetail"));
         texts->addWidget(title);
         texts->addWidget(detail);
         row->addLayout(texts, 1);
-        row->addSpacing(12);
+        row->addSpacing(QuelboSpacing::wide);
         switch (step.trailing) {
         case Content::Trailing::none:
             break;
         case Content::Trailing::text: {
-            auto *text = label(step.trailingText, QuelboChromePainting::font(12, step.trailingTone == Content::Tone::secondary ? QFont::Normal : QFont::DemiBold),
+            auto *text = label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, step.trailingTone == Content::Tone::secondary ? QFont::Normal : QFont::DemiBold),
                                toneColour(step.trailingTone, ink), tile);
             text->setObjectName(QStringLiteral("stepStatus"));
             row->addWidget(text, 0, Qt::AlignTop);
@@ -361,14 +361,14 @@ void QuelboHelperOnboardingDialog::refresh()
         }
         case Content::Trailing::progress: {
             auto *box = new QVBoxLayout;
-            box->setSpacing(5);
+            box->setSpacing(QuelboSpacing::narrow);
             auto *bar = new QProgressBar(tile);
             bar->setRange(0, 1000);
             bar->setValue(int(step.progress * 1000));
             bar->setTextVisible(false);
             bar->setFixedSize(120, 6);
             box->addWidget(bar, 0, Qt::AlignRight);
-            box->addWidget(label(step.trailingText, QuelboChromePainting::font(11, QFont::Medium), ink.secondaryText(), tile), 0, Qt::AlignRight);
+            box->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.secondaryText(), tile), 0, Qt::AlignRight);
             row->addLayout(box);
             break;
         }
@@ -378,7 +378,7 @@ void QuelboHelperOnboardingDialog::refresh()
             bar->setTextVisible(false);
             bar->setFixedSize(40, 6);
             row->addWidget(bar, 0, Qt::AlignVCenter);
-            row->addWidget(label(step.trailingText, QuelboChromePainting::font(12, QFont::DemiBold), ink.primaryText(), tile), 0, Qt::AlignTop);
+            row->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), tile), 0, Qt::AlignTop);
             break;
         }
         }
@@ -390,19 +390,19 @@ void QuelboHelperOnboardingDialog::refresh()
     for (qsizetype i = 1; i < content.steps.size(); ++i)
         addStep(content.steps[i]);
     if (content.ready) {
-        auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboMarkerColors::green, 0.11), 10, dynamic_);
+        auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::success), 0.11), 10, dynamic_);
         auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(10);
+        row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+        row->setSpacing(QuelboSpacing::medium);
         auto *icon = new QLabel(tile);
-        icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.seal"), QuelboMarkerColors::green, 22, tile->devicePixelRatioF()));
+        icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.seal"), QuelboStyle::colour(QuelboColourRole::success), 22, tile->devicePixelRatioF()));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *ready = label(QStringLiteral("Ready to Run"), QuelboChromePainting::font(13, QFont::DemiBold), ink.primaryText(), tile);
+        texts->setSpacing(QuelboSpacing::tight);
+        auto *ready = label(QStringLiteral("Ready to Run"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.primaryText(), tile);
         ready->setObjectName(QStringLiteral("readyTitle"));
         texts->addWidget(ready);
-        texts->addWidget(label(QStringLiteral("The project environment and all declared dependencies are ready."), QuelboChromePainting::font(12),
+        texts->addWidget(label(QStringLiteral("The project environment and all declared dependencies are ready."), QuelboStyle::font(QuelboTextSize::callout),
                                ink.secondaryText(), tile, true));
         row->addLayout(texts, 1);
         dynamicLayout_->addWidget(tile);

@@ -4,8 +4,8 @@
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdatePanelContent.h"
 
-#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -40,22 +40,22 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     , dismiss_(std::move(dismiss))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::broad);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(QuelboSpacing::wider);
     symbol_ = new QLabel(this);
     symbol_->setFixedWidth(40);
     symbol_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     header->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(QuelboSpacing::narrow);
     title_ = new QLabel(this);
-    title_->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     subtitle_ = new QLabel(this);
     subtitle_->setWordWrap(true);
-    subtitle_->setFont(QuelboChromePainting::font(13));
+    subtitle_->setFont(QuelboStyle::font(QuelboTextSize::title));
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     header->addLayout(texts, 1);
@@ -64,25 +64,25 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     grid_ = new QWidget(this);
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
-    gridLayout_->setHorizontalSpacing(18);
-    gridLayout_->setVerticalSpacing(7);
+    gridLayout_->setHorizontalSpacing(QuelboSpacing::broad);
+    gridLayout_->setVerticalSpacing(QuelboSpacing::small);
     gridLayout_->setColumnStretch(2, 1);
     column->addWidget(grid_);
 
     statusRow_ = new QWidget(this);
     auto *status = new QVBoxLayout(statusRow_);
     status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(6);
+    status->setSpacing(QuelboSpacing::small);
     progress_ = new QProgressBar(statusRow_);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(6);
     status->addWidget(progress_);
     auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    line->setSpacing(QuelboSpacing::regular);
     statusIcon_ = new QLabel(statusRow_);
     statusText_ = new QLabel(statusRow_);
     statusText_->setWordWrap(true);
-    statusText_->setFont(QuelboChromePainting::font(11));
+    statusText_->setFont(QuelboStyle::font(QuelboTextSize::body));
     statusText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(statusIcon_, 0, Qt::AlignTop);
     line->addWidget(statusText_, 1);
@@ -91,7 +91,7 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
 
     caption_ = new QLabel(Content::caption(), this);
     caption_->setWordWrap(true);
-    caption_->setFont(QuelboChromePainting::font(11));
+    caption_->setFont(QuelboStyle::font(QuelboTextSize::body));
     column->addWidget(caption_);
 
     auto *buttons = new QHBoxLayout;
@@ -138,7 +138,7 @@ void QuelboHelperUpdatePanel::refresh()
     const Content content = Content::make({updates_.state().latestRelease, updates_.installedVersion(), updates_.isUpdateRequired(),
                                            download_.state()});
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    const QColor blue = QuelboMarkerColors::blue;
+    const QColor blue = QuelboStyle::colour(QuelboColourRole::info);
     symbol_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), blue, 30, this->devicePixelRatioF()));
     title_->setText(content.title);
     setTextColour(title_, ink.primaryText());
@@ -152,10 +152,10 @@ void QuelboHelperUpdatePanel::refresh()
     }
     for (int row = 0; row < content.rows.size(); ++row) {
         auto *label = new QLabel(content.rows[row].label, grid_);
-        label->setFont(QuelboChromePainting::font(13));
+        label->setFont(QuelboStyle::font(QuelboTextSize::title));
         setTextColour(label, ink.secondaryText());
         auto *value = new QLabel(content.rows[row].value, grid_);
-        value->setFont(QuelboChromePainting::font(13, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
+        value->setFont(QuelboStyle::font(QuelboTextSize::title, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
         setTextColour(value, ink.primaryText());
         gridLayout_->addWidget(label, row, 0);
         gridLayout_->addWidget(value, row, 1);
@@ -173,10 +173,10 @@ void QuelboHelperUpdatePanel::refresh()
     QColor statusColour = ink.secondaryText();
     QString statusSymbol;
     if (content.status == Content::Status::failure) {
-        statusColour = QuelboMarkerColors::red;
+        statusColour = QuelboStyle::colour(QuelboColourRole::error);
         statusSymbol = QStringLiteral("exclamationmark.triangle");
     } else if (content.status == Content::Status::notice) {
-        statusColour = QuelboMarkerColors::green;
+        statusColour = QuelboStyle::colour(QuelboColourRole::success);
         statusSymbol = QStringLiteral("checkmark.seal");
     }
     setTextColour(statusText_, statusColour);

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboGuideChapterLoader.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboResources.h"
@@ -173,12 +174,13 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     // Drawn like the settings window's sidebar.
     list_->setObjectName(QStringLiteral("guideChapters"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setSpacing(1);
-    list_->setStyleSheet(QStringLiteral(
-        "QListWidget#guideChapters { background: transparent; border: none; outline: 0; padding: 10px 8px; }"
-        "QListWidget#guideChapters::item { padding: 5px 6px; border-radius: 6px; color: palette(window-text); }"
+    list_->setSpacing(QuelboSpacing::hairline);
+    list_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
+        "QListWidget#guideChapters { background: transparent; border: none; outline: 0; padding: space(medium) space(regular); }"
+        "QListWidget#guideChapters::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
         "QListWidget#guideChapters::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#guideChapters::item:hover:!selected { background: rgba(128, 128, 128, 0.14); }"));
+        "QListWidget#guideChapters::item:hover:!selected { background: %1; }"))
+                             .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));
     list_->viewport()->setAutoFillBackground(false);
     list_->setAccessibleName(QStringLiteral("Chapters"));
     // The guide's own profile: nothing it shows is kept on disk, and its

@@ -1,5 +1,6 @@
 #include "QuelboLearnDelegates.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboLearnItemsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
@@ -10,7 +11,7 @@
 
 QColor learnCompletionGreen()
 {
-    return QColor(74, 222, 128);
+    return QuelboStyle::colour(QuelboColourRole::success);
 }
 
 namespace {
@@ -24,8 +25,8 @@ constexpr int kCardInset = 8;
 // Steps and summaries sit under the guide's title.
 constexpr int kCardText = kSide + kCardInset + 21;
 
-QFont noteFont() { return QuelboChromePainting::font(7.9); }
-QFont buttonFont() { return QuelboChromePainting::font(8); }
+QFont noteFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+QFont buttonFont() { return QuelboStyle::font(QuelboTextSize::caption); }
 
 // The focus ring of the current row while the list has focus.
 void paintFocus(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &shape, const QuelboChromeColors &ink)
@@ -97,14 +98,14 @@ void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionV
     x += 14 + 6;
     qreal trailingWidth = 0;
     if (!item.trailing.isEmpty()) {
-        const QFont trailingFont = QuelboChromePainting::font(7.5, QFont::Normal, true);
+        const QFont trailingFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
         trailingWidth = QFontMetricsF(trailingFont).horizontalAdvance(item.trailing) + 6;
         painter.setFont(trailingFont);
         painter.setPen(ink_.tertiaryText());
         painter.drawText(QRectF(r.right() - trailingWidth - 4, r.top(), trailingWidth + 4, r.height()), Qt::AlignRight | Qt::AlignVCenter,
                          item.trailing);
     }
-    const QFont titleFont = QuelboChromePainting::font(8.6, QFont::DemiBold);
+    const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
     painter.setFont(titleFont);
     painter.setPen(dim);
     const qreal titleWidth = std::max<qreal>(0, r.right() - x - trailingWidth - 4);
@@ -166,7 +167,7 @@ void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewI
         if (item.isComplete)
             painter->fillPath(trackPath, learnCompletionGreen());
     }
-    const QFont titleFont = QuelboChromePainting::font(8.6);
+    const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption);
     painter->setFont(titleFont);
     painter->setPen(item.isCurrent ? (ink_.isDark ? QColor(Qt::white) : QColor(Qt::black)) : ink_.primaryText());
     const qreal titleWidth = std::max<qreal>(0, right - barWidth - (progress ? 6 : 0) - x);
@@ -224,7 +225,7 @@ void QuelboLearnNoteDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (item.kind == Kind::guideStep) {
         const QRectF square(text.left() - 16 - 7, text.top(), 16, 16);
         QuelboChromePainting::fillRounded(*painter, square, 4, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.07));
-        painter->setFont(QuelboChromePainting::font(6.75, QFont::Bold));
+        painter->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Bold));
         painter->setPen(ink_.secondaryText());
         painter->drawText(square, Qt::AlignCenter, QString::number(item.number));
     }

@@ -3,11 +3,14 @@
 #include "QuelboLearnDelegates.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboLearnItemsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -31,7 +34,7 @@ QuelboLearnPanel::QuelboLearnPanel(Models models, QWidget *parent)
     setObjectName(QStringLiteral("QuelboLearnPanel"));
     items_.setParent(this);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 5, 0, 5);
+    outer->setContentsMargins(0, QuelboSpacing::narrow, 0, QuelboSpacing::narrow);
     outer->setSpacing(0);
 
     list_ = new QuelboThemedListView(this);
@@ -65,11 +68,11 @@ QuelboLearnPanel::QuelboLearnPanel(Models models, QWidget *parent)
     connect(list_, &QuelboThemedListView::rowToggled, this, [this](const QModelIndex &index) { toggle(index.row()); });
     outer->addWidget(list_);
 
-    connect(&models.documents, &QuelboDocumentsModel::selectedFileChanged, this, [this] {
+    connect(&models.documents, &QuelboEditorTabsModel::selectedFileChanged, this, [this] {
         if (documents_)
-            items_.setSelectedFile(documents_->state().selectedFileURL);
+            items_.setSelectedFile(documents_->selectedFileURL());
     });
-    items_.setSelectedFile(models.documents.state().selectedFileURL);
+    items_.setSelectedFile(models.documents.selectedFileURL());
     load();
     refreshNow();
 }
@@ -243,7 +246,7 @@ QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceModel &workspace)
 {
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
     auto *items = new QuelboLearnItemsModel(workspace.defaults());
-    return {*items, workspace.documentsModel(), [guarded](QuelboProductGuideAction action) {
+    return {*items, workspace.editorTabs(), [guarded](QuelboProductGuideAction action) {
                 if (guarded)
                     performInWindow(*guarded, action);
             }};

@@ -9,7 +9,7 @@
 #include <functional>
 
 class QModelIndex;
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 class QuelboLearnButtonsDelegate;
 class QuelboLearnDelegate;
 class QuelboLearnItemsModel;
@@ -33,7 +33,7 @@ public:
     // guide's button does in the window.
     struct Models {
         QuelboLearnItemsModel &items;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &documents;
         std::function<void(QuelboProductGuideAction)> perform;
     };
 
@@ -73,7 +73,7 @@ private:
     std::optional<int> buttonAt(const QModelIndex &index, const QPoint &position) const;
 
     QuelboLearnItemsModel &items_;
-    QPointer<QuelboDocumentsModel> documents_;
+    QPointer<QuelboEditorTabsModel> documents_;
     std::function<void(QuelboProductGuideAction)> perform_;
     QuelboThemedListView *list_;
     QList<QuelboLearnDelegate *> delegates_;

@@ -4,6 +4,7 @@
 #include "QuelboProjectSettingsValueRow.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -20,15 +21,15 @@ QuelboProjectDiagnosticRow::QuelboProjectDiagnosticRow(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 1, 0, 1);
-    row->setSpacing(8);
+    row->setContentsMargins(0, QuelboSpacing::hairline, 0, QuelboSpacing::hairline);
+    row->setSpacing(QuelboSpacing::regular);
     icon_->setFixedWidth(16);
     icon_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    location_->setFont(QuelboChromePainting::font(12));
+    location_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     location_->setFixedWidth(locationWidth);
     location_->setTextFormat(Qt::PlainText);
     location_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    message_->setFont(QuelboChromePainting::font(12));
+    message_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -5,6 +5,7 @@
 #include "QuelboProjectSettingsValueRow.h"
 #include "QuelboProjectSettingsView.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QCheckBox>
@@ -54,7 +55,7 @@ QuelboProjectEditorSettingsView::QuelboProjectEditorSettingsView(QuelboProjectSe
     installRow_ = new QWidget(group_);
     auto *install = new QHBoxLayout(installRow_);
     install->setContentsMargins(0, 0, 0, 0);
-    install->setSpacing(10);
+    install->setSpacing(QuelboSpacing::medium);
     install_ = new QPushButton(installRow_);
     install_->setAutoDefault(false);
     spinner_ = new QProgressBar(installRow_);
@@ -62,7 +63,7 @@ QuelboProjectEditorSettingsView::QuelboProjectEditorSettingsView(QuelboProjectSe
     spinner_->setTextVisible(false);
     spinner_->setFixedSize(40, 6);
     helperCaption_ = new QLabel(QStringLiteral("Start Helper to install editor intelligence."), installRow_);
-    helperCaption_->setFont(QuelboChromePainting::font(11));
+    helperCaption_->setFont(QuelboStyle::font(QuelboTextSize::body));
     install->addWidget(install_);
     install->addWidget(spinner_);
     install->addWidget(helperCaption_);
@@ -71,7 +72,7 @@ QuelboProjectEditorSettingsView::QuelboProjectEditorSettingsView(QuelboProjectSe
     connect(install_, &QPushButton::clicked, this, [this] { dialog_.installPyright(); });
 
     error_ = new QLabel(group_);
-    error_->setFont(QuelboChromePainting::font(11));
+    error_->setFont(QuelboStyle::font(QuelboTextSize::body));
     error_->setWordWrap(true);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     group_->addWideRow(error_);

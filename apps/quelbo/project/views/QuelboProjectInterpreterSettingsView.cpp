@@ -6,6 +6,7 @@
 #include "QuelboProjectSettingsView.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectOverviewAction.h"
 
 #include <QButtonGroup>
@@ -45,7 +46,7 @@ QuelboProjectInterpreterSettingsView::QuelboProjectInterpreterSettingsView(Quelb
     auto *modeRow = new QWidget(group_);
     auto *modeLayout = new QHBoxLayout(modeRow);
     modeLayout->setContentsMargins(0, 0, 0, 0);
-    modeLayout->setSpacing(16);
+    modeLayout->setSpacing(QuelboSpacing::broad);
     const QString titles[] = {QStringLiteral("Project .venv"), QStringLiteral("Embedded"), QStringLiteral("Custom")};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(titles[i], modeRow);
@@ -80,7 +81,7 @@ QuelboProjectInterpreterSettingsView::QuelboProjectInterpreterSettingsView(Quelb
     helperRow_ = new QWidget(group_);
     auto *helperLayout = new QHBoxLayout(helperRow_);
     helperLayout->setContentsMargins(0, 0, 0, 0);
-    helperLayout->setSpacing(8);
+    helperLayout->setSpacing(QuelboSpacing::regular);
     const auto getHelper = QuelboProjectOverviewAction::make(QuelboProjectOverviewAction::Kind::getHelper);
     getHelper_ = smallButton(getHelper.label().title, getHelper.label().symbol, getHelper.help(), helperRow_);
     refresh_ = smallButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh Helper connection status"),

@@ -1,6 +1,7 @@
 #include "QuelboProjectOverviewButtonFace.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QPushButton>
@@ -15,7 +16,7 @@ const char *symbolProperty = "quelboOverviewSymbol";
 QPushButton *make(QWidget *parent)
 {
     auto *button = new QPushButton(parent);
-    button->setFont(QuelboChromePainting::font(11));
+    button->setFont(QuelboStyle::font(QuelboTextSize::body));
     button->setAutoDefault(false);
     button->setIconSize(QSize(13, 13));
     return button;

@@ -2,6 +2,7 @@
 
 #include "QuelboProjectSettingsValueRow.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -15,11 +16,11 @@ QuelboProjectOverviewDetailRow::QuelboProjectOverviewDetailRow(QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    title_->setFont(QuelboChromePainting::font(12));
+    layout->setSpacing(QuelboSpacing::wide);
+    title_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     title_->setFixedWidth(titleWidth);
     title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    value_->setFont(QuelboChromePainting::font(12));
+    value_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     value_->setWordWrap(true);
     value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value_->setTextFormat(Qt::PlainText);

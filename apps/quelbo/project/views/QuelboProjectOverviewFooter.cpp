@@ -1,6 +1,7 @@
 #include "QuelboProjectOverviewFooter.h"
 
 #include "QuelboProjectOverviewButtonFace.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,8 +13,8 @@ QuelboProjectOverviewFooter::QuelboProjectOverviewFooter(std::function<void(Item
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
+    row->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    row->setSpacing(QuelboSpacing::regular);
     order_ = {Item::openProject, Item::refresh, Item::getHelper, Item::revealVirtualEnvironment, Item::createVirtualEnvironment,
               Item::installDependencies, Item::settings};
     for (const Item item : order_) {

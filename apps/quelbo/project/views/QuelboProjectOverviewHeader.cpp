@@ -2,6 +2,7 @@
 
 #include "QuelboProjectSettingsValueRow.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
@@ -19,12 +20,12 @@ QuelboProjectOverviewHeader::QuelboProjectOverviewHeader(QWidget *parent)
     , busy_(new QuelboSpinner(16, this))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 18, 20, 12);
-    row->setSpacing(10);
+    row->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::wide);
+    row->setSpacing(QuelboSpacing::medium);
     auto *column = new QVBoxLayout;
-    column->setSpacing(3);
-    title_->setFont(QuelboChromePainting::font(15, QFont::DemiBold));
-    name_->setFont(QuelboChromePainting::font(13));
+    column->setSpacing(QuelboSpacing::tight);
+    title_->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
+    name_->setFont(QuelboStyle::font(QuelboTextSize::title));
     name_->setTextFormat(Qt::PlainText);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title_);

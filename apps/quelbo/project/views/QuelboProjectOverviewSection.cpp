@@ -3,6 +3,7 @@
 #include "QuelboProjectOverviewDetailRow.h"
 #include "QuelboProjectSettingsValueRow.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -16,12 +17,12 @@ QuelboProjectOverviewSection::QuelboProjectOverviewSection(const QString &title,
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    title_->setFont(QuelboChromePainting::font(11));
+    column->setSpacing(QuelboSpacing::regular);
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body));
     title_->setTextFormat(Qt::PlainText);
     column->addWidget(title_);
     content_->setContentsMargins(0, 0, 0, 0);
-    content_->setSpacing(7);
+    content_->setSpacing(QuelboSpacing::small);
     column->addLayout(content_);
     applyColours();
 }
@@ -45,7 +46,7 @@ QuelboProjectOverviewRows::QuelboProjectOverviewRows(QWidget *parent)
     , column_(new QVBoxLayout(this))
 {
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(7);
+    column_->setSpacing(QuelboSpacing::small);
 }
 
 void QuelboProjectOverviewRows::setRows(const QList<QuelboProjectOverviewRow> &rows)

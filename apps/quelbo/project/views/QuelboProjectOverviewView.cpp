@@ -10,6 +10,7 @@
 #include "QuelboProjectSummaryOverviewView.h"
 #include "QuelboProjectTaskOverviewView.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QFrame>
@@ -50,8 +51,8 @@ QuelboProjectOverviewView::QuelboProjectOverviewView(QWidget *parent)
 
     auto *content = new QWidget;
     auto *sections = new QVBoxLayout(content);
-    sections->setContentsMargins(20, 20, 20, 20);
-    sections->setSpacing(18);
+    sections->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
+    sections->setSpacing(QuelboSpacing::broad);
     summary_ = new QuelboProjectSummaryOverviewView(content);
     health_ = new QuelboProjectHealthOverviewView(content);
     interpreter_ = new QuelboProjectInterpreterOverviewView(content);

@@ -1,6 +1,7 @@
 #include "QuelboProjectProblemsOverviewView.h"
 
 #include "QuelboProjectDiagnosticRow.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QVBoxLayout>
 
@@ -13,7 +14,7 @@ QuelboProjectProblemsOverviewView::QuelboProjectProblemsOverviewView(std::functi
 {
     auto *column = new QVBoxLayout(diagnosticColumn_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(7);
+    column->setSpacing(QuelboSpacing::small);
     contentLayout()->addWidget(diagnosticColumn_);
     contentLayout()->addWidget(rows_);
     setSnapshot(std::nullopt);

@@ -1,6 +1,7 @@
 #include "QuelboProjectRunOverviewView.h"
 
 #include "QuelboProjectOverviewButtonFace.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ QuelboProjectRunOverviewView::QuelboProjectRunOverviewView(std::function<void()>
     contentLayout()->addWidget(rows_);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setSpacing(QuelboSpacing::regular);
     run_ = QuelboProjectOverviewButtonFace::make(this);
     stop_ = QuelboProjectOverviewButtonFace::make(this);
     buttons->addWidget(run_, 0, Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
@@ -91,7 +92,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
     group_->addRow(QStringLiteral("Arguments status"), argumentsStatus_);
 
     environment_ = new QPlainTextEdit(group_);
-    environment_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+    environment_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
     environment_->setFixedHeight(96);
     environment_->setTabChangesFocus(true);
     environment_->setPlaceholderText(QStringLiteral("KEY=value"));
@@ -115,7 +116,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
 
     auto *formHost = new QWidget;
     auto *formColumn = new QVBoxLayout(formHost);
-    formColumn->setContentsMargins(16, 14, 16, 14);
+    formColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wider, QuelboSpacing::broad, QuelboSpacing::wider);
     formColumn->addWidget(group_);
     formColumn->addStretch(1);
     auto *scroll = new QScrollArea(this);
@@ -143,10 +144,10 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     auto *header = new QWidget(column);
     header->setFixedHeight(38);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 0, 8, 0);
-    headerRow->setSpacing(2);
+    headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::regular, 0);
+    headerRow->setSpacing(QuelboSpacing::tight);
     auto *title = new QLabel(QStringLiteral("Python"), header);
-    title->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     const QColor ink = palette().color(QPalette::WindowText);
@@ -177,8 +178,8 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     list_->setAccessibleName(QStringLiteral("Run configurations"));
     list_->setModel(configurations_);
     list_->setItemDelegate(new QuelboRunConfigurationRowDelegate(list_));
-    list_->setVerticalPadding(6);
-    list_->setSpacing(1);
+    list_->setVerticalPadding(QuelboSpacing::small);
+    list_->setSpacing(QuelboSpacing::hairline);
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->isRowControl = [this](const QModelIndex &, const QPoint &position) {
@@ -204,9 +205,9 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     layout->addWidget(rule(Qt::Horizontal, column));
 
     auto *note = new QLabel(QStringLiteral("The selected configuration is active after Save."), column);
-    note->setFont(QuelboChromePainting::font(10));
+    note->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     note->setWordWrap(true);
-    note->setContentsMargins(12, 8, 12, 8);
+    note->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::wide, QuelboSpacing::regular);
     QPalette dim = note->palette();
     dim.setColor(QPalette::WindowText, quelboSettingsToneColor(QuelboSettingsTone::secondary, palette()));
     note->setPalette(dim);

@@ -1,5 +1,7 @@
 #include "QuelboProjectSettingsFooter.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -9,7 +11,7 @@ QuelboProjectSettingsFooter::QuelboProjectSettingsFooter(std::function<void()> o
     , save_(new QPushButton(QStringLiteral("Save"), this))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
+    row->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     row->addStretch(1);
     row->addWidget(cancel_);
     row->addWidget(save_);

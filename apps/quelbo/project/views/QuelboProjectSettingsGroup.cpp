@@ -1,5 +1,6 @@
 #include "QuelboProjectSettingsGroup.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QGridLayout>
@@ -14,9 +15,9 @@ QuelboProjectSettingsGroup::QuelboProjectSettingsGroup(const QString &title, QWi
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    title_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
-    title_->setContentsMargins(4, 0, 0, 0);
+    column->setSpacing(QuelboSpacing::small);
+    title_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
+    title_->setContentsMargins(QuelboSpacing::narrow, 0, 0, 0);
     column->addWidget(title_);
 
     auto *card = new QFrame(this);
@@ -27,9 +28,9 @@ QuelboProjectSettingsGroup::QuelboProjectSettingsGroup(const QString &title, QWi
     cardColours.setColor(QPalette::Window, cardColours.color(QPalette::Base));
     card->setPalette(cardColours);
     grid_ = new QGridLayout(card);
-    grid_->setContentsMargins(14, 12, 14, 12);
-    grid_->setHorizontalSpacing(14);
-    grid_->setVerticalSpacing(9);
+    grid_->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wide, QuelboSpacing::wider, QuelboSpacing::wide);
+    grid_->setHorizontalSpacing(QuelboSpacing::wider);
+    grid_->setVerticalSpacing(QuelboSpacing::regular);
     grid_->setColumnStretch(1, 1);
     column->addWidget(card);
 }
@@ -37,7 +38,7 @@ QuelboProjectSettingsGroup::QuelboProjectSettingsGroup(const QString &title, QWi
 QWidget *QuelboProjectSettingsGroup::addRow(const QString &title, QWidget *content, Qt::Alignment labelAlignment)
 {
     auto *label = new QLabel(title);
-    label->setFont(QuelboChromePainting::font(12));
+    label->setFont(QuelboStyle::font(QuelboTextSize::callout));
     label->setBuddy(content);
     const int row = grid_->rowCount();
     grid_->addWidget(label, row, 0, Qt::AlignRight | labelAlignment);

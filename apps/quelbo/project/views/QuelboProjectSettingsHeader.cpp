@@ -3,6 +3,7 @@
 #include "QuelboProjectSettingsValueRow.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -36,11 +37,11 @@ QuelboProjectSettingsHeader::QuelboProjectSettingsHeader(std::function<void()> o
     , openProject_(new QPushButton(QStringLiteral("Open Project"), this))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 12);
-    column->setSpacing(4);
-    title_->setFont(QuelboChromePainting::font(15, QFont::DemiBold));
-    name_->setFont(QuelboChromePainting::font(13));
-    path_->setFont(QuelboChromePainting::font(11));
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::wide);
+    column->setSpacing(QuelboSpacing::narrow);
+    title_->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
+    name_->setFont(QuelboStyle::font(QuelboTextSize::title));
+    path_->setFont(QuelboStyle::font(QuelboTextSize::body));
     path_->setWordWrap(true);
     path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title_);
@@ -48,16 +49,16 @@ QuelboProjectSettingsHeader::QuelboProjectSettingsHeader(std::function<void()> o
     column->addWidget(path_);
 
     auto *access = new QHBoxLayout;
-    access->setSpacing(8);
+    access->setSpacing(QuelboSpacing::regular);
     auto *badgeRow = new QHBoxLayout;
-    badgeRow->setSpacing(4);
-    badgeText_->setFont(QuelboChromePainting::font(11));
+    badgeRow->setSpacing(QuelboSpacing::narrow);
+    badgeText_->setFont(QuelboStyle::font(QuelboTextSize::body));
     badgeRow->addWidget(badgeIcon_);
     badgeRow->addWidget(badgeText_);
     access->addLayout(badgeRow);
     openProject_->setToolTip(QStringLiteral("Open a project folder"));
     openProject_->setAutoDefault(false);
-    openProject_->setFont(QuelboChromePainting::font(11));
+    openProject_->setFont(QuelboStyle::font(QuelboTextSize::body));
     access->addWidget(openProject_);
     access->addStretch(1);
     column->addLayout(access);

@@ -3,6 +3,7 @@
 #include "QuelboProjectSettingsGroup.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,7 +17,7 @@ QuelboProjectSettingsPathField::QuelboProjectSettingsPathField(const QString &pl
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(QuelboSpacing::regular);
     row->addWidget(field_, 1);
     choose_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("folder"), palette().color(QPalette::ButtonText), 14, devicePixelRatioF())));
     choose_->setAutoDefault(false);

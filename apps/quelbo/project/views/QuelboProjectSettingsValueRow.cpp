@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboCompactLocationView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -16,14 +17,13 @@ QColor quelboSettingsToneColor(QuelboSettingsTone tone, const QPalette &palette)
         return palette.color(QPalette::WindowText);
     case QuelboSettingsTone::secondary:
         return QuelboMarkerColors::withAlpha(palette.color(QPalette::WindowText), 0.55);
-    // The named colours are bright for dark windows; a light window takes
-    // their deeper shade so the words stay legible.
+    // A light window takes the deeper shades, so the words stay legible.
     case QuelboSettingsTone::green:
-        return dark ? QuelboMarkerColors::green : QColor(0x1e, 0x8e, 0x3e);
+        return QuelboAppThemes::statusColours(dark).success;
     case QuelboSettingsTone::orange:
-        return dark ? QuelboMarkerColors::orange : QColor(0xc2, 0x6a, 0x00);
+        return QuelboAppThemes::statusColours(dark).warning;
     case QuelboSettingsTone::red:
-        return dark ? QuelboMarkerColors::red : QColor(0xd7, 0x30, 0x27);
+        return QuelboAppThemes::statusColours(dark).error;
     }
     return palette.color(QPalette::WindowText);
 }
@@ -34,7 +34,7 @@ QuelboProjectSettingsValueRow::QuelboProjectSettingsValueRow(QWidget *parent)
     , label_(new QLabel(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
-    label_->setFont(QuelboChromePainting::font(12));
+    label_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     label_->setWordWrap(true);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -8,6 +8,7 @@
 #include "QuelboProjectTaskSettingsView.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ QuelboProjectSettingsView::QuelboProjectSettingsView(const QuelboProjectSettings
 
     auto *switcher = new QWidget(this);
     auto *switcherRow = new QHBoxLayout(switcher);
-    switcherRow->setContentsMargins(20, 12, 20, 12);
+    switcherRow->setContentsMargins(QuelboSpacing::section, QuelboSpacing::wide, QuelboSpacing::section, QuelboSpacing::wide);
     sections_ = new QTabBar(switcher);
     sections_->setAccessibleName(QStringLiteral("Settings Section"));
     sections_->setDrawBase(false);
@@ -128,7 +129,7 @@ QWidget *QuelboProjectSettingsView::formPage(QWidget *section)
 {
     auto *host = new QWidget;
     auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(28, 16, 28, 16);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::broad, QuelboSpacing::page, QuelboSpacing::broad);
     column->addWidget(section);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

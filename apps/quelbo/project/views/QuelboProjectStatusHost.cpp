@@ -56,13 +56,13 @@ std::optional<QString> failure(const QuelboHelperClient::Result<T> &result)
 
 } // namespace
 
-QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop()
+QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop(const QuelboWorkspaceSurfaceFactories &surfaces)
 {
     Desktop desktop;
     desktop.openFolder = [](const QUrl &folder) { QDesktopServices::openUrl(folder); };
-    desktop.showLauncher = [] {
-        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
-            show();
+    desktop.showLauncher = [&surfaces] {
+        if (surfaces.showLauncher)
+            surfaces.showLauncher();
     };
     desktop.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
     return desktop;
@@ -74,7 +74,7 @@ QuelboProjectStatusHost &QuelboProjectStatusHost::ofProjectWindow(QWidget *proje
     for (auto *host : owner->findChildren<QuelboProjectStatusHost *>(Qt::FindDirectChildrenOnly))
         if (&host->session_ == &session)
             return *host;
-    auto *host = new QuelboProjectStatusHost(session, standardDesktop(), owner);
+    auto *host = new QuelboProjectStatusHost(session, standardDesktop(QuelboWorkspaceSurfaceFactories::of(session)), owner);
     // The window's panels may keep the session a little longer, and the
     // window lets its session go before its children: the host never
     // outlives either.
@@ -657,5 +657,5 @@ void QuelboProjectStatusHost::openDiagnostic(const QuelboProjectDiagnostic &diag
     if (QFileInfo(path).isRelative())
         if (const auto root = model.projectStore().projectRootURL())
             path = *root + u'/' + path;
-    model.documentsModel().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
+    model.editorTabs().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
 }

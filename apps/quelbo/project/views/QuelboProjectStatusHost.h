@@ -16,6 +16,7 @@
 
 #include "QuelboProjectOverviewWindow.h"
 class QuelboWorkspaceSession;
+class QuelboWorkspaceSurfaceFactories;
 struct QuelboProjectOverviewValue;
 
 // The project status of one project window: it keeps the window's status
@@ -34,7 +35,8 @@ public:
         std::function<void()> showLauncher;
         std::function<void()> startHelperInstallerDownload;
     };
-    static Desktop standardDesktop();
+    // The launcher is the one of the window's surface factories.
+    static Desktop standardDesktop(const QuelboWorkspaceSurfaceFactories &surfaces);
 
     // The host of a project window, made on first use as the window's child
     // (the session's without a window). It goes with the window or with the

@@ -2,6 +2,7 @@
 
 #include "QuelboProjectSettingsValueRow.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -16,10 +17,10 @@ QuelboProjectTaskOutputBlock::QuelboProjectTaskOutputBlock(QWidget *parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
-    title_->setFont(QuelboChromePainting::font(11));
+    column->setSpacing(QuelboSpacing::narrow);
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body));
     title_->setTextFormat(Qt::PlainText);
-    text_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+    text_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
     text_->setTextFormat(Qt::PlainText);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

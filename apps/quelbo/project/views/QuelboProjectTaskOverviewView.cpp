@@ -3,6 +3,7 @@
 #include "QuelboProjectOverviewButtonFace.h"
 #include "QuelboProjectTaskOutputBlock.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 
 #include <QEvent>
@@ -21,7 +22,7 @@ QuelboProjectTaskOverviewView::QuelboProjectTaskOverviewView(std::function<void(
     contentLayout()->addWidget(status_);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
+    buttons->setSpacing(QuelboSpacing::regular);
     for (const QuelboProjectTask task : QuelboProjectStatusTaskMenu::offeredTasks()) {
         QPushButton *button = QuelboProjectOverviewButtonFace::make(this);
         taskButtons_.insert(task, button);

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
@@ -12,10 +13,10 @@
 
 namespace {
 
-constexpr int leading = 12;
-constexpr int trailing = 8;
+constexpr int leading = QuelboSpacing::wide;
+constexpr int trailing = QuelboSpacing::regular;
 constexpr int glyphSize = 14;
-constexpr int spacing = 8;
+constexpr int spacing = QuelboSpacing::regular;
 constexpr int actionsSize = 24;
 
 void drawSymbol(QPainter &painter, const QString &symbol, const QColor &colour, const QRect &box, qreal ratio)
@@ -70,11 +71,11 @@ void QuelboRunConfigurationRowDelegate::paint(QPainter *painter, const QStyleOpt
     const QRect actions = actionsRect(row);
     const int textLeft = glyph.right() + 1 + spacing;
     const int textWidth = std::max(0, actions.left() - spacing - textLeft);
-    const QFont nameFont = QuelboChromePainting::font(12);
-    const QFont detailFont = QuelboChromePainting::font(10);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::callout);
+    const QFont detailFont = QuelboStyle::font(QuelboTextSize::footnote);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics detailMetrics(detailFont);
-    const int textHeight = nameMetrics.height() + 1 + detailMetrics.height();
+    const int textHeight = nameMetrics.height() + QuelboSpacing::hairline + detailMetrics.height();
     const int top = row.top() + (row.height() - textHeight) / 2;
     painter->setFont(nameFont);
     painter->setPen(ink);
@@ -82,7 +83,7 @@ void QuelboRunConfigurationRowDelegate::paint(QPainter *painter, const QStyleOpt
                       nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
     painter->setFont(detailFont);
     painter->setPen(secondary);
-    painter->drawText(QRect(textLeft, top + nameMetrics.height() + 1, textWidth, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(textLeft, top + nameMetrics.height() + QuelboSpacing::hairline, textWidth, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       detailMetrics.elidedText(index.data(Model::detailRole).toString(), Qt::ElideMiddle, textWidth));
 
     drawSymbol(*painter, QStringLiteral("ellipsis"), hovering || edited ? ink : secondary, actions, ratio);

@@ -135,8 +135,10 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
     if (model_) {
         // The items follow every part of the window they act on, but not
         // its output.
-        connect(&model_->documentsModel(), &QuelboDocumentsModel::changed, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->documentsModel(), &QuelboDocumentsModel::dirtyChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->editorTabs(), &QuelboEditorTabsModel::tabsChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->editorTabs(), &QuelboEditorTabsModel::viewModeChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->documentState(), &QuelboDocumentStateModel::dirtyChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboApplicationCommands::refresh);
         connect(model_, &QuelboWorkspaceModel::rootsChanged, this, &QuelboApplicationCommands::refresh);
         connect(model_, &QuelboWorkspaceModel::clipboardChanged, this, &QuelboApplicationCommands::refresh);
@@ -235,11 +237,11 @@ void QuelboApplicationCommands::buildFileMenu()
     connect(recentProjects_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillRecentProjects);
     file->addSeparator();
     addOnModel(file, QStringLiteral("Close Tab"), QuelboIcon("xmark"), I::closeTab, R::fileSelected, [](QuelboWorkspaceModel &m) {
-        if (const auto selected = m.documents().selectedFileURL)
-            m.documentsModel().closeFile(*selected);
+        if (const auto selected = m.editorTabs().selectedFileURL())
+            m.editorTabs().closeFile(*selected);
     });
     add(file, QStringLiteral("Save"), QuelboIcon("square.and.arrow.down"), I::save, R::fileSelected,
-        [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.documentsModel().saveSelectedFile(false); }); });
+        [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.documentSaving().saveSelectedFile(false); }); });
     add(file, ellipsis("Save As"), QuelboIcon("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
     addOnModel(file, QStringLiteral("Reload From Disk"), QuelboIcon("arrow.clockwise"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
@@ -342,7 +344,7 @@ void QuelboApplicationCommands::buildViewMenu()
     browse->addSeparator();
     // Shows the preview; choosing it again leaves the file in preview.
     addOnModel(browse, QStringLiteral("HTML / Markdown Preview"), QuelboIcon("eye"), std::nullopt, R::previewableFileSelected,
-               [](QuelboWorkspaceModel &m) { m.documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, m.documents().selectedFileURL); });
+               [](QuelboWorkspaceModel &m) { m.editorTabs().setEditorViewMode(QuelboEditorViewMode::preview, m.editorTabs().selectedFileURL()); });
 
     QMenu *execute = addSubmenu(tools, QStringLiteral("Execute"), QuelboIcon("play.rectangle"), R::always);
     surface(execute, QStringLiteral("Run Output"), QuelboIcon("text.alignleft"), S::run);
@@ -396,7 +398,7 @@ void QuelboApplicationCommands::buildNavigateMenu()
     addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
     addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), I::findReferences, R::fileSelected, [](QuelboWorkspaceModel &m) {
-        if (m.documentsModel().isSelectedFilePython())
+        if (m.editorTabs().isSelectedFilePython())
             m.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
         else
             m.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
@@ -416,10 +418,10 @@ void QuelboApplicationCommands::buildNavigateMenu()
 // Asks for "line" or "line:column" and puts the caret there in the selected file.
 void QuelboApplicationCommands::goToLine(QuelboWorkspaceModel &model)
 {
-    const std::optional<QUrl> file = model.documents().selectedFileURL;
+    const std::optional<QUrl> file = model.editorTabs().selectedFileURL();
     if (!file || !namePrompt)
         return;
-    const auto &status = model.editor().editorStatus;
+    const auto &status = model.documentState().editorStatus();
     const std::optional<QString> answer =
         namePrompt(QStringLiteral("Go to Line"), QStringLiteral("Line number, or line:column."),
                    QStringLiteral("%1:%2").arg(std::max<qint64>(1, status.line)).arg(std::max<qint64>(1, status.column)));
@@ -841,9 +843,9 @@ void QuelboApplicationCommands::selectAdjacentTab(int offset)
 {
     if (!model_)
         return;
-    const auto &documents = model_->documents();
-    if (const auto index = QuelboMenuRules::adjacentTabIndex(documents.openFiles, documents.selectedFileURL, offset))
-        model_->documentsModel().openFile(documents.openFiles[*index]);
+    auto &tabs = model_->editorTabs();
+    if (const auto index = QuelboMenuRules::adjacentTabIndex(tabs.openFiles(), tabs.selectedFileURL(), offset))
+        tabs.openFile(tabs.openFiles()[*index]);
 }
 
 QUrl QuelboApplicationCommands::manualURL()
@@ -886,9 +888,9 @@ void QuelboApplicationCommands::newFolder()
 
 void QuelboApplicationCommands::renameFile()
 {
-    if (!model_ || !model_->documents().selectedFileURL)
+    if (!model_ || !model_->editorTabs().selectedFileURL())
         return;
-    const QUrl selected = *model_->documents().selectedFileURL;
+    const QUrl selected = *model_->editorTabs().selectedFileURL();
     const QString current = QFileInfo(selected.toLocalFile()).fileName();
     const auto name = promptForName(QStringLiteral("Rename"), current, current);
     if (name && *name != current && model_)
@@ -941,12 +943,12 @@ void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)
 
 void QuelboApplicationCommands::saveAs()
 {
-    if (!model_ || !model_->documents().selectedFileURL)
+    if (!model_ || !model_->editorTabs().selectedFileURL())
         return;
-    const QUrl selected = *model_->documents().selectedFileURL;
+    const QUrl selected = *model_->editorTabs().selectedFileURL();
     const std::optional<QUrl> destination = savePanel ? savePanel(selected) : std::nullopt;
     if (destination && model_)
-        startWorkspaceTask([destination = *destination](QuelboWorkspaceModel &m) { m.documentsModel().saveFileTo(destination); });
+        startWorkspaceTask([destination = *destination](QuelboWorkspaceModel &m) { m.documentSaving().saveFileTo(destination); });
 }
 
 void QuelboApplicationCommands::extract(bool method)

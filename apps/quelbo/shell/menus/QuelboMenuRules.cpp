@@ -19,11 +19,11 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
         return facts;
     QuelboWorkspaceModel *model = &session->model();
     facts.workspaceFocused = true;
-    const auto &documents = model->documents();
-    facts.selectedFileURL = documents.selectedFileURL;
-    facts.openFileCount = int(documents.openFiles.size());
-    facts.selectedFileIsPython = model->documentsModel().isSelectedFilePython();
-    facts.selectedFilePreviewable = documents.selectedFileURL && QuelboDocumentsModel::isPreviewable(*documents.selectedFileURL);
+    const auto &tabs = model->editorTabs();
+    facts.selectedFileURL = tabs.selectedFileURL();
+    facts.openFileCount = int(tabs.openFiles().size());
+    facts.selectedFileIsPython = tabs.isSelectedFilePython();
+    facts.selectedFilePreviewable = tabs.selectedFileURL() && QuelboEditorTabsModel::isPreviewable(*tabs.selectedFileURL());
     facts.webEditorActive = model->editorBridge().shownEngine() == QuelboEditorEngine::ace;
     facts.helperAvailable = model->helper().helperAvailable;
     facts.branchSupport = model->helperStatus().supportsBranchOperations();

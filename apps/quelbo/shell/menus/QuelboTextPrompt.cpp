@@ -1,5 +1,7 @@
 #include "QuelboTextPrompt.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +14,8 @@ QuelboTextPrompt::QuelboTextPrompt(const Request &request, QWidget *parent)
     setWindowTitle(request.title);
     setObjectName(QStringLiteral("QuelboTextPrompt"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 14);
-    layout->setSpacing(6);
+    layout->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::wider);
+    layout->setSpacing(QuelboSpacing::small);
 
     auto *title = new QLabel(request.title, this);
     QFont bold = title->font();
@@ -26,14 +28,14 @@ QuelboTextPrompt::QuelboTextPrompt(const Request &request, QWidget *parent)
         message->setTextFormat(Qt::PlainText);
         layout->addWidget(message);
     }
-    layout->addSpacing(6);
+    layout->addSpacing(QuelboSpacing::small);
     field_ = new QLineEdit(request.text, this);
     field_->setPlaceholderText(request.placeholder);
     field_->setMinimumWidth(request.fieldWidth);
     field_->setFixedHeight(std::max(24, field_->sizeHint().height()));
     field_->selectAll();
     layout->addWidget(field_);
-    layout->addSpacing(8);
+    layout->addSpacing(QuelboSpacing::regular);
 
     auto *buttons = new QDialogButtonBox(this);
     confirm_ = buttons->addButton(request.confirm, QDialogButtonBox::AcceptRole);

@@ -115,15 +115,15 @@ void QuelboGitController::reloadAfterGitOperation(std::function<void()> done)
 {
     model_.gitModel().hideWorkingTreeDiff();
     model_.refreshProjectTree();
-    if (const auto selected = model_.documents().selectedFileURL) {
+    if (const auto selected = model_.editorTabs().selectedFileURL()) {
         if (QFileInfo::exists(selected->toLocalFile())) {
-            if (model_.documents().isDirty) {
+            if (model_.documentState().isDirty()) {
                 model_.gitModel().setReloadConflict(*selected);
             } else {
                 reloadSelectedFileFromDisk(*selected);
             }
         } else {
-            model_.documentsModel().closeFileWithoutSaving(*selected);
+            model_.editorTabs().closeFileWithoutSaving(*selected);
         }
     }
     request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
@@ -151,7 +151,7 @@ bool QuelboGitController::ensureHelperSupportsBranchOperations()
 
 bool QuelboGitController::refusedForUnsavedDocument()
 {
-    if (!model_.documents().isDirty)
+    if (!model_.documentState().isDirty())
         return false;
     model_.setErrorMessage(unsavedRefusal);
     return true;
@@ -377,17 +377,17 @@ void QuelboGitController::markGitConflictResolved(const QString &path)
             });
         };
         const QUrl file = QUrl::fromLocalFile(projectURL().toLocalFile() + u'/' + path);
-        const auto selected = model_.documents().selectedFileURL;
-        if (!selected || keyOf(*selected) != keyOf(file) || !model_.documents().isDirty) {
+        const auto selected = model_.editorTabs().selectedFileURL();
+        if (!selected || keyOf(*selected) != keyOf(file) || !model_.documentState().isDirty()) {
             mark();
             return;
         }
         // The resolution the user typed is what gets marked.
         const QPointer<QuelboGitController> self(this);
-        model_.documentsModel().saveSelectedFile(false, [self, mark, done] {
+        model_.documentSaving().saveSelectedFile(false, [self, mark, done] {
             if (!self)
                 return;
-            if (self->model_.documents().isDirty)
+            if (self->model_.documentState().isDirty())
                 done(QStringLiteral("Save the resolved file before marking the conflict resolved."));
             else
                 mark();
@@ -406,7 +406,7 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
     if (originalPath && *originalPath != path)
         paths << *originalPath;
     QList<QUrl> open;
-    for (const QUrl &url : model_.documents().openFiles) {
+    for (const QUrl &url : model_.editorTabs().openFiles()) {
         if (paths.contains(model_.relativePath(url)))
             open << url;
     }
@@ -424,13 +424,13 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
             for (const QUrl &url : open) {
                 const QString key = keyOf(url);
                 if (!QFileInfo::exists(key)) {
-                    model_.documentsModel().closeFileWithoutSaving(url);
+                    model_.editorTabs().closeFileWithoutSaving(url);
                     continue;
                 }
                 takeDiskTextAsSaved(url);
-                const auto selected = model_.documents().selectedFileURL;
+                const auto selected = model_.editorTabs().selectedFileURL();
                 if (selected && keyOf(*selected) == key) {
-                    model_.documentsModel().setSelectedDocumentDirty(false);
+                    model_.documentState().setSelectedDocumentDirty(false);
                     selectedReloaded = true;
                 }
             }
@@ -528,15 +528,15 @@ QString QuelboGitController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
     // An unreadable file counts as empty.
     const QString text = QuelboGitStatusRules::readUTF8File(keyOf(fileURL)).value_or(QString());
-    model_.documentsModel().adoptTextAsSaved(fileURL, text);
+    model_.documentState().adoptTextAsSaved(fileURL, text);
     return text;
 }
 
 void QuelboGitController::reloadSelectedFileFromDisk(const QUrl &fileURL)
 {
     takeDiskTextAsSaved(fileURL);
-    if (sameFile(model_.documents().selectedFileURL, fileURL)) {
-        model_.documentsModel().reloadSelectedDocument();
+    if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
+        model_.documentState().reloadSelectedDocument();
     }
     model_.gitModel().clearReloadConflict();
 }
@@ -549,11 +549,11 @@ void QuelboGitController::keepEditorChangesAfterGitChange()
     const QUrl fileURL = *conflict;
     const QString text = takeDiskTextAsSaved(fileURL);
     model_.gitModel().clearReloadConflict();
-    if (!sameFile(model_.documents().selectedFileURL, fileURL))
+    if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL))
         return;
     QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
-        if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
+        if (!current || !sameFile(model_.editorTabs().selectedFileURL(), fileURL))
             return;
-        model_.documentsModel().setSelectedDocumentDirty(*current != text);
+        model_.documentState().setSelectedDocumentDirty(*current != text);
     });
 }

@@ -133,10 +133,10 @@ void QuelboGitWorkingTreeController::showWorkingTreeDiff(const GitChange &change
     const bool isNewFile = change.status.contains(u'?') || change.status.contains(u'A');
     const QString originalPath = change.originalPath.value_or(change.path);
     const QPointer<QuelboGitWorkingTreeController> self(this);
-    model_.documentsModel().resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
+    model_.editorTabs().resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
         if (!self)
             return;
-        self->model_.documentsModel().openFile(fileURL);
+        self->model_.editorTabs().openFile(fileURL);
         self->loadWorkingTreeDiff(fileURL, change.path, isNewFile, originalPath);
     });
 }
@@ -163,7 +163,7 @@ void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, co
     }, [this, generation, fileURL, path](const std::expected<QuelboGitWorkingTreeDiff, QString> &diff) {
         if (!diff) {
             model_.gitModel().finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::failed(fileURL, path, diff.error()));
-        } else if (sameFile(model_.documents().selectedFileURL, fileURL)) {
+        } else if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
             model_.gitModel().finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::loaded(*diff));
         }
     });
@@ -189,7 +189,7 @@ void QuelboGitWorkingTreeController::loadLocalHistory(const QUrl &fileURL, const
             failIfShown(current.error().description);
             return;
         }
-        if (!sameFile(model_.documents().selectedFileURL, fileURL))
+        if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL))
             return;
         model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loading(fileURL, path));
         QuelboFuture::then(model_.localHistoryStore().snapshots(fileURL, projectURL()), this,
@@ -286,7 +286,7 @@ void QuelboGitWorkingTreeController::restoreLocalHistorySnapshot(const QString &
     const QUrl fileURL = listing->fileURL;
     const QString path = listing->path;
     const QPointer<QuelboGitWorkingTreeController> self(this);
-    model_.documentsModel().resolveUnsavedChanges(fileURL, [self, fileURL, path, text = *text] {
+    model_.editorTabs().resolveUnsavedChanges(fileURL, [self, fileURL, path, text = *text] {
         if (!self)
             return;
         QuelboWorkspaceModel &model = self->model_;
@@ -297,10 +297,9 @@ void QuelboGitWorkingTreeController::restoreLocalHistorySnapshot(const QString &
             model.setErrorMessage(QStringLiteral("Could not restore %1: %2").arg(path, written.error()));
             return;
         }
-        QuelboDocumentsModel &documents = model.documentsModel();
-        documents.adoptTextAsSaved(fileURL, text);
-        if (sameFile(documents.state().selectedFileURL, fileURL))
-            documents.reloadSelectedDocument();
+        model.documentState().adoptTextAsSaved(fileURL, text);
+        if (model.editorTabs().isSelected(fileURL))
+            model.documentState().reloadSelectedDocument();
         self->hideLocalHistory();
         model.gitModel().refreshStatus();
     });

@@ -1,5 +1,6 @@
 #include "QuelboCommitChangeRow.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -19,8 +20,6 @@ constexpr qreal listInset = 5;   // the row's rounded shape within the list
 constexpr qreal rowPadding = 6;  // the row's content within its shape
 constexpr qreal spacing = 5;
 constexpr qreal leadingWidth = 14;
-
-const QColor includedGreen(74, 222, 128);
 
 } // namespace
 
@@ -124,14 +123,14 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     const QRectF icon(label.left(), label.top(), 14, label.height());
     paintSymbol(painter, device, icon, symbolName(look.change), iconColour, 11);
 
-    const QFont statusFont = QuelboChromePainting::font(10.5, QFont::Normal, true);
+    const QFont statusFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString status = gitStatusLabel(look.change.status);
     const qreal statusWidth = textWidth(status, statusFont);
     const QRectF statusBox(label.right() - statusWidth, label.top(), statusWidth, label.height());
-    paintText(painter, statusBox, status, statusFont, look.included ? includedGreen : gold, Qt::ElideNone);
+    paintText(painter, statusBox, status, statusFont, look.included ? ink.colour(QuelboColourRole::success) : gold, Qt::ElideNone);
 
     const qreal nameLeft = icon.right() + spacing;
     const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, statusBox.left() - 6 - nameLeft), label.height());
-    paintText(painter, nameBox, displayName(look.change), QuelboChromePainting::font(11.5), text, Qt::ElideMiddle);
+    paintText(painter, nameBox, displayName(look.change), QuelboStyle::font(QuelboTextSize::body), text, Qt::ElideMiddle);
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include "QuelboConflictBanner.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -14,7 +15,9 @@
 #include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 #include <QCheckBox>
@@ -135,7 +138,7 @@ QuelboCommitPanel::QuelboCommitPanel(Models models, QWidget *parent)
     refreshOn(models_.git, &QuelboGitModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     // The row of the file open in the editor is marked.
-    refreshOn(models_.documents, &QuelboDocumentsModel::selectedFileChanged);
+    refreshOn(models_.documents, &QuelboEditorTabsModel::selectedFileChanged);
     refreshNow();
 }
 
@@ -148,15 +151,15 @@ QuelboCommitPanel::~QuelboCommitPanel()
 void QuelboCommitPanel::buildCommitArea(QWidget *page)
 {
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 3, 0, 3);
+    column->setContentsMargins(0, QuelboSpacing::tight, 0, QuelboSpacing::tight);
     column->setSpacing(0);
     const QPointer<QuelboCommitPanel> self(this);
 
     auto *header = new QWidget(page);
     header->setFixedHeight(21);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(11, 0, 11, 0);
-    headerRow->setSpacing(5);
+    headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    headerRow->setSpacing(QuelboSpacing::narrow);
     includeAll_ = new QCheckBox(header);
     includeAll_->setAccessibleName(QStringLiteral("Include all changed files"));
     connect(includeAll_, &QCheckBox::clicked, this, [self](bool on) {
@@ -167,12 +170,12 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     branchIcon_ = new QLabel(header);
     headerRow->addWidget(branchIcon_);
     status_ = new QLabel(header);
-    status_->setFont(QuelboChromePainting::font(11.5));
+    status_->setFont(QuelboStyle::font(QuelboTextSize::body));
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(status_, 1);
-    headerRow->addSpacing(4);
+    headerRow->addSpacing(QuelboSpacing::narrow);
     counter_ = new QLabel(header);
-    counter_->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
+    counter_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     headerRow->addWidget(counter_);
     column->addWidget(header);
 
@@ -200,15 +203,15 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
 
     auto *form = new QWidget(page);
     auto *formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(8, 8, 8, 0);
-    formColumn->setSpacing(5);
+    formColumn->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, 0);
+    formColumn->setSpacing(QuelboSpacing::narrow);
     messageBox_ = new MessageFrame(ink(), form);
     // Room for three lines; the change list above takes what is left.
     messageBox_->setFixedHeight(64);
     auto *messageLayout = new QVBoxLayout(messageBox_);
-    messageLayout->setContentsMargins(8 + 1, 7, 8 + 1, 7);
+    messageLayout->setContentsMargins(QuelboSpacing::regular + QuelboSpacing::hairline, QuelboSpacing::small, QuelboSpacing::regular + QuelboSpacing::hairline, QuelboSpacing::small);
     message_ = new QPlainTextEdit(messageBox_);
-    message_->setFont(QuelboChromePainting::font(10.5));
+    message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     message_->setFrameShape(QFrame::NoFrame);
     message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -228,16 +231,16 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     });
     messageLayout->addWidget(message_);
     placeholder_ = new QLabel(QStringLiteral("Commit Message"), messageBox_);
-    placeholder_->setFont(QuelboChromePainting::font(10.5));
+    placeholder_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholder_->move(8 + 5, 8);
     placeholder_->adjustSize();
     formColumn->addWidget(messageBox_);
 
     auto *controls = new QHBoxLayout;
-    controls->setSpacing(8);
+    controls->setSpacing(QuelboSpacing::regular);
     amend_ = new QCheckBox(QStringLiteral("Amend"), form);
-    amend_->setFont(QuelboChromePainting::font(10.5));
+    amend_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     connect(amend_, &QCheckBox::clicked, this, [self](bool on) {
         if (self)
             self->models_.workingTree.setGitAmend(on);
@@ -245,14 +248,14 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     controls->addWidget(amend_);
     controls->addStretch(1);
     push_ = new QPushButton(QStringLiteral("Push"), form);
-    push_->setFont(QuelboChromePainting::font(10.5));
+    push_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     connect(push_, &QPushButton::clicked, this, [self] {
         if (self)
             self->push();
     });
     controls->addWidget(push_);
     commit_ = new QPushButton(QStringLiteral("Commit"), form);
-    commit_->setFont(QuelboChromePainting::font(10.5, QFont::Medium));
+    commit_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
     commit_->setDefault(true);
     connect(commit_, &QPushButton::clicked, this, [self] {
         if (self)
@@ -266,7 +269,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     spinner_ = new QuelboSpinner(12, form);
     statusLine->addWidget(spinner_);
     conflictNote_ = new QLabel(QStringLiteral("Resolve conflicts before committing."), form);
-    conflictNote_->setFont(QuelboChromePainting::font(10.5, QFont::Medium));
+    conflictNote_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
     statusLine->addWidget(conflictNote_);
     statusLine->addStretch(1);
     formColumn->addLayout(statusLine);
@@ -334,7 +337,7 @@ void QuelboCommitPanel::refresh()
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
     setTextColour(counter_, ink().secondaryText());
 
-    delegate_->setContext({models_.projectURL, models_.documents.state().selectedFileURL, busy, ink()});
+    delegate_->setContext({models_.projectURL, models_.documents.selectedFileURL(), busy, ink()});
     list_->viewport()->update();
 
     static_cast<MessageFrame *>(messageBox_)->setColors(ink());

@@ -8,7 +8,7 @@
 QuelboCommitPanel::Models commitPanelModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.gitModel(), session.services().workingTree(), session.services().git(), model.documentsModel(), model.projectURL()};
+    return {model.gitModel(), session.services().workingTree(), session.services().git(), model.editorTabs(), model.projectURL()};
 }
 
 void registerCommitPanel(QuelboWorkspaceSurfaceFactories &factories)

@@ -3,13 +3,16 @@
 #include "QuelboConflictRowDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 #include <QDir>
@@ -51,23 +54,23 @@ QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
     , models_(std::move(models))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(9, 9, 9, 10); // the bottom hairline below the inset
-    column->setSpacing(6);
+    column->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::medium); // the bottom hairline below the inset
+    column->setSpacing(QuelboSpacing::small);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
+    titleRow->setSpacing(QuelboSpacing::small);
     mark_ = new QLabel(this);
     titleRow->addWidget(mark_);
     title_ = new QuelboElidedLabel(Qt::ElideRight, this);
-    title_->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     titleRow->addWidget(title_, 0);
     count_ = new QLabel(this);
-    count_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
+    count_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     titleRow->addWidget(count_);
     titleRow->addStretch(1);
-    titleRow->addSpacing(8);
+    titleRow->addSpacing(QuelboSpacing::regular);
     abort_ = new QPushButton(this);
-    abort_->setFont(QuelboChromePainting::font(10.5));
+    abort_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     const QPointer<QuelboConflictBanner> self(this);
     connect(abort_, &QPushButton::clicked, this, [self] {
         if (self)

@@ -11,7 +11,7 @@
 class QLabel;
 class QPushButton;
 class QuelboConflictRowDelegate;
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 class QuelboElidedLabel;
 class QuelboGitConflictsModel;
 class QuelboGitController;
@@ -34,7 +34,7 @@ public:
         QuelboGitModel &git;
         QuelboGitWorkingTreeController &workingTree;
         QuelboGitController &repository;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &documents;
         QUrl projectURL;
     };
 

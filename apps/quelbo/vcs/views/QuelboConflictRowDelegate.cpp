@@ -1,6 +1,7 @@
 #include "QuelboConflictRowDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QApplication>
@@ -10,8 +11,8 @@
 
 namespace {
 
-QFont pathFont() { return QuelboChromePainting::font(10.5); }
-QFont buttonFont() { return QuelboChromePainting::font(9.5); }
+QFont pathFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
+QFont buttonFont() { return QuelboStyle::font(QuelboTextSize::caption); }
 constexpr int symbolSize = 11;
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "QuelboGitLogSurface.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"
 #include "apps/quelbo/vcs/model/QuelboGitCommitsModel.h"
@@ -38,9 +39,9 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
     }
     const QRectF content = shape.adjusted(8, 5, -8, -5);
-    const QFont subjectFont = QuelboChromePainting::font(11.5, QFont::Medium);
-    const QFont hashFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
-    const QFont bylineFont = QuelboChromePainting::font(9.5);
+    const QFont subjectFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
+    const QFont hashFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
+    const QFont bylineFont = QuelboStyle::font(QuelboTextSize::caption);
     const qreal firstHeight = 16;
     const QRectF first(content.left(), content.top(), content.width(), firstHeight);
     paintSymbol(*painter, option.widget, QRectF(first.left(), first.top(), 6, first.height()), QuelboIcon("circle.fill"),

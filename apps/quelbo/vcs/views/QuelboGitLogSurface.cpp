@@ -3,6 +3,7 @@
 #include "QuelboGitCommitDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -191,14 +192,14 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     auto *header = new DetailHeader(ink(), commitDetail_);
     header->setFixedHeight(25);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 0, 10, 0);
-    headerRow->setSpacing(8);
+    headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    headerRow->setSpacing(QuelboSpacing::regular);
     subject_ = new QuelboElidedLabel(Qt::ElideRight, header);
-    subject_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    subject_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     subject_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(subject_, 1);
     hash_ = new QLabel(header);
-    hash_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
+    hash_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     hash_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     headerRow->addWidget(hash_);
     detailColumn->addWidget(header);
@@ -206,7 +207,7 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     diff_->setReadOnly(true);
     diff_->setLineWrapMode(QPlainTextEdit::NoWrap);
     diff_->setFrameShape(QFrame::NoFrame);
-    diff_->setFont(QuelboChromePainting::font(10.5, QFont::Normal, true));
+    diff_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     diff_->document()->setDocumentMargin(10);
     diff_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     diff_->viewport()->setAutoFillBackground(false);

@@ -3,6 +3,7 @@
 #include "QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
@@ -120,8 +121,8 @@ private:
                          const QuelboChromeColors &ink)
         {
             const QRectF inner = frame.adjusted(titleInset, 0, -titleInset, -1);
-            const QFont titleFont = QuelboChromePainting::font(11, QFont::DemiBold);
-            const QFont pathFont = QuelboChromePainting::font(10.5, QFont::Normal, true);
+            const QFont titleFont = QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold);
+            const QFont pathFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
             const double titleWidth = std::min(inner.width(), QFontMetricsF(titleFont).horizontalAdvance(title));
             painter.setFont(titleFont);
             painter.setPen(ink.primaryText());
@@ -161,8 +162,8 @@ private:
             const QuelboDiffPaneLayout &l = table_.layout_;
             const QColor removed = QuelboGitWorkingTreeDiffView::removedColour(ink);
             const QColor added = QuelboGitWorkingTreeDiffView::addedColour(ink);
-            const QFont numberFont = QuelboChromePainting::font(10, QFont::Normal, true);
-            const QFont textFont = QuelboChromePainting::font(11, QFont::Normal, true);
+            const QFont numberFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
+            const QFont textFont = QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true);
             const int first = std::clamp(event->rect().top() / rowHeight, 0, int(rows.size()) - 1);
             const int last = std::clamp(event->rect().bottom() / rowHeight, 0, int(rows.size()) - 1);
             for (int index = first; index <= last; ++index) {
@@ -232,16 +233,16 @@ QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkin
         header->setObjectName(QStringLiteral("diffHeader"));
         header_ = header;
         auto *row = new QHBoxLayout(header_);
-        row->setContentsMargins(10, 0, 10, 1);
-        row->setSpacing(8);
+        row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
+        row->setSpacing(QuelboSpacing::regular);
         headerIcon_ = new QuelboToolIcon(QuelboIcon("arrow.left.arrow.right"), header_);
         row->addWidget(headerIcon_);
         headerTitle_ = new QLabel(titles_.title, header_);
         headerTitle_->setObjectName(QStringLiteral("diffTitle"));
-        headerTitle_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+        headerTitle_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
         row->addWidget(headerTitle_);
         headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
-        headerPath_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+        headerPath_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
         headerPath_->setColour(ink_.secondaryText());
         headerPath_->setObjectName(QStringLiteral("diffPath"));
         row->addWidget(headerPath_, 0);
@@ -251,7 +252,7 @@ QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkin
         addedCount_ = new QLabel(header_);
         addedCount_->setObjectName(QStringLiteral("addedCount"));
         row->addWidget(addedCount_);
-        row->addSpacing(8);
+        row->addSpacing(QuelboSpacing::regular);
         row->addStretch(1);
         closeButton_ = new QuelboWindowIconButton(QuelboIcon("xmark"), QSize(22, 20), 10, ink_, [this] {
             if (close_)
@@ -307,18 +308,17 @@ std::optional<QuelboDiffPaneLayout> QuelboGitWorkingTreeDiffView::paneLayout() c
 
 QColor QuelboGitWorkingTreeDiffView::removedColour(const QuelboChromeColors &ink)
 {
-    return ink.isDark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    return ink.colour(QuelboColourRole::error);
 }
 
 QColor QuelboGitWorkingTreeDiffView::addedColour(const QuelboChromeColors &ink)
 {
-    return ink.isDark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    return ink.colour(QuelboColourRole::success);
 }
 
 QColor QuelboGitWorkingTreeDiffView::addedCountColour(const QuelboChromeColors &ink)
 {
-    // The light green reads on the dark canvas only; a light window takes a deeper one.
-    return ink.isDark ? QColor(74, 222, 128) : QColor(22, 163, 74);
+    return ink.colour(QuelboColourRole::success);
 }
 
 QString QuelboGitWorkingTreeDiffView::removedCountText(qint64 count)
@@ -374,7 +374,7 @@ void QuelboGitWorkingTreeDiffView::rebuildContent()
                                          QStringLiteral("Loading diff\u2026"), loading->path},
                                         ink_, this);
     } else if (const auto *failed = state_.as<State::Failed>()) {
-        made = new QuelboVcsStatusPanel({false, QuelboIcon("exclamationmark.triangle"), QColor(255, 159, 10),
+        made = new QuelboVcsStatusPanel({false, QuelboIcon("exclamationmark.triangle"), ink_.colour(QuelboColourRole::warning),
                                          QStringLiteral("Diff unavailable"), failed->path + QLatin1Char('\n') + failed->message},
                                         ink_, this);
     } else if (diff) {

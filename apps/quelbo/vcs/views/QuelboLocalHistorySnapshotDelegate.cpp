@@ -1,5 +1,6 @@
 #include "QuelboLocalHistorySnapshotDelegate.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboLocalHistorySnapshotsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-QFont timeFont() { return QuelboChromePainting::font(11, QFont::Medium); }
-QFont hashFont() { return QuelboChromePainting::font(10, QFont::Normal, true); }
+QFont timeFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::Medium); }
+QFont hashFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true); }
 constexpr int rowSpacing = 2;
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "apps/quelbo/vcs/QuelboLocalHistorySnapshotsModel.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
@@ -54,25 +55,25 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
     header_->setFixedHeight(headerHeight);
     header_->setObjectName(QStringLiteral("historyHeader"));
     auto *row = new QHBoxLayout(header_);
-    row->setContentsMargins(10, 0, 10, 1);
-    row->setSpacing(8);
+    row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
+    row->setSpacing(QuelboSpacing::regular);
     headerIcon_ = new QuelboToolIcon(QuelboIcon("clock.arrow.circlepath"), header_);
     row->addWidget(headerIcon_);
     headerTitle_ = new QLabel(QStringLiteral("Local History"), header_);
     headerTitle_->setObjectName(QStringLiteral("historyTitle"));
-    headerTitle_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    headerTitle_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     row->addWidget(headerTitle_);
     headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
-    headerPath_->setFont(QuelboChromePainting::font(11, QFont::Normal, true));
+    headerPath_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
     headerPath_->setColour(ink_.secondaryText());
     headerPath_->setObjectName(QStringLiteral("historyPath"));
     row->addWidget(headerPath_);
-    row->addSpacing(8);
+    row->addSpacing(QuelboSpacing::regular);
     row->addStretch(1);
     if (actions_.restoreSnapshot) {
         restoreButton_ = new QPushButton(QStringLiteral("Restore This Version"), header_);
         restoreButton_->setObjectName(QStringLiteral("restoreSnapshot"));
-        restoreButton_->setFont(QuelboChromePainting::font(10.5));
+        restoreButton_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         restoreButton_->setFixedHeight(20);
         restoreButton_->setFocusPolicy(Qt::NoFocus);
         restoreButton_->setToolTip(QStringLiteral("Replace the file with the selected saved version"));

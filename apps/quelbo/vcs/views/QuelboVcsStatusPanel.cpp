@@ -1,5 +1,6 @@
 #include "QuelboVcsStatusPanel.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
@@ -40,8 +41,8 @@ QuelboVcsStatusPanel::QuelboVcsStatusPanel(const Content &content, const QuelboC
     , content_(content)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::medium);
     column->addStretch(1);
     if (content.busy) {
         auto *spinner = new QuelboSpinner(16, this);
@@ -51,7 +52,7 @@ QuelboVcsStatusPanel::QuelboVcsStatusPanel(const Content &content, const QuelboC
 
     title_ = new QLabel(content.title, this);
     title_->setObjectName(QStringLiteral("statusTitle"));
-    title_->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     title_->setAlignment(Qt::AlignHCenter);
     QPalette titlePalette = title_->palette();
     titlePalette.setColor(QPalette::WindowText, ink.primaryText());
@@ -61,7 +62,7 @@ QuelboVcsStatusPanel::QuelboVcsStatusPanel(const Content &content, const QuelboC
     detail_ = new QLabel(content.detail, this);
     detail_->setObjectName(QStringLiteral("statusDetail"));
     detail_->setTextFormat(Qt::PlainText);
-    detail_->setFont(QuelboChromePainting::font(11));
+    detail_->setFont(QuelboStyle::font(QuelboTextSize::body));
     detail_->setAlignment(Qt::AlignHCenter);
     detail_->setWordWrap(true);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,6 +1,7 @@
 #include "QuelboActionEmptyState.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ public:
         setAccessibleName(title);
         setEnabled(runnable);
         setCursor(runnable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setFont(QuelboChromePainting::font(11));
+        setFont(QuelboStyle::font(QuelboTextSize::body));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     void setColours(const QColor &runnable, const QColor &dimmed)
@@ -57,7 +58,7 @@ QLabel *wrappingLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(QuelboChromePainting::font(11));
+    label->setFont(QuelboStyle::font(QuelboTextSize::body));
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
@@ -77,14 +78,14 @@ QuelboActionEmptyState::QuelboActionEmptyState(const QuelboChromeColors &ink, co
     , actions_(actions)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 14, 12, 14);
-    column->setSpacing(9);
+    column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wider, QuelboSpacing::wide, QuelboSpacing::wider);
+    column->setSpacing(QuelboSpacing::regular);
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     message_ = wrappingLabel(message, this);
     column->addWidget(message_);
     for (const Action &action : actions_) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(QuelboSpacing::regular);
         auto *title = new ActionTitle(action.title, bool(action.run), this);
         if (action.run)
             connect(title, &QAbstractButton::clicked, this, [run = action.run] { run(); });
@@ -94,7 +95,7 @@ QuelboActionEmptyState::QuelboActionEmptyState(const QuelboChromeColors &ink, co
         row->addStretch(1);
         if (action.shortcut) {
             auto *label = new QLabel(*action.shortcut, this);
-            label->setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+            label->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
             label->setTextFormat(Qt::PlainText);
             row->addWidget(label, 0, Qt::AlignVCenter | Qt::AlignRight);
             shortcutLabels_.append(label);
@@ -103,7 +104,7 @@ QuelboActionEmptyState::QuelboActionEmptyState(const QuelboChromeColors &ink, co
         buttons_.append(title);
     }
     if (footnote) {
-        column->addSpacing(2);
+        column->addSpacing(QuelboSpacing::tight);
         footnote_ = wrappingLabel(*footnote, this);
         column->addWidget(footnote_);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 
 #include <QColor>
@@ -7,8 +8,8 @@
 class QPalette;
 class QWidget;
 
-// The chrome's colours: the selected theme's palette and six tones of white
-// at fixed opacities. The view that observes the theme builds one and hands
+// The chrome's colours: the selected theme's palette in one appearance, and
+// the style's colour roles in it. The view that observes the theme builds one and hands
 // it down by value; controls never read the theme themselves.
 //
 // The application is dark by design; should a window be light (a light
@@ -26,18 +27,16 @@ struct QuelboChromeColors {
     static QuelboChromeColors current(const QWidget *context);
     static bool isDarkAppearance(const QPalette &appearance);
 
-    QColor primaryText() const { return tone(0.88); }
-    QColor secondaryText() const { return tone(0.5); }
-    QColor tertiaryText() const { return tone(0.3); }
-    QColor hairline() const { return tone(0.085); }
-    QColor dividerLine() const { return tone(0.14); }
-    QColor hoverFill() const { return tone(0.06); }
+    QColor colour(QuelboColourRole role) const { return QuelboStyle::colour(role, palette, isDark); }
+    QColor primaryText() const { return colour(QuelboColourRole::text); }
+    QColor secondaryText() const { return colour(QuelboColourRole::muted); }
+    QColor tertiaryText() const { return colour(QuelboColourRole::faint); }
+    QColor hairline() const { return colour(QuelboColourRole::hairline); }
+    QColor dividerLine() const { return colour(QuelboColourRole::divider); }
+    QColor hoverFill() const { return colour(QuelboColourRole::hover); }
 
     // A palette colour with an opacity applied where it is drawn.
-    static QColor withOpacity(QColor color, qreal opacity);
+    static QColor withOpacity(QColor color, qreal opacity) { return QuelboStyle::withOpacity(color, opacity); }
 
     bool operator==(const QuelboChromeColors &) const = default;
-
-private:
-    QColor tone(qreal opacity) const;
 };

@@ -43,21 +43,6 @@ void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink)
     sheet->setPalette(colours);
 }
 
-QFont font(qreal points, QFont::Weight weight, bool monospaced)
-{
-    QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QGuiApplication::font();
-    f.setPointSizeF(qtPointSize(points));
-    f.setWeight(weight);
-    return f;
-}
-
-qreal qtPointSize(qreal points)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    return points * 72.0 / dpi;
-}
-
 void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, const QString &symbol, const QColor &color,
                 qreal points, bool heavy)
 {

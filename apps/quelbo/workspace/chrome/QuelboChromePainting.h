@@ -10,15 +10,8 @@ class QWidget;
 struct QuelboChromeColors;
 
 // Drawing helpers the chrome controls share. Sizes are points, drawn one
-// point to one device-independent pixel.
+// point to one device-independent pixel; fonts come from QuelboStyle.
 namespace QuelboChromePainting {
-
-// The system (or monospaced) font whose em is `points` tall.
-QFont font(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false);
-
-// The Qt point size that draws `points` one point to one device-independent
-// pixel on the primary screen.
-qreal qtPointSize(qreal points);
 
 // A symbol of the symbol table drawn in one colour, `points` tall, centred in `frame`.
 void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, const QString &symbol, const QColor &color,

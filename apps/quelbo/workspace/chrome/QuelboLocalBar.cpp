@@ -1,6 +1,7 @@
 #include "QuelboLocalBar.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,8 +13,8 @@ QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent)
     setFixedHeight(27);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(7, 0, 7, 0);
-    row_->setSpacing(5);
+    row_->setContentsMargins(QuelboSpacing::small, 0, QuelboSpacing::small, 0);
+    row_->setSpacing(QuelboSpacing::narrow);
     row_->addStretch(1);
 }
 

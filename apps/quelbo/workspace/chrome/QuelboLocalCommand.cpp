@@ -1,6 +1,7 @@
 #include "QuelboLocalCommand.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,7 +15,7 @@ constexpr qreal kHorizontalPadding = 7;
 constexpr qreal kVerticalPadding = 3;
 constexpr qreal kIcon = 14;
 constexpr qreal kGap = 5;
-QFont titleFont() { return QuelboChromePainting::font(10.5, QFont::Medium); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium); }
 } // namespace
 
 QColor QuelboLocalCommand::labelColour(const QuelboChromeColors &ink, bool enabled, const std::optional<QColor> &tint)

@@ -1,6 +1,7 @@
 #include "QuelboPanelHeader.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,21 +15,21 @@ QuelboPanelHeader::QuelboPanelHeader(const QString &title, const QuelboChromeCol
     setFixedHeight(32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(9, 0, 9, 0);
-    row->setSpacing(7);
+    row->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, 0);
+    row->setSpacing(QuelboSpacing::small);
     titleLabel_ = new QLabel(this);
-    titleLabel_->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    titleLabel_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     // The title gives way to the actions: it is cut to one line, never wrapped.
     titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLabel_->setMinimumWidth(0);
     titleLabel_->setVisible(showsTitle);
     row->addWidget(titleLabel_, 1);
-    row->addSpacing(6);
+    row->addSpacing(QuelboSpacing::small);
     row->addStretch(showsTitle ? 0 : 1);
     actions_ = new QWidget(this);
     actionsLayout_ = new QHBoxLayout(actions_);
     actionsLayout_->setContentsMargins(0, 0, 0, 0);
-    actionsLayout_->setSpacing(8);
+    actionsLayout_->setSpacing(QuelboSpacing::regular);
     row->addWidget(actions_, 0, Qt::AlignVCenter);
     setAccessibleName(title);
     applyColors();

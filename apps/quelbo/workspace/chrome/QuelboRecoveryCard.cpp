@@ -4,6 +4,7 @@
 #include "QuelboRecoveryCardModel.h"
 #include "QuelboSpinner.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QBoxLayout>
@@ -16,10 +17,15 @@
 #include <cmath>
 
 namespace {
-constexpr int kInset = 10;
+constexpr int kInset = QuelboSpacing::medium;
 // Between the header and the buttons side by side: the row's spacing, the
 // 12-point gap and the spacing again.
-constexpr int kHeaderToButtons = 10 + 12 + 10;
+constexpr int kHeaderToButtons = QuelboSpacing::medium + 12 + QuelboSpacing::medium;
+// The header's symbol frame and the spacing beside it; between title and message.
+constexpr int kSymbolColumn = 18 + QuelboSpacing::medium;
+constexpr int kTitleToMessage = QuelboSpacing::tight;
+// Between the header and the buttons below it.
+constexpr int kHeaderAboveButtons = QuelboSpacing::regular;
 
 // The need's symbol, 13 points in an 18-point frame, in the palette's gold.
 class NeedSymbol : public QWidget {
@@ -51,7 +57,7 @@ private:
 QPushButton *smallButton(const QString &title, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    button->setFont(QuelboChromePainting::font(11));
+    button->setFont(QuelboStyle::font(QuelboTextSize::body));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     return button;
@@ -92,17 +98,17 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     header_ = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(10);
+    headerRow->setSpacing(QuelboSpacing::medium);
     symbol_ = new NeedSymbol(look.symbol, header_);
     headerRow->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(kTitleToMessage);
     title_ = new QLabel(requirement_.title(), header_);
-    title_->setFont(QuelboChromePainting::font(11, QFont::DemiBold));
+    title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     message_ = new QLabel(requirement_.message(), header_);
-    message_->setFont(QuelboChromePainting::font(10.5));
+    message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     texts->addWidget(title_);
@@ -113,7 +119,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     auto *buttonRow = new QBoxLayout(QBoxLayout::LeftToRight, buttons_);
     buttonRow_ = buttonRow;
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(6);
+    buttonRow->setSpacing(QuelboSpacing::small);
     if (retryTitle && retry_) {
         retryButton_ = smallButton(*retryTitle, buttons_);
         connect(retryButton_, &QPushButton::clicked, this, [this] { retry_(); });
@@ -166,7 +172,7 @@ void QuelboRecoveryCard::applyColors()
     message_->setPalette(messagePalette);
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
-    const QString common = QStringLiteral("QPushButton { border-radius: 5px; padding: 2px 9px; min-height: 16px; }");
+    const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
     const QColor text = ink_.primaryText();
     primaryButton_->setStyleSheet(common + QStringLiteral(
         "QPushButton { background: %1; color: white; border: 1px solid %1; }"
@@ -279,12 +285,12 @@ void QuelboRecoveryCard::arrange()
     stacked_ = stacked;
     if (wide) {
         arrangement_->setDirection(QBoxLayout::LeftToRight);
-        arrangement_->setSpacing(10);
+        arrangement_->setSpacing(QuelboSpacing::medium);
         gap_->changeSize(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         arrangement_->setAlignment(buttons_, Qt::AlignTop);
     } else {
         arrangement_->setDirection(QBoxLayout::TopToBottom);
-        arrangement_->setSpacing(9);
+        arrangement_->setSpacing(kHeaderAboveButtons);
         gap_->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         arrangement_->setAlignment(buttons_, Qt::AlignLeft);
     }
@@ -323,11 +329,11 @@ int QuelboRecoveryCard::heightForWidth(int width) const
     const bool wide = wideAt(width);
     const int inner = width - 2 * kInset;
     const int headerWidth = wide ? inner - kHeaderToButtons - int(buttonsWidth()) : inner;
-    const int textWidth = std::max(0, headerWidth - 28);
+    const int textWidth = std::max(0, headerWidth - kSymbolColumn);
     const int messageHeight = message_->heightForWidth(textWidth);
-    const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + 3 + messageHeight);
+    const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + kTitleToMessage + messageHeight);
     const int buttons = buttonsHeight(stackedAt(width));
-    const int content = wide ? std::max(headerHeight, buttons) : headerHeight + 9 + buttons;
+    const int content = wide ? std::max(headerHeight, buttons) : headerHeight + kHeaderAboveButtons + buttons;
     return content + 2 * kInset;
 }
 

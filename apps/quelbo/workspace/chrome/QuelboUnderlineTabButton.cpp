@@ -1,6 +1,7 @@
 #include "QuelboUnderlineTabButton.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QPainter>
 
@@ -9,8 +10,8 @@
 namespace {
 constexpr qreal kPadding = 2;
 constexpr qreal kGap = 5;
-QFont titleFont() { return QuelboChromePainting::font(11, QFont::Medium); }
-QFont badgeFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::Medium); }
+QFont badgeFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
 } // namespace
 
 QuelboUnderlineTabButton::QuelboUnderlineTabButton(const QString &title, const std::optional<QString> &badge, bool isSelected,

@@ -3,6 +3,7 @@
 #include "QuelboResultRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
 
@@ -14,8 +15,8 @@
 namespace {
 constexpr int kInset = 10, kTop = 7, kBottom = 8, kLineGap = 3, kPencil = 18, kEditorHeight = 22;
 
-QFont nameFont() { return QuelboChromePainting::font(10.5, QFont::Medium, true); }
-QFont smallFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
+QFont nameFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium, true); }
+QFont smallFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
 
 bool isEditing(const QStyleOptionViewItem &option, const QModelIndex &index)
 {

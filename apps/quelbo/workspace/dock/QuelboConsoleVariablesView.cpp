@@ -5,6 +5,7 @@
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
@@ -135,12 +136,12 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     header_ = new QWidget(this);
     header_->setFixedHeight(30);
     auto *headerRow = new QHBoxLayout(header_);
-    headerRow->setContentsMargins(10, 0, 10, 1);
-    headerRow->setSpacing(6);
+    headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
+    headerRow->setSpacing(QuelboSpacing::small);
     auto *symbol = new QLabel(header_);
     symbol->setFixedSize(14, 14);
     symbol->setObjectName(QStringLiteral("symbol"));
-    title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
+    title_ = textLabel(QStringLiteral("Variables"), QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
         models_.console.refreshConsoleVariables();
     }, header_);
@@ -151,15 +152,15 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     headerRow->addWidget(refresh_);
     column->addWidget(header_);
 
-    status_ = textLabel(QString(), QuelboChromePainting::font(9.5), ink().secondaryText(), this);
+    status_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), this);
     status_->setWordWrap(true);
-    status_->setContentsMargins(10, 7, 10, 7);
+    status_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
     column->addWidget(status_);
 
     controls_ = new QWidget(this);
     auto *controls = new QVBoxLayout(controls_);
-    controls->setContentsMargins(8, 0, 8, 7);
-    controls->setSpacing(7);
+    controls->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, QuelboSpacing::small);
+    controls->setSpacing(QuelboSpacing::small);
     auto *segments = new QWidget(controls_);
     segments->setAccessibleName(QStringLiteral("Variable filter"));
     auto *segmentRow = new QHBoxLayout(segments);
@@ -170,7 +171,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
         auto *button = new QPushButton(label(filter), segments);
         button->setCheckable(true);
         button->setChecked(filter == filter_);
-        button->setFont(QuelboChromePainting::font(10));
+        button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         button->setFixedHeight(20);
         button->setCursor(Qt::PointingHandCursor);
         filterButtons_->addButton(button, int(filter));
@@ -232,9 +233,9 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     });
     connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, &QuelboConsoleVariablesView::showRowMenu);
     body_->addWidget(list_);
-    message_ = textLabel(QString(), QuelboChromePainting::font(9.5), ink().secondaryText(), body_);
+    message_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), body_);
     message_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    message_->setContentsMargins(10, 10, 10, 10);
+    message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     body_->addWidget(message_);
     column->addWidget(body_, 1);
     refreshNow();
@@ -377,12 +378,12 @@ void QuelboConsoleVariablesView::refresh()
     QuelboDockStyle::styleTextArea(list_, ink());
     delegate_->setInk(ink());
     list_->viewport()->update();
-    searchField_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
-                                               "padding:0 6px;}")
+    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
+                                               "padding:0 space(small);}"))
                                     .arg(rgba(ink().palette.canvas), rgba(ink().primaryText()), rgba(ink().hairline())));
     for (QAbstractButton *button : filterButtons_->buttons())
-        button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:0;padding:0 4px;}"
-                                             "QPushButton:checked{background:%4;color:%5;}")
+        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:0;padding:0 space(narrow);}"
+                                             "QPushButton:checked{background:%4;color:%5;}"))
                                   .arg(rgba(ink().palette.canvas), rgba(ink().secondaryText()), rgba(ink().hairline()),
                                        rgba(QuelboChromeColors::withOpacity(ink().palette.gold, 0.22)), rgba(ink().primaryText())));
     update();

@@ -4,6 +4,7 @@
 #include "QuelboResultRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageReportModel.h"
 
@@ -57,7 +58,7 @@ void QuelboCoverageRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QuelboCoverageEntry &entry = static_cast<const QuelboCoverageReportModel *>(index.model())->rowAt(index.row());
     const bool total = QuelboCoverageReportModel::isTotal(entry);
     const QColor colour = QuelboCoverageSurface::percentColour(entry.percent, ink_);
-    const QFont missedFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
+    const QFont missedFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
     const QString missed = QString::number(entry.missed) + u'/' + QString::number(entry.statements) + QStringLiteral(" missed");
     const RowColumns columns = this->columns(body(option), QFontMetricsF(missedFont).horizontalAdvance(missed));
     painter->save();
@@ -65,14 +66,14 @@ void QuelboCoverageRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     painter->setRenderHint(QPainter::Antialiasing);
     QuelboChromePainting::drawSymbol(*painter, option.widget, columns.symbol, total ? QuelboIcon("sum") : QuelboIcon("doc.text"),
                                      colour, 12);
-    drawText(*painter, columns.name, entry.name, QuelboChromePainting::font(11.5, total ? QFont::DemiBold : QFont::Normal),
+    drawText(*painter, columns.name, entry.name, QuelboStyle::font(QuelboTextSize::body, total ? QFont::DemiBold : QFont::Normal),
              ink_.primaryText());
     drawText(*painter, columns.missed, missed, missedFont, ink_.tertiaryText());
     QuelboChromePainting::fillRounded(*painter, columns.bar, 2, ink_.dividerLine());
     const qreal filled = columns.bar.width() * std::clamp<qint64>(entry.percent, 0, 100) / 100.0;
     if (filled > 0)
         QuelboChromePainting::fillRounded(*painter, QRectF(columns.bar.topLeft(), QSizeF(filled, columns.bar.height())), 2, colour);
-    drawText(*painter, columns.percent, QString::number(entry.percent) + u'%', QuelboChromePainting::font(10, QFont::Normal, true),
+    drawText(*painter, columns.percent, QString::number(entry.percent) + u'%', QuelboStyle::font(10, QFont::Normal, true),
              colour, Qt::AlignRight);
     drawText(*painter, columns.missing, entry.missingLines.isEmpty() ? QStringLiteral("\u2014") : entry.missingLines, missedFont,
              ink_.tertiaryText());

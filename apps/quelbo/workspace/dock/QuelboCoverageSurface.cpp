@@ -6,14 +6,17 @@
 #include "QuelboResultsHeader.h"
 #include "QuelboResultsPages.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageReportModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 
@@ -56,11 +59,11 @@ QuelboCoverageSurface::Band QuelboCoverageSurface::band(qint64 percent)
 QColor QuelboCoverageSurface::percentColour(qint64 percent, const QuelboChromeColors &ink)
 {
     switch (band(percent)) {
-    case Band::high: return QuelboDockStyle::passColour();
+    case Band::high: return ink.colour(QuelboColourRole::success);
     case Band::middle: return ink.palette.gold;
     case Band::low: break;
     }
-    return QuelboDockStyle::failureColour();
+    return ink.colour(QuelboColourRole::error);
 }
 
 bool QuelboCoverageSurface::isTotal(const QuelboCoverageEntry &entry) { return QuelboCoverageReportModel::isTotal(entry); }
@@ -135,7 +138,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(Models models, QWidget *parent)
     });
     editorBar->row()->addWidget(editorSwitch_);
     editorBar->row()->addStretch(1);
-    hint_ = QuelboDockStyle::label(QString(), QuelboChromePainting::font(9.5), ink().tertiaryText(), editorBar);
+    hint_ = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().tertiaryText(), editorBar);
     // While the web editor is in force the hint leads to the setting that
     // changes it: Settings at Editing.
     hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
@@ -206,7 +209,7 @@ void QuelboCoverageSurface::applyColors()
     static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().palette.panel, 0.45));
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
     QuelboDockStyle::setTextColour(hint_, ink().tertiaryText());
-    QuelboDockStyle::styleCheckBox(editorSwitch_, ink(), QuelboChromePainting::font(10.5));
+    QuelboDockStyle::styleCheckBox(editorSwitch_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
     report_->viewport()->update();
 }
 

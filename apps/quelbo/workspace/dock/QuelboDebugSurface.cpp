@@ -7,6 +7,7 @@
 #include "QuelboVisualDebuggerBody.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
 #include "apps/quelbo/workspace/model/QuelboRunModel.h"
@@ -28,7 +29,7 @@ constexpr int kSpacing = 8;
 constexpr int kFieldWidth = 170;
 constexpr int kIconSize = 13;
 
-QFont headerFont() { return QuelboChromePainting::font(10.5, QFont::Medium); }
+QFont headerFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium); }
 
 // The header's frame: the 1-point hairline along its bottom edge.
 class HeaderFrame : public QWidget {
@@ -134,7 +135,7 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     header_ = new HeaderFrame(this);
     header_->setFont(headerFont());
     auto *headerColumn = new QVBoxLayout(header_);
-    headerColumn->setContentsMargins(0, 0, 0, 1);
+    headerColumn->setContentsMargins(0, 0, 0, QuelboSpacing::hairline);
     headerColumn->setSpacing(0);
 
     // Wide: the action group, free space, the evaluate group, on one row.
@@ -171,7 +172,7 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     menuButton_->setToolTip(QStringLiteral("Debugger actions"));
     menuButton_->setAccessibleName(QStringLiteral("Debugger actions"));
     menuButton_->setIconSize(QSize(14, 14));
-    menuButton_->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:1px;}QToolButton::menu-indicator{image:none;}"));
+    menuButton_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QToolButton{border:none;padding:space(hairline);}QToolButton::menu-indicator{image:none;}")));
     menuButton_->setMenu(new QMenu(menuButton_));
     auto *stateGroup = new QHBoxLayout;
     stateGroup->setSpacing(kSpacing);
@@ -179,7 +180,7 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     stateGroup->addWidget(compactText_, 1);
     stateGroup->addWidget(menuButton_);
     compactTop_->addLayout(stateGroup, 1);
-    compactTop_->addSpacing(4);
+    compactTop_->addSpacing(QuelboSpacing::narrow);
 
     field_ = new QLineEdit(header_);
     field_->setPlaceholderText(QStringLiteral("Evaluate expression"));

@@ -1,5 +1,7 @@
 #include "QuelboDockBar.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -9,7 +11,7 @@ QuelboDockBar::QuelboDockBar(int height, int inset, int spacing, Rule rule, QWid
     , rule_(rule)
 {
     setFixedHeight(height);
-    row_->setContentsMargins(inset, rule == Rule::top ? 1 : 0, inset, rule == Rule::bottom ? 1 : 0);
+    row_->setContentsMargins(inset, rule == Rule::top ? QuelboSpacing::hairline : 0, inset, rule == Rule::bottom ? QuelboSpacing::hairline : 0);
     row_->setSpacing(spacing);
 }
 

@@ -1,5 +1,6 @@
 #include "QuelboDockButton.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>
@@ -11,7 +12,7 @@ namespace {
 constexpr qreal kPadding = 6;
 constexpr qreal kIcon = 12;
 constexpr qreal kGap = 4;
-QFont titleFont() { return QuelboChromePainting::font(11); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body); }
 } // namespace
 
 QuelboDockButton::QuelboDockButton(const QString &title, const std::optional<QString> &symbol, const QColor &colour,

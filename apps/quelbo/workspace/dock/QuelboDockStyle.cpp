@@ -1,5 +1,6 @@
 #include "QuelboDockStyle.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -13,13 +14,7 @@
 
 namespace QuelboDockStyle {
 
-QFont surfaceFont() { return QuelboChromePainting::font(10.5, QFont::Normal, true); }
-
-QColor stopColour() { return QColor(0xFF, 0x5F, 0x57); }
-
-QColor passColour() { return QColor(74, 222, 128); }
-
-QColor failureColour() { return QColor(229, 115, 90); }
+QFont surfaceFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true); }
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -37,16 +32,8 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-QColor runningColour(const QuelboChromeColors &ink)
-{
-    return ink.isDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
-}
-
 namespace {
-QString rgba(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
+QString rgba(const QColor &colour) { return QuelboStyle::sheetColour(colour); }
 } // namespace
 
 void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
@@ -61,13 +48,13 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
     palette.setColor(QPalette::HighlightedText, ink.primaryText());
     area->setPalette(palette);
     // Thin capsule indicators in the theme's tones instead of the system's bars.
-    const QString bar = QStringLiteral(
-        "QScrollBar:vertical{background:transparent;width:7px;margin:2px 1px 2px 0;}"
-        "QScrollBar:horizontal{background:transparent;height:7px;margin:0 2px 1px 2px;}"
+    const QString bar = QuelboStyle::sheet(QStringLiteral(
+        "QScrollBar:vertical{background:transparent;width:7px;margin:space(tight) space(hairline) space(tight) 0;}"
+        "QScrollBar:horizontal{background:transparent;height:7px;margin:0 space(tight) space(hairline) space(tight);}"
         "QScrollBar::handle{background:%1;border-radius:3px;min-height:24px;min-width:24px;}"
         "QScrollBar::handle:hover{background:%2;}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
-        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"))
                               .arg(rgba(ink.dividerLine()), rgba(ink.tertiaryText()));
     area->verticalScrollBar()->setStyleSheet(bar);
     area->horizontalScrollBar()->setStyleSheet(bar);
@@ -77,12 +64,12 @@ void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &f
 {
     box->setFont(font);
     box->setStyleSheet(
-        QStringLiteral("QCheckBox{color:%1;spacing:6px;}"
+        QuelboStyle::sheet(QStringLiteral("QCheckBox{color:%1;spacing:space(small);}"
                        "QCheckBox:disabled{color:%2;}"
                        "QCheckBox::indicator{width:11px;height:11px;border:1px solid %3;border-radius:3px;background:%4;}"
                        "QCheckBox::indicator:disabled{border-color:%5;}"
                        "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
-                       "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}")
+                       "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}"))
             .arg(rgba(ink.primaryText()), rgba(ink.tertiaryText()), rgba(ink.secondaryText()), rgba(ink.palette.panel),
                  rgba(ink.dividerLine()), rgba(ink.palette.gold), QuelboIcons::imagePath(QuelboIcon("checkmark"))));
 }
@@ -91,8 +78,8 @@ void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &fo
 {
     field->setFont(font);
     field->setFixedHeight(22);
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:5px;padding:0 7px;"
-                                        "selection-background-color:%3;}")
+    field->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:5px;padding:0 space(small);"
+                                        "selection-background-color:%3;}"))
                              .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
                                   rgba(QuelboChromeColors::withOpacity(ink.palette.gold, 0.35)),
                                   bordered ? QStringLiteral("1px solid ") + rgba(ink.dividerLine()) : QStringLiteral("none")));

@@ -11,20 +11,14 @@ class QLineEdit;
 class QString;
 class QWidget;
 
-// The look the results dock's surfaces share: the surface font, text areas
-// without frames on the panel with thin indicators in the theme's tones, and
-// the small rounded input fields.
+// The look the results dock's surfaces share, made of the style's tokens: the
+// surface font, text areas without frames on the panel with thin indicators in
+// the theme's tones, and the small rounded input fields. Their colours are the
+// style's roles (QuelboChromeColors::colour).
 namespace QuelboDockStyle {
 
-// The monospaced system font at 10.5 points, as terminal and run text use.
+// The monospaced system font at the footnote size, as terminal and run text use.
 QFont surfaceFont();
-// The Stop red.
-QColor stopColour();
-// The green of passed tests and good coverage, and the red of failures and poor coverage.
-QColor passColour();
-QColor failureColour();
-// The running green.
-QColor runningColour(const QuelboChromeColors &ink);
 // A one-line plain-text label in a font and colour.
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent);
 void setTextColour(QLabel *label, const QColor &colour);

@@ -1,6 +1,6 @@
 #include "QuelboDockSurfaces.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
@@ -10,14 +10,14 @@ namespace QuelboDockSurfaceModels {
 QuelboResultsSurfaceModels results(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.toolResults(), model.helperStatus(), model.documentsModel(), session.execution(), session.tools(),
+    return {model.toolResults(), model.helperStatus(), model.editorTabs(), session.execution(), session.tools(),
             model.projectURL(), std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 QuelboRunSurface::Models run(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.runModel(), model.documentsModel(), model.helperStatus(), session.execution(),
+    return {model.runModel(), model.editorTabs(), model.helperStatus(), session.execution(),
             std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 

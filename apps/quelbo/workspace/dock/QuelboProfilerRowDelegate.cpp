@@ -2,6 +2,7 @@
 
 #include "QuelboResultRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboProfilerStatisticsModel.h"
 
@@ -38,8 +39,8 @@ QuelboProfilerRowDelegate::Columns QuelboProfilerRowDelegate::columns(const QRec
 
 int QuelboProfilerRowDelegate::rowHeight()
 {
-    const qreal lines = QFontMetricsF(QuelboChromePainting::font(11.5, QFont::Medium)).height() + 1
-                        + QFontMetricsF(QuelboChromePainting::font(9.5, QFont::Normal, true)).height();
+    const qreal lines = QFontMetricsF(QuelboStyle::font(QuelboTextSize::body, QFont::Medium)).height() + 1
+                        + QFontMetricsF(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).height();
     return std::max(29, int(std::ceil(lines)) + 4);
 }
 
@@ -58,15 +59,15 @@ void QuelboProfilerRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     painter->save();
     paintBackground(*painter, option, ink_);
     // The name over its location, the pair centred in the row.
-    const QFont nameFont = QuelboChromePainting::font(11.5, QFont::Medium);
-    const QFont locationFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
+    const QFont locationFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
     const qreal nameHeight = QFontMetricsF(nameFont).height(), locationHeight = QFontMetricsF(locationFont).height();
     const qreal top = rect.top() + (rect.height() - (nameHeight + 1 + locationHeight)) / 2;
     drawText(*painter, QRectF(c.function.left(), top, c.function.width(), nameHeight), index.data(Qt::DisplayRole).toString(),
              nameFont, ink_.primaryText(), Qt::AlignLeft, Qt::ElideRight);
     drawText(*painter, QRectF(c.function.left(), top + nameHeight + 1, c.function.width(), locationHeight),
              index.data(QuelboProfilerStatisticsModel::LocationRole).toString(), locationFont, ink_.tertiaryText());
-    const QFont numbers = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont numbers = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QColor colour = ink_.secondaryText();
     drawText(*painter, c.calls, index.data(QuelboProfilerStatisticsModel::CallsRole).toString(), numbers, colour, Qt::AlignRight);
     drawText(*painter, c.self, index.data(QuelboProfilerStatisticsModel::SelfTimeRole).toString(), numbers, colour, Qt::AlignRight);

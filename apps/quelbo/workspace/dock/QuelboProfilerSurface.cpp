@@ -7,11 +7,14 @@
 #include "QuelboResultRowPainting.h"
 #include "QuelboResultsPages.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboProfilerStatisticsModel.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboPathContainment.h"
@@ -43,7 +46,7 @@ protected:
         QPainter painter(this);
         const QRectF body(0, 0, width(), height() - 1);
         const Columns c = QuelboProfilerRowDelegate::columns(body);
-        const QFont font = QuelboChromePainting::font(9.5, QFont::DemiBold);
+        const QFont font = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
         const QColor colour = ink.tertiaryText();
         using QuelboResultRowPainting::drawText;
         drawText(painter, c.function, QStringLiteral("Function"), font, colour, Qt::AlignLeft, Qt::ElideRight);
@@ -177,7 +180,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(Models models, QWidget *parent)
     table->setContentsMargins(0, 0, 0, 0);
     table->setSpacing(0);
     filterBar_ = new QuelboDockBar(35, 9, 8, QuelboDockBar::Rule::bottom, tablePage_);
-    filterBar_->row()->setContentsMargins(9, 6, 9, 7);
+    filterBar_->row()->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::small, QuelboSpacing::regular, QuelboSpacing::small);
     search_ = new QLineEdit(filterBar_);
     search_->setPlaceholderText(QStringLiteral("Search functions or files"));
     search_->setClearButtonEnabled(true);
@@ -195,7 +198,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(Models models, QWidget *parent)
     filterBar_->row()->addWidget(projectOnly_);
     sortMenu_ = new QComboBox(filterBar_);
     sortMenu_->setAccessibleName(QStringLiteral("Sort"));
-    sortMenu_->setFont(QuelboChromePainting::font(10.5));
+    sortMenu_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     sortMenu_->setFixedWidth(112);
     for (Sort sort : allSorts)
         sortMenu_->addItem(rawValue(sort), rawValue(sort));
@@ -284,12 +287,12 @@ void QuelboProfilerSurface::applyColors()
     pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(table_, ink());
     delegate_->setInk(ink());
-    QuelboDockStyle::styleField(search_, ink(), QuelboChromePainting::font(11), true);
+    QuelboDockStyle::styleField(search_, ink(), QuelboStyle::font(QuelboTextSize::body), true);
     filterBar_->setColours(ink().hairline());
     static_cast<ColumnHeader *>(columns_)->ink = ink();
     columns_->update();
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
-    QuelboDockStyle::styleCheckBox(projectOnly_, ink(), QuelboChromePainting::font(10.5));
+    QuelboDockStyle::styleCheckBox(projectOnly_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
     table_->viewport()->update();
 }
 

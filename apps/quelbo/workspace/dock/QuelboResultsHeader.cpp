@@ -2,6 +2,7 @@
 
 #include "QuelboDockStyle.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 
@@ -37,7 +38,7 @@ QuelboResultsHeader::QuelboResultsHeader(const QuelboChromeColors &ink, const QS
     more_->setText(QStringLiteral("\u22EF"));
     more_->setToolTip(QStringLiteral("More"));
     more_->setAccessibleName(QStringLiteral("More"));
-    more_->setFont(QuelboChromePainting::font(10.5));
+    more_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     more_->setFixedHeight(20);
     more_->setAutoRaise(true);
     more_->setPopupMode(QToolButton::InstantPopup);
@@ -179,7 +180,7 @@ void QuelboResultsHeader::applyColors(const QuelboChromeColors &ink)
 
 QLabel *QuelboResultsHeader::addSummary()
 {
-    auto *label = QuelboDockStyle::label(QString(), QuelboChromePainting::font(10.5), ink_.secondaryText(), this);
+    auto *label = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink_.secondaryText(), this);
     insertBeforeMore(label);
     summaries_.append(label);
     summaryWanted_.append(true);
@@ -190,7 +191,7 @@ QPushButton *QuelboResultsHeader::addButton(const QString &title, bool prominent
 {
     auto *button = new QPushButton(title, this);
     button->setDefault(prominent);
-    button->setFont(QuelboChromePainting::font(10.5));
+    button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     button->setFixedHeight(20);
     insertBeforeMore(button);
     buttons_.append(button);

@@ -3,6 +3,7 @@
 #include "QuelboDockStyle.h"
 #include "QuelboEmptyStateSlot.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
@@ -31,7 +32,7 @@ QuelboResultsPages::QuelboResultsPages(QuelboRecoveryCardModel &recovery, const 
     progress->setFixedHeight(6);
     progress->setTextVisible(false);
     running->addWidget(progress, 0, Qt::AlignHCenter);
-    runningLabel_ = QuelboDockStyle::label(runningText, QuelboChromePainting::font(10.5), ink.secondaryText(), runningPage_);
+    runningLabel_ = QuelboDockStyle::label(runningText, QuelboStyle::font(QuelboTextSize::footnote), ink.secondaryText(), runningPage_);
     running->addWidget(runningLabel_, 0, Qt::AlignHCenter);
     running->addStretch(1);
     stack_->addWidget(runningPage_);
@@ -56,9 +57,9 @@ QuelboResultsPages::QuelboResultsPages(QuelboRecoveryCardModel &recovery, const 
     needPage_ = new QWidget(needScroll_);
     needPage_->setAutoFillBackground(false);
     needLayout_ = new QVBoxLayout(needPage_);
-    needLayout_->setContentsMargins(12, 12, 12, 12);
-    needLayout_->setSpacing(10);
-    needTitle_ = QuelboDockStyle::label(needTitle, QuelboChromePainting::font(12, QFont::DemiBold), ink.primaryText(), needPage_);
+    needLayout_->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    needLayout_->setSpacing(QuelboSpacing::medium);
+    needTitle_ = QuelboDockStyle::label(needTitle, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), needPage_);
     needLayout_->addWidget(needTitle_);
     needLayout_->addStretch(1);
     needScroll_->setWidget(needPage_);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 class QuelboHelperStatusModel;
 class QuelboRecoveryCardModel;
 class QuelboRunController;
@@ -18,7 +18,7 @@ class QuelboToolRunController;
 struct QuelboResultsSurfaceModels {
     QuelboToolResultsModel &results;
     QuelboHelperStatusModel &helper;
-    QuelboDocumentsModel &documents;
+    QuelboEditorTabsModel &documents;
     QuelboRunController &execution;
     QuelboToolRunController &tools;
     QUrl projectURL;

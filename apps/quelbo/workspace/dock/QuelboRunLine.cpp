@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool isStderr)
@@ -78,10 +79,9 @@ QColor QuelboRunLine::colour(Kind kind, const QuelboChromeColors &ink)
 {
     switch (kind) {
     case Kind::prompt:
-        // The green and red keep their hue in a light window, a shade deeper to stay legible.
-        return ink.isDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
+        return ink.colour(QuelboColourRole::success);
     case Kind::error:
-        return ink.isDark ? QColor(0xE5, 0x73, 0x5A) : QColor(0xC2, 0x41, 0x0C);
+        return ink.colour(QuelboColourRole::error);
     case Kind::secondary:
         return ink.secondaryText();
     case Kind::standard:

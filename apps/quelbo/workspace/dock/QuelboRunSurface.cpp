@@ -1,5 +1,8 @@
 #include "QuelboRunSurface.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
@@ -47,7 +50,7 @@ QuelboRunSurface::QuelboRunSurface(Models models, QWidget *parent)
     , output_(new QuelboRunOutputView(models_.run, ink(), outputPage_))
     , builtInk_(ink())
 {
-    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.documents, &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(models_.run, &QuelboRunModel::changed);
     refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Run"));
@@ -75,10 +78,10 @@ void QuelboRunSurface::buildBars()
 
     auto *running = new QuelboDockBar(21, 11, 6, QuelboDockBar::Rule::top, outputPage_);
     runningBar_ = running;
-    analyticsDetail = new QuelboRunningIndicator(QuelboDockStyle::runningColour(ink()), running);
+    analyticsDetail = new QuelboRunningIndicator(ink().colour(QuelboColourRole::success), running);
     runningLabel_ = new QuelboElidedLabel(Qt::ElideRight, running);
     runningLabel_->setFont(font);
-    runningStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), QuelboDockStyle::stopColour(), ink(),
+    runningStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), ink().colour(QuelboColourRole::stop), ink(),
                                         stop, running);
     runningStop_->setToolTip(QStringLiteral("Stop the running Python process"));
     running->row()->addWidget(analyticsDetail, 0, Qt::AlignVCenter);
@@ -96,7 +99,7 @@ void QuelboRunSurface::buildBars()
     inputField_->setMinimumWidth(100);
     inputField_->setAccessibleName(QStringLiteral("Program input"));
     send_ = new QuelboDockButton(QStringLiteral("Send"), std::nullopt, ink().palette.blue, ink(), [this] { submit(); }, input);
-    inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), QuelboDockStyle::stopColour(), ink(),
+    inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), ink().colour(QuelboColourRole::stop), ink(),
                                       stop, input);
     inputStop_->setToolTip(QStringLiteral("Stop the running Python process"));
     input->row()->addWidget(promptLabel_);
@@ -117,7 +120,7 @@ void QuelboRunSurface::applyColors()
     const QColor rule = ink().hairline();
     static_cast<QuelboDockBar *>(runningBar_)->setColours(rule);
     static_cast<QuelboDockBar *>(inputBar_)->setColours(rule);
-    analyticsDetail->setColour(QuelboDockStyle::runningColour(ink()));
+    analyticsDetail->setColour(ink().colour(QuelboColourRole::success));
     runningLabel_->setColour(ink().secondaryText());
     promptLabel_->setColour(ink().palette.gold);
     QuelboDockStyle::styleField(inputField_, ink(), QuelboDockStyle::surfaceFont());
@@ -175,7 +178,7 @@ void QuelboRunSurface::refreshRecoveryCard()
         card_ = new QuelboRecoveryCard(models_.recovery.get(), ink(), *need, std::nullopt, {}, outputPage_);
         auto *holder = new QWidget(outputPage_);
         auto *holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(11, 6, 11, 8);
+        holderLayout->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::regular);
         holderLayout->addWidget(card_);
         outputLayout_->insertWidget(1, holder);
         connect(card_, &QObject::destroyed, holder, &QObject::deleteLater);
@@ -209,7 +212,7 @@ void QuelboRunSurface::refresh()
     const bool empty = run.output.isEmpty() && !run.isRunning;
     content_ = empty ? Content::empty : Content::output;
     if (empty) {
-        showEmptyState(emptyState(models_.documents.isSelectedFilePython(), models_.documents.state().selectedFileURL.has_value(),
+        showEmptyState(emptyState(models_.documents.isSelectedFilePython(), models_.documents.selectedFileURL().has_value(),
                                   models_.documents.selectedFileDisplayName()));
         stack_->setCurrentWidget(empty_);
     } else {

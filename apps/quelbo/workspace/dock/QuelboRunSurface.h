@@ -11,7 +11,7 @@ class QLineEdit;
 class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 class QuelboEmptyStateSlot;
 class QuelboHelperStatusModel;
 class QuelboRecoveryCardModel;
@@ -49,7 +49,7 @@ public:
     // depends on it) and the recovery cards' link back to the window.
     struct Models {
         QuelboRunModel &run;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &documents;
         QuelboHelperStatusModel &helper;
         QuelboRunController &execution;
         std::shared_ptr<QuelboRecoveryCardModel> recovery;

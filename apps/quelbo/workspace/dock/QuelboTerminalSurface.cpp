@@ -6,6 +6,7 @@
 #include "QuelboInteractiveTerminalView.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -26,7 +27,7 @@ constexpr qreal kGutter = 8;
 QLabel *headerText(const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    label->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Medium));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -89,7 +90,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(Models models, QuelboResultsSurface
     dot_ = new QuelboStatusDot(header);
     header->row()->addWidget(dot_);
     stateLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
-    stateLabel_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    stateLabel_->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Medium));
     header->row()->addWidget(stateLabel_, 1);
     column->addWidget(header);
 
@@ -150,7 +151,7 @@ void QuelboTerminalSurface::refresh()
         stateLabel_->setColour(ink().palette.gold);
         break;
     case ConsoleState::loaded:
-        dot_->setColour(QuelboDockStyle::runningColour(ink()));
+        dot_->setColour(ink().colour(QuelboColourRole::success));
         dot_->show();
         stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
         stateLabel_->setColour(ink().secondaryText());
@@ -199,5 +200,5 @@ void QuelboConsoleGutter::setRange(qreal lower, qreal upper, qreal reset)
 void QuelboConsoleGutter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), hovering() ? QColor::fromRgbF(1, 1, 1, 0.14 * 0.35) : ink().palette.canvas);
+    painter.fillRect(rect(), hovering() ? QuelboChromeColors::withOpacity(ink().dividerLine(), 0.35) : ink().palette.canvas);
 }

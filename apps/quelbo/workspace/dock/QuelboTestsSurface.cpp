@@ -6,13 +6,16 @@
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboTestResultsListModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboExitStatus.h"
@@ -29,13 +32,11 @@
 
 namespace {
 
-using QuelboDockStyle::failureColour;
-using QuelboDockStyle::passColour;
 
-QFont nameFont() { return QuelboChromePainting::font(11.5); }
-QFont pathFont() { return QuelboChromePainting::font(9.5); }
-QFont durationFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
-QFont statusFont() { return QuelboChromePainting::font(9.5, QFont::DemiBold); }
+QFont nameFont() { return QuelboStyle::font(QuelboTextSize::body); }
+QFont pathFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+QFont durationFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
+QFont statusFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold); }
 
 // Draws one result in its row: status symbol, name over path, duration and
 // status. Rows are drawn when they come into sight, never built ahead.
@@ -128,7 +129,6 @@ private:
 
 } // namespace
 
-
 QuelboTestsSurface::StatusClass QuelboTestsSurface::statusClass(const QString &status)
 {
     if (status == QStringLiteral("PASSED") || status == QStringLiteral("XPASS"))
@@ -151,8 +151,8 @@ QString QuelboTestsSurface::statusSymbol(const QString &status)
 QColor QuelboTestsSurface::statusColour(const QString &status, const QuelboChromeColors &ink)
 {
     switch (statusClass(status)) {
-    case StatusClass::pass: return passColour();
-    case StatusClass::failure: return failureColour();
+    case StatusClass::pass: return ink.colour(QuelboColourRole::success);
+    case StatusClass::failure: return ink.colour(QuelboColourRole::error);
     case StatusClass::other: break;
     }
     return ink.palette.gold;
@@ -330,7 +330,7 @@ void QuelboTestsSurface::refresh()
                                                     .text(QuelboExitStatus::Wording::summary)
                                               : QString());
     showSummary(3, results.testExitCode.has_value());
-    const QColor colours[] = {ink().secondaryText(), passColour(), failureColour(), ink().tertiaryText()};
+    const QColor colours[] = {ink().secondaryText(), ink().colour(QuelboColourRole::success), ink().colour(QuelboColourRole::error), ink().tertiaryText()};
     for (int i = 0; i < 4; ++i)
         QuelboDockStyle::setTextColour(summary_[i], colours[i]);
     rerun_->setEnabled(!results.testsRunning && models_.tools.hasFailedTests() && !need);

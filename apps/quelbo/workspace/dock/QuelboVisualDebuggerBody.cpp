@@ -4,6 +4,7 @@
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -30,8 +31,8 @@ constexpr int kGap = 6;
 
 enum Role { idRole = Qt::UserRole, detailRole, valueRole, selectedRole };
 
-QFont rowFont() { return QuelboChromePainting::font(10.5); }
-QFont monoFont(qreal points) { return QuelboChromePainting::font(points, QFont::Normal, true); }
+QFont rowFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
+QFont monoFont(qreal points) { return QuelboStyle::font(points, QFont::Normal, true); }
 
 // A list that says what it will hold while it is empty, inset 3 points at
 // top and bottom, drawn only where rows show.
@@ -99,13 +100,13 @@ public:
         const int x = int(mark.right()) + kGap;
         const int width = std::max(0, row.right() - kRowInset - 2 - x);
         const QFontMetrics nameMetrics(rowFont());
-        const QFontMetrics locationMetrics(monoFont(9.5));
+        const QFontMetrics locationMetrics(monoFont(QuelboTextSize::caption));
         const int top = row.top() + (row.height() - nameMetrics.height() - 1 - locationMetrics.height()) / 2;
         painter->setFont(rowFont());
         painter->setPen(ink_->primaryText());
         painter->drawText(QRect(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-        painter->setFont(monoFont(9.5));
+        painter->setFont(monoFont(QuelboTextSize::caption));
         painter->setPen(ink_->tertiaryText());
         painter->drawText(QRect(x, top + nameMetrics.height() + 1, width, locationMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
@@ -133,7 +134,7 @@ public:
     };
     Layout layout(int width, const QModelIndex &index) const
     {
-        const QFontMetricsF mono(monoFont(10.5));
+        const QFontMetricsF mono(monoFont(QuelboTextSize::footnote));
         Layout l;
         l.scopeX = kRowInset;
         l.nameX = l.scopeX + kScopeWidth + kGap;
@@ -149,16 +150,16 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const int width = list_->viewport()->width();
-        const QFontMetrics mono(monoFont(10.5));
+        const QFontMetrics mono(monoFont(QuelboTextSize::footnote));
         return {width, 6 + mono.lineSpacing() * int(layout(width, index).lines.size())};
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QRect row = option.rect;
         const Layout l = layout(row.width(), index);
-        const QFont mono = monoFont(10.5);
+        const QFont mono = monoFont(QuelboTextSize::footnote);
         const QFontMetrics monoMetrics(mono);
-        const QFont scope = QuelboChromePainting::font(9, QFont::DemiBold);
+        const QFont scope = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
         const int baseline = row.top() + 3 + monoMetrics.ascent();
         painter->save();
         painter->setFont(scope);
@@ -233,12 +234,12 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
 
     const auto section = [this](const QString &title, QLabel **count, QWidget *parent) {
         auto *bar = new QuelboDockBar(25, kRowInset, 5, QuelboDockBar::Rule::bottom, parent);
-        auto *heading = label(QuelboChromePainting::font(10.5, QFont::DemiBold), bar);
+        auto *heading = label(QuelboStyle::font(QuelboTextSize::footnote, QFont::DemiBold), bar);
         heading->setText(title);
         heading->setObjectName(QStringLiteral("title"));
         bar->row()->addWidget(heading);
         if (count) {
-            *count = label(monoFont(9.5), bar);
+            *count = label(monoFont(QuelboTextSize::caption), bar);
             bar->row()->addWidget(*count);
         }
         bar->row()->addStretch(1);
@@ -273,7 +274,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     console_->setReadOnly(true);
     console_->setUndoRedoEnabled(false);
     console_->setTextInteractionFlags(Qt::TextSelectableByMouse); // selectable for copying, no caret
-    console_->setFont(monoFont(11));
+    console_->setFont(monoFont(QuelboTextSize::body));
     console_->document()->setDocumentMargin(8);
     console_->setPlaceholderText(QStringLiteral("Program output and evaluated expressions appear here."));
     console_->setAccessibleName(QStringLiteral("Debug Console"));

@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceModel.h"
 
+#include "QuelboDocumentsFileOperationsHost.h"
+
 #include "QuelboActiveEditor.h"
 #include "QuelboAssistantEditsModel.h"
 #include "QuelboProjectContainment.h"
@@ -45,7 +47,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
-        if (const auto &selected = documents().selectedFileURL)
+        if (const auto &selected = editorTabs_->selectedFileURL())
             savedFileAnalysis_->schedule(*selected);
     });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
@@ -78,11 +80,9 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 6-11.
     projectStore_->setActiveProject(projectURL_.toLocalFile());
     navigationModel_ = std::make_unique<QuelboNavigationModel>(projectURL_, *workspaceState_, navigationHooks());
-    documentsModel_ = std::make_unique<QuelboDocumentsModel>(
-        projectURL_, QuelboDocumentsModel::Parts{*editorBridge_, *localHistoryStore_, *navigationModel_, gitModel_, toolResults_},
-        documentsHooks());
+    makeDocuments();
     editorBridge_->selectedDocumentIsPlain = [this] {
-        return documentsModel_ && documentsModel_->isPlainDocument(documentsModel_->state().selectedFileURL);
+        return documentState_ && documentState_->isPlainDocument(editorTabs_->selectedFileURL());
     };
     savedFileAnalysis_->applyLastResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
@@ -90,7 +90,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 12-14.
     refreshProjectTree();
     bookmarksModel_->restore();
-    documentsModel_->openDefaultFile();
+    editorTabs_->openDefaultFile();
 
     // 15. The debugger's callbacks hold the models they reach weakly: the
     // Run surface shows where it stopped, the debug terminal how it ended.
@@ -156,11 +156,31 @@ QuelboWorkspaceModel::~QuelboWorkspaceModel()
 QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()
 {
     QuelboEditorActionsModel::Hooks hooks;
-    hooks.selectedFile = [this] { return documents().selectedFileURL; };
-    hooks.caret = [this] { return editor().editorStatus; };
-    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { documentsModel_->openFile(fileURL, line); };
+    hooks.selectedFile = [this] { return editorTabs_->selectedFileURL(); };
+    hooks.caret = [this] { return documentState_->editorStatus(); };
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { editorTabs_->openFile(fileURL, line); };
     hooks.showError = [this](const QString &message) { setErrorMessage(message); };
     return hooks;
+}
+
+std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std::shared_ptr<QuelboLanguageService> language)
+{
+    return std::make_shared<const QuelboEditorModels>(QuelboEditorModels{
+        .owner = this,
+        .projectURL = projectURL_,
+        .bridge = *editorBridge_,
+        .tabs = *editorTabs_,
+        .documents = *documentState_,
+        .saving = *documentSaving_,
+        .bookmarks = *bookmarksModel_,
+        .debugger = *debugger_,
+        .run = runModel_,
+        .results = toolResults_,
+        .helperStatus = helperStatus_,
+        .projectStore = *projectStore_,
+        .language = std::move(language),
+        .showError = [this](const QString &message) { setErrorMessage(message); },
+    });
 }
 
 // ---- Small setters ------------------------------------------------------------
@@ -224,15 +244,15 @@ QuelboGitModel::Hooks QuelboWorkspaceModel::gitHooks()
 QuelboRunModel::Hooks QuelboWorkspaceModel::runHooks()
 {
     QuelboRunModel::Hooks hooks;
-    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { documentsModel_->openFile(fileURL, line); };
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { editorTabs_->openFile(fileURL, line); };
     return hooks;
 }
 
 QuelboBookmarksModel::Hooks QuelboWorkspaceModel::bookmarksHooks()
 {
     QuelboBookmarksModel::Hooks hooks;
-    hooks.selectedFile = [this] { return documents().selectedFileURL; };
-    hooks.caret = [this] { return editor().editorStatus; };
+    hooks.selectedFile = [this] { return editorTabs_->selectedFileURL(); };
+    hooks.caret = [this] { return documentState_->editorStatus(); };
     hooks.showPanel = [this] { layoutModel_->showInBottomSlot(QuelboToolWindowID::bookmarks); };
     return hooks;
 }
@@ -240,11 +260,11 @@ QuelboBookmarksModel::Hooks QuelboWorkspaceModel::bookmarksHooks()
 QuelboProjectWriteHooks QuelboWorkspaceModel::projectWriteHooks()
 {
     QuelboProjectWriteHooks hooks;
-    hooks.selectedFile = [this] { return documents().selectedFileURL; };
+    hooks.selectedFile = [this] { return editorTabs_->selectedFileURL(); };
     hooks.editorText = [this] { return editorBridge_->currentText(); };
     hooks.adoptWrittenText = [this](const QUrl &fileURL, const QString &text) {
-        documentsModel_->documentDidLoad(text, fileURL);
-        const auto &selected = documents().selectedFileURL;
+        documentState_->documentDidLoad(text, fileURL);
+        const auto &selected = editorTabs_->selectedFileURL();
         if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(fileURL))
             editorBridge_->reloadDocumentFromDisk();
     };

@@ -5,8 +5,11 @@
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
 #include "QuelboDocumentKind.h"
-#include "QuelboDocumentsModel.h"
+#include "QuelboDocumentSavingModel.h"
+#include "QuelboDocumentStateModel.h"
+#include "QuelboEditorTabsModel.h"
 #include "QuelboEditorActionsModel.h"
+#include "QuelboEditorModels.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
 #include "QuelboLayoutModel.h"
@@ -52,6 +55,7 @@
 
 class QuelboActiveEditor;
 class QuelboAssistantEditsModel;
+class QuelboDocumentsFileOperationsHost;
 class QuelboDebugSessionModel;
 class QuelboHelperClient;
 class QuelboLocalHistoryStore;
@@ -102,9 +106,7 @@ public:
     using Services = QuelboWorkspaceServices;
 
     // ---- State, by concern -------------------------------------------------
-    using FileStamp = QuelboDocumentsModel::FileStamp;
-    using DocumentState = QuelboDocumentsModel::State;
-    using EditorState = QuelboDocumentsModel::EditorState;
+    using FileStamp = QuelboDocumentStateModel::FileStamp;
     using LayoutState = QuelboLayoutModel::State;
 
     using HelperState = QuelboHelperStatusModel::State;
@@ -129,7 +131,9 @@ public:
     QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
     QuelboSettingsStore &defaults() const { return *defaults_; }
     QuelboProjectTree &projectTree() const { return *projectTree_; }
-    QuelboProjectFileOperations &fileOperations() const { return documentsModel_->fileOperations(); }
+    // Creating, renaming, moving and deleting project files, which the tabs
+    // and the per-file states follow.
+    QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
     QuelboHelperClient &helperClient() const { return *helperClient_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
@@ -150,8 +154,12 @@ public:
     QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
     QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
-    // The tabs, the selected file, its edits and saving.
-    QuelboDocumentsModel &documentsModel() const { return *documentsModel_; }
+    // The tabs and the selected file.
+    QuelboEditorTabsModel &editorTabs() const { return *editorTabs_; }
+    // What the window knows of each file: kind, stamps, dirty, read-only and plain.
+    QuelboDocumentStateModel &documentState() const { return *documentState_; }
+    // Saving, its questions, and the copies of unsaved edits.
+    QuelboDocumentSavingModel &documentSaving() const { return *documentSaving_; }
     // Problem navigation, the editor transforms and the status line they report through.
     QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
     // The check of each saved Python file and the diagnostics it leaves.
@@ -160,10 +168,11 @@ public:
     QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
     // Project-wide replace.
     QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }
+    // What the window's code editors and previews show and report to, their
+    // language requests going to `language`.
+    std::shared_ptr<const QuelboEditorModels> editorModels(std::shared_ptr<QuelboLanguageService> language = {});
 
-    const DocumentState &documents() const { return documentsModel_->state(); }
     const LayoutState &layout() const { return layoutModel_->state(); }
-    const EditorState &editor() const { return documentsModel_->editor(); }
     // The project's test files, counted when the project is read again.
     qint64 projectTestFileCount() const { return projectTestFileCount_; }
     const HelperState &helper() const { return helperStatus_.state(); }
@@ -198,7 +207,7 @@ Q_SIGNALS:
 private:
     QuelboLayoutModel::Hooks layoutHooks();
     QuelboNavigationModel::Hooks navigationHooks();
-    QuelboDocumentsModel::Hooks documentsHooks();
+    void makeDocuments();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
     QuelboEditorActionsModel::Hooks editorActionsHooks();
     QuelboGitModel::Hooks gitHooks();
@@ -233,7 +242,11 @@ private:
     QuelboToolResultsModel toolResults_;
 
     std::unique_ptr<QuelboNavigationModel> navigationModel_;
-    std::unique_ptr<QuelboDocumentsModel> documentsModel_;
+    std::unique_ptr<QuelboDocumentStateModel> documentState_;
+    std::unique_ptr<QuelboEditorTabsModel> editorTabs_;
+    std::unique_ptr<QuelboDocumentSavingModel> documentSaving_;
+    std::unique_ptr<QuelboDocumentsFileOperationsHost> fileOperationsHost_;
+    std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
     std::unique_ptr<QuelboLayoutModel> layoutModel_;
     std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
     std::unique_ptr<QuelboEditorActionsModel> editorActions_;

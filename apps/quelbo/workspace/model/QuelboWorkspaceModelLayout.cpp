@@ -26,9 +26,9 @@ QuelboLayoutModel::Hooks QuelboWorkspaceModel::layoutHooks()
             services_.environment->refreshDocker();
     };
     hooks.previewRequested = [this] {
-        const auto &selected = documentsModel_->state().selectedFileURL;
-        if (selected && QuelboDocumentsModel::isPreviewable(*selected))
-            documentsModel_->setEditorViewMode(QuelboEditorViewMode::preview, selected);
+        const auto &selected = editorTabs_->selectedFileURL();
+        if (selected && QuelboEditorTabsModel::isPreviewable(*selected))
+            editorTabs_->setEditorViewMode(QuelboEditorViewMode::preview, selected);
     };
     return hooks;
 }

@@ -2,6 +2,8 @@
 // what the project settings ask of the window.
 #include "QuelboWorkspaceModel.h"
 
+#include "QuelboDocumentsFileOperationsHost.h"
+#include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
 
@@ -26,7 +28,7 @@ QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
 {
     QuelboProjectSettingsModel::Hooks hooks;
     hooks.selectedPythonFile = [this] {
-        return documentsModel_->isSelectedFilePython() ? documents().selectedFileURL : std::nullopt;
+        return editorTabs_->isSelectedFilePython() ? editorTabs_->selectedFileURL() : std::nullopt;
     };
     hooks.settingsApplied = [this] { helperStatus_.refreshDependentState(); };
     return hooks;
@@ -35,26 +37,44 @@ QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
 QuelboNavigationModel::Hooks QuelboWorkspaceModel::navigationHooks()
 {
     QuelboNavigationModel::Hooks hooks;
-    hooks.selectedFile = [this] { return documents().selectedFileURL; };
-    hooks.caret = [this] { return editor().editorStatus; };
+    hooks.selectedFile = [this] { return editorTabs_->selectedFileURL(); };
+    hooks.caret = [this] { return documentState_->editorStatus(); };
     hooks.openFile = [this](const QUrl &fileURL, qint64 line, qint64 column) {
-        documentsModel_->openWithoutHistory(fileURL, line, column);
+        editorTabs_->openWithoutHistory(fileURL, line, column);
     };
     return hooks;
 }
 
-QuelboDocumentsModel::Hooks QuelboWorkspaceModel::documentsHooks()
+void QuelboWorkspaceModel::makeDocuments()
 {
-    QuelboDocumentsModel::Hooks hooks;
-    hooks.autoSave = services_.autoSave;
-    hooks.showError = [this](const QString &message) { setErrorMessage(message); };
-    hooks.showStatus = [this](const QString &status) { editorActions_->setStatus(status); };
-    hooks.saved = [this](const QUrl &fileURL) {
+    const auto showError = [this](const QString &message) { setErrorMessage(message); };
+    documentState_ = std::make_unique<QuelboDocumentStateModel>(
+        projectURL_, *editorBridge_, toolResults_,
+        QuelboDocumentStateModel::Hooks{[this] { return editorTabs_ ? editorTabs_->selectedFileURL() : std::nullopt; }});
+    QuelboEditorTabsModel::Hooks tabsHooks;
+    tabsHooks.autoSave = services_.autoSave;
+    tabsHooks.showError = showError;
+    tabsHooks.saveThenContinue = [this](QuelboEditorTabsModel::Continuation done) {
+        documentSaving_->saveThenContinue(std::move(done));
+    };
+    editorTabs_ = std::make_unique<QuelboEditorTabsModel>(
+        projectURL_, QuelboEditorTabsModel::Parts{*editorBridge_, *navigationModel_, gitModel_, *documentState_},
+        std::move(tabsHooks));
+    documentSaving_ = std::make_unique<QuelboDocumentSavingModel>(
+        projectURL_,
+        QuelboDocumentSavingModel::Parts{*editorBridge_, *localHistoryStore_, gitModel_, *editorTabs_, *documentState_},
+        QuelboDocumentSavingModel::Hooks{showError, [this](const QString &status) { editorActions_->setStatus(status); }});
+    // A written file's analysis and the tree follow.
+    connect(documentSaving_.get(), &QuelboDocumentSavingModel::saved, this, [this](const QUrl &fileURL) {
         savedFileAnalysis_->schedule(fileURL);
         refreshProjectTree();
-    };
-    hooks.refreshProjectTree = [this] { refreshProjectTree(); };
-    hooks.clipboardChanged = [this] { Q_EMIT clipboardChanged(); };
-    hooks.moveBookmarks = [this](const QUrl &from, const QUrl &to) { bookmarksModel_->moveBookmarks(from, to); };
-    return hooks;
+    });
+    QuelboDocumentsFileOperationsHost::Hooks hostHooks;
+    hostHooks.showError = showError;
+    hostHooks.refreshProjectTree = [this] { refreshProjectTree(); };
+    hostHooks.clipboardChanged = [this] { Q_EMIT clipboardChanged(); };
+    hostHooks.moveBookmarks = [this](const QUrl &from, const QUrl &to) { bookmarksModel_->moveBookmarks(from, to); };
+    fileOperationsHost_ = std::make_unique<QuelboDocumentsFileOperationsHost>(
+        projectURL_, *editorBridge_, *editorTabs_, *documentState_, *documentSaving_, std::move(hostHooks));
+    fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
 }

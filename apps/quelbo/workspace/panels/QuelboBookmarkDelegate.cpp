@@ -4,6 +4,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboBookmarksListModel.h"
 
@@ -35,17 +36,17 @@ void QuelboBookmarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QRectF remove = removeRect(option.rect);
     paintSymbol(*painter, option.widget, remove, QuelboIcon("xmark"), ink().tertiaryText(), 9, true);
     const qreal openRight = remove.left() - 5;
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString location = QString::number(entry.line) + u':' + QString::number(entry.column);
     const qreal locationWidth = textWidth(location, mono) + 1;
     paintText(*painter, QRectF(openRight - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().tertiaryText(),
               Qt::ElideNone);
     const qreal right = openRight - locationWidth - 4;
     const QString label = QuelboBookmarksPanel::breakpointLabel(entry);
-    const QFont labelFont = QuelboChromePainting::font(9.5, QFont::Medium);
+    const QFont labelFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Medium);
     const qreal labelWidth = label.isEmpty() ? 0 : std::min(textWidth(label, labelFont) + 1, (right - x) / 2);
     const qreal pathWidth = paintText(*painter, QRectF(x, box.top(), right - x - (labelWidth ? labelWidth + 5 : 0), box.height()),
-                                      entry.relativePath, QuelboChromePainting::font(11.5), selected ? strongText(ink()) : ink().primaryText(),
+                                      entry.relativePath, QuelboStyle::font(QuelboTextSize::body), selected ? strongText(ink()) : ink().primaryText(),
                                       Qt::ElideMiddle);
     if (labelWidth > 0)
         paintText(*painter, QRectF(x + pathWidth + 5, box.top(), labelWidth, box.height()), label, labelFont,

@@ -1,5 +1,7 @@
 #include "QuelboBookmarksPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboBookmarkDelegate.h"
 
@@ -37,7 +39,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(std::move(models))
 {
-    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(models_.bookmarks, &QuelboBookmarksModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +109,7 @@ QRect QuelboBookmarksPanel::removeRect(int row) const
 
 void QuelboBookmarksPanel::refresh()
 {
-    const auto &selected = models_.documents.state().selectedFileURL;
+    const auto &selected = models_.tabs.selectedFileURL();
     add_->setEnabled(selected.has_value());
     breakpoint_->setEnabled(selected && QFileInfo(selected->path()).suffix().toLower() == QStringLiteral("py"));
     delegate_->setInk(ink());
@@ -118,5 +120,5 @@ void QuelboBookmarksPanel::refresh()
 
 void QuelboBookmarksPanel::openBookmark(const QuelboBookmark &entry)
 {
-    models_.documents.openFile(QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + entry.relativePath), entry.line);
+    models_.tabs.openFile(QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + entry.relativePath), entry.line);
 }

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 class QuelboBookmarksModel;
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 
 class QStackedLayout;
 class QuelboActionEmptyState;
@@ -21,7 +21,7 @@ class QuelboThemedListView;
 class QuelboBookmarksPanel : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    static QColor breakpointColour() { return QColor(255, 95, 87); }
+    static QColor breakpointColour() { return QuelboAppThemes::statusColours(true).stop; }
     // What the row shows after the path: "if CONDITION" or "Breakpoint"; nothing for a bookmark.
     static QString breakpointLabel(const QuelboBookmark &entry);
 
@@ -29,7 +29,7 @@ public:
     // added in and opened into, and the project their paths are under.
     struct Models {
         QuelboBookmarksModel &bookmarks;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &tabs;
         QUrl projectURL;
     };
 

@@ -1,5 +1,8 @@
 #include "QuelboFindPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboFileSymbolName.h"
 #include "QuelboFindResultDelegates.h"
@@ -142,9 +145,9 @@ private:
     struct Layout {
         QRectF title, description, shortcut;
     };
-    static QFont titleFont() { return QuelboChromePainting::font(11, QFont::DemiBold); }
-    static QFont descriptionFont() { return QuelboChromePainting::font(9.5); }
-    static QFont shortcutFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
+    static QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold); }
+    static QFont descriptionFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+    static QFont shortcutFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
     // Title over description between the symbol and the shortcut, which is never cut.
     Layout layoutFor(int width) const
     {
@@ -188,7 +191,7 @@ QLineEdit *plainField(const QString &placeholder, QWidget *parent)
     auto *field = new QLineEdit(parent);
     field->setFrame(false);
     field->setPlaceholderText(placeholder);
-    field->setFont(QuelboChromePainting::font(11));
+    field->setFont(QuelboStyle::font(QuelboTextSize::body));
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     return field;
@@ -204,7 +207,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     , lastSearchText_(workspace.projectTree().searchText())
 {
     QuelboWorkspaceModel &model = workspace_;
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     debounce_.setSingleShot(true);
@@ -240,8 +243,8 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     field->ink = ink();
     field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *fieldRow = new QHBoxLayout(field);
-    fieldRow->setContentsMargins(7, 0, 4, 0);
-    fieldRow->setSpacing(5);
+    fieldRow->setContentsMargins(QuelboSpacing::small, 0, QuelboSpacing::narrow, 0);
+    fieldRow->setSpacing(QuelboSpacing::narrow);
     auto *glass = new SymbolLabel(QuelboIcon("magnifyingglass"), 11, QSize(12, 12), field);
     glass->setColour(ink().tertiaryText());
     fieldRow->addWidget(glass);
@@ -287,7 +290,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     replaceAllButton_ = new QPushButton(QStringLiteral("All"), replaceBar);
     replaceAllButton_->setToolTip(QStringLiteral("Replace all matches in the project"));
     for (QPushButton *button : {replaceButton_, replaceAllButton_}) {
-        button->setFont(QuelboChromePainting::font(10.5));
+        button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         button->setFixedHeight(20);
         // Small buttons as wide as their words: the style's minimum push
         // button width would leave the replacement field a sliver in a
@@ -304,12 +307,12 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     // 3. The status row.
     statusRow_ = new QWidget(this);
     auto *statusLine = new QHBoxLayout(statusRow_);
-    statusLine->setContentsMargins(9, 5, 9, 5);
-    statusLine->setSpacing(5);
+    statusLine->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+    statusLine->setSpacing(QuelboSpacing::narrow);
     auto *info = new SymbolLabel(QuelboIcon("info.circle"), 10, QSize(12, 12), statusRow_);
     info->setColour(ink().secondaryText());
     statusLine->addWidget(info, 0, Qt::AlignTop);
-    statusText_ = textLabel(QuelboChromePainting::font(10), statusRow_);
+    statusText_ = textLabel(QuelboStyle::font(QuelboTextSize::footnote), statusRow_);
     statusText_->setWordWrap(true);
     setTextColour(statusText_, ink().secondaryText());
     statusLine->addWidget(statusText_, 1);
@@ -321,17 +324,17 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     buildCards();
     searchingRow_ = new QWidget(pages_);
     auto *searchingLine = new QHBoxLayout(searchingRow_);
-    searchingLine->setContentsMargins(11, 4, 9, 4);
-    searchingLine->setSpacing(5);
+    searchingLine->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
+    searchingLine->setSpacing(QuelboSpacing::narrow);
     auto *searchingGlass = new SymbolLabel(QuelboIcon("magnifyingglass"), 10, QSize(12, 12), searchingRow_);
     searchingGlass->setColour(ink().secondaryText());
     searchingLine->addWidget(searchingGlass);
-    searchingText_ = textLabel(QuelboChromePainting::font(11), searchingRow_);
+    searchingText_ = textLabel(QuelboStyle::font(QuelboTextSize::body), searchingRow_);
     setTextColour(searchingText_, ink().secondaryText());
     searchingLine->addWidget(searchingText_, 1);
     auto *searchingPage = new QWidget(pages_);
     auto *searchingColumn = new QVBoxLayout(searchingPage);
-    searchingColumn->setContentsMargins(0, 3, 0, 0);
+    searchingColumn->setContentsMargins(0, QuelboSpacing::tight, 0, 0);
     searchingColumn->addWidget(searchingRow_);
     searchingColumn->addStretch(1);
     pages_->addWidget(searchingPage);
@@ -375,13 +378,13 @@ void QuelboFindPanel::buildCards()
 {
     idle_ = new QWidget;
     auto *column = new QVBoxLayout(idle_);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
-    idleHeader_ = textLabel(QuelboChromePainting::font(11), idle_);
+    column->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
+    column->setSpacing(QuelboSpacing::small);
+    idleHeader_ = textLabel(QuelboStyle::font(QuelboTextSize::body), idle_);
     idleHeader_->setWordWrap(true);
     setTextColour(idleHeader_, ink().secondaryText());
     column->addWidget(idleHeader_);
-    column->addSpacing(2);
+    column->addSpacing(QuelboSpacing::tight);
     const QPointer<QuelboFindPanel> self(this);
     cards_ << new ActionCard(ink(), QStringLiteral("Find in Project"), QStringLiteral("Search matching text in every project file."),
                              QuelboIcon("text.magnifyingglass"), shortcutText(QuelboShortcutID::hintFindInProject), [self] {
@@ -405,7 +408,7 @@ void QuelboFindPanel::buildCards()
                              }, idle_);
     for (QWidget *card : cards_)
         column->addWidget(card);
-    usagesFootnote_ = textLabel(QuelboChromePainting::font(9.5), idle_);
+    usagesFootnote_ = textLabel(QuelboStyle::font(QuelboTextSize::caption), idle_);
     usagesFootnote_->setText(QStringLiteral("Select a Python file to enable Find Usages."));
     usagesFootnote_->setWordWrap(true);
     setTextColour(usagesFootnote_, ink().tertiaryText());
@@ -512,7 +515,7 @@ void QuelboFindPanel::refresh()
     statusText_->setText(replaceStatus_.value_or(QString()));
     const QString name = workspace_.projectURL().fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = workspace_.documentsModel().isSelectedFilePython();
+    const bool python = workspace_.editorTabs().isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -578,7 +581,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
     selectedMatch_ = match.id;
     if (const auto row = results_->rowOfMatch(match.id))
         list_->setCurrentRow(*row);
-    workspace_.documentsModel().openFileSelecting(file.url, match.line, match.column, match.length);
+    workspace_.editorTabs().openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 
@@ -718,7 +721,7 @@ void QuelboFindPanel::replaceAllMatches()
 
 void QuelboFindPanel::findUsages()
 {
-    if (workspace_.documentsModel().isSelectedFilePython())
+    if (workspace_.editorTabs().isSelectedFilePython())
         workspace_.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
     else
         workspace_.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));

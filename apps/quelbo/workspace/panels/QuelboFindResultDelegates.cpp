@@ -4,6 +4,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboFindResultsModel.h"
 
@@ -26,7 +27,7 @@ void QuelboFindNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->save();
     paintSymbol(*painter, option.widget, QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink().secondaryText(), 10);
     paintText(*painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), resultsOf(index).rowAt(index.row()).text,
-              QuelboChromePainting::font(11), ink().secondaryText());
+              QuelboStyle::font(QuelboTextSize::body), ink().secondaryText());
     painter->restore();
 }
 
@@ -49,12 +50,12 @@ void QuelboFindFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem
                 python ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.8) : ink().secondaryText(), 11);
     x += 18;
     const QString count = QString::number(file.matches.size());
-    const QFont countFont = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont countFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const qreal countWidth = textWidth(count, countFont) + 1;
     paintText(*painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink().tertiaryText(),
               Qt::ElideNone);
     paintText(*painter, QRectF(x, box.top(), box.right() - 6 - countWidth - 4 - x, box.height()), file.name,
-              QuelboChromePainting::font(11.5, QFont::Medium), selected ? strongText(ink()) : ink().primaryText(), Qt::ElideMiddle);
+              QuelboStyle::font(QuelboTextSize::body, QFont::Medium), selected ? strongText(ink()) : ink().primaryText(), Qt::ElideMiddle);
     painter->restore();
 }
 
@@ -67,7 +68,7 @@ void QuelboFindMatchDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QRectF box = rowBox(option);
     painter->save();
     const bool selected = paintBackground(*painter, box, option);
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString lineText = QString::number(match.line);
     const qreal lineWidth = textWidth(lineText, mono) + 1;
     paintText(*painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink().tertiaryText(),

@@ -2,6 +2,7 @@
 
 #include "QuelboPanelRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationListModel.h"
 
@@ -33,7 +34,7 @@ void QuelboNavigationItemDelegate::paint(QPainter *painter, const QStyleOptionVi
     paintSymbol(*painter, option.widget, QRectF(box.left() + 10, box.center().y() - 8, 16, 16), item.symbolName,
                 selected ? ink_.palette.gold : ink_.secondaryText(), 12);
     qreal right = box.right() - 10;
-    const QFont mono = QuelboChromePainting::font(10.5, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     if (item.line) {
         const QString line = u':' + QString::number(*item.line);
         const qreal width = textWidth(line, mono) + 1;
@@ -41,7 +42,7 @@ void QuelboNavigationItemDelegate::paint(QPainter *painter, const QStyleOptionVi
         right -= width + 4;
     }
     const qreal left = box.left() + 36;
-    paintText(*painter, QRectF(left, box.top() + 3, right - left, 18), item.title, QuelboChromePainting::font(12, QFont::Medium), text);
+    paintText(*painter, QRectF(left, box.top() + 3, right - left, 18), item.title, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), text);
     paintText(*painter, QRectF(left, box.top() + 20, right - left, 16), item.detail, mono, dim, Qt::ElideMiddle);
     painter->restore();
 }

@@ -6,6 +6,7 @@
 #include "QuelboProjectSearch.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -104,7 +105,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(QuelboStyle::colour(QuelboColourRole::shadow));
     setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(this);
@@ -113,13 +114,13 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     auto *header = new QWidget(this);
     header->setFixedHeight(44);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 0, 14, 0);
-    headerRow->setSpacing(10);
+    headerRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
+    headerRow->setSpacing(QuelboSpacing::medium);
     headerRow->addWidget(new ModeIcon(modeSymbol(mode), ink.palette.gold, header));
     field_ = new QLineEdit(header);
     field_->setFrame(false);
     field_->setPlaceholderText(placeholder(mode));
-    field_->setFont(QuelboChromePainting::font(14));
+    field_->setFont(QuelboStyle::font(QuelboTextSize::title));
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     colour(field_, ink.primaryText());
     headerRow->addWidget(field_, 1);
@@ -129,7 +130,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     busy_->setTextVisible(false);
     headerRow->addWidget(busy_);
     count_ = new QLabel(header);
-    count_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
+    count_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     colour(count_, ink.tertiaryText());
     headerRow->addWidget(count_);
     column->addWidget(header);
@@ -138,7 +139,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     auto *body = new QWidget(this);
     body->setFixedHeight(320);
     auto *bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(6, 4, 6, 4);
+    bodyColumn->setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
     rows_ = new QuelboNavigationListModel(this);
     list_ = new QuelboThemedListView(body);
     list_->setUniformItemSizes(true);
@@ -153,8 +154,8 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     });
     bodyColumn->addWidget(list_);
     empty_ = new QLabel(body);
-    empty_->setFont(QuelboChromePainting::font(12));
-    empty_->setContentsMargins(10, 8, 10, 8);
+    empty_->setFont(QuelboStyle::font(QuelboTextSize::callout));
+    empty_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
     colour(empty_, ink.secondaryText());
     empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     bodyColumn->addWidget(empty_);
@@ -164,11 +165,11 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     auto *footer = new QWidget(this);
     footer->setFixedHeight(25);
     auto *footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(14, 0, 14, 0);
-    footerRow->setSpacing(14);
+    footerRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
+    footerRow->setSpacing(QuelboSpacing::wider);
     for (const char *hint : {"\u2191\u2193 Select", "\u21A9 Open", "esc Close"}) {
         auto *label = new QLabel(QString::fromUtf8(hint), footer);
-        label->setFont(QuelboChromePainting::font(9.5));
+        label->setFont(QuelboStyle::font(QuelboTextSize::caption));
         colour(label, ink.tertiaryText());
         footerRow->addWidget(label);
     }
@@ -237,7 +238,7 @@ void QuelboNavigationPalette::loadItems()
         return;
     }
     case QuelboNavigationPaletteMode::symbol: {
-        const auto selected = model.documents().selectedFileURL;
+        const auto selected = model.editorTabs().selectedFileURL();
         if (!selected) {
             items_.clear();
             loading_ = false;
@@ -350,9 +351,9 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
         return;
     const QPointer<QuelboWorkspaceModel> model = model_;
     if (item.line)
-        model->documentsModel().openFile(item.url, *item.line);
+        model->editorTabs().openFile(item.url, *item.line);
     else
-        model->documentsModel().openFile(item.url);
+        model->editorTabs().openFile(item.url);
     // Closing the palette deletes it.
     if (model)
         model->navigationModel().setPaletteMode(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "QuelboPanelRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 #include "apps/quelbo/workspace/model/QuelboOutlineListModel.h"
@@ -20,7 +21,7 @@ void QuelboOutlineSymbolDelegate::paint(QPainter *painter, const QStyleOptionVie
     const qreal x = box.left() + symbol.depth * 18 + 6;
     paintSymbol(*painter, option.widget, QRectF(x, box.center().y() - 6.5, 13, 13), QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
                 selected ? ink().palette.gold : QuelboChromeColors::withOpacity(ink().palette.gold, 0.8), 11);
-    paintText(*painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboChromePainting::font(11.5),
+    paintText(*painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboStyle::font(QuelboTextSize::body),
               selected ? strongText(ink()) : ink().primaryText());
     painter->restore();
 }

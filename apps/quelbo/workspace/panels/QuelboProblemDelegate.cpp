@@ -4,6 +4,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboProblemsListModel.h"
 
@@ -15,7 +16,7 @@ QColor QuelboProblemDelegate::severityColour(const QString &severity, const Quel
 {
     const QString level = severity.toLower();
     if (level == QStringLiteral("error"))
-        return QColor(229, 115, 90);
+        return ink.colour(QuelboColourRole::error);
     if (level == QStringLiteral("warning"))
         return ink.palette.gold;
     return ink.secondaryText();
@@ -30,7 +31,7 @@ void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const auto &item = *row.problem;
     const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
     const qreal cy = box.center().y();
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     painter->save();
     const bool selected = paintBackground(*painter, box, option);
     qreal x = box.left() + 24;
@@ -40,7 +41,7 @@ void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const qreal locationWidth = textWidth(location, mono) + 1;
     paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().tertiaryText(),
               Qt::ElideNone);
-    paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboChromePainting::font(11.5),
+    paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboStyle::font(QuelboTextSize::body),
               selected ? strongText(ink()) : ink().primaryText());
     painter->restore();
 }

@@ -4,6 +4,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboProblemsListModel.h"
 
@@ -18,7 +19,7 @@ void QuelboProblemFileDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QuelboProblemRow &row = static_cast<const QuelboProblemsListModel *>(index.model())->rowAt(index.row());
     const QRectF box = QRectF(option.rect).adjusted(5, 0, -5, -1);
     const qreal cy = box.center().y();
-    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     painter->save();
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
         QuelboChromePainting::fillRounded(*painter, box, 5, ink().hoverFill());
@@ -33,7 +34,7 @@ void QuelboProblemFileDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QString count = QString::number(row.count);
     const qreal countWidth = textWidth(count, mono) + 1;
     const qreal nameRoom = box.right() - 6 - 4 - countWidth - x;
-    x += paintText(*painter, QRectF(x, box.top(), nameRoom, box.height()), row.file.name, QuelboChromePainting::font(11.5, QFont::Medium),
+    x += paintText(*painter, QRectF(x, box.top(), nameRoom, box.height()), row.file.name, QuelboStyle::font(QuelboTextSize::body, QFont::Medium),
                    ink().primaryText(), Qt::ElideMiddle);
     paintText(*painter, QRectF(x + 5, box.top(), countWidth, box.height()), count, mono, ink().tertiaryText(), Qt::ElideNone);
     painter->restore();

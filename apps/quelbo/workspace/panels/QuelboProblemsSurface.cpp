@@ -4,6 +4,7 @@
 #include "QuelboProblemFileDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -13,7 +14,9 @@
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
@@ -27,8 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor errorColour() { return QColor(229, 115, 90); }
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -123,18 +124,18 @@ void QuelboProblemsSurface::refresh()
             return;
         auto *view = new QWidget(this);
         auto *row = new QHBoxLayout(view);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(9);
+        row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+        row->setSpacing(QuelboSpacing::regular);
         auto *spinner = new QProgressBar(view);
         spinner->setRange(0, 0);
         spinner->setFixedSize(32, 6);
         spinner->setTextVisible(false);
         row->addWidget(spinner, 0, Qt::AlignTop | Qt::AlignLeft);
         auto *texts = new QVBoxLayout();
-        texts->setSpacing(3);
+        texts->setSpacing(QuelboSpacing::tight);
         texts->addWidget(label(QStringLiteral("Analyzing ") + project + QStringLiteral("\u2026"),
-                               QuelboChromePainting::font(11.5, QFont::Medium), ink().primaryText(), view));
-        texts->addWidget(label(QStringLiteral("Pyright is checking the project files."), QuelboChromePainting::font(11),
+                               QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().primaryText(), view));
+        texts->addWidget(label(QStringLiteral("Pyright is checking the project files."), QuelboStyle::font(QuelboTextSize::body),
                                ink().tertiaryText(), view));
         row->addLayout(texts, 1);
         auto *outer = new QWidget(this);
@@ -154,15 +155,15 @@ void QuelboProblemsSurface::refresh()
             return;
         auto *view = new QWidget(this);
         auto *column = new QVBoxLayout(view);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(8);
-        auto *text = label(QStringLiteral("Analysis failed: ") + *results.analysisError, QuelboChromePainting::font(10.5, QFont::Normal, true),
-                           errorColour(), view);
+        column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+        column->setSpacing(QuelboSpacing::regular);
+        auto *text = label(QStringLiteral("Analysis failed: ") + *results.analysisError, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true),
+                           ink().colour(QuelboColourRole::error), view);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(text);
         if (!need) {
             auto *buttons = new QHBoxLayout();
-            buttons->setSpacing(6);
+            buttons->setSpacing(QuelboSpacing::small);
             auto *again = new QPushButton(QStringLiteral("Try Again"), view);
             auto *openRun = new QPushButton(QStringLiteral("Open Run"), view);
             connect(again, &QPushButton::clicked, this, retry);
@@ -200,9 +201,9 @@ void QuelboProblemsSurface::refresh()
             return;
         auto *view = new QWidget(this);
         auto *column = new QVBoxLayout(view);
-        column->setContentsMargins(12, 12, 12, 12);
-        column->setSpacing(8);
-        column->addWidget(label(QStringLiteral("Project analysis is not ready."), QuelboChromePainting::font(11.5, QFont::Medium),
+        column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+        column->setSpacing(QuelboSpacing::regular);
+        column->addWidget(label(QStringLiteral("Project analysis is not ready."), QuelboStyle::font(QuelboTextSize::body, QFont::Medium),
                                 ink().primaryText(), view));
         column->addWidget(new QuelboRecoveryCard(models_.recovery.get(), ink(), *need, std::nullopt, {}, view));
         column->addStretch(1);

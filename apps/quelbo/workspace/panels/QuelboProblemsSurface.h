@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QuelboDocumentsModel;
+class QuelboEditorTabsModel;
 class QuelboProjectStore;
 class QuelboRunController;
 class QuelboToolResultsModel;
@@ -48,7 +48,7 @@ public:
         QuelboToolRunController &tools;
         QuelboRunController &execution;
         QuelboProjectStore &store;
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &documents;
         QUrl projectURL;
         std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery;
     };

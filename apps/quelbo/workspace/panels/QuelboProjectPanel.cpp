@@ -1,5 +1,7 @@
 #include "QuelboProjectPanel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboPanelListView.h"
 #include "QuelboProjectRow.h"
@@ -24,8 +26,8 @@ QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
     , collapseToken_(models_.workspace.layout().treeCollapseToken)
 {
     QuelboWorkspaceModel &model = models_.workspace;
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
     refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
     refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
     refreshOn(model, &QuelboWorkspaceModel::clipboardChanged);
@@ -70,7 +72,7 @@ bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
 {
     if (node.isDirectory)
         return false;
-    const auto &selected = models_.workspace.documents().selectedFileURL;
+    const auto &selected = models_.workspace.editorTabs().selectedFileURL();
     return selected && QuelboTextUtil::standardizedPath(*selected) == node.id();
 }
 
@@ -88,9 +90,9 @@ void QuelboProjectPanel::refresh()
     const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
     QList<QuelboProjectTreeRow> rows = flattening.rows(model.projectTree().filteredRoots());
     QList<GitChange> gitChanges = models_.workingTree.gitChanges();
-    const auto &selected = model.documents().selectedFileURL;
+    const auto &selected = model.editorTabs().selectedFileURL();
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
-    const bool dirty = model.documents().isDirty;
+    const bool dirty = model.documentState().isDirty();
     // The rows as they are shown: nothing to lay out or redraw.
     if (!rows.isEmpty() && stack_->currentWidget() == list_ && rows == rows_ && gitChanges == gitChanges_
         && selectedKey == selectedKey_ && dirty == dirty_ && listedInk_ == ink())
@@ -167,7 +169,7 @@ void QuelboProjectPanel::activate(const QuelboFileNode &node, bool isOpen)
     // The model's open guards itself: the diff and history panes close, the
     // selection generation moves on, and unsaved changes are resolved first
     // unless the dirty file is the one clicked.
-    models_.workspace.documentsModel().openFile(node.url);
+    models_.workspace.editorTabs().openFile(node.url);
 }
 
 void QuelboProjectPanel::rootsDidChange()

@@ -2,6 +2,7 @@
 #include "QuelboProjectPanel.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
@@ -144,10 +145,10 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
                 panel->presentDialog({ProjectDialog::Kind::discardGit, {}, change});
         });
         discard->setEnabled(!model.git().gitOperationInProgress);
-    } else if (isSelected(node) && model.documents().isDirty) {
+    } else if (isSelected(node) && model.documentState().isDirty()) {
         addItem(git, QStringLiteral("Save to Update Git Status"), "square.and.arrow.down", [weak] {
             if (weak)
-                weak->documentsModel().saveSelectedFile();
+                weak->documentSaving().saveSelectedFile();
         });
     } else {
         QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark.circle"), git),
@@ -246,8 +247,8 @@ void QuelboProjectPanel::showDialogWindow()
     window->setWindowTitle(texts.title);
     window->setModal(true);
     auto *column = new QVBoxLayout(window);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(8);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::wider);
+    column->setSpacing(QuelboSpacing::regular);
     auto *title = new QLabel(texts.title, window);
     QFont bold = title->font();
     bold.setBold(true);
@@ -276,7 +277,7 @@ void QuelboProjectPanel::showDialogWindow()
     // A focused push button takes Return for itself unless it is told not to,
     // and the dialog may well focus the destructive one.
     confirm->setAutoDefault(!texts.destructive);
-    column->addSpacing(6);
+    column->addSpacing(QuelboSpacing::small);
     column->addWidget(buttons);
     const QPointer<QuelboProjectPanel> panel(this);
     connect(confirm, &QPushButton::clicked, window, [panel] {

@@ -3,6 +3,7 @@
 #include "QuelboPanelRowPainting.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFileInfo>
@@ -10,9 +11,8 @@
 
 #include <tuple>
 
-
-QColor QuelboProjectRow::red() { return QColor::fromRgbF(1.0, 95 / 255.0, 87 / 255.0); }
-QColor QuelboProjectRow::green() { return QColor(74, 222, 128); }
+QColor QuelboProjectRow::red() { return QuelboAppThemes::statusColours(true).stop; }
+QColor QuelboProjectRow::green() { return QuelboAppThemes::statusColours(true).success; }
 
 QString QuelboProjectRow::name() const { return node.url.fileName(); }
 
@@ -127,19 +127,19 @@ void QuelboProjectRow::paint(QPainter &painter, const QRectF &rect, const QWidge
     x += 13 + 5;
     qreal right = content.right();
     if (showsBadge()) {
-        const QFont badgeFont = QuelboChromePainting::font(9, QFont::Bold, true);
+        const QFont badgeFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Bold, true);
         const qreal width = textWidth(badgeText(), badgeFont);
         paintText(painter, QRectF(right - width, content.top(), width + 1, content.height()), badgeText(), badgeFont,
                   *badgeColour(), Qt::ElideNone);
         right -= width + 5;
     }
-    const QFont nameFont = QuelboChromePainting::font(11.5, node.isDirectory ? QFont::Medium : QFont::Normal);
+    const QFont nameFont = QuelboStyle::font(QuelboTextSize::body, node.isDirectory ? QFont::Medium : QFont::Normal);
     paintText(painter, QRectF(x, content.top(), right - x, content.height()), name(), nameFont, nameColour(), Qt::ElideMiddle);
 }
 
 void QuelboProjectEmptyFolderRow::paint(QPainter &painter, const QRectF &rect) const
 {
     const QRectF content = rect.adjusted(5 + leadingPadding(), 0, -5 - 6, 0);
-    QuelboPanelRowPainting::paintText(painter, content, text(), QuelboChromePainting::font(11.5),
+    QuelboPanelRowPainting::paintText(painter, content, text(), QuelboStyle::font(QuelboTextSize::body),
                                       ink.tertiaryText());
 }

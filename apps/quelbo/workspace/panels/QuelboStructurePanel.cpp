@@ -4,6 +4,7 @@
 
 #include "QuelboOutlineSymbolDelegate.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
@@ -28,11 +29,12 @@ QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
     return QStringLiteral("Text");
 }
 
-QuelboStructurePanel::QuelboStructurePanel(QuelboDocumentsModel &documents, QWidget *parent)
+QuelboStructurePanel::QuelboStructurePanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , documents_(documents)
+    , models_(models)
 {
-    refreshOn(documents_, &QuelboDocumentsModel::changed);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(models_.saving, &QuelboDocumentSavingModel::saved);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     outlineModel_ = new QuelboOutlineListModel(this);
@@ -54,7 +56,7 @@ QuelboStructurePanel::QuelboStructurePanel(QuelboDocumentsModel &documents, QWid
 
 void QuelboStructurePanel::refresh()
 {
-    const auto &file = documents_.state().selectedFileURL;
+    const auto &file = models_.tabs.selectedFileURL();
     if (file != shownFile_) {
         shownFile_ = file;
         selected_.reset();
@@ -68,7 +70,7 @@ void QuelboStructurePanel::refresh()
         message_ = QStringLiteral("Open a source file to inspect its structure.");
     } else {
         const QString name = file->fileName();
-        switch (documents_.documentKind(*file)) {
+        switch (models_.documents.documentKind(*file)) {
         case QuelboDocumentKind::image: message_ = name + QStringLiteral(" is an image. Structure describes source files."); break;
         case QuelboDocumentKind::binary: message_ = name + QStringLiteral(" is not a text file. Structure describes source files."); break;
         case QuelboDocumentKind::text: outline(*file); break;
@@ -105,7 +107,7 @@ void QuelboStructurePanel::outline(const QUrl &file)
 {
     const QString path = QuelboTextUtil::standardizedPath(file);
     const QString name = file.fileName();
-    const Stamp stamp{path, QuelboDocumentsModel::FileStamp::of(path)};
+    const Stamp stamp{path, QuelboDocumentStateModel::FileStamp::of(path)};
     const QuelboEditorLanguage language = QuelboEditorLanguage::fromFileUrl(file);
     if (stamp_ != stamp) {
         stamp_ = stamp;
@@ -139,6 +141,6 @@ void QuelboStructurePanel::select(const QuelboOutlineSymbol &symbol)
     selected_ = symbol.id;
     if (const auto row = outlineModel_->rowOfSymbol(symbol.id))
         list_->setCurrentRow(*row);
-    if (const auto file = documents_.state().selectedFileURL)
-        documents_.openFile(*file, symbol.line);
+    if (const auto file = models_.tabs.selectedFileURL())
+        models_.tabs.openFile(*file, symbol.line);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
@@ -25,7 +27,14 @@ public:
     static constexpr qint64 sizeLimit = 4 * 1024 * 1024;
     static QString languageDisplayName(QuelboEditorLanguage language);
 
-    explicit QuelboStructurePanel(QuelboDocumentsModel &documents, QWidget *parent = nullptr);
+    // The selected file, its kind, and the saves that change its outline.
+    struct Models {
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentStateModel &documents;
+        QuelboDocumentSavingModel &saving;
+    };
+
+    explicit QuelboStructurePanel(Models models, QWidget *parent = nullptr);
 
     // The sentence shown instead of an outline, or none when symbols are listed.
     std::optional<QString> structureMessage() const { return message_; }
@@ -44,10 +53,10 @@ private:
 
     struct Stamp {
         QString path;
-        std::optional<QuelboDocumentsModel::FileStamp> file;
+        std::optional<QuelboDocumentStateModel::FileStamp> file;
         bool operator==(const Stamp &) const = default;
     };
-    QuelboDocumentsModel &documents_;
+    Models models_;
     std::optional<Stamp> stamp_;
     std::optional<Stamp> listedStamp_; // the outline the list shows
     QuelboChromeColors listedInk_;

@@ -24,7 +24,7 @@ QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &sess
 {
     QuelboWorkspaceModel &model = session.model();
     return {model.toolResults(),     session.tools(),    session.execution(), model.projectStore(),
-            model.documentsModel(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
+            model.editorTabs(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
@@ -36,11 +36,12 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
         return new QuelboFindPanel(session.model(), parent);
     };
     factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboStructurePanel(session.model().documentsModel(), parent);
+        return new QuelboStructurePanel(
+            {session.model().editorTabs(), session.model().documentState(), session.model().documentSaving()}, parent);
     };
     factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         QuelboWorkspaceModel &model = session.model();
-        return new QuelboBookmarksPanel({model.bookmarksModel(), model.documentsModel(), model.projectURL()}, parent);
+        return new QuelboBookmarksPanel({model.bookmarksModel(), model.editorTabs(), model.projectURL()}, parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {

@@ -65,8 +65,8 @@ void QuelboConsoleController::folderWasTrusted()
 
 void QuelboConsoleController::runSelectedFileInConsole()
 {
-    const auto selected = model_.documents().selectedFileURL;
-    if (!selected || !model_.documentsModel().isSelectedFilePython())
+    const auto selected = model_.editorTabs().selectedFileURL();
+    if (!selected || !model_.editorTabs().isSelectedFilePython())
         return;
     const auto configuration =
         model_.projectStore().currentEditorRunConfiguration(QuelboTextUtil::standardizedPath(*selected), selected->fileName());
@@ -103,7 +103,7 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
             self->performConsoleRun(fileURL, configuration);
     };
     // The run goes on whatever the save did, from a later turn.
-    model_.documentsModel().saveSelectedFileIfChanged([self, perform] {
+    model_.documentSaving().saveSelectedFileIfChanged([self, perform] {
         if (self)
             QTimer::singleShot(0, self, perform);
     });

@@ -177,8 +177,8 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
             task->reportFinished();
         });
     };
-    if (sameFile(model_.documents().selectedFileURL, execution.targetURL))
-        model_.documentsModel().saveSelectedFileIfChanged(launch);
+    if (sameFile(model_.editorTabs().selectedFileURL(), execution.targetURL))
+        model_.documentSaving().saveSelectedFileIfChanged(launch);
     else
         launch();
 }
@@ -203,8 +203,8 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
                 return launch->text.toUtf8();
             });
     };
-    if (sameFile(model_.documents().selectedFileURL, execution.targetURL))
-        model_.documentsModel().saveSelectedFileIfChanged(write);
+    if (sameFile(model_.editorTabs().selectedFileURL(), execution.targetURL))
+        model_.documentSaving().saveSelectedFileIfChanged(write);
     else
         write();
 }
@@ -277,10 +277,10 @@ void QuelboDebugController::runToCursor()
 {
     if (!isPausedInSelectedFile())
         return;
-    const qint64 line = std::max<qint64>(model_.editor().editorStatus.line, 1);
+    const qint64 line = std::max<qint64>(model_.documentState().editorStatus().line, 1);
     if (usesVisualDebugger()) {
         if (QuelboVisualDebugSession *debugger = visualDebugger())
-            debugger->runToLine(*model_.documents().selectedFileURL, line);
+            debugger->runToLine(*model_.editorTabs().selectedFileURL(), line);
         return;
     }
     sendDebuggerCommand(QStringLiteral("until ") + QString::number(line));
@@ -302,5 +302,5 @@ bool QuelboDebugController::isPausedInSelectedFile() const
     if (!isDebuggerPaused())
         return false;
     const auto &location = model_.run().debugLocation;
-    return location && sameFile(model_.documents().selectedFileURL, location->url);
+    return location && sameFile(model_.editorTabs().selectedFileURL(), location->url);
 }

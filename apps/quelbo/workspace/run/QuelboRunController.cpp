@@ -101,7 +101,7 @@ std::optional<QString> QuelboRunController::customInterpreterPath() const
 
 std::optional<QuelboConfiguredExecution> QuelboRunController::selectedFileExecution() const
 {
-    const auto selected = model_.documents().selectedFileURL;
+    const auto selected = model_.editorTabs().selectedFileURL();
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
     const QString target = QuelboTextUtil::standardizedPath(*selected);
@@ -125,7 +125,7 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::configuredExecutio
 std::optional<QuelboConfiguredExecution> QuelboRunController::projectConfigurationExecution()
 {
     const QString root = model_.projectURL().toLocalFile();
-    const auto selected = model_.documents().selectedFileURL;
+    const auto selected = model_.editorTabs().selectedFileURL();
     if (auto configuration = model_.projectStore().selectedRunConfiguration()) {
         std::optional<QString> target;
         if (configuration->scriptPath && !configuration->scriptPath->isEmpty())
@@ -172,15 +172,15 @@ std::optional<QuelboProjectNeed> QuelboRunController::projectNeed(const QuelboPr
 
 void QuelboRunController::runCurrentFile()
 {
-    const auto selected = model_.documents().selectedFileURL;
-    if (selected && model_.documentsModel().isSelectedFilePython()) {
+    const auto selected = model_.editorTabs().selectedFileURL();
+    if (selected && model_.editorTabs().isSelectedFilePython()) {
         const auto configuration = model_.projectStore().currentEditorRunConfiguration(
             QuelboTextUtil::standardizedPath(*selected), selected->fileName());
         run(*selected, configuration);
         return;
     }
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    model_.runModel().showMessage(selected ? model_.documentsModel().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+    model_.runModel().showMessage(selected ? model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
                                            : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
 
@@ -217,10 +217,10 @@ void QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration 
         replaceRunOutput(need->message());
         return;
     }
-    if (sameFile(model_.documents().selectedFileURL, fileURL)) {
+    if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
         const QPointer<QuelboRunController> self(this);
         // The run goes on whatever the save did.
-        model_.documentsModel().saveSelectedFileIfChanged([self, fileURL, configuration] {
+        model_.documentSaving().saveSelectedFileIfChanged([self, fileURL, configuration] {
             if (self)
                 self->startRun(fileURL, configuration);
         });
@@ -240,7 +240,7 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
     runEscapes_.reset();
     const qint64 startedAt = QuelboRunTiming::now();
 
-    if (!sameFile(model_.documents().selectedFileURL, fileURL)) {
+    if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
         const auto source = readSource(fileURL);
         if (!source) {
             failRun(token, startedAt, source.error());
@@ -257,8 +257,8 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
         if (!text) {
             // An editor still loading the file (it was just opened) holds no
             // edits yet: the file on disk is what it will show.
-            if (text.error().bridgeError && !self->model_.documents().isDirty
-                && sameFile(self->model_.documents().selectedFileURL, fileURL)) {
+            if (text.error().bridgeError && !self->model_.documentState().isDirty()
+                && sameFile(self->model_.editorTabs().selectedFileURL(), fileURL)) {
                 if (const auto source = readSource(fileURL)) {
                     self->executeRun(fileURL, configuration, *source, token, startedAt);
                     return;

@@ -243,8 +243,8 @@ void QuelboToolRunController::runCoverage()
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
     model_.toolResults().startCoverage();
 
-    const qint64 revision = model_.editor().editorRevision;
-    const auto selected = model_.documents().selectedFileURL;
+    const qint64 revision = model_.documentState().editorRevision();
+    const auto selected = model_.editorTabs().selectedFileURL();
     const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
     const QUrl project = model_.projectURL();
     coverageRequestID_ = QuelboHelperFamilySupport::newRequestID();
@@ -337,9 +337,9 @@ void QuelboToolRunController::runProfiler()
                 results.finishProfiler(*result);
             });
     };
-    const auto selected = model_.documents().selectedFileURL;
+    const auto selected = model_.editorTabs().selectedFileURL();
     if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(execution->targetURL))
-        model_.documentsModel().saveSelectedFileIfChanged(profile);
+        model_.documentSaving().saveSelectedFileIfChanged(profile);
     else
         profile();
 }

@@ -33,6 +33,7 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
     // run; the services side shares the run side's environment refresh.
     execution_ = new QuelboRunController(*model_, std::move(services.execution));
     services_ = new QuelboServicesController(*model_, *execution_);
+    surfaces_ = std::move(services.surfaces);
 }
 
 QuelboWorkspaceSession::~QuelboWorkspaceSession() = default;

@@ -12,6 +12,7 @@
 class QuelboAssistantChatModel;
 struct QuelboAssistantChatWindow;
 class QuelboServicesController;
+class QuelboWorkspaceSurfaceFactories;
 class QuelboWorkspaceRegistry;
 
 // What a session hands to the parts it makes; every member may be left empty.
@@ -20,6 +21,9 @@ struct QuelboWorkspaceSessionServices {
     QuelboRunController::Services execution;
     // The open windows' list; none: the process-wide one.
     QuelboWorkspaceRegistry *registry = nullptr;
+    // The places of the window other parts of the application fill (the
+    // application's); none: the window's own, with the editors only.
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
 };
 
 // The state of one project window: the workspace model with its concerns,
@@ -54,6 +58,10 @@ public:
     // selected in it and its active editor's text, followed while it exists.
     static QuelboAssistantChatWindow assistantChatWindow(QuelboWorkspaceModel &workspace);
 
+    // See QuelboWorkspaceSurfaceFactories::of().
+    const std::shared_ptr<QuelboWorkspaceSurfaceFactories> &surfaces() const { return surfaces_; }
+    void setSurfaces(std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces) { surfaces_ = std::move(surfaces); }
+
     // ---- Lifecycle ---------------------------------------------------------
     // When the window goes: leaves the registry, stops observing activation,
     // stops the terminal, console and debug sessions.
@@ -72,4 +80,5 @@ private:
     // Goes before the workspace model, whose defaults it reads.
     std::unique_ptr<QuelboAssistantChatModel> assistantChat_;
     QMetaObject::Connection activationConnection_;
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces_;
 };

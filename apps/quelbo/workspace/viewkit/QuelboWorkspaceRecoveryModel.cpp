@@ -83,5 +83,6 @@ QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *re
     QObject::connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, receiver, onChange);
     if (session_)
         QObject::connect(&session_->services().packages(), &QuelboPackagesController::changed, receiver, onChange);
-    return QObject::connect(&model_->documentsModel(), &QuelboDocumentsModel::changed, receiver, std::move(onChange));
+    // A saved file may mend the project's settings.
+    return QObject::connect(&model_->documentSaving(), &QuelboDocumentSavingModel::saved, receiver, std::move(onChange));
 }

@@ -1,25 +1,33 @@
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 
+#include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QPointer>
+
+std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceSurfaceFactories::editorModels(QuelboWorkspaceModel &model)
+{
+    // Language requests go to the window's Helper.
+    return model.editorModels(std::make_shared<QuelboLanguageService>(&model.helperClient()));
+}
 
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
 {
     // The parts that are built already fill their places from the start.
     webEditor = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboACEWebView(&session.model(), parent);
+        return new QuelboACEWebView(editorModels(session.model()), parent);
     };
     htmlPreview = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, const QUrl &fileURL, QWidget *parent) -> QWidget * {
-        return new QuelboHTMLPreviewWebView(&session.model(), fileURL, parent);
+        return new QuelboHTMLPreviewWebView(editorModels(session.model()), fileURL, parent);
     };
     nativeEditor = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        auto *editor = new QuelboCodeEditorWidget(&session.model(), parent);
+        auto *editor = new QuelboCodeEditorWidget(editorModels(session.model()), parent);
         // A test the gutter runs goes to the window's test runner.
         const QPointer<QuelboWorkspaceSession> weak(&session);
         QObject::connect(editor, &QuelboCodeEditorWidget::testRunRequested, editor, [weak](const QString &testID) {
@@ -33,10 +41,11 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
     };
 }
 
-QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::shared()
+QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::of(QuelboWorkspaceSession &session)
 {
-    static QuelboWorkspaceSurfaceFactories factories;
-    return factories;
+    if (!session.surfaces())
+        session.setSurfaces(std::make_shared<QuelboWorkspaceSurfaceFactories>());
+    return *session.surfaces();
 }
 
 QWidget *QuelboWorkspaceSurfaceFactories::make(const Factory &factory, QuelboWorkspaceSession &session,

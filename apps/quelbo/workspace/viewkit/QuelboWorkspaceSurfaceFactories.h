@@ -11,11 +11,14 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
 class QWidget;
+class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
+struct QuelboEditorModels;
 struct QuelboProjectSnapshot;
 
 // What the project settings view asks of the window it is shown in. Reading
@@ -29,9 +32,11 @@ struct QuelboProjectSettingsDialogActions {
 
 // The places of the project window that other parts of the application
 // fill: panels, dock surfaces, the editors and previews, the palette, the
-// sheets, and the application-wide commands the window only asks for. Each
-// part registers its entry once at start-up; a place without one stays
-// empty and a command without one is not offered. Main thread only.
+// sheets, and the application-wide commands the window only asks for. The
+// application controller owns one, each part registers its entries into it
+// once at start-up, and every project window's session is handed it; a
+// place without an entry stays empty and a command without one is not
+// offered. Main thread only.
 class QuelboWorkspaceSurfaceFactories {
 public:
     using Factory = std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent)>;
@@ -45,9 +50,12 @@ public:
         std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &,
                                 QuelboProjectSettingsSection, const QuelboProjectSettingsDialogActions &, QWidget *parent)>;
 
-    static QuelboWorkspaceSurfaceFactories &shared();
-    // With the parts that exist already in their places.
+    // With the parts that exist already in their places: the editors and previews.
     QuelboWorkspaceSurfaceFactories();
+    // The places of the session's window: those it was handed, else (a
+    // window made without the application, as in a test) its own, with the
+    // editors only.
+    static QuelboWorkspaceSurfaceFactories &of(QuelboWorkspaceSession &session);
 
     // Left column tool windows (project, search, commit, learn, structure, bookmarks).
     QHash<QuelboToolWindowID, Factory> leftPanels;
@@ -82,6 +90,10 @@ public:
     // Gives a window of the workspace other than the project window (a
     // detached panel) the application's menu bar, acting on its session.
     std::function<void(QWidget *window, QuelboWorkspaceSession &)> installMenuBar;
+
+    // What the window's editors are given: its models, language requests
+    // going to its Helper.
+    static std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspaceModel &model);
 
     // The registered view, or none.
     static QWidget *make(const Factory &factory, QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QWidget *parent);

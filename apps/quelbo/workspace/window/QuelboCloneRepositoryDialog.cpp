@@ -2,6 +2,7 @@
 #include "QuelboDialogHeader.h"
 
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
@@ -57,8 +58,8 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     setFixedSize(560, 330);
     QuelboChromePainting::useDialogColours(this, ink);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
+    column->setSpacing(QuelboSpacing::broad);
 
     column->addLayout(QuelboDialogHeader::make(this, "square.and.arrow.down", QStringLiteral("Clone Repository"),
                                               QStringLiteral("Clone with Quelbo Helper, then open the new project."), ink));
@@ -66,9 +67,9 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     dim.setColor(QPalette::WindowText, ink.secondaryText());
 
     auto *addressBox = new QVBoxLayout;
-    addressBox->setSpacing(6);
+    addressBox->setSpacing(QuelboSpacing::small);
     auto *addressLabel = new QLabel(QStringLiteral("Repository URL"), this);
-    addressLabel->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    addressLabel->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     addressBox->addWidget(addressLabel);
     address_ = new QLineEdit(this);
     address_->setPlaceholderText(QStringLiteral("https://github.com/owner/repository.git"));
@@ -76,14 +77,14 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     column->addLayout(addressBox);
 
     auto *locationBox = new QVBoxLayout;
-    locationBox->setSpacing(6);
+    locationBox->setSpacing(QuelboSpacing::small);
     auto *locationLabel = new QLabel(QStringLiteral("Save in"), this);
-    locationLabel->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    locationLabel->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     locationBox->addWidget(locationLabel);
     auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("cloneLocationBox"));
     auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(9, 9, 9, 9);
+    boxRow->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
     location_ = new QLabel(box);
     location_->setPalette(dim);
     location_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -97,7 +98,7 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     error_->setWordWrap(true);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 95, 87));
+    red.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::error));
     error_->setPalette(red);
     error_->hide();
     column->addWidget(error_);

@@ -4,6 +4,7 @@
 #include "QuelboResultsDock.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -90,7 +91,7 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, c
     }
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(7, 7, 7, 7);
+    layout->setContentsMargins(QuelboSpacing::small, QuelboSpacing::small, QuelboSpacing::small, QuelboSpacing::small);
     const QPointer<QuelboDetachedPanelView> self(this);
     auto closeDetached = [self] {
         if (self && self->model_)

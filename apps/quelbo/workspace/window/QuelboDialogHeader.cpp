@@ -1,6 +1,7 @@
 #include "QuelboDialogHeader.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
@@ -14,7 +15,7 @@ QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleTe
                   const QuelboChromeColors &ink)
 {
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(QuelboSpacing::medium);
     auto *symbol = new QLabel(owner);
     const qreal ratio = owner->devicePixelRatioF();
     QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon(symbolName), ink.palette.gold, int(symbolSize * ratio)));
@@ -22,9 +23,9 @@ QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleTe
     symbol->setPixmap(pixmap);
     header->addWidget(symbol, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(QuelboSpacing::tight);
     auto *title = new QLabel(titleText, owner);
-    title->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     titles->addWidget(title);
     auto *subtitle = new QLabel(subtitleText, owner);
     QPalette dim = subtitle->palette();

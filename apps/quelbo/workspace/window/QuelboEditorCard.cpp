@@ -1,5 +1,8 @@
 #include "QuelboEditorCard.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboImageView.h"
 #include "QuelboEditorTabBar.h"
@@ -30,8 +33,8 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
+    column->setSpacing(QuelboSpacing::medium);
     column->addStretch(1);
     auto *image = new QLabel(box);
     const qreal ratio = box->devicePixelRatioF();
@@ -42,7 +45,7 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
     column->addWidget(image);
     auto *title = new QLabel(headline, box);
     title->setObjectName(QStringLiteral("noticeHeadline"));
-    title->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    title->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     QPalette colours = title->palette();
     colours.setColor(QPalette::WindowText, ink.primaryText());
@@ -83,18 +86,22 @@ QuelboEditorCard::QuelboEditorCard(Models models, QWidget *parent)
 {
     QuelboWorkspaceModel &model = models.workspace;
     refreshesWhile(model);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::tabsChanged);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::viewModeChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::readOnlyReasonChanged);
     refreshOn(model.editorBridge(), &QuelboActiveEditor::engineChanged);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
-    tabBar_ = new QuelboEditorTabBar({model.documentsModel(), model.gitModel(), models.workingTree, model.projectURL()}, this);
+    tabBar_ = new QuelboEditorTabBar({model.editorTabs(), model.documentState(), model.gitModel(), models.workingTree, model.projectURL(),
+                                      surfaces_.factories()}, this);
     column_->addWidget(tabBar_);
     documentNotice_ = new QLabel(this);
     documentNotice_->setObjectName(QStringLiteral("documentNotice"));
     documentNotice_->setWordWrap(true);
-    documentNotice_->setContentsMargins(10, 4, 10, 4);
+    documentNotice_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::narrow, QuelboSpacing::medium, QuelboSpacing::narrow);
     documentNotice_->hide();
     column_->addWidget(documentNotice_);
     refreshNow();
@@ -104,11 +111,11 @@ QuelboEditorAreaContent::Inputs QuelboEditorCard::inputs() const
 {
     const auto &m = model();
     QuelboEditorAreaContent::Inputs in;
-    in.selectedFileURL = m.documents().selectedFileURL;
+    in.selectedFileURL = m.editorTabs().selectedFileURL();
     in.diffFileURL = m.git().gitWorkingTreeDiffState.fileURL();
     in.historyFileURL = m.git().localHistoryState.fileURL();
-    in.viewMode = m.documentsModel().viewMode(in.selectedFileURL);
-    in.documentKind = m.documentsModel().documentKind(in.selectedFileURL);
+    in.viewMode = m.editorTabs().viewMode(in.selectedFileURL);
+    in.documentKind = m.documentState().documentKind(in.selectedFileURL);
     in.engine = m.editorBridge().shownEngine();
     return in;
 }
@@ -134,7 +141,7 @@ void QuelboEditorCard::refresh()
     }
     refreshDocumentNotice();
     const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
-    const std::optional<QUrl> selected = model().documents().selectedFileURL;
+    const std::optional<QUrl> selected = model().editorTabs().selectedFileURL();
     const bool opened = selected && selected != shownFile_;
     shownFile_ = selected;
     dropUnusedParkedEditors();
@@ -210,19 +217,19 @@ void QuelboEditorCard::dropUnusedParkedEditors()
     }
     if (!parkedNativeEditor_)
         return;
-    const auto &documents = m.documentsModel();
-    const auto &open = m.documents().openFiles;
+    const auto &documents = m.documentState();
+    const auto &open = m.editorTabs().openFiles();
     if (std::none_of(open.cbegin(), open.cend(), [&](const QUrl &url) { return documents.isPlainDocument(url); }))
         drop(parkedNativeEditor_);
 }
 
 void QuelboEditorCard::refreshDocumentNotice()
 {
-    const auto &documents = model().documentsModel();
-    const auto selected = model().documents().selectedFileURL;
+    const auto &documents = model().documentState();
+    const auto selected = model().editorTabs().selectedFileURL();
     const auto reason = documents.readOnlyReason(selected);
-    const QString text = reason                                ? QuelboDocumentsModel::readOnlyNotice(*reason)
-                         : documents.isPlainDocument(selected) ? QuelboDocumentsModel::plainModeNotice()
+    const QString text = reason                                ? QuelboDocumentStateModel::readOnlyNotice(*reason)
+                         : documents.isPlainDocument(selected) ? QuelboDocumentStateModel::plainModeNotice()
                                                                : QString();
     if (documentNotice_->text() != text)
         documentNotice_->setText(text);

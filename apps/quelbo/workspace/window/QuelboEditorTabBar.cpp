@@ -1,5 +1,8 @@
 #include "QuelboEditorTabBar.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboEditorAreaContent.h"
 #include "QuelboTabStripLayout.h"
@@ -28,7 +31,7 @@
 
 namespace {
 
-QFont titleFont() { return QuelboChromePainting::font(11.5); }
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body); }
 
 // One document tab: the file's symbol and name, the dirty marker on the
 // selected tab, and the close button.
@@ -135,7 +138,7 @@ protected:
         const QUrl url = url_;
         // The history pane is offered only once a view is there to show it;
         // otherwise the item would leave an empty editor area behind.
-        if (QuelboWorkspaceSurfaceFactories::shared().localHistory) {
+        if (bar_->canShowLocalHistory()) {
             QAction *history = menu.addAction(QStringLiteral("Show Local History"), this, [bar, url] {
                 if (bar)
                     bar->showLocalHistory(url);
@@ -178,7 +181,7 @@ QuelboShortcutID shortcutOf(QuelboEditorViewMode mode)
 
 bool QuelboEditorTabBar::hasPreview(const std::optional<QUrl> &selectedFileURL)
 {
-    return selectedFileURL && QuelboDocumentsModel::isPreviewable(*selectedFileURL);
+    return selectedFileURL && QuelboEditorTabsModel::isPreviewable(*selectedFileURL);
 }
 
 bool QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode mode, const std::optional<QUrl> &selectedFileURL)
@@ -221,20 +224,22 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(std::move(models))
 {
-    refreshOn(models_.documents, &QuelboDocumentsModel::changed);
-    refreshOn(models_.documents, &QuelboDocumentsModel::dirtyChanged);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::tabsChanged);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::viewModeChanged);
+    refreshOn(models_.documents, &QuelboDocumentStateModel::dirtyChanged);
     refreshOn(models_.git, &QuelboGitModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     setFixedHeight(28);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 7, 0);
+    row->setContentsMargins(0, 0, QuelboSpacing::small, 0);
     row->setSpacing(0);
 
     strip_ = new QWidget;
     strip_->setAutoFillBackground(false);
     stripLayout_ = new QHBoxLayout(strip_);
-    stripLayout_->setContentsMargins(3, 3, 3, 3);
-    stripLayout_->setSpacing(2);
+    stripLayout_->setContentsMargins(QuelboSpacing::tight, QuelboSpacing::tight, QuelboSpacing::tight, QuelboSpacing::tight);
+    stripLayout_->setSpacing(QuelboSpacing::tight);
     stripLayout_->addStretch(1);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(strip_);
@@ -254,10 +259,10 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     listButton_->setHelp(QStringLiteral("All open tabs"));
     listButton_->hide();
     row->addWidget(listButton_);
-    row->addSpacing(6);
+    row->addSpacing(QuelboSpacing::small);
 
     auto *trailing = new QHBoxLayout;
-    trailing->setSpacing(1);
+    trailing->setSpacing(QuelboSpacing::hairline);
     options_ = new QMenu(this);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = new QuelboWindowIconButton(viewModeSymbol(mode), QSize(22, 20), 11, ink(), [this, mode] { setViewMode(mode); }, this);
@@ -276,12 +281,12 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     }, this);
     compare_->setToolTip(QStringLiteral("Compare with HEAD"));
     trailing->addWidget(compare_);
-    trailing->addSpacing(3);
+    trailing->addSpacing(QuelboSpacing::tight);
     auto *separator = new QWidget(this);
     separator->setObjectName(QStringLiteral("tabBarSeparator"));
     separator->setFixedSize(1, 14);
     trailing->addWidget(separator);
-    trailing->addSpacing(3);
+    trailing->addSpacing(QuelboSpacing::tight);
     options_->addSeparator();
     options_->addAction(QStringLiteral("Close All Tabs"), this, [this] { closeAllTabs(); });
     optionsButton_ = new QuelboWindowIconButton(QuelboIcon("ellipsis"), QSize(22, 20), 11, ink(), {}, this);
@@ -303,7 +308,7 @@ QuelboWindowIconButton *QuelboEditorTabBar::viewModeButton(QuelboEditorViewMode 
 
 std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() const
 {
-    const auto &selected = models_.documents.state().selectedFileURL;
+    const auto &selected = models_.tabs.selectedFileURL();
     if (!selected)
         return std::nullopt;
     const QString relative = QuelboWorkspaceModel::relativePath(*selected, models_.projectURL);
@@ -315,8 +320,8 @@ std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() 
 
 void QuelboEditorTabBar::refresh()
 {
-    const auto &documents = models_.documents.state();
-    QList<QUrl> urls = documents.openFiles;
+    const auto &documents = models_.tabs;
+    QList<QUrl> urls = documents.openFiles();
     if (urls != shownURLs_) {
         for (QWidget *tab : std::as_const(tabs_))
             delete tab;
@@ -331,33 +336,33 @@ void QuelboEditorTabBar::refresh()
     }
     for (QWidget *widget : std::as_const(tabs_)) {
         auto *tab = static_cast<EditorTab *>(widget);
-        const bool selected = QuelboEditorAreaContent::sameFile(tab->url(), documents.selectedFileURL);
-        tab->setState(selected, selected && documents.isDirty, ink());
+        const bool selected = QuelboEditorAreaContent::sameFile(tab->url(), documents.selectedFileURL());
+        tab->setState(selected, selected && models_.documents.isDirty(), ink());
     }
     placeTabs();
     listButton_->setColors(ink());
     listButton_->setColour(ink().secondaryText());
-    const QuelboEditorViewMode current = models_.documents.viewMode(documents.selectedFileURL);
+    const QuelboEditorViewMode current = models_.tabs.viewMode(documents.selectedFileURL());
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = modeButtons_[int(mode)];
         button->setColors(ink());
         const bool active = mode == current;
         button->setColour(active ? ink().palette.gold : ink().secondaryText());
         button->setFill(active ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
-        const bool enabled = viewModeEnabled(mode, documents.selectedFileURL);
+        const bool enabled = viewModeEnabled(mode, documents.selectedFileURL());
         button->setEnabled(enabled);
         modeActions_[int(mode)]->setEnabled(enabled);
     }
     // Like the history pane, the comparison is offered only with a view to show it.
-    const auto change = QuelboWorkspaceSurfaceFactories::shared().workingTreeDiff ? selectedChange() : std::nullopt;
+    const auto change = models_.surfaces.workingTreeDiff ? selectedChange() : std::nullopt;
     compare_->setVisible(change.has_value());
     if (change) {
         const bool comparing = QuelboEditorAreaContent::sameFile(models_.git.state().gitWorkingTreeDiffState.fileURL(),
-                                                                 documents.selectedFileURL);
+                                                                 documents.selectedFileURL());
         compare_->setColors(ink());
         compare_->setColour(comparing ? ink().palette.gold : ink().secondaryText());
         compare_->setFill(comparing ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
-        compare_->setAccessibleName(QStringLiteral("Compare ") + QFileInfo(documents.selectedFileURL->path()).fileName() +
+        compare_->setAccessibleName(QStringLiteral("Compare ") + QFileInfo(documents.selectedFileURL()->path()).fileName() +
                                     QStringLiteral(" with HEAD"));
     }
     optionsButton_->setColors(ink());
@@ -380,7 +385,7 @@ void QuelboEditorTabBar::placeTabs()
         return;
     placing_ = true;
     QuelboTabStripLayout::Input input;
-    const auto &selected = models_.documents.state().selectedFileURL;
+    const auto &selected = models_.tabs.selectedFileURL();
     for (int i = 0; i < tabs_.size(); ++i) {
         auto *tab = static_cast<EditorTab *>(tabs_[i]);
         input.tabWidths.append(tab->sizeHint().width());
@@ -408,7 +413,7 @@ void QuelboEditorTabBar::placeTabs()
 void QuelboEditorTabBar::fillTabList()
 {
     tabList_->clear();
-    const auto &selected = models_.documents.state().selectedFileURL;
+    const auto &selected = models_.tabs.selectedFileURL();
     for (const QUrl &url : std::as_const(shownURLs_)) {
         QAction *action = tabList_->addAction(QFileInfo(url.path()).fileName(), this, [this, url] { selectTab(url); });
         action->setToolTip(url.toLocalFile());
@@ -450,17 +455,19 @@ void QuelboEditorTabBar::selectTab(const QUrl &fileURL)
 {
     // Opening goes through the model: it closes the comparison panes, takes
     // a fresh selection generation and asks about unsaved changes first.
-    models_.documents.openFile(fileURL);
+    models_.tabs.openFile(fileURL);
 }
 
-void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { models_.documents.closeFile(fileURL); }
+bool QuelboEditorTabBar::canShowLocalHistory() const { return bool(models_.surfaces.localHistory); }
+
+void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { models_.tabs.closeFile(fileURL); }
 
 void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
 {
     const QUrl url = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
-    const QPointer<QuelboDocumentsModel> documents(&models_.documents);
+    const QPointer<QuelboEditorTabsModel> documents(&models_.tabs);
     const QPointer<QuelboGitWorkingTreeController> workingTree(&models_.workingTree);
-    models_.documents.resolveUnsavedChanges(url, [documents, workingTree, url] {
+    models_.tabs.resolveUnsavedChanges(url, [documents, workingTree, url] {
         if (!documents || !workingTree)
             return;
         documents->openFile(url);
@@ -470,15 +477,15 @@ void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
 
 void QuelboEditorTabBar::closeAllTabs()
 {
-    const QList<QUrl> urls = models_.documents.state().openFiles;
+    const QList<QUrl> urls = models_.tabs.openFiles();
     for (const QUrl &url : urls)
-        models_.documents.closeFile(url);
+        models_.tabs.closeFile(url);
 }
 
 void QuelboEditorTabBar::setViewMode(QuelboEditorViewMode mode)
 {
-    const auto &selected = models_.documents.state().selectedFileURL;
+    const auto &selected = models_.tabs.selectedFileURL();
     if (!viewModeEnabled(mode, selected))
         return;
-    models_.documents.setEditorViewMode(mode, selected);
+    models_.tabs.setEditorViewMode(mode, selected);
 }

@@ -10,9 +10,11 @@
 
 #include <optional>
 
-class QuelboDocumentsModel;
+class QuelboDocumentStateModel;
+class QuelboEditorTabsModel;
 class QuelboGitModel;
 class QuelboGitWorkingTreeController;
+class QuelboWorkspaceSurfaceFactories;
 
 class QHBoxLayout;
 class QMenu;
@@ -33,13 +35,17 @@ public:
     // "Editor only  Ctrl+Alt+1": the title, two spaces and the key.
     static QString viewModeHelp(QuelboEditorViewMode mode);
 
-    // The tabs and the selected file, the comparison that shows, the
-    // working tree's changes it compares, and the project their paths are under.
+    // The tabs and the selected file, its dirty mark, the comparison that
+    // shows, the working tree's changes it compares, and the project their
+    // paths are under.
     struct Models {
-        QuelboDocumentsModel &documents;
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentStateModel &documents;
         QuelboGitModel &git;
         QuelboGitWorkingTreeController &workingTree;
         QUrl projectURL;
+        // Which comparisons the window can show.
+        const QuelboWorkspaceSurfaceFactories &surfaces;
     };
 
     explicit QuelboEditorTabBar(Models models, QWidget *parent = nullptr);
@@ -55,6 +61,9 @@ public:
     // do not all fit; its menu is filled as it opens.
     QuelboWindowIconButton *tabListButton() const { return listButton_; }
     QMenu *tabListMenu() const { return tabList_; }
+
+    // Whether the window has a local history pane to show a file's history in.
+    bool canShowLocalHistory() const;
 
     void selectTab(const QUrl &fileURL);
     void closeTab(const QUrl &fileURL);

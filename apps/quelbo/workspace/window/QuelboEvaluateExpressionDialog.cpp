@@ -1,6 +1,7 @@
 #include "QuelboEvaluateExpressionDialog.h"
 
 #include "QuelboDialogHeader.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -23,8 +24,7 @@ QPalette withText(QPalette palette, const QColor &color)
     return palette;
 }
 
-// The colour of a failed evaluation, readable on both appearances.
-QColor errorColor(const QuelboChromeColors &ink) { return ink.isDark ? QColor(255, 105, 97) : QColor(196, 43, 28); }
+QColor errorColor(const QuelboChromeColors &ink) { return ink.colour(QuelboColourRole::error); }
 
 } // namespace
 
@@ -38,8 +38,8 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
     QuelboChromePainting::useDialogColours(this, ink);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::broad);
+    column->setSpacing(QuelboSpacing::wider);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     QHBoxLayout *header = QuelboDialogHeader::make(this, "function", QStringLiteral("Evaluate Expression"),
@@ -49,22 +49,22 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
     // The field and the answer line up with the titles, past the symbol.
     auto *body = new QVBoxLayout;
     body->setContentsMargins(QuelboDialogHeader::symbolSize + header->spacing(), 0, 0, 0);
-    body->setSpacing(8);
+    body->setSpacing(QuelboSpacing::regular);
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("Python expression"));
-    field_->setFont(QuelboChromePainting::font(13, QFont::Normal, true));
+    field_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
     field_->setMinimumSize(360, 24);
     body->addWidget(field_);
 
     resultCaption_ = new QLabel(this);
-    resultCaption_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    resultCaption_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     resultCaption_->setPalette(withText(resultCaption_->palette(), ink.secondaryText()));
     resultCaption_->setTextFormat(Qt::PlainText);
     resultCaption_->hide();
     body->addWidget(resultCaption_);
     result_ = new QPlainTextEdit(this);
     result_->setReadOnly(true);
-    result_->setFont(QuelboChromePainting::font(13, QFont::Normal, true));
+    result_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
     result_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     result_->setFixedHeight(result_->fontMetrics().lineSpacing() * 5 + 12);
     result_->setMinimumWidth(360);
@@ -76,7 +76,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
     column->addLayout(body);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(QuelboSpacing::regular);
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setAutoDefault(false);

@@ -150,7 +150,7 @@ bool QuelboGitActionsController::branchGuard()
 
 bool QuelboGitActionsController::saveFirst()
 {
-    if (!model_->documents().isDirty)
+    if (!model_->documentState().isDirty())
         return true;
     model_->setErrorMessage(kSaveFirst);
     return false;

@@ -1,5 +1,6 @@
 #include "QuelboHelperRequiredState.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -59,25 +60,25 @@ void QuelboHelperRequiredState::rebuild()
         auto *row = new QHBoxLayout;
         column->addLayout(row);
         column->addStretch(1);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(8);
+        row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+        row->setSpacing(QuelboSpacing::regular);
         auto *spinner = new QProgressBar(content_);
         spinner->setRange(0, 0);
         spinner->setFixedSize(60, 6);
         spinner->setTextVisible(false);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
         auto *label = new QLabel(QStringLiteral("Checking Quelbo Helper\u2026"), content_);
-        label->setFont(QuelboChromePainting::font(11));
+        label->setFont(QuelboStyle::font(QuelboTextSize::body));
         label->setPalette(colours);
         row->addWidget(label, 0, Qt::AlignVCenter);
         row->addStretch(1);
         showContent(content_);
         return;
     }
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
+    column->setSpacing(QuelboSpacing::regular);
     auto *label = new QLabel(explanation(feature_), content_);
-    label->setFont(QuelboChromePainting::font(10.5));
+    label->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     label->setPalette(colours);
     label->setWordWrap(true);
     column->addWidget(label);

@@ -1,5 +1,6 @@
 #include "QuelboImageView.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
@@ -25,15 +26,15 @@ QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
+    column->setSpacing(QuelboSpacing::medium);
     column->addStretch(1);
     picture_ = new QLabel(content);
     picture_->setAlignment(Qt::AlignCenter);
     column->addWidget(picture_, 0, Qt::AlignHCenter);
     caption_ = new QLabel(content);
     caption_->setAlignment(Qt::AlignCenter);
-    caption_->setFont(QuelboChromePainting::font(10));
+    caption_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     QPalette colours = caption_->palette();
     colours.setColor(QPalette::WindowText, ink.secondaryText());
     caption_->setPalette(colours);
@@ -82,7 +83,7 @@ void QuelboImageView::show(std::optional<QImage> image)
     if (image_) {
         caption_->setText(caption(fileURL_, image_->size()));
     } else {
-        caption_->setFont(QuelboChromePainting::font(11));
+        caption_->setFont(QuelboStyle::font(QuelboTextSize::body));
         caption_->setText(QStringLiteral("Unable to display ") + QFileInfo(fileURL_.path()).fileName() + u'.');
     }
     layoutImage();

@@ -1,6 +1,7 @@
 #include "QuelboLeftColumn.h"
 
 #include "QuelboPanelOptionsMenu.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -34,7 +35,7 @@ QuelboLeftColumn::QuelboLeftColumn(Models models, QuelboLeftSlot slot,
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
     refreshNow();
 }

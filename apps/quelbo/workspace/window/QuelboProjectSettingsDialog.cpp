@@ -1,6 +1,7 @@
 #include "QuelboProjectSettingsDialog.h"
 
 #include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -41,7 +42,7 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const Qu
 
     waiting_ = new QWidget(this);
     auto *column = new QVBoxLayout(waiting_);
-    column->setSpacing(10);
+    column->setSpacing(QuelboSpacing::medium);
     column->addStretch(1);
     auto *spinner = new QProgressBar(waiting_);
     spinner->setRange(0, 0);
@@ -49,7 +50,7 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const Qu
     spinner->setTextVisible(false);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     auto *text = new QLabel(waitingText(), waiting_);
-    text->setFont(QuelboChromePainting::font(11.5));
+    text->setFont(QuelboStyle::font(QuelboTextSize::body));
     QPalette dim = text->palette();
     dim.setColor(QPalette::WindowText, ink.secondaryText());
     text->setPalette(dim);

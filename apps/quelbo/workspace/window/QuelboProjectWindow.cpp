@@ -32,7 +32,7 @@ constexpr int editorReportWaitMs = 1000;
 // A continuation for the model that reports once, on the window's thread
 // and outside the model's own call: true when the model runs it, false when
 // it drops it unrun (Cancel, a failed save, a newer question, the model gone).
-QuelboDocumentsModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
+QuelboEditorTabsModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
 {
     struct Once {
         QPointer<QObject> context;
@@ -156,35 +156,35 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
             return;
         QuelboWorkspaceModel &m = self->model();
         if (how == UnsavedEdits::ask) {
-            m.documentsModel().resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
+            m.editorTabs().resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
                 if (self)
                     self->finishSettling(settled);
             }));
             return;
         }
         // A question still open is answered for the user: nobody is there.
-        if (m.documents().unsavedChangesConfirmationURL)
-            m.documentsModel().takeUnsavedChangesContinuation();
-        const auto file = m.documents().selectedFileURL;
-        if (!m.documents().isDirty || !file) {
+        if (m.editorTabs().unsavedChangesConfirmationURL())
+            m.editorTabs().takeUnsavedChangesContinuation();
+        const auto file = m.editorTabs().selectedFileURL();
+        if (!m.documentState().isDirty() || !file) {
             done(true);
             return;
         }
         const QString name = QFileInfo(file->path()).fileName();
         // Edits the session end leaves unsaved stay in their recovery copy,
         // written now, and are offered back at the next start.
-        if (!m.documentsModel().autoSaveEnabled()) {
-            m.documentsModel().flushRecoveryCopy();
+        if (!m.editorTabs().autoSaveEnabled()) {
+            m.documentSaving().flushRecoveryCopy();
             ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                             + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask. "
                                              "They are kept for the next start."));
             done(true);
             return;
         }
-        m.documentsModel().saveSelectedFile(false, [self, name, done = std::move(done)] {
-            if (self && self->model().documents().isDirty)
-                self->model().documentsModel().flushRecoveryCopy();
-            if (!self || self->model().documents().isDirty)
+        m.documentSaving().saveSelectedFile(false, [self, name, done = std::move(done)] {
+            if (self && self->model().documentState().isDirty())
+                self->model().documentSaving().flushRecoveryCopy();
+            if (!self || self->model().documentState().isDirty())
                 ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                                 + QStringLiteral(" could not be saved before the session ended. They are kept for the next start."));
             done(true);
@@ -194,8 +194,8 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
     // The web editor reports typing a moment after it happens: the page's
     // own text tells whether the last keystrokes are still unsaved.
     QuelboWorkspaceModel &m = model();
-    const auto file = m.documents().selectedFileURL;
-    if (!file || m.documents().isDirty || m.documentsModel().documentKind(file) != QuelboDocumentKind::text) {
+    const auto file = m.editorTabs().selectedFileURL();
+    if (!file || m.documentState().isDirty() || m.documentState().documentKind(file) != QuelboDocumentKind::text) {
         decide();
         return;
     }
@@ -205,8 +205,8 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
             next();
     };
     QuelboFuture::then(m.editorBridge().currentText(), this, [self, file, proceed](const QuelboEditorResult<QString> &text) {
-        if (!self || !text || self->model().documents().selectedFileURL != file || self->model().documents().isDirty
-            || !self->model().editor().dirtyTracker.isDirty(*text, *file)) {
+        if (!self || !text || self->model().editorTabs().selectedFileURL() != file || self->model().documentState().isDirty()
+            || !self->model().documentState().dirtyTracker().isDirty(*text, *file)) {
             proceed();
             return;
         }
@@ -215,16 +215,16 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         // tell the model ourselves only when it does not come.
         QuelboWorkspaceModel *model = &self->model();
         auto heard = std::make_shared<QMetaObject::Connection>();
-        *heard = connect(&model->documentsModel(), &QuelboDocumentsModel::dirtyChanged, self, [model, heard, proceed] {
-            if (model->documents().isDirty) {
+        *heard = connect(&model->documentState(), &QuelboDocumentStateModel::dirtyChanged, self, [model, heard, proceed] {
+            if (model->documentState().isDirty()) {
                 disconnect(*heard);
                 proceed();
             }
         });
         QTimer::singleShot(editorReportWaitMs, self, [self, file, text, heard, proceed] {
             disconnect(*heard);
-            if (self && self->model().documents().selectedFileURL == file && !self->model().documents().isDirty)
-                self->model().documentsModel().documentTextDidChange(*text, *file, std::nullopt);
+            if (self && self->model().editorTabs().selectedFileURL() == file && !self->model().documentState().isDirty())
+                self->model().documentState().documentTextDidChange(*text, *file, std::nullopt);
             proceed();
         });
     });
@@ -258,9 +258,9 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
 {
     // Unsaved edits are settled before anything closes; the window closes
     // once they are, or stays when the user cancels or the save fails.
-    const auto &documents = model_->documents();
-    const bool nothingToSettle = !documents.selectedFileURL
-                                 || (!documents.isDirty && model_->documentsModel().documentKind(documents.selectedFileURL) != QuelboDocumentKind::text);
+    const auto &selected = model_->editorTabs().selectedFileURL();
+    const bool nothingToSettle = !selected
+                                 || (!model_->documentState().isDirty() && model_->documentState().documentKind(selected) != QuelboDocumentKind::text);
     if (!closing_ && !settled_ && !nothingToSettle) {
         event->ignore();
         closeSettlingUnsavedEdits(UnsavedEdits::ask);

@@ -2,6 +2,7 @@
 
 #include "QuelboPanelOptionsMenu.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-const QColor kGreen(74, 222, 128);
-const QColor kRed(255, 95, 87);
-
 // The title of a hovered tab or gutter button, floating over its neighbours.
 class HoverLabel : public QLabel {
 public:
@@ -35,8 +33,8 @@ public:
         , ink_(ink)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFont(QuelboChromePainting::font(10.5, QFont::Medium));
-        setContentsMargins(7, 4, 7, 4);
+        setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
+        setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
         QPalette colours = palette();
         colours.setColor(QPalette::WindowText, ink.primaryText());
         setPalette(colours);
@@ -132,7 +130,7 @@ public:
     // What the name adds to a selected tab.
     int labelWidth() const
     {
-        return selected_ ? 5 + QFontMetrics(QuelboChromePainting::font(11, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_))
+        return selected_ ? 5 + QFontMetrics(QuelboStyle::font(QuelboTextSize::body, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_))
                          : 0;
     }
     bool showsLabel() const { return showsLabel_; }
@@ -145,7 +143,7 @@ public:
         if (selected_ && showsLabel_)
             width += labelWidth();
         if (badge_)
-            width += 5 + QFontMetrics(QuelboChromePainting::font(9.5, QFont::Normal, true)).horizontalAdvance(*badge_);
+            width += 5 + QFontMetrics(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).horizontalAdvance(*badge_);
         return {width, 28};
     }
 
@@ -163,7 +161,7 @@ protected:
         x += 16;
         if (selected_ && showsLabel_) {
             x += 5;
-            const QFont font = QuelboChromePainting::font(11, QFont::Medium);
+            const QFont font = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
             p.setFont(font);
             p.setPen(colour);
             const QString title = QuelboResultsSurfaces::title(surface_);
@@ -172,7 +170,7 @@ protected:
         }
         if (badge_) {
             x += 5;
-            p.setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+            p.setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
             p.setPen(ink().secondaryText());
             p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, *badge_);
         }
@@ -235,9 +233,9 @@ QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboChromeColors &ink)
 {
     switch (tint) {
     case QuelboResultsGutter::Tint::green:
-        return kGreen;
+        return ink.colour(QuelboColourRole::success);
     case QuelboResultsGutter::Tint::red:
-        return kRed;
+        return ink.colour(QuelboColourRole::stop);
     case QuelboResultsGutter::Tint::gold:
         return ink.palette.gold;
     case QuelboResultsGutter::Tint::blue:
@@ -328,27 +326,27 @@ QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column->setSpacing(0);
     header_ = new QWidget(this);
     header_->setFixedHeight(32);
     headerRow_ = new QHBoxLayout(header_);
-    headerRow_->setContentsMargins(10, 0, 10, 0);
-    headerRow_->setSpacing(7);
+    headerRow_->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    headerRow_->setSpacing(QuelboSpacing::small);
     column->addWidget(header_);
     column->addWidget(hairline(QSize(0, 1), ink(), this));
     executionRow_ = new QWidget(this);
     executionLayout_ = new QHBoxLayout(executionRow_);
-    executionLayout_->setContentsMargins(13, 0, 13, 0);
-    executionLayout_->setSpacing(14);
+    executionLayout_->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
+    executionLayout_->setSpacing(QuelboSpacing::wider);
     column->addWidget(executionRow_);
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
     gutterColumn_ = new QWidget(this);
     gutterColumn_->setFixedWidth(30);
     gutterLayout_ = new QVBoxLayout(gutterColumn_);
-    gutterLayout_->setContentsMargins(0, 5, 0, 5);
-    gutterLayout_->setSpacing(2);
+    gutterLayout_->setContentsMargins(0, QuelboSpacing::narrow, 0, QuelboSpacing::narrow);
+    gutterLayout_->setSpacing(QuelboSpacing::tight);
     gutterLayout_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     body->addWidget(gutterColumn_);
     body->addWidget(hairline(QSize(1, 0), ink(), this));
@@ -447,7 +445,7 @@ void QuelboResultsDock::buildHeader()
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         auto *title = new QLabel(QStringLiteral("Results"), header_);
         headerTitle_ = title;
-        title->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+        title->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
         QPalette colours = title->palette();
         colours.setColor(QPalette::WindowText, ink().primaryText());
         title->setPalette(colours);

@@ -1,5 +1,6 @@
 #include "QuelboRightColumn.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
@@ -37,7 +38,7 @@ QuelboRightColumn::QuelboRightColumn(Models models, QWidget *parent)
     refreshOn(layout_, &QuelboLayoutModel::changed);
     refreshOn(helper_, &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
     refreshNow();
 }

@@ -1,6 +1,7 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -17,14 +18,14 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
     return !hidden.contains(panel) && !detached.contains(panel);
 }
 
-QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *parent)
+QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, std::function<void()> showFeedback, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , layout_(layout)
 {
     refreshOn(layout_, &QuelboLayoutModel::changed);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 7, 0, 7);
-    column->setSpacing(6);
+    column->setContentsMargins(0, QuelboSpacing::small, 0, QuelboSpacing::small);
+    column->setSpacing(QuelboSpacing::small);
     auto toggle = [this](QuelboRightColumnSurface surface) {
         return [this, surface] { layout_.toggleRightColumn(surface); };
     };
@@ -35,11 +36,12 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *par
     ollama_ = new QuelboRailButton(QuelboIcon("cpu"), QStringLiteral("Ollama"), ink(), false, false, false,
                                    toggle(QuelboRightColumnSurface::ollama), this);
     feedback_ = new QuelboRailButton(QuelboIcon("bubble.left.and.bubble.right"), QStringLiteral("Product Feedback"), ink(), false,
-                                     false, true, [] {
-                                         if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showFeedback)
-                                             show();
+                                     false, true, [showFeedback] {
+                                         if (showFeedback)
+                                             showFeedback();
                                      },
                                      this);
+    feedback_->setEnabled(bool(showFeedback));
     for (QWidget *button : {assistant_, services_, ollama_})
         column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -81,7 +83,6 @@ void QuelboRightToolRail::refresh()
         button->setActive(isShowing(surface));
     }
     feedback_->setColors(ink());
-    feedback_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showFeedback));
     if (!(paintedInk_ == ink())) {
         paintedInk_ = ink();
         update();

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 class QuelboLayoutModel;
 
 class QuelboRailButton;
@@ -19,7 +21,8 @@ public:
     static bool isPanelAvailable(QuelboWorkspacePanelID panel, const QSet<QuelboWorkspacePanelID> &hidden,
                                  const QSet<QuelboWorkspacePanelID> &detached);
 
-    explicit QuelboRightToolRail(QuelboLayoutModel &layout, QWidget *parent = nullptr);
+    // `showFeedback` opens the product feedback window; none: the button is off.
+    QuelboRightToolRail(QuelboLayoutModel &layout, std::function<void()> showFeedback, QWidget *parent = nullptr);
 
     bool isShowing(QuelboRightColumnSurface surface) const;
     QuelboRailButton *button(QuelboRightColumnSurface surface) const;

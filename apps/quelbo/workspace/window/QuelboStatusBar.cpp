@@ -1,5 +1,8 @@
 #include "QuelboStatusBar.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
@@ -19,8 +22,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QColor kRunGreen(74, 222, 128);
 
 // A plain text (or painted) button of the bar that draws through a function.
 class BarButton : public QuelboChromeButton {
@@ -50,7 +51,7 @@ private:
     Measure measure_;
 };
 
-QFont barFont() { return QuelboChromePainting::font(10); }
+QFont barFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 
 constexpr int environmentMaximumWidth = 360;
 
@@ -170,9 +171,9 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
 {
     QuelboWorkspaceModel &model = models.workspace;
     refreshesWhile(model);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::dirtyChanged);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::caretStatusChanged);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
+    refreshOn(model.documentState(), &QuelboDocumentStateModel::caretStatusChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -181,8 +182,8 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     refreshOn(models.packages, &QuelboPackagesController::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(11);
+    row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
+    row->setSpacing(QuelboSpacing::medium);
 
     auto textMeasure = [](const BarButton &button) {
         return QSize(QFontMetrics(barFont()).horizontalAdvance(button.text()) + 2, 18);
@@ -197,7 +198,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         textMeasure, this);
     statusButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(statusButton_, 1);
-    row->addSpacing(12);
+    row->addSpacing(QuelboSpacing::wide);
 
     resultsButton_ = new BarButton(
         ink(), [this] { this->model().layoutModel().showResultsSurface(this->model().layout().lastResultsSurface); },
@@ -224,7 +225,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
             const bool on = this->model().helper().helperAvailable;
             QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
             p.setPen(Qt::NoPen);
-            p.setBrush(on ? kRunGreen : b.ink().tertiaryText());
+            p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().tertiaryText());
             p.drawEllipse(QRectF(6, r.center().y() - 2.5, 6, 6));
             p.setFont(barFont());
             p.setPen(b.ink().secondaryText());
@@ -299,12 +300,12 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     State state;
     state.editorActionStatus = m.editorActions().state().status;
     state.isRunning = m.run().isRunning;
-    state.isDirty = m.documents().isDirty;
+    state.isDirty = m.documentState().isDirty();
     state.helperAvailable = m.helper().helperAvailable;
     state.helperHeldOffReason = m.helper().helperHeldOffReason;
-    state.selectedFileDisplayName = m.documentsModel().selectedFileDisplayName();
+    state.selectedFileDisplayName = m.editorTabs().selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
-    state.editorStatus = m.editor().editorStatus;
+    state.editorStatus = m.documentState().editorStatus();
     const auto environment = surfaces_.environment();
     state.environmentPreparing = environment.preparing;
     state.environmentStatus = environment.status;

@@ -1,5 +1,6 @@
 #include "QuelboStatusInfoButton.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QLabel>
@@ -15,11 +16,11 @@ QuelboStatusInfoButton::QuelboStatusInfoButton(const QString &title, const QStri
     setFocusPolicy(Qt::NoFocus);
     popover_ = new QWidget(this, Qt::Popup);
     auto *layout = new QVBoxLayout(popover_);
-    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     popoverLabel_ = new QLabel(popover_);
     popoverLabel_->setWordWrap(true);
     popoverLabel_->setMaximumWidth(300 - 24);
-    popoverLabel_->setFont(QuelboChromePainting::font(11));
+    popoverLabel_->setFont(QuelboStyle::font(QuelboTextSize::body));
     layout->addWidget(popoverLabel_);
     setTexts(title, detail);
     connect(this, &QAbstractButton::clicked, this, &QuelboStatusInfoButton::toggle);
@@ -57,7 +58,7 @@ QSize QuelboStatusInfoButton::sizeHint() const
 {
     if (systemImage_)
         return {14, 16};
-    const QFontMetrics metrics(QuelboChromePainting::font(10));
+    const QFontMetrics metrics(QuelboStyle::font(QuelboTextSize::footnote));
     return {metrics.horizontalAdvance(text()) + 2, 16};
 }
 
@@ -69,7 +70,7 @@ void QuelboStatusInfoButton::paintEvent(QPaintEvent *)
         QuelboChromePainting::drawSymbol(painter, this, rect(), *systemImage_, colour, 9);
         return;
     }
-    painter.setFont(QuelboChromePainting::font(10));
+    painter.setFont(QuelboStyle::font(QuelboTextSize::footnote));
     painter.setPen(colour);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -1,5 +1,6 @@
 #include "QuelboToolRail.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -63,8 +64,8 @@ QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
     refreshOn(models_.layout, &QuelboLayoutModel::changed);
     refreshOn(models_.projectSettings, &QuelboProjectSettingsModel::changed);
     column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 7, 0, 7);
-    column_->setSpacing(6);
+    column_->setContentsMargins(0, QuelboSpacing::small, 0, QuelboSpacing::small);
+    column_->setSpacing(QuelboSpacing::small);
     column_->setAlignment(Qt::AlignHCenter);
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
@@ -134,7 +135,7 @@ void QuelboToolRail::refresh()
     static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().secondaryText());
     column_->addWidget(moreButton_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
-    column_->addSpacing(8);
+    column_->addSpacing(QuelboSpacing::regular);
     settings_->setColors(ink());
     settings_->setOpen(settingsShown);
     settings_->setActive(settingsShown);

@@ -1,6 +1,7 @@
 #include "QuelboWelcomeView.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -18,7 +19,7 @@ namespace {
 QLabel *text(const QString &content, qreal points, QFont::Weight weight, QPalette::ColorRole role, qreal opacity, QWidget *parent)
 {
     auto *label = new QLabel(content, parent);
-    label->setFont(QuelboChromePainting::font(points, weight));
+    label->setFont(QuelboStyle::font(points, weight));
     label->setAlignment(Qt::AlignCenter);
     QPalette colours = label->palette();
     QColor colour = colours.color(role);
@@ -41,10 +42,11 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroll);
     auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(40, 40, 40, 40);
+    const int edge = 2 * QuelboSpacing::section;
+    outer->setContentsMargins(edge, edge, edge, edge);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
-    column->setSpacing(24);
+    column->setSpacing(QuelboSpacing::page);
 
     const QPixmap logo(QuelboResources::path(QStringLiteral("icons/logo.png")));
     if (!logo.isNull()) {
@@ -54,21 +56,21 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
         image->setScaledContents(false);
         column->addWidget(image, 0, Qt::AlignHCenter);
     }
-    auto *title = text(QStringLiteral("Welcome to Quelbo"), 28, QFont::Bold, QPalette::WindowText, 1.0, this);
+    auto *title = text(QStringLiteral("Welcome to Quelbo"), QuelboTextSize::headline, QFont::Bold, QPalette::WindowText, 1.0, this);
     title->setWordWrap(false);
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title);
-    auto *subtitle = text(QStringLiteral("Select or create a file to start coding"), 16, QFont::Normal, QPalette::WindowText, 0.55, this);
+    auto *subtitle = text(QStringLiteral("Select or create a file to start coding"), QuelboTextSize::headline, QFont::Normal, QPalette::WindowText, 0.55, this);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
 
     auto *actions = new QVBoxLayout;
-    actions->setSpacing(12);
-    actions->setContentsMargins(0, 16, 0, 0);
+    actions->setSpacing(QuelboSpacing::wide);
+    actions->setContentsMargins(0, QuelboSpacing::broad, 0, 0);
     auto row = [&](const QString &label, const QString &symbol, std::function<void()> run, const QString &hint) {
         auto *line = new QHBoxLayout;
-        line->setSpacing(12);
+        line->setSpacing(QuelboSpacing::wide);
         auto *button = new QPushButton(QIcon(QPixmap::fromImage(QuelboIcons::render(symbol, palette().color(QPalette::ButtonText), 32))), label, this);
         button->setFixedWidth(190);
         button->setMinimumHeight(30);
@@ -78,7 +80,7 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
                 run();
         });
         line->addWidget(button);
-        auto *hintLabel = text(hint, 12, QFont::Normal, QPalette::WindowText, 0.55, this);
+        auto *hintLabel = text(hint, QuelboTextSize::callout, QFont::Normal, QPalette::WindowText, 0.55, this);
         hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         hintLabel->setFixedWidth(90);
         line->addWidget(hintLabel);
@@ -93,10 +95,10 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     actionsHolder->setLayout(actions);
     column->addWidget(actionsHolder, 0, Qt::AlignHCenter);
 
-    auto *footnote = text(QStringLiteral("Python 3.11 \u2022 Pandas \u2022 NumPy \u2022 Matplotlib"), 12, QFont::Normal,
+    auto *footnote = text(QStringLiteral("Python 3.11 \u2022 Pandas \u2022 NumPy \u2022 Matplotlib"), QuelboTextSize::callout, QFont::Normal,
                           QPalette::WindowText, 0.35, this);
     footnote->setWordWrap(true);
-    footnote->setContentsMargins(0, 20, 0, 0);
+    footnote->setContentsMargins(0, QuelboSpacing::section, 0, 0);
     column->addWidget(footnote);
     outer->addLayout(column);
     outer->addStretch(1);

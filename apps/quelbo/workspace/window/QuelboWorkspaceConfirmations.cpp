@@ -83,7 +83,10 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(Models models, QWidge
         window_->installEventFilter(this);
     // After a change has settled, never inside its emission.
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
-    connect(&model.documentsModel(), &QuelboDocumentsModel::changed, this, later);
+    connect(&model.editorTabs(), &QuelboEditorTabsModel::questionChanged, this, later);
+    connect(&model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, later);
+    connect(&model.documentSaving(), &QuelboDocumentSavingModel::questionChanged, this, later);
+    connect(&model.documentSaving(), &QuelboDocumentSavingModel::recoveryOffersChanged, this, later);
     connect(&model, &QuelboWorkspaceModel::errorMessageChanged, this, later);
     connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
     connect(&models.git, &QuelboGitController::changed, this, later);
@@ -177,21 +180,21 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
     case Alert::fileChangedByGit:
         return m.git().gitFileReloadConflictURL.has_value();
     case Alert::discardUnsavedChanges:
-        return m.documents().reloadDiscardConfirmationURL.has_value();
+        return m.documentSaving().reloadDiscardConfirmationURL().has_value();
     case Alert::fileChangedOnDisk:
-        return m.documents().externalChangeConfirmationURL.has_value();
+        return m.documentSaving().externalChangeConfirmationURL().has_value();
     case Alert::saveChanges:
-        return m.documents().unsavedChangesConfirmationURL.has_value();
+        return m.editorTabs().unsavedChangesConfirmationURL().has_value();
     case Alert::saveReadOnly:
-        return m.documents().readOnlySaveConfirmationURL.has_value();
+        return m.documentSaving().readOnlySaveConfirmationURL().has_value();
     case Alert::openLargeFile:
-        return m.documents().largeFileConfirmationURL.has_value();
+        return m.editorTabs().largeFileConfirmationURL().has_value();
     case Alert::createEnvironment:
         return packages_ && packages_->state().environmentCreationAsked;
     case Alert::trustFolder:
         return packages_ && packages_->state().folderTrustAsked;
     case Alert::recoverUnsavedChanges:
-        return !m.documents().recoveryOffers.isEmpty();
+        return !m.documentSaving().recoveryOffers().isEmpty();
     case Alert::error:
         return m.errorMessage().has_value();
     }
@@ -322,29 +325,29 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
         break;
     case Alert::discardUnsavedChanges:
-        box->setInformativeText(message(alert, m.documents().reloadDiscardConfirmationURL));
+        box->setInformativeText(message(alert, m.documentSaving().reloadDiscardConfirmationURL()));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
         break;
     case Alert::fileChangedOnDisk:
-        box->setInformativeText(message(alert, m.documents().externalChangeConfirmationURL));
+        box->setInformativeText(message(alert, m.documentSaving().externalChangeConfirmationURL()));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::ActionRole);
         box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
         break;
     case Alert::saveChanges:
-        box->setInformativeText(message(alert, m.documents().unsavedChangesConfirmationURL));
+        box->setInformativeText(message(alert, m.editorTabs().unsavedChangesConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::saveReadOnly:
-        box->setInformativeText(message(alert, m.documents().readOnlySaveConfirmationURL));
+        box->setInformativeText(message(alert, m.documentSaving().readOnlySaveConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Save As\u2026"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::openLargeFile:
-        box->setInformativeText(message(alert, m.documents().largeFileConfirmationURL));
+        box->setInformativeText(message(alert, m.editorTabs().largeFileConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Open Read-Only"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
@@ -361,9 +364,9 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         break;
     case Alert::recoverUnsavedChanges: {
         // The oldest offer first; the next shows once this one is answered.
-        const auto offer = m.documents().recoveryOffers.first();
+        const auto offer = m.documentSaving().recoveryOffers().first();
         box->setProperty("fileURL", offer.fileURL);
-        box->setInformativeText(m.documentsModel().recoveryOfferText(offer));
+        box->setInformativeText(m.documentSaving().recoveryOfferText(offer));
         box->setDefaultButton(box->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
         box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
@@ -447,37 +450,37 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         if (button == QLatin1String("Reload from Disk")) {
             m.fileOperations().reloadDiscardingChanges();
         } else {
-            m.documentsModel().dismissReloadDiscard();
+            m.documentSaving().dismissReloadDiscard();
         }
         break;
     case Alert::fileChangedOnDisk:
         if (button == QLatin1String("Reload from Disk"))
-            m.documentsModel().reloadExternalChange();
+            m.documentSaving().reloadExternalChange();
         else if (button == QLatin1String("Overwrite"))
-            m.documentsModel().overwriteExternalChange();
+            m.documentSaving().overwriteExternalChange();
         else
-            m.documentsModel().externalChangePromptURL();
+            m.documentSaving().externalChangePromptURL();
         break;
     case Alert::saveChanges:
         if (button == QLatin1String("Save")) {
-            if (auto continuation = m.documentsModel().takeUnsavedChangesContinuation())
-                m.documentsModel().saveThenContinue(std::move(continuation));
+            if (auto continuation = m.editorTabs().takeUnsavedChangesContinuation())
+                m.documentSaving().saveThenContinue(std::move(continuation));
         } else if (button == QLatin1String("Don't Save")) {
-            m.documentsModel().discardUnsavedChangesAndContinue();
+            m.editorTabs().discardUnsavedChangesAndContinue();
         } else {
-            m.documentsModel().takeUnsavedChangesContinuation();
+            m.editorTabs().takeUnsavedChangesContinuation();
         }
         break;
     case Alert::saveReadOnly:
-        m.documentsModel().dismissReadOnlySave();
+        m.documentSaving().dismissReadOnlySave();
         if (button == QStringLiteral("Save As\u2026"))
             chooseSaveAsDestination();
         break;
     case Alert::openLargeFile:
         if (button == QLatin1String("Open Read-Only"))
-            m.documentsModel().openLargeFileReadOnly();
+            m.editorTabs().openLargeFileReadOnly();
         else
-            m.documentsModel().cancelLargeFileOpen();
+            m.editorTabs().cancelLargeFileOpen();
         break;
     case Alert::createEnvironment:
         if (packages_)
@@ -491,11 +494,11 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         if (answeredFile.isEmpty())
             break;
         if (button == QLatin1String("Restore"))
-            m.documentsModel().restoreRecoveryCopy(answeredFile);
+            m.documentSaving().restoreRecoveryCopy(answeredFile);
         else if (button == QLatin1String("Discard"))
-            m.documentsModel().discardRecoveryCopy(answeredFile);
+            m.documentSaving().discardRecoveryCopy(answeredFile);
         else
-            m.documentsModel().postponeRecoveryCopy(answeredFile);
+            m.documentSaving().postponeRecoveryCopy(answeredFile);
         break;
     case Alert::error:
         m.setErrorMessage(std::nullopt);
@@ -506,16 +509,16 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
 
 void QuelboWorkspaceConfirmations::chooseSaveAsDestination()
 {
-    if (!model_ || !model_->documents().selectedFileURL)
+    if (!model_ || !model_->editorTabs().selectedFileURL())
         return;
-    const QUrl source = *model_->documents().selectedFileURL;
+    const QUrl source = *model_->editorTabs().selectedFileURL();
     auto *chooser = new QFileDialog(window_, QStringLiteral("Save As"), QFileInfo(source.toLocalFile()).absolutePath());
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     chooser->selectFile(QFileInfo(source.toLocalFile()).fileName());
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) {
         if (model_ && !path.isEmpty())
-            model_->documentsModel().saveFileTo(QUrl::fromLocalFile(path));
+            model_->documentSaving().saveFileTo(QUrl::fromLocalFile(path));
     });
     chooser->open();
 }

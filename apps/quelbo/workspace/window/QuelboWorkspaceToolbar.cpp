@@ -1,5 +1,8 @@
 #include "QuelboWorkspaceToolbar.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboGitActionsController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
@@ -27,10 +30,6 @@
 #include <QPainter>
 
 namespace {
-
-const QColor kRunGreen(74, 222, 128);
-const QColor kStopRed(255, 95, 87);
-
 
 // The least a shrinking chip keeps of its title: a few letters each side of the ellipsis.
 constexpr int kShrunkTitleWidth = 48;
@@ -86,7 +85,7 @@ protected:
     int titleWidth() const
     {
         // A point of slack: the advance is rounded, the drawn text is not.
-        const int natural = QFontMetrics(QuelboChromePainting::font(11.5)).horizontalAdvance(text()) + 2;
+        const int natural = QFontMetrics(QuelboStyle::font(QuelboTextSize::body)).horizontalAdvance(text()) + 2;
         return maximumTitleWidth ? std::min(natural, maximumTitleWidth) : natural;
     }
     void paintEvent(QPaintEvent *) override
@@ -111,7 +110,7 @@ protected:
             QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 13, height()), symbol, label, 11);
             x += 13 + 5;
         }
-        const QFont font = QuelboChromePainting::font(11.5);
+        const QFont font = QuelboStyle::font(QuelboTextSize::body);
         p.setFont(font);
         p.setPen(label);
         const int width = std::min(titleWidth(), titleWidth() + this->width() - sizeHint().width());
@@ -181,7 +180,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
 {
     QuelboWorkspaceModel &model = models.workspace;
     refreshesWhile(model);
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
@@ -189,8 +188,8 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(11, 0, 11, 1);
-    row->setSpacing(9);
+    row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
+    row->setSpacing(QuelboSpacing::regular);
 
     auto *project = new MenuChip(ink(), this);
     project->symbol = QuelboIcon("folder");
@@ -214,10 +213,10 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
     row->addWidget(gitChip);
 
     row->addStretch(1);
-    row->addSpacing(24);
+    row->addSpacing(QuelboSpacing::page);
 
     auto *runControls = new QHBoxLayout;
-    runControls->setSpacing(4);
+    runControls->setSpacing(QuelboSpacing::narrow);
     auto *runChip = new MenuChip(ink(), this);
     runChip->symbol = QuelboIcon("chevron.left.forwardslash.chevron.right");
     runChip->maximumTitleWidth = 180 - 7 - 13 - 5 - 5 - 8 - 7;
@@ -231,7 +230,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
     runButton_ = new QuelboWindowIconButton(QuelboIcon("play.fill"), QSize(25, 24), 13, ink(), [this] { runOrStop(); }, this);
     runControls->addWidget(runButton_);
     debugButton_ = new QuelboWindowIconButton(QuelboIcon("ladybug.fill"), QSize(25, 24), 13, ink(), [this] { debug(); }, this);
-    debugButton_->setColour(kRunGreen);
+    debugButton_->setColour(ink().colour(QuelboColourRole::success));
     debugButton_->setHelp(QStringLiteral("Debug active configuration"));
     runControls->addWidget(debugButton_);
     row->addLayout(runControls);
@@ -273,14 +272,14 @@ void QuelboWorkspaceToolbar::refresh()
     auto *runChip = static_cast<MenuChip *>(runChip_);
     runChip->setColors(ink());
     runChip->setText(m.projectSettingsModel().activeRunConfigurationName());
-    runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
+    runChip->fill = QuelboStyle::textTone(0.04, ink().isDark);
     runChip->apply();
 
     const bool active = execution_.hasActiveExecution();
     const bool canRun = m.projectSettingsModel().canRunActiveConfiguration();
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
-    runButton_->setColour(active ? kStopRed : kRunGreen);
+    runButton_->setColour(ink().colour(active ? QuelboColourRole::stop : QuelboColourRole::success));
     runButton_->setEnabled(active || canRun);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setColors(ink());
@@ -332,7 +331,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
         if (weak)
             weak->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     });
-    current->setEnabled(m.documentsModel().isSelectedFilePython());
+    current->setEnabled(m.editorTabs().isSelectedFilePython());
     if (currentFile)
         current->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     const auto &configurations = m.run().toolbarRunConfigurations;

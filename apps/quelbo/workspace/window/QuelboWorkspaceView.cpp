@@ -1,5 +1,10 @@
 #include "QuelboWorkspaceView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+
+#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
@@ -14,7 +19,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -45,7 +50,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, int(0.22 * 255)));
+        p.fillRect(rect(), QuelboStyle::colour(QuelboColourRole::scrim));
     }
     void mousePressEvent(QMouseEvent *) override
     {
@@ -69,7 +74,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     refreshesWhile(model);
     QuelboServicesController &services = models.services;
     QuelboWorkspaceWindowSurfaces &surfaces = *surfaces_;
-    refreshOn(model.documentsModel(), &QuelboDocumentsModel::changed);
+    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
@@ -111,7 +116,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     workRow_->addWidget(rightSplitter_);
     rightColumn_ = new QuelboRightColumn({model.layoutModel(), model.helperStatus(), surfaces}, this);
     workRow_->addWidget(rightColumn_);
-    rightRail_ = new QuelboRightToolRail(model.layoutModel(), this);
+    rightRail_ = new QuelboRightToolRail(model.layoutModel(), surfaces.factories().showFeedback, this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
@@ -230,7 +235,7 @@ void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 void QuelboWorkspaceView::registerActive()
 {
     surfaces_->activateSession();
-    QuelboAppFolders::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
+    QuelboAppFolders::writeMCPState(model().projectURL(), model().editorTabs().selectedFileURL());
 }
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()

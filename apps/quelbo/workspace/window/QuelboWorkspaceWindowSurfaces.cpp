@@ -10,12 +10,6 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-namespace {
-
-QuelboWorkspaceSurfaceFactories &factories() { return QuelboWorkspaceSurfaceFactories::shared(); }
-
-} // namespace
-
 QuelboWorkspaceWindowParts QuelboWorkspaceWindowParts::fromSession(QuelboWorkspaceSession &session)
 {
     return {session.model(), session.execution(), session.services(), std::make_shared<QuelboWorkspaceWindowSurfaces>(session)};
@@ -24,6 +18,7 @@ QuelboWorkspaceWindowParts QuelboWorkspaceWindowParts::fromSession(QuelboWorkspa
 QuelboWorkspaceWindowSurfaces::QuelboWorkspaceWindowSurfaces(QuelboWorkspaceSession &session)
     : session_(&session)
     , owner_(session.weak_from_this().lock())
+    , factories_((QuelboWorkspaceSurfaceFactories::of(session), session.surfaces()))
 {
 }
 
@@ -31,73 +26,73 @@ QuelboWorkspaceWindowSurfaces::QuelboWorkspaceWindowSurfaces(QuelboWorkspaceSess
 
 QWidget *QuelboWorkspaceWindowSurfaces::leftPanel(QuelboToolWindowID tool, const QuelboChromeColors &ink, QWidget *parent) const
 {
-    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().leftPanels.value(tool), *session_, ink, parent) : nullptr;
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories_->leftPanels.value(tool), *session_, ink, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::resultsSurface(QuelboResultsSurface surface, const QuelboChromeColors &ink,
                                                        QuelboToolSurfaceLayout layout, QWidget *parent) const
 {
-    const auto &factory = factories().resultsSurfaces.value(surface);
+    const auto &factory = factories_->resultsSurfaces.value(surface);
     return session_ && factory ? factory(*session_, ink, layout, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::assistant(const QuelboChromeColors &ink, QWidget *parent) const
 {
-    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().assistant, *session_, ink, parent) : nullptr;
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories_->assistant, *session_, ink, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::webEditor(const QuelboChromeColors &ink, QWidget *parent) const
 {
-    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().webEditor, *session_, ink, parent) : nullptr;
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories_->webEditor, *session_, ink, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::nativeEditor(const QuelboChromeColors &ink, QWidget *parent) const
 {
-    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().nativeEditor, *session_, ink, parent) : nullptr;
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories_->nativeEditor, *session_, ink, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::htmlPreview(const QuelboChromeColors &ink, const QUrl &file, QWidget *parent) const
 {
-    const auto &factory = factories().htmlPreview;
+    const auto &factory = factories_->htmlPreview;
     return session_ && factory ? factory(*session_, ink, file, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::notebookPreview(const QuelboChromeColors &ink, const QUrl &file, QWidget *parent) const
 {
-    const auto &factory = factories().notebookPreview;
+    const auto &factory = factories_->notebookPreview;
     return session_ && factory ? factory(*session_, ink, file, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::workingTreeDiff(const QuelboChromeColors &ink, QWidget *parent) const
 {
-    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().workingTreeDiff, *session_, ink, parent) : nullptr;
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories_->workingTreeDiff, *session_, ink, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::localHistory(const QuelboChromeColors &ink, QWidget *parent) const
 {
-    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories().localHistory, *session_, ink, parent) : nullptr;
+    return session_ ? QuelboWorkspaceSurfaceFactories::make(factories_->localHistory, *session_, ink, parent) : nullptr;
 }
 
 QWidget *QuelboWorkspaceWindowSurfaces::navigationPalette(const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
                                                           QWidget *parent) const
 {
-    const auto &factory = factories().navigationPalette;
+    const auto &factory = factories_->navigationPalette;
     return session_ && factory ? factory(*session_, ink, mode, parent) : nullptr;
 }
 
 QDialog *QuelboWorkspaceWindowSurfaces::helperOnboarding(const QuelboChromeColors &ink, QWidget *parent) const
 {
-    const auto &factory = factories().helperOnboarding;
+    const auto &factory = factories_->helperOnboarding;
     return session_ && factory ? factory(*session_, ink, parent) : nullptr;
 }
 
-bool QuelboWorkspaceWindowSurfaces::hasProjectSettingsView() const { return bool(factories().projectSettingsView); }
+bool QuelboWorkspaceWindowSurfaces::hasProjectSettingsView() const { return bool(factories_->projectSettingsView); }
 
 QWidget *QuelboWorkspaceWindowSurfaces::projectSettingsView(const QuelboChromeColors &ink, const QuelboProjectSnapshot &snapshot,
                                                             QuelboProjectSettingsSection section,
                                                             const QuelboProjectSettingsDialogActions &actions, QWidget *parent) const
 {
-    const auto &factory = factories().projectSettingsView;
+    const auto &factory = factories_->projectSettingsView;
     return session_ && factory ? factory(*session_, ink, snapshot, section, actions, parent) : nullptr;
 }
 
@@ -161,54 +156,54 @@ void QuelboWorkspaceWindowSurfaces::teardownSession() const
 
 void QuelboWorkspaceWindowSurfaces::installMenuBar(QWidget *window) const
 {
-    if (const auto &install = factories().installMenuBar; install && session_)
+    if (const auto &install = factories_->installMenuBar; install && session_)
         install(window, *session_);
 }
 
 // ---- Application-wide commands ---------------------------------------------------
 
-bool QuelboWorkspaceWindowSurfaces::canShowApplicationSettings() const { return bool(factories().showApplicationSettings); }
+bool QuelboWorkspaceWindowSurfaces::canShowApplicationSettings() const { return bool(factories_->showApplicationSettings); }
 
 void QuelboWorkspaceWindowSurfaces::showApplicationSettings(const std::optional<QString> &section) const
 {
-    if (const auto &show = factories().showApplicationSettings)
+    if (const auto &show = factories_->showApplicationSettings)
         show(section);
 }
 
-bool QuelboWorkspaceWindowSurfaces::canOpenProjectPanel() const { return bool(factories().openProjectPanel); }
+bool QuelboWorkspaceWindowSurfaces::canOpenProjectPanel() const { return bool(factories_->openProjectPanel); }
 
 void QuelboWorkspaceWindowSurfaces::openProjectPanel() const
 {
-    if (const auto &open = factories().openProjectPanel)
+    if (const auto &open = factories_->openProjectPanel)
         open();
 }
 
-bool QuelboWorkspaceWindowSurfaces::canShowLauncher() const { return bool(factories().showLauncher); }
+bool QuelboWorkspaceWindowSurfaces::canShowLauncher() const { return bool(factories_->showLauncher); }
 
 void QuelboWorkspaceWindowSurfaces::showLauncher() const
 {
-    if (const auto &show = factories().showLauncher)
+    if (const auto &show = factories_->showLauncher)
         show();
 }
 
 void QuelboWorkspaceWindowSurfaces::openProject(const QUrl &project) const
 {
-    if (const auto &open = factories().openProject)
+    if (const auto &open = factories_->openProject)
         open(project);
 }
 
-bool QuelboWorkspaceWindowSurfaces::canShowGuide() const { return bool(factories().showGuide); }
+bool QuelboWorkspaceWindowSurfaces::canShowGuide() const { return bool(factories_->showGuide); }
 
 void QuelboWorkspaceWindowSurfaces::showGuide() const
 {
-    if (const auto &show = factories().showGuide)
+    if (const auto &show = factories_->showGuide)
         show();
 }
 
-bool QuelboWorkspaceWindowSurfaces::canStartHelperInstallerDownload() const { return bool(factories().startHelperInstallerDownload); }
+bool QuelboWorkspaceWindowSurfaces::canStartHelperInstallerDownload() const { return bool(factories_->startHelperInstallerDownload); }
 
 void QuelboWorkspaceWindowSurfaces::startHelperInstallerDownload() const
 {
-    if (const auto &start = factories().startHelperInstallerDownload)
+    if (const auto &start = factories_->startHelperInstallerDownload)
         start();
 }

@@ -21,6 +21,7 @@ class QuelboRunController;
 class QuelboServicesController;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
+class QuelboWorkspaceSurfaceFactories;
 class QuelboWorkspaceWindowSurfaces;
 struct QuelboProjectSettingsDialogActions;
 struct QuelboProjectSnapshot;
@@ -65,6 +66,8 @@ public:
     QWidget *navigationPalette(const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode, QWidget *parent) const;
     QDialog *helperOnboarding(const QuelboChromeColors &ink, QWidget *parent) const;
     bool hasProjectSettingsView() const;
+    // The places themselves, for a view that only asks which of them are filled.
+    const QuelboWorkspaceSurfaceFactories &factories() const { return *factories_; }
     QWidget *projectSettingsView(const QuelboChromeColors &ink, const QuelboProjectSnapshot &snapshot,
                                  QuelboProjectSettingsSection section, const QuelboProjectSettingsDialogActions &actions,
                                  QWidget *parent) const;
@@ -109,4 +112,6 @@ private:
     QPointer<QuelboWorkspaceSession> session_;
     // Held when the session is shared, so a window of the workspace keeps it.
     std::shared_ptr<QuelboWorkspaceSession> owner_;
+    // The places the session's window was handed (see QuelboWorkspaceSurfaceFactories::of).
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> factories_;
 };

@@ -98,10 +98,10 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
 
     // Clicking "Loops" opens it in the editor; it becomes the current lesson.
     click(panel, lessons.at(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == lesson(QStringLiteral("L03_Loops.py")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L03_Loops.py")); }));
     // The user's own copy opens for editing, though it lies outside the project.
-    EXPECT_FALSE(model->documentsModel().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
-    EXPECT_TRUE(model->documentsModel().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
+    EXPECT_FALSE(model->documentState().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
+    EXPECT_TRUE(model->documentState().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(panel, lessons.at(2)).isCurrent; }));
     EXPECT_FALSE(item(panel, lessons.first()).isCurrent);
 

@@ -82,18 +82,15 @@ bool isConnected(const ProviderGlance &provider)
     return !provider.refreshing && !provider.hasError && provider.signedIn;
 }
 
-QColor statusColor(const ProviderGlance &provider, const QColor &faint)
+QColor statusColor(const ProviderGlance &provider, const QColor &connected, const QColor &faint)
 {
-    return isConnected(provider) ? successGreen() : faint;
+    return isConnected(provider) ? connected : faint;
 }
 
 bool needsFirstLoad(const ProviderGlance &provider, bool helperAvailable)
 {
     return helperAvailable && !provider.hasState && !provider.refreshing;
 }
-
-QColor successGreen() { return QColor(74, 222, 128); }
-QColor errorRed() { return QColor(229, 115, 90); }
 
 QuelboServiceKind serviceFor(QuelboCloudServiceLink::Provider provider)
 {

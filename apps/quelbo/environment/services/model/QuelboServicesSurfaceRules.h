@@ -35,14 +35,10 @@ ProviderGlance glance(QuelboServiceKind service, const QuelboCloudController &cl
 
 // Connected: signed in (or an engine answering), no error, no refresh running.
 bool isConnected(const ProviderGlance &provider);
-// The status dot: green when connected, the faint tone otherwise.
-QColor statusColor(const ProviderGlance &provider, const QColor &faint);
+// The status dot: the connected colour when connected, the faint tone otherwise.
+QColor statusColor(const ProviderGlance &provider, const QColor &connected, const QColor &faint);
 // Showing a service loads it once the Helper is there and nothing was read yet.
 bool needsFirstLoad(const ProviderGlance &provider, bool helperAvailable);
-
-// The shared fixed colours of the services views.
-QColor successGreen();
-QColor errorRed();
 
 // ---- Linked services -----------------------------------------------------------------
 QuelboServiceKind serviceFor(QuelboCloudServiceLink::Provider provider);

@@ -4,6 +4,7 @@
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "QuelboProjectStatusTaskButtons.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
@@ -34,7 +35,7 @@ QuelboProjectStatusActionSection::QuelboProjectStatusActionSection(const QuelboP
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(QuelboSpacing::medium);
 
     busy_ = new QuelboSpinner(busySide, this);
     busy_->setFixedSize(busySide, busySide);
@@ -62,7 +63,7 @@ QuelboProjectStatusActionSection::QuelboProjectStatusActionSection(const QuelboP
     settings_->setFocusPolicy(Qt::TabFocus);
     settings_->setIconSize(QSize(QuelboProjectStatusIconButton::symbolPoints, QuelboProjectStatusIconButton::symbolPoints));
     settings_->setFixedHeight(22);
-    settings_->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 7px; }"));
+    settings_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(hairline) space(small); }")));
     connect(settings_, &QPushButton::clicked, this, call(callbacks_.openSettings));
     row->addWidget(settings_);
 

@@ -1,17 +1,18 @@
 #include "QuelboProjectStatusLabel.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QPainter>
 
 namespace {
-constexpr qreal fontPoints = 11;
+constexpr qreal fontPoints = QuelboTextSize::body;
 } // namespace
 
 QuelboProjectStatusLabel::QuelboProjectStatusLabel(QWidget *parent)
     : QWidget(parent)
 {
-    setFont(QuelboChromePainting::font(fontPoints));
+    setFont(QuelboStyle::font(fontPoints));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -25,11 +26,11 @@ QColor QuelboProjectStatusLabel::colorFor(QuelboProjectStatusColor color, const 
         return text;
     }
     case QuelboProjectStatusColor::green:
-        return dark ? QColor(0x30, 0xd1, 0x58) : QColor(0x1e, 0x8e, 0x3e);
+        return QuelboAppThemes::statusColours(dark).success;
     case QuelboProjectStatusColor::orange:
-        return dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xc2, 0x6a, 0x00);
+        return QuelboAppThemes::statusColours(dark).warning;
     case QuelboProjectStatusColor::red:
-        return dark ? QColor(0xff, 0x45, 0x3a) : QColor(0xd7, 0x30, 0x27);
+        return QuelboAppThemes::statusColours(dark).error;
     }
     return palette.color(QPalette::WindowText);
 }

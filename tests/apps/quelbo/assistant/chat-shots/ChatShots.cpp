@@ -12,6 +12,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -171,18 +172,20 @@ int main(int argc, char **argv)
         qWarning("Port %d is taken; no window shots.", int(LocalOllama::port));
         return 1;
     }
-    registerWorkspaceSurfaces();
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerWorkspaceSurfaces(*surfaces);
     const QString folder = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(folder + "/stats.py", statsSource);
     write(folder + "/main.py", "from stats import mean\n\nprint(mean([12, 15, 9]))\n");
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder));
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{.surfaces = surfaces});
     QuelboWorkspaceModel &model = session->model();
     model.layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
     QuelboProjectWindow window(session);
     window.resize(1280, 800);
     window.show();
     settle(800);
-    model.documentsModel().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
+    model.editorTabs().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
     settle(4000); // the editor page loads in the web engine
     QuelboAssistantChatView *chat = window.findChild<QuelboAssistantChatView *>();
     if (!chat || !waitFor([&] { return chat->statusLabel()->text() == u"Connected"; }, 20000)) {

@@ -96,7 +96,7 @@ TEST_F(AssistantChatEndToEndTest, TheAgentReadsTwoFilesThenItsEditIsWritten)
     });
 
     auto workspace = makeModel();
-    workspace->documentsModel().openFile(url("main.py"));
+    workspace->editorTabs().openFile(url("main.py"));
     attachEditor(*workspace, QStringLiteral("print('typed, not saved')\n"));
     auto assistant = assistantFor(*workspace);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !assistant->isLoading(); }, 10000));

@@ -49,7 +49,8 @@ protected:
     {
         WorkspaceModelTest::SetUp();
         QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
-        registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerAssistantChat(*surfaces);
     }
     void TearDown() override
     {
@@ -105,7 +106,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     EXPECT_EQ(models[1]->text(), QStringLiteral("qwen2.5-coder:7b"));
 
     // The file is open in the web editor.
-    session->documentsModel().openFile(url("stats.py"));
+    session->editorTabs().openFile(url("stats.py"));
     auto *card = window.centreArea()->editorCard();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
     auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -150,7 +151,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     ASSERT_TRUE(QTest::qWaitFor([&] { return read("stats.py") == documented.toUtf8(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !column->reviewStrip()->isVisible(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == documented; }, 30000)) << editorText().toStdString();
-    EXPECT_FALSE(session->documents().isDirty);
+    EXPECT_FALSE(session->documentState().isDirty());
     EXPECT_EQ(column->statusLabel()->text(), QStringLiteral("Connected"));
 
     // A second proposal, rejected: nothing changes and it stays pending.

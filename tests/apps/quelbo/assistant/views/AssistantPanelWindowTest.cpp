@@ -149,8 +149,8 @@ protected:
     {
         write("main.py", editorText.toUtf8());
         session = makeSession();
-        session->documentsModel().openFile(url("main.py"));
-        session->documentsModel().documentDidLoad(editorText, url("main.py"));
+        session->editorTabs().openFile(url("main.py"));
+        session->documentState().documentDidLoad(editorText, url("main.py"));
         attachEditor(*session, editorText);
         projectWindow = std::make_unique<QWidget>();
         projectWindow->resize(900, 600);
@@ -214,8 +214,8 @@ TEST_F(AssistantPanelWindowTest, TheRequestCarriesTheProjectWindowsFileAndSelect
 
     // A secret file open in the editor stays out of the request.
     write(".env", "TOKEN=abc\n");
-    session->documentsModel().openFile(url(".env"));
-    session->documentsModel().documentDidLoad(QStringLiteral("TOKEN=abc\n"), url(".env"));
+    session->editorTabs().openFile(url(".env"));
+    session->documentState().documentDidLoad(QStringLiteral("TOKEN=abc\n"), url(".env"));
     editor.content = QStringLiteral("TOKEN=abc\n");
     ask(QStringLiteral("And now?"), QStringLiteral("Nothing to see."));
     const QString second = script->streams.last().messages.last().content;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -32,7 +33,7 @@ protected:
     }
     QuelboCodeEditorWidget &makeEditor(std::shared_ptr<QuelboLanguageService> service = {})
     {
-        editor = std::make_unique<QuelboCodeEditorWidget>(model.get(), nullptr, std::move(service));
+        editor = std::make_unique<QuelboCodeEditorWidget>(editorModelsOf(*model), nullptr, std::move(service));
         editor->resize(700, 400);
         editor->show();
         return *editor;
@@ -41,8 +42,8 @@ protected:
     // typing in the file shown before is not saved ("Don't Save").
     void select(const QString &relative)
     {
-        model->documentsModel().openFile(url(relative));
-        model->documentsModel().discardUnsavedChangesAndContinue();
+        model->editorTabs().openFile(url(relative));
+        model->editorTabs().discardUnsavedChangesAndContinue();
         settle();
     }
     static void settle()

@@ -1,7 +1,7 @@
 // The engine setting with real windows' models, and the gutter's geometry.
 #include "CodeEditorFixture.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 
 #include <QFontInfo>
@@ -30,7 +30,7 @@ TEST_F(NativeEditorTest, EngineSwitchSavesEveryDirtyWindowFirst)
     select(QStringLiteral("s.py"));
     registry.activate(model.session.get());
     QTest::keyClicks(&view(), QStringLiteral("#"));
-    ASSERT_TRUE(model->documents().isDirty);
+    ASSERT_TRUE(model->documentState().isDirty());
 
     manager.switchEngine(QuelboEditorEngine::native);
     EXPECT_TRUE(manager.isSwitching());

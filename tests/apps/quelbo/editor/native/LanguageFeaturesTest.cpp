@@ -310,7 +310,7 @@ TEST_F(RenameTest, OpenDocumentsChangeAsOneUndoStepAndClosedFilesOnDisk)
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to welcome\n5 edits across 3 files"));
     EXPECT_EQ(view().text(), QStringLiteral("def welcome():\n    return 1\n\nprint(welcome())\n"));
     EXPECT_EQ(view().selectedRange(), (QuelboTextRange{7, 0})) << "the caret keeps its place in the name";
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_TRUE(model->documentState().isDirty());
     EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray(aText)) << "the shown file is edited, not written";
     EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray("import a\na.welcome()\n"));
     EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\nwelcome()\n"));
@@ -339,7 +339,7 @@ TEST_F(RenameTest, AFailedWriteChangesNothing)
         << coordinator().lastLanguageMessage.toStdString();
     EXPECT_EQ(view().text(), QString::fromUtf8(aText));
     EXPECT_FALSE(view().document()->isUndoAvailable());
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
     const QList<std::pair<QString, const char *>> files{{QStringLiteral("b.py"), bText}, {QStringLiteral("c.py"), cText}, {longName, cText}};
     for (const auto &[name, text] : files)
         EXPECT_EQ(read(name), QByteArray(text)) << name.toStdString();
@@ -376,7 +376,7 @@ TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
     EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray("def greet():\n    return 'hi'\n"));
     EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\n\nprint(welcome())\n"));
     EXPECT_EQ(view().text(), QStringLiteral("def welcome():  # unsaved\n    return 'hi'\n"));
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_TRUE(model->documentState().isDirty());
     view().undo();
     EXPECT_EQ(view().text(), QStringLiteral("def greet():  # unsaved\n    return 'hi'\n"));
 }

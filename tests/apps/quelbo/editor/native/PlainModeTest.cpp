@@ -23,7 +23,7 @@ protected:
     void save()
     {
         bool saved = false;
-        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
         QTRY_VERIFY_WITH_TIMEOUT(saved, 30000);
     }
     const QuelboPieceMap &pieces() const { return view().pieceMap(); }
@@ -85,7 +85,7 @@ TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
             view().undo();
         EXPECT_EQ(coordinator().text(), original) << c.what << ": undone";
         EXPECT_EQ(pieces(), loaded) << c.what << ": the cuts are back as cuts";
-        EXPECT_FALSE(model->documents().isDirty) << c.what;
+        EXPECT_FALSE(model->documentState().isDirty()) << c.what;
     }
 
     // Undone and redone, a deletion across a cut stays exact.
@@ -264,7 +264,7 @@ TEST_F(PlainModeTest, ATabSwitchKeepsTheCutsAndTheUndo)
     QString expected = original;
     expected.insert(loaded.fileOffset(cut), u'X');
     const auto switchTo = [&](const QString &relative, const QString &text) {
-        model->documentsModel().openFile(url(relative));
+        model->editorTabs().openFile(url(relative));
         return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == text; }, 10000);
     };
     ASSERT_TRUE(switchTo(QStringLiteral("other.py"), QStringLiteral("x = 1\n")));
@@ -311,8 +311,8 @@ TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
     // The status: line 1 at the file's column, on either side of a cut.
     for (const qsizetype shown : {cut, cut + 1, cut + 10}) {
         view().setSelectedRange({shown, 0});
-        EXPECT_EQ(model->editor().editorStatus.line, 1) << shown;
-        EXPECT_EQ(model->editor().editorStatus.column, pieces().fileOffset(shown) + 1) << shown;
+        EXPECT_EQ(model->documentState().editorStatus().line, 1) << shown;
+        EXPECT_EQ(model->documentState().editorStatus().column, pieces().fileOffset(shown) + 1) << shown;
     }
     // An arrow key beside a cut moves by one character of the file.
     view().setFocus();
@@ -329,11 +329,11 @@ TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
     // Go to a line and column: the second line, and a column past a cut.
     coordinator().moveCaret(2, 3);
     EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), original.indexOf(u'\n') + 3);
-    EXPECT_EQ(model->editor().editorStatus.line, 2);
-    EXPECT_EQ(model->editor().editorStatus.column, 3);
+    EXPECT_EQ(model->documentState().editorStatus().line, 2);
+    EXPECT_EQ(model->documentState().editorStatus().column, 3);
     coordinator().moveCaret(1, fileCut + 6);
     EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), fileCut + 5);
-    EXPECT_EQ(model->editor().editorStatus.column, fileCut + 6);
+    EXPECT_EQ(model->documentState().editorStatus().column, fileCut + 6);
 
     // The gutter: the line's pieces carry no numbers of their own.
     view().setSelectedRange({view().textLength(), 0});
@@ -378,7 +378,7 @@ TEST_F(PlainModeTest, AMegabytesLongLineOpensEditsAndSavesByteForByte)
     write(QStringLiteral("data.json"), json);
     makeEditor();
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
-    model->documentsModel().openFile(url(QStringLiteral("data.json")));
+    model->editorTabs().openFile(url(QStringLiteral("data.json")));
     ASSERT_TRUE(loaded.wait(60000));
     ASSERT_TRUE(coordinator().isPlainMode());
     EXPECT_GT(view().document()->blockCount(), 1000) << "the line is shown in pieces";

@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     };
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
-    model->documentsModel().openFile(report);
+    model->editorTabs().openFile(report);
     if (!waitForEditor(window, report)) {
         std::fprintf(stderr, "the editor page did not load report.py\n");
         return 1;
@@ -198,15 +198,15 @@ int main(int argc, char **argv)
     settle(200);
 
     const QUrl readme = QUrl::fromLocalFile(project + "/README.md");
-    model->documentsModel().openFile(readme);
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::split, readme);
+    model->editorTabs().openFile(readme);
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::split, readme);
     waitForEditor(window, readme);
     settle(2500);
     save(window, "markdown-preview");
 
     const QUrl html = QUrl::fromLocalFile(project + "/page.html");
-    model->documentsModel().openFile(html);
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::split, html);
+    model->editorTabs().openFile(html);
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::split, html);
     waitForEditor(window, html);
     settle(2500);
     save(window, "html-preview");

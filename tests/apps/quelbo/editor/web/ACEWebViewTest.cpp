@@ -12,6 +12,7 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
     // text file is shown, and waits until its page holds the file.
     void showSelectedFile()
     {
-        view = std::make_unique<QuelboACEWebView>(model.get());
+        view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
         view->resize(700, 420);
         view->show();
         QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
@@ -93,7 +94,7 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     open(url);
     EXPECT_EQ(editorText(), "def main():\n    return 1\n");
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getMode().$id")).toString(), "ace/mode/python");
-    EXPECT_EQ(model->editor().dirtyTracker.persistedContents.value(url.toLocalFile()), "def main():\n    return 1\n")
+    EXPECT_EQ(model->documentState().dirtyTracker().persistedContents.value(url.toLocalFile()), "def main():\n    return 1\n")
         << "the model knows the loaded text";
     EXPECT_FALSE(model->errorMessage().has_value());
     EXPECT_EQ(model->editorBridge().coordinator(), view->coordinator()) << "the coordinator joins the bridge";
@@ -101,9 +102,9 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "def main():\n    return 1\n") << "the bridge reads the page";
     page(QStringLiteral("main.select_line(2, 5)"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000)) << "the page reports its caret";
-    EXPECT_EQ(model->editor().editorStatus.column, 5);
-    EXPECT_EQ(model->editor().editorStatus.lineEnding, "LF");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 2; }, 10000)) << "the page reports its caret";
+    EXPECT_EQ(model->documentState().editorStatus().column, 5);
+    EXPECT_EQ(model->documentState().editorStatus().lineEnding, "LF");
     view.reset();
     EXPECT_EQ(model->editorBridge().coordinator(), nullptr) << "a closed editor leaves the bridge";
 }
@@ -121,7 +122,7 @@ TEST_F(ACEWebViewTest, TheFirstDocumentOnScreenSettlesTheStart)
     } settled;
     bool started = false;
     QuelboAfterStart::run([&started] { started = true; });
-    view = std::make_unique<QuelboACEWebView>(model.get());
+    view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
     view->resize(700, 420);
     view->show();
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
@@ -140,11 +141,11 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\nw = 4\n");
     open(first);
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->documentsModel().openFile(second, 3);
+    model->editorTabs().openFile(second, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
     EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\nw = 4\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 3; }, 10000))
-        << "caret on line " << model->editor().editorStatus.line;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 3; }, 10000))
+        << "caret on line " << model->documentState().editorStatus().line;
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
 }
 
@@ -166,7 +167,7 @@ TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
     EXPECT_FALSE(view->loadingCover()->isVisible());
 
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->documentsModel().openFile(big, 1);
+    model->editorTabs().openFile(big, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->loadingCover()->isVisible() || !loaded.isEmpty(); }, 30000));
     EXPECT_TRUE(loaded.isEmpty()) << "the load ended before the cover's moment; the test needs a slower file";
     EXPECT_EQ(view->loadingCover()->geometry(), view->rect());
@@ -174,7 +175,7 @@ TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
     EXPECT_FALSE(view->loadingCover()->isVisible());
 
     loaded.clear();
-    model->documentsModel().openFile(other, 1);
+    model->editorTabs().openFile(other, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == other; }, 30000));
     EXPECT_FALSE(view->loadingCover()->isVisible());
 }
@@ -190,14 +191,14 @@ TEST_F(ACEWebViewTest, ASearchResultOpensWithItsOccurrenceSelected)
         return page(QStringLiteral("var e = ace.edit('editor'); JSON.stringify([e.getSelectedText(), e.getCursorPosition()])")).toString();
     };
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->documentsModel().openFileSelecting(second, 2, 18, 5);
+    model->editorTabs().openFileSelecting(second, 2, 18, 5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"total\",{\"row\":1,\"column\":22}]"); }, 10000))
         << selected().toStdString();
-    model->documentsModel().openFileSelecting(second, 2, 5, 7);
+    model->editorTabs().openFileSelecting(second, 2, 5, 7);
     EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"compute\",{\"row\":1,\"column\":11}]"); }, 10000))
         << selected().toStdString();
-    model->documentsModel().openFile(second, 3);
+    model->editorTabs().openFile(second, 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"\",{\"row\":2,\"column\":0}]"); }, 10000))
         << "a place without a length only moves the caret: " << selected().toStdString();
 }
@@ -210,13 +211,13 @@ TEST_F(ACEWebViewTest, ASwitchNeverAnswersTheFileShownBeforeForTheNewOne)
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\n");
     open(first);
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->documentsModel().openFile(second, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
+    model->editorTabs().openFile(second, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == second; }, 10000));
     const auto early = await(model->editorBridge().currentText());
     EXPECT_NE(early.value_or(QString()), "a = 1\n") << "the first file's text passed for the second's";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
     EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 2; }, 10000));
 }
 
 // Each open file keeps its session in the page: coming back to a file shows
@@ -239,7 +240,7 @@ TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
     const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
     const auto switchTo = [&](const QUrl &url) {
         QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->documentsModel().openFile(url);
+        model->editorTabs().openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     };
     ASSERT_TRUE(switchTo(second));
@@ -250,12 +251,12 @@ TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
     EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret);
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getScrollTop()")).toInt(), 2000);
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getAllFolds().length")).toInt(), 1);
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
     page(QStringLiteral("main.run_commandx('undo')"));
     EXPECT_EQ(editorText(), QString::fromUtf8(long_)) << "the edit made before the switch is undone";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "the undo reached the model";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << "the undo reached the model";
     page(QStringLiteral("main.run_commandx('redo')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
 
     // The second file changes on disk while the first is shown.
     write(QStringLiteral("second.py"), "x = 2\ny = 3\n");
@@ -266,11 +267,11 @@ TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
     // An edit given up when leaving the file is gone when coming back.
     autoSave = false;
     page(QStringLiteral("ace.edit('editor').insert('lost ')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
-    model->documentsModel().openFile(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().unsavedChangesConfirmationURL.has_value(); }, 10000));
-    model->documentsModel().discardUnsavedChangesAndContinue();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == first; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    model->editorTabs().openFile(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().unsavedChangesConfirmationURL().has_value(); }, 10000));
+    model->editorTabs().discardUnsavedChangesAndContinue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == first; }, 10000));
     ASSERT_TRUE(switchTo(second));
     EXPECT_EQ(editorText(), "x = 2\ny = 3\n");
 }
@@ -334,7 +335,7 @@ TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
     QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
     page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(2, 5); e.insert('34')"));
     ASSERT_TRUE(reported.wait(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2 && model->editor().editorStatus.column == 8; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 2 && model->documentState().editorStatus().column == 8; }, 10000));
 
     // A stopped renderer answers nothing: the call ends at the time limit.
     const qint64 pid = webPage->renderProcessPid();
@@ -350,8 +351,8 @@ TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
     QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(ended.wait(10000));
-    model->documentsModel().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving() && !model->documents().isDirty; }, 5000));
+    model->documentSaving().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentSaving().isSaving() && !model->documentState().isDirty(); }, 5000));
     EXPECT_EQ(read(QStringLiteral("crash.py")), QByteArray("a = 1\nb = 234\n"));
 
     ASSERT_TRUE(loaded.wait(60000)) << "the page did not come back";
@@ -359,7 +360,7 @@ TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
     EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), "{\"row\":1,\"column\":7}");
     EXPECT_TRUE(model->errorMessage().value_or(QString()).contains(QStringLiteral("stopped unexpectedly")));
     page(QStringLiteral("ace.edit('editor').insert('5')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "typing reaches the window again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << "typing reaches the window again";
     EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "a = 1\nb = 2345\n");
 }
 
@@ -388,18 +389,18 @@ TEST_F(ACEWebViewTest, AByteOrderMarkSurvivesEditAndSave)
     open(url);
     EXPECT_EQ(editorText(), "x = 1\n") << "the mark is not text to edit";
     page(QStringLiteral("ace.edit('editor').session.insert({row: 1, column: 0}, 'y = 2\\n')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
-    model->documentsModel().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving() && !model->documents().isDirty; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    model->documentSaving().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentSaving().isSaving() && !model->documentState().isDirty(); }, 10000));
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBFx = 1\ny = 2\n"));
 
     // Typing the edit back makes the document clean: the mark is part of both texts.
     page(QStringLiteral("ace.edit('editor').undo()"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     page(QStringLiteral("ace.edit('editor').redo()"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
     ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(*await(model->editorBridge().currentText()))).has_value());
     EXPECT_EQ(editorText(), "x = 1\ny = 2\n") << "a replacement read from the editor adds no second mark";
 }
@@ -417,14 +418,14 @@ TEST_F(ACEWebViewTest, SavingKeepsEverythingButTheEdit)
         view.reset();
         open(fileURL);
         const bool readOnly = c.saved == nullptr;
-        EXPECT_EQ(model->documentsModel().readOnlyReason(fileURL).has_value(), readOnly) << c.name;
+        EXPECT_EQ(model->documentState().readOnlyReason(fileURL).has_value(), readOnly) << c.name;
         EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << c.name;
         page(QStringLiteral("(function () { var s = ace.edit('editor').session; var row = 0;"
                             " while (!s.getLine(row).startsWith('b = 2')) ++row;"
                             " s.insert({row: row, column: 0}, '#'); return row; })()"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << c.name;
         bool saved = false;
-        model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
+        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 10000)) << c.name;
         QFile file(fileURL.toLocalFile());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -432,10 +433,10 @@ TEST_F(ACEWebViewTest, SavingKeepsEverythingButTheEdit)
         struct stat status {};
         ASSERT_EQ(::stat(QFile::encodeName(fileURL.toLocalFile()).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
-        EXPECT_EQ(model->documents().readOnlySaveConfirmationURL.has_value(), readOnly) << c.name;
-        EXPECT_EQ(model->documents().isDirty, readOnly) << c.name;
-        model->documentsModel().dismissReadOnlySave();
-        model->documentsModel().discardUnsavedChangesAndContinue();
+        EXPECT_EQ(model->documentSaving().readOnlySaveConfirmationURL().has_value(), readOnly) << c.name;
+        EXPECT_EQ(model->documentState().isDirty(), readOnly) << c.name;
+        model->documentSaving().dismissReadOnlySave();
+        model->editorTabs().discardUnsavedChangesAndContinue();
     }
 }
 
@@ -453,7 +454,7 @@ TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
     }
     open(QUrl::fromLocalFile(stub));
     EXPECT_EQ(editorText(), "def len(obj) -> int: ...\n");
-    EXPECT_EQ(model->documentsModel().readOnlyReason(QUrl::fromLocalFile(stub)), QuelboDocumentsModel::ReadOnlyReason::outsideProject);
+    EXPECT_EQ(model->documentState().readOnlyReason(QUrl::fromLocalFile(stub)), QuelboDocumentStateModel::ReadOnlyReason::outsideProject);
     EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
 
     view.reset();
@@ -495,7 +496,7 @@ TEST_F(ACEWebViewTest, AOneLineJsonFileOfMegabytesNeverReachesThePage)
     const QUrl fileURL = put(QStringLiteral("data.json"), oneLineJson(5'700'000));
     QSignalSpy started(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadStarted);
     openInModel(fileURL);
-    ASSERT_TRUE(model->documentsModel().isPlainDocument(fileURL));
+    ASSERT_TRUE(model->documentState().isPlainDocument(fileURL));
     EXPECT_EQ(model->editorBridge().shownEngine(), QuelboEditorEngine::native);
     QTest::qWait(300); // the page's next updates come and go
     EXPECT_TRUE(started.isEmpty()) << "the page was asked for the file";
@@ -597,16 +598,16 @@ TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
 {
     open(put(QStringLiteral("typing.py"), "x = 1\n"));
     QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
-    QSignalSpy revisions(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged);
+    QSignalSpy revisions(&model->documentState(), &QuelboDocumentStateModel::editorRevisionChanged);
     page(QStringLiteral("var e = ace.edit('editor'); e.navigateFileEnd(); for (var i = 0; i < 12; i++) e.insert('y');"));
     ASSERT_TRUE(reported.wait(10000));
     QTest::qWait(400); // a second report would come within the page's short gathering time
     EXPECT_EQ(reported.size(), 1);
     EXPECT_EQ(revisions.size(), 1) << "one edit notification reached the model";
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_TRUE(model->documentState().isDirty());
     page(QStringLiteral("var e = ace.edit('editor'); for (var i = 0; i < 12; i++) e.remove('left');"));
     ASSERT_TRUE(reported.wait(10000));
-    EXPECT_FALSE(model->documents().isDirty) << "typing it back makes the document clean again";
+    EXPECT_FALSE(model->documentState().isDirty()) << "typing it back makes the document clean again";
 }
 
 // Typing "Squa" opens the completion popup; typing on past the end of the
@@ -865,7 +866,7 @@ TEST_F(ACEWebViewTest, ASwitchToAKeptSessionIsOnePageCallCarryingFlagAndProblems
     QuelboACEEditorCoordinator *coordinator = view->coordinator();
     const auto switchTo = [&](const QUrl &url) {
         QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->documentsModel().openFile(url);
+        model->editorTabs().openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     };
     ASSERT_TRUE(switchTo(stub));
@@ -908,7 +909,7 @@ TEST_F(ACEWebViewTest, AKeptSessionShownAgainWrapsAtTheEditorsWidth)
     QuelboACEEditorCoordinator *coordinator = view->coordinator();
     const auto switchTo = [&](const QUrl &url) {
         QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->documentsModel().openFile(url);
+        model->editorTabs().openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     };
     const QString limits = QStringLiteral("var e = ace.edit('editor'), r = e.renderer; e.session.getUseWrapMode() + ':' + e.session.getWrapLimit()"
@@ -971,7 +972,7 @@ protected:
     bool switchTo(const QUrl &url)
     {
         QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->documentsModel().openFile(url);
+        model->editorTabs().openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     }
     // The request as the page forms it for the text shown now.
@@ -984,7 +985,7 @@ protected:
         asked.content = editorText();
         asked.renamedSymbol = QStringLiteral("greet");
         asked.renameTo = QStringLiteral("welcome");
-        asked.revision = model->editor().editorRevision;
+        asked.revision = model->documentState().editorRevision();
         return asked;
     }
     void rename(const QuelboACEEditorCoordinator::LanguageRequest &asked, QList<QuelboHelperWire::LanguageDefinition> references)
@@ -1030,7 +1031,7 @@ TEST_F(ACEWebViewRenameTest, OpenSessionsChangeAsOneUndoStepAndClosedFilesOnDisk
     EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray("import a\na.welcome()\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
     EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), shownAfter) << "the edit reached the window";
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_TRUE(model->documentState().isDirty());
 
     reported.clear();
     page(QStringLiteral("ace.edit('editor').undo()"));
@@ -1038,8 +1039,8 @@ TEST_F(ACEWebViewRenameTest, OpenSessionsChangeAsOneUndoStepAndClosedFilesOnDisk
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
 
     // The file open in a kept session shows the rename and undoes it in one step too.
-    model->documentsModel().saveSelectedFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->documents().isDirty; }, 10000));
+    model->documentSaving().saveSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
     ASSERT_TRUE(switchTo(b));
     EXPECT_EQ(editorText(), QStringLiteral("from a import welcome\nwelcome()\n"));
     ASSERT_TRUE(hasUndo()) << "the kept session took the edit; a fresh load has no undo";
@@ -1143,10 +1144,10 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
     open(put(QStringLiteral("first.py"), "previous = True\n"));
     const QUrl missing = url(QStringLiteral("missing.py"));
-    model->documentsModel().openFile(missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == missing; }, 10000));
+    model->editorTabs().openFile(missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == missing; }, 10000));
     // The window's new editor for the newly selected file.
-    view = std::make_unique<QuelboACEWebView>(model.get());
+    view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
     view->resize(700, 420);
     view->show();
     QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
@@ -1159,8 +1160,8 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     ASSERT_FALSE(content.has_value()) << "nothing can read the document to save it";
     EXPECT_EQ(content.error(), QuelboEditorError::editorUnavailable());
     EXPECT_FALSE(await(model->editorBridge().replaceContentUndoable(QStringLiteral("typed"))).has_value());
-    model->documentsModel().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving(); }, 10000));
+    model->documentSaving().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentSaving().isSaving(); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(missing.toLocalFile())) << "the save wrote nothing";
     model->setErrorMessage(std::nullopt);
     QTest::qWait(100);
@@ -1182,7 +1183,7 @@ TEST_F(ACEWebViewTest, APipeIsRefusedWithoutWaiting)
     });
     const QUrl pipe = url(QStringLiteral("pipe.py"));
     openInModel(pipe);
-    view = std::make_unique<QuelboACEWebView>(model.get());
+    view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
     view->show();
     QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
     ASSERT_TRUE(failed.wait(60000));
@@ -1270,7 +1271,7 @@ TEST_F(ACEWebViewTest, ANewPageInTheDarkAppearanceNeverPaintsALightFrame)
         QWidget window;
         window.setPalette(dark);
         window.resize(600, 300);
-        auto *editor = new QuelboACEWebView(model.get(), &window);
+        auto *editor = new QuelboACEWebView(editorModelsOf(*model), &window);
         editor->resize(600, 300);
         ASSERT_TRUE(editor->isDarkAppearance());
         EXPECT_EQ(editor->webView()->page()->backgroundColor(), c.editorBackground) << "before anything loads";
@@ -1318,7 +1319,7 @@ TEST_F(ACEWebViewTest, AThemeThatNeverLoadsStillShowsTheEditor)
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(20, 20, 24));
     window.setPalette(dark);
-    auto *editor = new QuelboACEWebView(model.get(), &window);
+    auto *editor = new QuelboACEWebView(editorModelsOf(*model), &window);
     window.show();
     QSignalSpy documentLoaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
     ASSERT_TRUE(documentLoaded.wait(60000));
@@ -1352,7 +1353,7 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
 {
     const QUrl fileURL = put(QStringLiteral("events.md"), "a\nb\nc\n");
     openInModel(fileURL);
-    QuelboACEEditorCoordinator coordinator(model.get());
+    QuelboACEEditorCoordinator coordinator(editorModelsOf(*model));
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{{"line", 2.0}}}});
     EXPECT_EQ(model->bookmarksModel().breakpointLines(fileURL), QList<qint64>{2});
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{}}});
@@ -1360,12 +1361,12 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
 
     const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});
-    EXPECT_EQ(model->editor().editorStatus, (QuelboEditorCaretStatus{4, 2, "LF", true, 4}));
+    EXPECT_EQ(model->documentState().editorStatus(), (QuelboEditorCaretStatus{4, 2, "LF", true, 4}));
     QVariantMap partial = status;
     partial.remove("tabSize");
     partial["line"] = 9;
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", partial}});
-    EXPECT_EQ(model->editor().editorStatus.line, 4) << "a status without tabSize keeps the previous one";
+    EXPECT_EQ(model->documentState().editorStatus().line, 4) << "a status without tabSize keeps the previous one";
 
     coordinator.handleScriptMessage(QStringLiteral("log"), QVariant(5));
     coordinator.requestDocument(fileURL, true);
@@ -1387,7 +1388,7 @@ TEST_F(EditorModelTest, EditorAndWindowGoWhileTheLanguagePushAsksTheHelper)
     openInModel(fileURL);
     fake.clearRequests();
     {
-        QuelboACEEditorCoordinator coordinator(model.get());
+        QuelboACEEditorCoordinator coordinator(editorModelsOf(*model));
         QSignalSpy loaded(&coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
         coordinator.requestDocument(fileURL, false);
         coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"doc_ready", true}});
@@ -1401,7 +1402,7 @@ TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePag
 {
     QMainWindow window;
     openInModel(put(QStringLiteral("keys.py"), "one\ntwo\n"));
-    auto *editor = new QuelboACEWebView(model.get());
+    auto *editor = new QuelboACEWebView(editorModelsOf(*model));
     window.setCentralWidget(editor);
     int duplicated = 0;
     auto *duplicate = new QAction(QStringLiteral("Duplicate"), &window);
@@ -1438,7 +1439,7 @@ TEST_F(ACEWebViewTest, ClosingTheWindowWhilePageCallsAreUnderwayIsSafe)
     openInModel(put(QStringLiteral("closing.py"), "x = 1\n"));
     for (const bool whileLoading : {true, false}) {
         auto window = std::make_unique<QMainWindow>();
-        auto *editor = new QuelboACEWebView(model.get());
+        auto *editor = new QuelboACEWebView(editorModelsOf(*model));
         window->setCentralWidget(editor);
         window->resize(500, 300);
         window->show();

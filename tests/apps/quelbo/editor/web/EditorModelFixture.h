@@ -44,8 +44,8 @@ protected:
     // Opens the file in the window as the user would and waits until it is selected.
     void openInModel(const QUrl &fileURL)
     {
-        model->documentsModel().openFile(fileURL);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == fileURL; }, 10000));
+        model->editorTabs().openFile(fileURL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == fileURL; }, 10000));
     }
 
     std::unique_ptr<QuelboWorkspaceModel> model;

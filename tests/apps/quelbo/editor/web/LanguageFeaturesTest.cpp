@@ -2,6 +2,7 @@
 #include "EditorModelFixture.h"
 
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QTest>
 
@@ -72,13 +73,13 @@ TEST(LanguageFeatures, PresentationTexts)
 
 TEST_F(EditorModelTest, LanguageRequestsAreFormedFromTheMessage)
 {
-    EXPECT_FALSE(Coordinator::languageRequest({{"feature", "hover"}}, model.get()).has_value()) << "no selected file, no request";
+    EXPECT_FALSE(Coordinator::languageRequest({{"feature", "hover"}}, editorModelsOf(*model)).has_value()) << "no selected file, no request";
     const QUrl fileURL = put("a.py", "x = 1\n");
     openInModel(fileURL);
     const QByteArray content = QString("é = 1").toUtf8().toBase64();
     auto request = Coordinator::languageRequest(
         {{"feature", "completions"}, {"line", 12.9}, {"column", "3"}, {"content", QString::fromLatin1(content)}, {"requestID", "r7"}},
-        model.get());
+        editorModelsOf(*model));
     ASSERT_TRUE(request.has_value());
     EXPECT_TRUE(request->isCompletion);
     EXPECT_EQ(request->feature, "completions");
@@ -89,7 +90,7 @@ TEST_F(EditorModelTest, LanguageRequestsAreFormedFromTheMessage)
     EXPECT_EQ(request->content, "é = 1");
     EXPECT_EQ(request->requestID, "r7");
     EXPECT_FALSE(request->useHelper) << "the Helper is not running";
-    request = Coordinator::languageRequest({{"feature", "hover"}, {"content", "%%%"}}, model.get());
+    request = Coordinator::languageRequest({{"feature", "hover"}, {"content", "%%%"}}, editorModelsOf(*model));
     EXPECT_EQ(request->content, "") << "content that is not Base64 counts as empty";
 }
 
@@ -98,14 +99,14 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     const QUrl first = put("a.py", "import b\n");
     const QUrl target = put("b.py", "def f():\n    pass\n");
     openInModel(first);
-    Coordinator coordinator(model.get());
+    Coordinator coordinator(editorModelsOf(*model));
     Coordinator::LanguageRequest request;
     request.feature = "definition";
     request.fileURL = first;
     Result found = answer(true);
     found.definitions = {{target.toLocalFile(), std::nullopt, 0, 4}};
     coordinator.presentLanguageResult(request, found);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == target; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == target; }, 10000));
     ASSERT_TRUE(model->navigationModel().currentLocation().has_value());
     EXPECT_EQ(model->navigationModel().currentLocation()->line, 1);
 
@@ -113,7 +114,7 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     request.fileURL = target; // an answer for a file no longer shown
     coordinator.presentLanguageResult(request, found);
     QTest::qWait(100);
-    EXPECT_EQ(model->documents().selectedFileURL, first) << "is dropped";
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), first) << "is dropped";
 }
 
 TEST(ReferencesPopup, SizesTitlesAndClicks)
@@ -145,7 +146,7 @@ TEST(ReferencesPopup, SizesTitlesAndClicks)
 
 TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
 {
-    auto *coordinator = new Coordinator(model.get());
+    auto *coordinator = new Coordinator(editorModelsOf(*model));
     QWidget anchor;
     anchor.resize(300, 200);
     anchor.show();
@@ -153,12 +154,12 @@ TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
     auto *popover = QuelboReferencesPopup::present(&anchor, QRect(10, 10, 1, 16),
                                                            {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line) {
                                                                if (weak)
-                                                                   model->documentsModel().openFile(url, line);
+                                                                   model->editorTabs().openFile(url, line);
                                                            });
     delete coordinator;
     popover->activate(0);
     QTest::qWait(50);
-    EXPECT_FALSE(model->documents().selectedFileURL.has_value());
+    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
 }
 
 } // namespace

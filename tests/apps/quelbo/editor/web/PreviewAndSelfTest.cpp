@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboLog.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -42,7 +43,7 @@ protected:
     // Renders the file without an editor (the text comes from disk).
     std::unique_ptr<QuelboHTMLPreviewWebView> render(const QUrl &url, bool dark = false)
     {
-        auto view = std::make_unique<QuelboHTMLPreviewWebView>(model.get(), url);
+        auto view = std::make_unique<QuelboHTMLPreviewWebView>(editorModelsOf(*model), url);
         view->resize(700, 500);
         view->show();
         QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
@@ -315,7 +316,7 @@ TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
     write("page.html", "<html><body><p id=p>two</p></body></html>");
     QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
     for (int i = 0; i < 5; ++i) {
-        model->documentsModel().documentTextDidChange(std::nullopt, url); // the revision moves on
+        model->documentState().documentTextDidChange(std::nullopt, url); // the revision moves on
         view->updateFromWorkspace(false);
     }
     ASSERT_TRUE(rendered.wait(10000));
@@ -326,7 +327,7 @@ TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
 
 TEST_F(PreviewTest, TheMarkdownPageFollowsTheViewsAppearance)
 {
-    QuelboHTMLPreviewWebView view(model.get(), put("look.md", "# Look\n\nText.\n"));
+    QuelboHTMLPreviewWebView view(editorModelsOf(*model), put("look.md", "# Look\n\nText.\n"));
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(20, 20, 24));
     view.setPalette(dark);

@@ -229,10 +229,9 @@ TEST_F(PackagesSurfaceTest, TheChooserTakesAFileOrAFolder)
 TEST_F(PackagesSurfaceTest, TheWindowOpensTheSurfaceFromItsRegistry)
 {
     openServices(false);
-    const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-    const auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
-    registerPackagesSurface(QuelboWorkspaceSurfaceFactories::shared());
-    const auto factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(QuelboResultsSurface::packages);
+    QuelboWorkspaceSurfaceFactories factories;
+    registerPackagesSurface(factories);
+    const auto factory = factories.resultsSurfaces.value(QuelboResultsSurface::packages);
     ASSERT_TRUE(factory);
     std::unique_ptr<QWidget> made(factory(*model.session, QuelboChromeColors::current(nullptr), QuelboToolSurfaceLayout{}, nullptr));
     EXPECT_TRUE(qobject_cast<QuelboPackagesSurface *>(made.get()));
@@ -302,7 +301,7 @@ TEST_F(PackagesSurfaceTest, WithoutTheIndexTheTypedNameStillInstalls)
     view.refreshNow();
     EXPECT_EQ(view.statusLabel()->text(),
               QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again."));
-    EXPECT_EQ(view.statusLabel()->palette().color(QPalette::WindowText), QColor(229, 115, 90));
+    EXPECT_EQ(view.statusLabel()->palette().color(QPalette::WindowText), view.ink().colour(QuelboColourRole::error));
     ASSERT_TRUE(view.emptyState());
     ASSERT_EQ(view.emptyState()->actions().size(), 1);
     EXPECT_EQ(view.emptyState()->actions().first().title, QStringLiteral("Install \u201cquelbo-demo\u201d"));

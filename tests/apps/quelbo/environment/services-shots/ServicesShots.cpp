@@ -44,8 +44,10 @@ int main(int argc, char **argv)
     StandInHelper helper;
     const TempHome &home = helper.home;
     const ShotSupport::Options options = ShotSupport::prepare(app);
-    registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
-    registerServicesSurface(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerDockSurfaces(*surfaces);
+    registerServicesSurface(*surfaces);
 
     // The Helper finds the fake docker client first on its PATH.
     const QString tools = home.path() + QStringLiteral("/tools");
@@ -62,6 +64,7 @@ int main(int argc, char **argv)
     if (!helper.start())
         qWarning("The stand-in Helper did not start");
     QuelboWorkspaceSession::Services services;
+    services.surfaces = surfaces;
     services.model.helperClient = &helper.client();
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
     QuelboWorkspaceModel *model = &session->model();

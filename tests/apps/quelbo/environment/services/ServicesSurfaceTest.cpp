@@ -249,8 +249,8 @@ TEST_F(ServicesSurfaceTest, ShowingTheSurfaceLoadsDockerOnceAndStopRunsThroughTh
     EXPECT_EQ(docker().engineLabel()->text(), QStringLiteral("Engine 27.5.1"));
     const QStringList titles = rowTitles();
     EXPECT_EQ(titles.mid(0, 6), (QStringList{"Docker", "Containers", "web", "worker", "Images", "4f2a9c01d3e5"}));
-    EXPECT_EQ(look(QStringLiteral("Docker")).dot, QColor(74, 222, 128));
-    EXPECT_EQ(look(QStringLiteral("web")).symbolColour, QColor(74, 222, 128));
+    EXPECT_EQ(look(QStringLiteral("Docker")).dot, view.ink().colour(QuelboColourRole::success));
+    EXPECT_EQ(look(QStringLiteral("web")).symbolColour, view.ink().colour(QuelboColourRole::success));
     EXPECT_EQ(look(QStringLiteral("worker")).height, 36);
 
     // The image's copy item writes the full ID, prefix and all.
@@ -335,7 +335,7 @@ TEST_F(ServicesSurfaceTest, ABrokenDockerClientEndsInTheFailureStateWithItsReaso
         EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
         ASSERT_TRUE(docker().failureMessage());
         EXPECT_TRUE(docker().failureMessage()->text().contains(c.message)) << docker().failureMessage()->text().toStdString();
-        EXPECT_EQ(docker().statusLabel()->colour(), QColor(229, 115, 90));
+        EXPECT_EQ(docker().statusLabel()->colour(), view.ink().colour(QuelboColourRole::error));
         EXPECT_EQ(bool(docker().downloadLink()), c.offersDownload);
         EXPECT_TRUE(docker().checkAgainButton()->isEnabled());
         EXPECT_TRUE(docker().refreshButton()->isEnabled());

@@ -22,14 +22,16 @@ using ShotSupport::shot;
 int main(int argc, char **argv)
 {
     const ShotSupport::Program program(argc, argv);
-    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
-    registerLearnPanel(QuelboWorkspaceSurfaceFactories::shared());
-    registerGuideWindow(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerWorkspacePanels(*surfaces);
+    registerLearnPanel(*surfaces);
+    registerGuideWindow(*surfaces);
     const QString prefix = program.options.prefix();
 
     const QString project = program.home.path() + QStringLiteral("/Projects/practice");
     ShotSupport::write(project + "/main.py", "print('practice')\n");
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
     QuelboWorkspaceModel &model = session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);

@@ -1,4 +1,4 @@
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/preferences/QuelboEditingPaneContent.h"
 #include "apps/quelbo/preferences/QuelboEditingSettingsPane.h"

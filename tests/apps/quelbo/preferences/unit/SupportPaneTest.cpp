@@ -1,3 +1,4 @@
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/preferences/QuelboSupportSettingsPane.h"
 #include "support/TempHome.h"
 
@@ -59,10 +60,10 @@ TEST(SupportPane, RemovalStatesFromConfirmationToResult)
         bool removed;
         State state;
         QString text;
-        bool red;
+        QuelboColourRole colour;
     } cases[] = {
-        {false, State::failed, "We couldn't remove your data. Please try again.", true},
-        {true, State::succeeded, "Analytics and feedback data removed. Analytics is now off.", false},
+        {false, State::failed, "We couldn't remove your data. Please try again.", QuelboColourRole::error},
+        {true, State::succeeded, "Analytics and feedback data removed. Analytics is now off.", QuelboColourRole::success},
     };
     for (const auto &c : cases) {
         erasure.confirm = true;
@@ -76,8 +77,8 @@ TEST(SupportPane, RemovalStatesFromConfirmationToResult)
         EXPECT_EQ(pane.removalState(), c.state);
         EXPECT_EQ(pane.removalMessageLabel()->text(), c.text);
         EXPECT_TRUE(pane.removalMessageLabel()->isVisibleTo(&pane));
-        const QColor colour = pane.removalMessageLabel()->palette().color(QPalette::WindowText);
-        EXPECT_EQ(colour.red() > 200 && colour.green() < 100, c.red) << c.text.toStdString();
+        EXPECT_EQ(pane.removalMessageLabel()->palette().color(QPalette::WindowText), QuelboStyle::colour(c.colour, &pane))
+            << c.text.toStdString();
         EXPECT_TRUE(pane.removeButton()->isVisibleTo(&pane));
     }
     // Cancel keeps the earlier result.

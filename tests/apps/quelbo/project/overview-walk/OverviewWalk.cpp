@@ -106,8 +106,10 @@ int main(int argc, char **argv)
     StandInHelper helper;
     const ShotSupport::Options options = ShotSupport::prepare(app);
     QuelboEmbeddedPython::shared().initializePython();
-    registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
-    registerHelperSetup(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerProjectViews(*surfaces);
+    registerHelperSetup(*surfaces);
     const QString prefix = options.prefix();
 
     const QString project = helper.home.path() + QStringLiteral("/Projects/word-count");
@@ -145,6 +147,7 @@ int main(int argc, char **argv)
     (void)QuelboProjectTrust::trust(project);
 
     QuelboWorkspaceSession::Services services;
+    services.surfaces = surfaces;
     services.model.helperClient = &helper.client();
     services.model.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);

@@ -100,7 +100,9 @@ int main(int argc, char **argv)
     StandInHelper helper;
     const ShotSupport::Options options = ShotSupport::prepare(app);
     QuelboEmbeddedPython::shared().initializePython();
-    registerProjectViews(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerProjectViews(*surfaces);
 
     const QString project = helper.home.path() + QStringLiteral("/Projects/cli-tool");
     write(project + "/main.py", "import os\nimport sys\n\nprint('ARGS', sys.argv[1:])\nprint('DEBUG', os.environ.get('DEBUG'))\n");
@@ -112,6 +114,7 @@ int main(int argc, char **argv)
         services.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
     }
     QuelboWorkspaceSession::Services sessionServices;
+    sessionServices.surfaces = surfaces;
     sessionServices.model = services;
     const QString prefix = options.prefix();
     const QString arguments = QStringLiteral("--n 3 \"a b\"");

@@ -540,7 +540,7 @@ TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtIts
         const qsizetype expected = lineStart + c.diagnostic.column - 1;
         ASSERT_TRUE(spinUntil([&] { return shownEditor() && shownEditor()->textView()->selectedRange().location == expected; }, 10000))
             << "caret at " << (shownEditor() ? shownEditor()->textView()->selectedRange().location : -1) << ", wanted " << expected;
-        EXPECT_EQ(model->documents().selectedFileURL, url(c.file));
+        EXPECT_EQ(model->editorTabs().selectedFileURL(), url(c.file));
     }
 }
 

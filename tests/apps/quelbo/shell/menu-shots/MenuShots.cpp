@@ -74,15 +74,15 @@ int main(int argc, char **argv)
     write(project + "/README.md", "# Weather report\n");
     QDir().mkpath(project + "/.git");
 
-    registerWorkspaceSurfaces();
     QuelboApplicationController delegate;
+    registerWorkspaceSurfaces(delegate.surfaces());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);
     QuelboProjectWindow *window = windows.projectWindow(project);
     window->move(0, 0);
-    window->model().documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    ShotSupport::waitFor([&] { return window->model().documents().selectedFileURL.has_value(); });
+    window->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    ShotSupport::waitFor([&] { return window->model().editorTabs().selectedFileURL().has_value(); });
     settle(1500);
 
     QMenuBar *bar = window->menuBar();

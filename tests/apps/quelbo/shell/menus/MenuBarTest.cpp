@@ -118,12 +118,12 @@ protected:
         for (const QString &name : tabs)
             if (!QFile::exists(file(name)))
                 write(name, "print('hi')\n");
-        const QList<QUrl> open = model->documents().openFiles;
+        const QList<QUrl> open = model->editorTabs().openFiles();
         for (const QUrl &tab : open)
-            model->documentsModel().closeFileWithoutSaving(tab);
+            model->editorTabs().closeFileWithoutSaving(tab);
         for (const QString &name : tabs)
-            model->documentsModel().openFile(url(name));
-        model->documentsModel().openFile(url(selected));
+            model->editorTabs().openFile(url(name));
+        model->editorTabs().openFile(url(selected));
     }
     void setHelper(bool available, const std::optional<QString> &version)
     {
@@ -407,7 +407,7 @@ TEST_F(MenuBarTest, NewFileTakesTheTypedNameWithoutSpacesAroundIt)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0], (QStringList{"New File", "Created in project.", "untitled.py"}));
     EXPECT_TRUE(QFile::exists(file("x.py")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("x.py"); })) << "x.py";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("x.py"); })) << "x.py";
 
     answer = QStringLiteral("   ");
     item({"File", "New File\u2026"})->trigger();
@@ -462,7 +462,7 @@ TEST_F(MenuBarTest, TabItemsNeedTwoTabsAndWrapAround)
     select({"a.py", "b.py", "c.py"}, "c.py");
     ASSERT_TRUE(item({"Window", "Show Next Tab"})->isEnabled());
     item({"Window", "Show Next Tab"})->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("a.py"); })) << "a.py";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("a.py"); })) << "a.py";
 }
 
 TEST_F(MenuBarTest, EditItemsSendTheirCommandToTheActiveEditor)
@@ -504,7 +504,7 @@ TEST_F(MenuBarTest, PreviewAndSidebarItems)
     select({"README.MD"}, "README.MD");
     item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
     item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
-    EXPECT_EQ(model->documentsModel().viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
+    EXPECT_EQ(model->editorTabs().viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
 
     const bool before = model->layout().sidebarVisible;
     item({"View", "Toggle Sidebar"})->trigger();
@@ -669,7 +669,7 @@ TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
     open();
     QDir().mkpath(file(".git"));
     setHelper(true, QStringLiteral("0.5.0"));
-    model->documentsModel().setSelectedDocumentDirty(true);
+    model->documentState().setSelectedDocumentDirty(true);
     item({"Git", "Pull"})->trigger();
     EXPECT_EQ(model->errorMessage(), "Save the active file before changing the Git working tree.");
     EXPECT_FALSE(model->git().gitOperationInProgress);
@@ -775,7 +775,7 @@ TEST_F(MenuBarTest, GoToLineAddBookmarkAndHelpAnswerTheirKeys)
     model->editorBridge().attach(&native);
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
     select({"a.py"}, "a.py");
-    model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{4, 7});
+    model->documentState().setEditorStatus(QuelboEditorCaretStatus{4, 7});
     commands->refresh();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -830,7 +830,7 @@ TEST_F(MenuBarTest, TheKeysTheHintsShowDoWhatTheHintsSay)
     model->editorBridge().attach(&native);
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
     select({"a.py"}, "a.py");
-    model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{4, 7});
+    model->documentState().setEditorStatus(QuelboEditorCaretStatus{4, 7});
     commands->refresh();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -839,9 +839,9 @@ TEST_F(MenuBarTest, TheKeysTheHintsShowDoWhatTheHintsSay)
     EXPECT_EQ(native.calls, QStringList{QStringLiteral("command projectFindReferences")});
 
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(model->documents().selectedFileURL), QList<qint64>{4});
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(model->editorTabs().selectedFileURL()), QList<qint64>{4});
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
-    EXPECT_TRUE(model->bookmarksModel().breakpointLines(model->documents().selectedFileURL).isEmpty());
+    EXPECT_TRUE(model->bookmarksModel().breakpointLines(model->editorTabs().selectedFileURL()).isEmpty());
 }
 
 TEST_F(MenuBarTest, RecentProjectsListsTheStoreInItsOrder)

@@ -66,11 +66,11 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     // The native editor engine: the web engine's pages take minutes to come
     // up on a loaded machine without a GPU, and the menus are the same.
     QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.EditorEngine"), QStringLiteral("native"));
-    registerWorkspaceSurfaces();
     QuelboApplicationServices services;
     services.recentProjects = recent.get();
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
+    registerWorkspaceSurfaces(delegate.surfaces());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);
@@ -106,13 +106,13 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     typing.start(100);
     xdotool({"key", "--clearmodifiers", "ctrl+n"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(project + "/x.py"); }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("x.py"); }, 30000)) << "selected";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("x.py"); }, 30000)) << "selected";
     EXPECT_EQ(QDir(project).entryList(QDir::Files), (QStringList{"hello.py", "x.py"})) << "the name is used without its spaces";
     typing.stop();
 
     // Run › Run Current File on hello.py, chosen with the mouse.
-    window->model().documentsModel().openFile(QUrl::fromLocalFile(project + "/hello.py"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("hello.py"); }, 30000)) << "selected";
+    window->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/hello.py"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("hello.py"); }, 30000)) << "selected";
     // As a user does, wait until the editor shows the file: the run saves it first.
     const auto editorShows = [window](const QString &text) {
         QFuture<QuelboEditorResult<QString>> content = window->model().editorBridge().currentText();

@@ -93,11 +93,11 @@ protected:
     static void select(QuelboWorkspaceModel &model, const std::optional<QString> &path)
     {
         // No tab open selects nothing.
-        const QList<QUrl> open = model.documents().openFiles;
+        const QList<QUrl> open = model.editorTabs().openFiles();
         for (const QUrl &tab : open)
-            model.documentsModel().closeFileWithoutSaving(tab);
+            model.editorTabs().closeFileWithoutSaving(tab);
         if (path)
-            model.documentsModel().openFile(QUrl::fromLocalFile(*path));
+            model.editorTabs().openFile(QUrl::fromLocalFile(*path));
     }
 
     QString alpha, beta;

@@ -2,7 +2,9 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/panels/QuelboBookmarksPanel.h"
@@ -27,10 +29,10 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
                        "class Customer:\n    def orders(self):\n        return []\n\n\ndef load_orders(path):\n    return []\n");
     model.refreshProjectTree();
     ShotSupport::waitFor([&] { return !model.projectTree().isListing(); });
-    model.documentsModel().openFile(QUrl::fromLocalFile(project + QStringLiteral("/src/orders.py")));
+    model.editorTabs().openFile(QUrl::fromLocalFile(project + QStringLiteral("/src/orders.py")));
     settle();
 
-    QuelboStructurePanel structure(model.documentsModel());
+    QuelboStructurePanel structure({model.editorTabs(), model.documentState(), model.documentSaving()});
     structure.resize(280, 260);
     structure.show();
     structure.refreshNow();
@@ -46,7 +48,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
                                          {QStringLiteral("src/orders.py"), 5, 9, QuelboBookmark::Kind::bookmark, std::nullopt},
                                          {QStringLiteral("src/orders.py"), 6, 9, QuelboBookmark::Kind::breakpoint, QStringLiteral("rate > 0.5")},
                                          {QStringLiteral("src/views.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});
-    QuelboBookmarksPanel bookmarks({model.bookmarksModel(), model.documentsModel(), model.projectURL()});
+    QuelboBookmarksPanel bookmarks({model.bookmarksModel(), model.editorTabs(), model.projectURL()});
     bookmarks.resize(300, 220);
     bookmarks.show();
     bookmarks.refreshNow();

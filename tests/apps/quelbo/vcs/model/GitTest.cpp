@@ -215,7 +215,7 @@ TEST_F(GitServicesTest, TheWorkingTreeDiffSetsTheCommittedTextBesideTheSavedFile
 
     // Opening another file drops a diff still being built.
     services.workingTree().showWorkingTreeDiff(*services.workingTree().gitChange(url(QStringLiteral("main.py"))));
-    model->documentsModel().openFile(url(QStringLiteral("fresh.py")));
+    model->editorTabs().openFile(url(QStringLiteral("fresh.py")));
     QTest::qWait(300);
     EXPECT_TRUE(model->git().gitWorkingTreeDiffState.isHidden());
 }
@@ -245,13 +245,13 @@ TEST_F(GitServicesTest, DiscardingTheSelectedFileRestoresItInTheEditor)
     write(QStringLiteral("main.py"), "print(2)\n");
     auto &services = openServices(true);
     ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 1; }));
-    ASSERT_TRUE(model->documents().selectedFileURL);
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
     services.git().discardGitChanges(QStringLiteral("main.py"), std::nullopt);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Discarding changes to main.py\u2026"));
     ASSERT_TRUE(settled());
     ASSERT_TRUE(spinUntil([&] { return model->git().gitStatus == u"Working tree clean"; }));
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("print(1)\n"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
 }
 
 TEST_F(GitServicesTest, BranchOperationsNeedAHelperThatCanDoThem)
@@ -278,7 +278,7 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
     editor.content = QStringLiteral("v4 unsaved\n");
     model->editorBridge().attach(&editor);
     const QUrl main = QUrl::fromLocalFile(model->projectURL().toLocalFile() + QStringLiteral("/main.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
     for (const char *version : {"v1\n", "v2\n"}) {
         auto recorded = model->localHistoryStore().record(QString::fromLatin1(version), main, model->projectURL());
         recorded.waitForFinished();

@@ -8,7 +8,9 @@
 #include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
@@ -335,7 +337,7 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
     // The file is already open, the editor somewhere further down.
-    model->documentsModel().openFile(QUrl::fromLocalFile(file(QStringLiteral("app.py"))), 40);
+    model->editorTabs().openFile(QUrl::fromLocalFile(file(QStringLiteral("app.py"))), 40);
     ASSERT_TRUE(spinUntil([&] { return editor.calls.contains(QStringLiteral("reveal app.py:40:1")); }));
     editor.calls.clear();
 
@@ -346,7 +348,7 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     clickPath(*banner, 0);
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file(QStringLiteral("app.py")));
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file(QStringLiteral("app.py")));
 
     // The second path opens in its turn, at its first line too.
     editor.calls.clear();
@@ -373,12 +375,12 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
     QuelboConflictBanner *banner = p.conflictBanner();
     banner->refreshNow();
     clickPath(*banner, 0);
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
     ASSERT_TRUE(read(QStringLiteral("app.py")).contains("<<<<<<<"));
 
     // The user resolves the conflict in the editor and does not save.
     editor.content = QStringLiteral("value = 23\n");
-    model->documentsModel().setSelectedDocumentDirty(true);
+    model->documentState().setSelectedDocumentDirty(true);
     ASSERT_TRUE(settled());
     banner->refreshNow();
     ASSERT_FALSE(model->git().gitOperationInProgress);
@@ -388,7 +390,7 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
     ASSERT_TRUE(settled());
 
     EXPECT_EQ(read(QStringLiteral("app.py")), QByteArray("value = 23\n"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
     // What was staged is the typed resolution, not the conflict markers.
     EXPECT_EQ(git({QStringLiteral("show"), QStringLiteral(":app.py")}), QStringLiteral("value = 23\n"));
     model->editorBridge().detach(&editor);

@@ -13,7 +13,9 @@
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentsModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -29,7 +31,8 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
-        registerComparisonPanes(QuelboWorkspaceSurfaceFactories::shared());
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerComparisonPanes(*surfaces);
     }
 
     std::unique_ptr<QuelboEditorCard> showCard()
@@ -59,8 +62,8 @@ protected:
     void save(FakeWebCoordinator &editor, const QString &text, const QString &name)
     {
         editor.content = text;
-        model->documentsModel().saveSelectedFile();
-        ASSERT_TRUE(spinUntil([&] { return read(name) == text.toUtf8() && !model->documentsModel().isSaving(); }));
+        model->documentSaving().saveSelectedFile();
+        ASSERT_TRUE(spinUntil([&] { return read(name) == text.toUtf8() && !model->documentSaving().isSaving(); }));
     }
 
     // The versions the history list shows, top to bottom.
@@ -94,7 +97,7 @@ TEST_F(ComparisonPanesTest, WorkingTreeDiffShowsHeadBesideTheFileAndClosesBackTo
     write(QStringLiteral("main.py"), "import os\nprint(2)\nprint(3)\n");
     auto &services = openServices(true);
     ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
     auto card = showCard();
 
     services.workingTree().showWorkingTreeDiff(services.workingTree().gitChanges().first());
@@ -130,7 +133,7 @@ TEST_F(ComparisonPanesTest, ThreeSavesListNewestFirstAndRestoringTheOldestWrites
     editor.content = QStringLiteral("v0\n");
     model->editorBridge().attach(&editor);
     const QUrl main = fileURL(QStringLiteral("main.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
     for (const char *version : {"first = 1\n", "second = 2\n", "third = 3\n"})
         save(editor, QString::fromLatin1(version), QStringLiteral("main.py"));
 
@@ -167,15 +170,15 @@ TEST_F(ComparisonPanesTest, ThreeSavesListNewestFirstAndRestoringTheOldestWrites
 
     // Unsaved edits are asked about before anything is written.
     editor.content = QStringLiteral("typed but not saved\n");
-    model->documentsModel().setSelectedDocumentDirty(true);
+    model->documentState().setSelectedDocumentDirty(true);
     QTest::mouseClick(restore, Qt::LeftButton);
-    EXPECT_EQ(model->documents().unsavedChangesConfirmationURL, model->documents().selectedFileURL);
+    EXPECT_EQ(model->editorTabs().unsavedChangesConfirmationURL(), model->editorTabs().selectedFileURL());
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("third = 3\n"));
 
     // "Don't Save": the version goes back into the file and the editor returns.
-    model->documentsModel().discardUnsavedChangesAndContinue();
+    model->editorTabs().discardUnsavedChangesAndContinue();
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("first = 1\n"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
     EXPECT_TRUE(model->git().localHistoryState.isHidden());
     ASSERT_TRUE(spinUntil([&] { return !shownPane<QuelboLocalHistoryPane>(*card); }));
     model->editorBridge().detach(&editor);
@@ -188,7 +191,7 @@ TEST_F(ComparisonPanesTest, ClosingTheHistoryReturnsToTheEditorWithoutTouchingTh
     FakeWebCoordinator editor;
     editor.content = QStringLiteral("v0\n");
     model->editorBridge().attach(&editor);
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
 
     // A file never saved in this window has no versions yet.
     model.session->services().workingTree().showLocalHistory(fileURL(QStringLiteral("main.py")));

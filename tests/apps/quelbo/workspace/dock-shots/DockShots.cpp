@@ -55,7 +55,9 @@ int main(int argc, char **argv)
     const TempHome &home = helper.home;
     const ShotSupport::Options options = ShotSupport::prepare(app);
     QuelboEmbeddedPython::shared().initializePython();
-    registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerDockSurfaces(*surfaces);
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py",
@@ -72,6 +74,7 @@ int main(int argc, char **argv)
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
     QuelboWorkspaceSession::Services sessionServices;
+    sessionServices.surfaces = surfaces;
     sessionServices.model = services;
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), sessionServices);
     QuelboWorkspaceModel *model = &session->model();
@@ -90,7 +93,7 @@ int main(int argc, char **argv)
     window.show();
     settle(800);
     const QString prefix = options.prefix();
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(3000);
     shot(window).save(prefix + "run-empty.png");
@@ -154,7 +157,7 @@ int main(int argc, char **argv)
     // The Python Console with a file loaded and its variables.
     write(project + "/stats.py", "import math\nreadings = [12, 15, 9, 21, 18]\nmean = sum(readings) / len(readings)\n"
                                  "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/stats.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
     // The console runs only in a folder the user has trusted.
     (void)QuelboProjectTrust::trust(project);
@@ -174,7 +177,7 @@ int main(int argc, char **argv)
                                     "readings = [12, 15, 9, 21, 18]\nlabels = {'city': 'Lisbon', 'unit': 'C'}\n"
                                     "outlook = trend(readings)\nprint('outlook', outlook)\n");
     const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
-    model->documentsModel().openFile(forecast);
+    model->editorTabs().openFile(forecast);
     settle(1500);
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     model->bookmarksModel().toggleBreakpoint(forecast, 4);
@@ -215,7 +218,7 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "coverage.png");
 
     // The profiler runs the selected file's configuration.
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/outlook.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/outlook.py"));
     settle(1000);
     model->layoutModel().dockPanel(QuelboResultsSurface::profiler);
     settle(800);
@@ -232,15 +235,15 @@ int main(int argc, char **argv)
     settings.autoSave = false;
     QuelboEditorSettingsStore::shared().setSettings(settings);
     write(project + "/crash.py", "name = input('Name? ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n");
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/crash.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/crash.py"));
     settle(800);
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
     settle(1500);
     // Typed into the editor page, as the user would.
     if (auto *editor = window.findChild<QuelboACEWebView *>()) {
         auto typed = editor->coordinator()->evaluate(
             QStringLiteral("ace.edit('editor').setValue(\"import sys\\n\\n# an edit not saved yet\\n\", 1)"));
-        waitFor([&] { return typed.isFinished() && model->documents().isDirty; });
+        waitFor([&] { return typed.isFinished() && model->documentState().isDirty(); });
     }
     QuelboRunConfiguration crash;
     crash.id = QStringLiteral("crash");

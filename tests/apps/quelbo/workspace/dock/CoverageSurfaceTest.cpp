@@ -4,7 +4,7 @@
 // file row opens the file at its first missed line.
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/dock/QuelboCoverageRowDelegate.h"
@@ -43,9 +43,9 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
     for (const auto &[percent, band] : bands)
         EXPECT_EQ(QuelboCoverageSurface::band(percent), band) << percent;
     const QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboPalette{});
-    EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), QColor(74, 222, 128));
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), ink.colour(QuelboColourRole::success));
     EXPECT_EQ(QuelboCoverageSurface::percentColour(50, ink), ink.palette.gold);
-    EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), QColor(229, 115, 90));
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), ink.colour(QuelboColourRole::error));
 
     EXPECT_EQ(QuelboCoverageSurface::coverageSummary({}), "Coverage");
     EXPECT_EQ(QuelboCoverageSurface::coverageSummary({{"a.py", 10, 1, 90, "3"}}), "Coverage");
@@ -135,7 +135,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     model->toolResults().finishCoverage(0,
                                         {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 60, 14, 71, ""}},
-                                        {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
+                                        {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
     EXPECT_EQ(names(*surface.reportModel()), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
@@ -158,13 +158,13 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("TOTAL").center());
-    EXPECT_FALSE(model->documents().selectedFileURL.has_value());
+    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("app.py").center());
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
     surface.open(model->results().coverageEntries[1]);
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), "/elsewhere/lib.py");
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), "/elsewhere/lib.py");
     EXPECT_TRUE(editor.calls.contains("reveal lib.py:1:1")) << editor.calls.join(" | ").toStdString();
 
     // The keyboard: End, Home and the arrows move the current row, Return opens it.
@@ -179,7 +179,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QTest::keyClick(list, Qt::Key_Up);
     editor.calls.clear();
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
     EXPECT_EQ(surface.reportModel()->index(0).data(Qt::AccessibleTextRole).toString(),
               "app.py, 92% covered, 3 of 40 statements missed, missing lines 12-15, 20");
@@ -193,7 +193,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     model->toolResults().finishCoverage(0,
                                         {{"app.py", 40, 1, 97, "20"}, {"new.py", 5, 0, 100, ""}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 65, 12, 81, ""}},
-                                        {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
+                                        {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 1);
@@ -242,8 +242,8 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("calc.py").center());
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("calc.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("calc.py"));
     EXPECT_TRUE(editor.calls.contains("reveal calc.py:6:1")) << editor.calls.join(" | ").toStdString();
     model->editorBridge().detach(&editor);
 

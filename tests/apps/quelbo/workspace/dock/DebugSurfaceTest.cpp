@@ -188,8 +188,8 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
                      "print('total', total)\n");     // 8
     makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
     auto &execution = open(true);
-    model->documentsModel().openFile(url("calc.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
+    model->editorTabs().openFile(url("calc.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("calc.py"); }));
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
 
     QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));

@@ -178,11 +178,11 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
     surface.openCallSite(model->results().profilerEntries[2]);
-    EXPECT_FALSE(model->documents().selectedFileURL.has_value());
+    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
     write(".venv/lib/dep.py", "x = 1\n");
     surface.openCallSite(model->results().profilerEntries[1]);
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file(".venv/lib/dep.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file(".venv/lib/dep.py"));
     surface.openCallSite(model->results().profilerEntries[3]);
     EXPECT_TRUE(editor.calls.contains("reveal app.py:1:1")) << editor.calls.join(" | ").toStdString();
     model->editorBridge().detach(&editor);
@@ -231,7 +231,7 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
         EXPECT_FALSE(QuelboProfilerSurface::isProjectFile(pseudo.file, QuelboProfilerSurface::projectPrefix(model->projectURL())))
             << pseudo.file.toStdString();
         surface.openCallSite(pseudo);
-        EXPECT_FALSE(model->documents().selectedFileURL.has_value()) << pseudo.file.toStdString();
+        EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value()) << pseudo.file.toStdString();
     }
     // The tooltip names the pseudo-file rather than offering to open it.
     surface.projectFilesOnlySwitch()->click();
@@ -239,8 +239,8 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
     EXPECT_EQ(surface.tableModel()->index(1).data(Qt::ToolTipRole).toString(), "<frozen runpy>");
     // The real project file still opens.
     surface.openCallSite(model->results().profilerEntries[0]);
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
     model->editorBridge().detach(&editor);
 }
 
@@ -249,8 +249,8 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
                      "outer()\nprint('profiled')\n");
     open(true);
-    model->documentsModel().openFile(url("work.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
+    model->editorTabs().openFile(url("work.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("work.py"); }));
     QuelboProfilerSurface surface(QuelboDockSurfaceModels::results(model));
     surface.resize(900, 400);
     surface.show();

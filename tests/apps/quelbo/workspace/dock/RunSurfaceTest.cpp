@@ -124,7 +124,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
 {
     write("main.py", "print('hi')\n");
     open(false);
-    model->documentsModel().openFile(url("main.py"));
+    model->editorTabs().openFile(url("main.py"));
     QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboRunSurface::Content::empty);

@@ -89,7 +89,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
-    model->documentsModel().openFile(url("job.py"));
+    model->editorTabs().openFile(url("job.py"));
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();

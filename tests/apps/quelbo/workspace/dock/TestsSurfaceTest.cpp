@@ -4,7 +4,7 @@
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
@@ -100,14 +100,14 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     surface.resize(700, 300);
     surface.show();
     QCoreApplication::processEvents();
-    const int twoLines = QFontMetrics(QuelboChromePainting::font(11.5)).height()
-                         + QFontMetrics(QuelboChromePainting::font(9.5)).height();
+    const int twoLines = QFontMetrics(QuelboStyle::font(QuelboTextSize::body)).height()
+                         + QFontMetrics(QuelboStyle::font(QuelboTextSize::caption)).height();
     EXPECT_GE(surface.rowRect("t.py::test_a").height(), twoLines);
 
     // A click on a result without a line opens its file at line 1.
     clickRow(surface, "t.py::test_c");
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("t.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("t.py"));
 
     surface.setShowOutput(true);
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::output);
@@ -143,8 +143,8 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 
     surface.resultsList()->scrollToBottom();
     clickRow(surface, "tests/test_last.py::test_last");
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("tests/test_last.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("tests/test_last.py"));
 }
 
 // After a run of every test, one test runs again: the header tells of that
@@ -215,8 +215,8 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     const auto failing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "FAILED"; });
     ASSERT_NE(failing, list.end());
     clickRow(surface, failing->id);
-    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
-    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("test_math.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("test_math.py"));
     EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";
     (void)execution;
 }

@@ -3,6 +3,7 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
     write("main.py", messy);
     auto model = makeModel();
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    QuelboCodeEditorWidget editor(model.get(), nullptr, {});
+    QuelboCodeEditorWidget editor(editorModelsOf(*model), nullptr, {});
     editor.resize(600, 300);
     editor.show();
-    model->documentsModel().openFile(url("main.py"));
+    model->editorTabs().openFile(url("main.py"));
     ASSERT_TRUE(spin([&] { return editor.textView()->toPlainText() == QString::fromUtf8(messy); }));
 
     model->editorActions().optimizeImports(false);
@@ -101,15 +102,15 @@ TEST_F(ModelActionsTest, ActionsRefuseOtherFilesAndAMissingEditor)
     write("notes.txt", "x");
     write("Main.PY", "x=1\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("notes.txt"));
+    model->editorTabs().openFile(url("notes.txt"));
     EXPECT_FALSE(model->editorActions().canTransformSelectedFile());
     model->editorActions().optimizeImports(true);
     EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Optimize Imports is available for Python files."));
     EXPECT_FALSE(model->editorActions().state().transformRunning);
 
     // A capitalised extension is Python too; without an editor the action fails.
-    model->documentsModel().openFile(url("Main.PY"));
-    ASSERT_TRUE(spin([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
+    model->editorTabs().openFile(url("Main.PY"));
+    ASSERT_TRUE(spin([&] { return model->editorTabs().selectedFileURL() == url("Main.PY"); }));
     EXPECT_TRUE(model->editorActions().canTransformSelectedFile());
     model->editorActions().extractVariable(false, QStringLiteral("v"));
     EXPECT_EQ(finalStatus(*model),
@@ -152,15 +153,15 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
     };
     for (const Case &c : cases) {
         // No tab open selects nothing.
-        const QList<QUrl> open = model->documents().openFiles;
+        const QList<QUrl> open = model->editorTabs().openFiles();
         for (const QUrl &tab : open)
-            model->documentsModel().closeFileWithoutSaving(tab);
+            model->editorTabs().closeFileWithoutSaving(tab);
         if (c.selected)
-            model->documentsModel().openFile(QUrl::fromLocalFile(*c.selected));
+            model->editorTabs().openFile(QUrl::fromLocalFile(*c.selected));
         QuelboEditorCaretStatus status;
         status.line = c.line;
         status.column = c.column;
-        model->documentsModel().setEditorStatus(status);
+        model->documentState().setEditorStatus(status);
         editor.calls.clear();
         model->editorActions().goToAdjacentDiagnostic(c.forward);
         const QString expected = QStringLiteral("reveal %1:%2:1").arg(QFileInfo(c.expectedFile).fileName()).arg(c.expectedLine);

@@ -37,8 +37,8 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> openWith(const QString &relative, const QString &text)
     {
         auto model = makeModel();
-        model->documentsModel().openFile(url(relative));
-        model->documentsModel().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        model->editorTabs().openFile(url(relative));
+        model->documentState().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(*model, text);
         return model;
     }

@@ -44,7 +44,7 @@ private:
     bool immutable_ = false;
 };
 
-void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentsModel().isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentSaving().isSaving()); }
 
 } // namespace
 
@@ -54,30 +54,30 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     write("b.py", "b\n");
     write("c.py", "c\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("b.py"));
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().openFile(url("c.py"));
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("b.py"));
+    model->editorTabs().openFile(url("a.py"));
+    model->editorTabs().openFile(url("c.py"));
+    model->editorTabs().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("edited\n"));
-    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(editor.content, url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
 
-    model->documentsModel().saveFileTo(url("renamed.py"));
+    model->documentSaving().saveFileTo(url("renamed.py"));
     waitForSaves(*model);
     EXPECT_EQ(read("renamed.py"), QByteArray("edited\n"));
     EXPECT_EQ(read("a.py"), QByteArray("old\n"));
-    EXPECT_EQ(model->documents().openFiles, (QList<QUrl>{url("b.py"), url("renamed.py"), url("c.py")}));
-    EXPECT_EQ(model->documents().selectedFileURL, url("renamed.py"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("b.py"), url("renamed.py"), url("c.py")}));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("renamed.py"));
+    EXPECT_FALSE(model->documentState().isDirty());
     EXPECT_FALSE(model->errorMessage());
     // The saved Python file waits for its analysis; the old path has none.
     EXPECT_TRUE(model->savedFileAnalysis().hasPending(url("renamed.py")));
     EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("a.py")));
 
     // Onto a file open in another tab: the tab stays first, the other goes.
-    model->documentsModel().saveFileTo(url("c.py"));
+    model->documentSaving().saveFileTo(url("c.py"));
     waitForSaves(*model);
-    EXPECT_EQ(model->documents().openFiles, (QList<QUrl>{url("b.py"), url("c.py")}));
+    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("b.py"), url("c.py")}));
     EXPECT_EQ(read("c.py"), QByteArray("edited\n"));
 }
 
@@ -85,22 +85,22 @@ TEST_F(ModelActionsTest, SaveAsOntoItselfIsSaveAndTypingKeepsTheTab)
 {
     write("a.py", "v1\n");
     auto model = openWith("a.py", QStringLiteral("mine\n"));
-    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
+    model->documentState().documentTextDidChange(editor.content, url("a.py"));
     write("a.py", "someone else's\n");
     // Same path: the outside change is caught exactly as by Save.
-    model->documentsModel().saveFileTo(url("./a.py"));
+    model->documentSaving().saveFileTo(url("./a.py"));
     waitForSaves(*model);
-    EXPECT_EQ(model->documents().externalChangeConfirmationURL, url("a.py"));
+    EXPECT_EQ(model->documentSaving().externalChangeConfirmationURL(), url("a.py"));
     EXPECT_EQ(read("a.py"), QByteArray("someone else's\n"));
-    model->documentsModel().externalChangePromptURL();
+    model->documentSaving().externalChangePromptURL();
 
     // Typing during Save As: the copy is written, the tab stays.
-    editor.beforeAnswer = [&] { model->documentsModel().documentTextDidChange(QStringLiteral("mine!\n"), url("a.py")); };
-    model->documentsModel().saveFileTo(url("copy.py"));
+    editor.beforeAnswer = [&] { model->documentState().documentTextDidChange(QStringLiteral("mine!\n"), url("a.py")); };
+    model->documentSaving().saveFileTo(url("copy.py"));
     waitForSaves(*model);
     EXPECT_EQ(read("copy.py"), QByteArray("mine\n"));
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
     EXPECT_EQ(model->errorMessage(), QStringLiteral("The file changed while Save As was running. A copy was "
                                                             "written, but the current tab was left unchanged."));
 }
@@ -109,7 +109,7 @@ TEST_F(ModelActionsTest, SaveAsRefusesABinaryTab)
 {
     write("blob.dat", QByteArray("\xff\x00\x81", 3));
     auto model = openWith("blob.dat", QStringLiteral("text"));
-    model->documentsModel().saveFileTo(url("blob.txt"));
+    model->documentSaving().saveFileTo(url("blob.txt"));
     waitForSaves(*model);
     EXPECT_FALSE(QFileInfo::exists(file("blob.txt")));
     EXPECT_EQ(model->errorMessage(),
@@ -141,8 +141,8 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     write("open.py", "x = 1\n");
     write("other.py", "x = 2\n");
     auto model = openWith("open.py", QStringLiteral("x = 1\nx = unsaved\n"));
-    model->documentsModel().documentTextDidChange(editor.content, url("open.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(editor.content, url("open.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
 
     auto outcome = model->projectReplaceModel().replaceAll(QStringLiteral("x"), QStringLiteral("$1y"),
                                               {{url("open.py"), {}}, {url("other.py"), 1}, {QUrl::fromLocalFile(projectPath + "/"), {}}});
@@ -158,7 +158,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     EXPECT_EQ(*outcome.result(), 3);
     EXPECT_EQ(read("open.py"), QByteArray("$1y = 1\n$1y = unsaved\n"));
     EXPECT_EQ(read("other.py"), QByteArray("$1y = 2\n"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 }
 
@@ -167,7 +167,7 @@ TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWa
     write("open.py", "x = 1\n");
     write("other.py", "x = 2\n");
     auto model = openWith("open.py", QStringLiteral("x = 1\nx = unsaved\n"));
-    model->documentsModel().documentTextDidChange(editor.content, url("open.py"));
+    model->documentState().documentTextDidChange(editor.content, url("open.py"));
     const QList<QuelboReplaceTarget> targets{{url("open.py"), {}}, {url("other.py"), {}}};
 
     auto planned = model->projectReplaceModel().plan(QStringLiteral("x"), QStringLiteral("y"), [targets] { return targets; });

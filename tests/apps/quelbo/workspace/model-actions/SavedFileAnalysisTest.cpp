@@ -31,7 +31,7 @@ QByteArray taskReply(bool ok, const QJsonArray &entries)
     return QJsonDocument(reply.toJson()).toJson();
 }
 
-void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentsModel().isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentSaving().isSaving()); }
 
 } // namespace
 
@@ -62,9 +62,9 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     model->toolResults().setDiagnostics({old, kept});
     model->toolResults().setAnalysisError(QStringLiteral("earlier failure"));
 
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     editor.content = QStringLiteral("x = 3\n");
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(model->savedFileAnalysis().hasPending(url("app.py")));
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }, 60000));
@@ -94,7 +94,7 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     write("broken.py", "");
     write("notes.txt", "");
     auto model = openWith("broken.py", QStringLiteral("count: int = \"three\"\n"));
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("broken.py")); }));
     EXPECT_FALSE(model->results().analysisError) << model->results().analysisError->toStdString();
@@ -106,8 +106,8 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
         << found.message.toStdString();
 
     // Only Python files are checked, and only while the language server is on.
-    model->documentsModel().openFile(url("notes.txt"));
-    model->documentsModel().saveSelectedFile();
+    model->editorTabs().openFile(url("notes.txt"));
+    model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("notes.txt")));
     model->projectStore().project.languageServerEnabled = false;
@@ -122,7 +122,7 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
 {
     write("app.py", "");
     auto model = openWith("app.py", QStringLiteral("count: int = \"three\"\n"));
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
     ASSERT_FALSE(model->results().diagnostics.isEmpty()) << "the saved error was not found";
@@ -134,10 +134,10 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
         reverted.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     }
     editor.content = QStringLiteral("count: int = \"three\" # more\n");
-    model->documentsModel().saveSelectedFile(); // finds the file changed and asks first
+    model->documentSaving().saveSelectedFile(); // finds the file changed and asks first
     waitForSaves(*model);
-    ASSERT_EQ(model->documents().externalChangeConfirmationURL, url("app.py"));
-    model->documentsModel().reloadExternalChange();
+    ASSERT_EQ(model->documentSaving().externalChangeConfirmationURL(), url("app.py"));
+    model->documentSaving().reloadExternalChange();
     ASSERT_TRUE(model->savedFileAnalysis().hasPending(url("app.py")));
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
     EXPECT_FALSE(model->results().analysisError);
@@ -163,10 +163,10 @@ TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
     snapshot.projectToolStatus.pyrightAvailable = true;
     model->helperStatus().setProjectNeedSnapshot(snapshot);
 
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     ASSERT_TRUE(spin([&] { return asked == 1; }, 60000));
     editor.content = QStringLiteral("x = 3\n");
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }, 60000));
     // Every request answered, the late one included, and its answer handled.
     ASSERT_TRUE(fake.waitForReplies(int(fake.requests().size()), 10000));

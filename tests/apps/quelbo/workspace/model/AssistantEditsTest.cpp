@@ -106,11 +106,11 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     write("a.py", "on disk\n");
     write("b.py", "b = 1\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("typed\n"));
-    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(editor.content, url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
 
     // Made from the disk's text: stale, because the user has typed since.
     auto outcome = apply(*model, {proposal("a.py", QStringLiteral("on disk\n"), QStringLiteral("x\n"))});
@@ -133,10 +133,10 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     EXPECT_EQ(read("a.py"), QByteArray("typed and improved\n"));
     EXPECT_EQ(read("b.py"), QByteArray("b = 2\n"));
     EXPECT_EQ(read("new.py"), QByteArray("print('new')\n"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
     EXPECT_TRUE(editor.calls.contains(QStringLiteral("isRequestedDocumentLoaded"))) << "the editor reloads what was written";
     // The written text is the saved state: the next save sees no outside change.
-    EXPECT_FALSE(model->documentsModel().fileChangedOnDisk(url("a.py")));
+    EXPECT_FALSE(model->documentState().fileChangedOnDisk(url("a.py")));
     EXPECT_EQ(loggedFiles(), (QStringList{QStringLiteral("b.py"), QStringLiteral("a.py"), QStringLiteral("new.py")}));
 }
 
@@ -145,10 +145,10 @@ TEST_F(AssistantEditsTest, AFailedWriteRestoresTheDiskTextAndRemovesCreatedFiles
     write("a.py", "on disk\n");
     write("c.py", "c = 1\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("typed, never saved\n"));
-    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
+    model->documentState().documentTextDidChange(editor.content, url("a.py"));
 
     // A name one byte longer than a folder entry can be: passes every check,
     // fails to be written whoever runs the test (root included).
@@ -163,6 +163,6 @@ TEST_F(AssistantEditsTest, AFailedWriteRestoresTheDiskTextAndRemovesCreatedFiles
     EXPECT_EQ(read("a.py"), QByteArray("on disk\n")) << "the disk's text comes back, not the editor's";
     EXPECT_FALSE(QFileInfo::exists(file("fresh.py")));
     EXPECT_EQ(read("c.py"), QByteArray("c = 1\n"));
-    EXPECT_TRUE(model->documents().isDirty) << "the unsaved edits stay in the editor";
+    EXPECT_TRUE(model->documentState().isDirty()) << "the unsaved edits stay in the editor";
     EXPECT_TRUE(loggedFiles().isEmpty());
 }

@@ -40,11 +40,11 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> modelAt(qint64 line, qint64 column)
     {
         auto model = makeModel();
-        model->documentsModel().openFile(url("main.py"));
+        model->editorTabs().openFile(url("main.py"));
         QuelboEditorCaretStatus status;
         status.line = line;
         status.column = column;
-        model->documentsModel().setEditorStatus(status);
+        model->documentState().setEditorStatus(status);
         return model;
     }
     QString stored(const QuelboWorkspaceModel &model) const
@@ -68,7 +68,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     auto model = modelAt(3, 5);
     model->bookmarksModel().addBookmarkAtCursor();
     model->bookmarksModel().toggleBreakpointAtCursor();
-    ASSERT_TRUE(model->documents().selectedFileURL);
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
     // Column before kind: the breakpoint sits at column 1.
     EXPECT_EQ(ids(model->bookmarksModel().bookmarks()), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
 
@@ -85,7 +85,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     QuelboEditorCaretStatus origin;
     origin.line = 0;
     origin.column = 0;
-    model->documentsModel().setEditorStatus(origin);
+    model->documentState().setEditorStatus(origin);
     model->bookmarksModel().addBookmarkAtCursor();
     EXPECT_EQ(ids(model->bookmarksModel().bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
     // Bookmarks never reach the debugger; the toggle did once.
@@ -103,8 +103,8 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
 TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
 {
     auto model = makeModel();
-    model->documentsModel().closeFileWithoutSaving(url("main.py"));
-    ASSERT_FALSE(model->documents().selectedFileURL);
+    model->editorTabs().closeFileWithoutSaving(url("main.py"));
+    ASSERT_FALSE(model->editorTabs().selectedFileURL());
     model->bookmarksModel().addBookmarkAtCursor();
     model->bookmarksModel().toggleBreakpointAtCursor();
     EXPECT_TRUE(model->bookmarksModel().bookmarks().isEmpty());

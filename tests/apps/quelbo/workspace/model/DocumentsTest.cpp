@@ -1,6 +1,7 @@
 #include "WorkspaceModelFixture.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
 TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
 {
@@ -12,14 +13,14 @@ TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
     write("notes.txt", "plain");
     auto model = makeModel();
     for (const char *name : {"pic.png", "logo.svg", "blob.dat", "notes.txt"})
-        model->documentsModel().openFile(url(name));
-    EXPECT_EQ(model->documentsModel().documentKind(url("pic.png")), QuelboDocumentKind::image);
-    EXPECT_EQ(model->documentsModel().documentKind(url("logo.svg")), QuelboDocumentKind::text);
-    EXPECT_EQ(model->documentsModel().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
-    EXPECT_EQ(model->documentsModel().documentKind(url("notes.txt")), QuelboDocumentKind::text);
+        model->editorTabs().openFile(url(name));
+    EXPECT_EQ(model->documentState().documentKind(url("pic.png")), QuelboDocumentKind::image);
+    EXPECT_EQ(model->documentState().documentKind(url("logo.svg")), QuelboDocumentKind::text);
+    EXPECT_EQ(model->documentState().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    EXPECT_EQ(model->documentState().documentKind(url("notes.txt")), QuelboDocumentKind::text);
     write("blob.dat", "now text");
-    model->documentsModel().openFile(url("blob.dat"));
-    EXPECT_EQ(model->documentsModel().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    model->editorTabs().openFile(url("blob.dat"));
+    EXPECT_EQ(model->documentState().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
 }
 
 TEST_F(WorkspaceModelTest, RelativePathsNeedTheRootFollowedBySlash)
@@ -36,22 +37,22 @@ TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
     for (const char *name : {"a.py", "b.py", "c.py"})
         write(name, "x = 1\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().openFile(url("b.py"));
-    model->documentsModel().openFile(url("c.py"));
-    model->documentsModel().openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
-    EXPECT_EQ(model->documents().openFiles.size(), 3);
-    EXPECT_EQ(model->documents().selectedFileURL, QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    model->editorTabs().openFile(url("a.py"));
+    model->editorTabs().openFile(url("b.py"));
+    model->editorTabs().openFile(url("c.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    EXPECT_EQ(model->editorTabs().openFiles().size(), 3);
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
     EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("a.py"));
     EXPECT_EQ(model->navigationModel().state().recentFiles.size(), 3);
 
-    model->documentsModel().openFile(url("b.py"));
-    model->documentsModel().closeFile(url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
+    model->editorTabs().closeFile(url("b.py"));
     // The last tab, not a neighbour, is selected.
-    EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("c.py"));
     // A folder is never opened.
-    model->documentsModel().openFile(QUrl::fromLocalFile(projectPath + "/"));
-    EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(projectPath + "/"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("c.py"));
 }
 
 TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
@@ -59,31 +60,31 @@ TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
     write("a.py", "a\n");
     write("b.py", "b\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->editorTabs().openFile(url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentState().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
 
     // Cancel: the request never opens, even later.
-    model->documentsModel().openFile(url("b.py"));
-    EXPECT_EQ(model->documents().unsavedChangesConfirmationURL, url("a.py"));
-    EXPECT_TRUE(model->documentsModel().takeUnsavedChangesContinuation());
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
-    EXPECT_TRUE(model->documents().isDirty);
+    model->editorTabs().openFile(url("b.py"));
+    EXPECT_EQ(model->editorTabs().unsavedChangesConfirmationURL(), url("a.py"));
+    EXPECT_TRUE(model->editorTabs().takeUnsavedChangesContinuation());
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
 
     // Don't Save: the file is left clean and the open goes on.
-    model->documentsModel().openFile(url("b.py"));
-    model->documentsModel().discardUnsavedChangesAndContinue();
-    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
-    EXPECT_FALSE(model->documents().isDirty);
+    model->editorTabs().openFile(url("b.py"));
+    model->editorTabs().discardUnsavedChangesAndContinue();
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
+    EXPECT_FALSE(model->documentState().isDirty());
     EXPECT_EQ(read("a.py"), QByteArray("a\n"));
 
     // An answer after another file was selected finds nothing to run.
-    model->documentsModel().documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
-    model->documentsModel().openFile(url("a.py"));
-    model->documentsModel().closeFileWithoutSaving(url("b.py"));
-    ASSERT_EQ(model->documents().selectedFileURL, url("a.py"));
-    EXPECT_FALSE(model->documentsModel().takeUnsavedChangesContinuation());
+    model->documentState().documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
+    model->editorTabs().openFile(url("a.py"));
+    model->editorTabs().closeFileWithoutSaving(url("b.py"));
+    ASSERT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_FALSE(model->editorTabs().takeUnsavedChangesContinuation());
 }
 
 TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
@@ -92,12 +93,12 @@ TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
     write("b.py", "b\n");
     autoSave = true;
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("edited\r\n"));
-    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
-    model->documentsModel().openFile(url("b.py"));
-    QTRY_COMPARE(model->documents().selectedFileURL, url("b.py"));
+    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentState().documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
+    model->editorTabs().openFile(url("b.py"));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), url("b.py"));
     EXPECT_EQ(read("a.py"), QByteArray("edited\r\n"));
 }
 
@@ -108,33 +109,33 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestOfQuickOpensTakesEffect)
     write("c.py", "c\n");
     autoSave = true;
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("a2\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
-    model->documentsModel().openFile(url("b.py")); // waits for the save
-    model->documentsModel().openFile(url("c.py")); // still dirty: waits too, and is newer
-    QTRY_COMPARE(model->documents().selectedFileURL, url("c.py"));
+    model->documentState().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    model->editorTabs().openFile(url("b.py")); // waits for the save
+    model->editorTabs().openFile(url("c.py")); // still dirty: waits too, and is newer
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), url("c.py"));
     QTest::qWait(20);
-    EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
-    EXPECT_EQ(model->documents().openFiles.size(), 2);
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("c.py"));
+    EXPECT_EQ(model->editorTabs().openFiles().size(), 2);
 }
 
 TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)
 {
     write("a.py", "x\n");
     auto model = makeModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     // No load reported yet: any text counts as unsaved.
-    model->documentsModel().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
-    EXPECT_TRUE(model->documents().isDirty);
-    model->documentsModel().documentDidLoad(QStringLiteral("x\n"), url("a.py"));
-    EXPECT_FALSE(model->documents().isDirty);
-    model->documentsModel().documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
-    EXPECT_TRUE(model->documents().isDirty);
-    model->documentsModel().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
-    EXPECT_FALSE(model->documents().isDirty);
-    model->documentsModel().documentTextDidChange(std::nullopt, url("a.py"));
-    EXPECT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
+    model->documentState().documentDidLoad(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_FALSE(model->documentState().isDirty());
+    model->documentState().documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
+    model->documentState().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_FALSE(model->documentState().isDirty());
+    model->documentState().documentTextDidChange(std::nullopt, url("a.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
 
     model->bookmarksModel().toggleBreakpoint(url("a.py"), 0);
     model->bookmarksModel().toggleBreakpoint(url("a.py"), 5);
@@ -170,12 +171,12 @@ TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
     auto model = makeModel();
     QuelboCoverageLineData data;
     data.covered = {1, 2};
-    model->toolResults().finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->editor().editorRevision, QString());
+    model->toolResults().finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->documentState().editorRevision(), QString());
     model->toolResults().setShowCoverageInEditor(true);
-    EXPECT_EQ(model->documentsModel().coverageLines(url("pkg/m.py")), data);
-    EXPECT_EQ(model->documentsModel().coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
-    model->documentsModel().documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
-    EXPECT_EQ(model->documentsModel().coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
+    EXPECT_EQ(model->documentState().coverageLines(url("pkg/m.py")), data);
+    EXPECT_EQ(model->documentState().coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
+    model->documentState().documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
+    EXPECT_EQ(model->documentState().coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
 }
 
 namespace {
@@ -205,33 +206,100 @@ TEST_F(WorkspaceModelTest, AVeryLargeFileIsAskedAboutAndNeverReadWhole)
         ASSERT_TRUE(sparse.resize(size));
     }
     auto model = makeModel();
-    auto &documents = model->documentsModel();
+    auto &documents = model->editorTabs();
     documents.openFile(url("a.py"));
-    ASSERT_EQ(model->documents().selectedFileURL, url("a.py"));
+    ASSERT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
 
     documents.openFile(url("big.json"));
-    EXPECT_EQ(model->documents().largeFileConfirmationURL, url("big.json"));
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py")) << "nothing opens before the answer";
+    EXPECT_EQ(model->editorTabs().largeFileConfirmationURL(), url("big.json"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py")) << "nothing opens before the answer";
     documents.cancelLargeFileOpen();
-    EXPECT_FALSE(model->documents().largeFileConfirmationURL);
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+    EXPECT_FALSE(model->editorTabs().largeFileConfirmationURL());
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
 
     documents.openFile(url("big.json"));
     documents.openLargeFileReadOnly();
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.json")));
-    EXPECT_EQ(documents.readOnlyReason(url("big.json")), QuelboDocumentsModel::ReadOnlyReason::tooLarge);
-    EXPECT_FALSE(documents.acceptsEdits(url("big.json")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.json")));
+    EXPECT_EQ(model->documentState().readOnlyReason(url("big.json")), QuelboDocumentStateModel::ReadOnlyReason::tooLarge);
+    EXPECT_FALSE(model->documentState().acceptsEdits(url("big.json")));
     documents.openFile(url("a.py"));
     documents.openFile(url("big.json"));
-    EXPECT_FALSE(model->documents().largeFileConfirmationURL) << "asked once per file";
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.json")));
+    EXPECT_FALSE(model->editorTabs().largeFileConfirmationURL()) << "asked once per file";
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.json")));
 
     const qint64 readBefore = bytesReadByProcess();
     documents.openFile(url("huge.bin"));
-    EXPECT_EQ(model->documents().largeFileConfirmationURL, url("huge.bin"));
+    EXPECT_EQ(model->editorTabs().largeFileConfirmationURL(), url("huge.bin"));
     documents.openLargeFileReadOnly();
     ASSERT_TRUE(model->errorMessage().has_value());
     EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("too large to open"))) << model->errorMessage()->toStdString();
-    EXPECT_EQ(model->documents().selectedFileURL, url("big.json"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("big.json"));
     EXPECT_LT(bytesReadByProcess() - readBefore, qint64(16) << 20) << "the huge file was read";
+}
+
+// Each of the three document models speaks only of its own changes, so a view
+// of the tabs never hears typing and a view of the dirty mark never hears a
+// tab open: an edit, a save, an open and a close, each with the signals it
+// may send.
+TEST_F(WorkspaceModelTest, EachDocumentModelAnnouncesOnlyItsOwnChanges)
+{
+    write("a.py", "a\n");
+    write("b.py", "b\n");
+    auto model = makeModel();
+    model->editorTabs().openFile(url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    attachEditor(*model, QStringLiteral("a2\n"));
+
+    auto &tabs = model->editorTabs();
+    auto &state = model->documentState();
+    auto &saving = model->documentSaving();
+    QSignalSpy tabsChanged(&tabs, &QuelboEditorTabsModel::tabsChanged);
+    QSignalSpy selection(&tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    QSignalSpy tabQuestions(&tabs, &QuelboEditorTabsModel::questionChanged);
+    QSignalSpy dirty(&state, &QuelboDocumentStateModel::dirtyChanged);
+    QSignalSpy revisions(&state, &QuelboDocumentStateModel::editorRevisionChanged);
+    QSignalSpy saved(&saving, &QuelboDocumentSavingModel::saved);
+    QSignalSpy savingRuns(&saving, &QuelboDocumentSavingModel::savingChanged);
+    QSignalSpy saveQuestions(&saving, &QuelboDocumentSavingModel::questionChanged);
+    const QList<QSignalSpy *> spies{&tabsChanged, &selection, &tabQuestions, &dirty, &revisions, &saved, &savingRuns, &saveQuestions};
+    const auto counts = [&] {
+        QList<qsizetype> heard;
+        for (QSignalSpy *spy : spies) {
+            heard.append(spy->count());
+            spy->clear();
+        }
+        return heard;
+    };
+
+    // Typing: the text and the dirty mark only.
+    state.documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 1, 1, 0, 0, 0}));
+    state.documentTextDidChange(QStringLiteral("a22\n"), url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 0, 1, 0, 0, 0})) << "still dirty: the mark is not announced again";
+
+    // A save: the write, the run of saves starting and ending, the mark going.
+    saving.saveSelectedFile();
+    QTRY_VERIFY(!saving.isSaving());
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 1, 0, 1, 2, 0}));
+
+    // Opening another file: a tab more and another selection.
+    tabs.openFile(url("b.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 1, 0, 0, 0, 0, 0, 0}));
+    // Selecting an open tab again changes no list.
+    tabs.openFile(url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 1, 0, 0, 0, 0, 0, 0}));
+
+    // Unsaved edits asked about before the selection moves: the question, no move.
+    state.documentTextDidChange(QStringLiteral("a3\n"), url("a.py"));
+    counts();
+    tabs.openFile(url("b.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 1, 0, 0, 0, 0, 0}));
+    tabs.discardUnsavedChangesAndContinue();
+    EXPECT_EQ(tabs.selectedFileURL(), url("b.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 1, 1, 1, 0, 0, 0, 0}));
+
+    // Closing the selected tab: the list and the selection.
+    tabs.closeFileWithoutSaving(url("b.py"));
+    EXPECT_EQ(tabs.selectedFileURL(), url("a.py"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 1, 0, 0, 0, 0, 0, 0}));
 }

@@ -93,16 +93,16 @@ TEST_F(WorkspaceModelTest, PreviewNeedsAPreviewableFileAndASavedBuffer)
     write("README.MD", "# a\n");
     write("main2.py", "x\n");
     auto model = makeModel();
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::split, url("main2.py"));
-    EXPECT_EQ(model->documentsModel().viewMode(url("main2.py")), QuelboEditorViewMode::editor);
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::split, url("main2.py"));
+    EXPECT_EQ(model->editorTabs().viewMode(url("main2.py")), QuelboEditorViewMode::editor);
 
-    model->documentsModel().openFile(url("README.MD"));
+    model->editorTabs().openFile(url("README.MD"));
     attachEditor(*model, QStringLiteral("# b\n"));
-    model->documentsModel().documentDidLoad(QStringLiteral("# a\n"), url("README.MD"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("# b\n"), url("README.MD"));
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("README.MD"));
-    EXPECT_EQ(model->documentsModel().viewMode(url("README.MD")), QuelboEditorViewMode::editor);
-    QTRY_COMPARE(model->documentsModel().viewMode(url("README.MD")), QuelboEditorViewMode::preview);
+    model->documentState().documentDidLoad(QStringLiteral("# a\n"), url("README.MD"));
+    model->documentState().documentTextDidChange(QStringLiteral("# b\n"), url("README.MD"));
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::preview, url("README.MD"));
+    EXPECT_EQ(model->editorTabs().viewMode(url("README.MD")), QuelboEditorViewMode::editor);
+    QTRY_COMPARE(model->editorTabs().viewMode(url("README.MD")), QuelboEditorViewMode::preview);
     EXPECT_EQ(read("README.MD"), QByteArray("# b\n"));
 }
 

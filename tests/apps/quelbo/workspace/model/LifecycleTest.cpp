@@ -21,21 +21,21 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
 {
     {
         auto model = makeModel();
-        EXPECT_FALSE(model->documents().selectedFileURL);
+        EXPECT_FALSE(model->editorTabs().selectedFileURL());
     }
     write("README.md", "# Title\n");
     {
         auto model = makeModel();
-        ASSERT_TRUE(model->documents().selectedFileURL);
-        EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("README.md"));
+        ASSERT_TRUE(model->editorTabs().selectedFileURL());
+        EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("README.md"));
     }
     write("main.py", "print('hi')\n");
     auto model = makeModel();
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("main.py"));
-    EXPECT_EQ(model->documents().openFiles.size(), 1);
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("main.py"));
+    EXPECT_EQ(model->editorTabs().openFiles().size(), 1);
     EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("main.py"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
 }
 
 TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)

@@ -28,24 +28,24 @@ TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
     FakeNativeCoordinator native;
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
     model->editorBridge().attach(&native);
-    model->documentsModel().openFile(url("main.py"));
-    QTRY_VERIFY(model->documents().selectedFileURL == url("main.py"));
-    model->documentsModel().documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
+    model->editorTabs().openFile(url("main.py"));
+    QTRY_VERIFY(model->editorTabs().selectedFileURL() == url("main.py"));
+    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
 
     model->fileOperations().renameProjectItem(url("main.py"), QStringLiteral("app.py"));
 
     EXPECT_FALSE(model->errorMessage().has_value());
     EXPECT_EQ(read("app.py"), "print(1)\n");
     EXPECT_FALSE(QFileInfo::exists(file("main.py")));
-    EXPECT_EQ(model->documents().selectedFileURL, url("app.py"));
-    EXPECT_TRUE(model->documents().openFiles.contains(url("app.py")));
-    EXPECT_FALSE(model->documents().openFiles.contains(url("main.py")));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("app.py"));
+    EXPECT_TRUE(model->editorTabs().openFiles().contains(url("app.py")));
+    EXPECT_FALSE(model->editorTabs().openFiles().contains(url("main.py")));
     // The saved text moved with the file, so the renamed tab is clean.
-    model->documentsModel().documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
-    EXPECT_FALSE(model->documents().isDirty);
-    EXPECT_TRUE(model->documents().knownModificationDates.contains(file("app.py")));
-    EXPECT_FALSE(model->documents().knownModificationDates.contains(file("main.py")));
+    model->documentState().documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
+    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_TRUE(model->documentState().knownStamp(QUrl::fromLocalFile(file("app.py"))));
+    EXPECT_FALSE(model->documentState().knownStamp(QUrl::fromLocalFile(file("main.py"))));
     EXPECT_EQ(native.calls.filter(QStringLiteral("move")),
               QStringList{QStringLiteral("move %1 -> %2").arg(file("main.py"), file("app.py"))});
     QTRY_VERIFY(childNames(*model).contains(QStringLiteral("app.py")));
@@ -58,15 +58,15 @@ TEST_F(ModelFileOperationsTest, TrashingTheOpenFileClosesItsTab)
     write("main.py", "x = 1\n");
     write("other.py", "");
     auto model = makeModel();
-    model->documentsModel().openFile(url("other.py"));
-    model->documentsModel().openFile(url("main.py"));
-    QTRY_VERIFY(model->documents().selectedFileURL == url("main.py"));
+    model->editorTabs().openFile(url("other.py"));
+    model->editorTabs().openFile(url("main.py"));
+    QTRY_VERIFY(model->editorTabs().selectedFileURL() == url("main.py"));
 
     model->fileOperations().moveProjectItemToTrash(url("main.py"));
 
     EXPECT_FALSE(QFileInfo::exists(file("main.py")));
-    EXPECT_EQ(model->documents().openFiles, QList<QUrl>{url("other.py")});
-    EXPECT_EQ(model->documents().selectedFileURL, url("other.py"));
+    EXPECT_EQ(model->editorTabs().openFiles(), QList<QUrl>{url("other.py")});
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("other.py"));
     QTRY_VERIFY(!childNames(*model).contains(QStringLiteral("main.py")));
 }
 

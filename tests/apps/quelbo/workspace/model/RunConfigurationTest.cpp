@@ -11,10 +11,10 @@ TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
     auto model = makeModel();
     auto &settings = model->projectSettingsModel();
     EXPECT_EQ(settings.activeRunConfigurationName(), QStringLiteral("Current Selected File"));
-    model->documentsModel().openFile(url("notes.txt"));
+    model->editorTabs().openFile(url("notes.txt"));
     EXPECT_EQ(settings.runTargetName(), QStringLiteral("No Python target"));
     EXPECT_FALSE(settings.canRunActiveConfiguration());
-    model->documentsModel().openFile(url("tool.PY"));
+    model->editorTabs().openFile(url("tool.PY"));
     EXPECT_EQ(settings.runTargetName(), QStringLiteral("tool.PY"));
     EXPECT_TRUE(settings.canRunActiveConfiguration());
 

@@ -101,7 +101,7 @@ protected:
     TestSession makeSession(QuelboRunController::Services execution = {})
     {
         TestSession made{std::make_unique<QuelboWorkspaceSession>(
-            QUrl::fromLocalFile(projectPath), QuelboWorkspaceSession::Services{services(), std::move(execution), &registry})};
+            QUrl::fromLocalFile(projectPath), QuelboWorkspaceSession::Services{services(), std::move(execution), &registry, surfaces})};
         waitForHelperStatus(*made);
         return made;
     }
@@ -137,6 +137,8 @@ protected:
     std::unique_ptr<QuelboHelperClient> client;
     QuelboSettingsStore defaults{home.path() + QStringLiteral("/defaults.json")};
     QuelboWorkspaceRegistry registry;
+    // The places the sessions' windows fill; none: each window its own.
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
     RecordingTerminalSessions terminals;
     FakeWebCoordinator editor;
     bool autoSave = false;

@@ -34,7 +34,9 @@ QPixmap shot(QWidget &window) { return ShotSupport::shot(window, 200); }
 int main(int argc, char **argv)
 {
     const ShotSupport::Program program(argc, argv);
-    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerWorkspacePanels(*surfaces);
 
     const QString project = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
@@ -47,7 +49,7 @@ int main(int argc, char **argv)
     write(project + "/pyproject.toml", "[project]\nname = \"weather-report\"\n");
     QDir().mkpath(project + "/docs");
 
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
     QuelboWorkspaceModel *model = &session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);
@@ -56,7 +58,7 @@ int main(int argc, char **argv)
     const QString prefix = program.options.prefix();
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
-    model->documentsModel().openFile(report);
+    model->editorTabs().openFile(report);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "tree-structure.png");
 

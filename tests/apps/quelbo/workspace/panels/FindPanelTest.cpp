@@ -83,8 +83,8 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, rowRect(panel->list(), row).center());
     EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
 }
 
 // A match opens its file with the occurrence itself selected, in whichever
@@ -108,7 +108,7 @@ TEST_F(FindPanelTest, OpeningAMatchSelectsItsOccurrence)
         EXPECT_EQ(calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal a.py:2:16+7")});
         model->editorBridge().detach(&web);
         model->editorBridge().detach(&native);
-        model->documentsModel().closeFile(url("a.py"));
+        model->editorTabs().closeFile(url("a.py"));
     }
 }
 
@@ -280,12 +280,12 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
 {
     write("a.py", "foo\n");
     auto model = makeListedModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentsModel().documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("foo\nfoo edited\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     model->projectTree().setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
@@ -294,7 +294,7 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
     ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
     EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced 2 matches."));
     EXPECT_EQ(read("a.py"), QByteArray("bar\nbar edited\n"));
-    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documentState().isDirty());
 }
 
 TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
@@ -362,8 +362,8 @@ TEST_F(FindPanelTest, TheResultsAreUsedFromTheKeyboardAndUpdatedRowByRow)
     QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
     EXPECT_EQ(reset->count(), 0);
 
     // A narrower query of the same lines: no row comes or goes, the

@@ -98,8 +98,8 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->navigationModel().state().paletteMode);
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("module4242.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("module4242.py"));
 }
 
 // Every file of a large project is searched, however many there are: the
@@ -134,15 +134,15 @@ TEST_F(NavigationPaletteTest, GoToFileSearchesEveryFileOfALargeProjectWhileTheWi
 
     QTest::keyClicks(palette->field(), QStringLiteral("farthest"));
     QTest::keyClick(palette->field(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(model->documents().selectedFileURL.has_value(), 60000);
-    EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("farthest_module.py"));
+    QTRY_VERIFY_WITH_TIMEOUT(model->editorTabs().selectedFileURL().has_value(), 60000);
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
 }
 
 TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
 {
     write("app.py", "class App:\n    def run(self):\n        pass\n");
     auto model = makeListedModel();
-    model->documentsModel().openFile(url("app.py"));
+    model->editorTabs().openFile(url("app.py"));
     QCoreApplication::processEvents();
     QWidget window;
     auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::symbol, QuelboChromeColors::current(&window), &window);
@@ -203,6 +203,6 @@ TEST_F(NavigationPaletteTest, TheHighlightIsTheListsChosenRowAndNarrowingRemoves
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("m17.py"));
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("m17.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("m17.py"));
 }

@@ -99,8 +99,8 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
     QTest::mouseClick(surface.list()->viewport(), Qt::LeftButton, {}, surface.list()->visualRect(surface.list()->model()->index(2, 0)).center());
     EXPECT_EQ(surface.selected(), QStringLiteral("a"));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("app.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("app.py"));
     surface.clickRow(0);
     EXPECT_EQ(surface.rows().size(), 1);
     surface.clickRow(0);

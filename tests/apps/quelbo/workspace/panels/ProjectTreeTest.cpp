@@ -182,8 +182,8 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     auto panel = makePanel(model);
     click(*panel, "b.py");
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->documents().selectedFileURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
     settle(*panel);
     EXPECT_TRUE(panel->isSelected(panel->rows()[rowOf(*panel, "b.py")].node));
     EXPECT_FALSE(panel->isSelected(panel->rows()[rowOf(*panel, "a.py")].node));
@@ -194,20 +194,20 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     write("a.py", "print(1)\n");
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentsModel().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
+    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documents().unsavedChangesConfirmationURL);
+    EXPECT_FALSE(model->editorTabs().unsavedChangesConfirmationURL());
     click(*panel, "b.py");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->documents().unsavedChangesConfirmationURL);
-    EXPECT_EQ(*model->documents().selectedFileURL, url("a.py"));
+    EXPECT_TRUE(model->editorTabs().unsavedChangesConfirmationURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
 }
 
 TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)

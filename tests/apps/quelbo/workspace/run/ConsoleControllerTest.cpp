@@ -27,8 +27,8 @@ TEST_F(ConsoleControllerTest, RunInPythonConsoleShowsAndEditsAVariable)
     write("defs.py", "x = 1\nprint('defined')\n");
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &consoleController = open(true).console();
-    model->documentsModel().openFile(url("defs.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
+    model->editorTabs().openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
 
     consoleController.runSelectedFileInConsole();
     ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console().executionRunning; }))
@@ -99,8 +99,8 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
     EXPECT_EQ(QuelboPackagesController::folderTrustQuestion(projectPath),
               QStringLiteral("Trust the folder \u201Cproject\u201D? Quelbo will run its code in the Python Console, "
                              "with the packages the folder brings along."));
-    model->documentsModel().openFile(url("defs.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
+    model->editorTabs().openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
     consoleController.runSelectedFileInConsole();
     consoleController.refreshConsoleVariables();
     EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());

@@ -35,8 +35,8 @@ protected:
         write(name, source);
         makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
         auto &execution = open(true);
-        model->documentsModel().openFile(url(name));
-        EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url(name); }));
+        model->editorTabs().openFile(url(name));
+        EXPECT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(name); }));
         return execution;
     }
     QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
@@ -294,8 +294,8 @@ TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
     execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");
-    model->documentsModel().openFile(url("Main.PY"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
+    model->editorTabs().openFile(url("Main.PY"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("Main.PY"); }));
     execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
     EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::debug));

@@ -138,6 +138,7 @@ protected:
         services.model.makeDebugger = makeDebugger;
         services.execution = executionServices;
         services.registry = &registry;
+        services.surfaces = surfaces;
         model.session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(projectPath), services);
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked; }));
         EXPECT_EQ(model->helper().helperAvailable, withHelper);
@@ -149,6 +150,8 @@ protected:
     const QString projectPath = helper.home.path() + QStringLiteral("/project");
     QuelboSettingsStore defaults{helper.home.path() + QStringLiteral("/defaults.json")};
     QuelboWorkspaceRegistry registry;
+    // The places the session's window fills; none: its own.
+    std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
     // The window's debugger and the execution side's toolchain; none: the defaults.
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
     QuelboRunController::Services executionServices;

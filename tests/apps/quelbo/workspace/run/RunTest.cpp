@@ -13,11 +13,11 @@ protected:
     QuelboRunController &openSelecting(const QString &relative)
     {
         auto &execution = open(false);
-        model->documentsModel().openFile(url(relative));
-        EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url(relative); }));
+        model->editorTabs().openFile(url(relative));
+        EXPECT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(relative); }));
         editor.content = QString::fromUtf8(read(relative));
         model->editorBridge().attach(&editor);
-        model->documentsModel().documentDidLoad(editor.content, url(relative));
+        model->documentState().documentDidLoad(editor.content, url(relative));
         return execution;
     }
     void TearDown() override
@@ -65,16 +65,16 @@ TEST_F(RunTest, AFileWhoseEditorStillLoadsRunsFromDiskUnlessItHasEdits)
 {
     write("fresh.py", "print('from disk')\n");
     auto &execution = open(false);
-    model->documentsModel().openFile(url("fresh.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("fresh.py"); }));
-    ASSERT_FALSE(model->documents().isDirty);
+    model->editorTabs().openFile(url("fresh.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("fresh.py"); }));
+    ASSERT_FALSE(model->documentState().isDirty());
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_EQ(model->run().output, QStringLiteral("from disk\n"));
 
-    model->documentsModel().documentDidLoad(QStringLiteral("print('from disk')\n"), url("fresh.py"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("print('edited')\n"), url("fresh.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentDidLoad(QStringLiteral("print('from disk')\n"), url("fresh.py"));
+    model->documentState().documentTextDidChange(QStringLiteral("print('edited')\n"), url("fresh.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_FALSE(model->run().output.contains(QStringLiteral("from disk"))) << model->run().output.toStdString();
@@ -101,7 +101,7 @@ TEST_F(RunTest, EndingsOfTheTranscript)
         SCOPED_TRACE(c.name);
         write("case.py", c.source);
         editor.content = QString::fromUtf8(c.source);
-        model->documentsModel().documentDidLoad(editor.content, url("case.py"));
+        model->documentState().documentDidLoad(editor.content, url("case.py"));
         execution.runActiveConfiguration();
         ASSERT_TRUE(spinUntil([&] { return finished(); }));
         EXPECT_EQ(model->run().output, c.output);
@@ -150,7 +150,7 @@ TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
         const QByteArray source = "name = " + c.call + "\nprint('Hi', name)\n";
         write("ask.py", source);
         editor.content = QString::fromUtf8(source);
-        model->documentsModel().documentDidLoad(editor.content, url("ask.py"));
+        model->documentState().documentDidLoad(editor.content, url("ask.py"));
         execution.runActiveConfiguration();
         ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
         EXPECT_EQ(*model->run().runInputPrompt, c.label);
@@ -170,7 +170,7 @@ TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardError)
     write("ask.py", source);
     auto &execution = openSelecting("ask.py");
     editor.content = QString::fromUtf8(source);
-    model->documentsModel().documentDidLoad(editor.content, url("ask.py"));
+    model->documentState().documentDidLoad(editor.content, url("ask.py"));
     execution.runActiveConfiguration();
     ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
     execution.setRunInput(QStringLiteral("Ada"));
@@ -206,10 +206,10 @@ TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
 
     // The stopped program lets go of the interpreter.
     ASSERT_TRUE(spinUntil([] { return !QuelboEmbeddedPython::shared().hasLiveWorker(); }));
-    model->documentsModel().openFile(url("hello.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("hello.py"); }));
+    model->editorTabs().openFile(url("hello.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("hello.py"); }));
     editor.content = QString::fromUtf8(read("hello.py"));
-    model->documentsModel().documentDidLoad(editor.content, url("hello.py"));
+    model->documentState().documentDidLoad(editor.content, url("hello.py"));
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_EQ(model->run().output, QStringLiteral("after\n"));
@@ -219,14 +219,14 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
 {
     write("README.md", "# p\n");
     auto &execution = open(false);
-    model->documentsModel().closeFileWithoutSaving(url("README.md"));
-    ASSERT_FALSE(model->documents().selectedFileURL);
+    model->editorTabs().closeFileWithoutSaving(url("README.md"));
+    ASSERT_FALSE(model->editorTabs().selectedFileURL());
     execution.runCurrentFile();
     EXPECT_EQ(model->run().output, QStringLiteral("Select a Python file in the Project tree before running.\n"));
     EXPECT_FALSE(model->run().isRunning);
 
-    model->documentsModel().openFile(url("README.md"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    model->editorTabs().openFile(url("README.md"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
     execution.runCurrentFile();
     EXPECT_EQ(model->run().output, QStringLiteral("README.md is not a Python file, so there is nothing to run.\n"));
 
@@ -241,8 +241,8 @@ TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
     write("other.py", "print('other on disk')\n");
     auto &execution = openSelecting("main.py");
     editor.content = QStringLiteral("print('edited')\n");
-    model->documentsModel().documentTextDidChange(editor.content, url("main.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(editor.content, url("main.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
 
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
@@ -251,7 +251,7 @@ TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
 
     // Another file runs from disk and leaves the selected one alone.
     editor.content = QStringLiteral("print('edited again')\n");
-    model->documentsModel().documentTextDidChange(editor.content, url("main.py"));
+    model->documentState().documentTextDidChange(editor.content, url("main.py"));
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
     QuelboRunConfiguration other;
     other.id = QStringLiteral("other");

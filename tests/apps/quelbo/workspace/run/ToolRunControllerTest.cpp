@@ -129,7 +129,7 @@ TEST_F(ToolRunControllerTest, ATestTheNativeEditorsGutterRunsGoesToTheWindowsTes
     write("tests/test_pair.py", "def test_first():\n    assert True\n");
     open(true);
     std::unique_ptr<QWidget> made(
-        QuelboWorkspaceSurfaceFactories::shared().nativeEditor(model, QuelboChromeColors::current(nullptr), nullptr));
+        QuelboWorkspaceSurfaceFactories().nativeEditor(model, QuelboChromeColors::current(nullptr), nullptr));
     auto *editor = qobject_cast<QuelboCodeEditorWidget *>(made.get());
     ASSERT_NE(editor, nullptr);
     Q_EMIT editor->testRunRequested(QStringLiteral("tests/test_pair.py::test_first"));
@@ -157,7 +157,7 @@ TEST_F(ToolRunControllerTest, CoverageGivesTheTableAndLineData)
     const auto &calc = model->results().coverageLineData.value(QStringLiteral("calc.py"));
     EXPECT_TRUE(calc.covered.contains(2));
     EXPECT_TRUE(calc.uncovered.contains(6));
-    EXPECT_EQ(model->results().coverageEditorRevision, model->editor().editorRevision);
+    EXPECT_EQ(model->results().coverageEditorRevision, model->documentState().editorRevision());
 }
 
 TEST_F(ToolRunControllerTest, ProfileIsSortedByCumulativeTime)
@@ -165,8 +165,8 @@ TEST_F(ToolRunControllerTest, ProfileIsSortedByCumulativeTime)
     write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
                      "outer()\nprint('profiled')\n");
     auto &tools = open(true).tools();
-    model->documentsModel().openFile(url("work.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
+    model->editorTabs().openFile(url("work.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("work.py"); }));
     tools.runProfiler();
     EXPECT_EQ(model->results().profilerOutput, QStringLiteral("Profiling work.py\u2026"));
     ASSERT_TRUE(spinUntil([&] { return !model->results().profilerRunning; }, 120000));
@@ -202,8 +202,8 @@ TEST_F(ToolRunControllerTest, StoppingCoverageOrTheProfilerLeavesARunningTestRun
         if (tool == Tool::coverage) {
             tools.runCoverage();
         } else {
-            model->documentsModel().openFile(url("work.py"));
-            ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
+            model->editorTabs().openFile(url("work.py"));
+            ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("work.py"); }));
             tools.runProfiler();
         }
         ASSERT_TRUE(toolRunning());

@@ -13,8 +13,8 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
 {
     write("main.py", "x = 1\n");
     auto &execution = open(false);
-    model->documentsModel().openFile(url("main.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("main.py"); }));
+    model->editorTabs().openFile(url("main.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("main.py"); }));
 
     execution.console().runSelectedFileInConsole();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));

@@ -80,6 +80,7 @@ protected:
         s.model.defaults = &defaults;
         s.model.autoSave = [] { return false; };
         s.registry = &registry;
+        s.surfaces = surfaces;
         model.session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(projectPath), s);
         auto &services = model.session->services();
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked && !model->git().gitStatusRefreshing; }));

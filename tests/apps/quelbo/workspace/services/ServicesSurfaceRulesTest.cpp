@@ -66,10 +66,10 @@ TEST(ServicesSurfaceRulesTest, AServiceIsConnectedOnlyWhenSignedInWithoutErrorOr
         {"azure subscribed", Rules::glance(azureSubscribed), true},
         {"azure refreshing", Rules::glance(azureRefreshing), false},
     };
-    const QColor faint(255, 255, 255, 77);
+    const QColor faint(255, 255, 255, 77), connected(0, 200, 0);
     for (const auto &c : cases) {
         EXPECT_EQ(Rules::isConnected(c.glance), c.connected) << c.name;
-        EXPECT_EQ(Rules::statusColor(c.glance, faint), c.connected ? QColor(74, 222, 128) : faint) << c.name;
+        EXPECT_EQ(Rules::statusColor(c.glance, connected, faint), c.connected ? connected : faint) << c.name;
     }
 }
 

@@ -37,14 +37,16 @@ using ShotSupport::shot;
 int main(int argc, char **argv)
 {
     const ShotSupport::Program program(argc, argv);
-    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
+    // The places of the window this program makes, as the application fills them.
+    const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    registerWorkspacePanels(*surfaces);
 
     const QString project = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
     write(project + "/report.py", "def summary(values):\n    return f\"mean {sum(values) / len(values):.1f}\"\n");
     write(project + "/README.md", "# Weather report\n\nA small example.\n");
 
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
     QuelboWorkspaceModel *model = &session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);
@@ -52,7 +54,7 @@ int main(int argc, char **argv)
     settle(800);
     const QString prefix = program.options.prefix();
 
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/report.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/report.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "editor-dock-open.png");
@@ -74,9 +76,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < 14; ++i) {
         const QString name = QStringLiteral("/module_%1.py").arg(i);
         write(project + name, "x = 1\n");
-        model->documentsModel().openFile(QUrl::fromLocalFile(project + name));
+        model->editorTabs().openFile(QUrl::fromLocalFile(project + name));
     }
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/README.md"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/README.md"));
     model->layoutModel().showToolWindow(QuelboToolWindowID::search);
     settle(1500);
     shot(window).save(prefix + "many-tabs.png");
@@ -100,12 +102,12 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     settle(300);
 
-    for (const QUrl &url : QList<QUrl>(model->documents().openFiles))
-        model->documentsModel().closeFileWithoutSaving(url);
+    for (const QUrl &url : QList<QUrl>(model->editorTabs().openFiles()))
+        model->editorTabs().closeFileWithoutSaving(url);
     settle();
     shot(window).save(prefix + "welcome.png");
 
-    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     settle();
     auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, QuelboWorkspaceWindowParts::fromSession(*session));
@@ -131,7 +133,7 @@ int main(int argc, char **argv)
     // The project settings sheet while it reads the project: the settings
     // view belongs to the project views and is left out here, so the sheet
     // stays on its waiting view.
-    QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
+    surfaces->projectSettingsView =
         [](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
            const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
     model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
@@ -150,7 +152,7 @@ int main(int argc, char **argv)
     if (model->layout().aiVisible)
         model->layoutModel().toggleRightColumn(model->layout().rightColumnSurface);
     model->layoutModel().minimizeResultsSurface();
-    model->documentsModel().documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
+    model->documentState().documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
                                  QUrl::fromLocalFile(project + "/main.py"));
     window.close();
     settle(800);

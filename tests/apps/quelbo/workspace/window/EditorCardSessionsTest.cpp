@@ -104,7 +104,7 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
                    ? editor
                    : nullptr;
     };
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     ASSERT_TRUE(QTest::qWaitFor(shownEditor, 60000)) << "the web editor showed no a.py";
     QuelboACEWebView *editor = shownEditor();
     const auto page = [&](const QString &script) {
@@ -113,16 +113,16 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
         return answer.result().value_or(QVariant());
     };
     page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_'); e.session.setScrollTop(2000);"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
 
     for (const auto &other : between) {
         const QUrl otherURL = url(QString::fromLatin1(other.file));
-        model->documentsModel().setEditorViewMode(other.mode, otherURL);
-        model->documentsModel().openFile(otherURL);
+        model->editorTabs().setEditorViewMode(other.mode, otherURL);
+        model->editorTabs().openFile(otherURL);
         ASSERT_TRUE(QTest::qWaitFor([&] { return card->content().fileURL == otherURL && !shownEditor(); }, 10000)) << other.file;
         EXPECT_FALSE(qobject_cast<QuelboACEWebView *>(card->contentWidget())) << other.file << " is shown by another view";
-        model->documentsModel().openFile(url("a.py"));
+        model->editorTabs().openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "back from " << other.file;
         EXPECT_EQ(shownEditor(), editor) << "the page that held the sessions is back, not a new one";
         EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret) << other.file;
@@ -149,24 +149,24 @@ TEST_F(EditorCardSessionsTest, TheNativeEditorKeepsTheTextFilesCaretScrollAndUnd
                    ? editor
                    : nullptr;
     };
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no a.py";
     QuelboCodeEditorWidget *editor = shownEditor();
     QuelboCodeEditorView *text = editor->textView();
     const qsizetype line200 = QString::fromUtf8(long_).indexOf(QStringLiteral("value_200 "));
     text->setSelectedRange({line200, 0});
     text->typeText(QStringLiteral("edited_"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     text->verticalScrollBar()->setValue(150);
     const auto caret = text->selectedRange();
 
     for (const auto &other : between) {
         const QUrl otherURL = url(QString::fromLatin1(other.file));
-        model->documentsModel().setEditorViewMode(other.mode, otherURL);
-        model->documentsModel().openFile(otherURL);
+        model->editorTabs().setEditorViewMode(other.mode, otherURL);
+        model->editorTabs().openFile(otherURL);
         ASSERT_TRUE(QTest::qWaitFor([&] { return card->content().fileURL == otherURL && !shownEditor(); }, 10000)) << other.file;
         EXPECT_FALSE(qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget())) << other.file << " is shown by another view";
-        model->documentsModel().openFile(url("a.py"));
+        model->editorTabs().openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 10000)) << "back from " << other.file;
         ASSERT_EQ(shownEditor(), editor) << "the editor that held the documents is back, not a new one";
         EXPECT_EQ(text->selectedRange(), caret) << other.file;
@@ -211,12 +211,12 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
                    : nullptr;
     };
 
-    model->documentsModel().openFile(url("data.json"));
+    model->editorTabs().openFile(url("data.json"));
     ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000)) << "data.json is not in the native editor's plain mode";
     QuelboCodeEditorWidget *native = shownNative();
     EXPECT_EQ(model->editorBridge().activeEngine, QuelboEditorEngine::ace) << "the window still edits in the web editor";
     EXPECT_TRUE(card->documentNotice()->isVisibleTo(view.get()));
-    EXPECT_EQ(card->documentNotice()->text(), QuelboDocumentsModel::plainModeNotice());
+    EXPECT_EQ(card->documentNotice()->text(), QuelboDocumentStateModel::plainModeNotice());
     QuelboCodeEditorView *text = native->textView();
     ASSERT_GE(text->pieceMap().cuts().size(), 2) << "the line is shown in pieces";
     // Go to Line and Find of the window reach this editor.
@@ -227,12 +227,12 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
     text->setFocus();
     text->setSelectedRange({text->pieceMap().shownPosition(30'000), 0});
     text->typeText(QStringLiteral("EDIT"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     const auto nativeCaret = text->selectedRange();
     QByteArray edited = json;
     edited.insert(30'000, "EDIT");
 
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     ASSERT_TRUE(QTest::qWaitFor(shownWeb, 60000)) << "a.py is not in the web editor";
     QuelboACEWebView *web = shownWeb();
     QSignalSpy pageLoads(web->coordinator(), &QuelboACEEditorCoordinator::documentLoadStarted);
@@ -243,29 +243,29 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
         return answer.result().value_or(QVariant());
     };
     page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_');"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     const QString webCaret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
 
     for (int round = 0; round < 2; ++round) {
-        model->documentsModel().openFile(url("data.json"));
+        model->editorTabs().openFile(url("data.json"));
         ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000)) << round;
         EXPECT_EQ(shownNative(), native) << "the native editor that held data.json is back, not a new one";
         EXPECT_EQ(native->coordinator().text(), QString::fromUtf8(edited)) << round;
         EXPECT_EQ(text->selectedRange(), nativeCaret) << round;
         EXPECT_TRUE(text->document()->isUndoAvailable()) << round;
         // The status bar shows this file's caret, not the page's.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.column == 30'005; }, 5000))
-            << round << ": column " << model->editor().editorStatus.column;
-        EXPECT_EQ(model->editor().editorStatus.line, 1) << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().column == 30'005; }, 5000))
+            << round << ": column " << model->documentState().editorStatus().column;
+        EXPECT_EQ(model->documentState().editorStatus().line, 1) << round;
 
-        model->documentsModel().openFile(url("a.py"));
+        model->editorTabs().openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << round;
         EXPECT_EQ(shownWeb(), web) << "the page that held a.py is back, not a new one";
         EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), webCaret) << round;
         EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool()) << round;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 200; }, 5000))
-            << round << ": line " << model->editor().editorStatus.line;
-        EXPECT_EQ(model->editor().editorStatus.column, 8) << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 200; }, 5000))
+            << round << ": line " << model->documentState().editorStatus().line;
+        EXPECT_EQ(model->documentState().editorStatus().column, 8) << round;
     }
     for (const QList<QVariant> &load : std::as_const(pageLoads))
         EXPECT_NE(load.value(0).toUrl(), url("data.json")) << "the page never reads data.json";
@@ -276,9 +276,9 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
     // Closed, the last file in the plain mode takes the native editor with it;
     // the page stays.
     const QPointer<QuelboCodeEditorWidget> keptNative(native);
-    model->documentsModel().openFile(url("data.json"));
+    model->editorTabs().openFile(url("data.json"));
     ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000));
-    model->documentsModel().closeFile(url("data.json"));
+    model->editorTabs().closeFile(url("data.json"));
     ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << "a.py is back in the page";
     EXPECT_EQ(shownWeb(), web);
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptNative.isNull(); }, 5000)) << "the native editor is gone";

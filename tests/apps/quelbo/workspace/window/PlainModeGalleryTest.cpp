@@ -45,7 +45,7 @@ TEST_F(PlainModeGalleryTest, AOneLineFileInThePlainMode)
         view.resize(1100, 640);
         view.show();
         auto *card = view.centreArea()->editorCard();
-        model->documentsModel().openFile(url("data.json"));
+        model->editorTabs().openFile(url("data.json"));
         const auto shownEditor = [&] {
             auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
             return editor && editor->isVisible() && editor->coordinator().isPlainMode() ? editor : nullptr;

@@ -29,6 +29,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 
 #include <QApplication>
@@ -259,14 +260,14 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
 {
     write("main.py", "print('hi')\n");
     auto model = makeSession();
-    model->documentsModel().openFile(url("main.py"));
+    model->editorTabs().openFile(url("main.py"));
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *tabs = new QuelboEditorTabBar({model->documentsModel(), model->gitModel(), model.session->services().workingTree(),
-                                         model->projectURL()}, &window);
+    auto *tabs = new QuelboEditorTabBar({model->editorTabs(), model->documentState(), model->gitModel(), model.session->services().workingTree(),
+                                         model->projectURL(), QuelboWorkspaceSurfaceFactories::of(*model.session)}, &window);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
     auto *status = new QuelboStatusBar({parts.workspace, parts.services.packages(), *parts.surfaces}, &window);
-    auto *rail = new QuelboRightToolRail(model->layoutModel(), &window);
+    auto *rail = new QuelboRightToolRail(model->layoutModel(), [] {}, &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);
     column->addWidget(status);
@@ -292,10 +293,10 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     EXPECT_TRUE(counter.painted.isEmpty()) << counter.painted.join(u' ').toStdString();
 
     // Unsaved edits show in the tab and the status bar.
-    model->documentsModel().documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
+    model->documentState().documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
     attachEditor(*model, QStringLiteral("print('bye')\n"));
-    model->documentsModel().documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
-    ASSERT_TRUE(model->documents().isDirty);
+    model->documentState().documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
     refreshAll();
     QTRY_VERIFY(counter.painted.contains("QuelboStatusBar"));
     EXPECT_GT(counter.painted.size(), 1) << "the tab shows the unsaved edits too";
@@ -314,7 +315,7 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
         QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1200, 780);
         view.show();
-        model->documentsModel().openFile(url("loud.py"));
+        model->editorTabs().openFile(url("loud.py"));
         auto *dock = view.centreArea()->dock();
         ASSERT_TRUE(dock);
         QTRY_COMPARE(tabs(dock).size(), 3);
@@ -391,7 +392,7 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
                        ? editor
                        : nullptr;
         };
-        model->documentsModel().openFile(url("big.py"));
+        model->editorTabs().openFile(url("big.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no big.py";
         QuelboCodeEditorView *text = shownEditor()->textView();
         text->setSelectedRange({big.indexOf("value_5000 "), 0});
@@ -402,7 +403,7 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         // and the project tree's row show it.
         auto before = refreshesByView();
         QTest::keyClick(text, Qt::Key_X);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
         settleRefreshes();
         const QSet<QString> dirtyMark{"QuelboStatusBar", "QuelboEditorTabBar", "QuelboProjectPanel"};
         auto refreshed = refreshedBetween(before, refreshesByView());
@@ -413,14 +414,14 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         // The next ones change only the text and the caret.
         for (int key = 0; key < 3; ++key) {
             before = refreshesByView();
-            const qint64 revision = model->editor().editorRevision;
+            const qint64 revision = model->documentState().editorRevision();
             QTest::keyClick(text, Qt::Key_Y);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->editor().editorRevision > revision; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorRevision() > revision; }, 10000));
             settleRefreshes();
             refreshed = refreshedBetween(before, refreshesByView());
             EXPECT_EQ(refreshed, QSet<QString>{"QuelboStatusBar"}) << QStringList(refreshed.values()).join(u' ').toStdString();
         }
-        EXPECT_EQ(model->editor().editorStatus.column, 5) << "four keys typed after the first column";
+        EXPECT_EQ(model->documentState().editorStatus().column, 5) << "four keys typed after the first column";
         for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
             QuelboDetachedPanelView::closeFor(panel, *model);
         view.windowWillClose();

@@ -44,7 +44,7 @@ protected:
         model = makeSession();
         window = std::make_unique<TypingWindow>(model, GetParam(), url(relative), typingPlace);
         ASSERT_TRUE(window->ready());
-        ASSERT_FALSE(model->documents().isDirty);
+        ASSERT_FALSE(model->documentState().isDirty());
     }
 
     // Waits for the run started in this turn to end and gives its output.
@@ -79,7 +79,7 @@ TEST_P(RunAfterTypingTest, RunCurrentFileRunsAndSavesTheTextTypedInTheSameTurn)
         QByteArray expected = savedProgram;
         if (c.editedBefore) {
             window->typeLine(QStringLiteral("x = 6"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
             expected.insert(typingPlace, "x = 6\n");
         }
         window->typeLine(QStringLiteral("x = 7"));
@@ -90,7 +90,7 @@ TEST_P(RunAfterTypingTest, RunCurrentFileRunsAndSavesTheTextTypedInTheSameTurn)
         EXPECT_TRUE(output.contains(QStringLiteral("value 7"))) << output.toStdString();
         EXPECT_EQ(read("app.py"), expected);
         EXPECT_EQ(window->editorText(), QString::fromUtf8(expected));
-        EXPECT_FALSE(model->documents().isDirty);
+        EXPECT_FALSE(model->documentState().isDirty());
         EXPECT_EQ(window->statusText(), QStringLiteral("Quelbo Helper is not running"));
     }
 }
@@ -110,7 +110,7 @@ TEST_P(RunAfterTypingTest, ARunOfAnotherFileLeavesTheTypingMarkedUnsaved)
     const QString output = finishedRunOutput();
     EXPECT_TRUE(output.contains(QStringLiteral("value other"))) << output.toStdString();
     EXPECT_EQ(read("app.py"), savedProgram);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().isDirty; }, 10000)) << "the typing is not marked unsaved";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << "the typing is not marked unsaved";
     EXPECT_EQ(window->statusText(), QStringLiteral("app.py \u2014 modified"));
 }
 
@@ -121,14 +121,14 @@ TEST_P(RunAfterTypingTest, ClosingTheTabRightAfterTypingAsks)
     write("app.py", savedProgram);
     openWindow(QStringLiteral("app.py"));
     window->typeLine(QStringLiteral("x = 7"));
-    model->documentsModel().closeFile(url("app.py"));
+    model->editorTabs().closeFile(url("app.py"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().unsavedChangesConfirmationURL.has_value(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().unsavedChangesConfirmationURL().has_value(); }, 10000))
         << "the tab closed without asking";
-    EXPECT_TRUE(model->documents().openFiles.contains(url("app.py")));
-    EXPECT_TRUE(model->documents().isDirty);
-    model->documentsModel().discardUnsavedChangesAndContinue();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().openFiles.isEmpty(); }, 10000));
+    EXPECT_TRUE(model->editorTabs().openFiles().contains(url("app.py")));
+    EXPECT_TRUE(model->documentState().isDirty());
+    model->editorTabs().discardUnsavedChangesAndContinue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().openFiles().isEmpty(); }, 10000));
     EXPECT_EQ(read("app.py"), savedProgram);
 }
 

@@ -38,7 +38,7 @@ public:
         view_ = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view_->resize(1200, 780);
         view_->show();
-        model->documentsModel().openFile(fileURL);
+        model->editorTabs().openFile(fileURL);
         auto *card = view_->centreArea()->editorCard();
         if (web()) {
             const bool loaded = QTest::qWaitFor([&] {

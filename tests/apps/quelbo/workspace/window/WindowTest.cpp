@@ -3,7 +3,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
@@ -67,16 +67,15 @@ namespace {
 using Alert = QuelboWorkspaceConfirmations::Alert;
 using Dialog = QuelboWorkspaceConfirmations::Dialog;
 
-// Stands in for the project settings view: records what the sheet built it
-// from, and restores the window's factories when done.
+// Stands in for the project settings view in the windows' places: records
+// what the sheet built it from.
 struct SettingsViewDouble {
-    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
     QList<QuelboProjectSettingsSection> sections;
     QuelboProjectSettingsDialogActions actions;
 
-    SettingsViewDouble()
+    explicit SettingsViewDouble(QuelboWorkspaceSurfaceFactories &surfaces)
     {
-        QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
+        surfaces.projectSettingsView =
             [this](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
                    const QuelboProjectSettingsDialogActions &given, QWidget *parent) -> QWidget * {
             sections.append(section);
@@ -87,24 +86,20 @@ struct SettingsViewDouble {
             return view;
         };
     }
-    ~SettingsViewDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
 };
 
-// Puts the fixture's editor stand-in where the window builds its web editor,
-// so the editor the window shows after any tab switch answers with the text
-// the test typed; restores the window's factories when done.
+// Puts the fixture's editor stand-in where the windows build their web
+// editor, so the editor the window shows after any tab switch answers with
+// the text the test typed.
 struct WebEditorDouble {
-    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-
-    explicit WebEditorDouble(FakeWebCoordinator &editor)
+    WebEditorDouble(QuelboWorkspaceSurfaceFactories &surfaces, FakeWebCoordinator &editor)
     {
-        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+        surfaces.webEditor = [&editor](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                          QWidget *parent) -> QWidget * {
             session.model().editorBridge().attach(&editor);
             return new QLabel(QStringLiteral("editor"), parent);
         };
     }
-    ~WebEditorDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
 };
 
 class WorkspaceWindowTest : public WorkspaceModelTest {
@@ -112,6 +107,8 @@ protected:
     void SetUp() override
     {
         WorkspaceModelTest::SetUp();
+        // The windows' places, as the application gives them: the editors only.
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
         // The process-wide panel store starts with nothing hidden.
         QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
         for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
@@ -133,9 +130,9 @@ protected:
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
     {
-        model.documentsModel().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        model.documentState().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(model, text);
-        model.documentsModel().documentTextDidChange(text, url(relative));
+        model.documentState().documentTextDidChange(text, url(relative));
     }
 };
 
@@ -145,14 +142,14 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 {
     auto model = makeSession();
     for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
-        model->documentsModel().openFile(url(name));
+        model->editorTabs().openFile(url(name));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
     ASSERT_EQ(tabs->tabURLs().size(), 4);
     tabs->selectTab(url("b.py"));
     tabs->closeTab(url("b.py"));
-    EXPECT_EQ(model->documents().selectedFileURL, url("d.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("d.py"));
     tabs->refreshNow();
     EXPECT_EQ(tabs->tabURLs(), (QList<QUrl>{url("a.py"), url("c.py"), url("d.py")}));
 }
@@ -164,7 +161,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->documentsModel().openFile(url(names.last()));
+        model->editorTabs().openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -182,7 +179,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     EXPECT_TRUE(shownWhole(names.size() - 1)) << "the last opened, selected tab is in view";
     EXPECT_FALSE(shownWhole(0));
 
-    model->documentsModel().openFile(url(names.first()));
+    model->editorTabs().openFile(url(names.first()));
     tabs->refreshNow();
     EXPECT_TRUE(shownWhole(0));
 
@@ -204,7 +201,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->documentsModel().openFile(url(names.last()));
+        model->editorTabs().openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -221,7 +218,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
         EXPECT_TRUE(tabs->tabListButton()->isVisible()) << width;
         EXPECT_TRUE(selectedClear(names.size() - 1)) << "the selected last tab at width " << width;
     }
-    model->documentsModel().openFile(url(names[7]));
+    model->editorTabs().openFile(url(names[7]));
     tabs->refreshNow();
     EXPECT_TRUE(selectedClear(7));
 
@@ -238,13 +235,13 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
     EXPECT_EQ(checked, QStringList{names[7]});
     list->actions().at(2)->trigger();
     list->close();
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url(names[2])));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url(names[2])));
     tabs->refreshNow();
     EXPECT_TRUE(selectedClear(2));
 
     for (int i = 0; i < names.size(); ++i) {
         if (i != 2)
-            model->documentsModel().closeFileWithoutSaving(url(names[i]));
+            model->editorTabs().closeFileWithoutSaving(url(names[i]));
     }
     tabs->refreshNow();
     EXPECT_FALSE(tabs->tabListButton()->isVisible()) << "one tab fits: no list";
@@ -255,7 +252,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
 TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
 {
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
@@ -273,21 +270,19 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
         QCoreApplication::sendEvent(tab, &event);
         return items;
     };
-    const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-    QuelboWorkspaceSurfaceFactories::shared().localHistory = {};
+    surfaces->localHistory = {};
     EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Close Tab")});
-    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
+    surfaces->localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
         return new QWidget(parent);
     };
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
-    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
-    WebEditorDouble editorView(editor);
+    WebEditorDouble editorView(*surfaces, editor);
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -296,9 +291,9 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     type(*model, "a.py", QStringLiteral("changed\n"));
     tabs->selectTab(url("b.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Don't Save")));
-    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
     EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
     QTRY_VERIFY(!confirmations->shown(Alert::saveChanges));
 
@@ -307,22 +302,22 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     tabs->selectTab(url("a.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Cancel")));
-    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
-    EXPECT_TRUE(model->documents().isDirty);
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
+    EXPECT_TRUE(model->documentState().isDirty());
 
     // "Save" writes, then switches.
     tabs->selectTab(url("a.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Save")));
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("a.py")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("a.py")));
     EXPECT_EQ(read("b.py"), QByteArray("mine\n"));
 
     // With autosave: no question, saved and switched.
     autoSave = true;
     type(*model, "a.py", QStringLiteral("auto\n"));
-    ASSERT_TRUE(model->documents().isDirty);
+    ASSERT_TRUE(model->documentState().isDirty());
     tabs->selectTab(url("c.py"));
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("c.py")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("c.py")));
     EXPECT_EQ(read("a.py"), QByteArray("auto\n"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
@@ -332,7 +327,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
 {
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto changeOnDisk = [&](const QByteArray &bytes) {
@@ -343,28 +338,28 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
 
     type(*model, "a.py", QStringLiteral("mine\n"));
     changeOnDisk("theirs\n");
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     EXPECT_EQ(read("a.py"), QByteArray("theirs\n"));
     auto *box = confirmations->shown(Alert::fileChangedOnDisk);
     EXPECT_TRUE(box->findChild<QLabel *>() != nullptr);
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Overwrite")));
     QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
-    QTRY_VERIFY(!model->documentsModel().isSaving());
-    EXPECT_FALSE(model->documents().isDirty);
+    QTRY_VERIFY(!model->documentSaving().isSaving());
+    EXPECT_FALSE(model->documentState().isDirty());
     // Written once: no second prompt about the same change.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documents().externalChangeConfirmationURL);
+    EXPECT_FALSE(model->documentSaving().externalChangeConfirmationURL());
     EXPECT_FALSE(confirmations->shown(Alert::fileChangedOnDisk));
 
     // Reload keeps the disk and drops the typing.
     type(*model, "a.py", QStringLiteral("typed again\n"));
     changeOnDisk("theirs again\n");
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Reload from Disk")));
-    EXPECT_FALSE(model->documents().isDirty);
-    QTRY_VERIFY(!model->documentsModel().isSaving());
+    EXPECT_FALSE(model->documentState().isDirty());
+    QTRY_VERIFY(!model->documentSaving().isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 }
@@ -378,23 +373,23 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     auto *confirmations = view->confirmations();
-    model->documentsModel().openFile(url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
     card->refreshNow();
     EXPECT_TRUE(card->documentNotice()->isHidden()) << "a file the window writes as usual has no sign";
 
-    model->documentsModel().openFile(url("c.py"));
+    model->editorTabs().openFile(url("c.py"));
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
 
     type(*model, "c.py", QStringLiteral("mine\n"));
-    model->documentsModel().saveSelectedFile();
+    model->documentSaving().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::saveReadOnly));
     EXPECT_EQ(read("c.py"), QByteArray("print('c.py')\n"));
     EXPECT_EQ(QFileInfo(file("c.py")).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
     ASSERT_TRUE(confirmations->press(Alert::saveReadOnly, QStringLiteral("Cancel")));
-    EXPECT_FALSE(model->documents().readOnlySaveConfirmationURL);
-    EXPECT_TRUE(model->documents().isDirty) << "the edit is kept for a save elsewhere";
+    EXPECT_FALSE(model->documentSaving().readOnlySaveConfirmationURL());
+    EXPECT_TRUE(model->documentState().isDirty()) << "the edit is kept for a save elsewhere";
 }
 
 // A file over the large-file size is asked about; opened, it says it is read-only.
@@ -407,7 +402,7 @@ TEST_F(WorkspaceWindowTest, TheRecoveryQuestionWaitsForItsWindowAndIsModalToIt)
     QuelboRecoveryCopyStore::shared().write(file("a.py"), QStringLiteral("kept edits\n"), std::nullopt);
     QuelboRecoveryCopyStore::shared().flush();
     auto model = makeSession();
-    ASSERT_FALSE(model->documents().recoveryOffers.isEmpty());
+    ASSERT_FALSE(model->documentSaving().recoveryOffers().isEmpty());
     QWidget window;
     // Made before it is put into its window, as a project window makes it.
     auto *view = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(model));
@@ -481,14 +476,14 @@ TEST_F(WorkspaceWindowTest, ALargeFileIsAskedAboutThenShownReadOnly)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     auto *confirmations = view->confirmations();
-    model->documentsModel().openFile(url("big.log"));
+    model->editorTabs().openFile(url("big.log"));
     QTRY_VERIFY(confirmations->shown(Alert::openLargeFile));
     ASSERT_TRUE(confirmations->press(Alert::openLargeFile, QStringLiteral("Open Read-Only")));
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("big.log")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.log")));
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_EQ(card->documentNotice()->text(),
-              QuelboDocumentsModel::readOnlyNotice(QuelboDocumentsModel::ReadOnlyReason::tooLarge));
+              QuelboDocumentStateModel::readOnlyNotice(QuelboDocumentStateModel::ReadOnlyReason::tooLarge));
 }
 
 TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
@@ -562,7 +557,7 @@ TEST_F(WorkspaceWindowTest, TheNotTrustedEnvironmentAsksTheTrustQuestionAgain)
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)
 {
-    SettingsViewDouble settingsView;
+    SettingsViewDouble settingsView(*surfaces);
     // The sheet's own read starts with the Helper's status: held unanswered
     // here, so the sheet waits until the test hands the model a snapshot.
     std::atomic<bool> answerStatus{false};
@@ -627,7 +622,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModelWhenShown)
 {
-    SettingsViewDouble settingsView;
+    SettingsViewDouble settingsView(*surfaces);
     auto model = makeSession();
     auto view = makeView(model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
@@ -640,14 +635,12 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModel
 
 TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothing)
 {
-    auto saved = QuelboWorkspaceSurfaceFactories::shared();
-    QuelboWorkspaceSurfaceFactories::shared().projectSettingsView = nullptr;
+    surfaces->projectSettingsView = nullptr;
     auto model = makeSession();
     auto view = makeView(model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
-    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
@@ -836,16 +829,16 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     auto model = makeSession();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
-    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
-        model->documentsModel().closeFileWithoutSaving(open);
+    for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
+        model->editorTabs().closeFileWithoutSaving(open);
     card->refreshNow();
     EXPECT_TRUE(qobject_cast<QuelboWelcomeView *>(card->contentWidget()));
     // "Create New File" makes untitled.py and opens it.
     qobject_cast<QuelboWelcomeView *>(card->contentWidget())->createFileButton()->click();
-    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("untitled.py")));
+    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("untitled.py")));
 
-    model->documentsModel().openFile(url("b.py"));
-    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
     card->refreshNow();
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
 }
@@ -855,9 +848,7 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
 // opened from a list or a tab; typing in a text field elsewhere keeps it.
 TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
 {
-    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
-    auto restore = qScopeGuard([&] { QuelboWorkspaceSurfaceFactories::shared() = saved; });
-    QuelboWorkspaceSurfaceFactories::shared().webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         auto *editor = new QPlainTextEdit(parent);
         editor->setObjectName(QStringLiteral("editorDouble"));
         return editor;
@@ -866,8 +857,8 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     model->editorBridge().activeEngine = QuelboEditorEngine::ace;
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
-    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
-        model->documentsModel().closeFileWithoutSaving(open);
+    for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
+        model->editorTabs().closeFileWithoutSaving(open);
     card->refreshNow();
     auto *welcome = qobject_cast<QuelboWelcomeView *>(card->contentWidget());
     ASSERT_TRUE(welcome);
@@ -880,7 +871,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
         return focused && focused->objectName() == QStringLiteral("editorDouble");
     };
 
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     card->refreshNow();
     EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard from the welcome page";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -891,7 +882,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     card->tabBar()->setFocusPolicy(Qt::StrongFocus);
     card->tabBar()->setFocus();
     ASSERT_FALSE(editorHasFocus());
-    model->documentsModel().openFile(url("b.py"));
+    model->editorTabs().openFile(url("b.py"));
     card->refreshNow();
     EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard for the opened file";
 
@@ -900,7 +891,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     field->show();
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
-    model->documentsModel().openFile(url("c.py"));
+    model->editorTabs().openFile(url("c.py"));
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(field->hasFocus());
@@ -935,7 +926,7 @@ TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsB
 TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 {
     auto model = makeSession();
-    model->documentsModel().openFile(url("a.py"));
+    model->editorTabs().openFile(url("a.py"));
     auto view = makeView(model);
     auto *status = view->statusBar();
     view->centreArea()->dock()->minimizePanel();
@@ -972,7 +963,7 @@ TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
     QCoreApplication::processEvents();
     const QString shown = status->shownStatusText();
     EXPECT_GE(status->statusTextGeometry().width(),
-              QFontMetrics(QuelboChromePainting::font(10)).horizontalAdvance(shown)) << shown.toStdString();
+              QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).horizontalAdvance(shown)) << shown.toStdString();
 }
 
 // The project's name in the status bar opens the project overview above

@@ -183,7 +183,7 @@ TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.model().isRefreshing(); }, 30000));
     EXPECT_TRUE(surface.showsSetupCard());
     EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama is not running on this Mac."));
-    EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
+    EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).colour(QuelboColourRole::error));
     const QString command = surface.startCommandLabel()->text();
     EXPECT_TRUE(command == QStringLiteral("ollama serve") || command == QStringLiteral("systemctl --user start ollama")) << command.toStdString();
     EXPECT_TRUE(surface.refreshButton()->isEnabled());
@@ -282,7 +282,7 @@ TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.showsProgress(); }, 30000));
 
     EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama returned an invalid response."));
-    EXPECT_EQ(surface.statusLabel()->colour(), QColor::fromRgb(229, 115, 90));
+    EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).colour(QuelboColourRole::error));
     EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral("mistral:7b"));
     EXPECT_FALSE(surface.model().isRefreshing());
     EXPECT_EQ(installedModelNames(surface), (QStringList{"llama3:8b", "phi3:mini"}));

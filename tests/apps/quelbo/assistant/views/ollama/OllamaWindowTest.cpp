@@ -29,10 +29,11 @@ protected:
     {
         WorkspaceModelTest::SetUp();
         QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
-        registerAssistantChat(QuelboWorkspaceSurfaceFactories::shared());
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerAssistantChat(*surfaces);
         // As the application registers it, but with the public catalogue
         // played by the same local server.
-        QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces[QuelboResultsSurface::ollama] =
+        surfaces->resultsSurfaces[QuelboResultsSurface::ollama] =
             [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
             const QUrl local = QuelboOllamaClient::localServerURL();
             auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
@@ -42,7 +43,6 @@ protected:
     }
     void TearDown() override
     {
-        QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.remove(QuelboResultsSurface::ollama);
         QuelboApplicationThreadPool::waitForCurrentWork();
         WorkspaceModelTest::TearDown();
     }

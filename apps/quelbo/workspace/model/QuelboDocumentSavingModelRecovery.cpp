@@ -1,8 +1,10 @@
 // Copies of unsaved edits kept aside, and the offer to take them back
 // after a run that ended without saving them.
-#include "QuelboDocumentsModel.h"
+#include "QuelboDocumentSavingModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboDocumentStateModel.h"
+#include "QuelboEditorTabsModel.h"
 #include "QuelboRecoveryCopyStore.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -21,7 +23,7 @@ QuelboRecoveryCopyStore &store() { return QuelboRecoveryCopyStore::shared(); }
 
 } // namespace
 
-void QuelboDocumentsModel::scheduleRecoveryCopy(const QUrl &fileURL, const QString &text)
+void QuelboDocumentSavingModel::scheduleRecoveryCopy(const QUrl &fileURL, const QString &text)
 {
     const QString key = keyOf(fileURL);
     // Edits of another file than the copied one: its copy stays until that
@@ -31,62 +33,60 @@ void QuelboDocumentsModel::scheduleRecoveryCopy(const QUrl &fileURL, const QStri
     recoveryTimer_.start();
 }
 
-void QuelboDocumentsModel::writeRecoveryCopy()
+void QuelboDocumentSavingModel::writeRecoveryCopy()
 {
     recoveryTimer_.stop();
     if (!recoveryFile_ || !pendingRecoveryText_)
         return;
     const QString text = *std::exchange(pendingRecoveryText_, std::nullopt);
     std::optional<QuelboRecoveryCopyStore::DiskStamp> stamp;
-    if (const auto known = state_.knownModificationDates.constFind(*recoveryFile_); known != state_.knownModificationDates.constEnd())
+    if (const auto known = parts_.documents.knownStamp(QUrl::fromLocalFile(*recoveryFile_)))
         stamp = QuelboRecoveryCopyStore::DiskStamp{known->modifiedNanoseconds, known->size};
     store().write(*recoveryFile_, text, stamp);
 }
 
-void QuelboDocumentsModel::dropRecoveryCopyWhenClean()
+void QuelboDocumentSavingModel::dropRecoveryCopyWhenClean()
 {
-    if (state_.isDirty || !recoveryFile_)
+    if (parts_.documents.isDirty() || !recoveryFile_)
         return;
     recoveryTimer_.stop();
     pendingRecoveryText_.reset();
     store().remove(*std::exchange(recoveryFile_, std::nullopt));
 }
 
-void QuelboDocumentsModel::flushRecoveryCopy()
+void QuelboDocumentSavingModel::flushRecoveryCopy()
 {
     if (recoveryTimer_.isActive())
         writeRecoveryCopy();
     store().flush();
 }
 
-void QuelboDocumentsModel::readRecoveryOffers()
+void QuelboDocumentSavingModel::readRecoveryOffers()
 {
     const QString root = keyOf(projectURL_);
     if (root.isEmpty())
         return;
     for (const auto &copy : store().copiesUnder(root))
-        state_.recoveryOffers.append({QUrl::fromLocalFile(copy.filePath), copy.savedAt, copy.fileChangedSince});
+        recoveryOffers_.append({QUrl::fromLocalFile(copy.filePath), copy.savedAt, copy.fileChangedSince});
 }
 
-void QuelboDocumentsModel::restoreRecoveryCopy(const QUrl &fileURL)
+void QuelboDocumentSavingModel::restoreRecoveryCopy(const QUrl &fileURL)
 {
-    const QString key = keyOf(fileURL);
-    if (!state_.recoveryOffers.removeIf([&key](const RecoveryOffer &offer) { return keyOf(offer.fileURL) == key; }))
+    if (!removeOffer(fileURL))
         return;
-    Q_EMIT changed();
+    const QString key = keyOf(fileURL);
     const auto copy = store().copyOf(key);
     if (!copy)
         return;
     pendingRestore_ = std::pair(key, copy->text);
-    const bool loaded = state_.selectedFileURL && keyOf(*state_.selectedFileURL) == key
-                        && editor_.dirtyTracker.persistedContents.contains(key);
+    const bool loaded = parts_.tabs.isSelected(fileURL) && parts_.documents.dirtyTracker().persistedContents.contains(key);
     if (loaded)
         applyRestoredText(fileURL);
     else
-        openFile(fileURL);
+        parts_.tabs.openFile(fileURL);
 }
 
-void QuelboDocumentsModel::applyRestoredText(const QUrl &fileURL)
+void QuelboDocumentSavingModel::applyRestoredText(const QUrl &fileURL)
 {
     if (!pendingRestore_)
         return;
@@ -95,9 +95,9 @@ void QuelboDocumentsModel::applyRestoredText(const QUrl &fileURL)
     const QString text = restore.second;
     // The editor takes the text once its load has settled; it reports the
     // change as typing, which makes the document dirty and copies it again.
-    const QPointer<QuelboDocumentsModel> self(this);
+    const QPointer<QuelboDocumentSavingModel> self(this);
     QMetaObject::invokeMethod(this, [self, fileURL, key, text] {
-        if (!self || !self->state_.selectedFileURL || keyOf(*self->state_.selectedFileURL) != key)
+        if (!self || !self->parts_.tabs.isSelected(fileURL))
             return;
         QuelboFuture::then(self->parts_.editor.replaceContentUndoable(text), self.data(),
                            [self, fileURL, key, text](const QuelboEditorResult<void> &replaced) {
@@ -112,31 +112,32 @@ void QuelboDocumentsModel::applyRestoredText(const QUrl &fileURL)
             // Without waiting for the editor's own report: the edits count
             // as unsaved, and their copy is kept on as this window's. Text
             // that matches the file leaves nothing to keep.
-            self->documentTextDidChange(text, fileURL);
-            if (!self->state_.isDirty)
+            self->parts_.documents.documentTextDidChange(text, fileURL);
+            if (!self->parts_.documents.isDirty())
                 store().remove(key);
         });
     }, Qt::QueuedConnection);
 }
 
-void QuelboDocumentsModel::discardRecoveryCopy(const QUrl &fileURL)
+bool QuelboDocumentSavingModel::removeOffer(const QUrl &fileURL)
 {
     const QString key = keyOf(fileURL);
-    if (!state_.recoveryOffers.removeIf([&key](const RecoveryOffer &offer) { return keyOf(offer.fileURL) == key; }))
-        return;
-    if (recoveryFile_ != key)
-        store().remove(key);
-    Q_EMIT changed();
+    if (!recoveryOffers_.removeIf([&key](const RecoveryOffer &offer) { return keyOf(offer.fileURL) == key; }))
+        return false;
+    Q_EMIT recoveryOffersChanged();
+    return true;
 }
 
-void QuelboDocumentsModel::postponeRecoveryCopy(const QUrl &fileURL)
+void QuelboDocumentSavingModel::discardRecoveryCopy(const QUrl &fileURL)
 {
-    const QString key = keyOf(fileURL);
-    if (state_.recoveryOffers.removeIf([&key](const RecoveryOffer &offer) { return keyOf(offer.fileURL) == key; }))
-        Q_EMIT changed();
+    // The copy this window keeps of its own edits stays.
+    if (removeOffer(fileURL) && recoveryFile_ != keyOf(fileURL))
+        store().remove(keyOf(fileURL));
 }
 
-QString QuelboDocumentsModel::recoveryOfferText(const RecoveryOffer &offer) const
+void QuelboDocumentSavingModel::postponeRecoveryCopy(const QUrl &fileURL) { removeOffer(fileURL); }
+
+QString QuelboDocumentSavingModel::recoveryOfferText(const RecoveryOffer &offer) const
 {
     const QString path = keyOf(offer.fileURL);
     const QString shown = QDir(keyOf(projectURL_)).relativeFilePath(path);

@@ -58,12 +58,12 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<Qu
 {
     while (!remaining.isEmpty()) {
         QPointer<QuelboWorkspaceModel> model = remaining.takeFirst();
-        if (!model || !model->documents().isDirty)
+        if (!model || !model->documentState().isDirty())
             continue;
-        model->documentsModel().saveSelectedFile(false, [this, requested, remaining, model] {
+        model->documentSaving().saveSelectedFile(false, [this, requested, remaining, model] {
             // Saves report their own errors; a document still unsaved keeps
             // the engine as it is.
-            if (model && model->documents().isDirty) {
+            if (model && model->documentState().isDirty()) {
                 isSwitching_ = false;
                 Q_EMIT changed();
                 return;
@@ -82,9 +82,9 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<Qu
     QList<Caret> carets;
     for (QuelboWorkspaceSession *session : registry_->liveWorkspaces()) {
         QuelboWorkspaceModel &model = session->model();
-        if (const auto &selected = model.documents().selectedFileURL)
-            carets.append({&model, *selected, std::max<qint64>(model.editor().editorStatus.line, 1),
-                           std::max<qint64>(model.editor().editorStatus.column, 1)});
+        if (const auto &selected = model.editorTabs().selectedFileURL())
+            carets.append({&model, *selected, std::max<qint64>(model.documentState().editorStatus().line, 1),
+                           std::max<qint64>(model.documentState().editorStatus().column, 1)});
     }
     defaults_->setValue(defaultsKey, QuelboEditorEngines::rawValue(requested));
     selectedEngine_ = requested;

@@ -1,0 +1,11 @@
+#pragma once
+
+// What a project window hands its editors, as the window does: its models,
+// language requests going to its own Helper client.
+#include "apps/quelbo/editor/language/QuelboLanguageService.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+inline std::shared_ptr<const QuelboEditorModels> editorModelsOf(QuelboWorkspaceModel &model)
+{
+    return model.editorModels(std::make_shared<QuelboLanguageService>(&model.helperClient()));
+}

@@ -1,0 +1,22 @@
+# Rewrites a copy of before/ with tools/quelbo-style.py and compares it with
+# after/; a second run must change nothing.
+#   cmake -DPYTHON=<python> -DSCRIPT=<quelbo-style.py> -DTREE=<rewrite folder> -DWORK=<scratch folder> -P RewriteTest.cmake
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${TREE}/before/ DESTINATION ${WORK})
+foreach(round first second)
+  execute_process(COMMAND ${PYTHON} ${SCRIPT} rewrite ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the ${round} rewrite failed: ${output}")
+  endif()
+  if(round STREQUAL "second" AND NOT output MATCHES "rewrote 0 files")
+    message(FATAL_ERROR "a second rewrite changed files again: ${output}")
+  endif()
+endforeach()
+file(GLOB_RECURSE expected RELATIVE ${TREE}/after ${TREE}/after/*)
+foreach(file IN LISTS expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${TREE}/after/${file} ${WORK}/${file} RESULT_VARIABLE differs)
+  if(differs)
+    file(READ ${WORK}/${file} got)
+    message(FATAL_ERROR "${file} differs from after/${file}; the rewrite gave:\n${got}")
+  endif()
+endforeach()

@@ -1,0 +1,534 @@
+#!/usr/bin/env python3
+"""Keeps the views on the style's tokens (apps/quelbo/foundation/QuelboStyle.h).
+
+  quelbo-style.py check ROOT [--palettes FILE]
+      Prints every colour literal, literal point size and literal margin or
+      spacing in ROOT/apps outside the token files and the declared palette
+      files, and fails when there is one.
+  quelbo-style.py rewrite ROOT
+      Replaces the literals it can replace mechanically with the nearest
+      token: font sizes, layout margins and spacings, and the padding and
+      margins of style sheets. Running it again changes nothing. Colours and
+      what it cannot place are left for a person; `check` lists them.
+
+The palette file (by default ROOT/tools/quelbo-style-palettes) names the files
+that really are palettes, one "path: why" a line; their literals are the data.
+A path ending in "/" names a folder.
+"""
+
+import argparse
+import re
+import signal
+import sys
+from pathlib import Path
+
+TOKEN_FILES = {"apps/quelbo/foundation/QuelboStyle.h", "apps/quelbo/foundation/QuelboStyle.cpp"}
+STYLE_INCLUDE = '#include "apps/quelbo/foundation/QuelboStyle.h"'
+
+# The type scale and the spacing scale as QuelboStyle.h has them.
+TEXT_SIZES = [("caption", 9.5), ("footnote", 10.5), ("body", 11), ("callout", 12), ("title", 13), ("headline", 16)]
+SPACINGS = [("hairline", 1), ("tight", 2), ("narrow", 4), ("small", 6), ("regular", 8), ("medium", 10), ("wide", 12),
+            ("wider", 14), ("broad", 16), ("section", 20), ("page", 24)]
+# Beyond this a number is not a step of the scale but a layout of its own.
+LARGEST_SPACING = 30
+
+
+def text_size_token(points):
+    # Half-points round down (11.5 reads as body text); the large sizes are one headline.
+    if points <= 9.5:
+        name = "caption"
+    elif points <= 10.5:
+        name = "footnote"
+    elif points < 12:
+        name = "body"
+    elif points < 13:
+        name = "callout"
+    elif points < 15:
+        name = "title"
+    else:
+        name = "headline"
+    return "QuelboTextSize::" + name
+
+
+def spacing_name(pixels):
+    if pixels <= 0 or pixels > LARGEST_SPACING:
+        return None
+    best = SPACINGS[0]
+    for name, value in SPACINGS:
+        # The step at or below: an odd pixel goes to the even step under it.
+        if value <= pixels:
+            best = (name, value)
+    if pixels >= 18 and pixels < 20:
+        best = ("broad", 16)
+    return best[0]
+
+
+# ---------------------------------------------------------------------------
+# Reading C++ without being fooled by comments and strings.
+
+NUMBER = r"(?<![\w.])(\d+(?:\.\d+)?)(?:f|F)?(?![\w.])"
+SPACING_CALL = re.compile(r"\b(setContentsMargins|setSpacing|setHorizontalSpacing|setVerticalSpacing|addSpacing)\s*\(")
+FONT_CALL = re.compile(r"(?<![\w>.])((?:\w+::)*\w*[Ff]ont\w*)\s*\(")
+POINT_SIZE_CALL = re.compile(r"\bsetPointSizeF?\s*\(")
+COLOUR_LITERALS = [
+    re.compile(r"\bQColor\s*[({]\s*(?:0x[0-9A-Fa-f]+|\d+(?:\.\d+)?f?)\s*,"),
+    re.compile(r"\bQColor::from(?:Rgb|Hsv|Hsl)F?\s*\(\s*(?:0x[0-9A-Fa-f]+|\d+(?:\.\d+)?f?|\d+\s*/)"),
+    re.compile(r"\bQColor\s+\w+\s*[({]\s*(?:0x[0-9A-Fa-f]+|\d)"),
+    re.compile(r"\bqRgba?\s*\("),
+    re.compile(r"\bQColor\s*\(\s*(?:QStringLiteral\s*\(\s*)?\"#"),
+    re.compile(r"\bQt::(?:red|green|blue|cyan|magenta|yellow|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow)\b"),
+]
+STRING_COLOUR = re.compile(r"#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?(?:[0-9A-Fa-f]{2})?\b|\brgba?\(\s*\d")
+STRING_FONT_SIZE = re.compile(r"font-size\s*:\s*\d")
+STRING_SPACING = re.compile(r"\b((?:padding|margin)(?:-(?:left|right|top|bottom))?|spacing)\s*:\s*([^;{}\"]*)")
+PIXELS = re.compile(r"(?<![\w.(])(\d+)px\b")
+
+
+def mask(text):
+    """The text with comments blanked and the insides of string and character
+    literals replaced by a placeholder, keeping every offset and line."""
+    out = list(text)
+    strings = []  # (start, end) of each string literal's inside
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            for k in range(i, j):
+                out[k] = " "
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            for k in range(i, j):
+                if out[k] != "\n":
+                    out[k] = " "
+            i = j
+        elif c == '"' and i > 0 and text[i - 1] == "R" and not (i > 1 and (text[i - 2].isalnum() or text[i - 2] == "_")):
+            # A raw string: R"delimiter( ... )delimiter"
+            open_at = text.find("(", i)
+            close = ")" + text[i + 1:open_at] + '"'
+            j = text.find(close, open_at)
+            j = n if j < 0 else j
+            strings.append((open_at + 1, j))
+            for k in range(open_at + 1, j):
+                if out[k] != "\n":
+                    out[k] = "_"
+            i = j + len(close)
+        elif c == '"' or (c == "'" and not (i > 0 and (text[i - 1].isalnum()))):
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            if c == '"':
+                strings.append((i + 1, j))
+            for k in range(i + 1, min(j, n)):
+                out[k] = "_"
+            i = j + 1
+        else:
+            i += 1
+    return "".join(out), strings
+
+
+def closing(masked, open_at, opener="(", closer=")"):
+    """Where the bracket at open_at closes, or -1."""
+    depth = 0
+    for i in range(open_at, len(masked)):
+        if masked[i] == opener:
+            depth += 1
+        elif masked[i] == closer:
+            depth -= 1
+            if depth == 0:
+                return i
+    return -1
+
+
+def closing_paren(masked, open_at):
+    return closing(masked, open_at)
+
+
+def first_argument_end(masked, open_at, close_at):
+    depth = 0
+    for i in range(open_at + 1, close_at):
+        ch = masked[i]
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            return i
+    return close_at
+
+
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
+
+
+# ---------------------------------------------------------------------------
+# What is a literal.
+
+def literal_numbers(masked, start, end):
+    return [(m.start(1), m.end(1), m.group(1)) for m in re.finditer(NUMBER, masked[start:end])]
+
+
+def font_call_literals(masked):
+    """(call, number span) of each number in the size argument of a font call."""
+    found = []
+    for m in FONT_CALL.finditer(masked):
+        name = m.group(1)
+        if name.split("::")[-1].startswith("QFont"):
+            continue  # metrics, infos and the database of a font already made
+        if name.split("::")[-1] in ("setFont", "font"):
+            # A QFont, a setter taking a QFont, and a widget's own font() take no size
+            # (QuelboStyle::font does, below).
+            if name not in ("QuelboStyle::font", "QuelboChromePainting::font"):
+                continue
+        open_at = m.end() - 1
+        close_at = closing_paren(masked, open_at)
+        if close_at < 0:
+            continue
+        end = first_argument_end(masked, open_at, close_at)
+        if "pointSize" in masked[open_at + 1:end]:
+            continue  # a step up or down from another font follows that font
+        for s, e, number in literal_numbers(masked, open_at + 1, end):
+            found.append((name, open_at + 1 + s, open_at + 1 + e, number))
+    for m in POINT_SIZE_CALL.finditer(masked):
+        open_at = m.end() - 1
+        close_at = closing_paren(masked, open_at)
+        args = masked[open_at + 1:close_at]
+        # A size made from another font's (a step up or down) follows that font.
+        if "pointSize" in args or "qtPointSize" in args:
+            continue
+        for s, e, number in literal_numbers(masked, open_at + 1, close_at):
+            found.append(("setPointSize", open_at + 1 + s, open_at + 1 + e, number))
+    return found
+
+
+def spacing_call_literals(masked):
+    found = []
+    for m in SPACING_CALL.finditer(masked):
+        open_at = m.end() - 1
+        close_at = closing_paren(masked, open_at)
+        if close_at < 0:
+            continue
+        for start, end in arguments(masked, open_at, close_at):
+            # -1 asks for the style's own spacing.
+            if masked[start:end].strip() == "-1":
+                continue
+            for s, e, number in literal_numbers(masked, start, end):
+                if float(number) != 0:
+                    found.append((m.group(1), start + s, start + e, number))
+    return found
+
+
+def sheet_spacing_literals(text, strings):
+    found = []
+    for start, end in strings:
+        inside = text[start:end]
+        for m in STRING_SPACING.finditer(inside):
+            for p in PIXELS.finditer(m.group(2)):
+                if int(p.group(1)) != 0:
+                    at = start + m.start(2) + p.start()
+                    found.append((at, at + len(p.group(0)), int(p.group(1))))
+    return found
+
+
+def arguments(masked, open_at, close_at):
+    """The (start, end) of each top-level argument between two parentheses."""
+    spans, depth, start = [], 0, open_at + 1
+    for i in range(open_at + 1, close_at):
+        ch = masked[i]
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            spans.append((start, i))
+            start = i + 1
+    spans.append((start, close_at))
+    return spans
+
+
+# A file's own helpers that take a text size: a function with a parameter
+# `qreal points` (or double, float; icons take int) that hands it to a font.
+SIZE_PARAMETER = re.compile(r"\b(?:qreal|double|float)\s+(points|fontPoints|pointSize)\b")
+DEFINITION = re.compile(r"(?:^|[\s*&:])(\w+)\s*\(([^()]*)\)\s*(?:const\s*)?\{", re.M)
+
+
+def size_helpers(files):
+    """{(name, argument index): {files that declare it}} over (relative, masked) pairs."""
+    found = {}
+    bodies = []
+    for relative, masked in files:
+        for m in DEFINITION.finditer(masked):
+            params = m.group(2).split(",")
+            for index, param in enumerate(params):
+                p = SIZE_PARAMETER.search(param)
+                if not p:
+                    continue
+                close_at = closing_brace(masked, m.end() - 1)
+                bodies.append((m.group(1), index, p.group(1), masked[m.end():close_at], relative))
+    # A helper hands the size to a font, or to another such helper.
+    changed = True
+    while changed:
+        changed = False
+        names = {name for name, _ in found}
+        for name, index, param, body, relative in bodies:
+            if relative in found.get((name, index), ()):
+                continue
+            calls = re.finditer(r"((?:\w+::)*\w+)\s*\(([^;{}]*?\b%s\b)" % param, body)
+            if any(re.search(r"[Ff]ont|setPointSize|setPixelSize", c.group(1)) or c.group(1).split("::")[-1] in names
+                   for c in calls):
+                found.setdefault((name, index), set()).update({relative, str(Path(relative).with_suffix(".h"))})
+                changed = True
+    return found
+
+
+def closing_brace(masked, open_at):
+    at = closing(masked, open_at, "{", "}")
+    return len(masked) if at < 0 else at
+
+
+DEFAULT_SIZE = re.compile(r"\b(?:qreal|double|float)\s+(?:points|fontPoints|pointSize)\s*=\s*(\d+(?:\.\d+)?)(?![\w.])")
+
+
+def helper_call_literals(relative, text, masked, helpers):
+    # A size helper's default size is a literal size too.
+    found = [("default", m.start(1), m.end(1), m.group(1)) for m in DEFAULT_SIZE.finditer(masked)]
+    included = set(re.findall(r'#include "([^"]+)"', text)) | {relative, Path(relative).name}
+    for (name, index), homes in helpers.items():
+        if not any(h in included or Path(h).name in included for h in homes):
+            continue
+        for m in re.finditer(r"(?<![\w.>:])%s\s*\(" % name, masked):
+            open_at = m.end() - 1
+            close_at = closing_paren(masked, open_at)
+            if close_at < 0:
+                continue
+            spans = arguments(masked, open_at, close_at)
+            if index >= len(spans):
+                continue
+            start, end = spans[index]
+            # The definition names its parameter there, not a number; a step
+            # up or down from another font follows that font.
+            if SIZE_PARAMETER.search(masked[start:end]) or "pointSize" in masked[start:end]:
+                continue
+            for s, e, number in literal_numbers(masked, start, end):
+                found.append((name, start + s, start + e, number))
+    return found
+
+
+def breaches(path, text, helpers):
+    masked, strings = mask(text)
+    found = []
+    for name, s, e, number in helper_call_literals(path, text, masked, helpers):
+        found.append((s, "literal point size", "%s(... %s ...)" % (name, number)))
+    for pattern in COLOUR_LITERALS:
+        for m in pattern.finditer(masked):
+            found.append((m.start(), "colour literal", text[m.start():m.end()]))
+    for start, end in strings:
+        inside = text[start:end]
+        for m in STRING_COLOUR.finditer(inside):
+            found.append((start + m.start(), "colour literal", m.group(0)))
+        for m in STRING_FONT_SIZE.finditer(inside):
+            found.append((start + m.start(), "literal point size", m.group(0)))
+    for name, s, e, number in font_call_literals(masked):
+        found.append((s, "literal point size", "%s(%s" % (name, number)))
+    for name, s, e, number in spacing_call_literals(masked):
+        found.append((s, "literal spacing", "%s(... %s ...)" % (name, number)))
+    for s, e, pixels in sheet_spacing_literals(text, strings):
+        found.append((s, "literal spacing", "style sheet %dpx" % pixels))
+    # A helper named like a font is found both ways; one report for each place.
+    unique = {}
+    for at, rule, what in found:
+        unique.setdefault((at, rule), what)
+    return [(line_of(text, at), rule, what) for (at, rule), what in sorted(unique.items())]
+
+
+# ---------------------------------------------------------------------------
+# The files.
+
+def read_palettes(path):
+    palettes = {}
+    if not path.exists():
+        return palettes
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        name, _, why = line.partition(":")
+        if not why.strip():
+            raise SystemExit("%s:%d: \"%s\" is not \"path: why\"" % (path, number, line))
+        palettes[name.strip()] = why.strip()
+    return palettes
+
+
+def declared(relative, palettes):
+    """The palette line that covers a file: its own, or its folder's ("apps/x/")."""
+    if relative in palettes:
+        return relative
+    return next((name for name in palettes if name.endswith("/") and relative.startswith(name)), None)
+
+
+def sources(root):
+    apps = root / "apps"
+    for path in sorted(apps.rglob("*")):
+        if path.suffix in (".h", ".cpp") and path.is_file():
+            yield path.relative_to(root).as_posix(), path
+
+
+def check(root, palettes_file):
+    palettes = read_palettes(palettes_file)
+    problems = []
+    counts = {}
+    seen = set()
+    helpers = size_helpers((relative, mask(path.read_text(errors="replace"))[0]) for relative, path in sources(root))
+    for relative, path in sources(root):
+        if relative in TOKEN_FILES:
+            continue
+        if declared(relative, palettes):
+            seen.add(declared(relative, palettes))
+            continue
+        text = path.read_text(errors="replace")
+        lines = text.split("\n")
+        shown = set()
+        for line, rule, what in breaches(relative, text, helpers):
+            counts[rule] = counts.get(rule, 0) + 1
+            if (line, rule) not in shown:
+                shown.add((line, rule))
+                problems.append("%s:%d: %s: %s" % (relative, line, rule, lines[line - 1].strip()[:140]))
+    if problems:
+        summary = ", ".join("%d %ss" % (counts[rule], rule) for rule in sorted(counts))
+        print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%s); take them from the style's tokens"
+              " (QuelboTextSize, QuelboSpacing, QuelboColourRole):" % summary)
+        for problem in problems:
+            print("  " + problem)
+    missing = sorted(set(palettes) - seen)
+    for relative in missing:
+        print("%s: %s names it as a palette, but there is no such file" % (relative, palettes_file.name))
+    return 1 if problems or missing else 0
+
+
+# ---------------------------------------------------------------------------
+# The rewrite.
+
+def replace_spans(text, spans):
+    for start, end, new in sorted(set(spans), reverse=True):
+        text = text[:start] + new + text[end:]
+    return text
+
+
+FORWARDING_HELPER = re.compile(
+    r"(?:static )?QFont pointFont\(qreal points(?:, QFont::Weight weight = QFont::Normal(?:, bool monospaced = false)?)?\)\s*"
+    r"\{\s*return QuelboStyle::font\(points(?:, weight(?:, monospaced)?)?\);\s*\}\n\n?")
+
+
+def rewrite_text(relative, text, helpers):
+    text = text.replace("QuelboChromePainting::font(", "QuelboStyle::font(")
+    text = text.replace("QuelboChromePainting::qtPointSize(", "QuelboStyle::qtPointSize(")
+    # A file's own pointFont that only passes its arguments on is the style's font.
+    # Calls merged in after the helper went are the style's font too.
+    if FORWARDING_HELPER.search(text) or (re.search(r"(?<![\w:])pointFont\(", text)
+                                          and not re.search(r"\bQFont\s+pointFont\s*\(", text)):
+        text = FORWARDING_HELPER.sub("", text)
+        text = re.sub(r"(?<![\w:])pointFont\(", "QuelboStyle::font(", text)
+
+    masked, strings = mask(text)
+    spans = []
+    for name, s, e, number in font_call_literals(masked):
+        if name == "setPointSize":
+            continue  # Qt points, not the scale's: a person places these
+        spans.append((s, e, text_size_token(float(number))))
+    for name, s, e, number in helper_call_literals(relative, text, masked, helpers):
+        spans.append((s, e, text_size_token(float(number))))
+    for name, s, e, number in spacing_call_literals(masked):
+        step = spacing_name(round(float(number)))
+        if step:
+            spans.append((s, e, "QuelboSpacing::" + step))
+    text = replace_spans(text, spans)
+
+    # Style sheets: pixels of padding and margins become space(NAME), and the
+    # QStringLiteral holding them goes through QuelboStyle::sheet.
+    masked, strings = mask(text)
+    spans = []
+    touched = []
+    for s, e, pixels in sheet_spacing_literals(text, strings):
+        step = spacing_name(pixels)
+        if step:
+            spans.append((s, e, "space(%s)" % step))
+            touched.append(s)
+    if spans:
+        wraps = []
+        for m in re.finditer(r"\bQStringLiteral\s*\(", masked):
+            close_at = closing_paren(masked, m.end() - 1)
+            if close_at < 0 or not any(m.start() < at < close_at for at in touched):
+                continue
+            before = masked[:m.start()].rstrip()
+            if before.endswith("QuelboStyle::sheet("):
+                continue
+            wraps.append((m.start(), m.start(), "QuelboStyle::sheet("))
+            wraps.append((close_at + 1, close_at + 1, ")"))
+        text = replace_spans(text, spans + wraps)
+
+    uses = re.search(r"\bQuelbo(?:Style|TextSize|Spacing)::|\bQuelboColourRole::", mask(text)[0])
+    if uses and STYLE_INCLUDE not in text and relative not in TOKEN_FILES:
+        text = add_include(relative, text)
+    return text
+
+
+def add_include(relative, text):
+    lines = text.split("\n")
+    own = Path(relative).stem + ".h"
+    quoted = [i for i, line in enumerate(lines) if line.startswith('#include "')]
+    app = [i for i in quoted if lines[i].startswith('#include "apps/')]
+    if app:
+        # Among the application's includes, in order.
+        at = next((i for i in app if lines[i] > STYLE_INCLUDE), app[-1] + 1)
+    elif quoted:
+        at = quoted[-1] + 1
+        if lines[quoted[-1]] == '#include "%s"' % own and at < len(lines):
+            lines.insert(at, "")
+            at += 1
+    else:
+        pragma = next((i for i, line in enumerate(lines) if line.startswith("#pragma once")), -1)
+        at = pragma + 1
+        lines.insert(at, "")
+        at += 1
+    lines.insert(at, STYLE_INCLUDE)
+    return "\n".join(lines)
+
+
+def rewrite(root, palettes_file):
+    palettes = read_palettes(palettes_file)
+    changed = 0
+    helpers = size_helpers((relative, mask(path.read_text(errors="replace"))[0]) for relative, path in sources(root))
+    for relative, path in sources(root):
+        if relative in TOKEN_FILES or declared(relative, palettes):
+            continue
+        text = path.read_text()
+        new = rewrite_text(relative, text, helpers)
+        if new != text:
+            path.write_text(new)
+            changed += 1
+    print("quelbo-style: rewrote %d files" % changed)
+    return 0
+
+
+def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet under `| head`
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("command", choices=["check", "rewrite"])
+    parser.add_argument("root", type=Path)
+    parser.add_argument("--palettes", type=Path)
+    args = parser.parse_args()
+    root = args.root.resolve()
+    if not (root / "apps").is_dir():
+        print("quelbo-style: %s has no apps folder" % root, file=sys.stderr)
+        return 2
+    palettes = args.palettes or root / "tools" / "quelbo-style-palettes"
+    if args.command == "check":
+        return check(root, palettes)
+    return rewrite(root, palettes)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
