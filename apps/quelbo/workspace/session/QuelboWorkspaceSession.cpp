@@ -54,7 +54,7 @@ QuelboAssistantChatWindow QuelboWorkspaceSession::assistantChatWindow(QuelboWork
     QuelboAssistantChatWindow window;
     window.projectURL = workspace.projectURL();
     window.selectedFileURL = [guarded]() -> std::optional<QUrl> {
-        return guarded ? guarded->documents().selectedFileURL : std::nullopt;
+        return guarded ? guarded->editorTabs().selectedFileURL() : std::nullopt;
     };
     window.editorText = [guarded]() -> QFuture<std::optional<QString>> {
         if (!guarded) {
