@@ -25,6 +25,7 @@ set(QUELBO_SAME_LEVEL_EDGES
   "quelbo_workspace_session -> quelbo_workspace_model: the session owns the window's workspace model"
   "quelbo_workspace_session -> quelbo_workspace_run: the session owns the window's run controller"
   "quelbo_workspace_session -> quelbo_environment_services_model: the session owns the window's services controllers"
+  "quelbo_workspace_session -> quelbo_assistant_model: the session owns the window's assistant chat"
   "quelbo_workspace_viewkit -> quelbo_editor_native: the surface factories build the native editor views"
   "quelbo_workspace_viewkit -> quelbo_editor_web: the surface factories build the web editor and preview views"
 )

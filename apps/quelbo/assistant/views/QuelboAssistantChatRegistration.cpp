@@ -1,17 +1,15 @@
 #include "QuelboAssistantChatRegistration.h"
 
-#include "QuelboAssistantWindowChat.h"
-
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QPointer>
 
-QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboWorkspaceModel &workspace, QuelboAssistantChatModel *chat)
+QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatModel &chat, QuelboWorkspaceModel &workspace)
 {
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
-    return {chat ? *chat : QuelboAssistantWindowChat::of(workspace), workspace.editorTabs(), workspace.layoutModel(),
+    return {chat, workspace.editorTabs(), workspace.layoutModel(),
             workspace.assistantEditsModel(), [guarded](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);
@@ -22,6 +20,6 @@ void registerAssistantChat(QuelboWorkspaceSurfaceFactories &factories)
 {
     // The column draws its own "AI Assistant" header.
     factories.assistant = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboAssistantChatView(quelboAssistantChatModels(session.model()), false, parent);
+        return new QuelboAssistantChatView(quelboAssistantChatModels(session.assistantChat(), session.model()), false, parent);
     };
 }

@@ -5,10 +5,9 @@
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSurfaceFactories;
 
-// What the assistant column of a window is handed: the window's own
-// assistant (or `chat` when given), its documents, layout, edits model and
-// error line.
-QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboWorkspaceModel &workspace, QuelboAssistantChatModel *chat = nullptr);
+// What the assistant column of a window is handed: the window's assistant
+// `chat`, its documents, layout, edits model and error line.
+QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatModel &chat, QuelboWorkspaceModel &workspace);
 
 // Puts the assistant chat into the right column of every project window.
 void registerAssistantChat(QuelboWorkspaceSurfaceFactories &factories);

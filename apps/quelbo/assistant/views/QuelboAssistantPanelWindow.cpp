@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -26,13 +25,6 @@
 namespace {
 
 namespace Hosting = QuelboAssistantPanelHosting;
-
-// The open chat windows, by the session of their project window.
-QHash<const QuelboWorkspaceSession *, QPointer<QuelboAssistantPanelWindow>> &openWindows()
-{
-    static QHash<const QuelboWorkspaceSession *, QPointer<QuelboAssistantPanelWindow>> windows;
-    return windows;
-}
 
 // Larger files are not read from disk for the context: the panel sends
 // only the first 24000 characters anyway.
@@ -66,16 +58,14 @@ void collectFiles(const QList<QuelboFileNode> &nodes, const QDir &project, QStri
 QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *projectWindow, QuelboWorkspaceSession &session,
                                                                    QuelboAssistantPanel::Services services)
 {
-    QPointer<QuelboAssistantPanelWindow> &known = openWindows()[&session];
+    QuelboAssistantPanelWindow *known = nullptr;
+    if (projectWindow)
+        for (auto *child : projectWindow->findChildren<QuelboAssistantPanelWindow *>(Qt::FindDirectChildrenOnly))
+            if (child->workspace_ == &session.model())
+                known = child;
     if (!known) {
         known = new QuelboAssistantPanelWindow(
             projectWindow, {session.model(), session.execution(), session.tools(), session.services().packages()}, std::move(services));
-        const QuelboWorkspaceSession *key = &session;
-        connect(known, &QObject::destroyed, [key] {
-            auto &windows = openWindows();
-            if (windows.value(key).isNull())
-                windows.remove(key);
-        });
         const QScreen *screen = projectWindow ? projectWindow->screen() : known->screen();
         const QRect projectFrame = projectWindow ? projectWindow->frameGeometry() : QRect(QPoint(), known->sizeHint());
         const QRect frame = Hosting::frameBeside(projectFrame, screen->availableGeometry());

@@ -22,7 +22,9 @@ class QuelboAssistantPanelWindow : public QWidget {
     Q_OBJECT
 public:
     // The project window's chat window, made and placed beside it on first
-    // use; shown and brought to the front.
+    // use; shown and brought to the front. The project window owns it (it
+    // is the window's child) and it goes with the window; without a project
+    // window, each call makes a new one.
     static QuelboAssistantPanelWindow *showBeside(QWidget *projectWindow, QuelboWorkspaceSession &session,
                                                   QuelboAssistantPanel::Services services = {});
 

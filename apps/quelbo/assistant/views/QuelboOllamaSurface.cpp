@@ -1,7 +1,6 @@
 #include "QuelboOllamaSurface.h"
 
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
 #include "QuelboOllamaCatalogModelDelegate.h"
 #include "QuelboOllamaInstalledModelDelegate.h"
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
@@ -749,15 +748,16 @@ void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
     arrangeSetupCard();
 }
 
-QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceModel &workspace)
+QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceSession &session)
 {
-    return {&workspace.defaults(), &QuelboAssistantWindowChat::of(workspace), &workspace.layoutModel()};
+    QuelboWorkspaceModel &workspace = session.model();
+    return {&workspace.defaults(), &session.assistantChat(), &workspace.layoutModel()};
 }
 
 void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.resultsSurfaces[QuelboResultsSurface::ollama] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
                                                                  QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session.model()), ink, layout, nullptr, parent);
+        return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session), ink, layout, nullptr, parent);
     };
 }

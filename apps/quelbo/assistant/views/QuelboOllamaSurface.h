@@ -26,7 +26,7 @@ class QuelboSpinner;
 class QuelboThemedListView;
 class QuelboThemedScrollView;
 class QuelboUnderlineTabButton;
-class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 class QuelboAssistantChatModel;
 class QuelboLayoutModel;
 class QuelboOllamaCatalogModelDelegate;
@@ -53,7 +53,7 @@ public:
     };
 
     // The hand-off of a project window.
-    static Window windowOf(QuelboWorkspaceModel &workspace);
+    static Window windowOf(QuelboWorkspaceSession &session);
 
     // `model` may be given (tests point it at another server); the surface
     // takes it over. Without one it manages the server on this machine.

@@ -4,20 +4,20 @@
 #include "QuelboProjectSettingsPathField.h"
 #include "QuelboProjectSettingsValueRow.h"
 #include "QuelboProjectSettingsView.h"
+#include "QuelboRunConfigurationRowDelegate.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -42,112 +42,6 @@ QFrame *rule(Qt::Orientation orientation, QWidget *parent)
     line->setPalette(p);
     return line;
 }
-
-// A configuration in the list: the whole row selects it; its menu renames,
-// duplicates and deletes. Rows are kept and refilled, never deleted while the
-// list changes: a list change can come from the row's own menu.
-class ConfigurationRow : public QWidget {
-public:
-    enum class Action { select, rename, duplicate, remove };
-    using Handler = std::function<void(Action, const QString &id)>;
-
-    ConfigurationRow(Handler handler, QWidget *parent)
-        : QWidget(parent)
-        , handler_(std::move(handler))
-        , glyph_(new QLabel(this))
-        , name_(new QLabel(this))
-        , detail_(new QLabel(this))
-        , more_(new QToolButton(this))
-    {
-        setCursor(Qt::PointingHandCursor);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
-        layout->setSpacing(QuelboSpacing::regular);
-        layout->addWidget(glyph_);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(QuelboSpacing::hairline);
-        name_->setFont(QuelboStyle::font(QuelboTextSize::callout));
-        detail_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        for (QLabel *label : {name_, detail_}) {
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            texts->addWidget(label);
-        }
-        layout->addLayout(texts, 1);
-        more_->setAutoRaise(true);
-        more_->setFixedSize(24, 24);
-        more_->setToolTip(QStringLiteral("Configuration actions"));
-        layout->addWidget(more_);
-        connect(more_, &QToolButton::clicked, this, [this] { popUpMenu(more_->mapToGlobal(QPoint(0, more_->height()))); });
-    }
-
-    void setContent(const QString &id, const QString &name, const QString &detail, bool selected)
-    {
-        id_ = id;
-        selected_ = selected;
-        setObjectName(id);
-        name_->setText(name);
-        name_->setToolTip(name);
-        detail_->setText(detail);
-        detail_->setToolTip(detail);
-        const QColor secondary = quelboSettingsToneColor(QuelboSettingsTone::secondary, palette());
-        glyph_->setPixmap(QuelboIcons::pixmap(QStringLiteral("chevron.left.forwardslash.chevron.right"),
-                                              selected ? palette().color(QPalette::Highlight) : secondary, 14, devicePixelRatioF()));
-        QPalette dim = detail_->palette();
-        dim.setColor(QPalette::WindowText, secondary);
-        detail_->setPalette(dim);
-        more_->setIcon(icon(QStringLiteral("ellipsis"), this, palette().color(QPalette::WindowText)));
-        update();
-    }
-
-    QString id() const { return id_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!selected_)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(4, 1, -4, -1), 6,
-                                          QuelboMarkerColors::withAlpha(palette().color(QPalette::Highlight), 0.18));
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            handler_(Action::select, id_);
-    }
-    void contextMenuEvent(QContextMenuEvent *event) override { popUpMenu(event->globalPos()); }
-
-private:
-    // The menu is its own window and acts once it has closed, after the
-    // event that opened it is over.
-    void popUpMenu(const QPoint &where)
-    {
-        auto *menu = new QMenu;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const QColor ink = palette().color(QPalette::WindowText);
-        const QString id = id_;
-        const Handler handler = handler_;
-        const auto add = [&](const char *symbol, const char *title, Action action, const QColor &colour) {
-            menu->addAction(icon(QString::fromUtf8(symbol), this, colour), QString::fromUtf8(title), menu, [handler, action, id] {
-                QTimer::singleShot(0, qApp, [handler, action, id] { handler(action, id); });
-            });
-        };
-        add("pencil", "Rename", Action::rename, ink);
-        add("doc.on.doc", "Duplicate", Action::duplicate, ink);
-        menu->addSeparator();
-        add("trash", "Delete", Action::remove, QuelboStyle::colour(QuelboColourRole::error));
-        menu->popup(where);
-    }
-
-    Handler handler_;
-    QLabel *glyph_;
-    QLabel *name_;
-    QLabel *detail_;
-    QToolButton *more_;
-    QString id_;
-    bool selected_ = false;
-};
 
 } // namespace
 
@@ -278,18 +172,36 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     layout->addWidget(header);
     layout->addWidget(rule(Qt::Horizontal, column));
 
-    rowsHost_ = new QWidget;
-    rowsLayout_ = new QVBoxLayout(rowsHost_);
-    rowsLayout_->setContentsMargins(0, QuelboSpacing::small, 0, QuelboSpacing::small);
-    rowsLayout_->setSpacing(QuelboSpacing::tight);
-    rowsLayout_->addStretch(1);
-    auto *scroll = new QScrollArea(column);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(rowsHost_);
-    scroll->viewport()->setAutoFillBackground(false);
-    rowsHost_->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    configurations_ = new QuelboRunConfigurationListModel(this);
+    list_ = new QuelboThemedListView(column);
+    list_->setObjectName(QStringLiteral("runConfigurations"));
+    list_->setAccessibleName(QStringLiteral("Run configurations"));
+    list_->setModel(configurations_);
+    list_->setItemDelegate(new QuelboRunConfigurationRowDelegate(list_));
+    list_->setVerticalPadding(QuelboSpacing::small);
+    list_->setSpacing(QuelboSpacing::hairline);
+    list_->setMouseTracking(true);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->isRowControl = [this](const QModelIndex &, const QPoint &position) {
+        return QuelboRunConfigurationRowDelegate::actionsRect(list_->visualRect(list_->indexAt(position))).contains(position);
+    };
+    // The keyboard's row is the one being edited: arrows and type-ahead move
+    // the form along with them.
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!refreshing_ && current.isValid())
+            select(configurations_->keyAt(current.row()));
+    });
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index) {
+        select(configurations_->keyAt(index.row()));
+    });
+    connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) {
+        const QRect button = QuelboRunConfigurationRowDelegate::actionsRect(list_->visualRect(index));
+        popUpMenu(configurations_->keyAt(index.row()), list_->viewport()->mapToGlobal(button.bottomLeft()));
+    });
+    connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, [this](const QModelIndex &index, const QPoint &where) {
+        popUpMenu(configurations_->keyAt(index.row()), where);
+    });
+    layout->addWidget(list_, 1);
     layout->addWidget(rule(Qt::Horizontal, column));
 
     auto *note = new QLabel(QStringLiteral("The selected configuration is active after Save."), column);
@@ -303,52 +215,46 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     return column;
 }
 
-void QuelboProjectRunSettingsView::rebuildRows()
+void QuelboProjectRunSettingsView::select(const QString &id)
 {
-    const auto &s = dialog_.state();
-    // The handler outlives nothing it reaches: the view owns the rows, and a
-    // menu's action arrives through the application after the menu closed.
+    if (dialog_.state().selectedRunConfigurationID != id)
+        dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::select(state, id); });
+}
+
+// The menu is its own window and acts once it has closed, after the event
+// that opened it is over: a list change can come from it.
+void QuelboProjectRunSettingsView::popUpMenu(const QString &id, const QPoint &where)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QColor ink = palette().color(QPalette::WindowText);
     const QPointer<QuelboProjectRunSettingsView> self(this);
-    while (rows_.size() < s.runConfigurations.size()) {
-        auto *row = new ConfigurationRow(
-            [self](ConfigurationRow::Action action, const QString &id) {
-                if (!self)
-                    return;
-                switch (action) {
-                case ConfigurationRow::Action::select:
-                    self->dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::select(state, id); });
-                    break;
-                case ConfigurationRow::Action::rename:
-                    self->rename(id);
-                    break;
-                case ConfigurationRow::Action::duplicate:
-                    self->dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::duplicate(state, id); });
-                    break;
-                case ConfigurationRow::Action::remove:
-                    self->dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::remove(state, id); });
-                    break;
-                }
-            },
-            rowsHost_);
-        rowsLayout_->insertWidget(int(rows_.size()), row);
-        rows_ << row;
-    }
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        auto *row = static_cast<ConfigurationRow *>(rows_[i]);
-        const bool used = i < s.runConfigurations.size();
-        row->setVisible(used);
-        if (!used)
-            continue;
-        const auto &c = s.runConfigurations[i];
-        row->setContent(c.id, c.name, c.scriptRelativePath.value_or(c.scriptPath.value_or(c.name)), c.id == s.selectedRunConfigurationID);
-    }
+    const auto add = [&](const char *symbol, const char *title, const QColor &colour, std::function<void(QuelboProjectRunSettingsView &)> act) {
+        menu->addAction(icon(QString::fromUtf8(symbol), this, colour), QString::fromUtf8(title), menu, [self, act] {
+            QTimer::singleShot(0, qApp, [self, act] {
+                if (self)
+                    act(*self);
+            });
+        });
+    };
+    add("pencil", "Rename", ink, [id](QuelboProjectRunSettingsView &view) { view.rename(id); });
+    add("doc.on.doc", "Duplicate", ink, [id](QuelboProjectRunSettingsView &view) {
+        view.dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::duplicate(state, id); });
+    });
+    menu->addSeparator();
+    add("trash", "Delete", QuelboMarkerColors::red, [id](QuelboProjectRunSettingsView &view) {
+        view.dialog_.edit([&id](auto &state) { QuelboProjectSettingsRules::remove(state, id); });
+    });
+    menu->popup(where);
 }
 
 void QuelboProjectRunSettingsView::refresh()
 {
     refreshing_ = true;
     const auto &s = dialog_.state();
-    rebuildRows();
+    configurations_->setConfigurations(s.runConfigurations, s.selectedRunConfigurationID);
+    if (const auto row = configurations_->rowOf(s.selectedRunConfigurationID); row && list_->currentRow() != *row)
+        list_->setCurrentRow(*row);
     const QString placeholder = s.projectRoot.value_or(QuelboProjectSettingsView::noProjectFolderText());
     if (name_->text() != s.runConfigurationName)
         name_->setText(s.runConfigurationName);
@@ -384,7 +290,3 @@ void QuelboProjectRunSettingsView::rename(const QString &id)
     });
 }
 
-QList<QWidget *> QuelboProjectRunSettingsView::configurationRows() const
-{
-    return rows_.mid(0, dialog_.state().runConfigurations.size());
-}

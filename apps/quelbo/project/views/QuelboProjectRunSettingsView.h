@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -12,12 +11,16 @@ class QuelboProjectSettingsGroup;
 class QuelboProjectSettingsPathField;
 class QuelboProjectSettingsValueRow;
 class QuelboProjectSettingsView;
+class QuelboRunConfigurationListModel;
+class QuelboThemedListView;
 
 // The run section: the project's run configurations on the left, the
 // selected one's form on the right (name, script, working directory,
 // arguments, environment) and the terminal's folder, each followed by a
 // status that follows every keystroke. The list shows the configurations as
-// last committed: a list operation commits the edit first.
+// last committed (a list operation commits the edit first); its current row
+// is the configuration being edited, and its rows' menus rename, duplicate
+// and delete.
 class QuelboProjectRunSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +30,9 @@ public:
     // Selects the configuration and moves the keyboard focus to its name.
     void rename(const QString &id);
 
-    // One shown row per configuration, in list order.
-    QList<QWidget *> configurationRows() const;
+    // One row per configuration, in list order.
+    QuelboThemedListView *configurationList() const { return list_; }
+    const QuelboRunConfigurationListModel &configurations() const { return *configurations_; }
     QToolButton *addButton() const { return add_; }
     QToolButton *duplicateButton() const { return duplicate_; }
     QToolButton *removeButton() const { return remove_; }
@@ -47,16 +51,15 @@ public:
 
 private:
     QWidget *makeColumn();
-    void rebuildRows();
+    void select(const QString &id);
+    void popUpMenu(const QString &id, const QPoint &where);
 
     QuelboProjectSettingsView &dialog_;
     QToolButton *add_ = nullptr;
     QToolButton *duplicate_ = nullptr;
     QToolButton *remove_ = nullptr;
-    QWidget *rowsHost_ = nullptr;
-    QVBoxLayout *rowsLayout_ = nullptr;
-    // Kept for reuse; the ones past the list's end are hidden.
-    QList<QWidget *> rows_;
+    QuelboRunConfigurationListModel *configurations_ = nullptr;
+    QuelboThemedListView *list_ = nullptr;
     QuelboProjectSettingsGroup *group_ = nullptr;
     QLineEdit *name_ = nullptr;
     QuelboProjectSettingsPathField *script_ = nullptr;

@@ -33,7 +33,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
-#include <QHash>
 #include <QMessageBox>
 #include <QPromise>
 #include <QScreen>
@@ -43,12 +42,6 @@
 namespace {
 
 using Activity = QuelboProjectStatusActivity;
-
-QHash<QuelboWorkspaceSession *, QPointer<QuelboProjectStatusHost>> &hosts()
-{
-    static QHash<QuelboWorkspaceSession *, QPointer<QuelboProjectStatusHost>> table;
-    return table;
-}
 
 // A failed Helper request in the words the user reads.
 template <typename T>
@@ -75,11 +68,18 @@ QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop(const 
     return desktop;
 }
 
-QuelboProjectStatusHost &QuelboProjectStatusHost::of(QuelboWorkspaceSession &session)
+QuelboProjectStatusHost &QuelboProjectStatusHost::ofProjectWindow(QWidget *projectWindow, QuelboWorkspaceSession &session)
 {
-    QPointer<QuelboProjectStatusHost> &host = hosts()[&session];
-    if (!host)
-        host = new QuelboProjectStatusHost(session, standardDesktop(QuelboWorkspaceSurfaceFactories::of(session)), &session);
+    QObject *owner = projectWindow ? static_cast<QObject *>(projectWindow->window()) : &session;
+    for (auto *host : owner->findChildren<QuelboProjectStatusHost *>(Qt::FindDirectChildrenOnly))
+        if (&host->session_ == &session)
+            return *host;
+    auto *host = new QuelboProjectStatusHost(session, standardDesktop(QuelboWorkspaceSurfaceFactories::of(session)), owner);
+    // The window's panels may keep the session a little longer, and the
+    // window lets its session go before its children: the host never
+    // outlives either.
+    if (owner != &session)
+        connect(&session, &QObject::destroyed, host, [host] { delete host; });
     return *host;
 }
 
@@ -99,8 +99,6 @@ QuelboProjectStatusHost::QuelboProjectStatusHost(QuelboWorkspaceSession &session
 
 QuelboProjectStatusHost::~QuelboProjectStatusHost()
 {
-    for (auto it = hosts().begin(); it != hosts().end();)
-        it = it.value() == this || !it.value() ? hosts().erase(it) : std::next(it);
     delete overview_.data();
     delete onboarding_.data();
     delete settings_.data();

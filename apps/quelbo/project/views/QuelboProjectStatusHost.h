@@ -38,8 +38,10 @@ public:
     // The launcher is the one of the window's surface factories.
     static Desktop standardDesktop(const QuelboWorkspaceSurfaceFactories &surfaces);
 
-    // The host of a window's session: made on first use, it goes with the session.
-    static QuelboProjectStatusHost &of(QuelboWorkspaceSession &session);
+    // The host of a project window, made on first use as the window's child
+    // (the session's without a window). It goes with the window or with the
+    // session, whichever goes first.
+    static QuelboProjectStatusHost &ofProjectWindow(QWidget *projectWindow, QuelboWorkspaceSession &session);
 
     QuelboProjectStatusHost(QuelboWorkspaceSession &session, Desktop desktop, QObject *parent = nullptr);
     ~QuelboProjectStatusHost() override;

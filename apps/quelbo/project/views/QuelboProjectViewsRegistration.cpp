@@ -49,6 +49,6 @@ void registerProjectViews(QuelboWorkspaceSurfaceFactories &factories)
         return new View(initial, section, snapshot.projectAccessStatus, std::move(actions), parent);
     };
     QuelboProjectOverviewOpener::registered() = [](QuelboWorkspaceSession &session, QWidget *window) {
-        QuelboProjectStatusHost::of(session).openProjectOverview(window);
+        QuelboProjectStatusHost::ofProjectWindow(window, session).openProjectOverview(window);
     };
 }

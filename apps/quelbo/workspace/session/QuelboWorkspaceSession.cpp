@@ -2,7 +2,12 @@
 
 #include "QuelboWorkspaceRegistry.h"
 
+#include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QPointer>
 
 #include <QGuiApplication>
 
@@ -32,6 +37,38 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
 }
 
 QuelboWorkspaceSession::~QuelboWorkspaceSession() = default;
+
+QuelboAssistantChatModel &QuelboWorkspaceSession::assistantChat()
+{
+    if (!assistantChat_) {
+        QuelboAssistantChatModel::Services services;
+        services.defaults = &model_->defaults();
+        assistantChat_ = std::make_unique<QuelboAssistantChatModel>(assistantChatWindow(*model_), std::move(services));
+    }
+    return *assistantChat_;
+}
+
+QuelboAssistantChatWindow QuelboWorkspaceSession::assistantChatWindow(QuelboWorkspaceModel &workspace)
+{
+    QPointer<QuelboWorkspaceModel> guarded(&workspace);
+    QuelboAssistantChatWindow window;
+    window.projectURL = workspace.projectURL();
+    window.selectedFileURL = [guarded]() -> std::optional<QUrl> {
+        return guarded ? guarded->editorTabs().selectedFileURL() : std::nullopt;
+    };
+    window.editorText = [guarded]() -> QFuture<std::optional<QString>> {
+        if (!guarded) {
+            auto none = QuelboFuture::promised<std::optional<QString>>();
+            none.fulfil(std::nullopt);
+            return none.future;
+        }
+        return QuelboFuture::then(guarded->editorBridge().currentText(), guarded.data(),
+                                  [](const QuelboEditorResult<QString> &text) -> std::optional<QString> {
+                                      return text ? std::optional<QString>(*text) : std::nullopt;
+                                  });
+    };
+    return window;
+}
 
 void QuelboWorkspaceSession::teardown()
 {

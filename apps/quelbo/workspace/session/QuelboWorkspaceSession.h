@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QuelboAssistantChatModel;
+struct QuelboAssistantChatWindow;
 class QuelboServicesController;
 class QuelboWorkspaceSurfaceFactories;
 class QuelboWorkspaceRegistry;
@@ -25,7 +27,8 @@ struct QuelboWorkspaceSessionServices {
 };
 
 // The state of one project window: the workspace model with its concerns,
-// the run orchestration and the environment and services side, made
+// the run orchestration, the environment and services side and the
+// assistant chat, made
 // together here and handed to whoever shows or drives them. The session
 // owns the workspace model; the other two live as long as it (they are its
 // children and go with it). Application-level code finds open sessions in
@@ -46,6 +49,15 @@ public:
     QuelboToolRunController &tools() const { return execution_->tools(); }
     QuelboServicesController &services() const { return *services_; }
     QuelboWorkspaceRegistry &registry() const { return *registry_; }
+    // The window's assistant chat, made on first use (it reads its
+    // providers then): the assistant column and the Ollama surface talk to
+    // this one.
+    QuelboAssistantChatModel &assistantChat();
+
+    // What an assistant's requests learn of a window: its project, the file
+    // selected in it and its active editor's text, followed while it exists.
+    static QuelboAssistantChatWindow assistantChatWindow(QuelboWorkspaceModel &workspace);
+
     // See QuelboWorkspaceSurfaceFactories::of().
     const std::shared_ptr<QuelboWorkspaceSurfaceFactories> &surfaces() const { return surfaces_; }
     void setSurfaces(std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces) { surfaces_ = std::move(surfaces); }
@@ -65,6 +77,8 @@ private:
     std::unique_ptr<QuelboWorkspaceModel> model_;
     QuelboRunController *execution_ = nullptr;
     QuelboServicesController *services_ = nullptr;
+    // Goes before the workspace model, whose defaults it reads.
+    std::unique_ptr<QuelboAssistantChatModel> assistantChat_;
     QMetaObject::Connection activationConnection_;
     std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces_;
 };

@@ -1,6 +1,6 @@
 #include "apps/quelbo/assistant/core/QuelboOllamaAssistantProvider.h"
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 #include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
@@ -60,7 +60,7 @@ protected:
         services.makeProvider = [url = server.url()](QuelboAssistantProviderID) {
             return std::make_unique<QuelboOllamaAssistantProvider>(url);
         };
-        return std::make_unique<QuelboAssistantChatModel>(QuelboAssistantWindowChat::windowOf(workspace), services);
+        return std::make_unique<QuelboAssistantChatModel>(QuelboWorkspaceSession::assistantChatWindow(workspace), services);
     }
     // The messages of each chat request the server received.
     QList<QJsonArray> chatRequests() const
@@ -150,7 +150,7 @@ TEST_F(AssistantChatEndToEndTest, WithNoServerAnsweringThereIsNoModelToChoose)
     services.makeProvider = [nowhere](QuelboAssistantProviderID) {
         return std::make_unique<QuelboOllamaAssistantProvider>(nowhere);
     };
-    QuelboAssistantChatModel assistant(QuelboAssistantWindowChat::windowOf(*workspace), services);
+    QuelboAssistantChatModel assistant(QuelboWorkspaceSession::assistantChatWindow(*workspace), services);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !assistant.isLoading(); }, 20000));
     EXPECT_EQ(assistant.status(), QuelboAssistantProviderError::unavailable(QStringLiteral("Ollama")).description());
     EXPECT_TRUE(assistant.models().isEmpty());

@@ -5,7 +5,7 @@
 
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/model/QuelboAssistantTranscriptModel.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatRegistration.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
@@ -58,8 +58,8 @@ protected:
         services.makeProvider = [script = script](QuelboAssistantProviderID id) {
             return std::make_unique<ScriptedAssistantProvider>(id, script);
         };
-        chat = std::make_unique<QuelboAssistantChatModel>(QuelboAssistantWindowChat::windowOf(*session), services);
-        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*session, chat.get()));
+        chat = std::make_unique<QuelboAssistantChatModel>(QuelboWorkspaceSession::assistantChatWindow(*session), services);
+        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*chat, *session));
         view->resize(360, 640);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     if (!item)
         return 1;
     item->trigger();
-    QuelboProjectStatusHost &host = QuelboProjectStatusHost::of(*session);
+    QuelboProjectStatusHost &host = QuelboProjectStatusHost::ofProjectWindow(&window, *session);
     QuelboProjectOverviewWindow *overview = host.overviewWindow();
     check(overview && overview->isVisible(), "the overview window opens");
     if (!overview)

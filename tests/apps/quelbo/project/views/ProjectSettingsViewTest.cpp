@@ -10,6 +10,8 @@
 #include "apps/quelbo/project/views/QuelboProjectSettingsView.h"
 #include "apps/quelbo/project/views/QuelboProjectTaskSettingsView.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,10 +106,10 @@ TEST_F(ProjectSettingsViewTest, TypedRunConfigurationIsSavedAsLists)
     auto view = open(QuelboProjectSettingsSection::run);
     EXPECT_EQ(view->header()->titleLabel()->text(), "Run/Debug Configurations");
     auto *run = view->runView();
-    ASSERT_EQ(run->configurationRows().size(), 1);
+    ASSERT_EQ(run->configurations().rowCount(), 1);
     QTest::mouseClick(run->addButton(), Qt::LeftButton);
     settle();
-    ASSERT_EQ(run->configurationRows().size(), 2);
+    ASSERT_EQ(run->configurations().rowCount(), 2);
     EXPECT_EQ(run->nameField()->text(), "Python");
 
     QTest::keyClicks(run->scriptField()->field(), "main.py");
@@ -271,7 +273,7 @@ TEST_F(ProjectSettingsViewTest, RowMenuRenameFocusesTheName)
     auto *run = view->runView();
     QTest::mouseClick(run->duplicateButton(), Qt::LeftButton);
     settle();
-    ASSERT_EQ(run->configurationRows().size(), 2);
+    ASSERT_EQ(run->configurations().rowCount(), 2);
     const QString first = view->state().runConfigurations.first().id;
     run->rename(first);
     settle();
@@ -279,7 +281,7 @@ TEST_F(ProjectSettingsViewTest, RowMenuRenameFocusesTheName)
     EXPECT_TRUE(run->nameField()->hasFocus());
     QTest::mouseClick(run->removeButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(run->configurationRows().size(), 1);
+    EXPECT_EQ(run->configurations().rowCount(), 1);
     EXPECT_EQ(run->nameField()->text(), "Current Editor Copy");
 }
 
@@ -347,15 +349,63 @@ TEST(ProjectSettingsControlsTest, EverySymbolHasAnIcon)
         EXPECT_TRUE(QuelboIcons::imageName(symbol)) << symbol;
 }
 
+TEST_F(ProjectSettingsViewTest, TheConfigurationListIsUsedFromTheKeyboard)
+{
+    auto view = open(QuelboProjectSettingsSection::run);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto *run = view->runView();
+    QTest::mouseClick(run->addButton(), Qt::LeftButton);
+    QTest::mouseClick(run->addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(run->configurations().rowCount(), 3);
+    QuelboThemedListView *list = run->configurationList();
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Run configurations"));
+    // The added one is edited and is the list's current row.
+    const QString added = view->state().selectedRunConfigurationID;
+    EXPECT_EQ(run->configurations().keyAt(list->currentRow()), added);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    settle();
+    const QString first = view->state().runConfigurations.first().id;
+    EXPECT_EQ(view->state().selectedRunConfigurationID, first);
+    EXPECT_EQ(run->nameField()->text(), view->state().runConfigurations.first().name);
+    QTest::keyClick(list, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(view->state().selectedRunConfigurationID, view->state().runConfigurations.at(1).id);
+    QTest::keyClick(list, Qt::Key_End);
+    settle();
+    EXPECT_EQ(view->state().selectedRunConfigurationID, added);
+
+    // Renaming the edited one changes its row in place: the others and the
+    // current row stay.
+    QSignalSpy reset(&run->configurations(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&run->configurations(), &QAbstractItemModel::rowsRemoved);
+    run->nameField()->setFocus();
+    QTest::keyClicks(run->nameField(), "X");
+    list->setFocus();
+    QTest::mouseClick(run->duplicateButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+    ASSERT_EQ(run->configurations().rowCount(), 4);
+    EXPECT_TRUE(run->configurations().rowAt(2).name.endsWith(u'X'));
+    // The duplicate is edited now, and current in the list.
+    EXPECT_EQ(run->configurations().keyAt(list->currentRow()), view->state().selectedRunConfigurationID);
+    EXPECT_NE(view->state().selectedRunConfigurationID, added);
+}
+
 TEST_F(ProjectSettingsViewTest, RowMenuDeletesItsOwnRow)
 {
     auto view = open(QuelboProjectSettingsSection::run);
     auto *run = view->runView();
     QTest::mouseClick(run->addButton(), Qt::LeftButton);
-    ASSERT_EQ(run->configurationRows().size(), 2);
-    QWidget *row = run->configurationRows().last();
-    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(row, &press);
+    ASSERT_EQ(run->configurations().rowCount(), 2);
+    QWidget *rows = run->configurationList()->viewport();
+    const QPoint inLast = run->configurationList()->visualRect(run->configurations().index(1)).center();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, inLast, rows->mapToGlobal(inLast));
+    QApplication::sendEvent(rows, &press);
     QMenu *menu = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *m = qobject_cast<QMenu *>(top); m && m->isVisible())
@@ -368,7 +418,7 @@ TEST_F(ProjectSettingsViewTest, RowMenuDeletesItsOwnRow)
     menu->actions().last()->trigger();
     menu->close();
     settle();
-    EXPECT_EQ(run->configurationRows().size(), 1);
+    EXPECT_EQ(run->configurations().rowCount(), 1);
     EXPECT_EQ(view->state().runConfigurations.size(), 1);
     EXPECT_EQ(run->nameField()->text(), "Current Editor");
 }

@@ -3,10 +3,10 @@
 // shows the assistant.
 #include "InstalledModelClicks.h"
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
-#include "apps/quelbo/assistant/views/QuelboAssistantWindowChat.h"
 #include "apps/quelbo/assistant/views/QuelboOllamaSurface.h"
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "support/TestHttpServer.h"
@@ -29,11 +29,11 @@ protected:
         server.route("GET", "/library/api/tags", TestHttpServer::Response{200, {}, R"({"models":[]})"});
     }
 
-    std::unique_ptr<QuelboOllamaSurface> surfaceFor(QuelboWorkspaceModel &workspace, int width)
+    std::unique_ptr<QuelboOllamaSurface> surfaceFor(QuelboWorkspaceSession &session, int width)
     {
         auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
             QuelboOllamaClient(server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))));
-        auto surface = std::make_unique<QuelboOllamaSurface>(QuelboOllamaSurface::windowOf(workspace), QuelboChromeColors::current(nullptr),
+        auto surface = std::make_unique<QuelboOllamaSurface>(QuelboOllamaSurface::windowOf(session), QuelboChromeColors::current(nullptr),
                                                              QuelboToolSurfaceLayout::vertical, model);
         surface->resize(width, 640);
         surface->show();
@@ -48,11 +48,11 @@ protected:
 
 TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
 {
-    auto workspace = makeModel();
+    auto workspace = makeSession();
     workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
-    QuelboAssistantChatModel &assistant = QuelboAssistantWindowChat::of(*workspace);
+    QuelboAssistantChatModel &assistant = workspace.session->assistantChat();
     assistant.selectProvider(QuelboAssistantProviderID::gemini);
-    auto surface = surfaceFor(*workspace, 380);
+    auto surface = surfaceFor(workspace, 380);
     clickInstalledModel(*surface, 1);
     ASSERT_EQ(surface->detailsName()->text(), QStringLiteral("phi3:mini"));
 
@@ -68,11 +68,11 @@ TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
 
 TEST_F(OllamaHandOffTest, TheButtonStandsBesideTheNameWhenThereIsRoomElseBelowIt)
 {
-    auto workspace = makeModel();
-    auto wide = surfaceFor(*workspace, 640);
+    auto workspace = makeSession();
+    auto wide = surfaceFor(workspace, 640);
     EXPECT_TRUE(wide->detailsHeaderIsWide());
     // The assistant column starts about 206 points wide.
-    auto narrow = surfaceFor(*workspace, 206);
+    auto narrow = surfaceFor(workspace, 206);
     EXPECT_LE(narrow->minimumSizeHint().width(), 206);
     EXPECT_EQ(narrow->width(), 206);
     EXPECT_FALSE(narrow->detailsHeaderIsWide());

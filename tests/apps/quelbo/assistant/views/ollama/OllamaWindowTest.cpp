@@ -38,7 +38,7 @@ protected:
             const QUrl local = QuelboOllamaClient::localServerURL();
             auto *model = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(
                 QuelboOllamaClient(local, makeQuelboAssistantSession(), local.resolved(QUrl(QStringLiteral("/library/api/tags"))))));
-            return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session.model()), ink, layout, model, parent);
+            return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session), ink, layout, model, parent);
         };
     }
     void TearDown() override
