@@ -197,6 +197,26 @@ TEST_F(LocalHistoryStoreTest, RepeatedContentMovesToTheFrontAndKeepsOneFile)
     EXPECT_GT(QFileInfo(fileA).lastModified().toUTC(), old.addDays(2));
 }
 
+// A version written by someone other than a save keeps its label through
+// the manifest; saving the same text again makes it a plain save.
+TEST_F(LocalHistoryStoreTest, ALabelledVersionKeepsItsLabelUntilTheTextIsSavedAgain)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(await(store.record("A", mainFile, project, QStringLiteral("Before assistant edit"))).has_value());
+    ASSERT_TRUE(await(store.record("B", mainFile, project, QStringLiteral("Assistant edit"))).has_value());
+    auto labels = [&] {
+        QStringList out;
+        // Read by a store made afresh: the label lives in the manifest.
+        auto fresh = makeStore();
+        for (const auto &snapshot : list(fresh))
+            out << snapshot.label;
+        return out;
+    };
+    EXPECT_EQ(labels(), (QStringList{QStringLiteral("Assistant edit"), QStringLiteral("Before assistant edit")}));
+    record(store, "A");
+    EXPECT_EQ(labels(), (QStringList{QString(), QStringLiteral("Assistant edit")}));
+}
+
 TEST_F(LocalHistoryStoreTest, TheFiftyFirstVersionDropsTheOldest)
 {
     auto store = makeStore();
