@@ -1,7 +1,7 @@
 #include "QuelboOllamaClient.h"
 
 #include "QuelboAssistantHttp.h"
-#include "QuelboAssistantText.h"
+#include "QuelboAssistantProviderResponse.h"
 #include "QuelboAssistantWireRecord.h"
 
 #include <QCollator>
@@ -54,10 +54,7 @@ std::optional<QString> ollamaErrorMessage(const QByteArray &body)
     const QJsonValue error = document.isObject() ? document.object().value(QLatin1String("error")) : QJsonValue();
     if (!error.isString())
         return std::nullopt;
-    const QString trimmed = QuelboAssistantText::trimmed(error.toString());
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return QuelboAssistantText::prefix(trimmed, 500);
+    return providerMessageText(error.toString());
 }
 
 // A failed pull's answer is read this far for the server's words.
@@ -171,9 +168,8 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaClient::pullModel(const QString
             if (!event)
                 return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
             // The server's refusal is said in its own words.
-            if (event->error && !QuelboAssistantText::trimmed(*event->error).isEmpty())
-                return std::unexpected(QuelboAssistantProviderError::reported(
-                    ollama, QuelboAssistantText::prefix(QuelboAssistantText::trimmed(*event->error), 500)));
+            if (const auto refusal = event->error ? providerMessageText(*event->error) : std::nullopt)
+                return std::unexpected(QuelboAssistantProviderError::reported(ollama, *refusal));
             const QuelboOllamaPullProgress progress{event->status.value_or(QStringLiteral("Downloading")),
                                                     event->completed, event->total};
             if (onProgress)

@@ -58,10 +58,11 @@ QString progressStatus(const std::optional<QuelboOllamaPullProgress> &progress)
         return progress->status;
     // Whole percents rounded down, so 100% means done.
     const int percent = int(std::floor(*fraction * 100.0));
-    return progress->status + QStringLiteral(" \u2014 %1% \u00b7 %2 of %3")
-                                  .arg(percent)
-                                  .arg(byteCountText(std::min(*progress->completed, *progress->total)),
-                                       byteCountText(*progress->total));
+    // The numbers first: a narrow column cuts the end of the line.
+    return QStringLiteral("%1% \u00b7 %2 of %3 \u00b7 ")
+               .arg(percent)
+               .arg(byteCountText(std::min(*progress->completed, *progress->total)), byteCountText(*progress->total))
+           + progress->status;
 }
 
 QString byteCountText(qint64 bytes)

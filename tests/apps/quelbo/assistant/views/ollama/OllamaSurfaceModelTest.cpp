@@ -427,10 +427,10 @@ TEST(OllamaSurfaceContentTest, TheProgressLineSaysHowFarInPercentAndBytes)
         {P{QStringLiteral("pulling manifest"), std::nullopt, std::nullopt}, QStringLiteral("pulling manifest")},
         {P{QStringLiteral("downloading"), 0, 0}, QStringLiteral("downloading")},
         {P{QStringLiteral("downloading"), 1'200'000'000, 4'700'000'000},
-         QStringLiteral("downloading \u2014 25% \u00b7 1.2 GB of 4.7 GB")},
+         QStringLiteral("25% \u00b7 1.2 GB of 4.7 GB \u00b7 downloading")},
         {P{QStringLiteral("downloading"), 4'699'999'999, 4'700'000'000},
-         QStringLiteral("downloading \u2014 99% \u00b7 4.7 GB of 4.7 GB")},
-        {P{QStringLiteral("verifying"), 5'000'000, 5'000'000}, QStringLiteral("verifying \u2014 100% \u00b7 5.0 MB of 5.0 MB")},
+         QStringLiteral("99% \u00b7 4.7 GB of 4.7 GB \u00b7 downloading")},
+        {P{QStringLiteral("verifying"), 5'000'000, 5'000'000}, QStringLiteral("100% \u00b7 5.0 MB of 5.0 MB \u00b7 verifying")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(QuelboOllamaSurfaceContent::progressStatus(c.progress), c.line) << c.progress.status.toStdString();

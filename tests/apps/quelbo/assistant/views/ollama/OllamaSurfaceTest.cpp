@@ -68,6 +68,16 @@ Response streamed(QList<QByteArray> chunks, int delayMs)
     return response;
 }
 
+// A pull that takes its time: a percent more every quarter second.
+Response slowPull()
+{
+    QList<QByteArray> slow{"{\"status\":\"pulling manifest\"}\n", "{\"status\":\"pulling 6a0e\",\"completed\":1,\"total\":100}\n"};
+    for (int i = 2; i < 40; ++i)
+        slow << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
+    slow << "{\"status\":\"success\"}\n";
+    return streamed(slow, 250);
+}
+
 class OllamaSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -222,7 +232,7 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
     EXPECT_EQ(surface.progressTitle()->text(), QStringLiteral("Downloading mistral:7b"));
     EXPECT_FALSE(surface.catalogDelegate()->downloadsEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface.progressBar()->isVisible(); }, 30000));
-    EXPECT_EQ(surface.progressStatusLabel()->text(), QStringLiteral("pulling f974 \u2014 25% \u00b7 1.0 GB of 4.1 GB"));
+    EXPECT_EQ(surface.progressStatusLabel()->text(), QStringLiteral("25% \u00b7 1.0 GB of 4.1 GB \u00b7 pulling f974"));
     EXPECT_EQ(surface.progressBar()->value(), 250);
     EXPECT_FALSE(surface.progressSpinner()->isVisible());
 
@@ -243,11 +253,7 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
 
 TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
 {
-    QList<QByteArray> slow{"{\"status\":\"pulling manifest\"}\n", "{\"status\":\"pulling 6a0e\",\"completed\":1,\"total\":100}\n"};
-    for (int i = 2; i < 40; ++i)
-        slow << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
-    slow << "{\"status\":\"success\"}\n";
-    server.route("POST", "/api/pull", streamed(slow, 250));
+    server.route("POST", "/api/pull", slowPull());
     QuelboOllamaSurface &surface = show();
     ASSERT_TRUE(connected(surface));
     surface.model().setSelectedListTab(Tab::available);
@@ -273,11 +279,7 @@ TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
 // of its own.
 TEST_F(OllamaSurfaceTest, AViewBuiltAgainShowsTheRunningDownload)
 {
-    QList<QByteArray> slow{"{\"status\":\"pulling manifest\"}\n", "{\"status\":\"pulling 6a0e\",\"completed\":1,\"total\":100}\n"};
-    for (int i = 2; i < 40; ++i)
-        slow << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
-    slow << "{\"status\":\"success\"}\n";
-    server.route("POST", "/api/pull", streamed(slow, 250));
+    server.route("POST", "/api/pull", slowPull());
     QObject owner;
     auto *manager = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(QuelboOllamaClient(
                                                      server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))),
