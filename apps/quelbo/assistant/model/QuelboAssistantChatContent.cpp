@@ -63,8 +63,11 @@ EmptyState emptyState(QuelboAssistantProviderID provider, const QString &status,
     if (isLoading || hasSelectedModel)
         return {QStringLiteral("Start a conversation"), QStringLiteral("Ask about the current project or file."), std::nullopt};
     const QString name = quelboAssistantProviderDisplayName(provider);
-    const std::optional<ProviderItem> setup =
+    std::optional<ProviderItem> setup =
         provider == QuelboAssistantProviderID::appleIntelligence ? std::nullopt : std::optional(providerItem(provider));
+    // Short enough for the narrow column; the manager starts and installs.
+    if (setup && setup->managesOllama)
+        setup->title = QStringLiteral("Open Ollama Manager");
     // A provider that answered with an empty list.
     if (status == QLatin1String("No models")) {
         if (provider == QuelboAssistantProviderID::ollama)

@@ -54,8 +54,9 @@ ProviderItem providerItem(QuelboAssistantProviderID provider);
 
 // What the empty transcript says: the greeting while a model is chosen or
 // being looked for; otherwise what is missing, in the provider's own words,
-// and the set-up that mends it (none for the on-device model, which nothing
-// here sets up).
+// and the set-up that mends it: the actions menu's provider item, the Ollama
+// one shortened to "Open Ollama Manager" (none for the on-device model, which
+// nothing here sets up).
 struct EmptyState {
     QString title;
     QString detail;

@@ -73,7 +73,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     emptyState_ = new QWidget(rowsContent_);
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto *empty = new QVBoxLayout(emptyState_);
-    empty->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    empty->setContentsMargins(QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider);
     empty->setSpacing(QuelboSpacing::tight);
     empty->addStretch(1);
     emptyTitle_ = new QLabel(emptyState_);
@@ -88,15 +88,11 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     emptyDetail_->setAlignment(Qt::AlignCenter);
     emptyDetail_->setWordWrap(true);
     empty->addWidget(emptyDetail_);
-    auto *setupRow = new QHBoxLayout;
-    setupRow->addStretch(1);
-    setupButton_ = new QuelboLocalCommand(QString(), QString(), ink(), true, ink().palette.blue, [this] { openProviderSetup(); },
-                                          emptyState_);
-    setupButton_->setObjectName(QStringLiteral("providerSetup"));
-    setupRow->addWidget(setupButton_);
-    setupRow->addStretch(1);
+    setupRow_ = new QHBoxLayout;
+    setupRow_->addStretch(1);
+    setupRow_->addStretch(1);
     empty->addSpacing(QuelboSpacing::small);
-    empty->addLayout(setupRow);
+    empty->addLayout(setupRow_);
     empty->addStretch(1);
     rowsColumn_->addWidget(emptyState_, 1);
     rowsColumn_->addStretch(0);
@@ -384,11 +380,16 @@ void QuelboAssistantChatView::updateEmptyState()
         QuelboAssistantChatContent::emptyState(chat_->providerID(), chat_->status(), chat_->isLoading(), !chat_->selectedModel().isEmpty());
     emptyTitle_->setText(shown.title);
     emptyDetail_->setText(shown.detail);
-    setupButton_->setVisible(shown.setup.has_value());
-    if (shown.setup) {
-        setupButton_->setText(shown.setup->title);
-        setupButton_->setAccessibleName(shown.setup->title);
-        setupButton_->updateGeometry();
+    // The command is made again only when the provider's set-up changes.
+    if (setupButton_ && (!shown.setup || setupButton_->text() != shown.setup->title)) {
+        delete setupButton_;
+        setupButton_ = nullptr;
+    }
+    if (shown.setup && !setupButton_) {
+        setupButton_ = new QuelboLocalCommand(shown.setup->title, shown.setup->symbol, ink(), true, ink().palette.blue,
+                                              [this] { openProviderSetup(); }, emptyState_);
+        setupButton_->setObjectName(QStringLiteral("providerSetup"));
+        setupRow_->insertWidget(1, setupButton_);
     }
 }
 
@@ -494,8 +495,10 @@ void QuelboAssistantChatView::refresh()
         row->setColors(ink());
     QuelboChromePainting::setLabelColour(emptyTitle_, ink().primaryText());
     QuelboChromePainting::setLabelColour(emptyDetail_, ink().secondaryText());
-    setupButton_->setColors(ink());
-    setupButton_->setTint(ink().palette.blue);
+    if (setupButton_) {
+        setupButton_->setColors(ink());
+        setupButton_->setTint(ink().palette.blue);
+    }
     reviewStrip_->setColors(ink());
     composer_->setColors(ink());
     update();

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QVBoxLayout;
@@ -72,7 +73,8 @@ public:
     QWidget *emptyState() const { return emptyState_; }
     QLabel *emptyTitle() const { return emptyTitle_; }
     QLabel *emptyDetail() const { return emptyDetail_; }
-    // The set-up the empty state offers when no model can be reached.
+    // The set-up the empty state offers when no model can be reached; none
+    // while a model is there.
     QuelboLocalCommand *setupButton() const { return setupButton_; }
     QuelboThemedScrollView *transcript() const { return transcript_; }
     QList<QuelboAssistantTranscriptRow *> rows() const { return rows_; }
@@ -146,6 +148,7 @@ private:
     QWidget *emptyState_ = nullptr;
     QLabel *emptyTitle_ = nullptr;
     QLabel *emptyDetail_ = nullptr;
+    QHBoxLayout *setupRow_ = nullptr;
     QuelboLocalCommand *setupButton_ = nullptr;
     QuelboAssistantReviewStrip *reviewStrip_ = nullptr;
     QuelboAssistantComposer *composer_ = nullptr;

@@ -11,6 +11,7 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -21,7 +22,11 @@
 #include "tests/apps/quelbo/assistant/views/LocalOllama.h"
 #include "tests/support/ShotSupport.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 
 #include <QHBoxLayout>
@@ -80,6 +85,9 @@ QStringList reply(const QJsonArray &messages)
                 QStringLiteral("- **mean** divides the sum by the count\n- **spread** is the range, `max - min`\n\n"),
                 QStringLiteral("An empty list makes `mean` divide by zero:\n\n```python\n>>> mean([])\n"),
                 QStringLiteral("ZeroDivisionError: division by zero\n```\n\nSee [statistics.fmean](https://docs.python.org/3/library/statistics.html).")};
+    if (last.contains(QStringLiteral("Where are the readings?")))
+        return {QStringLiteral("## Readings\n\nThey are read by **main.py** from `/home/user/Projects/weather-report/data/"
+                               "station_readings_2026_december.csv`, one value per line.")};
     if (last.startsWith(QStringLiteral("Make mean")))
         return {QStringLiteral("```quelbo-tool\n{\"tool\":\"read_files\",\"paths\":[\"stats.py\"]}\n```")};
     return {QStringLiteral("`mean` now documents itself and refuses an empty list with a clear error.\n"),
@@ -236,5 +244,25 @@ int main(int argc, char **argv)
     model.editorBridge().performCommand(QStringLiteral("undo"));
     settle(1500);
     ShotSupport::shot(window).save(prefix + "window-undone.png");
+
+    // The chat window beside it: its context from the start, then a plain
+    // reply whose long path wraps, then a web link dropped on it.
+    QuelboAssistantPanelWindow *panelWindow = QuelboAssistantPanelWindow::showBeside(&window, *session);
+    QuelboAssistantPanel *panel = panelWindow->panel();
+    waitFor([&] { return panel->connection().kind == QuelboAssistantPanelConnection::Kind::ready && panel->context().fileURL; });
+    settle(400);
+    ShotSupport::shot(*panelWindow).save(prefix + "chat-window-context.png");
+    panel->composer()->setText(QStringLiteral("Where are the readings?"));
+    panel->sendOrStop();
+    waitFor([&] { return panel->messages().size() == 2; });
+    settle(400);
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.org/readings.csv"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &drop);
+    settle(300);
+    ShotSupport::shot(*panelWindow).save(prefix + "chat-window-reply.png");
     return 0;
 }

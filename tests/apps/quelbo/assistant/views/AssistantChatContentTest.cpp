@@ -64,7 +64,8 @@ TEST(AssistantChatContentTest, CopiesTheShownTextOrTheRawTextWhenOnlyBlocksWereT
 TEST(AssistantChatContentTest, TheEmptyTranscriptSaysWhatIsMissing)
 {
     using P = QuelboAssistantProviderID;
-    const ProviderItem ollama = providerItem(P::ollama);
+    ProviderItem ollama = providerItem(P::ollama);
+    ollama.title = QStringLiteral("Open Ollama Manager");
     const ProviderItem settings = providerItem(P::anthropic);
     const QString greeting = QStringLiteral("Start a conversation");
     const struct {

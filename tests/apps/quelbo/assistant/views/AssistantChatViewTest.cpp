@@ -380,8 +380,9 @@ TEST_F(AssistantChatViewTest, WithNoProviderTheEmptyColumnSaysWhatIsMissingAndOf
     EXPECT_TRUE(column.emptyState()->isVisible());
     EXPECT_EQ(column.emptyTitle()->text(), QStringLiteral("Ollama is not available"));
     EXPECT_EQ(column.emptyDetail()->text(), QStringLiteral("Ollama is not running on this computer."));
-    ASSERT_TRUE(column.setupButton()->isVisible());
-    EXPECT_EQ(column.setupButton()->text(), QStringLiteral("Manage Ollama Models"));
+    ASSERT_TRUE(column.setupButton() && column.setupButton()->isVisible());
+    EXPECT_EQ(column.setupButton()->text(), QStringLiteral("Open Ollama Manager"));
+    EXPECT_EQ(column.setupButton()->shownTitle(), column.setupButton()->text()) << "the whole title fits the column";
     EXPECT_FALSE(column.composer()->sendButton()->isEnabled());
     QTest::mouseClick(column.setupButton(), Qt::LeftButton);
     EXPECT_EQ(session->layoutModel().state().rightColumnSurface, QuelboRightColumnSurface::ollama);
@@ -390,7 +391,7 @@ TEST_F(AssistantChatViewTest, WithNoProviderTheEmptyColumnSaysWhatIsMissingAndOf
     chat->refreshModels();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
     EXPECT_EQ(column.emptyTitle()->text(), QStringLiteral("Start a conversation"));
-    EXPECT_FALSE(column.setupButton()->isVisible());
+    EXPECT_EQ(column.setupButton(), nullptr);
 }
 
 // At its end the transcript stays there as requests and streamed pieces
