@@ -17,7 +17,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QDragEnterEvent>
-#include <algorithm>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QDropEvent>
@@ -31,6 +30,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
