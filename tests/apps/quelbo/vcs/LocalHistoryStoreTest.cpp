@@ -1,4 +1,5 @@
 #include "apps/quelbo/vcs/QuelboDigest.h"
+#include "apps/quelbo/vcs/QuelboLocalHistorySnapshotsModel.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -548,3 +549,17 @@ TEST(LocalHistoryDigest, DigestTexts)
 }
 
 } // namespace
+
+// The history list says who wrote a version that was not a save, beside its
+// time, for the eye and for assistive technology alike.
+TEST(LocalHistorySnapshotsModelTest, ALabelledVersionNamesItsWriterBesideItsTime)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(10, 20, 30), Qt::UTC);
+    QuelboLocalHistorySnapshotsModel model;
+    model.setRows({QuelboLocalHistorySnapshot{QString(64, u'a'), at, std::nullopt, QStringLiteral("Assistant edit")},
+                   QuelboLocalHistorySnapshot{QString(64, u'b'), at, std::nullopt, QString()}});
+    const QString time = QuelboLocalHistorySnapshotsModel::savedAtText(at);
+    EXPECT_EQ(model.index(0).data().toString(), time + QStringLiteral(" \u00b7 Assistant edit"));
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), time + QStringLiteral(" \u00b7 Assistant edit"));
+    EXPECT_EQ(model.index(1).data().toString(), time);
+}
