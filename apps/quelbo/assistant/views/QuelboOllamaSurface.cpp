@@ -758,7 +758,8 @@ QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceSession
     return {&workspace.defaults(), &session.assistantChat(), &workspace.layoutModel()};
 }
 
-QuelboOllamaSurfaceModel *QuelboOllamaSurface::managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout)
+QuelboOllamaSurfaceModel *QuelboOllamaSurface::managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout,
+                                                         const std::function<QuelboOllamaSurfaceModel *(QObject *owner)> &make)
 {
     // Kept beside the window's assistant, which lives as long as the window.
     QObject *owner = &session.assistantChat();
@@ -766,7 +767,8 @@ QuelboOllamaSurfaceModel *QuelboOllamaSurface::managerOf(QuelboWorkspaceSession 
                                                                      : QStringLiteral("ollamaManagerInDock");
     if (auto *kept = owner->findChild<QuelboOllamaSurfaceModel *>(name, Qt::FindDirectChildrenOnly))
         return kept;
-    auto *made = new QuelboOllamaSurfaceModel(owner);
+    QuelboOllamaSurfaceModel *made = make ? make(owner) : new QuelboOllamaSurfaceModel(owner);
+    made->setParent(owner);
     made->setObjectName(name);
     return made;
 }

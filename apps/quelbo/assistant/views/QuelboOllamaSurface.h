@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class QAbstractButton;
@@ -56,9 +58,11 @@ public:
     // The hand-off of a project window.
     static Window windowOf(QuelboWorkspaceSession &session);
 
-    // The manager of one place of a project window, made on first use and
+    // The manager of one place of a project window, made on first use (by
+    // `make`, given the owner; none: one for the server on this machine) and
     // kept with the window's assistant.
-    static QuelboOllamaSurfaceModel *managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout);
+    static QuelboOllamaSurfaceModel *managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout,
+                                               const std::function<QuelboOllamaSurfaceModel *(QObject *owner)> &make = {});
 
     // `model` may be given (tests point it at another server); the surface
     // takes it over unless it has an owner. Without one it manages the
