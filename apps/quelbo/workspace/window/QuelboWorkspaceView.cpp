@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceView.h"
 
+#include "QuelboEditorCard.h"
+
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
@@ -269,6 +271,10 @@ void QuelboWorkspaceView::windowDidAppear()
     appeared_ = true;
     if (window())
         window()->installEventFilter(this);
+    // The keyboard starts in the editor area (its card hands it to the editor
+    // once one shows), not in whichever control comes first in the window.
+    if (window() && !window()->focusWidget())
+        centre_->editorCard()->setFocus(Qt::OtherFocusReason);
     model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
     registerActive();
     model().helperStatus().invalidateStatus();

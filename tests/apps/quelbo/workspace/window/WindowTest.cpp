@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -895,6 +896,45 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(WorkspaceWindowTest, TheWindowStartsWithTheKeyboardInTheEditorAndARowClickedInATreeKeepsIt)
+{
+    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        auto *editor = new QPlainTextEdit(parent);
+        editor->setObjectName(QStringLiteral("editorDouble"));
+        return editor;
+    };
+    auto model = makeSession();
+    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    // A control that would come first in the window's focus chain.
+    auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
+    auto *first = new QLineEdit(view.get());
+    first->setObjectName(QStringLiteral("firstInChain"));
+    view->resize(1200, 780);
+    view->show();
+    view->windowDidAppear();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *card = view->centreArea()->editorCard();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == card || card->isAncestorOf(focused)) << qPrintable(focused->objectName());
+
+    // A row of a tree takes the keyboard with the click that opens its file.
+    auto *tree = new QTreeWidget(view.get());
+    tree->addTopLevelItems({new QTreeWidgetItem({QStringLiteral("a.py")}), new QTreeWidgetItem({QStringLiteral("b.py")})});
+    tree->setGeometry(0, 0, 300, 200);
+    tree->raise();
+    tree->show();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(1)).center());
+    ASSERT_TRUE(tree->hasFocus());
+    model->editorTabs().openFile(url("b.py"));
+    card->refreshNow();
+    QTest::qWait(50);
+    EXPECT_TRUE(tree->hasFocus()) << "the opened file left the arrows to the tree";
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
 }
 
 TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)
