@@ -937,6 +937,37 @@ TEST_F(WorkspaceWindowTest, TheWindowStartsWithTheKeyboardInTheEditorAndARowClic
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
 }
 
+TEST_F(WorkspaceWindowTest, ARailButtonOpeningAPanelWithAFieldPutsTheCaretInIt)
+{
+    // The search panel as a field under a label; the project panel has none.
+    surfaces->leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
+        auto *panel = new QWidget(parent);
+        auto *column = new QVBoxLayout(panel);
+        column->addWidget(new QLabel(QStringLiteral("Search"), panel));
+        auto *field = new QLineEdit(panel);
+        field->setObjectName(QStringLiteral("query"));
+        field->setText(QStringLiteral("last query"));
+        column->addWidget(field);
+        return panel;
+    };
+    auto model = makeSession();
+    auto view = makeView(model);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *search = view->toolRail()->button(QuelboToolWindowID::search);
+    ASSERT_TRUE(search);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("query");
+    }, 5000));
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("last query")) << "typing replaces the last query";
+    QTest::keyClicks(field, QStringLiteral("needle"));
+    EXPECT_EQ(field->text(), QStringLiteral("needle"));
+}
+
 TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)
 {
     // A tall results dock leaves the editor area a few rows high.
