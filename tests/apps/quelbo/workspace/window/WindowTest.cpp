@@ -754,7 +754,7 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
     EXPECT_EQ(model->layout().leftColumnWidth, 300);
     EXPECT_EQ(model->layout().dockHeight, 500);
     EXPECT_EQ(model->layout().aiColumnWidth, 250);
-    EXPECT_EQ(model->layout().leftSlotSplit, 240);
+    EXPECT_EQ(model->layout().leftSlotSplit, 0) << "a split never dragged keeps its share";
     // A new window over the same project restores them.
     view.reset();
     model.reset();
