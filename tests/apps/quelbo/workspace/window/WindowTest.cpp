@@ -128,6 +128,18 @@ protected:
         QCoreApplication::processEvents();
         return view;
     }
+    // A session whose web editor is a plain text field named "editorDouble".
+    TestSession sessionWithAnEditorDouble()
+    {
+        surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+            auto *editor = new QPlainTextEdit(parent);
+            editor->setObjectName(QStringLiteral("editorDouble"));
+            return editor;
+        };
+        auto model = makeSession();
+        model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+        return model;
+    }
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
     {
@@ -849,13 +861,7 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
 // opened from a list or a tab; typing in a text field elsewhere keeps it.
 TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
 {
-    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        auto *editor = new QPlainTextEdit(parent);
-        editor->setObjectName(QStringLiteral("editorDouble"));
-        return editor;
-    };
-    auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto model = sessionWithAnEditorDouble();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
@@ -900,13 +906,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
 
 TEST_F(WorkspaceWindowTest, TheWindowStartsWithTheKeyboardInTheEditorAndARowClickedInATreeKeepsIt)
 {
-    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        auto *editor = new QPlainTextEdit(parent);
-        editor->setObjectName(QStringLiteral("editorDouble"));
-        return editor;
-    };
-    auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto model = sessionWithAnEditorDouble();
     // A control that would come first in the window's focus chain.
     auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
     auto *first = new QLineEdit(view.get());
