@@ -180,13 +180,41 @@ QStringList projectDependencies(const QString &text)
 
 namespace {
 
+// Poetry's dependency table, split: an entry marked `optional = true` is
+// installed only when an extra asks for it, so it is no dependency of a run.
+struct PoetryDependencies {
+    QStringList required, optional;
+};
+
+PoetryDependencies poetryDependencies(const QString &text)
+{
+    static const QRegularExpression optionalFlag(QStringLiteral("\\boptional\\s*=\\s*true\\b"));
+    PoetryDependencies out;
+    const QStringList all = lines(text);
+    std::optional<QString> current;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString &line = all[i];
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current != QStringLiteral("tool.poetry.dependencies"))
+            continue;
+        const auto key = keyName(line);
+        if (!key)
+            continue;
+        const QString value = arrayValueText(all, i).text;
+        if (normalizedName(*key) == QStringLiteral("python"))
+            continue;
+        QStringList &list = optionalFlag.match(withoutComment(value)).hasMatch() ? out.optional : out.required;
+        appendIfNew(*key, list);
+    }
+    return out;
+}
+
 QStringList poetryDependencyNames(const QString &text)
 {
-    QStringList out;
-    for (const QString &key : uniqueTableKeys(text, QStringLiteral("tool.poetry.dependencies")))
-        if (normalizedName(key) != QStringLiteral("python"))
-            out << key;
-    return out;
+    return poetryDependencies(text).required;
 }
 
 } // namespace
@@ -463,7 +491,12 @@ QStringList pyprojectGroupNames(const QString &text)
             if (key)
                 appendGroupName(*key, out);
         },
-        [](const QString &, const QString &) {});
+        [&](const QString &table, const QString &line) {
+            if (table != QStringLiteral("tool.poetry.extras"))
+                return;
+            if (auto key = keyName(line))
+                appendGroupName(*key, out);
+        });
     return out;
 }
 
@@ -479,6 +512,8 @@ QStringList pyprojectGroupDependencies(const QString &text)
             if (auto key = keyName(line))
                 appendIfNew(key->trimmed(), out);
         });
+    for (const QString &name : poetryDependencies(text).optional)
+        appendIfNew(name, out);
     return out;
 }
 
