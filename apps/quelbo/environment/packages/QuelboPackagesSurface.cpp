@@ -551,8 +551,9 @@ void QuelboPackagesSurface::refresh()
     summary_->setText(QuelboPackagesSurfaceContent::summaryText(int(helper.installedPackages.size()), packages().environmentStatus()));
     summary_->setToolTip(summary_->text());
     const int updates = QuelboPackagesSurfaceContent::availableUpdateCount(helper.pythonPackages);
-    updates_->setText(QuelboPackagesSurfaceContent::updatesText(updates));
-    setTextColour(updates_, updates < 1 ? ink().tertiaryText() : ink().palette.gold);
+    updates_->setText(QuelboPackagesSurfaceContent::updatesText(updates, helper.latestVersionsPending, helper.latestVersionsFailure));
+    setTextColour(updates_, updates < 1 || helper.latestVersionsPending || helper.latestVersionsFailure ? ink().tertiaryText()
+                                                                                                       : ink().palette.gold);
 
     applyColors();
     buildList();

@@ -126,6 +126,15 @@ QString updatesText(int count)
     return count == 1 ? QStringLiteral("1 update") : QString::number(count) + QStringLiteral(" updates");
 }
 
+QString updatesText(int count, bool pending, const std::optional<QString> &failure)
+{
+    if (pending)
+        return QStringLiteral("Checking for updates\u2026");
+    if (failure)
+        return QStringLiteral("Latest versions unavailable: ") + *failure;
+    return updatesText(count);
+}
+
 namespace {
 MenuItem item(MenuItem::Kind kind, const QString &title, const QString &symbol = {}, bool enabled = true)
 {

@@ -80,6 +80,9 @@ int searchRowHeight(const PythonPackageSearchResult &result);
 // ---- Bottom bar --------------------------------------------------------------------------
 QString summaryText(int installedCount, const QString &environmentStatus);
 QString updatesText(int count);
+// The updates line while the newest versions are asked for, once they came,
+// or when the indexes did not answer (the installed list stays shown).
+QString updatesText(int count, bool pending, const std::optional<QString> &failure);
 
 // ---- Menus --------------------------------------------------------------------------------
 struct MenuItem {
