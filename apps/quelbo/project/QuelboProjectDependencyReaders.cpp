@@ -159,23 +159,39 @@ QStringList requirementsFileEntries(const QString &text)
 
 // ---- pyproject.toml -------------------------------------------------------
 
-QStringList projectDependencies(const QString &text)
+namespace {
+
+// Calls `visit` with each line inside `table` and its index, which `visit`
+// may move past a value spanning lines; the walk stops when it returns true.
+template <typename Visit>
+void walkTable(const QStringList &all, const QString &table, Visit visit)
 {
-    const QStringList all = lines(text);
     std::optional<QString> current;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString &line = all[i];
-        if (auto header = tableHeaderName(line)) {
+        if (auto header = tableHeaderName(all[i])) {
             current = header;
             continue;
         }
-        if (current != QStringLiteral("project") || keyName(line) != QStringLiteral("dependencies")
-            || !withoutComment(afterFirstEquals(line)).contains(QLatin1Char('[')))
-            continue;
-        const ArrayText array = arrayValueText(all, i);
-        return array.closed ? quotedStrings(array.text) : QStringList();
+        if (current == table && visit(all[i], i))
+            return;
     }
-    return {};
+}
+
+} // namespace
+
+QStringList projectDependencies(const QString &text)
+{
+    const QStringList all = lines(text);
+    QStringList found;
+    walkTable(all, QStringLiteral("project"), [&](const QString &line, qsizetype &i) {
+        if (keyName(line) != QStringLiteral("dependencies") || !withoutComment(afterFirstEquals(line)).contains(QLatin1Char('[')))
+            return false;
+        const ArrayText array = arrayValueText(all, i);
+        if (array.closed)
+            found = quotedStrings(array.text);
+        return true;
+    });
+    return found;
 }
 
 namespace {
@@ -191,24 +207,17 @@ PoetryDependencies poetryDependencies(const QString &text)
     static const QRegularExpression optionalFlag(QStringLiteral("\\boptional\\s*=\\s*true\\b"));
     PoetryDependencies out;
     const QStringList all = lines(text);
-    std::optional<QString> current;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString &line = all[i];
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            continue;
-        }
-        if (current != QStringLiteral("tool.poetry.dependencies"))
-            continue;
+    walkTable(all, QStringLiteral("tool.poetry.dependencies"), [&](const QString &line, qsizetype &i) {
         const auto key = keyName(line);
         if (!key)
-            continue;
+            return false;
         const QString value = arrayValueText(all, i).text;
         if (normalizedName(*key) == QStringLiteral("python"))
-            continue;
+            return false;
         QStringList &list = optionalFlag.match(withoutComment(value)).hasMatch() ? out.optional : out.required;
         appendIfNew(*key, list);
-    }
+        return false;
+    });
     return out;
 }
 

@@ -10,7 +10,24 @@
 
 namespace {
 
-class PackagesControllerTest : public ServicesTest {};
+class PackagesControllerTest : public ServicesTest {
+protected:
+    // The project's own .venv with quelbo-demo 1.0 installed by the real pip
+    // from the wheels folder; the folder of wheels.
+    QString makeVenvWithDemo()
+    {
+        const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+        EXPECT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+        QString output;
+        EXPECT_EQ(runProgram(file(QStringLiteral(".venv/bin/python")),
+                             {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
+                              QStringLiteral("--no-index"), QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
+                             projectPath, &output),
+                  0)
+            << output.toStdString();
+        return wheels;
+    }
+};
 
 TEST_F(PackagesControllerTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksForIt)
 {
@@ -105,15 +122,7 @@ TEST_F(PackagesControllerTest, OfflineTheInstalledVersionsShowAtOnceAndOnlyTheNe
 {
     QTcpServer silent; // its backlog takes connections that nobody answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
-    ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
-    QString output;
-    ASSERT_EQ(runProgram(file(QStringLiteral(".venv/bin/python")),
-                         {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"), QStringLiteral("--no-index"),
-                          QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
-                         projectPath, &output),
-              0)
-        << output.toStdString();
+    makeVenvWithDemo();
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
     QDir().mkpath(noWheels);
@@ -215,13 +224,7 @@ TEST_F(PackagesControllerTest, InstallingTheDependenciesAsksTrustFirstAndSaysWha
 
 TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
 {
-    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
-    ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
-    QString output;
-    ASSERT_EQ(runProgram(file(QStringLiteral(".venv/bin/python")),
-                         {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
-                          QStringLiteral("--no-index"), QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
-                         projectPath, &output), 0) << output.toStdString();
+    const QString wheels = makeVenvWithDemo();
     // The user's own project: trusted to run its environment.
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     // pip in the Helper's terminals reads the wheel folder, never the network.
