@@ -126,13 +126,16 @@ QString updatesText(int count)
     return count == 1 ? QStringLiteral("1 update") : QString::number(count) + QStringLiteral(" updates");
 }
 
-QString updatesText(int count, bool pending, const std::optional<QString> &failure)
+QString updatesText(int count, bool pending)
 {
-    if (pending)
-        return QStringLiteral("Checking for updates\u2026");
-    if (failure)
-        return QStringLiteral("Latest versions unavailable: ") + *failure;
-    return updatesText(count);
+    return pending ? QStringLiteral("Checking for updates\u2026") : updatesText(count);
+}
+
+QString summaryText(int installedCount, const QString &environmentStatus, const std::optional<QString> &latestFailure)
+{
+    if (!latestFailure)
+        return summaryText(installedCount, environmentStatus);
+    return QString::number(installedCount) + QStringLiteral(" packages \u00b7 Latest versions unavailable: ") + *latestFailure;
 }
 
 namespace {
