@@ -249,9 +249,9 @@ QuelboHelperPackageClient::decodeOutdatedListing(const QByteArray &output, int e
         return latest;
     }
     if (mentions("timed out"))
-        return std::unexpected(QStringLiteral("the package index did not answer in time"));
+        return std::unexpected(QStringLiteral("the index did not answer in time"));
     if (unanswered)
-        return std::unexpected(QStringLiteral("no connection to the package index"));
+        return std::unexpected(QStringLiteral("no connection to the index"));
     const QString last = said.isEmpty() ? QString() : said.constLast();
     return std::unexpected(last.isEmpty() ? QStringLiteral("pip did not list them") : last);
 }
@@ -269,7 +269,7 @@ QuelboHelperPackageClient::latestVersions(const QUrl &projectURL, const std::opt
                                  outdatedReads);
     // Out of reads: the indexes are still being waited on.
     if (!listing && listing.error().code == Code::terminalFailed && listing.error().message.contains(QLatin1String("timed out")))
-        return std::unexpected(installFailure(QStringLiteral("the package index did not answer in time")));
+        return std::unexpected(installFailure(QStringLiteral("the index did not answer in time")));
     if (!listing)
         return std::unexpected(listing.error());
     auto latest = decodeOutdatedListing(listing->output, listing->exitStatus);

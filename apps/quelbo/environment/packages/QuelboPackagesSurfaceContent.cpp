@@ -135,7 +135,7 @@ QString summaryText(int installedCount, const QString &environmentStatus, const 
 {
     if (!latestFailure)
         return summaryText(installedCount, environmentStatus);
-    return QString::number(installedCount) + QStringLiteral(" packages \u00b7 Latest versions unavailable: ") + *latestFailure;
+    return QString::number(installedCount) + QStringLiteral(" packages \u00b7 Latest unknown: ") + *latestFailure;
 }
 
 namespace {

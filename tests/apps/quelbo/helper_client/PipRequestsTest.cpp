@@ -300,7 +300,7 @@ TEST_F(PipRequestsTest, NewestVersionsAskEverySourceOnceAndSayWhyWhenNoneAnswers
           "Skipping link: not a file: http://127.0.0.1:36449/simple/pip/\n[]\n");
     latest = client->packages().latestVersions(project, std::nullopt, {});
     ASSERT_FALSE(latest.has_value());
-    EXPECT_EQ(latest.error().message, QStringLiteral("the package index did not answer in time"));
+    EXPECT_EQ(latest.error().message, QStringLiteral("the index did not answer in time"));
 }
 
 TEST(OutdatedListing, WhatPipSaidBecomesTheNewestVersionsOrTheReason)
@@ -318,7 +318,7 @@ TEST(OutdatedListing, WhatPipSaidBecomesTheNewestVersionsOrTheReason)
          R"([{"name":"a","version":"1","latest_version":"2"}])", 0, QHash<QString, QString>{{"a", "2"}}, ""},
         {"Could not fetch URL https://pypi.org/simple/a/: connection error: HTTPSConnectionPool(host='pypi.org', port=443): "
          "Max retries exceeded (Caused by NewConnectionError('...: Failed to establish a new connection: [Errno -3] "
-         "Temporary failure in name resolution'))\n[]\n", 0, std::nullopt, "no connection to the package index"},
+         "Temporary failure in name resolution'))\n[]\n", 0, std::nullopt, "no connection to the index"},
         {"Traceback (most recent call last):\nModuleNotFoundError: No module named 'pip'\n", 1, std::nullopt,
          "ModuleNotFoundError: No module named 'pip'"},
     };

@@ -112,8 +112,8 @@ TEST(PackagesSurfaceContent, UpdatesCompareVersionsAsTextAndReadInTheSingularFor
     // of installed packages stays, the reason takes the environment's place.
     EXPECT_EQ(content::updatesText(3, true), QStringLiteral("Checking for updates\u2026"));
     EXPECT_EQ(content::updatesText(3, false), QStringLiteral("3 updates"));
-    EXPECT_EQ(content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv"), QStringLiteral("no connection to the package index")),
-              QStringLiteral("2 packages \u00b7 Latest versions unavailable: no connection to the package index"));
+    EXPECT_EQ(content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv"), QStringLiteral("no connection to the index")),
+              QStringLiteral("2 packages \u00b7 Latest unknown: no connection to the index"));
     EXPECT_EQ(content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv"), std::nullopt),
               content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv")));
     EXPECT_EQ(content::summaryText(3, QStringLiteral("Python 3.11 \u00b7 /p/.venv")),

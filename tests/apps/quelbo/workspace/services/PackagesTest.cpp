@@ -143,7 +143,7 @@ TEST_F(PackagesControllerTest, OfflineTheInstalledVersionsShowAtOnceAndOnlyTheNe
     EXPECT_FALSE(packages.environmentStatus().contains(QStringLiteral("unavailable"))) << packages.environmentStatus().toStdString();
 
     ASSERT_TRUE(spinUntil([&] { return !model->helper().latestVersionsPending; }, 120000));
-    EXPECT_EQ(model->helper().latestVersionsFailure, QStringLiteral("the package index did not answer in time"));
+    EXPECT_EQ(model->helper().latestVersionsFailure, QStringLiteral("the index did not answer in time"));
     ASSERT_TRUE(demo());
     EXPECT_EQ(demo()->version, QStringLiteral("1.0"));
     EXPECT_FALSE(packages.environmentStatus().contains(QStringLiteral("timed out"))) << packages.environmentStatus().toStdString();
