@@ -119,6 +119,16 @@ void BM_WorkingTreeDiff_TenThousandLines(benchmark::State &state)
 }
 BENCHMARK(BM_WorkingTreeDiff_TenThousandLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Of the time above: building the side-by-side rows alone.
+void BM_DiffRowsOfTenThousandLines(benchmark::State &state)
+{
+    const QString original = QString::fromUtf8(sourceText(false));
+    const QString working = QString::fromUtf8(sourceText(true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QuelboGitWorkingTreeDiff(QUrl(), QStringLiteral("big.py"), QStringLiteral("big.py"), original, working));
+}
+BENCHMARK(BM_DiffRowsOfTenThousandLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The reference: git's own diff of the file, read through a pipe.
 void BM_ReferenceGitDiffThroughCat(benchmark::State &state)
 {

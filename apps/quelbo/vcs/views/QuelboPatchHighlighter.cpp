@@ -10,6 +10,9 @@ QuelboPatchHighlighter::LineKind QuelboPatchHighlighter::lineKind(QStringView li
                                "rename from", "rename to", "old mode", "new mode", "Binary files"})
         if (line.startsWith(QLatin1String(header)))
             return LineKind::fileHeader;
+    // The rule between the message and the file statistics.
+    if (line == QLatin1String("---"))
+        return LineKind::plain;
     if (line.startsWith(QLatin1String("commit ")))
         return LineKind::commit;
     if (line.startsWith(QLatin1String("@@")))

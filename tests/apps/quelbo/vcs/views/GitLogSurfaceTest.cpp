@@ -91,6 +91,7 @@ TEST(GitLogSurfaceLayoutTest, ThePatchIsColouredByWhatEachLineIs)
         {" unchanged", Kind::plain},
         {"    Fix the -v flag", Kind::plain},
         {" app.py | 2 +-", Kind::plain},
+        {"---", Kind::plain},
     };
     for (const auto &c : cases)
         EXPECT_EQ(QuelboPatchHighlighter::lineKind(QString::fromUtf8(c.line)), c.kind) << c.line;
