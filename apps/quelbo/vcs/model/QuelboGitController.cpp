@@ -42,6 +42,9 @@ QuelboGitController::QuelboGitController(QuelboWorkspaceModel &model, QuelboGitW
     , watcher_(new QuelboGitRepositoryWatcher(projectURL(), this))
 {
     connect(watcher_, &QuelboGitRepositoryWatcher::changed, this, [this] {
+        // An operation of the window's own reloads what it changed when it ends.
+        if (model_.git().gitOperationInProgress)
+            return;
         repositoryChangedOutside_ = true;
         model_.gitModel().refreshStatus();
     });

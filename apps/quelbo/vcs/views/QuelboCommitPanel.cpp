@@ -330,8 +330,11 @@ void QuelboCommitPanel::buildEmptyStates()
 void QuelboCommitPanel::showEmptyState(MainArea area)
 {
     emptyState_ = area == MainArea::notARepository ? notARepositoryState_ : cleanState_;
-    // A long message goes whole into the box below; the empty state keeps its first line.
-    emptyState_->messageLabel()->setText(firstLine(models_.git.state().gitStatus));
+    // A long message goes whole into the box below; the empty state keeps
+    // its first line. While the banner speaks, the tree's own state is said here.
+    emptyState_->messageLabel()->setText(area == MainArea::clean && banner_->isVisibleTo(this)
+                                             ? QStringLiteral("Working tree clean")
+                                             : firstLine(models_.git.state().gitStatus));
     emptyState_->setColors(ink());
     stack_->setCurrentWidget(emptyState_);
 }
