@@ -151,4 +151,27 @@ inline double referenceGit(benchmark::State &state, const QString &folder, const
     return seconds;
 }
 
+// A shell pipeline of git's in the folder, timed as the reference beside the
+// application (its output read whole); the median in milliseconds.
+inline double referenceThroughPipe(benchmark::State &state, const QString &folder, const QString &pipeline)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess shell;
+        shell.setWorkingDirectory(folder);
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), pipeline});
+        if (!shell.waitForFinished(60000) || shell.exitCode() != 0) {
+            state.SkipWithError("the git pipeline failed");
+            break;
+        }
+        benchmark::DoNotOptimize(shell.readAllStandardOutput());
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    state.counters["median_ms"] = median(times);
+    return median(times);
+}
+
 } // namespace VcsBench

@@ -136,22 +136,7 @@ void BM_ReferenceGitDiffThroughCat(benchmark::State &state)
         state.SkipWithError("no repository");
         return;
     }
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess shell;
-        shell.setWorkingDirectory(rig().folder);
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git diff -- big.py | cat")});
-        if (!shell.waitForFinished(60000) || shell.exitCode() != 0) {
-            state.SkipWithError("git diff failed");
-            break;
-        }
-        benchmark::DoNotOptimize(shell.readAllStandardOutput());
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(times.back() / 1e3);
-    }
-    state.counters["median_ms"] = VcsBench::median(times);
+    VcsBench::referenceThroughPipe(state, rig().folder, QStringLiteral("git diff -- big.py | cat"));
 }
 BENCHMARK(BM_ReferenceGitDiffThroughCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -223,22 +223,7 @@ void BM_ReferenceGitLogOnelineThroughCat(benchmark::State &state)
         state.SkipWithError("no repository");
         return;
     }
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess shell;
-        shell.setWorkingDirectory(rig().history);
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git log --oneline | cat")});
-        if (!shell.waitForFinished(60000) || shell.exitCode() != 0) {
-            state.SkipWithError("git log failed");
-            break;
-        }
-        benchmark::DoNotOptimize(shell.readAllStandardOutput());
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(times.back() / 1e3);
-    }
-    state.counters["median_ms"] = median(times);
+    VcsBench::referenceThroughPipe(state, rig().history, QStringLiteral("git log --oneline | cat"));
 }
 BENCHMARK(BM_ReferenceGitLogOnelineThroughCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -22,6 +22,18 @@ protected:
             return !model->git().gitStatusRefreshing && !model->git().gitOperationInProgress;
         });
     }
+    // main and feature change the same line of app.py; the services are open on main.
+    QuelboServicesController &openOnAConflict()
+    {
+        makeRepository({{QStringLiteral("app.py"), "value = 1\n"}});
+        git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
+        write(QStringLiteral("app.py"), "value = 2\n");
+        git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("feature value")});
+        git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+        write(QStringLiteral("app.py"), "value = 3\n");
+        git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main value")});
+        return openServices(true);
+    }
     QStringList log(const QStringList &extra = {}) const
     {
         return git(QStringList{QStringLiteral("log"), QStringLiteral("--format=%s")} + extra).split(u'\n', Qt::SkipEmptyParts);
@@ -107,14 +119,7 @@ TEST_F(GitServicesTest, AnEmptyMessageIsRefusedBeforeAnythingIsStaged)
 
 TEST_F(GitServicesTest, AMergeConflictFromStartToFinish)
 {
-    makeRepository({{QStringLiteral("app.py"), "value = 1\n"}});
-    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
-    write(QStringLiteral("app.py"), "value = 2\n");
-    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("feature value")});
-    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
-    write(QStringLiteral("app.py"), "value = 3\n");
-    git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main value")});
-    auto &services = openServices(true);
+    auto &services = openOnAConflict();
     ASSERT_TRUE(spinUntil([&] { return services.git().gitBranches().size() >= 2; }));
     std::optional<QuelboGitController::GitBranch> feature;
     for (const auto &branch : services.git().gitBranches()) {
@@ -160,20 +165,8 @@ TEST_F(GitServicesTest, AMergeConflictFromStartToFinish)
     EXPECT_FALSE(services.workingTree().gitConflictOperation());
 }
 
-// main and feature change the same line of app.py; the services are open on main.
 class GitConflictFlowsTest : public GitServicesTest {
 protected:
-    QuelboServicesController &openOnAConflict()
-    {
-        makeRepository({{QStringLiteral("app.py"), "value = 1\n"}});
-        git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
-        write(QStringLiteral("app.py"), "value = 2\n");
-        git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("feature value")});
-        git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
-        write(QStringLiteral("app.py"), "value = 3\n");
-        git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main value")});
-        return openServices(true);
-    }
     QString head() const { return git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(); }
     QString branch() const
     {
