@@ -106,8 +106,8 @@ QString debugConfigurationTitle(const QuelboMenuFacts &facts)
 
 QString abortTitle(const QuelboMenuFacts &facts)
 {
-    return facts.workspaceFocused && facts.gitConflictOperation == QuelboGitConflictOperation::rebase ? QStringLiteral("Abort Rebase")
-                                                                                                       : QStringLiteral("Abort Merge");
+    return facts.workspaceFocused && facts.gitConflictOperation ? QuelboGitConflict::abortTitle(*facts.gitConflictOperation)
+                                                                 : QStringLiteral("Abort Merge");
 }
 
 std::optional<int> adjacentTabIndex(const QList<QUrl> &openFiles, const std::optional<QUrl> &selected, int offset)

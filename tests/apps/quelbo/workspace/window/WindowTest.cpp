@@ -19,6 +19,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
@@ -289,6 +290,29 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
         return new QWidget(parent);
     };
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
+}
+
+TEST_F(WorkspaceWindowTest, LocalHistoryOfTheEditedFileNeitherSavesNorAsks)
+{
+    WebEditorDouble editorView(*surfaces, editor);
+    auto model = makeSession();
+    model->editorTabs().openFile(url("a.py"));
+    auto view = makeView(model);
+    auto *confirmations = view->confirmations();
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    for (const bool saveByItself : {false, true}) {
+        SCOPED_TRACE(saveByItself ? "autosave" : "no autosave");
+        autoSave = saveByItself;
+        model.session->services().workingTree().hideLocalHistory();
+        type(*model, "a.py", QStringLiteral("typed, not saved\n"));
+        tabs->showLocalHistory(url("a.py"));
+        // The history compares its versions with the unsaved text as it stands.
+        QTRY_VERIFY(!model->git().localHistoryState.isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
+        EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
+        EXPECT_TRUE(model->documentState().isDirty());
+    }
 }
 
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
