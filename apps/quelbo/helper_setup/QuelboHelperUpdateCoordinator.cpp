@@ -47,6 +47,17 @@ QuelboHelperUpdateCoordinator::QuelboHelperUpdateCoordinator(Services services, 
     : QObject(parent)
     , services_(std::move(services))
 {
+    // An install from inside Quelbo ends with the new Helper started (or
+    // not): the status is asked for then, so the panel closes by itself
+    // once the installed Helper is current.
+    if (QuelboHelperInstallerDownload *download = services_.installerDownload) {
+        connect(download, &QuelboHelperInstallerDownload::changed, this, [this, download] {
+            const bool installing = download->state().isOpening;
+            if (wasInstalling_ && !installing)
+                refreshStatus();
+            wasInstalling_ = installing;
+        });
+    }
 }
 
 QuelboHelperUpdateCoordinator::~QuelboHelperUpdateCoordinator()

@@ -110,6 +110,7 @@ QuelboCloudConnectingRow::QuelboCloudConnectingRow(const QString &message, const
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     message_ = new QLabel(message, this);
     message_->setFont(QuelboStyle::font(QuelboTextSize::body));
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
@@ -171,11 +172,15 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
     title_ = new QLabel(title, this);
     title_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
     title_->setAlignment(Qt::AlignCenter);
     QuelboChromePainting::setTextAndButtonColour(title_, ink.primaryText());
     column->addWidget(title_);
     message_ = new QLabel(message, this);
     message_->setFont(QuelboStyle::font(QuelboTextSize::body));
+    // Texts of the command-line tools: never read as markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -259,6 +264,7 @@ QuelboCloudErrorBanner::QuelboCloudErrorBanner(const QuelboChromeColors &ink, QW
     , red_(QuelboCloudSurfaceContent::errorRed(ink))
 {
     setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
     setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -38,7 +38,6 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     status_ = heading.subtitle;
     QHBoxLayout *header = heading.row;
     header->addSpacing(QuelboSpacing::regular);
-    header->addStretch(1);
     if (buttons.showsProgress) {
         progress_ = new QuelboSpinner(14, content);
         header->addWidget(progress_, 0, Qt::AlignTop);
@@ -56,13 +55,33 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
         header->addWidget(button, 0, Qt::AlignTop);
         buttons_.append(button);
     };
-    if (buttons.start) {
-        addButton(QStringLiteral("Start"), Operation::start, true);
-    } else {
-        addButton(QStringLiteral("Stop"), Operation::stop, false);
-        addButton(QStringLiteral("Restart"), Operation::restart, false);
+    for (Operation operation : buttons.operations) {
+        switch (operation) {
+        case Operation::start:
+            addButton(QStringLiteral("Start"), operation, true);
+            break;
+        case Operation::unpause:
+            addButton(QStringLiteral("Unpause"), operation, true);
+            break;
+        case Operation::stop:
+            addButton(QStringLiteral("Stop"), operation, false);
+            break;
+        case Operation::restart:
+            addButton(QStringLiteral("Restart"), operation, false);
+            break;
+        }
     }
     stack->addLayout(header);
+    // The engine's whole refusal, beside the buttons that asked for it.
+    if (!buttons.refusal.isEmpty()) {
+        refusal_ = new QLabel(buttons.refusal, content);
+        refusal_->setFont(QuelboStyle::font(QuelboTextSize::body));
+        refusal_->setTextFormat(Qt::PlainText);
+        refusal_->setWordWrap(true);
+        refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextColour(refusal_, ink.colour(QuelboColourRole::error));
+        stack->addWidget(refusal_);
+    }
 
     card_ = new QuelboDockerDetailCard(QuelboDockerRules::containerRows(container), ink, content);
     stack->addWidget(card_);

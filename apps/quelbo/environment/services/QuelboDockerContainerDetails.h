@@ -13,8 +13,8 @@ class QPushButton;
 class QuelboDockerDetailCard;
 class QuelboSpinner;
 
-// A container's details: its name and status with Start, or Stop and
-// Restart, its information card and its command. The buttons ask the
+// A container's details: its name and status with the actions its state
+// allows, why the last of them failed, its information card and its command. The buttons ask the
 // model through `act`; their enabling and the progress indicator are
 // decided by QuelboDockerRules::containerButtons.
 class QuelboDockerContainerDetails : public QWidget {
@@ -28,6 +28,8 @@ public:
     // The action buttons, in their order ("Start", or "Stop" and "Restart").
     QList<QPushButton *> buttons() const { return buttons_; }
     QuelboSpinner *progress() const { return progress_; }
+    // Why the last action on this container failed; none when it did not.
+    QLabel *refusalLabel() const { return refusal_; }
     QLabel *statusLabel() const { return status_; }
     QuelboDockerDetailCard *detailCard() const { return card_; }
 
@@ -35,6 +37,7 @@ private:
     QuelboHelperWire::DockerContainer container_;
     QList<QPushButton *> buttons_;
     QuelboSpinner *progress_ = nullptr;
+    QLabel *refusal_ = nullptr;
     QLabel *status_;
     QuelboDockerDetailCard *card_;
 };

@@ -90,14 +90,16 @@ QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixma
     auto *titleLabel = new QLabel(title, content);
     titleLabel->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setWordWrap(true);
     setTextColour(titleLabel, ink.primaryText());
     auto *subtitleLabel = new QLabel(subtitle, content);
     subtitleLabel->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     subtitleLabel->setTextFormat(Qt::PlainText);
+    subtitleLabel->setWordWrap(true);
     setTextColour(subtitleLabel, subtitleColour);
     lines->addWidget(titleLabel);
     lines->addWidget(subtitleLabel);
-    row->addLayout(lines);
+    row->addLayout(lines, 1);
     return {row, titleLabel, subtitleLabel};
 }
 

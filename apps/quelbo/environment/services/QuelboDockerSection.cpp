@@ -125,6 +125,8 @@ void QuelboDockerSection::refresh()
     shown.body = Docker::body(docker.refreshing, failed, Docker::hasNoResources(docker.lists));
     if (shown.body == Body::failure) {
         shown.message = *docker.error;
+        if (const auto hint = Docker::engineStartHint(shown.message))
+            shown.hint = surface_.viewState().dockerLaunchRefused() ? Docker::nothingToLaunchText() + u' ' + *hint : *hint;
         shown.launching = surface_.viewState().dockerLaunching();
         shown.refreshing = docker.refreshing;
     } else if (shown.body == Body::detail) {
@@ -211,6 +213,8 @@ QWidget *QuelboDockerSection::makeFailurePage()
     failureIcon_ = new QLabel(view);
     column->addWidget(failureIcon_, 0, Qt::AlignHCenter);
     failureTitle_ = text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold);
+    failureTitle_->setWordWrap(true);
+    failureTitle_->setAlignment(Qt::AlignHCenter);
     column->addWidget(failureTitle_, 0, Qt::AlignHCenter);
     failureMessage_ = text(QString(), QuelboTextSize::body, ink.secondaryText(), view);
     failureMessage_->setWordWrap(true);
@@ -218,6 +222,12 @@ QWidget *QuelboDockerSection::makeFailurePage()
     failureMessage_->setMaximumWidth(560);
     failureMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(failureMessage_, 0, Qt::AlignHCenter);
+    failureHint_ = text(QString(), QuelboTextSize::body, ink.primaryText(), view);
+    failureHint_->setWordWrap(true);
+    failureHint_->setAlignment(Qt::AlignHCenter);
+    failureHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureHint_->hide();
+    column->addWidget(failureHint_, 0, Qt::AlignHCenter);
 
     actions_ = new QWidget(view);
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight, actions_);
@@ -261,6 +271,9 @@ void QuelboDockerSection::updateFailure(const Shown &shown)
     setTextColour(failureTitle_, ink.primaryText());
     failureMessage_->setText(shown.message);
     setTextColour(failureMessage_, ink.secondaryText());
+    failureHint_->setText(shown.hint);
+    setTextColour(failureHint_, ink.primaryText());
+    failureHint_->setVisible(!shown.hint.isEmpty());
     if (shown.launching) {
         launch_->setText(QString());
         launch_->setIcon(QIcon());
@@ -294,6 +307,8 @@ void QuelboDockerSection::arrangeActions()
     const int width = std::clamp(pages_->width() - 44, 120, 560);
     failureMessage_->setFixedWidth(width);
     failureMessage_->setFixedHeight(failureMessage_->heightForWidth(width));
+    failureHint_->setFixedWidth(width);
+    failureHint_->setFixedHeight(failureHint_->heightForWidth(width));
     QList<qreal> widths;
     for (QWidget *control : {static_cast<QWidget *>(launch_), static_cast<QWidget *>(checkAgain_), static_cast<QWidget *>(download_)})
         if (!control->isHidden())
