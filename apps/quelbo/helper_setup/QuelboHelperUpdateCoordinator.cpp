@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QFuture<void> finishedFuture()
@@ -53,9 +55,8 @@ QuelboHelperUpdateCoordinator::QuelboHelperUpdateCoordinator(Services services, 
     if (QuelboHelperInstallerDownload *download = services_.installerDownload) {
         connect(download, &QuelboHelperInstallerDownload::changed, this, [this, download] {
             const bool installing = download->state().isOpening;
-            if (wasInstalling_ && !installing)
+            if (std::exchange(wasInstalling_, installing) && !installing)
                 refreshStatus();
-            wasInstalling_ = installing;
         });
     }
 }
