@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
 #include <QDesktopServices>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QMenu>
@@ -133,9 +134,12 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
                                                  const QString &linkTitle, const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(QuelboSpacing::regular);
+    // Its width is what the block gives it: fitTo stacks the row instead of
+    // letting it hold the whole pane wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     checkAgain_ = makeProminentCloudButton(QStringLiteral("Check Again"), ink, this);
     connect(checkAgain_, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -154,6 +158,22 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
         connect(link_, &QPushButton::clicked, this, [url = *url] { QDesktopServices::openUrl(url); });
         row->addWidget(link_);
     }
+}
+
+void QuelboCloudRetryActions::fitTo(int width)
+{
+    auto *row = static_cast<QBoxLayout *>(layout());
+    int needed = checkAgain_->sizeHint().width();
+    if (link_)
+        needed += row->spacing() + link_->sizeHint().width();
+    const auto direction = needed > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (row->direction() != direction)
+        row->setDirection(direction);
+}
+
+bool QuelboCloudRetryActions::stacked() const
+{
+    return static_cast<QBoxLayout *>(layout())->direction() == QBoxLayout::TopToBottom;
 }
 
 // ---- Message blocks ------------------------------------------------------------------------------
@@ -191,6 +211,16 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
         column->addWidget(controls_, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
+}
+
+void QuelboCloudMessageBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow column stacks the controls rather than cutting them.
+    if (auto *retry = qobject_cast<QuelboCloudRetryActions *>(controls_)) {
+        const QMargins margins = layout()->contentsMargins();
+        retry->fitTo(width() - margins.left() - margins.right());
+    }
 }
 
 QString QuelboCloudConnectionFailedState::messageText(const std::optional<QString> &message)

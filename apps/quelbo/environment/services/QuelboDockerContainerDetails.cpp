@@ -37,13 +37,20 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
         container.name, container.status, running ? green : ink.secondaryText(), ink);
     status_ = heading.subtitle;
     QHBoxLayout *header = heading.row;
+    header_ = header;
+    stack_ = stack;
     header->addSpacing(QuelboSpacing::regular);
+    // The buttons beside the name, or under it in a narrow column.
+    actions_ = new QWidget(content);
+    auto *actionRow = new QHBoxLayout(actions_);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(QuelboSpacing::regular);
     if (buttons.showsProgress) {
-        progress_ = new QuelboSpinner(14, content);
-        header->addWidget(progress_, 0, Qt::AlignTop);
+        progress_ = new QuelboSpinner(14, actions_);
+        actionRow->addWidget(progress_, 0, Qt::AlignVCenter);
     }
     const auto addButton = [&](const QString &title, Operation operation, bool prominent) {
-        auto *button = new QPushButton(title, content);
+        auto *button = new QPushButton(title, actions_);
         button->setFont(QuelboStyle::font(QuelboTextSize::body));
         button->setDefault(prominent);
         button->setAutoDefault(false);
@@ -52,7 +59,7 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
             if (act)
                 act(operation);
         });
-        header->addWidget(button, 0, Qt::AlignTop);
+        actionRow->addWidget(button, 0, Qt::AlignTop);
         buttons_.append(button);
     };
     for (Operation operation : buttons.operations) {
@@ -71,6 +78,7 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
             break;
         }
     }
+    header->addWidget(actions_, 0, Qt::AlignTop);
     stack->addLayout(header);
     // The engine's whole refusal, beside the buttons that asked for it.
     if (!buttons.refusal.isEmpty()) {
@@ -111,4 +119,20 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->addStretch(1);
 
     fillDockerDetailsPage(this, content);
+}
+
+void QuelboDockerContainerDetails::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool stacked = QuelboDockerRules::stacksContainerActions(width());
+    if (stacked == actionsStacked_)
+        return;
+    actionsStacked_ = stacked;
+    if (stacked) {
+        header_->removeWidget(actions_);
+        stack_->insertWidget(1, actions_, 0, Qt::AlignLeft);
+    } else {
+        stack_->removeWidget(actions_);
+        header_->addWidget(actions_, 0, Qt::AlignTop);
+    }
 }

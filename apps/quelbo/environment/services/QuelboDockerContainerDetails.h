@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QPushButton;
 class QuelboDockerDetailCard;
 class QuelboSpinner;
@@ -32,12 +34,21 @@ public:
     QLabel *refusalLabel() const { return refusal_; }
     QLabel *statusLabel() const { return status_; }
     QuelboDockerDetailCard *detailCard() const { return card_; }
+    // Whether the buttons stand under the name (a narrow column).
+    bool actionsStacked() const { return actionsStacked_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QuelboHelperWire::DockerContainer container_;
     QList<QPushButton *> buttons_;
     QuelboSpinner *progress_ = nullptr;
     QLabel *refusal_ = nullptr;
+    QWidget *actions_ = nullptr;
+    QHBoxLayout *header_ = nullptr;
+    QVBoxLayout *stack_ = nullptr;
+    bool actionsStacked_ = false;
     QLabel *status_;
     QuelboDockerDetailCard *card_;
 };

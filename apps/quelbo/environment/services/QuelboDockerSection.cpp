@@ -2,6 +2,7 @@
 
 #include "QuelboDockerContainerDetails.h"
 #include "QuelboDockerDashboard.h"
+#include "QuelboDockerDetailCard.h"
 #include "QuelboDockerResourceDetails.h"
 #include "QuelboServicesSurface.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
@@ -260,7 +261,10 @@ QWidget *QuelboDockerSection::makeFailurePage()
     column->addWidget(actions_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
-    return view;
+    // Scrolls when the column is too short for the whole of it.
+    auto *page = new QWidget(this);
+    fillDockerDetailsPage(page, view);
+    return page;
 }
 
 void QuelboDockerSection::updateFailure(const Shown &shown)
@@ -387,13 +391,10 @@ QWidget *QuelboDockerSection::makeContextBar()
         auto *column = new QVBoxLayout(bar);
         column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::small, QuelboSpacing::wide, QuelboSpacing::small);
         column->setSpacing(QuelboSpacing::tight);
+        // A line each: side by side they do not fit the column.
         column->addWidget(context_);
-        auto *second = new QHBoxLayout;
-        second->setSpacing(QuelboSpacing::small);
-        second->addWidget(engine_);
-        second->addWidget(bridge);
-        second->addStretch(1);
-        column->addLayout(second);
+        column->addWidget(engine_);
+        column->addWidget(bridge, 0, Qt::AlignLeft);
     }
     return contextBar;
 }

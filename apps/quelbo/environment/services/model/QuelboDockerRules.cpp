@@ -394,6 +394,12 @@ QString capitalizedWords(const QString &text)
     return out;
 }
 
+// The label column is 86 wide; a value beside it needs about 150 more.
+bool stacksDetailRows(int cardWidth) { return cardWidth < 280; }
+
+// The name, its state line and up to two buttons need about 380.
+bool stacksContainerActions(int pageWidth) { return pageWidth < 380; }
+
 ContainerButtons containerButtons(const DockerContainer &container, const QuelboCloudController::DockerState &docker)
 {
     const auto &failure = docker.extra.actionFailure;

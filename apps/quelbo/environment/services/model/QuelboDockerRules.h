@@ -136,6 +136,12 @@ QList<DetailRow> containerRows(const DockerContainer &container);
 // The first letter of each word upper-case, the rest lower-case.
 QString capitalizedWords(const QString &text);
 
+// Narrow details (the window's side column) stack what stands side by side
+// when there is room: a row's label over its value, a container's buttons
+// under its name.
+bool stacksDetailRows(int cardWidth);
+bool stacksContainerActions(int pageWidth);
+
 // The container detail's buttons.
 struct ContainerButtons {
     QList<Operation> operations; // in the order they are shown; the first of start and unpause is the default

@@ -251,3 +251,16 @@ TEST(DockerRulesTest, TheContextBarNamesTheContextAndEngineOnlyWhenKnown)
     EXPECT_TRUE(Docker::fitsInRow(300, {58, 58, 58, 58}, 18));
     EXPECT_FALSE(Docker::fitsInRow(285, {58, 58, 58, 58}, 18));
 }
+
+// The window's side column is about 200 wide, the detached panel 500 or more.
+TEST(DockerRulesTest, NarrowDetailsStackWhatStandsSideBySide)
+{
+    const struct {
+        int width;
+        bool rows, actions;
+    } cases[] = {{160, true, true}, {279, true, true}, {280, false, true}, {379, false, true}, {380, false, false}, {640, false, false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Docker::stacksDetailRows(c.width), c.rows) << c.width;
+        EXPECT_EQ(Docker::stacksContainerActions(c.width), c.actions) << c.width;
+    }
+}
