@@ -78,6 +78,12 @@ std::expected<QString, QString> TestDockerEngine::docker(const QStringList &argu
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+void TestDockerEngine::removeAllContainers() const
+{
+    if (auto all = docker({QStringLiteral("ps"), QStringLiteral("--all"), QStringLiteral("--quiet")}); all && !all->isEmpty())
+        docker(QStringList{QStringLiteral("rm"), QStringLiteral("--force"), QStringLiteral("--volumes")} + all->split(u'\n', Qt::SkipEmptyParts));
+}
+
 std::expected<QString, QString> TestDockerEngine::runSleeping(const QString &name) const
 {
     // With an init process, so a stop ends it at once instead of after the engine's grace.
@@ -151,9 +157,7 @@ bool TestDockerEngine::start()
 void TestDockerEngine::stop()
 {
     if (daemon_ && daemon_->state() == QProcess::Running) {
-        if (auto all = docker({QStringLiteral("ps"), QStringLiteral("--all"), QStringLiteral("--quiet")}); all && !all->isEmpty())
-            docker(QStringList{QStringLiteral("rm"), QStringLiteral("--force"), QStringLiteral("--volumes")}
-                   + all->split(u'\n', Qt::SkipEmptyParts));
+        removeAllContainers();
         if (auto volumes = docker({QStringLiteral("volume"), QStringLiteral("ls"), QStringLiteral("--quiet")}); volumes && !volumes->isEmpty())
             docker(QStringList{QStringLiteral("volume"), QStringLiteral("rm"), QStringLiteral("--force")}
                    + volumes->split(u'\n', Qt::SkipEmptyParts));

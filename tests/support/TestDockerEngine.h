@@ -36,6 +36,8 @@ public:
 
     // Runs the engine's client with these arguments; its trimmed output, or its error text.
     std::expected<QString, QString> docker(const QStringList &arguments) const;
+    // Every container of the engine goes, running or not, with its volumes.
+    void removeAllContainers() const;
     // A container that sleeps until it is stopped; its whole ID.
     std::expected<QString, QString> runSleeping(const QString &name) const;
 

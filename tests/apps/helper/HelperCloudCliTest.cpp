@@ -38,12 +38,9 @@ class HelperCloudCliTest : public ::testing::Test {
 protected:
     void start(const QString &path, const QMap<QString, QString> &extra = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), path);
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        helper.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(helper.start());
+        QMap<QString, QString> variables = extra;
+        variables.insert(QStringLiteral("PATH"), path);
+        ASSERT_TRUE(helper.startWith(variables));
     }
     QString homeFile(const QString &relative) const { return helper.home.path() + u'/' + relative; }
 

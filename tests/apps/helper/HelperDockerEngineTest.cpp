@@ -31,17 +31,12 @@ protected:
     {
         // Each test starts from an engine with no containers.
         if (engine->ready())
-            if (auto all = engine->docker({QStringLiteral("ps"), QStringLiteral("-aq")}); all && !all->isEmpty())
-                engine->docker(QStringList{QStringLiteral("rm"), QStringLiteral("-f")} + all->split(u'\n'));
+            engine->removeAllContainers();
     }
 
     void startHelper(const QMap<QString, QString> &variables = engine->clientEnvironment())
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        helper.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(helper.start());
+        ASSERT_TRUE(helper.startWith(variables));
         project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("main.py"), QStringLiteral("print(1)\n")}});
     }
     QString stateOf(const QString &id) const

@@ -34,8 +34,7 @@ protected:
     {
         surface.reset();
         if (engine && engine->ready())
-            if (auto all = engine->docker({QStringLiteral("ps"), QStringLiteral("-aq")}); all && !all->isEmpty())
-                engine->docker(QStringList{QStringLiteral("rm"), QStringLiteral("-f")} + all->split(u'\n'));
+            engine->removeAllContainers();
         ServicesTest::TearDown();
     }
 
