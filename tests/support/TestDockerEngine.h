@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <expected>
 #include <memory>
 
@@ -49,4 +51,37 @@ private:
     std::unique_ptr<QProcess> daemon_;
     QString client_;
     QString reason_;
+};
+
+// A fixture whose suite shares one engine: started before its first test,
+// ended after its last, whatever the tests did. Its tests skip, saying why,
+// where the engine could not start.
+template <class Base>
+class TestDockerEngineSuite : public Base {
+public:
+    static void SetUpTestSuite() { engine_ = new TestDockerEngine; }
+    static void TearDownTestSuite()
+    {
+        delete engine_;
+        engine_ = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (!engine_->ready())
+            GTEST_SKIP() << engine_->reason().toStdString();
+    }
+    void TearDown() override
+    {
+        // Each test starts from an engine with no containers.
+        if (engine_ && engine_->ready())
+            engine_->removeAllContainers();
+        Base::TearDown();
+    }
+    static TestDockerEngine &engine() { return *engine_; }
+
+private:
+    static inline TestDockerEngine *engine_ = nullptr;
 };

@@ -13,60 +13,38 @@ namespace {
 using Operation = QuelboHelperWire::DockerContainerOperation;
 
 // The Helper against an engine of the test's own, one for the whole suite.
-class HelperDockerEngineTest : public ::testing::Test {
+class HelperDockerEngineTest : public TestDockerEngineSuite<::testing::Test> {
 protected:
-    static void SetUpTestSuite() { engine = new TestDockerEngine; }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!engine->ready())
-            GTEST_SKIP() << engine->reason().toStdString();
-    }
-    void TearDown() override
-    {
-        // Each test starts from an engine with no containers.
-        if (engine->ready())
-            engine->removeAllContainers();
-    }
-
-    void startHelper(const QMap<QString, QString> &variables = engine->clientEnvironment())
+    void startHelper(const QMap<QString, QString> &variables = engine().clientEnvironment())
     {
         ASSERT_TRUE(helper.startWith(variables));
         project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("main.py"), QStringLiteral("print(1)\n")}});
     }
     QString stateOf(const QString &id) const
     {
-        return engine->docker({QStringLiteral("inspect"), QStringLiteral("--format"), QStringLiteral("{{.State.Status}}"), id}).value_or(QString());
+        return engine().docker({QStringLiteral("inspect"), QStringLiteral("--format"), QStringLiteral("{{.State.Status}}"), id}).value_or(QString());
     }
     QUrl folder() const { return QUrl::fromLocalFile(project); }
 
-    static TestDockerEngine *engine;
     StandInHelper helper;
     QString project;
 };
 
-TestDockerEngine *HelperDockerEngineTest::engine = nullptr;
-
 TEST_F(HelperDockerEngineTest, TheSnapshotListsWhatTheEngineHoldsWithWholeIdentifiersAndCommands)
 {
     startHelper();
-    const auto sleeping = engine->runSleeping(QStringLiteral("sleeper"));
+    const auto sleeping = engine().runSleeping(QStringLiteral("sleeper"));
     ASSERT_TRUE(sleeping) << sleeping.error().toStdString();
-    const auto done = engine->docker({QStringLiteral("run"), QStringLiteral("--network"), QStringLiteral("none"), QStringLiteral("--name"),
+    const auto done = engine().docker({QStringLiteral("run"), QStringLiteral("--network"), QStringLiteral("none"), QStringLiteral("--name"),
                                       QStringLiteral("done"), TestDockerEngine::image(), QStringLiteral("sh"), QStringLiteral("-c"),
                                       QStringLiteral("echo done; echo and this part of the command is long enough to be cut")});
     ASSERT_TRUE(done) << done.error().toStdString();
-    ASSERT_TRUE(engine->docker({QStringLiteral("volume"), QStringLiteral("create"), QStringLiteral("cache")}));
+    ASSERT_TRUE(engine().docker({QStringLiteral("volume"), QStringLiteral("create"), QStringLiteral("cache")}));
 
     auto snapshot = helper.client().docker().status(folder());
     ASSERT_TRUE(snapshot.has_value()) << quelboExternalHelperErrorMessage(snapshot.error()).toStdString();
     EXPECT_EQ(snapshot->serverVersion,
-              engine->docker({QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")}).value_or(QString()));
+              engine().docker({QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")}).value_or(QString()));
 
     QMap<QString, QuelboHelperWire::DockerContainer> byName;
     for (const auto &container : snapshot->containers)
@@ -81,7 +59,7 @@ TEST_F(HelperDockerEngineTest, TheSnapshotListsWhatTheEngineHoldsWithWholeIdenti
 
     ASSERT_EQ(snapshot->images.size(), 1);
     EXPECT_EQ(snapshot->images[0].repository, QStringLiteral("quelbo-test-busybox"));
-    EXPECT_EQ(snapshot->images[0].imageID, engine->docker({QStringLiteral("image"), QStringLiteral("inspect"), QStringLiteral("--format"),
+    EXPECT_EQ(snapshot->images[0].imageID, engine().docker({QStringLiteral("image"), QStringLiteral("inspect"), QStringLiteral("--format"),
                                                       QStringLiteral("{{.Id}}"), TestDockerEngine::image()})
                                           .value_or(QString()));
     EXPECT_TRUE(snapshot->images[0].imageID.startsWith(QStringLiteral("sha256:")));
@@ -118,12 +96,12 @@ TEST_F(HelperDockerEngineTest, ContainerActionsActOnTheEngine)
     int made = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto id = engine->runSleeping(QStringLiteral("c%1").arg(++made));
+        const auto id = engine().runSleeping(QStringLiteral("c%1").arg(++made));
         ASSERT_TRUE(id) << id.error().toStdString();
         if (QLatin1String(c.before) == QLatin1String("exited"))
-            ASSERT_TRUE(engine->docker({QStringLiteral("kill"), *id}));
+            ASSERT_TRUE(engine().docker({QStringLiteral("kill"), *id}));
         if (QLatin1String(c.before) == QLatin1String("paused"))
-            ASSERT_TRUE(engine->docker({QStringLiteral("pause"), *id}));
+            ASSERT_TRUE(engine().docker({QStringLiteral("pause"), *id}));
         ASSERT_EQ(stateOf(*id), QString::fromLatin1(c.before));
 
         const auto acted = helper.client().docker().containerAction(c.operation, *id, folder());
@@ -138,14 +116,14 @@ TEST_F(HelperDockerEngineTest, ContainerActionsActOnTheEngine)
 TEST_F(HelperDockerEngineTest, AChangeMadeBehindTheHelpersBackIsInTheNextSnapshot)
 {
     startHelper();
-    const auto id = engine->runSleeping(QStringLiteral("web"));
+    const auto id = engine().runSleeping(QStringLiteral("web"));
     ASSERT_TRUE(id);
     auto before = helper.client().docker().status(folder());
     ASSERT_TRUE(before.has_value());
     ASSERT_EQ(before->containers.size(), 1);
     EXPECT_EQ(before->containers[0].state, QStringLiteral("running"));
 
-    ASSERT_TRUE(engine->docker({QStringLiteral("pause"), *id}));
+    ASSERT_TRUE(engine().docker({QStringLiteral("pause"), *id}));
     auto after = helper.client().docker().status(folder());
     ASSERT_TRUE(after.has_value());
     ASSERT_EQ(after->containers.size(), 1);
@@ -155,7 +133,7 @@ TEST_F(HelperDockerEngineTest, AChangeMadeBehindTheHelpersBackIsInTheNextSnapsho
 
 TEST_F(HelperDockerEngineTest, ASocketNobodyListensOnGivesTheClientsOwnWords)
 {
-    QMap<QString, QString> variables = engine->clientEnvironment();
+    QMap<QString, QString> variables = engine().clientEnvironment();
     const QString nobody = helper.home.path() + QStringLiteral("/nobody.sock");
     variables.insert(QStringLiteral("DOCKER_HOST"), QStringLiteral("unix://") + nobody);
     startHelper(variables);

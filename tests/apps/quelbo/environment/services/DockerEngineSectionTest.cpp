@@ -16,26 +16,12 @@
 namespace {
 
 // The Docker section against an engine of the test's own, through the real Helper.
-class DockerEngineSectionTest : public ServicesTest {
+class DockerEngineSectionTest : public TestDockerEngineSuite<ServicesTest> {
 protected:
-    static void SetUpTestSuite() { engine = new TestDockerEngine; }
-    static void TearDownTestSuite()
-    {
-        delete engine;
-        engine = nullptr;
-    }
-    void SetUp() override
-    {
-        ServicesTest::SetUp();
-        if (!engine->ready())
-            GTEST_SKIP() << engine->reason().toStdString();
-    }
     void TearDown() override
     {
         surface.reset();
-        if (engine && engine->ready())
-            engine->removeAllContainers();
-        ServicesTest::TearDown();
+        TestDockerEngineSuite<ServicesTest>::TearDown();
     }
 
     QuelboServicesSurface &open(const QMap<QString, QString> &variables)
@@ -82,14 +68,11 @@ protected:
     }
     QString stateOf(const QString &id) const
     {
-        return engine->docker({QStringLiteral("inspect"), QStringLiteral("--format"), QStringLiteral("{{.State.Status}}"), id}).value_or(QString());
+        return engine().docker({QStringLiteral("inspect"), QStringLiteral("--format"), QStringLiteral("{{.State.Status}}"), id}).value_or(QString());
     }
 
-    static TestDockerEngine *engine;
     std::unique_ptr<QuelboServicesSurface> surface;
 };
-
-TestDockerEngine *DockerEngineSectionTest::engine = nullptr;
 
 } // namespace
 
@@ -97,13 +80,13 @@ TestDockerEngine *DockerEngineSectionTest::engine = nullptr;
 // engine and offer what the container's state allows.
 TEST_F(DockerEngineSectionTest, TheSectionListsTheEngineAndItsButtonsFollowTheContainersState)
 {
-    const auto id = engine->runSleeping(QStringLiteral("web"));
+    const auto id = engine().runSleeping(QStringLiteral("web"));
     ASSERT_TRUE(id) << id.error().toStdString();
-    auto &view = open(engine->clientEnvironment());
+    auto &view = open(engine().clientEnvironment());
     ASSERT_TRUE(refreshed()) << cloud().docker().extra.statusText.toStdString();
     EXPECT_EQ(docker().statusLabel()->text(), QStringLiteral("Docker is connected \u00B7 1 containers \u00B7 1 images"));
     const QString version =
-        engine->docker({QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")}).value_or(QString());
+        engine().docker({QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")}).value_or(QString());
     ASSERT_TRUE(docker().engineLabel());
     EXPECT_EQ(docker().engineLabel()->text(), QStringLiteral("Engine ") + version);
     ASSERT_EQ(cloud().docker().lists.containers.size(), 1);
@@ -118,7 +101,7 @@ TEST_F(DockerEngineSectionTest, TheSectionListsTheEngineAndItsButtonsFollowTheCo
     EXPECT_EQ(stateOf(*id), QStringLiteral("running"));
 
     // Paused behind Quelbo's back: seen on refresh, with what works on it.
-    ASSERT_TRUE(engine->docker({QStringLiteral("pause"), *id}));
+    ASSERT_TRUE(engine().docker({QStringLiteral("pause"), *id}));
     ASSERT_TRUE(refreshed());
     EXPECT_EQ(buttonTitles(), (QStringList{"Unpause", "Stop"}));
     EXPECT_TRUE(details()->statusLabel()->text().contains(QStringLiteral("Paused"))) << details()->statusLabel()->text().toStdString();
@@ -130,15 +113,15 @@ TEST_F(DockerEngineSectionTest, TheSectionListsTheEngineAndItsButtonsFollowTheCo
 // A refused action says why, whole, in the details of the container it was for.
 TEST_F(DockerEngineSectionTest, ARefusedActionSaysWhyWholeWhereTheUserActed)
 {
-    const auto id = engine->runSleeping(QStringLiteral("gone-soon"));
+    const auto id = engine().runSleeping(QStringLiteral("gone-soon"));
     ASSERT_TRUE(id);
-    auto &view = open(engine->clientEnvironment());
+    auto &view = open(engine().clientEnvironment());
     ASSERT_TRUE(refreshed());
     view.selectDockerItem({QuelboDockerSelection::Kind::container, *id});
     ASSERT_TRUE(details());
     EXPECT_FALSE(details()->refusalLabel());
     // Removed with the CLI: the section still lists it until it refreshes.
-    ASSERT_TRUE(engine->docker({QStringLiteral("rm"), QStringLiteral("-f"), *id}));
+    ASSERT_TRUE(engine().docker({QStringLiteral("rm"), QStringLiteral("-f"), *id}));
     press(QStringLiteral("Stop"));
     ASSERT_TRUE(details());
     ASSERT_TRUE(details()->refusalLabel());
@@ -151,7 +134,7 @@ TEST_F(DockerEngineSectionTest, ARefusedActionSaysWhyWholeWhereTheUserActed)
 // start the engine, and no download offered for what is already there.
 TEST_F(DockerEngineSectionTest, AClientWithoutAnEngineKeepsItsWordsAndSaysHowToStartTheEngine)
 {
-    QMap<QString, QString> variables = engine->clientEnvironment();
+    QMap<QString, QString> variables = engine().clientEnvironment();
     const QString nobody = helper.home.path() + QStringLiteral("/nobody.sock");
     variables.insert(QStringLiteral("DOCKER_HOST"), QStringLiteral("unix://") + nobody);
     open(variables);
