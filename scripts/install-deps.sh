@@ -14,6 +14,7 @@ packages=(
   gnome-keyring dbus-user-session dbus-bin libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core shared-mime-info
   python3-pygments ripgrep python3-pyflakes
+  docker.io busybox-static awscli
 )
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)

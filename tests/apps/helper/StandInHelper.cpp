@@ -196,6 +196,15 @@ bool StandInHelper::start(const QString &limits)
     });
 }
 
+bool StandInHelper::startWith(const QMap<QString, QString> &variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process_.setProcessEnvironment(environment);
+    return start();
+}
+
 int StandInHelper::timesSeenLivingOn(qint64 pid) const
 {
     // The Helper's own log file, in the temporary home's caches.
