@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -279,6 +280,20 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     console_->setPlaceholderText(QStringLiteral("Program output and evaluated expressions appear here."));
     console_->setAccessibleName(QStringLiteral("Debug Console"));
     rightColumn->addWidget(console_, 1);
+    // The program reads its standard input from here, a line at a time.
+    auto *input = new QuelboDockBar(32, kRowInset, 8, QuelboDockBar::Rule::top, right);
+    headers_.append(input);
+    input_ = new QLineEdit(input);
+    input_->setAccessibleName(QStringLiteral("Program input"));
+    input->row()->addWidget(input_, 1);
+    rightColumn->addWidget(input);
+    connect(input_, &QLineEdit::returnPressed, this, [this] {
+        if (!debugger_ || !debugger_->acceptsProgramInput())
+            return;
+        const QString text = input_->text();
+        input_->clear();
+        debugger_->submitProgramInput(text);
+    });
 
     splitter_->addWidget(left);
     splitter_->addWidget(right);
@@ -320,6 +335,7 @@ void QuelboVisualDebuggerBody::applyColors()
         list->viewport()->update();
     }
     QuelboDockStyle::styleTextArea(console_, colours);
+    QuelboDockStyle::styleField(input_, colours, QuelboDockStyle::surfaceFont());
     QPalette consolePalette = console_->palette();
     consolePalette.setColor(QPalette::PlaceholderText, colours.tertiaryText());
     console_->setPalette(consolePalette);
@@ -390,6 +406,11 @@ void QuelboVisualDebuggerBody::refresh()
         }
     }
     framesCount_->setText(QString::number(frames.size()));
+
+    const bool reads = debugger_->acceptsProgramInput();
+    input_->setEnabled(reads);
+    input_->setPlaceholderText(reads ? QStringLiteral("Input for the program: type a line and press Return")
+                                     : QStringLiteral("The program\u2019s input goes here while it runs under the debugger"));
 
     const QList<QuelboDebugVariable> &variables = debugger_->variables();
     if (variables != shownVariables_) {

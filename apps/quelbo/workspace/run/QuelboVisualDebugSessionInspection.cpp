@@ -167,22 +167,39 @@ QFuture<QuelboVisualDebugSession::Result<QString>> QuelboVisualDebugSession::eva
             QStringLiteral("There is no expression to evaluate."))));
     if (!isPaused())
         return QtFuture::makeReadyFuture<Result<QString>>(std::unexpected(QuelboDebugSessionError::notPaused()));
-    QJsonObject arguments{{QStringLiteral("expression"), expression}, {QStringLiteral("context"), QStringLiteral("repl")}};
+    // An expression is evaluated as a watch, which answers every value, None
+    // included; the adapter's console context answers None with nothing.
+    // Text that does not compile as an expression (an assignment, an
+    // import) then runs as a statement: its failed compile ran nothing.
+    QJsonObject arguments{{QStringLiteral("expression"), expression}, {QStringLiteral("context"), QStringLiteral("watch")}};
     if (const auto frame = selectedFrameID())
         arguments.insert(QStringLiteral("frameId"), double(*frame));
     auto evaluated = std::make_shared<QPromise<Result<QString>>>();
     evaluated->start();
-    QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this,
-                       [this, expression, evaluated](const Result<QJsonObject> &reply) {
+    const auto answer = [this, expression, evaluated](const Result<QJsonObject> &reply) {
         Result<QString> answer = std::unexpected(reply ? QuelboDebugSessionError{} : reply.error());
         if (reply) {
             const QJsonValue result = reply->value(QLatin1String("result"));
             answer = result.isString() ? result.toString() : QString();
         }
-        appendConsoleOutput(QStringLiteral("> ") + expression + u'\n'
-                            + (answer ? *answer : quelboDebugSessionErrorMessage(answer.error())) + u'\n');
+        QString shown = QStringLiteral("> ") + expression + u'\n';
+        const QString text = answer ? *answer : quelboDebugSessionErrorMessage(answer.error());
+        if (!text.isEmpty())
+            shown += text.endsWith(u'\n') ? text : text + u'\n';
+        appendConsoleOutput(shown);
         evaluated->addResult(answer);
         evaluated->finish();
+    };
+    QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this,
+                       [this, arguments, answer](const Result<QJsonObject> &reply) mutable {
+        const bool statement = !reply && reply.error().code == QuelboDebugSessionErrorCode::rejected
+                               && reply.error().text.startsWith(QLatin1String("SyntaxError"));
+        if (!statement) {
+            answer(reply);
+            return;
+        }
+        arguments.insert(QStringLiteral("context"), QStringLiteral("repl"));
+        QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this, answer);
     });
     return evaluated->future();
 }
