@@ -30,7 +30,9 @@ constexpr int kFrameRowHeight = 34;
 constexpr int kScopeWidth = 52;
 constexpr int kGap = 6;
 
-enum Role { idRole = Qt::UserRole, detailRole, valueRole, selectedRole };
+enum Role { idRole = Qt::UserRole, detailRole, valueRole, selectedRole, depthRole, disclosureRole };
+// How far a member sits in from the variable it belongs to.
+constexpr int kMemberIndent = 14;
 
 QFont rowFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 QFont monoFont(qreal points) { return QuelboStyle::font(points, QFont::Normal, true); }
@@ -130,7 +132,7 @@ public:
     }
 
     struct Layout {
-        int scopeX, nameX, nameWidth, equalsX, valueX, valueWidth;
+        int scopeX, markX, nameX, nameWidth, equalsX, valueX, valueWidth;
         QStringList lines;
     };
     Layout layout(int width, const QModelIndex &index) const
@@ -138,7 +140,11 @@ public:
         const QFontMetricsF mono(monoFont(QuelboTextSize::footnote));
         Layout l;
         l.scopeX = kRowInset;
-        l.nameX = l.scopeX + kScopeWidth + kGap;
+        // Members keep the scope column free and sit under their variable's
+        // name, after the disclosure mark a variable with members has.
+        const int depth = index.data(depthRole).toInt();
+        l.markX = l.scopeX + kScopeWidth + kGap + depth * kMemberIndent;
+        l.nameX = l.markX + int(std::ceil(mono.horizontalAdvance(QChar(0x25B8)))) + kGap / 2;
         const int available = std::max(0, width - kRowInset - 2 - l.nameX);
         l.nameWidth = std::min(int(std::ceil(mono.horizontalAdvance(index.data(Qt::DisplayRole).toString()))), available * 2 / 5);
         l.equalsX = l.nameX + l.nameWidth + kGap;
@@ -165,9 +171,12 @@ public:
         painter->save();
         painter->setFont(scope);
         painter->setPen(ink_->tertiaryText());
-        painter->drawText(QPoint(row.left() + l.scopeX, baseline),
-                          QFontMetrics(scope).elidedText(index.data(detailRole).toString(), Qt::ElideRight, kScopeWidth));
+        if (index.data(depthRole).toInt() == 0)
+            painter->drawText(QPoint(row.left() + l.scopeX, baseline),
+                              QFontMetrics(scope).elidedText(index.data(detailRole).toString(), Qt::ElideRight, kScopeWidth));
         painter->setFont(mono);
+        if (const QString mark = index.data(disclosureRole).toString(); !mark.isEmpty())
+            painter->drawText(QPoint(row.left() + l.markX, baseline), mark);
         painter->setPen(ink_->primaryText());
         painter->drawText(QPoint(row.left() + l.nameX, baseline),
                           monoMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, l.nameWidth + 1));
@@ -284,6 +293,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     auto *input = new QuelboDockBar(32, kRowInset, 8, QuelboDockBar::Rule::top, right);
     headers_.append(input);
     input_ = new QLineEdit(input);
+    input_->setObjectName(QStringLiteral("debugProgramInput"));
     input_->setAccessibleName(QStringLiteral("Program input"));
     input->row()->addWidget(input_, 1);
     rightColumn->addWidget(input);
@@ -308,6 +318,11 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
                 selectFrame(frame);
                 return;
             }
+    });
+    // A click on a variable with members shows or hides them.
+    connect(variables_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (debugger_ && item && !item->data(disclosureRole).toString().isEmpty())
+            debugger_->toggleVariable(item->data(idRole).toString());
     });
     // The session publishes its stack, variables and transcript with changed().
     connect(debugger_, &QuelboDebugSessionModel::changed, this, &QuelboVisualDebuggerBody::scheduleRefresh);
@@ -421,6 +436,10 @@ void QuelboVisualDebuggerBody::refresh()
             item->setData(idRole, variable.id());
             item->setData(detailRole, variable.scope);
             item->setData(valueRole, variable.value);
+            item->setData(depthRole, variable.depth);
+            // ▸ for members to show, ▾ for members shown.
+            if (variable.variablesReference > 0)
+                item->setData(disclosureRole, QString(QChar(variable.expanded ? 0x25BE : 0x25B8)));
             if (variable.type)
                 item->setToolTip(*variable.type);
             variables_->addItem(item);

@@ -78,6 +78,7 @@ public:
     // result is the failure, also shown in state and statusMessage.
     QFuture<Result<void>> start(const Launch &launch);
     QFuture<void> stop() override;
+    void toggleVariable(const QString &id) override;
     bool acceptsProgramInput() const override;
     void submitProgramInput(const QString &text) override;
 

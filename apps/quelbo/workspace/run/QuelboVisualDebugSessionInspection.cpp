@@ -158,6 +158,72 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
     });
 }
 
+void QuelboVisualDebugSession::toggleVariable(const QString &id)
+{
+    QList<QuelboDebugVariable> list = variables();
+    const auto at = [&list](const QString &wanted) -> qsizetype {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].id() == wanted)
+                return i;
+        return -1;
+    };
+    const qsizetype row = at(id);
+    if (row < 0 || list[row].variablesReference <= 0 || !isPaused())
+        return;
+    if (list[row].expanded) {
+        // Its members go, and theirs.
+        qsizetype end = row + 1;
+        while (end < list.size() && list[end].depth > list[row].depth)
+            ++end;
+        list.remove(row + 1, end - row - 1);
+        list[row].expanded = false;
+        setVariables(list);
+        return;
+    }
+    const QuelboDebugVariable parent = list[row];
+    const std::optional<qint64> frame = selectedFrameID();
+    const QJsonObject arguments{{QStringLiteral("variablesReference"), double(parent.variablesReference)},
+                                {QStringLiteral("start"), 0},
+                                {QStringLiteral("count"), variablesPerScope}};
+    QuelboFuture::then(request(QStringLiteral("variables"), arguments, requestTimeout_), this,
+                       [this, id, parent, frame](const Result<QJsonObject> &reply) {
+        if (!reply) {
+            appendConsoleOutput(QStringLiteral("Could not load the members of ") + parent.name + QStringLiteral(": ")
+                                + quelboDebugSessionErrorMessage(reply.error()) + u'\n');
+            return;
+        }
+        // The stop may have moved on, or the frame changed, while they came.
+        QList<QuelboDebugVariable> now = variables();
+        qsizetype row = -1;
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (now[i].id() == id)
+                row = i;
+        if (row < 0 || now[row].expanded || selectedFrameID() != frame)
+            return;
+        QList<QuelboDebugVariable> members;
+        for (const QJsonObject &entry : objects(*reply, "variables")) {
+            const QJsonValue name = entry.value(QLatin1String("name"));
+            const QJsonValue value = entry.value(QLatin1String("value"));
+            if (!name.isString() || !value.isString())
+                continue;
+            QuelboDebugVariable member;
+            member.scope = parent.scope;
+            member.name = name.toString();
+            member.value = value.toString();
+            if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
+                member.type = type.toString();
+            member.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
+            member.parent = id;
+            member.depth = parent.depth + 1;
+            members.append(member);
+        }
+        now[row].expanded = true;
+        for (qsizetype i = 0; i < members.size(); ++i)
+            now.insert(row + 1 + i, members[i]);
+        setVariables(now);
+    });
+}
+
 // ---- Evaluation and commands -----------------------------------------------------------------
 
 QFuture<QuelboVisualDebugSession::Result<QString>> QuelboVisualDebugSession::evaluate(const QString &expression)

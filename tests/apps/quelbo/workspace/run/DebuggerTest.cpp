@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -301,6 +302,61 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     execution.stopExecution();
     EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::debug).has_value());
     EXPECT_FALSE(model->run().debugLocation.has_value());
+}
+
+// The adapter's groups ("special variables") and a list open under their
+// row with a click, and close again.
+TEST_F(DebuggerTest, AVariablesMembersOpenUnderItsRow)
+{
+    auto &execution = openProject();
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
+    QuelboVisualDebuggerBody body(debugger());
+    body.resize(900, 400);
+    body.show();
+    execution.debugging().startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+    const auto row = [&](const QString &name) -> std::optional<QuelboDebugVariable> {
+        for (const auto &v : debugger().variables())
+            if (v.name == name)
+                return v;
+        return std::nullopt;
+    };
+    const auto click = [&](const QString &name) {
+        body.refreshNow();
+        QListWidget *list = body.variablesList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name) {
+                list->scrollToItem(list->item(i));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+                return;
+            }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    };
+    for (const QString &group : {QStringLiteral("special variables"), QStringLiteral("numbers")}) {
+        SCOPED_TRACE(group.toStdString());
+        ASSERT_TRUE(row(group).has_value()) << transcript();
+        EXPECT_GT(row(group)->variablesReference, 0);
+        const qsizetype before = debugger().variables().size();
+        click(group);
+        ASSERT_TRUE(spinUntil([&] { return row(group)->expanded; })) << transcript();
+        const QString parent = row(group)->id();
+        qsizetype members = 0;
+        for (const auto &v : debugger().variables())
+            members += v.parent == parent && v.depth == 1;
+        EXPECT_GT(members, 0);
+        EXPECT_EQ(debugger().variables().size(), before + members);
+        click(group);
+        ASSERT_TRUE(spinUntil([&] { return !row(group)->expanded; }));
+        EXPECT_EQ(debugger().variables().size(), before);
+    }
+    // The list's members are its items.
+    debugger().toggleVariable(row(QStringLiteral("numbers"))->id());
+    ASSERT_TRUE(spinUntil([&] { return row(QStringLiteral("numbers"))->expanded; }));
+    const auto first = std::find_if(debugger().variables().begin(), debugger().variables().end(),
+                                    [](const QuelboDebugVariable &v) { return v.depth == 1 && v.name == "0"; });
+    ASSERT_NE(first, debugger().variables().end()) << transcript();
+    EXPECT_EQ(first->value, QStringLiteral("1"));
+    execution.stopExecution();
 }
 
 // A debugged program reads its input from the Debug tab's input field, typed

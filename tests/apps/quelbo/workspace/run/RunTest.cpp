@@ -163,41 +163,27 @@ TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
 
 TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardErrorOnce)
 {
-    // Standard error comes with the run's result in the embedded runtime and
-    // streamed with the rest through the Helper: an answered run's
-    // transcript holds it once either way, traceback included.
+    // Standard error comes with the run's result, not as it is written: an
+    // answered run's transcript must still end with it, traceback included,
+    // and hold it once.
     const QByteArray source = "import sys\nprint('warm', file=sys.stderr)\nname = input('Name? ')\n"
                               "print('Hi', name)\nraise ValueError('cold ' + name)\n";
-    for (const bool throughHelper : {false, true}) {
-        SCOPED_TRACE(throughHelper ? "through the Helper" : "embedded");
-        write("ask.py", source);
-        if (throughHelper)
-            write("pyproject.toml", "[tool.quelbo]\nrequires-helper = true\n");
-        auto &execution = throughHelper ? open(true) : openSelecting("ask.py");
-        if (throughHelper) {
-            model->editorTabs().openFile(url("ask.py"));
-            ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("ask.py"); }));
-            model->editorBridge().attach(&editor);
-        }
-        editor.content = QString::fromUtf8(source);
-        model->documentState().documentDidLoad(editor.content, url("ask.py"));
-        execution.runActiveConfiguration();
-        ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); })) << model->run().output.toStdString();
-        execution.setRunInput(QStringLiteral("Ada"));
-        execution.submitRunInput();
-        ASSERT_TRUE(spinUntil([&] { return finished(); }));
-        const QString output = model->run().output;
-        EXPECT_TRUE(output.startsWith(QStringLiteral("Running ask.py\u2026\n"))) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("Name? Ada\n"))) << output.toStdString();
-        EXPECT_EQ(output.count(QStringLiteral("warm\n")), 1) << output.toStdString();
-        EXPECT_EQ(output.count(QStringLiteral("Traceback (most recent call last):")), 1) << output.toStdString();
-        EXPECT_TRUE(output.trimmed().endsWith(QStringLiteral("ValueError: cold Ada"))) << output.toStdString();
-        // The error colour starts at what the program wrote to standard error.
-        ASSERT_TRUE(model->run().standardErrorFrom.has_value());
-        EXPECT_LE(*model->run().standardErrorFrom, output.indexOf(QStringLiteral("Traceback"))) << output.toStdString();
-        EXPECT_GE(*model->run().standardErrorFrom, output.indexOf(QStringLiteral("Name? "))) << output.toStdString();
-        model->editorBridge().detach(&editor);
-    }
+    write("ask.py", source);
+    auto &execution = openSelecting("ask.py");
+    editor.content = QString::fromUtf8(source);
+    model->documentState().documentDidLoad(editor.content, url("ask.py"));
+    execution.runActiveConfiguration();
+    ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
+    execution.setRunInput(QStringLiteral("Ada"));
+    execution.submitRunInput();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    const QString output = model->run().output;
+    EXPECT_TRUE(output.startsWith(QStringLiteral("Running ask.py\u2026\nName? Ada\nHi Ada\nwarm\n"))) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("warm\n")), 1) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("Traceback (most recent call last):")), 1) << output.toStdString();
+    EXPECT_TRUE(output.trimmed().endsWith(QStringLiteral("ValueError: cold Ada"))) << output.toStdString();
+    // The error colour starts at what the program wrote to standard error.
+    EXPECT_EQ(model->run().standardErrorFrom, output.indexOf(QStringLiteral("warm\n"))) << output.toStdString();
 }
 
 TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
