@@ -54,6 +54,17 @@ QHash<QString, double> durations(const QStringList &lines)
     return result;
 }
 
+// Whether the line is a section's header: "____ TestUser.test_name ____"
+// names the section, a rule of underscores keeps the one before.
+bool readSectionHeader(const QString &line, std::optional<QString> &section)
+{
+    if (!line.startsWith(u'_') || !line.endsWith(u'_'))
+        return false;
+    if (const QString name = trimmed(line, u"_ "); !name.isEmpty())
+        section = name;
+    return true;
+}
+
 } // namespace
 
 namespace QuelboPytestOutput {
@@ -70,11 +81,8 @@ QHash<QString, QString> pytestFailureMessages(const QString &text)
     std::optional<QString> section;
     for (const QString &raw : lines(text)) {
         const QString line = trimmedBlanks(raw);
-        if (line.startsWith(u'_') && line.endsWith(u'_')) {
-            if (const QString name = trimmed(line, u"_ "); !name.isEmpty())
-                section = name;
+        if (readSectionHeader(line, section))
             continue;
-        }
         // The summary and the sections after the failures end them.
         if (line.startsWith(QLatin1String("===")))
             section.reset();
@@ -96,11 +104,7 @@ QHash<QString, qint64> pytestFailureLocations(const QString &text)
     std::optional<QString> section;
     for (const QString &raw : lines(text)) {
         const QString line = trimmedBlanks(raw);
-        if (line.startsWith(u'_') && line.endsWith(u'_')) {
-            // A header "____ TestUser.test_name ____"; a rule of underscores keeps the section.
-            if (const QString name = trimmed(line, u"_ "); !name.isEmpty())
-                section = name;
-        }
+        readSectionHeader(line, section);
         const auto match = location.match(line);
         if (!match.hasMatch())
             continue;

@@ -31,6 +31,23 @@ QList<QJsonObject> objects(const QJsonObject &body, const char *key)
 
 constexpr int variablesPerScope = 500;
 
+// A variable of an adapter's "variables" answer; none without a name and value.
+std::optional<QuelboDebugVariable> variableFrom(const QJsonObject &entry, const QString &scope)
+{
+    const QJsonValue name = entry.value(QLatin1String("name"));
+    const QJsonValue value = entry.value(QLatin1String("value"));
+    if (!name.isString() || !value.isString())
+        return std::nullopt;
+    QuelboDebugVariable variable;
+    variable.scope = scope;
+    variable.name = name.toString();
+    variable.value = value.toString();
+    if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
+        variable.type = type.toString();
+    variable.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
+    return variable;
+}
+
 } // namespace
 
 // ---- A stop --------------------------------------------------------------------------
@@ -140,20 +157,9 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
             done->finish();
             return;
         }
-        for (const QJsonObject &entry : objects(*reply, "variables")) {
-            const QJsonValue name = entry.value(QLatin1String("name"));
-            const QJsonValue value = entry.value(QLatin1String("value"));
-            if (!name.isString() || !value.isString())
-                continue;
-            QuelboDebugVariable variable;
-            variable.scope = scopeName;
-            variable.name = name.toString();
-            variable.value = value.toString();
-            if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
-                variable.type = type.toString();
-            variable.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
-            collected->append(variable);
-        }
+        for (const QJsonObject &entry : objects(*reply, "variables"))
+            if (auto variable = variableFrom(entry, scopeName))
+                collected->append(*variable);
         loadScope(frameID, scopes, index + 1, collected, done);
     });
 }
@@ -202,20 +208,12 @@ void QuelboVisualDebugSession::toggleVariable(const QString &id)
             return;
         QList<QuelboDebugVariable> members;
         for (const QJsonObject &entry : objects(*reply, "variables")) {
-            const QJsonValue name = entry.value(QLatin1String("name"));
-            const QJsonValue value = entry.value(QLatin1String("value"));
-            if (!name.isString() || !value.isString())
+            auto member = variableFrom(entry, parent.scope);
+            if (!member)
                 continue;
-            QuelboDebugVariable member;
-            member.scope = parent.scope;
-            member.name = name.toString();
-            member.value = value.toString();
-            if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
-                member.type = type.toString();
-            member.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
-            member.parent = id;
-            member.depth = parent.depth + 1;
-            members.append(member);
+            member->parent = id;
+            member->depth = parent.depth + 1;
+            members.append(*member);
         }
         now[row].expanded = true;
         for (qsizetype i = 0; i < members.size(); ++i)

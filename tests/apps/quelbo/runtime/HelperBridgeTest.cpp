@@ -23,6 +23,41 @@ QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson
 
 QJsonObject parsed(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
 
+// The client finds the Helper where the runtime folder says and trusts only
+// the configured executable: here, this test program.
+void reach(const FakeHelper &fake)
+{
+    qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
+    QuelboSettingsStore::standard().reload();
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+                                            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+}
+
+// Declared dependencies send the project's runs to the Helper.
+void declareDependencies(const QTemporaryDir &project)
+{
+    QFile requirements(project.path() + "/requirements.txt");
+    ASSERT_TRUE(requirements.open(QIODevice::WriteOnly));
+    requirements.write("rich\n");
+}
+
+// Once the run is closed nothing may reach for a Helper again: with no one
+// listening, the client would start the configured executable, this program.
+void leave(const TempHome &home, QuelboEmbeddedPython &runner)
+{
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+                                            home.path() + QStringLiteral("/no-helper-here"));
+    runner.setHelperBridge(QuelboRunHelperBridge{});
+}
+
+bool closed(const FakeHelper &fake)
+{
+    for (const auto &request : fake.requests())
+        if (request.path == QLatin1String("/v1/python/run/close"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
@@ -31,12 +66,7 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     TempHome home;
     FakeHelper fake;
     ASSERT_TRUE(fake.start());
-    // The client finds the Helper where the runtime folder says and trusts
-    // only the configured executable: here, this test program.
-    qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
-    QuelboSettingsStore::standard().reload();
-    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
-                                            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    reach(fake);
 
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.6.0"})"});
     fake.route("POST", "/v1/python/run/start", FakeHelper::Response{200, R"({"ok":true,"runID":"R1"})"});
@@ -60,10 +90,7 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     });
 
     QTemporaryDir project;
-    QFile requirements(project.path() + "/requirements.txt");
-    ASSERT_TRUE(requirements.open(QIODevice::WriteOnly));
-    requirements.write("rich\n"); // declared dependencies send the run to the Helper
-    requirements.close();
+    declareDependencies(project);
 
     runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
     QString output;
@@ -97,18 +124,9 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     EXPECT_EQ(parsed(inputs[0].body).value("runID").toString(), QStringLiteral("R1"));
     EXPECT_EQ(QByteArray::fromBase64(parsed(inputs[0].body).value("input").toString().toLatin1()), QByteArray("Ada\n"));
 
-    // The run is closed in the background; once it is, nothing may reach for
-    // a Helper again: with no one listening, the client would start the
-    // configured executable, which here is this test program.
-    EXPECT_TRUE(spinUntil([&] {
-        for (const auto &request : fake.requests())
-            if (request.path == QLatin1String("/v1/python/run/close"))
-                return true;
-        return false;
-    }));
-    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
-                                            home.path() + QStringLiteral("/no-helper-here"));
-    runner.setHelperBridge(QuelboRunHelperBridge{});
+    // The run is closed in the background.
+    EXPECT_TRUE(spinUntil([&] { return closed(fake); }));
+    leave(home, runner);
 }
 
 // Stop of the user's run stops that run, by its own request, even when the
@@ -120,10 +138,7 @@ TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
     TempHome home;
     FakeHelper fake;
     ASSERT_TRUE(fake.start());
-    qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
-    QuelboSettingsStore::standard().reload();
-    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
-                                            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    reach(fake);
     auto stopped = std::make_shared<std::atomic<bool>>(false);
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.6.0"})"});
     fake.route("POST", "/v1/python/run/start", FakeHelper::Response{200, R"({"ok":true,"runID":"R1"})"});
@@ -145,10 +160,7 @@ TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
     });
 
     QTemporaryDir project;
-    QFile requirements(project.path() + "/requirements.txt");
-    ASSERT_TRUE(requirements.open(QIODevice::WriteOnly));
-    requirements.write("rich\n");
-    requirements.close();
+    declareDependencies(project);
 
     runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
     QString output;
@@ -168,13 +180,6 @@ TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
         if (request.path == QLatin1String("/v1/process/stop"))
             EXPECT_EQ(parsed(request.body).value("requestID").toString(), started);
     (void)awaitResult(future);
-    EXPECT_TRUE(spinUntil([&] {
-        for (const auto &request : fake.requests())
-            if (request.path == QLatin1String("/v1/python/run/close"))
-                return true;
-        return false;
-    }));
-    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
-                                            home.path() + QStringLiteral("/no-helper-here"));
-    runner.setHelperBridge(QuelboRunHelperBridge{});
+    EXPECT_TRUE(spinUntil([&] { return closed(fake); }));
+    leave(home, runner);
 }
