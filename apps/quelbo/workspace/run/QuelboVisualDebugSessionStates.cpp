@@ -104,14 +104,20 @@ const char inputStartupModule[] =
     "        pass\n"
     "_quelbo_packages = os.environ.pop('QUELBO_DEBUGGER_PACKAGES', None)\n"
     "if _quelbo_packages:\n"
-    "    import importlib.machinery\n"
+    "    import importlib.util\n"
     "    class _QuelboDebuggerModules:\n"
     "        # The debugger's own modules, asked for last: the program's win.\n"
     "        @staticmethod\n"
     "        def find_spec(name, path=None, target=None):\n"
     "            if path is not None or not (name in ('debugpy', 'bytecode') or name.startswith(('pydev', '_pydev'))):\n"
     "                return None\n"
-    "            return importlib.machinery.PathFinder.find_spec(name, [_quelbo_packages])\n"
+    "            package = os.path.join(_quelbo_packages, name)\n"
+    "            if os.path.isfile(os.path.join(package, '__init__.py')):\n"
+    "                return importlib.util.spec_from_file_location(name, os.path.join(package, '__init__.py'),\n"
+    "                                                              submodule_search_locations=[package])\n"
+    "            if os.path.isfile(package + '.py'):\n"
+    "                return importlib.util.spec_from_file_location(name, package + '.py')\n"
+    "            return None\n"
     "    sys.meta_path.append(_QuelboDebuggerModules)\n";
 
 } // namespace

@@ -103,8 +103,9 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> doubled + 1\n13\n")); }))
         << transcript();
     // None is a value like any other; a statement runs and answers nothing.
-    execution.debugging().sendDebuggerCommand(QStringLiteral("p print"));
+    // Each waits for its answer: the adapter answers evaluations in any order.
     execution.debugging().sendDebuggerCommand(QStringLiteral("p None"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> None\nNone\n")); })) << transcript();
     execution.debugging().sendDebuggerCommand(QStringLiteral("p extra = doubled - 2"));
     ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> extra = doubled - 2\n")); }))
         << transcript();
