@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -126,6 +127,18 @@ protected:
         view->show();
         QCoreApplication::processEvents();
         return view;
+    }
+    // A session whose web editor is a plain text field named "editorDouble".
+    TestSession sessionWithAnEditorDouble()
+    {
+        surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+            auto *editor = new QPlainTextEdit(parent);
+            editor->setObjectName(QStringLiteral("editorDouble"));
+            return editor;
+        };
+        auto model = makeSession();
+        model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+        return model;
     }
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
@@ -753,7 +766,7 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
     EXPECT_EQ(model->layout().leftColumnWidth, 300);
     EXPECT_EQ(model->layout().dockHeight, 500);
     EXPECT_EQ(model->layout().aiColumnWidth, 250);
-    EXPECT_EQ(model->layout().leftSlotSplit, 240);
+    EXPECT_EQ(model->layout().leftSlotSplit, 0) << "a split never dragged keeps its share";
     // A new window over the same project restores them.
     view.reset();
     model.reset();
@@ -848,13 +861,7 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
 // opened from a list or a tab; typing in a text field elsewhere keeps it.
 TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
 {
-    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        auto *editor = new QPlainTextEdit(parent);
-        editor->setObjectName(QStringLiteral("editorDouble"));
-        return editor;
-    };
-    auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto model = sessionWithAnEditorDouble();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
@@ -895,6 +902,70 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(WorkspaceWindowTest, TheWindowStartsWithTheKeyboardInTheEditorAndARowClickedInATreeKeepsIt)
+{
+    auto model = sessionWithAnEditorDouble();
+    // A control that would come first in the window's focus chain.
+    auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
+    auto *first = new QLineEdit(view.get());
+    first->setObjectName(QStringLiteral("firstInChain"));
+    view->resize(1200, 780);
+    view->show();
+    view->windowDidAppear();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *card = view->centreArea()->editorCard();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == card || card->isAncestorOf(focused)) << qPrintable(focused->objectName());
+
+    // A row of a tree takes the keyboard with the click that opens its file.
+    auto *tree = new QTreeWidget(view.get());
+    tree->addTopLevelItems({new QTreeWidgetItem({QStringLiteral("a.py")}), new QTreeWidgetItem({QStringLiteral("b.py")})});
+    tree->setGeometry(0, 0, 300, 200);
+    tree->raise();
+    tree->show();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(1)).center());
+    ASSERT_TRUE(tree->hasFocus());
+    model->editorTabs().openFile(url("b.py"));
+    card->refreshNow();
+    QTest::qWait(50);
+    EXPECT_TRUE(tree->hasFocus()) << "the opened file left the arrows to the tree";
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(WorkspaceWindowTest, ARailButtonOpeningAPanelWithAFieldPutsTheCaretInIt)
+{
+    // The search panel as a field under a label; the project panel has none.
+    surfaces->leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
+        auto *panel = new QWidget(parent);
+        auto *column = new QVBoxLayout(panel);
+        column->addWidget(new QLabel(QStringLiteral("Search"), panel));
+        auto *field = new QLineEdit(panel);
+        field->setObjectName(QStringLiteral("query"));
+        field->setText(QStringLiteral("last query"));
+        column->addWidget(field);
+        return panel;
+    };
+    auto model = makeSession();
+    auto view = makeView(model);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *search = view->toolRail()->button(QuelboToolWindowID::search);
+    ASSERT_TRUE(search);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("query");
+    }, 5000));
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("last query")) << "typing replaces the last query";
+    QTest::keyClicks(field, QStringLiteral("needle"));
+    EXPECT_EQ(field->text(), QStringLiteral("needle"));
 }
 
 TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)
