@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
   gnome-keyring dbus-user-session dbus-bin libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core shared-mime-info
-  python3-pygments ripgrep python3-pyflakes
+  python3-pygments ripgrep python3-pyflakes python3-flask
   docker.io busybox-static awscli
 )
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

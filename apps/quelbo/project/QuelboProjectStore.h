@@ -75,6 +75,7 @@ public:
     // The same with the folder scan on a worker thread; the list arrives in
     // availableRunConfigurationsReady on the main thread.
     void refreshAvailableRunConfigurations();
+    // The configuration of the file open in the editor; stores nothing.
     QuelboRunConfiguration currentEditorRunConfiguration(const std::optional<QString> &filePath,
                                                          const QString &displayName);
     void setRunConfigurations(const QList<QuelboRunConfiguration> &configurations, const QString &selectedID);

@@ -22,6 +22,7 @@
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
@@ -78,7 +79,8 @@ QuelboRunController::QuelboRunController(QuelboWorkspaceModel &model, Services s
     terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
     console_ = new QuelboConsoleController(model, *terminalSessions_, [this] { return configuredExecution(); }, this);
     QuelboDebugController::Hooks debugHooks;
-    debugHooks.selectedFileExecution = [this] { return selectedFileExecution(); };
+    debugHooks.configuredExecution = [this] { return configuredExecution(); };
+    debugHooks.currentFileExecution = [this] { return selectedFileExecution(); };
     debugHooks.toolchainHas = services_.toolchainHas;
     debugHooks.pythonPackagesPath = services_.pythonPackagesPath;
     debugging_ = new QuelboDebugController(model, *terminalSessions_, std::move(debugHooks), this);
@@ -116,14 +118,18 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::selectedFileExecut
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
     const QString target = QuelboTextUtil::standardizedPath(*selected);
+    const auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
+    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), workingDirectoryOf(configuration)};
+}
+
+QUrl QuelboRunController::workingDirectoryOf(const QuelboRunConfiguration &configuration) const
+{
+    // A relative folder is the project's, as the Helper reads it for a run.
     const QString root = model_.projectURL().toLocalFile();
-    QuelboRunConfiguration configuration;
-    configuration.id = QStringLiteral("current-selected-file");
-    configuration.name = QStringLiteral("Current Selected File");
-    configuration.scriptPath = target;
-    configuration.scriptRelativePath = QuelboProjectStore::projectRelativePath(target, root);
-    configuration.workingDirectoryPath = root;
-    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+    const QString directory = configuration.workingDirectoryPath && !configuration.workingDirectoryPath->trimmed().isEmpty()
+        ? QDir(root).absoluteFilePath(configuration.workingDirectoryPath->trimmed())
+        : root;
+    return QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(directory)));
 }
 
 std::optional<QuelboConfiguredExecution> QuelboRunController::configuredExecution()
@@ -145,19 +151,17 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::projectConfigurati
             target = root + u'/' + *configuration->scriptRelativePath;
         else if (selected)
             target = selected->toLocalFile();
-        if (!target || !isPythonPath(*target))
+        // A module runs without a script of its own.
+        const bool module = configuration->moduleName && !configuration->moduleName->trimmed().isEmpty();
+        if (target && !isPythonPath(*target))
+            target.reset();
+        if (!target && !module)
             return std::nullopt;
-        const QString directory = configuration->workingDirectoryPath && !configuration->workingDirectoryPath->isEmpty()
-            ? *configuration->workingDirectoryPath
-            : root;
-        return QuelboConfiguredExecution{*configuration, QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(*target))),
-                                         QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(directory)))};
+        return QuelboConfiguredExecution{*configuration,
+                                         target ? QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(*target))) : QUrl(),
+                                         workingDirectoryOf(*configuration)};
     }
-    if (!selected || !isPythonPath(selected->toLocalFile()))
-        return std::nullopt;
-    const QString target = QuelboTextUtil::standardizedPath(*selected);
-    auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
-    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+    return selectedFileExecution();
 }
 
 QuelboProjectNeedCheck QuelboRunController::projectNeedCheck() const
@@ -185,10 +189,10 @@ void QuelboRunController::runCurrentFile()
 {
     const auto selected = model_.editorTabs().selectedFileURL();
     if (selected && model_.editorTabs().isSelectedFilePython()) {
-        const auto configuration = model_.projectStore().currentEditorRunConfiguration(
-            QuelboTextUtil::standardizedPath(*selected), selected->fileName());
-        run(*selected, configuration);
-        return;
+        if (const auto execution = selectedFileExecution()) {
+            run(*selected, execution->configuration);
+            return;
+        }
     }
     refuseRun(selected ? model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
                        : QStringLiteral("Select a Python file in the Project tree before running.\n"));
@@ -290,10 +294,17 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
         model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
-    const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));
+    const QString title = fileURL.isEmpty() && configuration.moduleName ? QStringLiteral("python -m ") + *configuration.moduleName
+                                                                        : fileURL.fileName();
+    const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"), title);
     runAnswered_ = false;
     runEscapes_.reset();
     const qint64 startedAt = QuelboRunTiming::now();
+    if (fileURL.isEmpty()) {
+        // A module configuration without a script: the module is the program.
+        executeRun(fileURL, configuration, QString(), token, startedAt);
+        return;
+    }
 
     if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
         const auto source = readSource(fileURL);
@@ -370,10 +381,20 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                 // as it does in the transcript of a run nobody answered,
                 // and the model records where it begins for its colour.
                 if (!standardError.isEmpty()) {
-                    self->appendRunOutput(onNewLine(self->model_.run().output, standardError));
-                    const qsizetype size = self->model_.run().output.size();
-                    if (size >= standardError.size())
-                        self->model_.runModel().markStandardErrorFrom(size - standardError.size());
+                    // A run through the Helper streams standard error with
+                    // the rest: it is shown already and only takes its colour.
+                    // Its lines may come between the program's other output.
+                    const QString &shown = self->model_.run().output;
+                    const QStringList lines = standardError.trimmed().split(u'\n');
+                    if (shown.contains(lines.last())) {
+                        const qsizetype first = shown.indexOf(lines.first());
+                        self->model_.runModel().markStandardErrorFrom(first >= 0 ? first : shown.lastIndexOf(lines.last()));
+                    } else {
+                        self->appendRunOutput(onNewLine(shown, standardError));
+                        const qsizetype size = self->model_.run().output.size();
+                        if (size >= standardError.size())
+                            self->model_.runModel().markStandardErrorFrom(size - standardError.size());
+                    }
                 }
                 self->refreshHelperAfterRun();
                 self->finishRun(token, startedAt, result->exitStatus);

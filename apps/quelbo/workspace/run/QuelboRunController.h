@@ -99,8 +99,10 @@ private:
     // The project's selected configuration's execution (the current file's
     // when the project has none).
     std::optional<QuelboConfiguredExecution> projectConfigurationExecution();
-    // The selected file as an execution; none when it is not a Python file.
+    // The selected file as an execution, with what its current-editor
+    // configuration adds; none when it is not a Python file.
     std::optional<QuelboConfiguredExecution> selectedFileExecution() const;
+    QUrl workingDirectoryOf(const QuelboRunConfiguration &configuration) const;
     QuelboHelperClient &client() const;
     QuelboEmbeddedPython &runner() const;
     bool run(const QUrl &fileURL, const QuelboRunConfiguration &configuration);

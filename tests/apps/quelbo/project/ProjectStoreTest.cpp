@@ -349,6 +349,26 @@ TEST_F(ProjectStoreTest, RunConfigurationSelection)
     EXPECT_FALSE(store.project.lastRunConfigurationID.has_value());
 }
 
+TEST_F(ProjectStoreTest, RunningTheCurrentFileStoresNoConfiguration)
+{
+    const QString root = makeFolder("code/quiet");
+    QuelboProjectStore store(root, false);
+    QuelboRunConfiguration serve;
+    serve.id = "serve";
+    serve.name = "Serve";
+    serve.scriptRelativePath = "app.py";
+    store.setRunConfigurations({serve}, "serve");
+
+    const auto c = store.currentEditorRunConfiguration(root + "/tool.py", "tool.py");
+    EXPECT_EQ(c.scriptRelativePath, QString("tool.py"));
+    EXPECT_EQ(store.project.runConfigurations, QList<QuelboRunConfiguration>{serve});
+    EXPECT_EQ(store.project.lastRunConfigurationID, QString("serve"));
+    // Nor on disk: a store read afresh has the one configuration.
+    QuelboProjectStore reread(root, false);
+    EXPECT_EQ(reread.project.runConfigurations.size(), 1);
+    EXPECT_EQ(reread.project.lastRunConfigurationID, QString("serve"));
+}
+
 TEST_F(ProjectStoreTest, NewCurrentEditorEntryStartsInTheTerminalFolder)
 {
     const QString root = makeFolder("code/term");

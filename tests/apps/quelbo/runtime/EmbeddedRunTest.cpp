@@ -407,6 +407,31 @@ TEST(EmbeddedRun, EachScriptRunStartsClean)
     EXPECT_EQ(second->stderrText, QStringLiteral("two second, edited\n"));
 }
 
+// What one run sets in the process it runs in (variables, the import path,
+// the recursion limit) is gone for the next one.
+TEST(EmbeddedRun, ARunLeavesNothingOfItsProcessStateToTheNext)
+{
+    ScriptFolder folder;
+    folder.write(QStringLiteral("first.py"), "import os, sys\n"
+                                             "os.environ['QUELBO_LEFT_BY_A_RUN'] = 'yes'\n"
+                                             "os.environ.pop('HOME', None)\n"
+                                             "sys.path.append('/quelbo/other-project/.quelbo-packages')\n"
+                                             "sys.setrecursionlimit(123)\n"
+                                             "print('set')\n");
+    folder.write(QStringLiteral("second.py"), "import os, sys\n"
+                                              "print(os.environ.get('QUELBO_LEFT_BY_A_RUN'), 'HOME' in os.environ)\n"
+                                              "print([p for p in sys.path if 'other-project' in p])\n"
+                                              "print(sys.getrecursionlimit() != 123)\n");
+    const bool homeSet = qEnvironmentVariableIsSet("HOME");
+    auto first = folder.run(QStringLiteral("first.py"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->stdoutText, QStringLiteral("set\n")) << first->stderrText.toStdString();
+    auto second = folder.run(QStringLiteral("second.py"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->stdoutText, QStringLiteral("None %1\n[]\nTrue\n").arg(homeSet ? "True" : "False"))
+        << second->stderrText.toStdString();
+}
+
 TEST(EmbeddedRun, ChildProcessesWriteToTheRunAndDoNotSeeTheInterpretersHome)
 {
     Captured captured;

@@ -161,10 +161,11 @@ TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
     }
 }
 
-TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardError)
+TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardErrorOnce)
 {
     // Standard error comes with the run's result, not as it is written: an
-    // answered run's transcript must still end with it, traceback included.
+    // answered run's transcript must still end with it, traceback included,
+    // and hold it once.
     const QByteArray source = "import sys\nprint('warm', file=sys.stderr)\nname = input('Name? ')\n"
                               "print('Hi', name)\nraise ValueError('cold ' + name)\n";
     write("ask.py", source);
@@ -178,8 +179,11 @@ TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardError)
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     const QString output = model->run().output;
     EXPECT_TRUE(output.startsWith(QStringLiteral("Running ask.py\u2026\nName? Ada\nHi Ada\nwarm\n"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Traceback (most recent call last):"))) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("warm\n")), 1) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("Traceback (most recent call last):")), 1) << output.toStdString();
     EXPECT_TRUE(output.trimmed().endsWith(QStringLiteral("ValueError: cold Ada"))) << output.toStdString();
+    // The error colour starts at what the program wrote to standard error.
+    EXPECT_EQ(model->run().standardErrorFrom, output.indexOf(QStringLiteral("warm\n"))) << output.toStdString();
 }
 
 TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
