@@ -17,6 +17,12 @@
 // does not fall on one program only; each reports the median of its runs.
 // QUELBO_COMPARE_PROGRAM=<another build>/bin/quelbo adds that build's
 // project-window start to the same run (a branch point, say).
+//
+// And how long after its start each goes quiet: the whole process tree (the
+// program, everything it started, and for Quelbo its Helper with what that
+// started) uses no more than one clock tick of CPU in half a second. Quelbo
+// opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>; without it
+// that part is skipped.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
@@ -369,6 +375,160 @@ void startBareWindow(benchmark::State &state, const QString &program, const QStr
     }
 }
 
+// ---- Quiet after the start ---------------------------------------------------------
+
+struct ProcessTimes {
+    qint64 parent = 0;
+    qint64 ticks = 0;  // its own CPU time and that of its children it waited for
+};
+
+std::map<qint64, ProcessTimes> processTable()
+{
+    std::map<qint64, ProcessTimes> table;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // Fields after the command's closing parenthesis: state is field 3,
+        // the parent 4, utime, stime, cutime and cstime 14 to 17.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        if (fields.size() < 15)
+            continue;
+        table[pid] = {fields[1].toLongLong(),
+                      fields[11].toLongLong() + fields[12].toLongLong() + fields[13].toLongLong() + fields[14].toLongLong()};
+    }
+    return table;
+}
+
+// CPU ticks used so far by the given processes and all their descendants.
+qint64 treeTicks(const QList<qint64> &roots)
+{
+    const auto table = processTable();
+    std::map<qint64, std::vector<qint64>> children;
+    for (const auto &[pid, times] : table)
+        children[times.parent].push_back(pid);
+    qint64 total = 0;
+    std::vector<qint64> pending(roots.begin(), roots.end());
+    while (!pending.empty()) {
+        const qint64 pid = pending.back();
+        pending.pop_back();
+        const auto found = table.find(pid);
+        if (found == table.end())
+            continue;
+        total += found->second.ticks;
+        for (qint64 child : children[pid])
+            pending.push_back(child);
+    }
+    return total;
+}
+
+struct QuietStart {
+    std::optional<double> mapped;  // ms from the start
+    std::optional<double> settled;
+    std::optional<double> quiet;   // when the quiet half second began
+};
+
+QuietStart traceQuiet(const QString &program, const QStringList &arguments, QProcessEnvironment environment,
+                      QList<qint64> alsoWatched)
+{
+    constexpr qint64 windowNs = 500'000'000;
+    constexpr qint64 sampleNs = 50'000'000;
+    constexpr qint64 quietTicks = 1;
+    environment.insert("QUELBO_STARTUP_TRACE", "1");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    QuietStart result;
+    QByteArray pending;
+    const qint64 start = monotonicNs();
+    const qint64 before = treeTicks(alsoWatched);
+    process.start(program, arguments);
+    alsoWatched.append(process.processId());
+    std::vector<std::pair<qint64, qint64>> samples;  // (ns from start, ticks)
+    while (!result.quiet && monotonicNs() - start < 60'000'000'000) {
+        process.waitForReadyRead(int(sampleNs / 1'000'000));
+        pending += process.readAllStandardError();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> fields = pending.left(end).split(' ');
+            pending.remove(0, end + 1);
+            if (fields.size() != 3 || fields[0] != "quelbo-startup")
+                continue;
+            const double ms = double(fields[2].toLongLong() - start) / 1e6;
+            if (fields[1] == "window-mapped")
+                result.mapped = ms;
+            else if (fields[1] == "settled")
+                result.settled = ms;
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+        const qint64 now = monotonicNs() - start;
+        samples.emplace_back(now, treeTicks(alsoWatched) - before);
+        if (!result.mapped)
+            continue;
+        // The earliest sample at least a window back, after the window mapped.
+        for (auto earlier = samples.rbegin(); earlier != samples.rend(); ++earlier) {
+            if (now - earlier->first < windowNs)
+                continue;
+            if (double(earlier->first) / 1e6 >= *result.mapped && samples.back().second - earlier->second <= quietTicks)
+                result.quiet = double(earlier->first) / 1e6;
+            break;
+        }
+    }
+    endProcess(process);
+    return result;
+}
+
+void reportQuiet(benchmark::State &state, const QuietStart &start)
+{
+    state.SetIterationTime(*start.quiet / 1e3);
+    state.counters["mapped_ms"] = *start.mapped;
+    state.counters["quiet_ms"] = *start.quiet;
+    state.counters["quiet_after_map_ms"] = *start.quiet - *start.mapped;
+    if (start.settled)
+        state.counters["settled_ms"] = *start.settled;
+}
+
+void quietProjectWindow(benchmark::State &state, const QString &program)
+{
+    const QString library = qEnvironmentVariable("QUELBO_BENCH_LIBRARY");
+    if (library.isEmpty() || !QFileInfo(library).isDir()) {
+        state.SkipWithError("QUELBO_BENCH_LIBRARY names no folder");
+        return;
+    }
+    std::unique_ptr<ProgramHome> &home = programHomes[program];
+    if (!home) {
+        home = std::make_unique<ProgramHome>(program);
+        traceStart(program, {library}, home->environment);
+    }
+    for (auto _ : state) {
+        const QuietStart start = traceQuiet(program, {library}, home->environment, {home->helper.processId()});
+        if (!start.mapped || !start.quiet) {
+            state.SkipWithError("the project window never went quiet");
+            return;
+        }
+        reportQuiet(state, start);
+    }
+}
+
+void quietBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    for (auto _ : state) {
+        const QuietStart start = traceQuiet(program, arguments, sharedDisplay().environment(), {});
+        if (!start.mapped || !start.quiet) {
+            state.SkipWithError("the bare window never went quiet");
+            return;
+        }
+        reportQuiet(state, start);
+    }
+}
+
 void registerWindowStarts()
 {
     const QString bench = QStringLiteral(QUELBO_BINARY_DIR "/bench/");
@@ -387,6 +547,21 @@ void registerWindowStarts()
     add("BM_ReferenceBareQtWindow", [bench](benchmark::State &state) { startBareWindow(state, bench + "bare_qt_window", {}); });
     add("BM_ReferenceBareWebWindow",
         [bench](benchmark::State &state) { startBareWindow(state, bench + "bare_web_window", {smallPage()}); });
+    auto addQuiet = [](const char *name, auto &&run) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    addQuiet("BM_LibraryWindowQuiet", [](benchmark::State &state) { quietProjectWindow(state, program()); });
+    if (!compared.isEmpty())
+        addQuiet("BM_LibraryWindowQuiet_Compared", [compared](benchmark::State &state) { quietProjectWindow(state, compared); });
+    addQuiet("BM_ReferenceBareQtWindowQuiet",
+             [bench](benchmark::State &state) { quietBareWindow(state, bench + "bare_qt_window", {"--stay"}); });
+    addQuiet("BM_ReferenceBareWebWindowQuiet",
+             [bench](benchmark::State &state) { quietBareWindow(state, bench + "bare_web_window", {smallPage(), "--stay"}); });
 }
 
 } // namespace
