@@ -20,10 +20,12 @@
 //
 // And how long after its start each goes quiet: the whole process tree (the
 // program, everything it started, and for Quelbo its Helper with what that
-// started) uses no more than one clock tick of CPU in half a second. Quelbo
+// started) uses no more than one clock tick of CPU in half a second. Quelbo's
+// own "settled" milestone says when it saw its tree go quiet. Quelbo
 // opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>; without it
 // that part is skipped.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
+#include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
 
@@ -327,7 +329,9 @@ Milestones traceStart(const QString &program, const QStringList &arguments, QPro
             const double ms = double(fields[2].toLongLong() - start) / 1e6;
             if (fields[1] == "window-mapped")
                 milestones.mapped = ms;
-            else if (fields[1] == "settled")
+            // Quelbo's content is on screen at "document-shown", before it
+            // settles; the bare windows say "settled" then.
+            else if (fields[1] == "document-shown" || fields[1] == "settled")
                 milestones.settled = ms;
         }
     }
@@ -377,56 +381,6 @@ void startBareWindow(benchmark::State &state, const QString &program, const QStr
 
 // ---- Quiet after the start ---------------------------------------------------------
 
-struct ProcessTimes {
-    qint64 parent = 0;
-    qint64 ticks = 0;  // its own CPU time and that of its children it waited for
-};
-
-std::map<qint64, ProcessTimes> processTable()
-{
-    std::map<qint64, ProcessTimes> table;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // Fields after the command's closing parenthesis: state is field 3,
-        // the parent 4, utime, stime, cutime and cstime 14 to 17.
-        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        if (fields.size() < 15)
-            continue;
-        table[pid] = {fields[1].toLongLong(),
-                      fields[11].toLongLong() + fields[12].toLongLong() + fields[13].toLongLong() + fields[14].toLongLong()};
-    }
-    return table;
-}
-
-// CPU ticks used so far by the given processes and all their descendants.
-qint64 treeTicks(const QList<qint64> &roots)
-{
-    const auto table = processTable();
-    std::map<qint64, std::vector<qint64>> children;
-    for (const auto &[pid, times] : table)
-        children[times.parent].push_back(pid);
-    qint64 total = 0;
-    std::vector<qint64> pending(roots.begin(), roots.end());
-    while (!pending.empty()) {
-        const qint64 pid = pending.back();
-        pending.pop_back();
-        const auto found = table.find(pid);
-        if (found == table.end())
-            continue;
-        total += found->second.ticks;
-        for (qint64 child : children[pid])
-            pending.push_back(child);
-    }
-    return total;
-}
-
 struct QuietStart {
     std::optional<double> mapped;  // ms from the start
     std::optional<double> settled;
@@ -436,9 +390,7 @@ struct QuietStart {
 QuietStart traceQuiet(const QString &program, const QStringList &arguments, QProcessEnvironment environment,
                       QList<qint64> alsoWatched)
 {
-    constexpr qint64 windowNs = 500'000'000;
     constexpr qint64 sampleNs = 50'000'000;
-    constexpr qint64 quietTicks = 1;
     environment.insert("QUELBO_STARTUP_TRACE", "1");
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -447,11 +399,16 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
     QuietStart result;
     QByteArray pending;
     const qint64 start = monotonicNs();
-    const qint64 before = treeTicks(alsoWatched);
+    const qint64 before = QuelboStartSettling::processTreeTicks(alsoWatched);
     process.start(program, arguments);
     alsoWatched.append(process.processId());
-    std::vector<std::pair<qint64, qint64>> samples;  // (ns from start, ticks)
-    while (!result.quiet && monotonicNs() - start < 60'000'000'000) {
+    std::vector<QuelboStartSettling::CpuSample> samples;
+    // Until the tree is quiet and the program said "settled" (or has not
+    // five seconds after).
+    const auto done = [&] {
+        return result.quiet && (result.settled || monotonicNs() - start > qint64((*result.quiet + 5000) * 1e6));
+    };
+    while (!done() && monotonicNs() - start < 60'000'000'000) {
         process.waitForReadyRead(int(sampleNs / 1'000'000));
         pending += process.readAllStandardError();
         qsizetype end;
@@ -468,18 +425,12 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
         }
         if (process.state() == QProcess::NotRunning)
             break;
-        const qint64 now = monotonicNs() - start;
-        samples.emplace_back(now, treeTicks(alsoWatched) - before);
-        if (!result.mapped)
+        samples.push_back({(monotonicNs() - start) / 1'000'000, QuelboStartSettling::processTreeTicks(alsoWatched) - before});
+        if (!result.mapped || result.quiet)
             continue;
-        // The earliest sample at least a window back, after the window mapped.
-        for (auto earlier = samples.rbegin(); earlier != samples.rend(); ++earlier) {
-            if (now - earlier->first < windowNs)
-                continue;
-            if (double(earlier->first) / 1e6 >= *result.mapped && samples.back().second - earlier->second <= quietTicks)
-                result.quiet = double(earlier->first) / 1e6;
-            break;
-        }
+        if (const auto quiet = QuelboStartSettling::quietSince(samples, QuelboStartSettling::quietWindowMs,
+                                                               QuelboStartSettling::quietTicks, qint64(*result.mapped)))
+            result.quiet = double(*quiet);
     }
     endProcess(process);
     return result;
