@@ -98,16 +98,22 @@ void findFiles(benchmark::State &state, const QString &root)
     state.counters["files"] = count.toDouble();
 }
 
-void BM_WideProjectScan(benchmark::State &state)
+void scanTree(benchmark::State &state, const QString &root)
 {
-    const QString root = wideTree();
     QuelboProjectStructure result;
     for (auto _ : state) {
         result = QuelboProjectStructure::scan(root);
         benchmark::DoNotOptimize(result);
     }
+    state.counters["pythonFiles"] = result.pythonFileCount;
     state.counters["packages"] = double(result.packageNames.size());
     state.counters["limitReached"] = result.fileScanLimitReached ? 1 : 0;
+    state.counters["testFrameworks"] = double(result.testFrameworkNames.size());
+}
+
+void BM_WideProjectScan(benchmark::State &state)
+{
+    scanTree(state, wideTree());
 }
 BENCHMARK(BM_WideProjectScan)->Unit(benchmark::kMillisecond);
 
@@ -120,15 +126,7 @@ BENCHMARK(BM_WideFindFilesReference)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectScan(benchmark::State &state)
 {
-    const QString root = projectTree();
-    QuelboProjectStructure result;
-    for (auto _ : state) {
-        result = QuelboProjectStructure::scan(root);
-        benchmark::DoNotOptimize(result);
-    }
-    state.counters["pythonFiles"] = result.pythonFileCount;
-    state.counters["limitReached"] = result.fileScanLimitReached ? 1 : 0;
-    state.counters["testFrameworks"] = double(result.testFrameworkNames.size());
+    scanTree(state, projectTree());
 }
 BENCHMARK(BM_ProjectScan)->Unit(benchmark::kMillisecond);
 

@@ -238,6 +238,7 @@ struct ProgramHome {
     }
     ~ProgramHome() { endProcess(helper); }
     QTemporaryDir dir;
+    QStringList openedProjects;  // each opened once before it is timed
     QProcessEnvironment environment;
     QProcess helper;
 };
@@ -301,6 +302,20 @@ struct Milestones {
     std::optional<double> settled;
 };
 
+// Takes the complete trace lines off `pending` and hands each milestone with
+// its time in milliseconds from `start` to `seen`.
+template <class Seen>
+void takeMilestones(QByteArray &pending, qint64 start, Seen seen)
+{
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QList<QByteArray> fields = pending.left(end).split(' ');
+        pending.remove(0, end + 1);
+        if (fields.size() == 3 && fields[0] == "quelbo-startup")
+            seen(fields[1], double(fields[2].toLongLong() - start) / 1e6);
+    }
+}
+
 // Starts a program with the start-up trace on and reads its milestones until
 // it settles (or a minute passes); a program still running then is ended.
 Milestones traceStart(const QString &program, const QStringList &arguments, QProcessEnvironment environment)
@@ -320,20 +335,14 @@ Milestones traceStart(const QString &program, const QStringList &arguments, QPro
         if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning)
             break;
         pending += process.readAllStandardError();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QList<QByteArray> fields = pending.left(end).split(' ');
-            pending.remove(0, end + 1);
-            if (fields.size() != 3 || fields[0] != "quelbo-startup")
-                continue;
-            const double ms = double(fields[2].toLongLong() - start) / 1e6;
-            if (fields[1] == "window-mapped")
+        takeMilestones(pending, start, [&](const QByteArray &milestone, double ms) {
+            if (milestone == "window-mapped")
                 milestones.mapped = ms;
             // Quelbo's content is on screen at "document-shown", before it
             // settles; the bare windows say "settled" then.
-            else if (fields[1] == "document-shown" || fields[1] == "settled")
+            else if (milestone == "document-shown" || milestone == "settled")
                 milestones.settled = ms;
-        }
+        });
     }
     endProcess(process);
     return milestones;
@@ -346,37 +355,51 @@ void reportStart(benchmark::State &state, const Milestones &milestones)
     state.counters["settled_ms"] = *milestones.settled;
 }
 
+// The program's home, made on first use. The first start of a project lays
+// out the application's folders and the project's workspace state; a user's
+// every later start finds them.
+ProgramHome &warmHome(const QString &program, const QString &project)
+{
+    std::unique_ptr<ProgramHome> &home = programHomes[program];
+    if (!home)
+        home = std::make_unique<ProgramHome>(program);
+    if (!home->openedProjects.contains(project)) {
+        home->openedProjects.append(project);
+        traceStart(program, {project}, home->environment);
+    }
+    return *home;
+}
+
+// Each iteration starts the program once (`start`), until one fails to come
+// as far as `reached` says.
+template <class Start, class Reached, class Report>
+void timeStarts(benchmark::State &state, Start start, Reached reached, Report report, const char *failure)
+{
+    for (auto _ : state) {
+        const auto result = start();
+        if (!reached(result)) {
+            state.SkipWithError(failure);
+            return;
+        }
+        report(state, result);
+    }
+}
+
+bool showedContent(const Milestones &milestones) { return milestones.mapped && milestones.settled; }
+
 // Quelbo opening the small project from its command line, as
 // `make run PROJECT=...` does.
 void startProjectWindow(benchmark::State &state, const QString &program)
 {
-    std::unique_ptr<ProgramHome> &home = programHomes[program];
-    if (!home) {
-        home = std::make_unique<ProgramHome>(program);
-        // The first start lays out the application's folders and the
-        // project's workspace state; a user's every later start finds them.
-        traceStart(program, {smallProject()}, home->environment);
-    }
-    for (auto _ : state) {
-        const Milestones milestones = traceStart(program, {smallProject()}, home->environment);
-        if (!milestones.mapped || !milestones.settled) {
-            state.SkipWithError("the project window never showed main.py");
-            return;
-        }
-        reportStart(state, milestones);
-    }
+    ProgramHome &home = warmHome(program, smallProject());
+    timeStarts(state, [&] { return traceStart(program, {smallProject()}, home.environment); }, showedContent, reportStart,
+               "the project window never showed main.py");
 }
 
 void startBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
-    for (auto _ : state) {
-        const Milestones milestones = traceStart(program, arguments, sharedDisplay().environment());
-        if (!milestones.mapped || !milestones.settled) {
-            state.SkipWithError("the bare window never settled");
-            return;
-        }
-        reportStart(state, milestones);
-    }
+    timeStarts(state, [&] { return traceStart(program, arguments, sharedDisplay().environment()); }, showedContent,
+               reportStart, "the bare window never settled");
 }
 
 // ---- Quiet after the start ---------------------------------------------------------
@@ -411,18 +434,12 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
     while (!done() && monotonicNs() - start < 60'000'000'000) {
         process.waitForReadyRead(int(sampleNs / 1'000'000));
         pending += process.readAllStandardError();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QList<QByteArray> fields = pending.left(end).split(' ');
-            pending.remove(0, end + 1);
-            if (fields.size() != 3 || fields[0] != "quelbo-startup")
-                continue;
-            const double ms = double(fields[2].toLongLong() - start) / 1e6;
-            if (fields[1] == "window-mapped")
+        takeMilestones(pending, start, [&](const QByteArray &milestone, double ms) {
+            if (milestone == "window-mapped")
                 result.mapped = ms;
-            else if (fields[1] == "settled")
+            else if (milestone == "settled")
                 result.settled = ms;
-        }
+        });
         if (process.state() == QProcess::NotRunning)
             break;
         samples.push_back({(monotonicNs() - start) / 1'000'000, QuelboStartSettling::processTreeTicks(alsoWatched) - before});
@@ -446,6 +463,8 @@ void reportQuiet(benchmark::State &state, const QuietStart &start)
         state.counters["settled_ms"] = *start.settled;
 }
 
+bool wentQuiet(const QuietStart &start) { return start.mapped && start.quiet; }
+
 void quietProjectWindow(benchmark::State &state, const QString &program)
 {
     const QString library = qEnvironmentVariable("QUELBO_BENCH_LIBRARY");
@@ -453,31 +472,15 @@ void quietProjectWindow(benchmark::State &state, const QString &program)
         state.SkipWithError("QUELBO_BENCH_LIBRARY names no folder");
         return;
     }
-    std::unique_ptr<ProgramHome> &home = programHomes[program];
-    if (!home) {
-        home = std::make_unique<ProgramHome>(program);
-        traceStart(program, {library}, home->environment);
-    }
-    for (auto _ : state) {
-        const QuietStart start = traceQuiet(program, {library}, home->environment, {home->helper.processId()});
-        if (!start.mapped || !start.quiet) {
-            state.SkipWithError("the project window never went quiet");
-            return;
-        }
-        reportQuiet(state, start);
-    }
+    ProgramHome &home = warmHome(program, library);
+    timeStarts(state, [&] { return traceQuiet(program, {library}, home.environment, {home.helper.processId()}); },
+               wentQuiet, reportQuiet, "the project window never went quiet");
 }
 
 void quietBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
-    for (auto _ : state) {
-        const QuietStart start = traceQuiet(program, arguments, sharedDisplay().environment(), {});
-        if (!start.mapped || !start.quiet) {
-            state.SkipWithError("the bare window never went quiet");
-            return;
-        }
-        reportQuiet(state, start);
-    }
+    timeStarts(state, [&] { return traceQuiet(program, arguments, sharedDisplay().environment(), {}); }, wentQuiet,
+               reportQuiet, "the bare window never went quiet");
 }
 
 void registerWindowStarts()
