@@ -205,19 +205,23 @@ bool StandInHelper::startWith(const QMap<QString, QString> &variables)
     return start();
 }
 
-int StandInHelper::timesSeenLivingOn(qint64 pid) const
+QString StandInHelper::logText(qint64 helperPid) const
 {
     // The Helper's own log file, in the temporary home's caches.
-    const QString line = QStringLiteral("client process %1 dropped its connection and lives on").arg(pid);
-    int times = 0;
-    QDirIterator files(home.cacheHome(), {QStringLiteral("*-%1.log").arg(process_.processId())}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    QString text;
+    QDirIterator files(home.cacheHome(), {QStringLiteral("*-%1.log").arg(helperPid ? helperPid : process_.processId())},
+                       QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (file.open(QIODevice::ReadOnly))
-            times += int(QString::fromUtf8(file.readAll()).count(line));
+            text += QString::fromUtf8(file.readAll());
     }
-    return times;
+    return text;
+}
+
+int StandInHelper::timesSeenLivingOn(qint64 pid) const
+{
+    return int(logText().count(QStringLiteral("client process %1 dropped its connection and lives on").arg(pid)));
 }
 
 void StandInHelper::stop()

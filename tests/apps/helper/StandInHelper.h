@@ -41,6 +41,8 @@ public:
     // How many times the Helper has logged that the client process `pid`
     // dropped a connection and lived on past the Helper's look for its end.
     int timesSeenLivingOn(qint64 pid) const;
+    // What the Helper of process `helperPid` (0: the running one) wrote to its log.
+    QString logText(qint64 helperPid = 0) const;
 
     struct Reply {
         qint64 status = 0;

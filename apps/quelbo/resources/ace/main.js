@@ -775,6 +775,10 @@
   // happened for a while, as desktop text fields do: every blink draws a
   // frame, and a window left open would draw them for hours.
   var caretRestMilliseconds = 10000;
+  // Until the user first acts, the caret of a page that just opened rests
+  // after a moment: the window's first seconds draw nothing for it.
+  var caretRestBeforeUseMilliseconds = 1000;
+  var userHasActed = false;
   var cursorLayer = editor.renderer.$cursorLayer;
   var caretResting = false;
   var caretRestTimer = null;
@@ -791,15 +795,22 @@
       caretRestTimer = null;
       caretResting = true;
       cursorLayer.setBlinking(false);
-    }, caretRestMilliseconds);
+    }, userHasActed ? caretRestMilliseconds : caretRestBeforeUseMilliseconds);
     if (!caretResting) return;
     caretResting = false;
     cursorLayer.setBlinking(!editor.getReadOnly() && editor.getOption('cursorStyle') !== 'wide');
   }
-  ['focus', 'changeSelection', 'changeSession', 'input', 'mousedown', 'mousewheel'].forEach(function (name) {
+  function wakeCaretByUser() {
+    userHasActed = true;
+    wakeCaret();
+  }
+  ['focus', 'changeSelection', 'changeSession'].forEach(function (name) {
     editor.on(name, wakeCaret);
   });
-  editor.commands.on('afterExec', wakeCaret);
+  ['input', 'mousedown', 'mousewheel'].forEach(function (name) {
+    editor.on(name, wakeCaretByUser);
+  });
+  editor.commands.on('afterExec', wakeCaretByUser);
   wakeCaret();
 
   // Alt+click adds a caret; Ctrl+click only places the caret (no second one).

@@ -253,6 +253,24 @@ TEST(EmbeddedRun, InterpreterIsTheSystemPythonWithOurSearchPathOnly)
         << qPrintable(result->stderrText);
 }
 
+// The interpreter ships the packages the Welcome page names, loaded only when
+// a program imports them, and none of the build machine's other packages.
+TEST(EmbeddedRun, ThePromisedPackagesImportOnDemandAndTheMachinesOthersAreAbsent)
+{
+    auto result = runCode(QStringLiteral(
+        "import sys, importlib.util\n"
+        "promised = ('numpy', 'pandas', 'matplotlib', 'requests')\n"
+        "print('loaded at start:', [m for m in promised if m in sys.modules])\n"
+        "import numpy, pandas, matplotlib, requests\n"
+        "print(int(numpy.arange(5).sum()), pandas.DataFrame({'a': [1, 2]}).a.sum())\n"
+        "print(matplotlib.get_data_path().startswith(matplotlib.__path__[0]))\n"
+        "print(matplotlib.rcParams['backend'], requests.__name__)\n"
+        "print('machine:', [m for m in ('gi', 'apt', 'dbus', 'yaml', 'jwt') if importlib.util.find_spec(m)])\n"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stdoutText, QStringLiteral("loaded at start: []\n10 3\nTrue\nTkAgg requests\nmachine: []\n"))
+        << qPrintable(result->stderrText);
+}
+
 TEST(EmbeddedRun, PromptSplitBetweenWritesOrSpanningLinesIsRecognisedOnce)
 {
     QuelboEmbeddedPython &runner = startedRuntime();
