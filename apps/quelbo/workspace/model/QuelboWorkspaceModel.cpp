@@ -7,6 +7,7 @@
 #include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectReplaceModel.h"
+#include "QuelboProjectDiskWatcher.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
 #include "QuelboDebugSessionModel.h"
@@ -86,6 +87,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     };
     savedFileAnalysis_->applyLastResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
+
+    followTheDisk();
 
     // 12-14.
     refreshProjectTree();
@@ -264,9 +267,10 @@ QuelboProjectWriteHooks QuelboWorkspaceModel::projectWriteHooks()
     hooks.editorText = [this] { return editorBridge_->currentText(); };
     hooks.adoptWrittenText = [this](const QUrl &fileURL, const QString &text) {
         documentState_->documentDidLoad(text, fileURL);
+        // The written text replaces the editor's as one step Undo takes back.
         const auto &selected = editorTabs_->selectedFileURL();
         if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(fileURL))
-            editorBridge_->reloadDocumentFromDisk();
+            documentState_->reloadSelectedDocument();
     };
     hooks.refreshProjectTree = [this] { refreshProjectTree(); };
     return hooks;

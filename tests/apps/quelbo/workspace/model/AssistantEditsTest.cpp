@@ -134,7 +134,8 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     EXPECT_EQ(read("b.py"), QByteArray("b = 2\n"));
     EXPECT_EQ(read("new.py"), QByteArray("print('new')\n"));
     EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_TRUE(editor.calls.contains(QStringLiteral("isRequestedDocumentLoaded"))) << "the editor reloads what was written";
+    EXPECT_TRUE(editor.calls.contains(QStringLiteral("replace"))) << "the editor takes what was written, as an edit Undo takes back";
+    EXPECT_EQ(editor.content, QStringLiteral("typed and improved\n"));
     // The written text is the saved state: the next save sees no outside change.
     EXPECT_FALSE(model->documentState().fileChangedOnDisk(url("a.py")));
     EXPECT_EQ(loggedFiles(), (QStringList{QStringLiteral("b.py"), QStringLiteral("a.py"), QStringLiteral("new.py")}));
