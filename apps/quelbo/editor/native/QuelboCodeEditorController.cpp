@@ -156,6 +156,9 @@ void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &t
     saveViewState();
     saveFoldKeys();
     workspace->tabs.moveViewState(from, to, foldedRegionKeys);
+    // The text shown is the moved file's: it goes on under the new name,
+    // typing included, rather than waiting for a load of the old one.
+    loadedURL = to;
 }
 
 void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)

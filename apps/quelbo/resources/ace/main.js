@@ -467,9 +467,13 @@
       var list = completer.completions;
       return !!(list && list.filterText && list.filtered.length && entryText(list.filtered[0]) === list.filterText);
     }
+    function caretInComment() {
+      return inComment(editor.getSession(), editor.getCursorPosition());
+    }
     var openPopup = completer.openPopup;
     completer.openPopup = function () {
-      if (this.autoShown && typedWordIsComplete()) {
+      // A list gathered for the text before a comment began never shows in it.
+      if (this.autoShown && (typedWordIsComplete() || caretInComment())) {
         this.detach();
         return;
       }
@@ -490,10 +494,13 @@
       commands[name] = moving(name);
     });
     commands.Return = function (ed) {
-      var row = completer.popup ? completer.popup.getRow() : -1;
+      // While the list is still being gathered nothing is shown to choose:
+      // the popup holds the entries of an earlier list.
+      var shown = completer.popup && completer.popup.isOpen;
+      var row = shown ? completer.popup.getRow() : -1;
       var chosen = row >= 0 ? completer.popup.getData(row) : null;
       var typed = completer.completions ? completer.completions.filterText : '';
-      if (!chosen || (!moved && typed && entryText(chosen) === typed)) {
+      if (!chosen || caretInComment() || (!moved && typed && entryText(chosen) === typed)) {
         completer.detach();
         return false; // the word is already there: the editor's own Return breaks the line
       }
@@ -1146,8 +1153,10 @@
     domEvent.preventDefault();
     domEvent.stopPropagation();
     if (!cell) return;
-    var position = editor.renderer.screenToTextCoordinates(domEvent.clientX, domEvent.clientY);
-    post('msg', { breakpoint_condition_requested: { line: position.row + 1, x: domEvent.clientX, y: domEvent.clientY } });
+    // The cell shows its line's number; the row under the pointer is the fallback.
+    var line = parseInt(cell.textContent, 10);
+    if (!(line >= 1)) line = editor.renderer.screenToTextCoordinates(domEvent.clientX, domEvent.clientY).row + 1;
+    post('msg', { breakpoint_condition_requested: { line: line, x: domEvent.clientX, y: domEvent.clientY } });
   }, true);
 
   // Ctrl+click goes to the definition of the name clicked, as the keymap

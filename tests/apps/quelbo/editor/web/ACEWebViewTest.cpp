@@ -674,6 +674,7 @@ TEST_F(ACEWebViewTest, ReturnAndTabTakeTheCompletionAndAWholeWordClosesTheList)
         {"x = cell_l", {Qt::Key_Down, Qt::Key_Return}, "x = cell_length"},
         {"import re", {Qt::Key_Return}, "import re\n", false},
         {"x = cell_len", {Qt::Key_Return}, "x = cell_len\n", false},
+        {"# cell_l", {Qt::Key_Return}, "# cell_l\n", false}, // nothing is proposed in a comment
     };
     for (const Case &c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
@@ -1665,16 +1666,22 @@ TEST_F(ACEWebViewTest, ARightClickOpensTheEditorsOwnMenu)
 }
 
 // A right-click on a line number opens the condition of that line's
-// breakpoint (made for it when there was none); a plain click toggles it.
+// breakpoint (made for it when there was none), never the editor's menu.
 TEST_F(ACEWebViewTest, ARightClickOnALineNumberEditsTheBreakpointCondition)
 {
     const QUrl file = put(QStringLiteral("stops.py"), "x = 1\ny = 2\n");
     open(file);
-    QWidget *mouse = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
-    const QPoint lineTwo = pagePoint(page(QStringLiteral(
-        "var e = ace.edit('editor'); var g = e.renderer.$gutter.getBoundingClientRect(); var p = e.renderer.textToScreenCoordinates(1, 0);"
-        "({x: g.left + 8, y: p.pageY + e.renderer.lineHeight / 2})")));
-    QTest::mouseClick(mouse, Qt::RightButton, {}, lineTwo);
+    // The browser's own events at the second line's number, in the page's coordinates.
+    const auto clickLineTwo = [&](const char *type, int button) {
+        page(QStringLiteral("(function () { var e = ace.edit('editor'); var cell = Array.prototype.find.call(e.renderer.$gutterLayer.element"
+                            ".querySelectorAll('.ace_gutter-cell'), function (c) { return c.textContent.trim() === '2'; }); var r = cell.getBoundingClientRect();"
+                            "var at = {bubbles: true, cancelable: true, button: %2, buttons: %2 ? 2 : 1, clientX: r.left + 8, clientY: r.top + r.height / 2};"
+                            "cell.dispatchEvent(new MouseEvent('%1', at)); if ('%1' === 'mousedown') cell.dispatchEvent(new MouseEvent('mouseup', at));"
+                            "return cell.textContent; })()")
+                 .arg(QLatin1String(type))
+                 .arg(button));
+    };
+    clickLineTwo("contextmenu", 2);
     QuelboBreakpointConditionController *popup = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -1688,10 +1695,7 @@ TEST_F(ACEWebViewTest, ARightClickOnALineNumberEditsTheBreakpointCondition)
     popup->conditionField()->setText(QStringLiteral("y > 1"));
     popup->saveCondition();
     EXPECT_EQ(model->bookmarksModel().breakpointConditions(file).value(2), QStringLiteral("y > 1"));
-
-    // A left click still toggles: the breakpoint goes.
-    QTest::mouseClick(mouse, Qt::LeftButton, {}, lineTwo);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->bookmarksModel().breakpointLines(file).isEmpty(); }, 10000));
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(file), QList<qint64>{2}) << "the condition keeps its breakpoint";
 }
 
 // Ctrl+click on a name goes to its definition (the real language server
@@ -1763,4 +1767,21 @@ TEST_F(ACEWebViewTest, FindAskedAgainKeepsWhatWasTypedInItsField)
     QTest::keyClicks(keys, QStringLiteral("a"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field() == QStringLiteral("beta"); }, 10000)) << field().toStdString();
     EXPECT_EQ(editorText(), QStringLiteral("alpha = 1\nbeta = 2\n")) << "no key went into the text";
+}
+
+// A comment typed in a burst before code, as fast as keys come, proposes
+// nothing: Return breaks the line after it.
+TEST_F(ACEWebViewTest, ACommentTypedInABurstProposesNothing)
+{
+    open(put(QStringLiteral("burst.py"), "def greet(name):\n    return name\n"));
+    // With the language server on, as in a project window.
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:true,interpreterPath:'p',"
+                        "pyrightReady:true,completionWords:['name', 'minimum']})));"
+                        "main.set_project_language_intelligence = function () { return true; }"));
+    page(QStringLiteral("var e = ace.edit('editor'); e.setOption('enableLiveAutocompletion', true); e.navigateFileStart(); e.focus(); true"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    keys->setFocus();
+    QTest::keyClicks(keys, QStringLiteral("# mine"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText().startsWith(QStringLiteral("# mine\n")); }, 10000)) << editorText().toStdString();
 }

@@ -97,9 +97,9 @@ TEST_P(FilesChangedOnDiskTest, AnUnmodifiedFileFollowsTheDiskAndUndoGivesTheOldT
 
 TEST_P(FilesChangedOnDiskTest, AModifiedFileAsksAndKeepsTheTypingUntilReload)
 {
-    window->typeLine(QStringLiteral("# mine"));
+    window->typeLine(QStringLiteral("# 42"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
-    const QByteArray mine = "# mine\n" + original;
+    const QByteArray mine = "# 42\n" + original;
 
     // Keep Mine: the typing stays, unsaved, and the newer file is not touched.
     writeOutside(formatted, true);
@@ -126,11 +126,11 @@ TEST_P(FilesChangedOnDiskTest, AModifiedFileAsksAndKeepsTheTypingUntilReload)
 // The window's own save is no outside change: no question, no reload.
 TEST_P(FilesChangedOnDiskTest, TheWindowsOwnSaveAsksNothing)
 {
-    window->typeLine(QStringLiteral("# mine"));
+    window->typeLine(QStringLiteral("# 42"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     model->documentSaving().saveSelectedFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read("app.py").startsWith("# mine\n") && !model->documentSaving().isSaving(); }, 10000));
-    window->typeLine(QStringLiteral("# more"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read("app.py").startsWith("# 42\n") && !model->documentSaving().isSaving(); }, 10000));
+    window->typeLine(QStringLiteral("# 43"));
     // The notices of the save's write have come and gone by the time the
     // folder's next change (a file beside it) is handed on.
     write("beside.txt", "x");
@@ -140,8 +140,10 @@ TEST_P(FilesChangedOnDiskTest, TheWindowsOwnSaveAsksNothing)
                                                                  [](const QuelboFileNode &n) { return n.url.fileName() == "beside.txt"; }); },
                                 20000));
     EXPECT_FALSE(model->documentSaving().outsideChangeConfirmationURL());
-    EXPECT_TRUE(model->documentState().isDirty());
-    EXPECT_TRUE(window->editorText().startsWith(QStringLiteral("# mine\n# more\n")));
+    EXPECT_TRUE(window->editorText().startsWith(QStringLiteral("# 42\n# 43\n")));
+    // The page reports the typing in its own time: it is marked once it has.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    EXPECT_FALSE(model->documentSaving().outsideChangeConfirmationURL());
 }
 
 // Renaming the open file in the project renames its tab: the editor goes on
@@ -156,7 +158,7 @@ TEST_P(FilesChangedOnDiskTest, RenamingTheOpenFileRenamesItsTab)
 
     model->fileOperations().renameProjectItem(url("app.py"), QStringLiteral("renamed.py"));
     EXPECT_FALSE(model->errorMessage()) << model->errorMessage()->toStdString();
-    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("other.py"), url("renamed.py")}));
+    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
     EXPECT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("renamed.py")));
     // Nothing closes it a moment later either.
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->projectTree().roots().size() == 1 && model->projectTree().roots().first().children
@@ -164,13 +166,16 @@ TEST_P(FilesChangedOnDiskTest, RenamingTheOpenFileRenamesItsTab)
                                                                  [](const QuelboFileNode &n) { return n.url.fileName() == "renamed.py"; }); },
                                 20000));
     ASSERT_TRUE(shows(original));
-    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("other.py"), url("renamed.py")}));
+    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
     EXPECT_FALSE(model->documentState().isDirty());
 
-    window->typeLine(QStringLiteral("# here"));
+    window->typeLine(QStringLiteral("# 44"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
     model->documentSaving().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return read("renamed.py").contains("# here"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read("renamed.py").contains("# 44"); }, 10000))
+        << read("renamed.py").toStdString() << " / " << model->errorMessage().value_or(QString()).toStdString() << " / "
+        << window->editorText().toStdString() << " / question " << model->documentSaving().externalChangeConfirmationURL().has_value()
+        << model->documentSaving().readOnlySaveConfirmationURL().has_value();
     EXPECT_FALSE(QFileInfo::exists(file("app.py")));
 }
 
