@@ -176,6 +176,12 @@
     var lineHeight = renderer.lineHeight;
     editor.setFontSize(size);
     renderer.updateFontSize();
+    // The gutter measures its cells' padding once: the style sheet that just
+    // came may have changed it, so it measures again.
+    if (renderer.$gutterLayer) {
+      renderer.$gutterLayer.$padding = null;
+      renderer.updateFull();
+    }
     if (top > 0 && renderer.lineHeight !== lineHeight)
       session.setScrollTop(Math.floor(session.documentToScreenRow(top, 0) * renderer.lineHeight));
   }
