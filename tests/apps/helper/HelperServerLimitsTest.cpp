@@ -249,48 +249,58 @@ TEST_F(HelperServerLimitsTest, ConnectionChurnKeepsTheThreadsBoundedAndStatusAns
 
 TEST_F(HelperServerLimitsTest, RunsThatFindNoThreadAreRefusedAsBusyAndTheHelperLivesOn)
 {
-    // Few threads to be had, as under a low process limit: the connections and
-    // four request threads take most, and pipelined runs each want one more to
-    // read their program's output.
+    // Few threads to be had, as under a low process limit. Every running
+    // program holds one thread of the Helper's, reading its output.
     ASSERT_TRUE(startWith(QStringLiteral("workers=4,threads=9")));
     RawConnection connection(helper.socketPath());
-    // The runs hold their threads until the first refusal opens the gate, so
-    // the limit is met however fast or slow the machine is.
     const QString gate = QDir(helper.home.path()).filePath(QStringLiteral("gate"));
-    const QJsonObject run{{QStringLiteral("projectPath"), helper.home.path()},
-                          {QStringLiteral("code"), QStringLiteral("import os, time\n"
-                                                                  "for _ in range(1000):\n"
-                                                                  "    if os.path.exists(%1): break\n"
-                                                                  "    time.sleep(0.01)\n")
-                                                       .arg(QStringLiteral("'%1'").arg(gate))}};
-    const int count = 150;
+    const auto runOf = [&](const QString &code) {
+        return QJsonObject{{QStringLiteral("projectPath"), helper.home.path()}, {QStringLiteral("code"), code}};
+    };
+    const QJsonObject held = runOf(QStringLiteral("import os, time\n"
+                                                  "while not os.path.exists(%1):\n"
+                                                  "    time.sleep(0.01)\n")
+                                       .arg(QStringLiteral("'%1'").arg(gate)));
+    const QJsonObject quick = runOf(QStringLiteral("print('ran')\n"));
+    const QString busyText = QStringLiteral("Quelbo Helper is busy. Try again in a moment.");
+    // Started one at a time, each held program keeps its reading thread after
+    // its reply, while the one request thread is free again: the threads run
+    // out on a reading thread, never on the request pool's growth, however
+    // fast or slow the machine is.
+    std::optional<QuelboHelperReplyEnvelope> refusal;
+    for (int i = 0; i < 64 && !refusal; ++i) {
+        ASSERT_TRUE(connection.send(QStringLiteral("held %1").arg(i), QStringLiteral("/v1/python/run/start"), held));
+        auto reply = connection.reply();
+        ASSERT_TRUE(reply.has_value()) << "the Helper stopped answering after " << i << " held runs";
+        if (reply->status != 200)
+            refusal = reply;
+    }
+    ASSERT_TRUE(refusal.has_value()) << "the limit was never met";
+    EXPECT_EQ(refusal->status, 503);
+    EXPECT_EQ(QJsonDocument::fromJson(refusal->body).object().value(QStringLiteral("stderr")).toString(), busyText);
+    // At the limit, a burst of runs is answered in full: each is refused as busy or runs.
+    const int count = 50;
     for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/python/run"), run));
-    int answered = 0, busy = 0, ran = 0;
-    while (answered < count) {
+        ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/python/run"), quick));
+    for (int answered = 0; answered < count; ++answered) {
         const auto reply = connection.reply();
         ASSERT_TRUE(reply.has_value()) << "the Helper stopped answering after " << answered << " replies";
-        ++answered;
         const QJsonObject body = QJsonDocument::fromJson(reply->body).object();
-        if (reply->status == 503) {
-            if (busy++ == 0)
-                QFile(gate).open(QIODevice::WriteOnly);
-            EXPECT_EQ(body.value(QStringLiteral("stderr")).toString(), QStringLiteral("Quelbo Helper is busy. Try again in a moment."));
-        } else {
-            EXPECT_EQ(reply->status, 200);
-            ran += body.value(QStringLiteral("exitCode")).toInt() == 0;
-        }
+        if (reply->status == 503)
+            EXPECT_EQ(body.value(QStringLiteral("stderr")).toString(), busyText);
+        else
+            EXPECT_EQ(reply->status, 200) << reply->body.toStdString();
     }
-    EXPECT_GT(busy, 0) << "the limit was never met";
-    EXPECT_GT(ran, 0);
     EXPECT_EQ(helper.process().state(), QProcess::Running);
-    // The threads come back as the runs end: later requests are served in full.
+    // The threads come back as the held programs end: later runs are served in full.
+    QFile(gate).open(QIODevice::WriteOnly);
     EXPECT_TRUE(waitUntil([&] {
         RawConnection later(helper.socketPath());
-        if (!later.send(QStringLiteral("again"), QStringLiteral("/v1/python/run"), run))
+        if (!later.send(QStringLiteral("again"), QStringLiteral("/v1/python/run"), quick))
             return false;
         const auto reply = later.reply();
-        return reply && reply->status == 200;
+        return reply && reply->status == 200
+               && QJsonDocument::fromJson(reply->body).object().value(QStringLiteral("stdout")).toString() == QStringLiteral("ran\n");
     }));
 }
 

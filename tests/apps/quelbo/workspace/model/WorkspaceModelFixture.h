@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -45,6 +46,9 @@ class WorkspaceModelTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
+        // Tests change the process's editor settings; each starts from, and
+        // leaves, what the one before it found, even when it fails.
+        savedEditorSettings = QuelboEditorSettingsStore::shared().settings();
         QuelboSettingsStore::standard().reload();
         QuelboAppFolders::resetState();
         ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
@@ -63,7 +67,10 @@ protected:
             client->requestPool()->waitForDone();
         QuelboApplicationThreadPool::waitForCurrentWork();
         QuelboAppFolders::resetState();
+        QuelboEditorSettingsStore::shared().setSettings(savedEditorSettings);
     }
+
+    QuelboEditorSettings savedEditorSettings;
 
     QString file(const QString &relative) const { return projectPath + u'/' + relative; }
     QUrl url(const QString &relative) const { return QUrl::fromLocalFile(file(relative)); }

@@ -21,9 +21,14 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
     EXPECT_EQ(view.presentEvaluateExpression(), nullptr);
     EXPECT_EQ(view.evaluateExpressionDialog(), nullptr);
 
-    // pdb stopped at a line of the debug shell: the program is paused.
-    model->terminalsModel().driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
-    model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
+    // pdb stopped at a line of the debug shell: the program is paused. The
+    // shell is only played here, so the session may find it gone on a later
+    // turn of the event loop and end the pause: each check plays it again.
+    const auto pause = [&] {
+        model->terminalsModel().driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
+        model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
+    };
+    pause();
     QuelboEvaluateExpressionDialog *dialog = view.presentEvaluateExpression();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -33,5 +38,6 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
     // Closed, it goes; the next command makes a new one.
     dialog->cancelButton()->click();
     QTRY_COMPARE(view.evaluateExpressionDialog(), nullptr);
+    pause();
     EXPECT_NE(view.presentEvaluateExpression(), nullptr);
 }
