@@ -32,6 +32,13 @@ QString notSavedMessage(const QString &path, const QString &error)
     return QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2").arg(QFileInfo(path).fileName(), error);
 }
 
+// What another program wrote becomes the file's saved text (an unreadable file counts as empty).
+void adoptDiskText(QuelboDocumentStateModel &documents, const QUrl &fileURL)
+{
+    const auto bytes = QuelboRegularFile::readAll(keyOf(fileURL));
+    documents.adoptTextAsSaved(fileURL, bytes ? QString::fromUtf8(*bytes) : QString());
+}
+
 QString historyNotRecordedStatus(const QString &path)
 {
     return QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(", but Local History could not record it.");
@@ -311,8 +318,7 @@ void QuelboDocumentSavingModel::reloadExternalChange()
     const auto url = externalChangePromptURL();
     if (!url)
         return;
-    const auto bytes = QuelboRegularFile::readAll(keyOf(*url));
-    parts_.documents.adoptTextAsSaved(*url, bytes ? QString::fromUtf8(*bytes) : QString());
+    adoptDiskText(parts_.documents, *url);
     parts_.documents.reloadSelectedDocument();
 }
 
@@ -372,11 +378,8 @@ void QuelboDocumentSavingModel::reloadOutsideChange()
 
 void QuelboDocumentSavingModel::keepEditorTextAfterOutsideChange()
 {
-    const auto url = takeOutsideChangeQuestion();
-    if (!url)
-        return;
-    const auto bytes = QuelboRegularFile::readAll(keyOf(*url));
-    parts_.documents.adoptTextAsSaved(*url, bytes ? QString::fromUtf8(*bytes) : QString());
+    if (const auto url = takeOutsideChangeQuestion())
+        adoptDiskText(parts_.documents, *url);
 }
 
 void QuelboDocumentSavingModel::setReloadDiscardConfirmationURL(const std::optional<QUrl> &url)
