@@ -156,6 +156,14 @@ std::optional<QUrl> QuelboAppFolders::documentsFolderURL()
     return dirUrl(docs);
 }
 
+std::optional<QUrl> QuelboAppFolders::userProjectsFolderURL()
+{
+    const auto docs = documentsFolderURL();
+    if (!docs)
+        return std::nullopt;
+    return dirUrl(QDir(pathOf(*docs)).filePath(QStringLiteral("Quelbo Projects")));
+}
+
 std::optional<QUrl> QuelboAppFolders::newDocumentResourceURL()
 {
     const QString path = QuelboResources::path(QStringLiteral("new_doc.py"));
@@ -314,10 +322,10 @@ std::expected<QList<QUrl>, QuelboAppFoldersError> QuelboAppFolders::resourceStar
 
 std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installStarterProjects()
 {
-    const auto docs = documentsFolderURL();
-    if (!docs)
+    const auto userProjects = userProjectsFolderURL();
+    if (!userProjects)
         return {};
-    const QString root = QDir(pathOf(*docs)).filePath(QStringLiteral("Quelbo Projects"));
+    const QString root = QDir::cleanPath(pathOf(*userProjects));
     if (auto made = makeFolder(root); !made)
         return made;
     const QString source = QuelboResources::path(QStringLiteral("Examples/StarterProjects"));

@@ -45,6 +45,10 @@ public:
     static std::expected<void, QuelboAppFoldersError> mergeResourceExamples(const QUrl &source, const QUrl &destination);
     static std::optional<QUrl> newDocumentResourceURL();
     static std::optional<QUrl> documentsFolderURL();
+    // "Quelbo Projects" in the user's documents: the starter projects and the
+    // place proposed for new ones, where a file manager and backups find them
+    // (never inside the application's own state). None without documents.
+    static std::optional<QUrl> userProjectsFolderURL();
     static std::expected<void, QuelboAppFoldersError> installStarterProjects();
     static std::expected<void, QuelboAppFoldersError> installMissingStarterTests(const QUrl &project, const QUrl &userCopy);
     static std::expected<void, QuelboAppFoldersError> copyMissingItems(const QUrl &source, const QUrl &destination);

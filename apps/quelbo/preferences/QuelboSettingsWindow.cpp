@@ -4,8 +4,11 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
@@ -14,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
@@ -116,18 +120,13 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
     sidebar_->setIconSize(QSize(16, 16));
     sidebar_->setSpacing(QuelboSpacing::hairline);
     sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sidebar_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
-        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: space(wide) space(medium); }"
-        "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
-        "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
-                             .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));
     sidebar_->viewport()->setAutoFillBackground(false);
     for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
         auto *item = new QListWidgetItem(QuelboSettingsSections::title(section), sidebar_);
         item->setData(Qt::UserRole, QuelboSettingsSections::rawValue(section));
-        item->setIcon(sectionIcon(section, this));
     }
+    applyTheme();
+    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboSettingsWindow::applyTheme);
     row->addWidget(sidebar_);
 
     row->addWidget(new Hairline(this));
@@ -156,6 +155,36 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
 }
 
 QuelboSettingsWindow::~QuelboSettingsWindow() { openWindows().removeAll(this); }
+
+void QuelboSettingsWindow::applyTheme()
+{
+    // From the application's palette each time, so its appearance comes through.
+    QPalette themed = QApplication::palette();
+    const QuelboChromeColors ink = QuelboChromeColors::make(QuelboThemeManager::shared().palette(), themed);
+    themed.setColor(QPalette::Window, ink.colour(QuelboColourRole::panel));
+    themed.setColor(QPalette::Base, ink.colour(QuelboColourRole::canvas));
+    themed.setColor(QPalette::AlternateBase, ink.colour(QuelboColourRole::panel));
+    themed.setColor(QPalette::Highlight, ink.colour(QuelboColourRole::accent));
+    setPalette(themed);
+    sidebar_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
+        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: space(wide) space(medium); }"
+        "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
+        "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
+        "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
+                             .arg(QuelboStyle::sheetColour(ink.hoverFill())));
+    const QList<QuelboSettingsSection> sections = QuelboSettingsSections::sidebar();
+    for (int row = 0; row < sidebar_->count() && row < sections.size(); ++row)
+        sidebar_->item(row)->setIcon(sectionIcon(sections[row], this));
+}
+
+void QuelboSettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void QuelboSettingsWindow::handleRequest(const QString &rawValue)
 {

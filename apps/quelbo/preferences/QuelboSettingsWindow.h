@@ -58,8 +58,14 @@ public:
 protected:
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape closes the window, as it closes every dialog, once the control
+    // that has the keyboard (an open list, a field's completion) has not used it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The window and its panes in the selected theme's surfaces and accent;
+    // follows every theme change while open.
+    void applyTheme();
     void handleRequest(const QString &rawValue);
     void rebuildPane();
     void restoreFrame();

@@ -225,14 +225,22 @@ std::expected<void, QString> QuelboProjectLauncherModel::writeNewProject(const Q
     return writeIfMissing(QStringLiteral("pyproject.toml"), pyprojectText(pyprojectName(folderName(folderPath))));
 }
 
+QString QuelboProjectLauncherModel::proposedProjectsFolder()
+{
+    // Made when missing, so the dialog opens in it and not at its parent.
+    if (const auto projects = QuelboAppFolders::userProjectsFolderURL()) {
+        const QString folder = QDir::cleanPath(projects->toLocalFile());
+        if (QDir().mkpath(folder))
+            return folder;
+    }
+    return QDir::homePath();
+}
+
 void QuelboProjectLauncherModel::createNewPythonProject()
 {
     if (!newProjectPanel)
         return;
-    std::optional<QString> initialFolder;
-    if (QuelboAppFolders::projectsFolderURL)
-        initialFolder = QuelboAppFolders::projectsFolderURL->toLocalFile();
-    const QString chosen = newProjectPanel(initialFolder);
+    const QString chosen = newProjectPanel(proposedProjectsFolder());
     if (chosen.isEmpty())
         return;
     if (auto written = writeNewProject(chosen); !written) {

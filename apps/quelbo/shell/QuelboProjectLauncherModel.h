@@ -59,6 +59,9 @@ public:
     FailureAlert failureAlert;
     // Asks for a folder, writes the project's files and opens it.
     void createNewPythonProject();
+    // Where a new or cloned project is proposed: "Quelbo Projects" in the
+    // user's documents, or the home folder when there is none to be made.
+    static QString proposedProjectsFolder();
     // The project name for a folder name ("python-project" when nothing is left).
     static QString pyprojectName(const QString &folderName);
     static QString mainFileText();

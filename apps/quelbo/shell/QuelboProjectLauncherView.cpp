@@ -392,8 +392,7 @@ void QuelboProjectLauncherView::focusSearch()
 
 void QuelboProjectLauncherView::showCloneRepository()
 {
-    const QUrl destination = QuelboAppFolders::projectsFolderURL ? *QuelboAppFolders::projectsFolderURL
-                                                              : QUrl::fromLocalFile(QDir::homePath() + u'/');
+    const QUrl destination = QUrl::fromLocalFile(QuelboProjectLauncherModel::proposedProjectsFolder() + u'/');
     auto *sheet = new QuelboCloneRepositoryDialog(std::nullopt, destination, QuelboChromeColors::current(this),
                                                  [this](const QUrl &folder) { model_.openProject(folder.toLocalFile()); },
                                                  window());

@@ -1,5 +1,6 @@
 #include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboDisplaySetUp.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
@@ -118,6 +119,8 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     }
 
+    // Before the first window; a start that only hands over shows none.
+    QuelboDisplaySetUp::apply(app);
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();
     QuelboApplicationController delegate;

@@ -11,6 +11,9 @@ struct QuelboLocalHistorySnapshot {
     QString contentHash;
     QDateTime savedAt;
     std::optional<QString> content;
+    // Who wrote this version when it was not a save ("Assistant edit", say);
+    // empty for a save.
+    QString label;
 
     const QString &id() const { return contentHash; }
     bool operator==(const QuelboLocalHistorySnapshot &) const = default;

@@ -26,7 +26,9 @@ QVariant QuelboLocalHistorySnapshotsModel::data(const QModelIndex &index, int ro
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return savedAtText(snapshot.savedAt);
+        // A version another writer made says who, beside its time.
+        return snapshot.label.isEmpty() ? savedAtText(snapshot.savedAt)
+                                        : savedAtText(snapshot.savedAt) + QStringLiteral(" \u00b7 ") + snapshot.label;
     case Qt::ToolTipRole:
         return snapshot.contentHash;
     case ShortHashRole:

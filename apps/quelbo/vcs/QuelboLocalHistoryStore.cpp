@@ -59,6 +59,8 @@ struct DigestText {
 struct SnapshotMetadata {
     QString contentHash;
     QDateTime savedAt;
+    // Who wrote the version when it was not a save; absent for a save.
+    std::optional<QString> label;
 
     static std::expected<SnapshotMetadata, QuelboJsonError> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
@@ -67,6 +69,7 @@ struct SnapshotMetadata {
 const auto snapshotMetadataFields = [](auto &m, auto &v) {
     m.required("contentHash", v.contentHash, DigestText{});
     m.required("savedAt", v.savedAt, QuelboJson::isoDate);
+    m.optional("label", v.label);
 };
 
 std::expected<SnapshotMetadata, QuelboJsonError> SnapshotMetadata::fromJson(const QJsonObject &object)
@@ -209,7 +212,7 @@ QList<SnapshotMetadata> rebuildManifest(const QString &folder)
         QDateTime date = info.lastModified().toUTC();
         if (!date.isValid())
             date = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-        entries.append(SnapshotMetadata{info.completeBaseName(), date});
+        entries.append(SnapshotMetadata{info.completeBaseName(), date, std::nullopt});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SnapshotMetadata &a, const SnapshotMetadata &b) { return a.savedAt > b.savedAt; });
@@ -317,7 +320,7 @@ struct QuelboLocalHistoryStore::State {
     }
 
     // True when the text was recorded, false when it was too large to keep.
-    Result<bool> record(const QString &content, const QUrl &fileURL, const QUrl &projectRoot)
+    Result<bool> record(const QString &content, const QUrl &fileURL, const QUrl &projectRoot, const QString &label)
     {
         // Every UTF-16 unit takes at least one UTF-8 byte: a huge text is
         // refused before it is encoded.
@@ -339,7 +342,7 @@ struct QuelboLocalHistoryStore::State {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QList<SnapshotMetadata> all = manifest->snapshots;
         all.removeIf([&](const SnapshotMetadata &entry) { return entry.contentHash == hash; });
-        all.prepend(SnapshotMetadata{hash, now});
+        all.prepend(SnapshotMetadata{hash, now, label.isEmpty() ? std::nullopt : std::optional(label)});
         const QList<SnapshotMetadata> kept = all.mid(0, maximumSnapshotsPerFile);
         QSet<QString> dropped;
         for (const auto &entry : all)
@@ -385,7 +388,7 @@ struct QuelboLocalHistoryStore::State {
         QList<QuelboLocalHistorySnapshot> snapshots;
         snapshots.reserve(kept.size());
         for (const auto &entry : kept)
-            snapshots.append(QuelboLocalHistorySnapshot{entry.contentHash, entry.savedAt, std::nullopt});
+            snapshots.append(QuelboLocalHistorySnapshot{entry.contentHash, entry.savedAt, std::nullopt, entry.label.value_or(QString())});
         return snapshots;
     }
 };
@@ -411,10 +414,10 @@ const std::optional<QUrl> &QuelboLocalHistoryStore::rootURL() const
 }
 
 QFuture<QuelboLocalHistoryStore::Result<void>> QuelboLocalHistoryStore::record(const QString &content, const QUrl &fileURL,
-                                                                             const QUrl &projectRoot)
+                                                                             const QUrl &projectRoot, const QString &label)
 {
-    return runSerially(state_->worker, [state = state_, content, fileURL, projectRoot]() -> Result<void> {
-        const auto recorded = state->record(content, fileURL, projectRoot);
+    return runSerially(state_->worker, [state = state_, content, fileURL, projectRoot, label]() -> Result<void> {
+        const auto recorded = state->record(content, fileURL, projectRoot, label);
         if (!recorded) {
             // The save's status line says only that it failed; the log keeps why.
             ALog(quelboVcsLog()).error(QStringLiteral("[Local History] ") + fileURL.toLocalFile()

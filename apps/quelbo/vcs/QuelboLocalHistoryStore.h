@@ -57,8 +57,11 @@ public:
     // `maximumSnapshotBytes` is silently not recorded; an identical text
     // only moves to the front with a new date; the 51st version drops the
     // oldest. Pruning of the whole root folder is queued after the record
-    // finishes, so a save awaiting this never waits for it.
-    QFuture<Result<void>> record(const QString &content, const QUrl &fileURL, const QUrl &projectRoot);
+    // finishes, so a save awaiting this never waits for it. A label says who
+    // wrote a version that was not a save (none: a save); recording a text
+    // again gives it the new label.
+    QFuture<Result<void>> record(const QString &content, const QUrl &fileURL, const QUrl &projectRoot,
+                                 const QString &label = {});
 
     // The file's snapshots, newest first, every `content` absent. A file
     // never recorded gives an empty list and creates nothing.

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = QuelboAssistantPanelConnection::Kind;
@@ -584,6 +586,25 @@ void QuelboAssistantPanel::sendOrStop()
     });
 }
 
+QString QuelboAssistantPanel::webLinkRefusal()
+{
+    return QStringLiteral("Web links cannot be attached. Save the file or picture on this computer, then attach it.");
+}
+
+void QuelboAssistantPanel::refreshContext()
+{
+    if (!onRequestContext)
+        return;
+    const QPointer<QuelboAssistantPanel> self(this);
+    QuelboFuture::whenFinished(onRequestContext(), this, [self](const QFuture<std::optional<QuelboAssistantContext>> &answered) {
+        // A send in preparation takes its own, fresher answer.
+        if (!self || self->preparing_ || answered.resultCount() == 0 || !answered.result())
+            return;
+        self->context_ = *answered.result();
+        self->refreshContextOptions();
+    });
+}
+
 void QuelboAssistantPanel::retryLastMessage()
 {
     if (lastSubmittedPrompt_)
@@ -651,7 +672,7 @@ void QuelboAssistantPanel::appendDelta(const QString &piece)
         return;
     activeResponse_ += piece;
     if (activeResponseLabel_)
-        activeResponseLabel_->setText(activeResponse_);
+        activeResponseLabel_->setText(bubbleText(Role::assistant, activeResponse_));
     scrollTranscriptToEnd();
 }
 
@@ -671,7 +692,7 @@ void QuelboAssistantPanel::finishResponse()
     if (activeResponse_.isEmpty()) {
         activeResponse_ = Prompt::emptyReplyText(provider_->displayName());
         if (activeResponseLabel_)
-            activeResponseLabel_->setText(activeResponse_);
+            activeResponseLabel_->setText(bubbleText(Role::assistant, activeResponse_));
     }
     if (activeRequestContext_) {
         const QuelboAssistantContext context = *activeRequestContext_;
@@ -679,7 +700,7 @@ void QuelboAssistantPanel::finishResponse()
         offerProjectAction(activeResponse_, context);
     }
     if (activeResponseLabel_)
-        activeResponseLabel_->setText(Prompt::replyDisplayText(activeResponse_));
+        activeResponseLabel_->setText(bubbleText(Role::assistant, Prompt::replyDisplayText(activeResponse_)));
     messages_.append({Role::assistant, activeResponse_, {}});
     clearReply();
     setConnection(QuelboAssistantPanelConnection::of(Kind::ready));
@@ -692,7 +713,7 @@ void QuelboAssistantPanel::responseStopped()
 {
     const QString text = Prompt::stoppedReplyText(activeResponse_);
     if (activeResponseLabel_)
-        activeResponseLabel_->setText(text);
+        activeResponseLabel_->setText(bubbleText(Role::assistant, text));
     messages_.append({Role::assistant, text, {}});
     clearReply();
     setConnection(QuelboAssistantPanelConnection::of(Kind::ready));
@@ -704,10 +725,15 @@ void QuelboAssistantPanel::responseFailed(const QString &message)
     if (!activeResponse_.isEmpty())
         messages_.append({Role::assistant, activeResponse_, {}});
     else if (activeResponseLabel_)
-        activeResponseLabel_->setText(QStringLiteral("No response received."));
+        activeResponseLabel_->setText(bubbleText(Role::assistant, QStringLiteral("No response received.")));
     clearReply();
     setConnection(QuelboAssistantPanelConnection::failed(message));
     refreshControls();
+}
+
+QString QuelboAssistantPanel::bubbleText(Role role, const QString &text)
+{
+    return Prompt::wrappableText(role == Role::user ? text : Prompt::plainReplyText(text));
 }
 
 QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &text)
@@ -739,7 +765,7 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
     header->addWidget(who);
     header->addStretch(1);
     content->addLayout(header);
-    auto *body = new QLabel(text);
+    auto *body = new QLabel(bubbleText(role, text));
     body->setObjectName(QStringLiteral("assistantBubbleBody"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
@@ -908,6 +934,9 @@ void QuelboAssistantPanel::chooseAttachments()
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Attach"));
+    // The files a user attaches are mostly the project's.
+    if (context_.projectURL)
+        dialog->setDirectory(context_.projectURL->toLocalFile());
     // Shown in the dialog itself, not only in its title.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -955,11 +984,25 @@ void QuelboAssistantPanel::setDropHighlight(bool on)
                      : QString());
 }
 
+namespace {
+
+bool hasFileURLs(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+} // namespace
+
 void QuelboAssistantPanel::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (data->hasUrls() || data->hasImage()) {
+    if (hasFileURLs(data) || data->hasImage()) {
         setDropHighlight(true);
+        event->acceptProposedAction();
+    } else if (data->hasUrls()) {
+        // A web link cannot be attached: taken without the highlight, so the
+        // drop can say why.
         event->acceptProposedAction();
     }
 }
@@ -979,12 +1022,16 @@ void QuelboAssistantPanel::dropEvent(QDropEvent *event)
             paths.append(url.toLocalFile());
     }
     // Files and a picture of one drag are never taken together: files win.
-    if (!paths.isEmpty())
+    if (!paths.isEmpty()) {
         addAttachments(paths, {});
-    else if (data->hasImage())
+    } else if (data->hasImage()) {
         addAttachments({}, {qvariant_cast<QImage>(data->imageData())});
-    else
+    } else if (data->hasUrls()) {
+        attachmentError_ = webLinkRefusal();
+        refreshAttachments();
+    } else {
         return;
+    }
     event->acceptProposedAction();
 }
 

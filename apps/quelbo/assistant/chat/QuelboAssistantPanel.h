@@ -57,6 +57,15 @@ public:
     std::function<void(const QuelboAssistantEditProposal &)> onReviewEdit;
     std::function<void(const QuelboAssistantProjectActionProposal &)> onReviewProjectAction;
     std::function<QFuture<std::optional<QuelboAssistantContext>>()> onRequestContext;
+    // Asks the host for the context now, so the context bar names the
+    // project and file before the first send; the host calls it when it has
+    // set onRequestContext and whenever its selected file changes.
+    void refreshContext();
+    // What a dropped web link is refused with.
+    static QString webLinkRefusal();
+    // What a bubble shows of a message: replies without Markdown's marks, and
+    // long words breakable.
+    static QString bubbleText(QuelboAssistantMessage::Role role, const QString &text);
 
     QuelboAssistantProviderID providerID() const { return provider_->providerID(); }
     const QuelboAssistantPanelConnection &connection() const { return connection_; }

@@ -207,10 +207,8 @@ QStringList projectFiles(const QUrl &projectURL)
     return sorted;
 }
 
-QList<QuelboAssistantEditProposal> editProposals(const QString &reply, const QUrl &projectURL,
-                                                 const std::optional<QUrl> &currentFileURL,
-                                                 const std::optional<QString> &currentEditorText,
-                                                 const QMap<QString, QString> &snapshots)
+EditBlocks editBlocks(const QString &reply, const QUrl &projectURL, const std::optional<QUrl> &currentFileURL,
+                      const std::optional<QString> &currentEditorText, const QMap<QString, QString> &snapshots)
 {
     static const QRegularExpression block(QStringLiteral("(?ms)^```quelbo-edit:([^\\n]+)\\n(.*?)\\n```[ \\t]*$"));
     if (!block.isValid())
@@ -218,46 +216,89 @@ QList<QuelboAssistantEditProposal> editProposals(const QString &reply, const QUr
     QList<QRegularExpressionMatch> matches;
     for (auto it = block.globalMatch(reply); it.hasNext();)
         matches.append(it.next());
-    if (matches.isEmpty() || matches.size() > maximumEditBlocks)
+    if (matches.isEmpty())
         return {};
+    if (matches.size() > maximumEditBlocks)
+        return {{}, {{QString(), QStringLiteral("more than four files were proposed at once")}}};
 
     const QUrl project = quelboAssistantStandardizedURL(projectURL);
     const std::optional<QString> currentPath =
         currentFileURL ? std::optional<QString>(quelboAssistantStandardizedURL(*currentFileURL).toLocalFile()) : std::nullopt;
-    QList<QuelboAssistantEditProposal> proposals;
+    EditBlocks blocks;
     QStringList seen;
+    // Every block is checked, so the user and the model learn of each refusal.
+    const auto refuse = [&blocks](const QString &path, const QString &reason) { blocks.refusals.append({path, reason}); };
     for (const QRegularExpressionMatch &match : std::as_const(matches)) {
         const QString path = QuelboAssistantText::trimmed(match.captured(1));
-        if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || climbsOut(path))
-            return {};
+        if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || climbsOut(path)) {
+            refuse(path, QStringLiteral("it is outside this project"));
+            continue;
+        }
         const QString target = joined(projectURL, path);
-        if (seen.contains(target))
-            return {};
+        if (seen.contains(target)) {
+            refuse(path, QStringLiteral("another edit of this reply names the same file"));
+            continue;
+        }
         seen.append(target);
         const QUrl targetURL = QUrl::fromLocalFile(target);
-        if (!isAssistantPathAllowed(targetURL, projectURL))
-            return {};
-        if (!QFileInfo(QFileInfo(target).path()).isDir())
-            return {};
+        if (!isAssistantPathAllowed(targetURL, projectURL)) {
+            // A link can lead out of the project; anything else inside is a blocked name.
+            refuse(path, assistantRelativePath(targetURL, projectURL)
+                             ? QStringLiteral("Quelbo keeps secrets, .git, virtual environments, dependencies, caches "
+                                              "and build output from AI edits")
+                             : QStringLiteral("it is outside this project"));
+            continue;
+        }
+        if (!QFileInfo(QFileInfo(target).path()).isDir()) {
+            refuse(path, QStringLiteral("its folder does not exist"));
+            continue;
+        }
         QString replacement = match.captured(2);
-        if (replacement.isEmpty() || QuelboAssistantText::characterCount(replacement) > maximumReplacementCharacters)
-            return {};
+        if (replacement.isEmpty()) {
+            refuse(path, QStringLiteral("the replacement is empty"));
+            continue;
+        }
+        if (QuelboAssistantText::characterCount(replacement) > maximumReplacementCharacters) {
+            refuse(path, QStringLiteral("the replacement is longer than 64000 characters"));
+            continue;
+        }
         QString original;
         if (currentPath && *currentPath == target && currentEditorText) {
             original = *currentEditorText;
         } else if (QFileInfo::exists(target)) {
             // An existing file is replaced only after the agent read it in this run.
-            if (!snapshots.contains(path))
-                return {};
+            if (!snapshots.contains(path)) {
+                refuse(path, QStringLiteral("it was not read in this session; read it before replacing it"));
+                continue;
+            }
             original = snapshots.value(path);
         }
         if (original.endsWith(QLatin1Char('\n')) && !replacement.endsWith(QLatin1Char('\n')))
             replacement += QLatin1Char('\n');
         if (replacement == original)
             continue;
-        proposals.append({project, targetURL, original, replacement});
+        blocks.proposals.append({project, targetURL, original, replacement});
     }
-    return proposals;
+    // All or nothing: a batch with a refused file is not proposed in part.
+    if (!blocks.refusals.isEmpty())
+        blocks.proposals.clear();
+    return blocks;
+}
+
+QList<QuelboAssistantEditProposal> editProposals(const QString &reply, const QUrl &projectURL,
+                                                 const std::optional<QUrl> &currentFileURL,
+                                                 const std::optional<QString> &currentEditorText,
+                                                 const QMap<QString, QString> &snapshots)
+{
+    return editBlocks(reply, projectURL, currentFileURL, currentEditorText, snapshots).proposals;
+}
+
+QString refusalSentence(const EditRefusal &refusal)
+{
+    if (refusal.path.isEmpty())
+        return QStringLiteral("No edit was proposed: ") + refusal.reason + QLatin1Char('.');
+    return QStringLiteral("The edit of \u201c") + refusal.path + QStringLiteral("\u201d was refused: ") + refusal.reason +
+           QLatin1Char('.');
 }
 
 QString strippingAgentBlocks(const QString &reply)

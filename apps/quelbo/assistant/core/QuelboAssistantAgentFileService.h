@@ -62,6 +62,26 @@ std::optional<QUrl> resolvedFileURL(const QString &path, const QUrl &projectURL)
 // sorted by Unicode scalar values.
 QStringList projectFiles(const QUrl &projectURL);
 
+// An edit block of a reply that cannot be proposed: the path as the model
+// wrote it (empty when the refusal is the whole reply's) and why, as the end
+// of a sentence.
+struct EditRefusal {
+    QString path;
+    QString reason;
+    bool operator==(const EditRefusal &) const = default;
+};
+
+// The edit blocks of a final reply: the proposals, all or nothing, and every
+// block that was refused. When one is refused, nothing is proposed.
+struct EditBlocks {
+    QList<QuelboAssistantEditProposal> proposals;
+    QList<EditRefusal> refusals;
+};
+EditBlocks editBlocks(const QString &reply, const QUrl &projectURL, const std::optional<QUrl> &currentFileURL,
+                      const std::optional<QString> &currentEditorText, const QMap<QString, QString> &snapshots);
+// "The edit of “../x.py” was refused: it is outside this project."
+QString refusalSentence(const EditRefusal &refusal);
+
 // The whole-file edits of a final reply, all or nothing. `snapshots` are
 // the texts that "read_files" returned in this run.
 QList<QuelboAssistantEditProposal> editProposals(const QString &reply, const QUrl &projectURL,

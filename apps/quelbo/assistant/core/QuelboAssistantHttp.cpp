@@ -14,13 +14,17 @@ bool isSuccess(int status)
 
 // The failure of an answer whose status did not pass: its status's error,
 // with the body's message when a body was read.
-QuelboAssistantFailure statusFailure(int status, const QString &provider, const std::optional<QByteArray> &body)
+QuelboAssistantFailure statusFailure(int status, const QString &provider, const std::optional<QByteArray> &body,
+                                     const std::function<std::optional<QString>(const QByteArray &)> &errorMessage = {})
 {
     auto valid = validateProviderResponse(status, provider, body);
     // A status that passes cannot have failed the reply.
     if (valid)
         return QuelboAssistantProviderError::invalidResponse(provider);
-    return valid.error();
+    QuelboAssistantProviderError error = valid.error();
+    if (error.kind == QuelboAssistantProviderError::Kind::server && body && errorMessage)
+        error.message = errorMessage(*body);
+    return error;
 }
 
 } // namespace
@@ -113,7 +117,8 @@ void quelboAssistantStreamLines(const std::shared_ptr<QuelboAssistantOperation<v
                                operation->fail(statusFailure(answer->status, options.provider,
                                                              options.errorBodyLimit > 0
                                                                  ? std::optional<QByteArray>(answer->body)
-                                                                 : std::nullopt));
+                                                                 : std::nullopt,
+                                                             options.errorMessage));
                                return;
                            }
                            if (const auto last = reader->finish()) {

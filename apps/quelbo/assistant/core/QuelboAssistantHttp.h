@@ -73,6 +73,9 @@ struct QuelboAssistantStreamOptions {
     QString provider;
     // Bytes of a failed answer's body read for its message; 0 reads none.
     qsizetype errorBodyLimit = 0;
+    // Reads the message of a failed answer's body; none: the error envelope
+    // of the cloud providers.
+    std::function<std::optional<QString>(const QByteArray &)> errorMessage = {};
 };
 
 // Sends `request` (a POST) and reads its answer as lines. A status outside

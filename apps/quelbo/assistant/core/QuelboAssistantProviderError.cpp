@@ -29,6 +29,10 @@ QString QuelboAssistantProviderError::description() const
             return text + QStringLiteral(": ") + *message;
         return text + QLatin1Char('.');
     }
+    case Kind::reported: {
+        const QString text = provider + QStringLiteral(" reported: ") + message.value_or(QString());
+        return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+    }
     case Kind::appleIntelligenceUnavailable:
         return reason;
     }

@@ -16,13 +16,15 @@ struct QuelboAssistantProviderError {
         rateLimited,
         invalidResponse,
         server,
+        // The service answered with its own words why it will not do it.
+        reported,
         appleIntelligenceUnavailable,
     };
 
     Kind kind = Kind::invalidResponse;
     QString provider;               // a display name; empty for appleIntelligenceUnavailable
     int statusCode = 0;             // server only
-    std::optional<QString> message; // server only
+    std::optional<QString> message; // server and reported only
     QString reason;                 // appleIntelligenceUnavailable only
 
     static QuelboAssistantProviderError unavailable(const QString &provider) { return make(Kind::unavailable, provider); }
@@ -37,6 +39,12 @@ struct QuelboAssistantProviderError {
         QuelboAssistantProviderError error = make(Kind::server, provider);
         error.statusCode = statusCode;
         error.message = std::move(message);
+        return error;
+    }
+    static QuelboAssistantProviderError reported(const QString &provider, const QString &message)
+    {
+        QuelboAssistantProviderError error = make(Kind::reported, provider);
+        error.message = message;
         return error;
     }
     static QuelboAssistantProviderError appleIntelligenceUnavailable(const QString &reason)

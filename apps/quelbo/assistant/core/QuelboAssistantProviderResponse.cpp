@@ -39,7 +39,12 @@ std::optional<QString> providerErrorMessage(const std::optional<QByteArray> &bod
     const QJsonValue message = error.toObject().value(QLatin1String("message"));
     if (!message.isString())
         return std::nullopt;
-    const QString trimmed = QuelboAssistantText::trimmed(message.toString());
+    return providerMessageText(message.toString());
+}
+
+std::optional<QString> providerMessageText(const QString &message)
+{
+    const QString trimmed = QuelboAssistantText::trimmed(message);
     if (trimmed.isEmpty())
         return std::nullopt;
     return QuelboAssistantText::prefix(trimmed, 500);

@@ -24,6 +24,9 @@ std::expected<void, QuelboAssistantProviderError> validateProviderResponse(std::
 // The service's own message from an {"error": {"message": ...}} body: trimmed,
 // cut to 500 characters, absent when there is none.
 std::optional<QString> providerErrorMessage(const std::optional<QByteArray> &body);
+// A service's message as it is shown: trimmed, cut to 500 characters, none
+// when nothing is left.
+std::optional<QString> providerMessageText(const QString &message);
 
 // True for the transfer failures that mean the service cannot be reached:
 // cannot connect, host not found, connection lost, no network, timed out.

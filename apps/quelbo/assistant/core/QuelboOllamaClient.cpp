@@ -1,10 +1,12 @@
 #include "QuelboOllamaClient.h"
 
 #include "QuelboAssistantHttp.h"
+#include "QuelboAssistantProviderResponse.h"
 #include "QuelboAssistantWireRecord.h"
 
 #include <QCollator>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -43,6 +45,20 @@ struct PullEvent : QuelboAssistantWireRecord<PullEvent> {
         m.optional("error", s.error);
     };
 };
+
+// The local server's own words in an error, {"error": text}: trimmed and cut
+// to 500 characters; none when there are none.
+std::optional<QString> ollamaErrorMessage(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue error = document.isObject() ? document.object().value(QLatin1String("error")) : QJsonValue();
+    if (!error.isString())
+        return std::nullopt;
+    return providerMessageText(error.toString());
+}
+
+// A failed pull's answer is read this far for the server's words.
+constexpr qsizetype pullErrorBodyLimit = 16384;
 
 } // namespace
 
@@ -149,8 +165,11 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaClient::pullModel(const QString
             if (line.isEmpty())
                 return QuelboAssistantLineStep::next;
             auto event = QuelboJson::decode<PullEvent>(line);
-            if (!event || (event->error && !event->error->isEmpty()))
+            if (!event)
                 return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
+            // The server's refusal is said in its own words.
+            if (const auto refusal = event->error ? providerMessageText(*event->error) : std::nullopt)
+                return std::unexpected(QuelboAssistantProviderError::reported(ollama, *refusal));
             const QuelboOllamaPullProgress progress{event->status.value_or(QStringLiteral("Downloading")),
                                                     event->completed, event->total};
             if (onProgress)
@@ -165,7 +184,8 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaClient::pullModel(const QString
                 return {};
             return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
         };
-        quelboAssistantStreamLines(operation, session, request, {ollama, 0}, onLine, atEnd);
+        quelboAssistantStreamLines(operation, session, request, {ollama, pullErrorBodyLimit, ollamaErrorMessage}, onLine,
+                                   atEnd);
     });
     return operation->future();
 }

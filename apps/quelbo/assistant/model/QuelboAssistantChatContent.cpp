@@ -58,4 +58,26 @@ ProviderItem providerItem(QuelboAssistantProviderID provider)
     return {QStringLiteral("Configure Provider"), QuelboIcon("gearshape"), false};
 }
 
+EmptyState emptyState(QuelboAssistantProviderID provider, const QString &status, bool isLoading, bool hasSelectedModel)
+{
+    if (isLoading || hasSelectedModel)
+        return {QStringLiteral("Start a conversation"), QStringLiteral("Ask about the current project or file."), std::nullopt};
+    const QString name = quelboAssistantProviderDisplayName(provider);
+    std::optional<ProviderItem> setup =
+        provider == QuelboAssistantProviderID::appleIntelligence ? std::nullopt : std::optional(providerItem(provider));
+    // Short enough for the narrow column; the manager starts and installs.
+    if (setup && setup->managesOllama)
+        setup->title = QStringLiteral("Open Ollama Manager");
+    // A provider that answered with an empty list.
+    if (status == QLatin1String("No models")) {
+        if (provider == QuelboAssistantProviderID::ollama)
+            return {QStringLiteral("No models installed"),
+                    QStringLiteral("Download a chat model in the Ollama manager to send requests."), setup};
+        return {QStringLiteral("No supported models"),
+                QStringLiteral("No supported chat models are available for this provider."), setup};
+    }
+    return {name + QStringLiteral(" is not available"),
+            status.isEmpty() ? QStringLiteral("Requests cannot be sent until it answers.") : status, setup};
+}
+
 } // namespace QuelboAssistantChatContent

@@ -52,5 +52,18 @@ struct ProviderItem {
 };
 ProviderItem providerItem(QuelboAssistantProviderID provider);
 
+// What the empty transcript says: the greeting while a model is chosen or
+// being looked for; otherwise what is missing, in the provider's own words,
+// and the set-up that mends it: the actions menu's provider item, the Ollama
+// one shortened to "Open Ollama Manager" (none for the on-device model, which
+// nothing here sets up).
+struct EmptyState {
+    QString title;
+    QString detail;
+    std::optional<ProviderItem> setup;
+    bool operator==(const EmptyState &) const = default;
+};
+EmptyState emptyState(QuelboAssistantProviderID provider, const QString &status, bool isLoading, bool hasSelectedModel);
+
 
 } // namespace QuelboAssistantChatContent

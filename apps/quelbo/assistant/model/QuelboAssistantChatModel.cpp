@@ -206,16 +206,26 @@ void QuelboAssistantChatModel::stopGeneration()
         Q_EMIT entryChanged(stopped);
 }
 
-void QuelboAssistantChatModel::editsApplied(const QList<QuelboAssistantEditProposal> &applied)
+void QuelboAssistantChatModel::dropPendingEdits(const QList<QuelboAssistantEditProposal> &edits)
 {
     // The review showed a batch as it was when it opened; a request sent
     // meanwhile may have proposed others, which stay.
     QList<QuelboAssistantEditProposal> remaining;
     for (const QuelboAssistantEditProposal &edit : pendingEdits_)
-        if (!applied.contains(edit))
+        if (!edits.contains(edit))
             remaining.append(edit);
     setPendingEdits(remaining);
+}
+
+void QuelboAssistantChatModel::editsApplied(const QList<QuelboAssistantEditProposal> &applied)
+{
+    dropPendingEdits(applied);
     setStatus(QStringLiteral("Connected"));
+}
+
+void QuelboAssistantChatModel::editsRejected(const QList<QuelboAssistantEditProposal> &rejected)
+{
+    dropPendingEdits(rejected);
 }
 
 bool QuelboAssistantChatModel::isCurrent(const QUuid &token, int index) const
@@ -297,5 +307,13 @@ void QuelboAssistantChatModel::setEntryText(int index, const QString &text)
 void QuelboAssistantChatModel::appendToEntry(int index, const QString &piece)
 {
     entries_[index].text += piece;
+    Q_EMIT entryChanged(index);
+}
+
+void QuelboAssistantChatModel::addEntryNotice(int index, const QString &notice)
+{
+    if (entries_[index].notices.contains(notice))
+        return;
+    entries_[index].notices.append(notice);
     Q_EMIT entryChanged(index);
 }

@@ -68,6 +68,9 @@ public:
         // included), or the text written in place of a reply.
         QString text;
         bool wasStopped = false;
+        // What the assistant refused to do for this reply, one sentence each
+        // ("The edit of “../x.py” was refused: …"), shown under it.
+        QStringList notices;
         bool operator==(const Entry &) const = default;
     };
 
@@ -122,6 +125,9 @@ public:
     // After the workspace model wrote a reviewed batch: those edits leave the
     // pending list (edits proposed since stay) and the status says "Connected".
     void editsApplied(const QList<QuelboAssistantEditProposal> &applied);
+    // The user rejected a reviewed batch: those edits are discarded (edits
+    // proposed since stay), and nothing can apply them any more.
+    void editsRejected(const QList<QuelboAssistantEditProposal> &rejected);
 
 Q_SIGNALS:
     void providerChanged();
@@ -131,7 +137,7 @@ Q_SIGNALS:
     void promptChanged();
     // A row was added at `index` (always the last).
     void entryAppended(int index);
-    // The text or the stopped mark of the row at `index` changed.
+    // The text, the stopped mark or the notices of the row at `index` changed.
     void entryChanged(int index);
     void pendingEditsChanged();
     void loadingChanged();
@@ -148,10 +154,12 @@ private:
     void setLoading(bool loading);
     void setSelectedModel(const QString &name);
     void setPendingEdits(const QList<QuelboAssistantEditProposal> &edits);
+    void dropPendingEdits(const QList<QuelboAssistantEditProposal> &edits);
     void setGeneratingEntry(const std::optional<QUuid> &id);
     void appendEntry(Role role, const QString &text);
     void setEntryText(int index, const QString &text);
     void appendToEntry(int index, const QString &piece);
+    void addEntryNotice(int index, const QString &notice);
 
     // What a request may still do: only while its token is the current one
     // and its reply row exists.

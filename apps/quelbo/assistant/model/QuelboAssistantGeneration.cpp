@@ -143,8 +143,11 @@ void QuelboAssistantGeneration::turnEnded(const QFuture<QuelboAssistantResult<vo
         return;
     }
     if (!Agent::toolRequest(reply_)) {
-        model_->setPendingEdits(
-            Agent::editProposals(reply_, request_.projectURL, request_.fileURL, editorText_, snapshots_));
+        const Agent::EditBlocks blocks =
+            Agent::editBlocks(reply_, request_.projectURL, request_.fileURL, editorText_, snapshots_);
+        if (!blocks.refusals.isEmpty() && refuseEdits(blocks.refusals))
+            return;
+        model_->setPendingEdits(blocks.proposals);
         finish(std::nullopt);
         return;
     }
@@ -182,6 +185,29 @@ void QuelboAssistantGeneration::runTool()
                                    ++toolCount_;
                                    startTurn();
                                });
+}
+
+bool QuelboAssistantGeneration::refuseEdits(const QList<Agent::EditRefusal> &refusals)
+{
+    // The user reads under the reply what was refused and why.
+    QStringList sentences;
+    for (const Agent::EditRefusal &refusal : refusals) {
+        sentences.append(Agent::refusalSentence(refusal));
+        model_->addEntryNotice(request_.index, sentences.last());
+    }
+    // The model hears it as the result of its edit and may propose again, as
+    // long as the run has turns left.
+    if (toolCount_ == maximumToolRequests)
+        return false;
+    conversation_.append({QuelboAssistantMessage::Role::assistant, reply_, {}});
+    conversation_.append({QuelboAssistantMessage::Role::user,
+                          QStringLiteral("<quelbo-tool-result>\n") + sentences.join(QLatin1Char('\n')) +
+                              QStringLiteral("\nNo file was changed and nothing was proposed to the user.\n"
+                                             "</quelbo-tool-result>\nContinue the original request."),
+                          {}});
+    ++toolCount_;
+    startTurn();
+    return true;
 }
 
 void QuelboAssistantGeneration::stop()

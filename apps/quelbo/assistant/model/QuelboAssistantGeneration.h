@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/assistant/core/QuelboAssistantAgentFileService.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantFailure.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantMessage.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantMode.h"
@@ -25,7 +26,9 @@ class QuelboAssistantProvider;
 // Chat mode streams one turn. Agent mode runs turns until a reply asks for no
 // project tool: each tool request is carried out and its result sent back as
 // a new turn, four at most (so five turns); the final reply's whole-file
-// edits become the model's pending edits. Everything that reaches the model
+// edits become the model's pending edits. Edits that are refused are said
+// under the reply and sent back to the model like a tool's result, which
+// counts as one of the four. Everything that reaches the model
 // passes its token check, so a stopped request changes nothing. It ends by
 // deleting itself; the model deletes it when the user stops it. Main thread.
 class QuelboAssistantGeneration : public QObject {
@@ -64,6 +67,9 @@ private:
     void takeDelta(const QString &piece);
     void turnEnded(const QFuture<QuelboAssistantResult<void>> &finished);
     void runTool();
+    // Tells the user and the model which edits were refused and why; true
+    // when the model gets another turn to answer it.
+    bool refuseEdits(const QList<QuelboAssistantAgentFileService::EditRefusal> &refusals);
     // Hands the end to the model (which checks the token) and goes.
     void finish(const std::optional<QString> &failure);
     bool isCurrent() const;

@@ -37,6 +37,8 @@ QString errorDescription(Error error)
         return QStringLiteral("The attachment is too large.");
     case Error::sensitive:
         return QStringLiteral("Potential credential files cannot be attached.");
+    case Error::unreadablePicture:
+        return QStringLiteral("The picture could not be read; the file is damaged or not the kind of picture its name says.");
     }
     return {};
 }
@@ -60,10 +62,13 @@ std::expected<QuelboAssistantAttachment, QString> attachmentFromFile(const QStri
             return failure(Error::tooLarge);
         const QImage image(path);
         if (image.isNull())
+            return failure(Error::unreadablePicture);
+        auto attachment = imageAttachment(image, name);
+        if (!attachment)
             return failure(Error::tooLarge);
-        if (auto attachment = imageAttachment(image, name))
-            return *attachment;
-        return failure(Error::tooLarge);
+        // The chip names the file the user chose; what travels is its JPEG.
+        attachment->name = name;
+        return *attachment;
     }
     if (!isTextType(type))
         return failure(Error::unsupported);

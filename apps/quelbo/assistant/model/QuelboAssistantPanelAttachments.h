@@ -21,12 +21,12 @@ inline constexpr qint64 maxTextFileBytes = 128'000;
 inline constexpr qsizetype maxTextCharacters = 32'000;
 inline constexpr int jpegQuality = 82;
 
-enum class Error { unsupported, tooLarge, sensitive };
+enum class Error { unsupported, tooLarge, sensitive, unreadablePicture };
 QString errorDescription(Error error);
 
 // Loads one file: text and source files as UTF-8 text (cut to their limit),
-// pictures as JPEG. Credentials are refused by name before the file is
-// opened; the error is the text shown to the user.
+// pictures as JPEG under the file's own name. Credentials are refused by name
+// before the file is opened; the error is the text shown to the user.
 std::expected<QuelboAssistantAttachment, QString> attachmentFromFile(const QString &path);
 
 // A picture as a JPEG attachment named after `name` with ".jpg"; none when it

@@ -232,6 +232,58 @@ QString stoppedReplyText(const QString &partialReply)
     return partialReply.isEmpty() ? marker : partialReply + blankLine + marker;
 }
 
+QString plainReplyText(const QString &markdown)
+{
+    static const QRegularExpression fence(QStringLiteral("^\\s*(```|~~~)"));
+    static const QRegularExpression heading(QStringLiteral("^\\s{0,3}#{1,6}\\s+"));
+    static const QRegularExpression bullet(QStringLiteral("^(\\s*)[-*+]\\s+"));
+    static const QRegularExpression link(QStringLiteral("\\[([^\\]\\n]+)\\]\\(([^)\\s]+)\\)"));
+    static const QRegularExpression strong(QStringLiteral("(\\*\\*|__)(?=\\S)(.+?)(?<=\\S)\\1"));
+    static const QRegularExpression emphasis(QStringLiteral("(?<![\\w*])\\*(?=\\S)([^*\\n]+?)(?<=\\S)\\*(?![\\w*])"));
+    static const QRegularExpression code(QStringLiteral("`([^`\\n]+)`"));
+    QStringList lines = markdown.split(QLatin1Char('\n'));
+    QStringList shown;
+    bool inCode = false;
+    for (QString line : std::as_const(lines)) {
+        if (fence.match(line).hasMatch()) {
+            inCode = !inCode;
+            continue;
+        }
+        // Code stands as it is.
+        if (!inCode) {
+            line.replace(heading, QString());
+            line.replace(bullet, QStringLiteral("\\1\u2022 "));
+            line.replace(link, QStringLiteral("\\1 (\\2)"));
+            line.replace(strong, QStringLiteral("\\2"));
+            line.replace(emphasis, QStringLiteral("\\1"));
+            line.replace(code, QStringLiteral("\\1"));
+        }
+        shown.append(line);
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+QString wrappableText(const QString &text, qsizetype run)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype word = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            word = 0;
+        } else if (!c.isLowSurrogate() && c.category() != QChar::Mark_NonSpacing) {
+            // Never between the halves of a character or before its accent.
+            if (word == run) {
+                out += QChar(0x200B);
+                word = 0;
+            }
+            ++word;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QString contextOptionTitle(const QString &title, qsizetype length, qsizetype limit, const QLocale &locale)
 {
     QString text = title + QStringLiteral(" (");

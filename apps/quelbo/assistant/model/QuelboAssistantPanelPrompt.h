@@ -90,6 +90,15 @@ QString emptyReplyText(const QString &providerName);
 // What a stopped reply records.
 QString stoppedReplyText(const QString &partialReply);
 
+// A reply as the chat window's plain bubbles show it: Markdown's marks taken
+// out (emphasis, inline code, heading signs, code fences; list items get a
+// bullet, a link its address in brackets), the text otherwise as it came.
+QString plainReplyText(const QString &markdown);
+// A bubble's text with a break opportunity (U+200B) every `run` characters of
+// a word that long, so a long path or address wraps instead of running off
+// the bubble's edge.
+QString wrappableText(const QString &text, qsizetype run = 24);
+
 // The rows of the context bar and its one-line summary.
 struct ContextOption {
     QString title;

@@ -65,8 +65,12 @@ QVariant QuelboAssistantTranscriptModel::data(const QModelIndex &index, int role
     switch (role) {
     case Qt::DisplayRole:
         return entry.text;
-    case Qt::AccessibleTextRole:
-        return QuelboAssistantChatContent::roleLabel(entry.role) + QStringLiteral(": ") + entry.text;
+    case Qt::AccessibleTextRole: {
+        QString text = QuelboAssistantChatContent::roleLabel(entry.role) + QStringLiteral(": ") + entry.text;
+        for (const QString &notice : entry.notices)
+            text += QLatin1Char('\n') + notice;
+        return text;
+    }
     case messageRoleRole:
         return int(entry.role);
     case wasStoppedRole:

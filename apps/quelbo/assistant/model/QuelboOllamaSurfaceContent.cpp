@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 
 namespace QuelboOllamaSurfaceContent {
 
@@ -50,7 +51,18 @@ std::optional<double> progressFraction(const std::optional<QuelboOllamaPullProgr
 
 QString progressStatus(const std::optional<QuelboOllamaPullProgress> &progress)
 {
-    return progress ? progress->status : QStringLiteral("Preparing download");
+    if (!progress)
+        return QStringLiteral("Preparing download");
+    const std::optional<double> fraction = progressFraction(progress);
+    if (!fraction)
+        return progress->status;
+    // Whole percents rounded down, so 100% means done.
+    const int percent = int(std::floor(*fraction * 100.0));
+    // The numbers first: a narrow column cuts the end of the line.
+    return QStringLiteral("%1% \u00b7 %2 of %3 \u00b7 ")
+               .arg(percent)
+               .arg(byteCountText(std::min(*progress->completed, *progress->total)), byteCountText(*progress->total))
+           + progress->status;
 }
 
 QString byteCountText(qint64 bytes)

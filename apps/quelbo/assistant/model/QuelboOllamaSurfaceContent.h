@@ -31,7 +31,8 @@ bool showsNoCatalogMatch(const QuelboOllamaSurfaceModel &model);
 
 // The determinate bar's value, 0 to 1, or none for the indeterminate spinner.
 std::optional<double> progressFraction(const std::optional<QuelboOllamaPullProgress> &progress);
-// The line under the bar.
+// The line under the bar: with counts, the percent and the bytes so far of
+// the whole, then the server's status.
 QString progressStatus(const std::optional<QuelboOllamaPullProgress> &progress);
 
 // A model's size in decimal units ("4.7 GB").

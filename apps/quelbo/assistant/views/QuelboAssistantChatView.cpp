@@ -17,6 +17,7 @@
 #include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
@@ -72,24 +73,41 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     emptyState_ = new QWidget(rowsContent_);
     emptyState_->setObjectName(QStringLiteral("emptyState"));
     auto *empty = new QVBoxLayout(emptyState_);
-    empty->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    empty->setContentsMargins(QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider);
     empty->setSpacing(QuelboSpacing::tight);
     empty->addStretch(1);
-    auto *emptyTitle = new QLabel(QStringLiteral("Start a conversation"), emptyState_);
-    emptyTitle->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    empty->addWidget(emptyTitle);
-    auto *emptyHint = new QLabel(QStringLiteral("Ask about the current project or file."), emptyState_);
-    emptyHint->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setWordWrap(true);
-    empty->addWidget(emptyHint);
+    emptyTitle_ = new QLabel(emptyState_);
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyTitle_->setWordWrap(true);
+    empty->addWidget(emptyTitle_);
+    emptyDetail_ = new QLabel(emptyState_);
+    emptyDetail_->setObjectName(QStringLiteral("emptyDetail"));
+    emptyDetail_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    emptyDetail_->setAlignment(Qt::AlignCenter);
+    emptyDetail_->setWordWrap(true);
+    empty->addWidget(emptyDetail_);
+    setupRow_ = new QHBoxLayout;
+    setupRow_->addStretch(1);
+    setupRow_->addStretch(1);
+    empty->addSpacing(QuelboSpacing::small);
+    empty->addLayout(setupRow_);
     empty->addStretch(1);
     rowsColumn_->addWidget(emptyState_, 1);
     rowsColumn_->addStretch(0);
     transcript_ = new QuelboThemedScrollView(Qt::Vertical, rowsContent_, this);
     transcript_->setObjectName(QStringLiteral("transcript"));
     column->addWidget(transcript_, 1);
+    // The transcript follows the conversation while it is scrolled to its end:
+    // a sent request and every streamed piece keep the last line in view. Once
+    // the user scrolls up it stays where it was put.
+    QScrollBar *bar = transcript_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followsEnd_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsEnd_)
+            bar->setValue(maximum);
+    });
 
     reviewStrip_ = new QuelboAssistantReviewStrip(ink(), [this] { reviewPendingEdits(); }, this);
     column->addWidget(reviewStrip_);
@@ -108,6 +126,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     connect(&chat, &QuelboAssistantChatModel::selectedModelChanged, this, [this] {
         modelChip_->setTitle(modelChipTitle(chat_->selectedModel()));
         updateComposerState();
+        updateEmptyState();
     });
     connect(&chat, &QuelboAssistantChatModel::modeChanged, this, [this] { modeChip_->setTitle(modeTitle(chat_->mode())); });
     connect(&chat, &QuelboAssistantChatModel::promptChanged, this, [this] {
@@ -115,8 +134,14 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
         updateComposerState();
     });
     connect(&chat, &QuelboAssistantChatModel::pendingEditsChanged, this, [this] { updateStrip(); });
-    connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] { updateComposerState(); });
-    connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] { updateStatus(); });
+    connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] {
+        updateComposerState();
+        updateEmptyState();
+    });
+    connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] {
+        updateStatus();
+        updateEmptyState();
+    });
     connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] { updateComposerState(); });
 
     // The rows follow the transcript model: a row is made when its entry
@@ -127,7 +152,6 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
         for (int row = first; row <= last; ++row)
             appendRow(row);
         updateEmptyState();
-        scrollToLastRow();
     });
     connect(transcriptModel_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) { updateRows(topLeft.row(), bottomRight.row()); });
@@ -216,16 +240,18 @@ void QuelboAssistantChatView::fillActionsMenu()
                                                QStringLiteral("Refresh Models"), chat_, &QuelboAssistantChatModel::refreshModels);
     refresh->setEnabled(!chat_->isLoading());
     const ProviderItem item = providerItem(chat_->providerID());
-    const QuelboAssistantProviderID provider = chat_->providerID();
-    QPointer<QuelboLayoutModel> layout = layout_;
-    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this, [layout, item, provider] {
-        if (item.managesOllama) {
-            if (layout)
-                layout->showRightColumn(QuelboRightColumnSurface::ollama);
-            return;
-        }
-        openAIProviderSettings(provider);
-    });
+    actionsMenu_->addAction(QuelboWindowIconButton::menuIcon(item.symbol, this), item.title, this,
+                            [this] { openProviderSetup(); });
+}
+
+void QuelboAssistantChatView::openProviderSetup()
+{
+    if (providerItem(chat_->providerID()).managesOllama) {
+        if (layout_)
+            layout_->showRightColumn(QuelboRightColumnSurface::ollama);
+        return;
+    }
+    openAIProviderSettings(chat_->providerID());
 }
 
 void QuelboAssistantChatView::rebuildModelMenu()
@@ -241,6 +267,9 @@ void QuelboAssistantChatView::appendRow(int index)
 {
     auto *row = new QuelboAssistantTranscriptRow(ink(), [this, row = rows_.size()] { copyReply(int(row)); }, rowsContent_);
     rows_.append(row);
+    // A row is never squeezed below its text: the transcript grows and
+    // scrolls instead.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     // Before the trailing stretch, which keeps the rows at the top.
     rowsColumn_->insertWidget(rowsColumn_->count() - 1, row);
     updateRow(index);
@@ -254,7 +283,7 @@ void QuelboAssistantChatView::updateRow(int index)
     const QuelboAssistantChatModel::Entry &entry = entries.at(index);
     QuelboAssistantTranscriptRow *row = rows_.at(index);
     row->setContent({entry.role, entry.text, entry.wasStopped, chat_->generatingEntryID() == entry.id,
-                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id});
+                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id, entry.notices});
     row->setAccessibleName(transcriptModel_->index(index).data(Qt::AccessibleTextRole).toString());
 }
 
@@ -344,7 +373,25 @@ bool QuelboAssistantChatView::eventFilter(QObject *watched, QEvent *event)
     return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
 
-void QuelboAssistantChatView::updateEmptyState() { emptyState_->setVisible(chat_->entries().isEmpty()); }
+void QuelboAssistantChatView::updateEmptyState()
+{
+    emptyState_->setVisible(chat_->entries().isEmpty());
+    const EmptyState shown =
+        QuelboAssistantChatContent::emptyState(chat_->providerID(), chat_->status(), chat_->isLoading(), !chat_->selectedModel().isEmpty());
+    emptyTitle_->setText(shown.title);
+    emptyDetail_->setText(shown.detail);
+    // The command is made again only when the provider's set-up changes.
+    if (setupButton_ && (!shown.setup || setupButton_->text() != shown.setup->title)) {
+        delete setupButton_;
+        setupButton_ = nullptr;
+    }
+    if (shown.setup && !setupButton_) {
+        setupButton_ = new QuelboLocalCommand(shown.setup->title, shown.setup->symbol, ink(), true, ink().palette.blue,
+                                              [this] { openProviderSetup(); }, emptyState_);
+        setupButton_->setObjectName(QStringLiteral("providerSetup"));
+        setupRow_->insertWidget(1, setupButton_);
+    }
+}
 
 void QuelboAssistantChatView::updateComposerState() { composer_->setState(chat_->canSend(), chat_->isGenerating()); }
 
@@ -365,9 +412,11 @@ void QuelboAssistantChatView::updateStatus()
 
 bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }
 
-// The last row's bottom at the bottom of the transcript, once laid out.
+// The last row's bottom at the bottom of the transcript, once laid out; from
+// there the transcript follows the conversation again.
 void QuelboAssistantChatView::scrollToLastRow()
 {
+    followsEnd_ = true;
     QTimer::singleShot(0, this, [this] {
         rowsContent_->layout()->activate();
         transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum());
@@ -421,6 +470,9 @@ QuelboEditReviewDialog *QuelboAssistantChatView::reviewPendingEdits()
             if (edits && showError)
                 showError(outcome.error().description);
         });
+    }, [chat, batch] {
+        if (chat)
+            chat->editsRejected(batch);
     });
 }
 
@@ -441,9 +493,12 @@ void QuelboAssistantChatView::refresh()
     statusLabel_->setColour(ink().secondaryText());
     for (QuelboAssistantTranscriptRow *row : std::as_const(rows_))
         row->setColors(ink());
-    const auto labels = emptyState_->findChildren<QLabel *>();
-    for (int i = 0; i < labels.size(); ++i)
-        QuelboChromePainting::setLabelColour(labels.at(i), i == 0 ? ink().primaryText() : ink().secondaryText());
+    QuelboChromePainting::setLabelColour(emptyTitle_, ink().primaryText());
+    QuelboChromePainting::setLabelColour(emptyDetail_, ink().secondaryText());
+    if (setupButton_) {
+        setupButton_->setColors(ink());
+        setupButton_->setTint(ink().palette.blue);
+    }
     reviewStrip_->setColors(ink());
     composer_->setColors(ink());
     update();

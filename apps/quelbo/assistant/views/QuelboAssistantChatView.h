@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QVBoxLayout;
@@ -27,6 +28,7 @@ class QuelboAssistantTranscriptRow;
 class QuelboEditReviewDialog;
 class QuelboStatusDot;
 class QuelboElidedLabel;
+class QuelboLocalCommand;
 class QuelboThemedScrollView;
 class QuelboWindowIconButton;
 class QuelboRuledBar;
@@ -69,6 +71,11 @@ public:
     QuelboElidedLabel *statusLabel() const { return statusLabel_; }
     bool showsConnected() const;
     QWidget *emptyState() const { return emptyState_; }
+    QLabel *emptyTitle() const { return emptyTitle_; }
+    QLabel *emptyDetail() const { return emptyDetail_; }
+    // The set-up the empty state offers when no model can be reached; none
+    // while a model is there.
+    QuelboLocalCommand *setupButton() const { return setupButton_; }
     QuelboThemedScrollView *transcript() const { return transcript_; }
     QList<QuelboAssistantTranscriptRow *> rows() const { return rows_; }
     // The transcript the rows show, one row per request or reply.
@@ -80,6 +87,8 @@ public:
     QuelboAssistantReviewStrip *reviewStrip() const { return reviewStrip_; }
     QuelboAssistantComposer *composer() const { return composer_; }
     const std::optional<QUuid> &copiedEntryID() const { return copiedEntryID_; }
+    // Whether the transcript keeps its end in view as the conversation grows.
+    bool followsEnd() const { return followsEnd_; }
 
     // Copies a reply as its copy button does.
     void copyReply(int index);
@@ -95,6 +104,8 @@ protected:
 private:
     QuelboRuledBar *buildHeader();
     void fillActionsMenu();
+    // The Ollama manager for Ollama, the provider settings for the others.
+    void openProviderSetup();
     void rebuildModelMenu();
     void appendRow(int index);
     void updateRow(int index);
@@ -132,7 +143,13 @@ private:
     QList<QuelboAssistantTranscriptRow *> rows_;
     QuelboAssistantTranscriptModel *transcriptModel_ = nullptr;
     std::optional<int> currentRow_;
+    // The transcript is scrolled to its end and stays there as it grows.
+    bool followsEnd_ = true;
     QWidget *emptyState_ = nullptr;
+    QLabel *emptyTitle_ = nullptr;
+    QLabel *emptyDetail_ = nullptr;
+    QHBoxLayout *setupRow_ = nullptr;
+    QuelboLocalCommand *setupButton_ = nullptr;
     QuelboAssistantReviewStrip *reviewStrip_ = nullptr;
     QuelboAssistantComposer *composer_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "QuelboAssistantPanelWindow.h"
 
 #include "QuelboAssistantPanelHosting.h"
+
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "QuelboEditReviewDialog.h"
 
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -108,6 +110,10 @@ QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, M
         if (self)
             self->reviewProjectAction(proposal);
     };
+    // The context bar shows the window's project and file from the start.
+    connect(&models.workspace.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, panel_,
+            &QuelboAssistantPanel::refreshContext);
+    panel_->refreshContext();
 }
 
 QuelboAssistantPanelWindow::~QuelboAssistantPanelWindow() = default;

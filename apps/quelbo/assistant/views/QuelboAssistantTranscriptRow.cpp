@@ -58,6 +58,15 @@ QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeCol
     // The header keeps one height whether or not the copy button shows.
     roleLabel_->setMinimumHeight(16);
     column_->addLayout(header);
+    // The body goes between the header and the notices.
+    notices_ = new QLabel(this);
+    notices_->setObjectName(QStringLiteral("rowNotices"));
+    notices_->setTextFormat(Qt::PlainText);
+    notices_->setWordWrap(true);
+    notices_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
+    notices_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    notices_->hide();
+    column_->addWidget(notices_);
     applyColors();
 }
 
@@ -80,6 +89,9 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
     copyButton_->setColour(content.copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
     copyButton_->setHelp(content.copied ? QStringLiteral("Response copied") : QStringLiteral("Copy response"));
 
+    notices_->setText(content.notices.join(QLatin1Char('\n')));
+    notices_->setVisible(!content.notices.isEmpty());
+
     const Body body = rowBody(content.role, content.text, content.wasStopped, content.isBeingGenerated, content.hasPendingEdits);
     if (body.markdown) {
         if (plain_) {
@@ -88,7 +100,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
         }
         if (!markdown_) {
             markdown_ = new QuelboAssistantMarkdownView(body.text, ink_, this);
-            column_->addWidget(markdown_);
+            column_->insertWidget(column_->indexOf(notices_), markdown_);
         } else {
             markdown_->setMarkdown(body.text);
         }
@@ -107,7 +119,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
         plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColour(plain_, ink_.primaryText(), ink_);
-        column_->addWidget(plain_);
+        column_->insertWidget(column_->indexOf(notices_), plain_);
     }
     plain_->setText(body.text);
 }
@@ -133,6 +145,7 @@ void QuelboAssistantTranscriptRow::applyColors()
 {
     setTextColour(roleLabel_, ink_.tertiaryText(), ink_);
     setTextColour(stoppedTag_, ink_.secondaryText(), ink_);
+    setTextColour(notices_, ink_.colour(QuelboColourRole::warning), ink_);
     copyButton_->setFill(ink_.hoverFill());
 }
 

@@ -31,6 +31,8 @@ public:
         bool hasPendingEdits = false;
         // The reply was copied a moment ago.
         bool copied = false;
+        // What the assistant refused for this reply, drawn under it.
+        QStringList notices;
         bool operator==(const Content &) const = default;
     };
 
@@ -49,6 +51,8 @@ public:
     // The body as drawn: Markdown for replies with text, else plain text.
     QuelboAssistantMarkdownView *markdownView() const { return markdown_; }
     QLabel *plainText() const { return plain_; }
+    // The refusals under the body; hidden when there are none.
+    QLabel *notices() const { return notices_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,4 +71,5 @@ private:
     QuelboWindowIconButton *copyButton_;
     QuelboAssistantMarkdownView *markdown_ = nullptr;
     QLabel *plain_ = nullptr;
+    QLabel *notices_;
 };

@@ -42,7 +42,7 @@ QString QuelboEditReviewDialog::fileName(const QuelboAssistantEditProposal &prop
 }
 
 QuelboEditReviewDialog *QuelboEditReviewDialog::present(const QList<QuelboAssistantEditProposal> &proposals, QWidget *window,
-                                                        std::function<void()> approve)
+                                                        std::function<void()> approve, std::function<void()> discard)
 {
     if (proposals.isEmpty())
         return nullptr;
@@ -52,6 +52,10 @@ QuelboEditReviewDialog *QuelboEditReviewDialog::present(const QList<QuelboAssist
     connect(dialog, &QDialog::accepted, dialog, [approve = std::move(approve)] {
         if (approve)
             approve();
+    });
+    connect(dialog, &QuelboEditReviewDialog::rejectedByUser, dialog, [discard = std::move(discard)] {
+        if (discard)
+            discard();
     });
     dialog->open();
     return dialog;
@@ -149,7 +153,10 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     reject_ = new QPushButton(QStringLiteral("Reject"), this);
     reject_->setObjectName(QStringLiteral("rejectEdits"));
     reject_->setAutoDefault(false);
-    connect(reject_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(reject_, &QPushButton::clicked, this, [this] {
+        Q_EMIT rejectedByUser();
+        reject();
+    });
     apply_ = new QPushButton(QStringLiteral("Apply Changes"), this);
     apply_->setObjectName(QStringLiteral("applyEdits"));
     apply_->setDefault(true);

@@ -17,15 +17,17 @@ class QuelboGitWorkingTreeDiffView;
 // The review of the project edits an assistant proposes, before anything is
 // written: the count of files and lines, and each file's current text beside
 // the proposed one. "Apply Changes" is the only way on; "Reject", Escape or
-// closing the sheet leave every file as it is.
+// closing the sheet leave every file as it is. "Reject" also discards the
+// proposals; Escape and closing only put the decision off.
 class QuelboEditReviewDialog : public QDialog {
     Q_OBJECT
 public:
     // Shows the review as a sheet on `window` and returns at once; `approve`
-    // runs later, on the main thread, only when the user applies. Shows
-    // nothing (and returns none) for an empty list.
+    // runs later, on the main thread, only when the user applies, `discard`
+    // only when the user presses "Reject". Shows nothing (and returns none)
+    // for an empty list.
     static QuelboEditReviewDialog *present(const QList<QuelboAssistantEditProposal> &proposals, QWidget *window,
-                                           std::function<void()> approve);
+                                           std::function<void()> approve, std::function<void()> discard = {});
 
     QuelboEditReviewDialog(const QList<QuelboAssistantEditProposal> &proposals, const QuelboChromeColors &ink,
                            QWidget *parent = nullptr);
@@ -43,6 +45,10 @@ public:
     // The name a proposal's file goes by in the review: its path in the
     // project, or its file name when it lies outside.
     static QString fileName(const QuelboAssistantEditProposal &proposal);
+
+Q_SIGNALS:
+    // "Reject" was pressed (Escape and closing the sheet are not a rejection).
+    void rejectedByUser();
 
 private:
     QLabel *title_;

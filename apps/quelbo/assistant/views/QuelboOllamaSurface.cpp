@@ -118,7 +118,10 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
                                          QuelboOllamaSurfaceModel *model, QWidget *parent)
     : QWidget(parent), defaults_(window.defaults), assistant_(window.assistant), layoutModel_(window.layout), ink_(ink), layout_(layout), model_(model ? model : new QuelboOllamaSurfaceModel)
 {
-    model_->setParent(this);
+    // A manager with an owner of its own outlives this view (a theme change
+    // rebuilds the view around a running download); a loose one is ours.
+    if (!model_->parent())
+        model_->setParent(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -190,6 +193,7 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
     rebuildInstalledRows();
     rebuildCatalog();
     updateDownload();
+    catalogDelegate_->setDownloadsEnabled(!model_->pullingModel());
     updateDetails();
 }
 
@@ -754,10 +758,26 @@ QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceSession
     return {&workspace.defaults(), &session.assistantChat(), &workspace.layoutModel()};
 }
 
+QuelboOllamaSurfaceModel *QuelboOllamaSurface::managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout,
+                                                         const std::function<QuelboOllamaSurfaceModel *(QObject *owner)> &make)
+{
+    // Kept beside the window's assistant, which lives as long as the window.
+    QObject *owner = &session.assistantChat();
+    const QString name = layout == QuelboToolSurfaceLayout::vertical ? QStringLiteral("ollamaManagerInColumn")
+                                                                     : QStringLiteral("ollamaManagerInDock");
+    if (auto *kept = owner->findChild<QuelboOllamaSurfaceModel *>(name, Qt::FindDirectChildrenOnly))
+        return kept;
+    QuelboOllamaSurfaceModel *made = make ? make(owner) : new QuelboOllamaSurfaceModel(owner);
+    made->setParent(owner);
+    made->setObjectName(name);
+    return made;
+}
+
 void registerOllamaSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.resultsSurfaces[QuelboResultsSurface::ollama] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
                                                                  QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session), ink, layout, nullptr, parent);
+        return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session), ink, layout,
+                                       QuelboOllamaSurface::managerOf(session, layout), parent);
     };
 }

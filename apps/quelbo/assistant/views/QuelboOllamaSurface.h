@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class QAbstractButton;
@@ -38,8 +40,9 @@ enum class QuelboOllamaModelListTab;
 // runs (and how to start it when it does not), its installed models with
 // their details, the catalogue's models with download and cancel. The
 // window shows it in the results dock (panes side by side) and in the right
-// column (panes stacked); each surface owns its manager, so the two never
-// share a selection or a download.
+// column (panes stacked); each place has its own manager, so the two never
+// share a selection or a download, and the manager outlives the view, so a
+// view built again (a theme change rebuilds it) shows the running download.
 class QuelboOllamaSurface : public QWidget {
     Q_OBJECT
 public:
@@ -55,8 +58,15 @@ public:
     // The hand-off of a project window.
     static Window windowOf(QuelboWorkspaceSession &session);
 
+    // The manager of one place of a project window, made on first use (by
+    // `make`, given the owner; none: one for the server on this machine) and
+    // kept with the window's assistant.
+    static QuelboOllamaSurfaceModel *managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout,
+                                               const std::function<QuelboOllamaSurfaceModel *(QObject *owner)> &make = {});
+
     // `model` may be given (tests point it at another server); the surface
-    // takes it over. Without one it manages the server on this machine.
+    // takes it over unless it has an owner. Without one it manages the
+    // server on this machine.
     QuelboOllamaSurface(Window window, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout,
                         QuelboOllamaSurfaceModel *model = nullptr, QWidget *parent = nullptr);
 

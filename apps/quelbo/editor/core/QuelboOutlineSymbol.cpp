@@ -90,7 +90,22 @@ QList<Symbol> QuelboOutlineSymbol::pythonSymbols(const QString &text)
         const QString name = trimmedHorizontal(rest.left(nameEnd)).toString();
         if (name.isEmpty())
             continue;
-        const QString detail = kind == Kind::type ? name : pythonSignature(name, rest);
+        QString header = rest.toString();
+        if (kind != Kind::type) {
+            // A signature written over several lines goes on until its
+            // brackets close (comments at the ends of its lines left out).
+            const auto depthOf = [](QStringView piece) { return int(piece.count(u'(')) - int(piece.count(u')')); };
+            int depth = depthOf(rest);
+            for (qsizetype next = index + 1; depth > 0 && next < lines.size() && next <= index + 64; ++next) {
+                QStringView more = lines[next];
+                if (const qsizetype comment = more.indexOf(u'#'); comment >= 0)
+                    more = more.left(comment);
+                more = trimmedHorizontal(more);
+                header += u' ' + more.toString();
+                depth += depthOf(more);
+            }
+        }
+        const QString detail = kind == Kind::type ? name : pythonSignature(name, header);
         result.append(makeSymbol(kind, name, detail, depth, int(index) + 1, 1));
     }
     return result;

@@ -80,7 +80,8 @@ QuelboActionEmptyState::QuelboActionEmptyState(const QuelboChromeColors &ink, co
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wider, QuelboSpacing::wide, QuelboSpacing::wider);
     column->setSpacing(QuelboSpacing::regular);
-    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // The column fills the width (a message wraps at the panel's edge, not
+    // at its own preferred width); the stretch below keeps it at the top.
     message_ = wrappingLabel(message, this);
     column->addWidget(message_);
     for (const Action &action : actions_) {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -193,10 +194,17 @@ bool QuelboInteractiveTerminalView::eventFilter(QObject *watched, QEvent *event)
 void QuelboInteractiveTerminalView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // A new terminal takes the keyboard at once.
+    // A new terminal takes the keyboard at once. One shown with the window it
+    // is in (a restart restoring the dock) leaves it where the window put it.
+    const QWindow *handle = window()->windowHandle();
+    const bool withItsWindow = !handle || !handle->isVisible();
     const QPointer<QuelboTerminalTextView> text(text_);
-    QTimer::singleShot(0, this, [text] {
-        if (text && text->isVisible())
-            text->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [text, withItsWindow] {
+        if (!text || !text->isVisible())
+            return;
+        const QWidget *focused = text->window()->focusWidget();
+        if (withItsWindow && focused && focused != text)
+            return;
+        text->setFocus(Qt::OtherFocusReason);
     });
 }

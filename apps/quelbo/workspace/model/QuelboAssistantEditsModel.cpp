@@ -5,6 +5,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantActionLog.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QFile>
@@ -27,9 +28,11 @@ QString canonicalPath(const QUrl &url)
     return QuelboPathContainment::canonicalPath(QuelboTextUtil::standardizedPath(url));
 }
 
+} // namespace
+
 // One batch on its way through the checks; the editor's text is awaited in
 // the middle, so the walk resumes from `next`.
-struct Batch {
+struct QuelboAssistantEditsModel::Batch {
     QList<QuelboAssistantEditProposal> proposals;
     QString root;
     std::optional<QString> selectedPath;
@@ -44,6 +47,10 @@ struct Batch {
         promise->finish();
     }
 };
+
+namespace {
+
+using Batch = QuelboAssistantEditsModel::Batch;
 
 // Checks 1 to 5 of one proposal: what needs no reading.
 std::optional<Error> checkTarget(Batch &batch, const QuelboAssistantEditProposal &proposal, const QString &path)
@@ -102,7 +109,25 @@ std::optional<Error> acceptCurrentText(Batch &batch, const QuelboAssistantEditPr
     return std::nullopt;
 }
 
-// Phases 2 and 3: the writes, then the editor, the log and the tree.
+const QString beforeEditLabel = QStringLiteral("Before assistant edit");
+const QString editLabel = QStringLiteral("Assistant edit");
+
+// Runs `then` on context's thread once every record has finished, however
+// each ended: a version the history could not keep never stops the edit.
+void afterRecords(const QList<QFuture<bool>> &records, QObject *context, std::function<void()> then)
+{
+    if (records.isEmpty())
+        return then();
+    auto remaining = std::make_shared<qsizetype>(records.size());
+    auto done = std::make_shared<std::function<void()>>(std::move(then));
+    for (const QFuture<bool> &record : records)
+        QuelboFuture::whenFinished(record, context, [remaining, done](const QFuture<bool> &) {
+            if (--*remaining == 0)
+                (*done)();
+        });
+}
+
+// Phase 3: the writes, then the editor, the log and the tree.
 QuelboAssistantEditOutcome writeAssistantEdits(const QuelboProjectWriteHooks &hooks,
                                                const QList<QuelboAssistantEditProposal> &proposals,
                                                const QuelboProjectReplace::Plan &plan)
@@ -120,8 +145,9 @@ QuelboAssistantEditOutcome writeAssistantEdits(const QuelboProjectWriteHooks &ho
         for (const QuelboAssistantEditProposal &proposal : proposals) {
             if (canonicalPath(proposal.fileURL) != selectedPath)
                 continue;
-            // What was written becomes the document's saved state.
-            hooks.adoptWrittenText(*selected, proposal.replacementContent);
+            // What was written becomes the document's saved state, and the
+            // editor's change to it one step that Undo takes back.
+            hooks.adoptWrittenTextUndoably(*selected, proposal.replacementContent);
             break;
         }
     }
@@ -132,6 +158,30 @@ QuelboAssistantEditOutcome writeAssistantEdits(const QuelboProjectWriteHooks &ho
 }
 
 } // namespace
+
+// Phase 2: the local history keeps every existing file's present text before
+// anything is written, and each new text once it is, so every applied edit
+// can be taken back from there (and, in the open editor, with Undo).
+void QuelboAssistantEditsModel::recordAndWrite(const std::shared_ptr<Batch> &batch)
+{
+    QList<QFuture<bool>> before;
+    for (qsizetype index = 0; index < batch->plan.files.size(); ++index)
+        if (batch->plan.files.at(index).existedOnDisk)
+            before.append(hooks_.recordHistory(batch->plan.files.at(index).fileURL, batch->proposals.at(index).originalContent,
+                                               beforeEditLabel));
+    const QPointer<QuelboAssistantEditsModel> self(this);
+    afterRecords(before, this, [self, batch] {
+        if (!self)
+            return batch->finish(std::unexpected(Failure{std::nullopt, QStringLiteral("The window was closed.")}));
+        QuelboAssistantEditOutcome outcome = writeAssistantEdits(self->hooks_, batch->proposals, batch->plan);
+        if (!outcome)
+            return batch->finish(std::move(outcome));
+        QList<QFuture<bool>> after;
+        for (const QuelboProjectReplace::FileChange &file : std::as_const(batch->plan.files))
+            after.append(self->hooks_.recordHistory(file.fileURL, file.newText, editLabel));
+        afterRecords(after, self.data(), [batch] { batch->finish({}); });
+    });
+}
 
 QuelboAssistantEditsModel::QuelboAssistantEditsModel(const QUrl &projectURL, QuelboProjectWriteHooks hooks,
                                                      QObject *parent)
@@ -190,7 +240,7 @@ QuelboAssistantEditsModel::applyProposals(const QList<QuelboAssistantEditProposa
             if (auto refused = acceptCurrentText(*batch, proposal, path, disk, *current))
                 return batch->finish(std::unexpected(Failure::refusal(*refused)));
         }
-        batch->finish(writeAssistantEdits(self->hooks_, batch->proposals, batch->plan));
+        self->recordAndWrite(batch);
     };
     (*walk)();
     return future;

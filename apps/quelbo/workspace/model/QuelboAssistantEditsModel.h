@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 // The reviewed whole-file edits that the assistant of a project window
 // proposes. The assistant never writes; this model checks the whole batch
 // against the project and the files as they are now, writes every file or
 // none, and only then tells the documents (through the hooks) and the action
-// log.
+// log. The local history keeps each file's text from before and after.
 class QuelboAssistantEditsModel : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +27,12 @@ public:
     // written, each approval is logged in batch order and the tree refreshed.
     QFuture<QuelboAssistantEditOutcome> applyProposals(const QList<QuelboAssistantEditProposal> &proposals);
 
+    // A batch on its way through the checks and the writes.
+    struct Batch;
+
 private:
+    void recordAndWrite(const std::shared_ptr<Batch> &batch);
+
     QUrl projectURL_;
     QuelboProjectWriteHooks hooks_;
 };

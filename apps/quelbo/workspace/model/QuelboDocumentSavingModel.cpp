@@ -161,7 +161,20 @@ void QuelboDocumentSavingModel::saveSelectedFileIfChanged(Continuation done)
 
 // ---- Saving the selected file --------------------------------------------------------
 
-void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done)
+void QuelboDocumentSavingModel::saveSelectedFileAs(const QString &text, Continuation done)
+{
+    enqueueSave([this, text, done = std::move(done)](Continuation finished) mutable {
+        performSave(false,
+                    [done = std::move(done), finished = std::move(finished)] {
+                        if (done)
+                            done();
+                        finished();
+                    },
+                    text);
+    });
+}
+
+void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done, const std::optional<QString> &replacement)
 {
     const auto selected = parts_.tabs.selectedFileURL();
     if (!selected)
@@ -191,7 +204,9 @@ void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done)
     }
 
     const QuelboDocumentSaveSnapshot snapshot{fileURL, parts_.documents.editGeneration()};
-    QuelboFuture::then(parts_.editor.currentText(), this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
+    QFuture<QuelboEditorResult<QString>> editorText =
+        replacement ? QtFuture::makeReadyFuture(QuelboEditorResult<QString>(*replacement)) : parts_.editor.currentText();
+    QuelboFuture::then(editorText, this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
         if (!text) {
             showError(text.error().description);
             return done();

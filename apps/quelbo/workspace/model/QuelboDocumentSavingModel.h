@@ -67,6 +67,10 @@ public:
     // Saves of one window run one after another; `done` runs when this one
     // has finished, whatever its outcome.
     void saveSelectedFile(bool overwrite = false, Continuation done = {});
+    // Saves `text` as the selected file's content in its turn, as a save of
+    // the editor's text would (its line endings, the read-only and
+    // changed-on-disk questions, its local history): a version put back.
+    void saveSelectedFileAs(const QString &text, Continuation done = {});
     // The save before a run: saves the selected file when the editor's text
     // as it is now (typing the editor has not reported yet included)
     // differs from the disk, which also marks it modified at once; `done`
@@ -147,7 +151,8 @@ private:
     // argument when it has finished.
     void enqueueSave(std::function<void(Continuation)> save);
     void runNextSave();
-    void performSave(bool overwrite, Continuation done);
+    // `text`: written instead of the editor's text.
+    void performSave(bool overwrite, Continuation done, const std::optional<QString> &text = std::nullopt);
     void performSaveAs(const QUrl &destination, Continuation done);
     // After a save that saw typing while it ran: the flag follows the
     // editor's text, now compared with what was written.

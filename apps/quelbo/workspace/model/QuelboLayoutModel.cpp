@@ -85,7 +85,9 @@ void QuelboLayoutModel::restore()
     }
 
     state_.leftColumnWidth = clamped(state.doubleValue(Key::leftContentWidth, 216), 180, 380);
-    state_.leftSlotSplit = clamped(state.doubleValue(Key::leftSlotSplit, 240), 90, 520);
+    // 0 (never dragged) keeps the top slot at its share of the column.
+    const double slotSplit = state.doubleValue(Key::leftSlotSplit, 0);
+    state_.leftSlotSplit = slotSplit <= 0 ? 0 : clamped(slotSplit, 90, 2000);
     state_.dockHeight = clamped(state.doubleValue(Key::bottomHeight, 190), 120, 520);
     state_.aiColumnWidth = clamped(state.doubleValue(Key::aiWidth, 206), 180, 420);
 }

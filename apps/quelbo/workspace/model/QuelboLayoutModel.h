@@ -35,7 +35,7 @@ public:
         bool aiVisible = true;
         QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
         double leftColumnWidth = 216;
-        double leftSlotSplit = 240;
+        double leftSlotSplit = 0; // 0: the top slot takes its share of the column
         double dockHeight = 190;
         double aiColumnWidth = 206;
         qint64 treeCollapseToken = 0;

@@ -24,6 +24,12 @@ struct QuelboProjectWriteHooks {
     // What was written is the file's saved text, with its new stamp; the
     // editor reloads it when it shows that file.
     std::function<void(const QUrl &fileURL, const QString &text)> adoptWrittenText;
+    // The same, except that the editor showing the file takes the new text as
+    // one step the user can undo (the old text comes back, unsaved).
+    std::function<void(const QUrl &fileURL, const QString &text)> adoptWrittenTextUndoably;
+    // Keeps a version of a file in the local history, labelled with who
+    // wrote it; true once it is recorded.
+    std::function<QFuture<bool>(const QUrl &fileURL, const QString &text, const QString &label)> recordHistory;
     std::function<void()> refreshProjectTree;
 
     // Calls `then` on context's thread with the editor's text, or with the

@@ -20,6 +20,7 @@
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,6 +272,32 @@ QuelboProjectWriteHooks QuelboWorkspaceModel::projectWriteHooks()
         const auto &selected = editorTabs_->selectedFileURL();
         if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(fileURL))
             documentState_->reloadSelectedDocument();
+    };
+    hooks.adoptWrittenTextUndoably = [this](const QUrl &fileURL, const QString &text) {
+        const auto &selected = editorTabs_->selectedFileURL();
+        if (!selected || QuelboTextUtil::standardizedPath(*selected) != QuelboTextUtil::standardizedPath(fileURL)) {
+            documentState_->documentDidLoad(text, fileURL);
+            return;
+        }
+        // The write is the saved text; the editor's change to it is then no edit.
+        documentState_->adoptTextAsSaved(fileURL, text);
+        const QPointer<QuelboWorkspaceModel> self(this);
+        QuelboFuture::then(editorBridge_->replaceContentUndoable(text), this,
+                           [self, fileURL, text](const QuelboEditorResult<void> &replaced) {
+            if (!self)
+                return;
+            if (!replaced) {
+                // No editor to take it: the file is read again, without an undo step.
+                self->documentState_->documentDidLoad(text, fileURL);
+                self->editorBridge_->reloadDocumentFromDisk();
+                return;
+            }
+            self->documentState_->documentTextDidChange(text, fileURL);
+        });
+    };
+    hooks.recordHistory = [this](const QUrl &fileURL, const QString &text, const QString &label) {
+        return localHistoryStore_->record(text, fileURL, projectURL_, label)
+            .then([](const QuelboLocalHistoryStore::Result<void> &recorded) { return recorded.has_value(); });
     };
     hooks.refreshProjectTree = [this] { refreshProjectTree(); };
     return hooks;

@@ -16,6 +16,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -251,9 +252,12 @@ void QuelboEditorCard::focusEditor()
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return;
     // Typing under way in a text field elsewhere in the window (the
-    // assistant, the terminal, a search field) keeps the keyboard.
+    // assistant, the terminal, a search field) keeps the keyboard, and so
+    // does a list or tree the user is moving through (a click on a project
+    // row opens its file and leaves the arrows to the tree).
     const QWidget *focused = window()->focusWidget();
-    if (focused && focused->isVisible() && focused != this && !isAncestorOf(focused) && focused->testAttribute(Qt::WA_InputMethodEnabled))
+    if (focused && focused->isVisible() && focused != this && !isAncestorOf(focused)
+        && (focused->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QAbstractItemView *>(focused)))
         return;
     editorWidget_->setFocus(Qt::OtherFocusReason);
 }

@@ -15,8 +15,10 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QuelboLeftColumn::QuelboLeftColumn(Models models, QuelboLeftSlot slot,
@@ -198,4 +200,21 @@ void QuelboLeftColumn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}
+
+void QuelboLeftColumn::focusFirstField()
+{
+    refreshNow(); // the panel of the tool just chosen, not the one before
+    // A panel just built shows its widgets on the next turn of the loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!content_)
+            return;
+        const QList<QLineEdit *> fields = content_->findChildren<QLineEdit *>();
+        for (QLineEdit *field : fields)
+            if (field->isVisible() && field->isEnabled() && !field->isReadOnly() && field->focusPolicy() != Qt::NoFocus) {
+                field->setFocus(Qt::ShortcutFocusReason);
+                field->selectAll();
+                return;
+            }
+    });
 }

@@ -36,6 +36,8 @@ public:
     QuelboPanelHeader *header() const { return header_; }
     QuelboPanelOptionsMenu *options() const { return options_; }
     QWidget *content() const { return content_; }
+    // The caret goes into the panel's first text field, if it has one.
+    void focusFirstField();
 
     void focusSlot();
 

@@ -69,7 +69,10 @@ QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
     column_->setAlignment(Qt::AlignHCenter);
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
-                                            false, false, false, [this, tool] { models_.layout.selectToolWindow(tool); }, this);
+                                            false, false, false, [this, tool] {
+                                                models_.layout.selectToolWindow(tool);
+                                                Q_EMIT toolWindowChosen(tool);
+                                            }, this);
         buttons_.insert(tool, button);
     }
     divider_ = new QuelboRailDivider(ink(), this);

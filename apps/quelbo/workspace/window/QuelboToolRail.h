@@ -46,6 +46,12 @@ public:
 
     QList<QuelboToolWindowID> shownToolWindows() const { return shown_; }
     QuelboRailButton *button(QuelboToolWindowID tool) const;
+
+Q_SIGNALS:
+    // The user chose a tool window with its button (after the layout showed it).
+    void toolWindowChosen(QuelboToolWindowID tool);
+
+public:
     QuelboRailButton *settingsButton() const { return settings_; }
     QMenu *moreToolWindowsMenu() const { return more_; }
 

@@ -31,7 +31,7 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, Quelb
                                   QuelboPanelDisplayMode::docked, {}, this);
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},
                                        false, kLeftColumnReset, commitPanelSizes, this);
-    slotSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.leftSlotSplit, {90, 520}, false, 240, commitPanelSizes, this);
+    slotSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.leftSlotSplit, {90, 520}, false, std::nullopt, commitPanelSizes, this);
     dockSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.dockHeight, {120, 520}, true, 190, commitPanelSizes, this);
     connect(leftSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
         sizes_.leftColumnWidth = value;
@@ -83,6 +83,7 @@ void QuelboWorkspaceCentreArea::arrange()
         if (split) {
             const Bounds slot = leftTopSlot(h, sizes_.leftSlotSplit);
             slotSplitter_->setRange({slot.lower, slot.upper});
+            slotSplitter_->setReset(slot.reset);
             slotSplitter_->setValue(slot.shown);
             const int topHeight = int(slot.shown);
             top_->setGeometry(0, 0, columnWidth, topHeight);

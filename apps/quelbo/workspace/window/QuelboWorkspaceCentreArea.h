@@ -17,7 +17,7 @@ class QuelboSplitter;
 // for layout while the window is open, handed to the model when a drag ends.
 struct QuelboLiveSizes {
     double leftColumnWidth = 216;
-    double leftSlotSplit = 240;
+    double leftSlotSplit = 0; // the top slot's share until dragged
     double dockHeight = 190;
     double aiColumnWidth = 206;
 };

@@ -369,12 +369,18 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->setDefaultButton(box->addButton(QStringLiteral("Create"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
-    case Alert::trustFolder:
-        box->setInformativeText(message(alert, m.projectURL()));
+    case Alert::trustFolder: {
+        QString text = message(alert, m.projectURL());
+        // Asked before an environment operation: the question says what it does.
+        if (packages_ && packages_->state().folderTrustForEnvironment)
+            text.replace(QuelboPackagesController::folderTrustQuestion(m.projectURL().toLocalFile()),
+                         packages_->folderTrustQuestionNow(m.projectURL().toLocalFile()));
+        box->setInformativeText(text);
         box->addButton(QStringLiteral("Trust"), QMessageBox::AcceptRole);
         // Return keeps the folder untrusted.
         box->setDefaultButton(box->addButton(QStringLiteral("Don't Trust"), QMessageBox::RejectRole));
         break;
+    }
     case Alert::recoverUnsavedChanges: {
         // The oldest offer first; the next shows once this one is answered.
         const auto offer = m.documentSaving().recoveryOffers().first();

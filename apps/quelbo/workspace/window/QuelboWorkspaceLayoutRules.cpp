@@ -13,9 +13,11 @@ Bounds dock(double areaHeight, double liveDockHeight)
 
 Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit)
 {
-    const double upper = std::min(std::max(columnHeight - 7 - 90, 90.0), 520.0);
-    const double shown = std::min(std::max(liveLeftSlotSplit, 90.0), upper);
-    return {90, upper, shown, std::min(upper, 240.0)};
+    // The slot below keeps at least its header and a few rows.
+    const double upper = std::max(columnHeight - 7 - 90, 90.0);
+    const double share = std::min(std::max(columnHeight * kLeftTopShare, 90.0), upper);
+    const double wanted = liveLeftSlotSplit > 0 ? liveLeftSlotSplit : share;
+    return {90, upper, std::min(std::max(wanted, 90.0), upper), share};
 }
 
 double storedDockHeight(double value, double areaHeight)

@@ -19,8 +19,13 @@ struct Bounds {
 // The results dock in a centre area `areaHeight` points high: at most 520,
 // leaving the editor 220 points, never below 120.
 Bounds dock(double areaHeight, double liveDockHeight);
+// The top slot's share of a split left column until the user drags the
+// line between the slots: the project tree, search, commit and Learn panels
+// need the room more than the structure and bookmarks below them.
+inline constexpr double kLeftTopShare = 0.62;
 // The top slot of a left column `columnHeight` points high when a bottom
-// slot is shown.
+// slot is shown; a split of 0 (never dragged) takes the share, and a double
+// click on the line goes back to it.
 Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit);
 
 // The splitter of the dock stores a clamped value; that of the left slot

@@ -1,5 +1,8 @@
 #include "QuelboWorkspaceView.h"
 
+#include "QuelboEditorCard.h"
+#include "QuelboLeftColumn.h"
+
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
@@ -31,6 +34,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace QuelboWorkspaceLayoutRules;
@@ -93,6 +97,15 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     row->setSpacing(0);
     rail_ = new QuelboToolRail({model.layoutModel(), model.projectSettingsModel()}, this);
     rail_->setFixedWidth(int(kRailWidth - kGap));
+    // A button that opens a panel with a field (Search, the commit message)
+    // puts the caret in it, once the column has shown the panel.
+    connect(rail_, &QuelboToolRail::toolWindowChosen, this, [this](QuelboToolWindowID tool) {
+        const bool top = QuelboToolRail::topGroup().contains(tool);
+        QTimer::singleShot(0, this, [column = QPointer<QuelboLeftColumn>(top ? centre_->topPanel() : centre_->bottomPanel())] {
+            if (column)
+                column->focusFirstField();
+        });
+    });
     auto *railHolder = new QVBoxLayout;
     railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
     railHolder->addWidget(rail_);
@@ -269,6 +282,10 @@ void QuelboWorkspaceView::windowDidAppear()
     appeared_ = true;
     if (window())
         window()->installEventFilter(this);
+    // The keyboard starts in the editor area (its card hands it to the editor
+    // once one shows), not in whichever control comes first in the window.
+    if (window() && !window()->focusWidget())
+        centre_->editorCard()->setFocus(Qt::OtherFocusReason);
     model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
     registerActive();
     model().helperStatus().invalidateStatus();

@@ -1,4 +1,5 @@
 #include "apps/quelbo/vcs/QuelboDigest.h"
+#include "apps/quelbo/vcs/QuelboLocalHistorySnapshotsModel.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -195,6 +196,26 @@ TEST_F(LocalHistoryStoreTest, RepeatedContentMovesToTheFrontAndKeepsOneFile)
     EXPECT_EQ(hashes(store), (QStringList{hashOf("A"), hashOf("B")}));
     EXPECT_EQ(snapshotFiles(folder(store)).size(), 2);
     EXPECT_GT(QFileInfo(fileA).lastModified().toUTC(), old.addDays(2));
+}
+
+// A version written by someone other than a save keeps its label through
+// the manifest; saving the same text again makes it a plain save.
+TEST_F(LocalHistoryStoreTest, ALabelledVersionKeepsItsLabelUntilTheTextIsSavedAgain)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(await(store.record("A", mainFile, project, QStringLiteral("Before assistant edit"))).has_value());
+    ASSERT_TRUE(await(store.record("B", mainFile, project, QStringLiteral("Assistant edit"))).has_value());
+    auto labels = [&] {
+        QStringList out;
+        // Read by a store made afresh: the label lives in the manifest.
+        auto fresh = makeStore();
+        for (const auto &snapshot : list(fresh))
+            out << snapshot.label;
+        return out;
+    };
+    EXPECT_EQ(labels(), (QStringList{QStringLiteral("Assistant edit"), QStringLiteral("Before assistant edit")}));
+    record(store, "A");
+    EXPECT_EQ(labels(), (QStringList{QString(), QStringLiteral("Assistant edit")}));
 }
 
 TEST_F(LocalHistoryStoreTest, TheFiftyFirstVersionDropsTheOldest)
@@ -528,3 +549,17 @@ TEST(LocalHistoryDigest, DigestTexts)
 }
 
 } // namespace
+
+// The history list says who wrote a version that was not a save, beside its
+// time, for the eye and for assistive technology alike.
+TEST(LocalHistorySnapshotsModelTest, ALabelledVersionNamesItsWriterBesideItsTime)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(10, 20, 30), Qt::UTC);
+    QuelboLocalHistorySnapshotsModel model;
+    model.setRows({QuelboLocalHistorySnapshot{QString(64, u'a'), at, std::nullopt, QStringLiteral("Assistant edit")},
+                   QuelboLocalHistorySnapshot{QString(64, u'b'), at, std::nullopt, QString()}});
+    const QString time = QuelboLocalHistorySnapshotsModel::savedAtText(at);
+    EXPECT_EQ(model.index(0).data().toString(), time + QStringLiteral(" \u00b7 Assistant edit"));
+    EXPECT_EQ(model.index(0).data(Qt::AccessibleTextRole).toString(), time + QStringLiteral(" \u00b7 Assistant edit"));
+    EXPECT_EQ(model.index(1).data().toString(), time);
+}

@@ -11,16 +11,22 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "tests/apps/quelbo/assistant/views/LocalOllama.h"
 #include "tests/support/ShotSupport.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 
 #include <QHBoxLayout>
@@ -79,6 +85,9 @@ QStringList reply(const QJsonArray &messages)
                 QStringLiteral("- **mean** divides the sum by the count\n- **spread** is the range, `max - min`\n\n"),
                 QStringLiteral("An empty list makes `mean` divide by zero:\n\n```python\n>>> mean([])\n"),
                 QStringLiteral("ZeroDivisionError: division by zero\n```\n\nSee [statistics.fmean](https://docs.python.org/3/library/statistics.html).")};
+    if (last.contains(QStringLiteral("Where are the readings?")))
+        return {QStringLiteral("## Readings\n\nThey are read by **main.py** from `/home/user/Projects/weather-report/data/"
+                               "station_readings_2026_december.csv`, one value per line.")};
     if (last.startsWith(QStringLiteral("Make mean")))
         return {QStringLiteral("```quelbo-tool\n{\"tool\":\"read_files\",\"paths\":[\"stats.py\"]}\n```")};
     return {QStringLiteral("`mean` now documents itself and refuses an empty list with a clear error.\n"),
@@ -124,6 +133,12 @@ int main(int argc, char **argv)
     auto *answer = new QuelboAssistantTranscriptRow(ink, {});
     answer->setContent({QuelboAssistantMessage::Role::assistant, QString::fromUtf8(sampleReply), false, false, false, false});
     rows->addWidget(answer);
+    auto *refused = new QuelboAssistantTranscriptRow(ink, {});
+    refused->setContent({QuelboAssistantMessage::Role::assistant,
+                         QStringLiteral("I tried to update the settings file.\n```quelbo-edit:../settings.py\nDEBUG = False\n```"),
+                         false, false, false, false,
+                         {QStringLiteral("The edit of \u201c../settings.py\u201d was refused: it is outside this project.")}});
+    rows->addWidget(refused);
     auto *stopped = new QuelboAssistantTranscriptRow(ink, {});
     stopped->setContent({QuelboAssistantMessage::Role::assistant, QString(), true, false, false, false});
     rows->addWidget(stopped);
@@ -165,13 +180,6 @@ int main(int argc, char **argv)
     dialog->reject();
     column.hide();
 
-    // The whole window against a local server at Ollama's address.
-    std::unique_ptr<TestHttpServer> ollama =
-        LocalOllama::start({QStringLiteral("llama3.2:latest"), QStringLiteral("qwen2.5-coder:7b")}, reply, 10000);
-    if (!ollama) {
-        qWarning("Port %d is taken; no window shots.", int(LocalOllama::port));
-        return 1;
-    }
     // The places of the window this program makes, as the application fills them.
     const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
     registerWorkspaceSurfaces(*surfaces);
@@ -187,8 +195,24 @@ int main(int argc, char **argv)
     settle(800);
     model.editorTabs().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
     settle(4000); // the editor page loads in the web engine
+    // No server yet: the column says what is missing and offers the set-up.
     QuelboAssistantChatView *chat = window.findChild<QuelboAssistantChatView *>();
-    if (!chat || !waitFor([&] { return chat->statusLabel()->text() == u"Connected"; }, 20000)) {
+    if (!chat || !waitFor([&] { return !chat->chat().isLoading(); }, 20000)) {
+        qWarning("The assistant did not give up on the missing server.");
+        return 1;
+    }
+    settle(300);
+    ShotSupport::shot(window).save(prefix + "window-no-provider.png");
+
+    // The whole window against a local server at Ollama's address.
+    std::unique_ptr<TestHttpServer> ollama =
+        LocalOllama::start({QStringLiteral("llama3.2:latest"), QStringLiteral("qwen2.5-coder:7b")}, reply, 10000);
+    if (!ollama) {
+        qWarning("Port %d is taken; no window shots.", int(LocalOllama::port));
+        return 1;
+    }
+    chat->chat().refreshModels();
+    if (!waitFor([&] { return chat->statusLabel()->text() == u"Connected"; }, 20000)) {
         qWarning("The assistant did not connect.");
         return 1;
     }
@@ -215,5 +239,30 @@ int main(int argc, char **argv)
     waitFor([&] { return chat->chat().pendingEdits().isEmpty(); });
     settle(2500); // the editor reloads the written file
     ShotSupport::shot(window).save(prefix + "window-applied.png");
+
+    // Undo takes the applied edit back in the editor, unsaved.
+    model.editorBridge().performCommand(QStringLiteral("undo"));
+    settle(1500);
+    ShotSupport::shot(window).save(prefix + "window-undone.png");
+
+    // The chat window beside it: its context from the start, then a plain
+    // reply whose long path wraps, then a web link dropped on it.
+    QuelboAssistantPanelWindow *panelWindow = QuelboAssistantPanelWindow::showBeside(&window, *session);
+    QuelboAssistantPanel *panel = panelWindow->panel();
+    waitFor([&] { return panel->connection().kind == QuelboAssistantPanelConnection::Kind::ready && panel->context().fileURL; });
+    settle(400);
+    ShotSupport::shot(*panelWindow).save(prefix + "chat-window-context.png");
+    panel->composer()->setText(QStringLiteral("Where are the readings?"));
+    panel->sendOrStop();
+    waitFor([&] { return panel->messages().size() == 2; });
+    settle(400);
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.org/readings.csv"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &drop);
+    settle(300);
+    ShotSupport::shot(*panelWindow).save(prefix + "chat-window-reply.png");
     return 0;
 }

@@ -50,6 +50,7 @@ TEST_F(AssistantPanelAttachmentsTest, Refusals)
     const QString unsupported = QStringLiteral("Only text, source-code, and image files are supported.");
     const QString tooLarge = QStringLiteral("The attachment is too large.");
     const QString sensitive = QStringLiteral("Potential credential files cannot be attached.");
+    const QString unreadable = Attachments::errorDescription(Attachments::Error::unreadablePicture);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("package")));
     const struct {
         QString path;
@@ -59,6 +60,10 @@ TEST_F(AssistantPanelAttachmentsTest, Refusals)
         {write(QStringLiteral("id_rsa"), "-----BEGIN OPENSSH PRIVATE KEY-----\n"), sensitive},
         {write(QStringLiteral("server.KEY"), "k\n"), sensitive},
         {write(QStringLiteral("store.p12"), "k\n"), sensitive},
+        {write(QStringLiteral("config.env.local"), "TOKEN=1\n"), sensitive},
+        {write(QStringLiteral(".env.production"), "TOKEN=1\n"), sensitive},
+        {write(QStringLiteral("secrets.toml"), "token = 1\n"), sensitive},
+        {write(QStringLiteral("site.pem"), "-----BEGIN CERTIFICATE-----\n"), sensitive},
         {sized(QStringLiteral("dump.py"), 50'000'000), tooLarge},
         {sized(QStringLiteral("scan.png"), 50'000'000), tooLarge},
         {sized(QStringLiteral("limit.py"), 128'001), tooLarge},
@@ -66,7 +71,7 @@ TEST_F(AssistantPanelAttachmentsTest, Refusals)
         {write(QStringLiteral("app.bin"), QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) + QByteArray(200, '\0')),
          unsupported},
         {write(QStringLiteral("latin1.txt"), "caf\xe9\n"), unsupported},
-        {write(QStringLiteral("fake.png"), "not a picture"), tooLarge},
+        {write(QStringLiteral("fake.png"), "not a picture"), unreadable},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -92,12 +97,14 @@ TEST_F(AssistantPanelAttachmentsTest, TextFilesAreKeptAsUtf8UpToTheLimit)
     EXPECT_EQ(cut->data, accented.repeated(31'999) + "a");
 }
 
+// A picture file travels as JPEG and keeps the name the user chose.
 TEST_F(AssistantPanelAttachmentsTest, PicturesBecomeJpeg)
 {
     for (const char *format : {"PNG", "BMP"}) {
-        const auto attachment = Attachments::attachmentFromFile(picture(QStringLiteral("chart.v2.") + QString::fromLatin1(format).toLower(), format));
+        const QString name = QStringLiteral("chart.v2.") + QString::fromLatin1(format).toLower();
+        const auto attachment = Attachments::attachmentFromFile(picture(name, format));
         ASSERT_TRUE(attachment.has_value()) << attachment.error().toStdString();
-        EXPECT_EQ(attachment->name, QStringLiteral("chart.v2.jpg"));
+        EXPECT_EQ(attachment->name, name);
         EXPECT_EQ(attachment->mediaType, QStringLiteral("image/jpeg"));
         const QImage decoded = QImage::fromData(attachment->data, "JPEG");
         ASSERT_FALSE(decoded.isNull());

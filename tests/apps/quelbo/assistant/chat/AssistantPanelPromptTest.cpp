@@ -268,3 +268,43 @@ TEST_F(AssistantPanelPromptTest, HowRepliesAreShownAndRecorded)
     EXPECT_EQ(Prompt::emptyReplyText(QStringLiteral("Gemini")),
               QStringLiteral("Gemini completed the request without returning text."));
 }
+
+// The chat window's bubbles are plain text: Markdown's marks are taken out,
+// code is left as it came.
+TEST_F(AssistantPanelPromptTest, RepliesShowWithoutMarkdownMarks)
+{
+    const struct {
+        const char *markdown;
+        const char *shown;
+    } cases[] = {
+        {"## Summary", "Summary"},
+        {"It defines **one** function, `mean`.", "It defines one function, mean."},
+        {"An *important* and __strong__ word.", "An important and strong word."},
+        {"- sums\n* divides\n  + nested", "\u2022 sums\n\u2022 divides\n  \u2022 nested"},
+        {"See [the docs](https://docs.python.org/3/).", "See the docs (https://docs.python.org/3/)."},
+        {"```python\nx = a * b * c  # **not** bold\n```", "x = a * b * c  # **not** bold"},
+        {"2 * 3 * 4 = 24", "2 * 3 * 4 = 24"},
+        {"snake_case_name stays", "snake_case_name stays"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Prompt::plainReplyText(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.shown)) << c.markdown;
+}
+
+// A word too long for the bubble gets places to break; short words and the
+// halves of one character are never split.
+TEST_F(AssistantPanelPromptTest, LongWordsGetBreakOpportunities)
+{
+    const QChar zws(0x200B);
+    EXPECT_EQ(Prompt::wrappableText(QStringLiteral("short words stay"), 4), QStringLiteral("shor") + zws + QStringLiteral("t word") + zws
+                  + QStringLiteral("s stay"));
+    EXPECT_EQ(Prompt::wrappableText(QStringLiteral("abc def"), 3), QStringLiteral("abc def"));
+    const QString emoji = QStringLiteral("\U0001F600\U0001F600\U0001F600");
+    EXPECT_EQ(Prompt::wrappableText(emoji, 2), QStringLiteral("\U0001F600\U0001F600") + zws + QStringLiteral("\U0001F600"));
+    EXPECT_EQ(Prompt::wrappableText(QStringLiteral("e\u0301e\u0301e\u0301"), 2),
+              QStringLiteral("e\u0301e\u0301") + zws + QStringLiteral("e\u0301"));
+    const QString path = QStringLiteral("/home/user/projects/a/really/long/path/without/any/spaces/at/all.py");
+    const QString shown = Prompt::wrappableText(path);
+    EXPECT_EQ(QString(shown).remove(zws), path);
+    for (const QString &piece : shown.split(zws))
+        EXPECT_LE(piece.size(), 24);
+}

@@ -4,7 +4,12 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/LogCapture.h" // prints QString values in failures
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTextLayout>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -358,6 +363,98 @@ TEST_F(AssistantPanelTest, ThePaperclipAttachesChosenFiles)
     EXPECT_EQ(panel->errorLabel()->text(), QStringLiteral(".env.local: Potential credential files cannot be attached.\n"
                                                           "huge.py: The attachment is too large."));
     EXPECT_EQ(panel->contextSummaryLabel()->text(), QStringLiteral("2 attachments"));
+}
+
+// The context bar names the window's project and file as soon as the host
+// is asked, before anything is sent, and the paperclip opens in the project.
+TEST_F(AssistantPanelTest, TheContextShowsBeforeTheFirstSendAndTheDialogOpensInTheProject)
+{
+    open();
+    EXPECT_FALSE(panel->context().fileURL.has_value());
+    panel->refreshContext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->context().fileURL.has_value(); }, 5000));
+    EXPECT_EQ(contextRequests, 1);
+    EXPECT_EQ(panel->contextSummaryLabel()->text(), QStringLiteral("main.py"));
+    EXPECT_TRUE(script->streams.isEmpty());
+
+    QPointer<QFileDialog> dialog;
+    QObject::connect(panel.get(), &QuelboAssistantPanel::attachmentDialogShown, panel.get(),
+                     [&](QFileDialog *shown) { dialog = shown; });
+    QTest::mouseClick(panel->attachButton(), Qt::LeftButton);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(root()).absolutePath());
+    dialog->reject();
+}
+
+// What can be attached lights the panel up; a web link is taken only to say
+// why it cannot be attached; plain text is not taken at all.
+TEST_F(AssistantPanelTest, DropsSayWhatCannotBeAttached)
+{
+    open();
+    const auto drag = [&](QMimeData &data) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel.get(), &enter);
+        const bool accepted = enter.isAccepted();
+        const bool lit = !panel->styleSheet().isEmpty();
+        if (accepted) {
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel.get(), &drop);
+        }
+        return std::pair(accepted, lit);
+    };
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.org/diagram.png"))});
+    EXPECT_EQ(drag(link), std::pair(true, false));
+    EXPECT_EQ(panel->errorLabel()->text(), QuelboAssistantPanel::webLinkRefusal());
+    EXPECT_TRUE(panel->pendingAttachments().isEmpty());
+
+    QMimeData text;
+    text.setText(QStringLiteral("some words"));
+    EXPECT_EQ(drag(text), std::pair(false, false));
+
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(mainFile())});
+    EXPECT_EQ(drag(file), std::pair(true, true));
+    ASSERT_EQ(panel->pendingAttachments().size(), 1);
+    EXPECT_EQ(panel->pendingAttachments()[0].name, QStringLiteral("main.py"));
+    EXPECT_TRUE(panel->styleSheet().isEmpty()) << "the highlight goes with the drop";
+}
+
+// Replies show as plain text without Markdown's marks, and a long word
+// breaks inside the bubble instead of running off its edge.
+TEST_F(AssistantPanelTest, RepliesShowAsPlainTextThatWrapsInTheBubble)
+{
+    open();
+    const QString path = QStringLiteral("/home/user/projects/shop/src/shop/checkout/payment_providers.py");
+    const auto &stream = send(QStringLiteral("Where is it?"));
+    stream.send(QStringLiteral("## Found\n\nIt is **here**: `") + path + QStringLiteral("`"));
+    stream.end();
+    waitForReady();
+    const QString shown = panel->transcriptTexts().last();
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)), QStringLiteral("Found\n\nIt is here: ") + path);
+    // The whole text is in the record the next request sends.
+    EXPECT_EQ(panel->messages().last().content, QStringLiteral("## Found\n\nIt is **here**: `") + path + QStringLiteral("`"));
+
+    QLabel *body = nullptr;
+    for (QLabel *label : panel->findChildren<QLabel *>(QStringLiteral("assistantBubbleBody")))
+        body = label;
+    ASSERT_NE(body, nullptr);
+    panel->resize(300, 640);
+    QTRY_VERIFY_WITH_TIMEOUT(body->width() < 300, 5000);
+    const QFontMetrics metrics(body->font());
+    for (const QString &line : QStringList{path})
+        EXPECT_GT(metrics.horizontalAdvance(line), body->width()) << "the path alone is wider than the bubble";
+    // Laid out at the bubble's width, no line of the text is wider than it.
+    QTextLayout layout(body->text(), body->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(body->contentsRect().width());
+        EXPECT_LE(line.naturalTextWidth(), body->contentsRect().width() + 1);
+    }
+    layout.endLayout();
 }
 
 // A host that answers later: "Preparing…" holds Send until the context is

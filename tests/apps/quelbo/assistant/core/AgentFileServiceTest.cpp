@@ -159,6 +159,23 @@ TEST_F(AgentFileServiceTest, SearchFindsLinesCaseInsensitively)
     EXPECT_EQ(run({QStringLiteral("search"), std::nullopt, QStringLiteral("NEEDLE")}).content.split(QLatin1Char('\n')).size(), 80);
 }
 
+// Files that hold credentials under their usual names: none is listed, read
+// or searched, so their text never reaches a prompt.
+TEST_F(AgentFileServiceTest, SecretFilesNeverReachTheAgent)
+{
+    const QStringList secrets{"config.env.local", "deploy/.env.production", "secrets.toml", "certs/site.pem",
+                              "certs/server.key", "ssh/id_rsa", "aws/credentials"};
+    for (const QString &path : secrets)
+        write(path, "TOKEN=hunter2\n");
+    write(QStringLiteral("app.py"), "print('TOKEN')\n");
+    EXPECT_EQ(Agent::projectFiles(project()), QStringList{QStringLiteral("app.py")});
+    EXPECT_EQ(run({QStringLiteral("search"), std::nullopt, QStringLiteral("TOKEN")}).content,
+              QStringLiteral("app.py:1: print('TOKEN')"));
+    const auto read = run({QStringLiteral("read_files"), secrets, std::nullopt});
+    EXPECT_FALSE(read.content.contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(read.fileSnapshots.isEmpty());
+}
+
 TEST_F(AgentFileServiceTest, ProjectFilesSkipHiddenBlockedAndLinks)
 {
     write(QStringLiteral(".venv/lib/a.py"), "x");
@@ -244,6 +261,47 @@ TEST_F(AgentFileServiceTest, EditProposalsAreAllOrNothing)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Agent::editProposals(c.reply, project(), std::nullopt, std::nullopt, snapshots).size(), c.proposals) << c.name;
+}
+
+// Each refused block is named with the reason the user and the model read.
+TEST_F(AgentFileServiceTest, RefusedEditBlocksSayWhy)
+{
+    write(QStringLiteral("src/other.py"), "other\n");
+    write(QStringLiteral("../outside.py"), "outside\n");
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/outside.py"), root() + QStringLiteral("/link.py")));
+    const auto edit = [](const QString &path, const QString &body = QStringLiteral("x")) {
+        return QStringLiteral("```quelbo-edit:%1\n%2\n```\n").arg(path, body);
+    };
+    const QString blocked = QStringLiteral("Quelbo keeps secrets, .git, virtual environments, dependencies, caches and build "
+                                           "output from AI edits");
+    const QString outside = QStringLiteral("it is outside this project");
+    const struct {
+        QString reply;
+        QList<Agent::EditRefusal> refusals;
+    } cases[] = {
+        {edit(QStringLiteral("../x.py")), {{"../x.py", outside}}},
+        {edit(QStringLiteral("/tmp/x.py")), {{"/tmp/x.py", outside}}},
+        {edit(QStringLiteral("link.py")), {{"link.py", outside}}},
+        {edit(QStringLiteral("secrets.toml")), {{"secrets.toml", blocked}}},
+        {edit(QStringLiteral("gone/new.py")), {{"gone/new.py", QStringLiteral("its folder does not exist")}}},
+        {edit(QStringLiteral("src/other.py")),
+         {{"src/other.py", QStringLiteral("it was not read in this session; read it before replacing it")}}},
+        {edit(QStringLiteral("a.py")) + edit(QStringLiteral("./a.py")),
+         {{"./a.py", QStringLiteral("another edit of this reply names the same file")}}},
+        {edit(QStringLiteral("big.py"), QString(64001, QLatin1Char('y'))),
+         {{"big.py", QStringLiteral("the replacement is longer than 64000 characters")}}},
+        {edit("a.py") + edit("b.py") + edit("c.py") + edit("d.py") + edit("e.py"),
+         {{QString(), QStringLiteral("more than four files were proposed at once")}}},
+    };
+    for (const auto &c : cases) {
+        const Agent::EditBlocks blocks = Agent::editBlocks(c.reply, project(), std::nullopt, std::nullopt, {});
+        EXPECT_EQ(blocks.refusals, c.refusals) << c.reply.left(40).toStdString();
+        EXPECT_TRUE(blocks.proposals.isEmpty());
+    }
+    EXPECT_EQ(Agent::refusalSentence({QStringLiteral("../x.py"), outside}),
+              QStringLiteral("The edit of \u201c../x.py\u201d was refused: it is outside this project."));
+    EXPECT_EQ(Agent::refusalSentence({QString(), QStringLiteral("more than four files were proposed at once")}),
+              QStringLiteral("No edit was proposed: more than four files were proposed at once."));
 }
 
 TEST(AgentReplyText, StrippingAgentBlocks)

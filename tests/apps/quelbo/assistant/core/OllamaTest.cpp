@@ -207,9 +207,24 @@ TEST_F(OllamaTest, PullReportsEveryEventAndNeedsSuccess)
     expectSameJson(request.body, R"({"model":" llama3 ","stream":true})");
     EXPECT_EQ(request.headers.value("accept"), "application/x-ndjson");
 
-    for (const QByteArray &body : {QByteArray("{\"status\":\"downloading\"}\n"), QByteArray("{\"error\":\"pull model manifest: file does not exist\"}\n")}) {
-        progress.clear();
-        server.route("POST", "/api/pull", chunked({body}));
-        EXPECT_EQ(providerError(pull()), E::invalidResponse("Ollama"));
-    }
+    progress.clear();
+    server.route("POST", "/api/pull", chunked({QByteArray("{\"status\":\"downloading\"}\n")}));
+    EXPECT_EQ(providerError(pull()), E::invalidResponse("Ollama"));
+}
+
+// A download the server refuses is said in the server's own words, whether
+// it refuses in the stream or with a failed status.
+TEST_F(OllamaTest, ARefusedPullSaysWhatTheServerSaid)
+{
+    server.route("POST", "/api/pull",
+                 chunked({QByteArray("{\"status\":\"pulling manifest\"}\n{\"error\":\" pull model manifest: file does not exist \"}\n")}));
+    auto refused = pull();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(quelboAssistantFailureDescription(refused.error()),
+              QStringLiteral("Ollama reported: pull model manifest: file does not exist."));
+
+    server.route("POST", "/api/pull", Response{500, {}, R"({"error":"model name is invalid"})"});
+    refused = pull();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(quelboAssistantFailureDescription(refused.error()), QStringLiteral("Ollama returned HTTP 500: model name is invalid"));
 }

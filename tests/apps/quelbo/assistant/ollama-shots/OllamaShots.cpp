@@ -103,6 +103,15 @@ int main(int argc, char **argv)
         s.model().pull(QStringLiteral("mistral:7b"));
         ShotSupport::waitFor([&] { return s.model().pullProgress() && s.model().pullProgress()->total; });
     });
+    // A download the server refuses, in its own words.
+    server.route("POST", "/api/pull",
+                 Response{200, {{"Content-Type", "application/x-ndjson"}},
+                          "{\"status\":\"pulling manifest\"}\n{\"error\":\"pull model manifest: file does not exist\"}\n"});
+    capture("refused-dock", {780, 400}, L::horizontal, [&](QuelboOllamaSurface &s) {
+        s.model().setModelToPull(QStringLiteral("mistral:70b"));
+        s.model().pullTypedModel();
+        ShotSupport::waitFor([&] { return !s.model().pullingModel(); });
+    });
     server.route("GET", "/api/tags", json(R"({"models":[]})"));
     capture("empty-column", {380, 640}, L::vertical, [](QuelboOllamaSurface &) {});
     Response gone;

@@ -110,7 +110,8 @@ TEST_F(AssistantAgentLoopTest, AFifthToolRequestEndsTheRunAfterFiveTurns)
 
 // Paths that leave the project, name a secret or are absolute get the
 // tool's refusal as their result: nothing of such a file reaches the
-// provider, and an edit of one is not proposed.
+// provider, and an edit of one is not proposed: the row says which file was
+// refused and why, and the model hears it as the edit's result.
 TEST_F(AssistantAgentLoopTest, AToolRequestForAPathOutsideTheProjectIsRefused)
 {
     writeFile(home.path() + QStringLiteral("/secret.txt"), "outside-secret\n");
@@ -128,12 +129,48 @@ TEST_F(AssistantAgentLoopTest, AToolRequestForAPathOutsideTheProjectIsRefused)
             EXPECT_FALSE(message.content.contains(secret)) << secret.toStdString();
     EXPECT_EQ(result.count(QStringLiteral("Unavailable or blocked.")), 4);
 
-    second.send(QStringLiteral("Here.\n```quelbo-edit:../secret.txt\nstolen\n```"));
+    const QString refusedEdit = QStringLiteral("Here.\n```quelbo-edit:../secret.txt\nstolen\n```");
+    second.send(refusedEdit);
     second.end();
+
+    const QString outside = QStringLiteral("The edit of \u201c../secret.txt\u201d was refused: it is outside this project.");
+    const auto third = turn(2);
+    ASSERT_GE(third.messages.size(), 2);
+    EXPECT_EQ(third.messages[third.messages.size() - 2], (Message{Role::assistant, refusedEdit, {}}));
+    const QString told = third.messages.last().content;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("<quelbo-tool-result>\n") + outside)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("</quelbo-tool-result>\nContinue the original request.")));
+    EXPECT_EQ(model->entries()[1].notices, QStringList{outside});
+
+    third.send(QStringLiteral("I can only change files inside the project."));
+    third.end();
     waitUntilIdle(*model);
     EXPECT_TRUE(model->pendingEdits().isEmpty());
+    EXPECT_EQ(model->entries()[1].notices, QStringList{outside});
     EXPECT_EQ(read(QStringLiteral("../secret.txt")), QByteArray("outside-secret\n"));
     EXPECT_EQ(model->status(), QStringLiteral("Connected"));
+}
+
+// An edit block the checks refuse is said in the transcript under its reply,
+// with the reason; after the run's last tool turn the model is not asked again.
+TEST_F(AssistantAgentLoopTest, RefusedEditsAreSaidEvenWithoutTurnsLeft)
+{
+    send(*model, QStringLiteral("Look around, then edit"));
+    for (qsizetype i = 0; i < 4; ++i) {
+        const auto stream = turn(i);
+        stream.send(readRequest(QStringLiteral("[\"cart.py\"]")));
+        stream.end();
+    }
+    const auto last = turn(4);
+    last.send(QStringLiteral("Done.\n```quelbo-edit:config/.env\nTOKEN=1\n```\n```quelbo-edit:gone/new.py\nx = 1\n```"));
+    last.end();
+    waitUntilIdle(*model);
+    EXPECT_EQ(script->streams.size(), 5);
+    EXPECT_TRUE(model->pendingEdits().isEmpty());
+    EXPECT_EQ(model->entries()[1].notices,
+              (QStringList{QStringLiteral("The edit of \u201cconfig/.env\u201d was refused: Quelbo keeps secrets, .git, virtual "
+                                          "environments, dependencies, caches and build output from AI edits."),
+                           QStringLiteral("The edit of \u201cgone/new.py\u201d was refused: its folder does not exist.")}));
 }
 
 TEST_F(AssistantAgentLoopTest, StoppingWhileAToolRunsSendsNothingMore)

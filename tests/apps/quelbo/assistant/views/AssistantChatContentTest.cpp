@@ -61,6 +61,42 @@ TEST(AssistantChatContentTest, CopiesTheShownTextOrTheRawTextWhenOnlyBlocksWereT
     EXPECT_FALSE(offersCopy(Role::user, QStringLiteral("question")));
 }
 
+TEST(AssistantChatContentTest, TheEmptyTranscriptSaysWhatIsMissing)
+{
+    using P = QuelboAssistantProviderID;
+    ProviderItem ollama = providerItem(P::ollama);
+    ollama.title = QStringLiteral("Open Ollama Manager");
+    const ProviderItem settings = providerItem(P::anthropic);
+    const QString greeting = QStringLiteral("Start a conversation");
+    const struct {
+        const char *name;
+        P provider;
+        QString status;
+        bool loading;
+        bool hasModel;
+        EmptyState shown;
+    } cases[] = {
+        {"a model", P::ollama, QStringLiteral("Connected"), false, true,
+         {greeting, QStringLiteral("Ask about the current project or file."), std::nullopt}},
+        {"still looking", P::anthropic, QStringLiteral("Connecting\u2026"), true, false,
+         {greeting, QStringLiteral("Ask about the current project or file."), std::nullopt}},
+        {"Ollama not running", P::ollama, QStringLiteral("Ollama is not running on this computer."), false, false,
+         {QStringLiteral("Ollama is not available"), QStringLiteral("Ollama is not running on this computer."), ollama}},
+        {"no key", P::anthropic, QStringLiteral("Add an Anthropic API key to use this provider."), false, false,
+         {QStringLiteral("Anthropic is not available"), QStringLiteral("Add an Anthropic API key to use this provider."), settings}},
+        {"no Ollama models", P::ollama, QStringLiteral("No models"), false, false,
+         {QStringLiteral("No models installed"), QStringLiteral("Download a chat model in the Ollama manager to send requests."),
+          ollama}},
+        {"no cloud models", P::gemini, QStringLiteral("No models"), false, false,
+         {QStringLiteral("No supported models"), QStringLiteral("No supported chat models are available for this provider."),
+          providerItem(P::gemini)}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(emptyState(c.provider, c.status, c.loading, c.hasModel), c.shown) << c.name;
+    // Nothing here sets up the on-device model: its reason stands alone.
+    EXPECT_EQ(emptyState(P::appleIntelligence, QStringLiteral("Unavailable."), false, false).setup, std::nullopt);
+}
+
 TEST(AssistantChatContentTest, TitlesOfTheHeaderAndTheStrip)
 {
     EXPECT_EQ(modelChipTitle(QString()), QStringLiteral("No model"));

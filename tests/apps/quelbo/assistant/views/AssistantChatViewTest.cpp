@@ -16,6 +16,8 @@
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -316,7 +319,7 @@ TEST_F(AssistantChatViewTest, CopyingAReplyCopiesItsShownTextAndTheCheckmarkMove
     EXPECT_EQ(row(3)->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
 }
 
-TEST_F(AssistantChatViewTest, ApprovingTheReviewWritesTheFileAndRejectingLeavesIt)
+TEST_F(AssistantChatViewTest, ApprovingTheReviewWritesTheFileAndClosingItPutsTheDecisionOff)
 {
     write("cart.py", cart);
     QuelboAssistantChatView &column = open();
@@ -326,13 +329,12 @@ TEST_F(AssistantChatViewTest, ApprovingTheReviewWritesTheFileAndRejectingLeavesI
     EXPECT_EQ(column.reviewStrip()->title(), QStringLiteral("Review 1 change"));
     EXPECT_EQ(row(1)->markdownView()->markdown(), QStringLiteral("The total now adds the tax."));
 
-    // Reject: nothing written, the strip stays.
+    // Escape: nothing written, the strip stays for a later decision.
     QPointer<QuelboEditReviewDialog> review = column.reviewPendingEdits();
     ASSERT_TRUE(review);
     EXPECT_EQ(review->title(), QStringLiteral("Review AI Edit"));
-    QTest::mouseClick(review->rejectButton(), Qt::LeftButton);
+    QTest::keyClick(review, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return review.isNull(); }, 2000));
-    QTest::qWait(50);
     EXPECT_EQ(read("cart.py"), cart);
     EXPECT_TRUE(column.reviewStrip()->isVisible());
     EXPECT_EQ(chat->pendingEdits().size(), 1);
@@ -349,6 +351,83 @@ TEST_F(AssistantChatViewTest, ApprovingTheReviewWritesTheFileAndRejectingLeavesI
     EXPECT_FALSE(column.reviewStrip()->isVisible());
     EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Connected"));
     EXPECT_FALSE(session->errorMessage().has_value());
+}
+
+// Reject discards the proposal: the strip goes and nothing can apply it.
+TEST_F(AssistantChatViewTest, RejectingTheReviewDiscardsTheProposal)
+{
+    write("cart.py", cart);
+    QuelboAssistantChatView &column = open();
+    proposeCartEdit(taxed);
+    ASSERT_EQ(chat->pendingEdits().size(), 1);
+    QPointer<QuelboEditReviewDialog> review = column.reviewPendingEdits();
+    ASSERT_TRUE(review);
+    QTest::mouseClick(review->rejectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return review.isNull(); }, 2000));
+    EXPECT_TRUE(chat->pendingEdits().isEmpty());
+    EXPECT_FALSE(column.reviewStrip()->isVisible());
+    EXPECT_EQ(column.reviewPendingEdits(), nullptr);
+    EXPECT_EQ(read("cart.py"), cart);
+}
+
+// With no provider to talk to, the empty column says what is missing in the
+// provider's words and offers the set-up; once a model answers, it greets.
+TEST_F(AssistantChatViewTest, WithNoProviderTheEmptyColumnSaysWhatIsMissingAndOffersTheSetUp)
+{
+    script->answerModelsWith = QuelboAssistantResult<QStringList>(
+        std::unexpected(QuelboAssistantFailure(QuelboAssistantProviderError::unavailable(QStringLiteral("Ollama")))));
+    QuelboAssistantChatView &column = open();
+    EXPECT_TRUE(column.emptyState()->isVisible());
+    EXPECT_EQ(column.emptyTitle()->text(), QStringLiteral("Ollama is not available"));
+    EXPECT_EQ(column.emptyDetail()->text(), QStringLiteral("Ollama is not running on this computer."));
+    ASSERT_TRUE(column.setupButton() && column.setupButton()->isVisible());
+    EXPECT_EQ(column.setupButton()->text(), QStringLiteral("Open Ollama Manager"));
+    EXPECT_EQ(column.setupButton()->shownTitle(), column.setupButton()->text()) << "the whole title fits the column";
+    EXPECT_FALSE(column.composer()->sendButton()->isEnabled());
+    QTest::mouseClick(column.setupButton(), Qt::LeftButton);
+    EXPECT_EQ(session->layoutModel().state().rightColumnSurface, QuelboRightColumnSurface::ollama);
+
+    script->answerModelsWith = QStringList{QStringLiteral("llama3")};
+    chat->refreshModels();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->isLoading(); }, 5000));
+    EXPECT_EQ(column.emptyTitle()->text(), QStringLiteral("Start a conversation"));
+    EXPECT_EQ(column.setupButton(), nullptr);
+}
+
+// At its end the transcript stays there as requests and streamed pieces
+// arrive; scrolled up, it stays where the user put it.
+TEST_F(AssistantChatViewTest, TheTranscriptFollowsTheConversationOnlyFromItsEnd)
+{
+    QuelboAssistantChatView &column = open();
+    QScrollBar *bar = column.transcript()->verticalScrollBar();
+    const QString paragraph = QStringLiteral("A line of the reply that takes room in the transcript.\n\n");
+    auto stream = sendTyped(QStringLiteral("Tell me a long story"));
+    for (int piece = 0; piece < 12; ++piece)
+        stream.send(paragraph);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 5000))
+        << bar->value() << " of " << bar->maximum() << ", the rows " << column.transcript()->widget()->height()
+        << " high in a viewport of " << column.transcript()->viewport()->height();
+    const int grown = bar->maximum();
+    for (int piece = 0; piece < 6; ++piece)
+        stream.send(paragraph);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > grown && bar->value() == bar->maximum(); }, 5000));
+
+    // Scrolled up: more text arrives, the view stays put.
+    bar->setValue(0);
+    EXPECT_FALSE(column.followsEnd());
+    const int before = bar->maximum();
+    for (int piece = 0; piece < 6; ++piece)
+        stream.send(paragraph);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }, 5000));
+    EXPECT_EQ(bar->value(), 0);
+
+    // Back at the end, it follows again.
+    bar->setValue(bar->maximum());
+    const int end = bar->maximum();
+    stream.send(paragraph);
+    stream.end();
+    waitUntilIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end && bar->value() == bar->maximum(); }, 5000));
 }
 
 TEST_F(AssistantChatViewTest, AFileChangedSinceTheProposalIsNotWrittenAndTheWindowSaysWhy)

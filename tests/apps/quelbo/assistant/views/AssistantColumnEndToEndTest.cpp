@@ -2,8 +2,10 @@
 // the real web editor, against a local server at Ollama's own address that
 // speaks its wire format: connect and list the models, ask and read a
 // streamed Markdown reply, let the agent read a file and propose an edit,
-// apply it (the file and the open editor change), and reject a second one
-// (nothing changes).
+// apply it (the file and the open editor change, the local history keeps
+// both texts, Undo in the editor brings the old text back), and reject a
+// second one (nothing changes and it is gone). The project lies outside any
+// Git repository, so nothing but Quelbo keeps the old text.
 #include "LocalOllama.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
@@ -25,6 +27,7 @@
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QApplication>
@@ -154,7 +157,37 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     EXPECT_FALSE(session->documentState().isDirty());
     EXPECT_EQ(column->statusLabel()->text(), QStringLiteral("Connected"));
 
-    // A second proposal, rejected: nothing changes and it stays pending.
+    // The local history holds the text before the edit and the edit, each
+    // labelled, newest first.
+    ASSERT_FALSE(QFileInfo::exists(projectPath + QStringLiteral("/.git")));
+    QuelboLocalHistoryStore &history = session->localHistoryStore();
+    const QUrl project = session->projectURL();
+    auto listed = history.snapshots(url("stats.py"), project);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed.isFinished(); }, 10000));
+    ASSERT_TRUE(listed.result().has_value());
+    const QList<QuelboLocalHistorySnapshot> versions = *listed.result();
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(versions[0].label, QStringLiteral("Assistant edit"));
+    EXPECT_EQ(versions[1].label, QStringLiteral("Before assistant edit"));
+    const auto textOf = [&](const QuelboLocalHistorySnapshot &version) {
+        auto content = history.snapshotContent(version.contentHash, url("stats.py"), project);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content.isFinished(); }, 10000));
+        return content.isFinished() && content.result() ? *content.result() : QString();
+    };
+    EXPECT_EQ(textOf(versions[0]), documented);
+    EXPECT_EQ(textOf(versions[1]), QString::fromUtf8(original));
+
+    // Undo in the editor takes the edit back as one step; the old text is
+    // then an unsaved change, the file keeps the edit.
+    session->editorBridge().performCommand(QStringLiteral("undo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == QString::fromUtf8(original); }, 30000))
+        << editorText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->documentState().isDirty(); }, 10000));
+    EXPECT_EQ(read("stats.py"), documented.toUtf8());
+    session->editorBridge().performCommand(QStringLiteral("redo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == documented && !session->documentState().isDirty(); }, 30000));
+
+    // A second proposal, rejected: nothing changes and it is discarded.
     QTest::keyClicks(field, QStringLiteral("Guard mean against an empty list"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !column->chat().pendingEdits().isEmpty() && !column->chat().isGenerating(); }, 30000));
@@ -164,11 +197,10 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     ASSERT_TRUE(review);
     QTest::mouseClick(review->rejectButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return review.isNull(); }, 5000));
-    QTest::qWait(200);
+    EXPECT_TRUE(column->chat().pendingEdits().isEmpty());
+    EXPECT_FALSE(column->reviewStrip()->isVisible());
     EXPECT_EQ(read("stats.py"), documented.toUtf8());
     EXPECT_EQ(editorText(), documented);
-    EXPECT_TRUE(column->reviewStrip()->isVisible());
-    EXPECT_EQ(column->chat().pendingEdits().size(), 1);
 
     // The requests reached the server as Ollama's chat calls with the picked model.
     int chats = 0;

@@ -201,6 +201,22 @@ TEST_F(AssistantPanelWindowTest, OnePerProjectWindowBesideIt)
     EXPECT_TRUE(chat->isVisible());
 }
 
+// The context bar names the project window's project and file from the
+// start, and follows the file the window selects, before any request.
+TEST_F(AssistantPanelWindowTest, TheContextBarShowsTheWindowsFileAtOnce)
+{
+    open();
+    QuelboAssistantPanel *panel = chat->panel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->context().fileURL.has_value(); }, 10000));
+    EXPECT_EQ(panel->context().projectURL, std::optional(session->projectURL()));
+    EXPECT_EQ(panel->contextSummaryLabel()->text(), QStringLiteral("project \u00b7 main.py"));
+    EXPECT_TRUE(script->streams.isEmpty());
+
+    write("util.py", "x = 1\n");
+    session->editorTabs().openFile(url("util.py"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->context().fileURL == std::optional(url("util.py")); }, 10000));
+}
+
 TEST_F(AssistantPanelWindowTest, TheRequestCarriesTheProjectWindowsFileAndSelection)
 {
     open(QStringLiteral("price = 3\nprint(price)\n"));

@@ -78,6 +78,8 @@ TEST_F(AssistantSystemPromptTest, MatchesTheGoldenTexts)
 TEST_F(AssistantSystemPromptTest, TheCurrentFileBlockOnlyForAFileTheAssistantMayRead)
 {
     write(projectPath + QStringLiteral("/.env"), "TOKEN=secret\n");
+    write(projectPath + QStringLiteral("/secrets.toml"), "token = 'secret'\n");
+    write(projectPath + QStringLiteral("/config.env.local"), "TOKEN=secret\n");
     write(projectPath + QStringLiteral("/.git/config"), "[core]\n");
     write(home.path() + QStringLiteral("/elsewhere.py"), "outside = 1\n");
     write(projectPath + QStringLiteral("/latin1.py"), "caf\xe9 = 1\n");
@@ -90,6 +92,9 @@ TEST_F(AssistantSystemPromptTest, TheCurrentFileBlockOnlyForAFileTheAssistantMay
     };
     const QList<Case> cases = {
         {"a secret open in the editor", url(QStringLiteral(".env")), QStringLiteral("TOKEN=secret\n"), std::nullopt},
+        {"secrets.toml open in the editor", url(QStringLiteral("secrets.toml")), QStringLiteral("token = 'secret'\n"),
+         std::nullopt},
+        {"config.env.local, nothing in the editor", url(QStringLiteral("config.env.local")), std::nullopt, std::nullopt},
         {"inside .git", url(QStringLiteral(".git/config")), std::nullopt, std::nullopt},
         {"outside the project", QUrl::fromLocalFile(home.path() + QStringLiteral("/elsewhere.py")),
          QStringLiteral("outside = 1\n"), std::nullopt},

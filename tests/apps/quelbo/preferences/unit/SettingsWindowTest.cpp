@@ -1,10 +1,17 @@
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/preferences/QuelboSettingsSection.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QPointer>
 
@@ -139,6 +146,74 @@ TEST_F(SettingsWindowTest, LeavingASectionWithoutPaneBuildsTheNextPaneOnce)
     EXPECT_EQ(helperBuilt, 1) << "its model is made once, not once for the request and again for the row";
     EXPECT_EQ(shownText(window), "helper");
     EXPECT_EQ(window.sidebar()->currentRow(), 5);
+}
+
+// A pane with a field and a drop-down list, as the real panes have.
+QWidget *fieldAndListPane(QWidget *parent)
+{
+    auto *pane = new QWidget(parent);
+    auto *column = new QVBoxLayout(pane);
+    auto *field = new QLineEdit(pane);
+    field->setObjectName(QStringLiteral("field"));
+    auto *list = new QComboBox(pane);
+    list->setObjectName(QStringLiteral("list"));
+    list->addItems({QStringLiteral("Ace"), QStringLiteral("Vim")});
+    column->addWidget(field);
+    column->addWidget(list);
+    return pane;
+}
+
+TEST_F(SettingsWindowTest, EscapeClosesTheWindowOnceAnOpenListHasClosed)
+{
+    QuelboSettingsPanes some;
+    some.registerPane(S::general, fieldAndListPane);
+    QuelboSettingsWindow window(&QuelboSettingsStore::standard(), &some);
+    window.show();
+    auto *field = window.currentPane()->findChild<QLineEdit *>(QStringLiteral("field"));
+    auto *list = window.currentPane()->findChild<QComboBox *>(QStringLiteral("list"));
+    ASSERT_TRUE(field && list);
+
+    list->showPopup();
+    QTRY_VERIFY(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_TRUE(window.isVisible()) << "the first Escape only closes the open list";
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SettingsWindowTest, AnOpenWindowAndItsPaneFollowEveryThemeChange)
+{
+    QuelboThemeManager &themes = QuelboThemeManager::shared();
+    const QuelboAppTheme before = themes.selectedTheme();
+    struct Restore {
+        QuelboThemeManager &themes;
+        QuelboAppTheme theme;
+        QPalette appearance;
+        ~Restore()
+        {
+            themes.applyTheme(theme);
+            QApplication::setPalette(appearance);
+        }
+    } restore{themes, before, QApplication::palette()};
+    // The application's dark appearance, as the launch sets it.
+    QuelboThemeManager::applyDarkAppearance();
+
+    QuelboSettingsWindow window(&QuelboSettingsStore::standard(), &panes);
+    window.show();
+    QWidget *pane = window.currentPane();
+    ASSERT_NE(pane, nullptr);
+    for (QuelboAppTheme theme : QuelboAppThemes::allCases()) {
+        themes.applyTheme(theme);
+        const QuelboPalette expected = QuelboAppThemes::palette(theme);
+        EXPECT_EQ(window.palette().color(QPalette::Window), expected.panel) << qPrintable(QuelboAppThemes::rawValue(theme));
+        EXPECT_EQ(pane->palette().color(QPalette::Window), expected.panel) << qPrintable(QuelboAppThemes::rawValue(theme));
+        EXPECT_EQ(window.palette().color(QPalette::Highlight), expected.blue);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "apps/quelbo/shell/QuelboProjectLauncherPresentation.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace {
 
@@ -147,13 +148,19 @@ TEST_F(LauncherModelTest, NewProjectWritesTheTemplatesAndOpensTheFolder)
 {
     auto model = makeModel();
     std::optional<QString> offered;
-    const QString target = QuelboAppFolders::projectsFolderURL->toLocalFile() + QuelboProjectLauncherModel::defaultNewProjectName;
+    const QString userProjects = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quelbo Projects";
+    const QString target = userProjects + "/" + QuelboProjectLauncherModel::defaultNewProjectName;
     model->newProjectPanel = [&](const std::optional<QString> &initialFolder) {
         offered = initialFolder;
         return target;
     };
     model->createNewPythonProject();
-    EXPECT_EQ(offered, QuelboAppFolders::projectsFolderURL->toLocalFile());
+    // Beside the starter projects in the user's documents, made for the
+    // dialog to open in; never among the application's own state.
+    EXPECT_EQ(offered, userProjects);
+    EXPECT_TRUE(QFileInfo(userProjects).isDir());
+    EXPECT_TRUE(userProjects.startsWith(home.path() + "/"));
+    EXPECT_FALSE(userProjects.startsWith(QuelboAppFolders::appSupportFolderURL->toLocalFile()));
     EXPECT_EQ(readFile(target + "/main.py"), readFile(QUELBO_TEST_DATA_DIR "/new-project/main.py"));
     EXPECT_EQ(readFile(target + "/pyproject.toml"), readFile(QUELBO_TEST_DATA_DIR "/new-project/pyproject.toml"));
     EXPECT_EQ(opened, QStringList{target});

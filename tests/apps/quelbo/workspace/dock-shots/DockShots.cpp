@@ -98,6 +98,18 @@ int main(int argc, char **argv)
     settle(3000);
     shot(window).save(prefix + "run-empty.png");
 
+    // A run refused where the user pressed: the panel and the status line.
+    write(project + "/README.md", "# Weather report\n");
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/README.md"));
+    waitFor([&] { return model->editorTabs().selectedFileURL() == QUrl::fromLocalFile(project + "/README.md"); });
+    settle(800);
+    execution.runCurrentFile();
+    settle(300);
+    shot(window).save(prefix + "run-refused.png");
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    waitFor([&] { return model->editorTabs().selectedFileURL() == QUrl::fromLocalFile(project + "/main.py"); });
+    settle(500);
+
     execution.runActiveConfiguration();
     waitFor([&] { return model->run().runInputPrompt.has_value(); });
     settle(500);

@@ -143,6 +143,24 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
     setOutput(QString(), false);
 }
 
+TEST_F(RunSurfaceTest, AMessageWrapsAtThePanelsWidthNotAtItsOwn)
+{
+    write("notes.md", "# notes\n");
+    open(false);
+    model->editorTabs().openFile(url("notes.md"));
+    auto surface = shownSurface(860, 240);
+    surface->refreshNow();
+    ASSERT_TRUE(surface->emptyStateView());
+    QLabel *message = surface->emptyStateView()->messageLabel();
+    ASSERT_EQ(message->text(), "Run shows the output of a Python file. Select one to run it.");
+    // The message fits on one line of an 860-pixel panel, less its margins.
+    QTRY_VERIFY(message->isVisible());
+    const QFontMetrics metrics(message->font());
+    EXPECT_GE(message->width(), metrics.horizontalAdvance(message->text()));
+    EXPECT_LE(message->height(), 2 * metrics.lineSpacing());
+    EXPECT_GE(message->width(), surface->width() - 4 * QuelboSpacing::wide);
+}
+
 TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows)
 {
     open(false);

@@ -1,6 +1,7 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantEditProposal.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 
 #include <QJsonDocument>
@@ -133,12 +134,33 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     EXPECT_EQ(read("a.py"), QByteArray("typed and improved\n"));
     EXPECT_EQ(read("b.py"), QByteArray("b = 2\n"));
     EXPECT_EQ(read("new.py"), QByteArray("print('new')\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_TRUE(editor.calls.contains(QStringLiteral("replace"))) << "the editor takes what was written, as an edit Undo takes back";
+    // The editor takes what was written as one replacement Undo can take back.
+    EXPECT_TRUE(editor.calls.contains(QStringLiteral("replace"))) << editor.calls.join(u',').toStdString();
     EXPECT_EQ(editor.content, QStringLiteral("typed and improved\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 5000));
     // The written text is the saved state: the next save sees no outside change.
     EXPECT_FALSE(model->documentState().fileChangedOnDisk(url("a.py")));
     EXPECT_EQ(loggedFiles(), (QStringList{QStringLiteral("b.py"), QStringLiteral("a.py"), QStringLiteral("new.py")}));
+
+    // The local history keeps each existing file's text from before (the
+    // open file's with its unsaved edits) and every file's new text.
+    const auto labels = [&](const char *name) {
+        auto listed = model->localHistoryStore().snapshots(url(name), model->projectURL());
+        listed.waitForFinished();
+        QStringList out;
+        for (const QuelboLocalHistorySnapshot &version : listed.result().value_or(QList<QuelboLocalHistorySnapshot>{}))
+            out << version.label;
+        return out;
+    };
+    const QStringList both{QStringLiteral("Assistant edit"), QStringLiteral("Before assistant edit")};
+    EXPECT_EQ(labels("a.py"), both);
+    EXPECT_EQ(labels("b.py"), both);
+    EXPECT_EQ(labels("new.py"), QStringList{QStringLiteral("Assistant edit")});
+    auto before = model->localHistoryStore().snapshots(url("a.py"), model->projectURL());
+    before.waitForFinished();
+    auto text = model->localHistoryStore().snapshotContent(before.result()->at(1).contentHash, url("a.py"), model->projectURL());
+    text.waitForFinished();
+    EXPECT_EQ(text.result().value_or(QString()), QStringLiteral("typed\n"));
 }
 
 TEST_F(AssistantEditsTest, AFailedWriteRestoresTheDiskTextAndRemovesCreatedFiles)

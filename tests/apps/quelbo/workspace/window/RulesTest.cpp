@@ -43,10 +43,30 @@ TEST(WorkspaceLayoutRules, DockBoundsFollowTheCentreHeight)
 
 TEST(WorkspaceLayoutRules, LeftTopSlotBounds)
 {
-    EXPECT_EQ(leftTopSlot(300, 240), (Bounds{90, 203, 203, 203}));
-    EXPECT_EQ(leftTopSlot(300, 40).shown, 90);
-    EXPECT_EQ(leftTopSlot(1000, 700), (Bounds{90, 520, 520, 240}));
-    EXPECT_EQ(leftTopSlot(100, 240).upper, 90);
+    const struct {
+        double column, split;
+        Bounds expected;
+    } cases[] = {
+        // Never dragged: the top slot's share, the bottom slot the rest.
+        {640, 0, {90, 543, 396.8, 396.8}},
+        {1000, 0, {90, 903, 620, 620}},
+        // A short column still leaves the bottom slot its header and rows.
+        {300, 0, {90, 203, 186, 186}},
+        {150, 0, {90, 90, 90, 90}},
+        // As dragged, inside the bounds.
+        {640, 240, {90, 543, 240, 396.8}},
+        {1000, 700, {90, 903, 700, 620}},
+        {300, 240, {90, 203, 203, 186}},
+        {300, 40, {90, 203, 90, 186}},
+        {100, 240, {90, 90, 90, 90}},
+    };
+    for (const auto &c : cases) {
+        const Bounds slot = leftTopSlot(c.column, c.split);
+        EXPECT_DOUBLE_EQ(slot.lower, c.expected.lower) << c.column << " " << c.split;
+        EXPECT_DOUBLE_EQ(slot.upper, c.expected.upper) << c.column << " " << c.split;
+        EXPECT_DOUBLE_EQ(slot.shown, c.expected.shown) << c.column << " " << c.split;
+        EXPECT_DOUBLE_EQ(slot.reset, c.expected.reset) << c.column << " " << c.split;
+    }
 }
 
 TEST(WorkspaceLayoutRules, SideColumnsGiveWayToKeepTheEditorUsable)

@@ -19,6 +19,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
@@ -41,6 +42,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -126,6 +128,18 @@ protected:
         view->show();
         QCoreApplication::processEvents();
         return view;
+    }
+    // A session whose web editor is a plain text field named "editorDouble".
+    TestSession sessionWithAnEditorDouble()
+    {
+        surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+            auto *editor = new QPlainTextEdit(parent);
+            editor->setObjectName(QStringLiteral("editorDouble"));
+            return editor;
+        };
+        auto model = makeSession();
+        model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+        return model;
     }
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
@@ -276,6 +290,29 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
         return new QWidget(parent);
     };
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
+}
+
+TEST_F(WorkspaceWindowTest, LocalHistoryOfTheEditedFileNeitherSavesNorAsks)
+{
+    WebEditorDouble editorView(*surfaces, editor);
+    auto model = makeSession();
+    model->editorTabs().openFile(url("a.py"));
+    auto view = makeView(model);
+    auto *confirmations = view->confirmations();
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    for (const bool saveByItself : {false, true}) {
+        SCOPED_TRACE(saveByItself ? "autosave" : "no autosave");
+        autoSave = saveByItself;
+        model.session->services().workingTree().hideLocalHistory();
+        type(*model, "a.py", QStringLiteral("typed, not saved\n"));
+        tabs->showLocalHistory(url("a.py"));
+        // The history compares its versions with the unsaved text as it stands.
+        QTRY_VERIFY(!model->git().localHistoryState.isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
+        EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
+        EXPECT_TRUE(model->documentState().isDirty());
+    }
 }
 
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
@@ -761,7 +798,7 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
     EXPECT_EQ(model->layout().leftColumnWidth, 300);
     EXPECT_EQ(model->layout().dockHeight, 500);
     EXPECT_EQ(model->layout().aiColumnWidth, 250);
-    EXPECT_EQ(model->layout().leftSlotSplit, 240);
+    EXPECT_EQ(model->layout().leftSlotSplit, 0) << "a split never dragged keeps its share";
     // A new window over the same project restores them.
     view.reset();
     model.reset();
@@ -856,13 +893,7 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
 // opened from a list or a tab; typing in a text field elsewhere keeps it.
 TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHiddenPage)
 {
-    surfaces->webEditor = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        auto *editor = new QPlainTextEdit(parent);
-        editor->setObjectName(QStringLiteral("editorDouble"));
-        return editor;
-    };
-    auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    auto model = sessionWithAnEditorDouble();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
@@ -903,6 +934,70 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(WorkspaceWindowTest, TheWindowStartsWithTheKeyboardInTheEditorAndARowClickedInATreeKeepsIt)
+{
+    auto model = sessionWithAnEditorDouble();
+    // A control that would come first in the window's focus chain.
+    auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
+    auto *first = new QLineEdit(view.get());
+    first->setObjectName(QStringLiteral("firstInChain"));
+    view->resize(1200, 780);
+    view->show();
+    view->windowDidAppear();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *card = view->centreArea()->editorCard();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == card || card->isAncestorOf(focused)) << qPrintable(focused->objectName());
+
+    // A row of a tree takes the keyboard with the click that opens its file.
+    auto *tree = new QTreeWidget(view.get());
+    tree->addTopLevelItems({new QTreeWidgetItem({QStringLiteral("a.py")}), new QTreeWidgetItem({QStringLiteral("b.py")})});
+    tree->setGeometry(0, 0, 300, 200);
+    tree->raise();
+    tree->show();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(1)).center());
+    ASSERT_TRUE(tree->hasFocus());
+    model->editorTabs().openFile(url("b.py"));
+    card->refreshNow();
+    QTest::qWait(50);
+    EXPECT_TRUE(tree->hasFocus()) << "the opened file left the arrows to the tree";
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(WorkspaceWindowTest, ARailButtonOpeningAPanelWithAFieldPutsTheCaretInIt)
+{
+    // The search panel as a field under a label; the project panel has none.
+    surfaces->leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
+        auto *panel = new QWidget(parent);
+        auto *column = new QVBoxLayout(panel);
+        column->addWidget(new QLabel(QStringLiteral("Search"), panel));
+        auto *field = new QLineEdit(panel);
+        field->setObjectName(QStringLiteral("query"));
+        field->setText(QStringLiteral("last query"));
+        column->addWidget(field);
+        return panel;
+    };
+    auto model = makeSession();
+    auto view = makeView(model);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *search = view->toolRail()->button(QuelboToolWindowID::search);
+    ASSERT_TRUE(search);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("query");
+    }, 5000));
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("last query")) << "typing replaces the last query";
+    QTest::keyClicks(field, QStringLiteral("needle"));
+    EXPECT_EQ(field->text(), QStringLiteral("needle"));
 }
 
 TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)

@@ -415,6 +415,27 @@ TEST(OllamaSurfaceContentTest, ProgressBarValue)
     EXPECT_EQ(QuelboOllamaSurfaceContent::progressStatus(std::nullopt), QStringLiteral("Preparing download"));
 }
 
+// The line under the bar gives the percent and the bytes once the server
+// counts them; 100% only when every byte is there.
+TEST(OllamaSurfaceContentTest, TheProgressLineSaysHowFarInPercentAndBytes)
+{
+    using P = QuelboOllamaPullProgress;
+    const struct {
+        P progress;
+        QString line;
+    } cases[] = {
+        {P{QStringLiteral("pulling manifest"), std::nullopt, std::nullopt}, QStringLiteral("pulling manifest")},
+        {P{QStringLiteral("downloading"), 0, 0}, QStringLiteral("downloading")},
+        {P{QStringLiteral("downloading"), 1'200'000'000, 4'700'000'000},
+         QStringLiteral("25% \u00b7 1.2 GB of 4.7 GB \u00b7 downloading")},
+        {P{QStringLiteral("downloading"), 4'699'999'999, 4'700'000'000},
+         QStringLiteral("99% \u00b7 4.7 GB of 4.7 GB \u00b7 downloading")},
+        {P{QStringLiteral("verifying"), 5'000'000, 5'000'000}, QStringLiteral("100% \u00b7 5.0 MB of 5.0 MB \u00b7 verifying")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboOllamaSurfaceContent::progressStatus(c.progress), c.line) << c.progress.status.toStdString();
+}
+
 TEST(OllamaSurfaceContentTest, DetailsShowADashForWhatIsMissing)
 {
     using Row = QuelboOllamaSurfaceContent::DetailRow;

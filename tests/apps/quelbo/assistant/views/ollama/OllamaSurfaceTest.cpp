@@ -68,6 +68,16 @@ Response streamed(QList<QByteArray> chunks, int delayMs)
     return response;
 }
 
+// A pull that takes its time: a percent more every quarter second.
+Response slowPull()
+{
+    QList<QByteArray> slow{"{\"status\":\"pulling manifest\"}\n", "{\"status\":\"pulling 6a0e\",\"completed\":1,\"total\":100}\n"};
+    for (int i = 2; i < 40; ++i)
+        slow << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
+    slow << "{\"status\":\"success\"}\n";
+    return streamed(slow, 250);
+}
+
 class OllamaSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -222,7 +232,7 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
     EXPECT_EQ(surface.progressTitle()->text(), QStringLiteral("Downloading mistral:7b"));
     EXPECT_FALSE(surface.catalogDelegate()->downloadsEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface.progressBar()->isVisible(); }, 30000));
-    EXPECT_EQ(surface.progressStatusLabel()->text(), QStringLiteral("pulling f974"));
+    EXPECT_EQ(surface.progressStatusLabel()->text(), QStringLiteral("25% \u00b7 1.0 GB of 4.1 GB \u00b7 pulling f974"));
     EXPECT_EQ(surface.progressBar()->value(), 250);
     EXPECT_FALSE(surface.progressSpinner()->isVisible());
 
@@ -243,11 +253,7 @@ TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledLis
 
 TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
 {
-    QList<QByteArray> slow{"{\"status\":\"pulling manifest\"}\n", "{\"status\":\"pulling 6a0e\",\"completed\":1,\"total\":100}\n"};
-    for (int i = 2; i < 40; ++i)
-        slow << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
-    slow << "{\"status\":\"success\"}\n";
-    server.route("POST", "/api/pull", streamed(slow, 250));
+    server.route("POST", "/api/pull", slowPull());
     QuelboOllamaSurface &surface = show();
     ASSERT_TRUE(connected(surface));
     surface.model().setSelectedListTab(Tab::available);
@@ -268,6 +274,38 @@ TEST_F(OllamaSurfaceTest, CancelMidPullReturnsToTheNameFieldAndInstallsNothing)
     EXPECT_EQ(installedModelNames(surface), (QStringList{"llama3:8b", "phi3:mini"}));
 }
 
+// The view built again around a running download (a theme change rebuilds
+// the right column) shows that download, as long as its manager has an owner
+// of its own.
+TEST_F(OllamaSurfaceTest, AViewBuiltAgainShowsTheRunningDownload)
+{
+    server.route("POST", "/api/pull", slowPull());
+    QObject owner;
+    auto *manager = new QuelboOllamaSurfaceModel(QuelboOllamaSurfaceModel::Server::forClient(QuelboOllamaClient(
+                                                     server.url(), makeQuelboAssistantSession(), server.url(QStringLiteral("/library/api/tags")))),
+                                                 &owner);
+    const QuelboChromeColors ink = QuelboChromeColors::current(nullptr);
+    auto first = std::make_unique<QuelboOllamaSurface>(QuelboOllamaSurface::Window{}, ink, QuelboToolSurfaceLayout::vertical, manager);
+    first->resize(360, 720);
+    first->show();
+    ASSERT_TRUE(connected(*first));
+    manager->pull(QStringLiteral("qwen2:0.5b"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->progressStatusLabel()->text().contains(u'%'); }, 30000))
+        << first->progressStatusLabel()->text().toStdString();
+    first.reset();
+
+    QuelboOllamaSurface again(QuelboOllamaSurface::Window{}, ink, QuelboToolSurfaceLayout::vertical, manager);
+    again.resize(360, 720);
+    again.show();
+    EXPECT_EQ(&again.model(), manager);
+    EXPECT_TRUE(again.showsProgress());
+    EXPECT_EQ(again.progressTitle()->text(), QStringLiteral("Downloading qwen2:0.5b"));
+    EXPECT_FALSE(again.catalogDelegate()->downloadsEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.progressStatusLabel()->text().contains(u'%'); }, 30000));
+    manager->cancelPull();
+    EXPECT_FALSE(again.showsProgress());
+}
+
 TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
 {
     server.route("POST", "/api/pull", [this](const TestHttpServer::Request &) {
@@ -281,7 +319,8 @@ TEST_F(OllamaSurfaceTest, APullTheServerEndsWithAnErrorSaysSoAndListsNothing)
     QTest::mouseClick(surface.downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.showsProgress(); }, 30000));
 
-    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama returned an invalid response."));
+    // In the server's own words.
+    EXPECT_EQ(surface.statusLabel()->text(), QStringLiteral("Ollama reported: pull model manifest: file does not exist."));
     EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).colour(QuelboColourRole::error));
     EXPECT_EQ(surface.modelNameField()->text(), QStringLiteral("mistral:7b"));
     EXPECT_FALSE(surface.model().isRefreshing());

@@ -15,6 +15,7 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QAbstractButton>
@@ -88,4 +89,58 @@ TEST_F(OllamaWindowTest, ConnectsInTheRightColumnAndHandsAModelToTheAssistant)
     EXPECT_EQ(assistant->providerChip()->title(), QStringLiteral("Ollama"));
     EXPECT_EQ(assistant->modelChip()->title(), QStringLiteral("qwen2.5-coder:7b"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<QuelboOllamaSurface *>() == nullptr; }, 5000));
+}
+
+// A theme change builds the right column again; the Ollama manager of the
+// window's column lives on, so the new view shows the download that runs.
+TEST_F(OllamaWindowTest, AThemeChangeKeepsTheRunningDownloadInView)
+{
+    std::unique_ptr<TestHttpServer> ollama =
+        LocalOllama::start({QStringLiteral("llama3.2:latest")}, [](const QJsonArray &) { return QStringList{QStringLiteral("Hi.")}; });
+    ASSERT_TRUE(ollama) << "port 11434 stayed taken";
+    TestHttpServer::Response slow{200, {{"Content-Type", "application/x-ndjson"}}};
+    slow.chunks = {"{\"status\":\"pulling manifest\"}\n"};
+    for (int i = 1; i < 40; ++i)
+        slow.chunks << QByteArray("{\"status\":\"pulling 6a0e\",\"completed\":") + QByteArray::number(i) + ",\"total\":100}\n";
+    slow.chunks << "{\"status\":\"success\"}\n";
+    slow.chunkDelayMs = 250;
+    ollama->route("POST", "/api/pull", slow);
+    // As the application registers it, each place of the window keeping its
+    // manager, with the catalogue played by the local server.
+    surfaces->resultsSurfaces[QuelboResultsSurface::ollama] =
+        [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
+        QuelboOllamaSurfaceModel *manager = QuelboOllamaSurface::managerOf(session, layout, [](QObject *owner) {
+            const QUrl local = QuelboOllamaClient::localServerURL();
+            return new QuelboOllamaSurfaceModel(
+                QuelboOllamaSurfaceModel::Server::forClient(QuelboOllamaClient(
+                    local, makeQuelboAssistantSession(), local.resolved(QUrl(QStringLiteral("/library/api/tags"))))),
+                owner);
+        });
+        return new QuelboOllamaSurface(QuelboOllamaSurface::windowOf(session), ink, layout, manager, parent);
+    };
+    const QuelboAppTheme before = QuelboThemeManager::shared().selectedTheme();
+    auto session = makeSession();
+    session->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+    QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QPointer<QuelboOllamaSurface> first;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (first = window.findChild<QuelboOllamaSurface *>()) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->model().version().has_value(); }, 30000));
+    first->model().pull(QStringLiteral("qwen2:0.5b"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->progressStatusLabel()->text().contains(u'%'); }, 30000));
+
+    QuelboThemeManager::shared().applyTheme(before == QuelboAppTheme::midnight ? QuelboAppTheme::obsidian : QuelboAppTheme::midnight);
+    QPointer<QuelboOllamaSurface> again;
+    const bool rebuilt = QTest::qWaitFor([&] {
+        again = window.findChild<QuelboOllamaSurface *>();
+        return first.isNull() && again;
+    }, 10000);
+    QuelboThemeManager::shared().applyTheme(before);
+    ASSERT_TRUE(rebuilt) << "the theme change did not build the column again";
+    EXPECT_TRUE(again->showsProgress());
+    EXPECT_EQ(again->progressTitle()->text(), QStringLiteral("Downloading qwen2:0.5b"));
+    again->model().cancelPull();
 }
