@@ -398,7 +398,8 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
     EXPECT_FALSE(model->documentState().isDirty());
     QTRY_VERIFY(!model->documentSaving().isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
-    EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
+    EXPECT_EQ(editor.calls.last(), QStringLiteral("replace"));
+    EXPECT_EQ(editor.content, QStringLiteral("theirs again\n"));
 }
 
 // A read-only file says so above the editor; Save leaves the file and its
@@ -418,6 +419,13 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
+
+    // Unchanged, it needs no save: nothing is asked, nothing written.
+    model->documentSaving().saveSelectedFile();
+    QTRY_VERIFY(!model->documentSaving().isSaving());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->documentSaving().readOnlySaveConfirmationURL());
+    EXPECT_FALSE(confirmations->shown(Alert::saveReadOnly));
 
     type(*model, "c.py", QStringLiteral("mine\n"));
     model->documentSaving().saveSelectedFile();
