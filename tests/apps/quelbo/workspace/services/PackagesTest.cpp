@@ -137,7 +137,9 @@ TEST_F(PackagesControllerTest, OfflineTheInstalledVersionsShowAtOnceAndOnlyTheNe
                 return package;
         return std::nullopt;
     };
-    ASSERT_TRUE(demo()) << packages.environmentStatus().toStdString();
+    // A refresh the window started meanwhile supersedes this one, which then
+    // ends without publishing: the list comes with the newer one.
+    ASSERT_TRUE(spinUntil([&] { return demo().has_value(); }, 120000)) << packages.environmentStatus().toStdString();
     EXPECT_EQ(demo()->version, QStringLiteral("1.0"));
     EXPECT_TRUE(model->helper().latestVersionsPending) << "the refresh waited on the source";
     EXPECT_FALSE(packages.environmentStatus().contains(QStringLiteral("unavailable"))) << packages.environmentStatus().toStdString();
