@@ -2,7 +2,8 @@
 // A project scan of a tree of 100,000 entries that holds a Python project,
 // next to `find . -type f | wc -l` on the same tree in the same run. The
 // project has fewer test files than the import scan may read, so that scan
-// visits every entry of the tree: the worst case of its bound.
+// visits every entry of the tree: the worst case of its bound. The wide tree
+// puts 2,000 folders at the top, where every look-up of the scan starts.
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 #include "apps/quelbo/project/QuelboProjectWalk.h"
 
@@ -59,24 +60,33 @@ const QString &projectTree()
     return root;
 }
 
-void BM_ProjectScan(benchmark::State &state)
-{
-    const QString root = projectTree();
-    QuelboProjectStructure result;
-    for (auto _ : state) {
-        result = QuelboProjectStructure::scan(root);
-        benchmark::DoNotOptimize(result);
-    }
-    state.counters["pythonFiles"] = result.pythonFileCount;
-    state.counters["limitReached"] = result.fileScanLimitReached ? 1 : 0;
-    state.counters["testFrameworks"] = double(result.testFrameworkNames.size());
-}
-BENCHMARK(BM_ProjectScan)->Unit(benchmark::kMillisecond);
+constexpr int wideFolders = 2000;
+constexpr int filesPerWideFolder = 5;
 
-// The reference: the same tree listed by find, counted by wc.
-void BM_FindFilesReference(benchmark::State &state)
+const QString &wideTree()
 {
-    const QString root = projectTree();
+    static QTemporaryDir dir;
+    static const QString root = [] {
+        const QString r = dir.path() + "/wide";
+        QDir().mkpath(r);
+        touch(r + "/pyproject.toml", "[project]\nname = \"wide\"\ndependencies = [\"requests\"]\n");
+        touch(r + "/main.py", "print('wide')\n");
+        for (int f = 0; f < wideFolders; ++f) {
+            const QString folder = QString("%1/part%2").arg(r).arg(f, 4, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            // Every tenth folder is a package.
+            if (f % 10 == 0)
+                touch(folder + "/__init__.py");
+            for (int i = 0; i < filesPerWideFolder; ++i)
+                touch(QString("%1/module%2.py").arg(folder).arg(i));
+        }
+        return r;
+    }();
+    return root;
+}
+
+void findFiles(benchmark::State &state, const QString &root)
+{
     QByteArray count;
     for (auto _ : state) {
         QProcess process;
@@ -86,6 +96,44 @@ void BM_FindFilesReference(benchmark::State &state)
         count = process.readAllStandardOutput().trimmed();
     }
     state.counters["files"] = count.toDouble();
+}
+
+void scanTree(benchmark::State &state, const QString &root)
+{
+    QuelboProjectStructure result;
+    for (auto _ : state) {
+        result = QuelboProjectStructure::scan(root);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["pythonFiles"] = result.pythonFileCount;
+    state.counters["packages"] = double(result.packageNames.size());
+    state.counters["limitReached"] = result.fileScanLimitReached ? 1 : 0;
+    state.counters["testFrameworks"] = double(result.testFrameworkNames.size());
+}
+
+void BM_WideProjectScan(benchmark::State &state)
+{
+    scanTree(state, wideTree());
+}
+BENCHMARK(BM_WideProjectScan)->Unit(benchmark::kMillisecond);
+
+// The reference: the wide tree listed by find, counted by wc.
+void BM_WideFindFilesReference(benchmark::State &state)
+{
+    findFiles(state, wideTree());
+}
+BENCHMARK(BM_WideFindFilesReference)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectScan(benchmark::State &state)
+{
+    scanTree(state, projectTree());
+}
+BENCHMARK(BM_ProjectScan)->Unit(benchmark::kMillisecond);
+
+// The reference: the same tree listed by find, counted by wc.
+void BM_FindFilesReference(benchmark::State &state)
+{
+    findFiles(state, projectTree());
 }
 BENCHMARK(BM_FindFilesReference)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,15 @@
 // does not fall on one program only; each reports the median of its runs.
 // QUELBO_COMPARE_PROGRAM=<another build>/bin/quelbo adds that build's
 // project-window start to the same run (a branch point, say).
+//
+// And how long after its start each goes quiet: the whole process tree (the
+// program, everything it started, and for Quelbo its Helper with what that
+// started) uses no more than one clock tick of CPU in half a second. Quelbo's
+// own "settled" milestone says when it saw its tree go quiet. Quelbo
+// opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>; without it
+// that part is skipped.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
+#include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
 
@@ -230,6 +238,7 @@ struct ProgramHome {
     }
     ~ProgramHome() { endProcess(helper); }
     QTemporaryDir dir;
+    QStringList openedProjects;  // each opened once before it is timed
     QProcessEnvironment environment;
     QProcess helper;
 };
@@ -293,6 +302,20 @@ struct Milestones {
     std::optional<double> settled;
 };
 
+// Takes the complete trace lines off `pending` and hands each milestone with
+// its time in milliseconds from `start` to `seen`.
+template <class Seen>
+void takeMilestones(QByteArray &pending, qint64 start, Seen seen)
+{
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QList<QByteArray> fields = pending.left(end).split(' ');
+        pending.remove(0, end + 1);
+        if (fields.size() == 3 && fields[0] == "quelbo-startup")
+            seen(fields[1], double(fields[2].toLongLong() - start) / 1e6);
+    }
+}
+
 // Starts a program with the start-up trace on and reads its milestones until
 // it settles (or a minute passes); a program still running then is ended.
 Milestones traceStart(const QString &program, const QStringList &arguments, QProcessEnvironment environment)
@@ -312,18 +335,14 @@ Milestones traceStart(const QString &program, const QStringList &arguments, QPro
         if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning)
             break;
         pending += process.readAllStandardError();
-        qsizetype end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QList<QByteArray> fields = pending.left(end).split(' ');
-            pending.remove(0, end + 1);
-            if (fields.size() != 3 || fields[0] != "quelbo-startup")
-                continue;
-            const double ms = double(fields[2].toLongLong() - start) / 1e6;
-            if (fields[1] == "window-mapped")
+        takeMilestones(pending, start, [&](const QByteArray &milestone, double ms) {
+            if (milestone == "window-mapped")
                 milestones.mapped = ms;
-            else if (fields[1] == "settled")
+            // Quelbo's content is on screen at "document-shown", before it
+            // settles; the bare windows say "settled" then.
+            else if (milestone == "document-shown" || milestone == "settled")
                 milestones.settled = ms;
-        }
+        });
     }
     endProcess(process);
     return milestones;
@@ -336,37 +355,132 @@ void reportStart(benchmark::State &state, const Milestones &milestones)
     state.counters["settled_ms"] = *milestones.settled;
 }
 
+// The program's home, made on first use. The first start of a project lays
+// out the application's folders and the project's workspace state; a user's
+// every later start finds them.
+ProgramHome &warmHome(const QString &program, const QString &project)
+{
+    std::unique_ptr<ProgramHome> &home = programHomes[program];
+    if (!home)
+        home = std::make_unique<ProgramHome>(program);
+    if (!home->openedProjects.contains(project)) {
+        home->openedProjects.append(project);
+        traceStart(program, {project}, home->environment);
+    }
+    return *home;
+}
+
+// Each iteration starts the program once (`start`), until one fails to come
+// as far as `reached` says.
+template <class Start, class Reached, class Report>
+void timeStarts(benchmark::State &state, Start start, Reached reached, Report report, const char *failure)
+{
+    for (auto _ : state) {
+        const auto result = start();
+        if (!reached(result)) {
+            state.SkipWithError(failure);
+            return;
+        }
+        report(state, result);
+    }
+}
+
+bool showedContent(const Milestones &milestones) { return milestones.mapped && milestones.settled; }
+
 // Quelbo opening the small project from its command line, as
 // `make run PROJECT=...` does.
 void startProjectWindow(benchmark::State &state, const QString &program)
 {
-    std::unique_ptr<ProgramHome> &home = programHomes[program];
-    if (!home) {
-        home = std::make_unique<ProgramHome>(program);
-        // The first start lays out the application's folders and the
-        // project's workspace state; a user's every later start finds them.
-        traceStart(program, {smallProject()}, home->environment);
-    }
-    for (auto _ : state) {
-        const Milestones milestones = traceStart(program, {smallProject()}, home->environment);
-        if (!milestones.mapped || !milestones.settled) {
-            state.SkipWithError("the project window never showed main.py");
-            return;
-        }
-        reportStart(state, milestones);
-    }
+    ProgramHome &home = warmHome(program, smallProject());
+    timeStarts(state, [&] { return traceStart(program, {smallProject()}, home.environment); }, showedContent, reportStart,
+               "the project window never showed main.py");
 }
 
 void startBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
-    for (auto _ : state) {
-        const Milestones milestones = traceStart(program, arguments, sharedDisplay().environment());
-        if (!milestones.mapped || !milestones.settled) {
-            state.SkipWithError("the bare window never settled");
-            return;
-        }
-        reportStart(state, milestones);
+    timeStarts(state, [&] { return traceStart(program, arguments, sharedDisplay().environment()); }, showedContent,
+               reportStart, "the bare window never settled");
+}
+
+// ---- Quiet after the start ---------------------------------------------------------
+
+struct QuietStart {
+    std::optional<double> mapped;  // ms from the start
+    std::optional<double> settled;
+    std::optional<double> quiet;   // when the quiet half second began
+};
+
+QuietStart traceQuiet(const QString &program, const QStringList &arguments, QProcessEnvironment environment,
+                      QList<qint64> alsoWatched)
+{
+    constexpr qint64 sampleNs = 50'000'000;
+    environment.insert("QUELBO_STARTUP_TRACE", "1");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    QuietStart result;
+    QByteArray pending;
+    const qint64 start = monotonicNs();
+    const qint64 before = QuelboStartSettling::processTreeTicks(alsoWatched);
+    process.start(program, arguments);
+    alsoWatched.append(process.processId());
+    std::vector<QuelboStartSettling::CpuSample> samples;
+    // Until the tree is quiet and the program said "settled" (or has not
+    // five seconds after).
+    const auto done = [&] {
+        return result.quiet && (result.settled || monotonicNs() - start > qint64((*result.quiet + 5000) * 1e6));
+    };
+    while (!done() && monotonicNs() - start < 60'000'000'000) {
+        process.waitForReadyRead(int(sampleNs / 1'000'000));
+        pending += process.readAllStandardError();
+        takeMilestones(pending, start, [&](const QByteArray &milestone, double ms) {
+            if (milestone == "window-mapped")
+                result.mapped = ms;
+            else if (milestone == "settled")
+                result.settled = ms;
+        });
+        if (process.state() == QProcess::NotRunning)
+            break;
+        samples.push_back({(monotonicNs() - start) / 1'000'000, QuelboStartSettling::processTreeTicks(alsoWatched) - before});
+        if (!result.mapped || result.quiet)
+            continue;
+        if (const auto quiet = QuelboStartSettling::quietSince(samples, QuelboStartSettling::quietWindowMs,
+                                                               QuelboStartSettling::quietTicks, qint64(*result.mapped)))
+            result.quiet = double(*quiet);
     }
+    endProcess(process);
+    return result;
+}
+
+void reportQuiet(benchmark::State &state, const QuietStart &start)
+{
+    state.SetIterationTime(*start.quiet / 1e3);
+    state.counters["mapped_ms"] = *start.mapped;
+    state.counters["quiet_ms"] = *start.quiet;
+    state.counters["quiet_after_map_ms"] = *start.quiet - *start.mapped;
+    if (start.settled)
+        state.counters["settled_ms"] = *start.settled;
+}
+
+bool wentQuiet(const QuietStart &start) { return start.mapped && start.quiet; }
+
+void quietProjectWindow(benchmark::State &state, const QString &program)
+{
+    const QString library = qEnvironmentVariable("QUELBO_BENCH_LIBRARY");
+    if (library.isEmpty() || !QFileInfo(library).isDir()) {
+        state.SkipWithError("QUELBO_BENCH_LIBRARY names no folder");
+        return;
+    }
+    ProgramHome &home = warmHome(program, library);
+    timeStarts(state, [&] { return traceQuiet(program, {library}, home.environment, {home.helper.processId()}); },
+               wentQuiet, reportQuiet, "the project window never went quiet");
+}
+
+void quietBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    timeStarts(state, [&] { return traceQuiet(program, arguments, sharedDisplay().environment(), {}); }, wentQuiet,
+               reportQuiet, "the bare window never went quiet");
 }
 
 void registerWindowStarts()
@@ -387,6 +501,21 @@ void registerWindowStarts()
     add("BM_ReferenceBareQtWindow", [bench](benchmark::State &state) { startBareWindow(state, bench + "bare_qt_window", {}); });
     add("BM_ReferenceBareWebWindow",
         [bench](benchmark::State &state) { startBareWindow(state, bench + "bare_web_window", {smallPage()}); });
+    auto addQuiet = [](const char *name, auto &&run) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    addQuiet("BM_LibraryWindowQuiet", [](benchmark::State &state) { quietProjectWindow(state, program()); });
+    if (!compared.isEmpty())
+        addQuiet("BM_LibraryWindowQuiet_Compared", [compared](benchmark::State &state) { quietProjectWindow(state, compared); });
+    addQuiet("BM_ReferenceBareQtWindowQuiet",
+             [bench](benchmark::State &state) { quietBareWindow(state, bench + "bare_qt_window", {"--stay"}); });
+    addQuiet("BM_ReferenceBareWebWindowQuiet",
+             [bench](benchmark::State &state) { quietBareWindow(state, bench + "bare_web_window", {smallPage(), "--stay"}); });
 }
 
 } // namespace

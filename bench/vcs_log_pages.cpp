@@ -33,6 +33,7 @@
 #include "support/TempHome.h"
 
 #include "EventLoopBlocks.h"
+#include "VcsBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,31 +58,10 @@ constexpr int commitCount = 10'000;
 constexpr int changedFileCount = 5'000;
 const QString historyFormat = QStringLiteral("--format=%H%x00%h%x00%an%x00%aI%x00%s%x00");
 
-bool runGit(const QString &folder, const QStringList &arguments, const QByteArray &input = {}, QByteArray *output = nullptr)
-{
-    QProcess git;
-    git.setWorkingDirectory(folder);
-    git.start(QStringLiteral("git"), arguments);
-    if (!git.waitForStarted(10000))
-        return false;
-    if (!input.isEmpty())
-        git.write(input);
-    git.closeWriteChannel();
-    if (!git.waitForFinished(300000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) {
-        std::fprintf(stderr, "git %s failed: %s\n", qPrintable(arguments.join(u' ')), git.readAllStandardError().constData());
-        return false;
-    }
-    if (output)
-        *output = git.readAllStandardOutput();
-    return true;
-}
-
-bool makeRepository(const QString &folder)
-{
-    return QDir().mkpath(folder) && runGit(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")})
-           && runGit(folder, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")})
-           && runGit(folder, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")});
-}
+using VcsBench::makeRepository;
+using VcsBench::median;
+using VcsBench::referenceGit;
+using VcsBench::runGit;
 
 // 10,000 commits, each rewriting one of fifty modules, written by
 // `git fast-import` in one go; the working tree is then checked out.
@@ -126,72 +106,17 @@ bool makeWideChange(const QString &folder)
     return true;
 }
 
-// The built quelbo-helper on a socket of the temporary home, the two
-// repositories, and a client of that Helper.
+// The two repositories beside the Helper.
 struct Rig {
-    TempHome home;
-    QString history = home.path() + QStringLiteral("/history");
-    QString wide = home.path() + QStringLiteral("/wide");
-    QuelboSettingsStore defaults{home.path() + QStringLiteral("/defaults.json")};
-    QuelboWorkspaceRegistry registry;
-    QProcess helper;
-    std::unique_ptr<QuelboHelperClient> client;
-    bool ready = false;
-
-    Rig()
-    {
-        QuelboAppFolders::setupAppSupportFolders();
-        if (!makeLongHistory(history) || !makeWideChange(wide))
-            return;
-        const QString socket = home.runtimeDir() + QStringLiteral("/sock");
-        const QString program = QFileInfo(QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo-helper")).canonicalFilePath();
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start(program, {QStringLiteral("--socket"), socket});
-        if (!helper.waitForStarted(10000) || !QTest::qWaitFor([&] {
-                auto fd = QuelboHelperSocket::connectTo(socket);
-                if (fd)
-                    ::close(*fd);
-                return fd.has_value();
-            }, 30000)) {
-            std::fprintf(stderr, "quelbo-helper did not start\n");
-            return;
-        }
-        client = std::make_unique<QuelboHelperClient>(std::make_shared<QuelboHelperSocketTransport>([socket, program] {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = socket;
-            endpoint.executablePath = program;
-            endpoint.startOnDemand = false;
-            return endpoint;
-        }));
-        ready = true;
-    }
-    ~Rig()
-    {
-        client.reset();
-        helper.terminate();
-        helper.waitForFinished(5000);
-    }
-
-    // A window's session on `folder`; not returned before its Helper check,
-    // status, history and branches have come in.
-    std::unique_ptr<QuelboWorkspaceSession> open(const QString &folder)
-    {
-        QuelboWorkspaceSession::Services services;
-        services.model.helperClient = client.get();
-        services.model.defaults = &defaults;
-        services.model.autoSave = [] { return false; };
-        services.registry = &registry;
-        auto session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), services);
-        settle(*session);
-        return session;
-    }
-    static void settle(QuelboWorkspaceSession &session)
-    {
-        QuelboWorkspaceModel &model = session.model();
-        if (!QTest::qWaitFor([&] { return model.helper().helperStatusChecked && !model.git().gitStatusRefreshing; }, 60000))
-            std::fprintf(stderr, "the window's status load did not finish\n");
-        QTest::qWait(300); // the history and branches it started
-    }
+    QString history;
+    QString wide;
+    VcsBench::HelperRig helper{[this](const QString &home) {
+        history = home + QStringLiteral("/history");
+        wide = home + QStringLiteral("/wide");
+        return makeLongHistory(history) && makeWideChange(wide);
+    }};
+    bool ready() const { return helper.ready; }
+    std::unique_ptr<QuelboWorkspaceSession> open(const QString &folder) { return helper.open(folder); }
 };
 
 Rig &rig()
@@ -223,36 +148,9 @@ double scrollToEnd(QListView &list, const std::function<bool()> &complete)
     return longest;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double referenceGit(benchmark::State &state, const QString &folder, const QStringList &arguments)
-{
-    double seconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray output;
-        if (!runGit(folder, arguments, {}, &output)) {
-            state.SkipWithError("git failed");
-            break;
-        }
-        benchmark::DoNotOptimize(output);
-        seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-    }
-    return seconds;
-}
-
 void BM_GitLogSurface_FirstPageOfTenThousandCommits(benchmark::State &state)
 {
-    if (!rig().ready) {
+    if (!rig().ready()) {
         state.SkipWithError("no repository or no Helper");
         return;
     }
@@ -310,7 +208,7 @@ BENCHMARK(BM_GitLogSurface_FirstPageOfTenThousandCommits)->UseManualTime()->Unit
 // The reference: the first page straight from git, as the Helper asks for it.
 void BM_ReferenceGitLogFirstHundred(benchmark::State &state)
 {
-    if (!rig().ready) {
+    if (!rig().ready()) {
         state.SkipWithError("no repository");
         return;
     }
@@ -321,32 +219,17 @@ BENCHMARK(BM_ReferenceGitLogFirstHundred)->UseManualTime()->Unit(benchmark::kMil
 // Beside the way to the end: the whole history straight from git, through a pipe.
 void BM_ReferenceGitLogOnelineThroughCat(benchmark::State &state)
 {
-    if (!rig().ready) {
+    if (!rig().ready()) {
         state.SkipWithError("no repository");
         return;
     }
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess shell;
-        shell.setWorkingDirectory(rig().history);
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("git log --oneline | cat")});
-        if (!shell.waitForFinished(60000) || shell.exitCode() != 0) {
-            state.SkipWithError("git log failed");
-            break;
-        }
-        benchmark::DoNotOptimize(shell.readAllStandardOutput());
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(times.back() / 1e3);
-    }
-    state.counters["median_ms"] = median(times);
+    VcsBench::referenceThroughPipe(state, rig().history, QStringLiteral("git log --oneline | cat"));
 }
 BENCHMARK(BM_ReferenceGitLogOnelineThroughCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CommitPanel_FiveThousandChangedFiles(benchmark::State &state)
 {
-    if (!rig().ready) {
+    if (!rig().ready()) {
         state.SkipWithError("no repository or no Helper");
         return;
     }
@@ -402,7 +285,7 @@ BENCHMARK(BM_CommitPanel_FiveThousandChangedFiles)->UseManualTime()->Unit(benchm
 
 void BM_ReferenceGitStatusOfFiveThousandFiles(benchmark::State &state)
 {
-    if (!rig().ready) {
+    if (!rig().ready()) {
         state.SkipWithError("no repository");
         return;
     }

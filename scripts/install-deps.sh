@@ -13,7 +13,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev zlib1g-dev
   gnome-keyring dbus-user-session dbus-bin libsecret-tools
   xvfb xauth xdotool fonts-dejavu-core shared-mime-info
-  python3-pygments ripgrep python3-pyflakes
+  python3-pygments ripgrep python3-pyflakes python3-flask
+  docker.io busybox-static awscli
+  # The packages the embedded interpreter ships to every program (with what
+  # they depend on); apps/quelbo/runtime/assemble-python.sh bundles them.
+  python3-numpy python3-pandas python3-matplotlib python3-requests
 )
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   packages+=(nodejs npm)

@@ -3,9 +3,16 @@
 #include "apps/helper/HelperCommandLineTools.h"
 #include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
 #include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
+#include "libs/utilities/QuelboChildProcess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+
+#include <map>
+#include <mutex>
 
 namespace HelperCloudService {
 
@@ -82,6 +89,10 @@ HelperReply resourceList(const QList<CloudResource> &resources)
 // ---- Google Cloud ---------------------------------------------------------
 
 const QString gcloudMissing = QStringLiteral("Google Cloud CLI was not found. Install it so that gcloud is on PATH, then check again.");
+
+// The running sign-ins by the identifier of the request that started them.
+std::mutex signInsLock;
+std::map<QString, std::weak_ptr<QuelboChildProcess>> signIns;
 
 HelperReply gcloudCommand(const QStringList &arguments, std::chrono::milliseconds limit)
 {
@@ -186,6 +197,17 @@ HelperReply gcloudStatus(const QJsonObject &)
     }
     const QJsonObject core = Tools::jsonOutput(*config).object().value(QStringLiteral("core")).toObject();
     reply.activeAccount = unlessEmpty(text(core.value(QStringLiteral("account"))));
+    // The configuration may name an account that has no credentials (set by
+    // hand, or revoked): signed in means one that gcloud holds credentials for.
+    if (reply.activeAccount) {
+        auto credentialed = runTool(gcloud, {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--format=json")}, 10s);
+        bool held = false;
+        if (credentialed && credentialed->exitCode == 0)
+            for (const QJsonValue &entry : Tools::jsonOutput(*credentialed).array())
+                held = held || text(entry.toObject().value(QStringLiteral("account"))) == *reply.activeAccount;
+        if (!held)
+            reply.activeAccount.reset();
+    }
     reply.activeProject = unlessEmpty(text(core.value(QStringLiteral("project"))));
     if (auto active = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("configurations"), QStringLiteral("list"),
                                        QStringLiteral("--filter=is_active=true"), QStringLiteral("--format=value(name)")},
@@ -197,10 +219,45 @@ HelperReply gcloudStatus(const QJsonObject &)
     return HelperReply::of(reply);
 }
 
-HelperReply gcloudLogin(const QJsonObject &)
+HelperReply gcloudLogin(const QJsonObject &body)
 {
     // The tool opens the browser and waits for the consent to come back.
-    return gcloudCommand({QStringLiteral("auth"), QStringLiteral("login"), QStringLiteral("--brief")}, 600s);
+    // While it waits, its output (with the sign-in link, for when no browser
+    // opened) is there to read under the request's identifier, and a stop
+    // for that identifier ends it.
+    const QString program = Tools::find(QStringLiteral("gcloud"));
+    if (program.isEmpty())
+        return Tools::missingToolReply(gcloudMissing);
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    Tools::Options options;
+    options.limit = 600s;
+    options.requestID = requestID;
+    if (!requestID.isEmpty())
+        options.started = [requestID](const std::shared_ptr<QuelboChildProcess> &process) {
+            std::lock_guard guard(signInsLock);
+            signIns[requestID] = process;
+        };
+    auto finished = Tools::run(program, {QStringLiteral("auth"), QStringLiteral("login"), QStringLiteral("--brief")}, options);
+    {
+        std::lock_guard guard(signInsLock);
+        signIns.erase(requestID);
+    }
+    if (!finished)
+        return Tools::missingToolReply(finished.error());
+    return Tools::commandReply(*finished);
+}
+
+HelperReply gcloudLoginOutput(const QJsonObject &body)
+{
+    std::shared_ptr<QuelboChildProcess> process;
+    {
+        std::lock_guard guard(signInsLock);
+        if (const auto it = signIns.find(HelperBody::textOr(body, "requestID")); it != signIns.end())
+            process = it->second.lock();
+    }
+    if (!process)
+        return Tools::refusedCommandReply(QStringLiteral("No Google Cloud sign-in runs for this request."));
+    return Tools::commandReply({0, QString::fromUtf8(process->allStdout()), QString::fromUtf8(process->allStderr()), false});
 }
 
 HelperReply gcloudLogout(const QJsonObject &)
@@ -244,6 +301,52 @@ HelperReply gcloudSQLInstances(const QJsonObject &)
 
 // ---- AWS ------------------------------------------------------------------
 
+namespace {
+
+QStringList awsProfilesFromFiles(const QProcessEnvironment &environment)
+{
+    const QString home = environment.value(QStringLiteral("HOME"), QDir::homePath());
+    const auto fileOf = [&](const char *variable, const char *name) {
+        const QString set = environment.value(QString::fromLatin1(variable));
+        return set.isEmpty() ? home + QStringLiteral("/.aws/") + QLatin1String(name) : set;
+    };
+    QStringList profiles;
+    const auto read = [&profiles](const QString &path, bool config) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        static const QRegularExpression section(QStringLiteral("^\\s*\\[\\s*([^\\]]+?)\\s*\\]"));
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const auto match = section.match(line);
+            if (!match.hasMatch())
+                continue;
+            QString name = match.captured(1);
+            // The config file names "default" plainly and every other profile
+            // "profile NAME"; its other sections (sso-session, services) are not profiles.
+            if (config && name != QLatin1String("default")) {
+                if (!name.startsWith(QLatin1String("profile ")))
+                    continue;
+                name = name.mid(8).trimmed();
+            }
+            if (!name.isEmpty() && !profiles.contains(name))
+                profiles.append(name);
+        }
+    };
+    read(fileOf("AWS_CONFIG_FILE", "config"), true);
+    read(fileOf("AWS_SHARED_CREDENTIALS_FILE", "credentials"), false);
+    return profiles;
+}
+
+bool isUnreachableEndpoint(const QString &output)
+{
+    for (const char *words : {"Could not connect to the endpoint URL", "Connect timeout on endpoint URL", "Failed to connect to proxy URL"})
+        if (output.contains(QLatin1String(words)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 HelperReply awsStatus(const QJsonObject &body)
 {
     const QString aws = Tools::find(QStringLiteral("aws"));
@@ -261,10 +364,14 @@ HelperReply awsStatus(const QJsonObject &body)
         reply.version = unlessEmpty(first.startsWith(QLatin1String("aws-cli/")) ? first.mid(8) : first);
     }
     QList<QString> &profiles = reply.profiles;
-    if (auto listed = runTool(aws, {QStringLiteral("configure"), QStringLiteral("list-profiles")}, 10s); listed && listed->exitCode == 0)
+    if (auto listed = runTool(aws, {QStringLiteral("configure"), QStringLiteral("list-profiles")}, 10s); listed && listed->exitCode == 0) {
         for (const QString &line : listed->stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.trimmed().isEmpty())
                 profiles.append(line.trimmed());
+    } else {
+        // The first major version of the CLI has no "list-profiles": its own files say the same.
+        profiles = awsProfilesFromFiles(QProcessEnvironment::systemEnvironment());
+    }
     QString profile = variables.value(QStringLiteral("AWS_PROFILE"));
     if (profile.isEmpty())
         profile = qEnvironmentVariable("AWS_PROFILE");
@@ -282,6 +389,12 @@ HelperReply awsStatus(const QJsonObject &body)
                             30s, variables);
     if (!identity)
         return HelperReply::failure(identity.error(), reply.toJson());
+    if (identity->exitCode != 0 && isUnreachableEndpoint(identity->stdoutText + identity->stderrText)) {
+        // Offline is not signed out: the profile stays and the reason is the CLI's.
+        reply.ok = false;
+        reply.message = Tools::failureText(*identity, QStringLiteral("AWS could not be reached."));
+        return HelperReply::of(reply);
+    }
     if (identity->exitCode != 0) {
         // No credentials, or expired ones: signed out, not a failure.
         reply.message = Tools::failureText(*identity, QStringLiteral("AWS CLI has no usable credentials for this profile."));

@@ -9,6 +9,8 @@ namespace HelperCloudService {
 
 HelperReply gcloudStatus(const QJsonObject &body);
 HelperReply gcloudLogin(const QJsonObject &body);
+// What a running sign-in has printed so far, by its request's identifier.
+HelperReply gcloudLoginOutput(const QJsonObject &body);
 HelperReply gcloudLogout(const QJsonObject &body);
 HelperReply gcloudProjects(const QJsonObject &body);
 HelperReply gcloudSelectProject(const QJsonObject &body);

@@ -40,6 +40,8 @@ std::expected<Finished, QString> run(const QString &program, const QStringList &
     if (!process)
         return std::unexpected(process.error());
     HelperProcessRegistry::shared().attach(options.requestID, *process);
+    if (options.started)
+        options.started(*process);
     bool timedOut = false;
     if (!(*process)->waitFinished(options.limit)) {
         timedOut = true;

@@ -10,6 +10,10 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
+#include <memory>
+
+class QuelboChildProcess;
 
 // Running the command-line tools of outside services (docker, gcloud, aws,
 // az, gh): found on the Helper's PATH, started with argv only, never through
@@ -31,6 +35,9 @@ struct Options {
     QString workingDirectory;          // the home folder when empty
     QMap<QString, QString> variables;  // on top of the Helper's environment
     QString requestID;                 // so that a stop reaches the tool
+    // Called once the tool runs, with its process: for a caller that reads
+    // its output while it runs.
+    std::function<void(const std::shared_ptr<QuelboChildProcess> &)> started;
 };
 
 std::expected<Finished, QString> run(const QString &program, const QStringList &arguments, const Options &options);

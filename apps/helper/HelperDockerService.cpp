@@ -56,11 +56,13 @@ HelperReply status(const QJsonObject &body)
         const char *marker;
         QStringList arguments;
     };
+    // Whole identifiers and commands: the user copies the one and reads the other in the details.
     const QString json = QStringLiteral("{{json .}}");
     const QList<Section> sections{
-        {"__QUELBO_DOCKER_CONTAINERS__", {QStringLiteral("ps"), QStringLiteral("--all"), QStringLiteral("--format"), json}},
-        {"__QUELBO_DOCKER_IMAGES__", {QStringLiteral("image"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
-        {"__QUELBO_DOCKER_NETWORKS__", {QStringLiteral("network"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
+        {"__QUELBO_DOCKER_CONTAINERS__",
+         {QStringLiteral("ps"), QStringLiteral("--all"), QStringLiteral("--no-trunc"), QStringLiteral("--format"), json}},
+        {"__QUELBO_DOCKER_IMAGES__", {QStringLiteral("image"), QStringLiteral("ls"), QStringLiteral("--no-trunc"), QStringLiteral("--format"), json}},
+        {"__QUELBO_DOCKER_NETWORKS__", {QStringLiteral("network"), QStringLiteral("ls"), QStringLiteral("--no-trunc"), QStringLiteral("--format"), json}},
         {"__QUELBO_DOCKER_VOLUMES__", {QStringLiteral("volume"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
     };
     QString output = QStringLiteral("__QUELBO_DOCKER_CONTEXT__") + contextName + QLatin1Char('\n')
@@ -80,12 +82,13 @@ HelperReply status(const QJsonObject &body)
 
 HelperReply container(const QJsonObject &body)
 {
-    static const QStringList operations{QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart")};
+    static const QStringList operations{QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart"),
+                                        QStringLiteral("unpause")};
     static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{12,64}")));
     const QString operation = HelperBody::textOr(body, "operation");
     const QString containerID = HelperBody::textOr(body, "containerID");
     if (!operations.contains(operation))
-        return Tools::refusedCommandReply(QStringLiteral("The container operation must be start, stop or restart."));
+        return Tools::refusedCommandReply(QStringLiteral("The container operation must be start, stop, restart or unpause."));
     if (!identifier.match(containerID).hasMatch())
         return Tools::refusedCommandReply(QStringLiteral("The container identifier is not valid."));
     const QString docker = Tools::find(QStringLiteral("docker"));

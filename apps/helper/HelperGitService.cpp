@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace {
 
 struct GitResult {
@@ -244,6 +246,156 @@ HelperReply checkout(const QString &directory, const QString &ref, const QString
     return result ? textReply(*result) : gitFailure(result.error());
 }
 
+QStringList nonEmptyFields(const QByteArray &output)
+{
+    QStringList fields;
+    for (const QByteArray &field : output.split('\0'))
+        if (!field.isEmpty())
+            fields << QString::fromUtf8(field);
+    return fields;
+}
+
+// git's own words for a missing author or committer.
+bool missesIdentity(const QByteArray &err)
+{
+    return err.contains("Please tell me who you are") || err.contains("Author identity unknown")
+           || err.contains("Committer identity unknown") || err.contains("unable to auto-detect email address")
+           || err.contains("empty ident name");
+}
+
+const QString identityHelp = QStringLiteral(
+    "Git does not know who you are: a commit needs your name and e-mail. Nothing was committed, and what was staged is "
+    "as it was.\n"
+    "For this repository, run in the Terminal:\n"
+    "  git config user.name \"Your Name\"\n"
+    "  git config user.email \"you@example.com\"\n"
+    "For all your repositories, use Settings \u203a Source Accounts \u203a Git Commit Identity, or the same commands "
+    "with --global after config.");
+
+// Commits exactly `chosen` and keeps the rest of the index as the user left
+// it: a chosen file already staged goes in as staged (a part staged by hand
+// stays a part), one that is not is staged whole; a staged file that is not
+// chosen stays out of the commit and is staged again after it. A commit
+// that fails leaves the index as it was before.
+HelperReply commitChosen(const QString &directory, const QStringList &chosen, const QString &message, bool amend,
+                         const QString &requestID)
+{
+    auto tree = git(directory, {QStringLiteral("write-tree")});
+    if (!tree)
+        return gitFailure(tree.error());
+    if (tree->exitCode != 0)
+        return gitFailure(QStringLiteral("Resolve conflicts before committing"));
+    const QString before = QString::fromUtf8(tree->out).trimmed();
+    const bool headExists = hasHead(directory);
+    auto staged = headExists ? git(directory, {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only"),
+                                               QStringLiteral("--no-renames"), QStringLiteral("-z"), QStringLiteral("HEAD")})
+                             : git(directory, {QStringLiteral("ls-files"), QStringLiteral("-z")});
+    if (!staged || staged->exitCode != 0)
+        return plainReply(staged);
+    const QStringList stagedPaths = nonEmptyFields(staged->out);
+    QStringList toStage, toKeepOut;
+    for (const QString &path : chosen)
+        if (!stagedPaths.contains(path))
+            toStage << path;
+    for (const QString &path : stagedPaths)
+        if (!chosen.contains(path))
+            toKeepOut << path;
+    const QString literal = QStringLiteral("--literal-pathspecs");
+    const auto restoreIndex = [&] { git(directory, {QStringLiteral("read-tree"), before}); };
+    if (!toStage.isEmpty()) {
+        auto added = git(directory, QStringList{literal, QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--")} + toStage);
+        if (!added || added->exitCode != 0) {
+            restoreIndex();
+            return plainReply(added);
+        }
+    }
+    if (!toKeepOut.isEmpty()) {
+        const QStringList unstage = headExists
+                                        ? QStringList{literal, QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("HEAD"), QStringLiteral("--")}
+                                        : QStringList{literal, QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
+                                                      QStringLiteral("-q"), QStringLiteral("--ignore-unmatch"), QStringLiteral("--")};
+        auto reset = git(directory, unstage + toKeepOut);
+        if (!reset || reset->exitCode != 0) {
+            restoreIndex();
+            return plainReply(reset);
+        }
+    }
+    QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message"), message};
+    if (amend)
+        arguments << QStringLiteral("--amend");
+    auto result = git(directory, arguments, requestID);
+    if (!result || result->exitCode != 0) {
+        restoreIndex();
+        if (result && missesIdentity(result->err))
+            return gitReply(false, result->exitCode, {}, identityHelp.toUtf8());
+        return result ? textReply(*result) : gitFailure(result.error());
+    }
+    if (!toKeepOut.isEmpty())
+        git(directory, QStringList{literal, QStringLiteral("reset"), QStringLiteral("-q"), before, QStringLiteral("--")} + toKeepOut);
+    return textReply(*result);
+}
+
+QString shortHead(const QString &directory)
+{
+    auto head = git(directory, {QStringLiteral("rev-parse"), QStringLiteral("-q"), QStringLiteral("--verify"), QStringLiteral("HEAD")});
+    return head && head->exitCode == 0 ? QString::fromUtf8(head->out).trimmed() : QString();
+}
+
+QString commitCount(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 commit") : QStringLiteral("%1 commits").arg(count);
+}
+
+// A pull, with what it did in one sentence before git's own words.
+HelperReply pull(const QString &directory, bool rebase, const QString &requestID)
+{
+    const QString before = shortHead(directory);
+    auto result = git(directory, {QStringLiteral("pull"), rebase ? QStringLiteral("--rebase") : QStringLiteral("--no-rebase")}, requestID);
+    if (!result)
+        return gitFailure(result.error());
+    if (result->exitCode != 0)
+        return textReply(*result);
+    const QString after = shortHead(directory);
+    QString summary;
+    if (before == after) {
+        summary = QStringLiteral("Already up to date.");
+    } else if (before.isEmpty()) {
+        summary = QStringLiteral("Pulled the branch.");
+    } else {
+        auto incoming = git(directory, {QStringLiteral("rev-list"), QStringLiteral("--count"), before + QStringLiteral("..@{upstream}")});
+        const qint64 count = incoming && incoming->exitCode == 0 ? QString::fromUtf8(incoming->out).trimmed().toLongLong() : 0;
+        auto ancestor = git(directory, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), before, after});
+        auto parents = git(directory, {QStringLiteral("rev-list"), QStringLiteral("--parents"), QStringLiteral("-n"), QStringLiteral("1"), after});
+        const bool isMerge = parents && QString::fromUtf8(parents->out).trimmed().split(u' ').size() > 2;
+        if (ancestor && ancestor->exitCode != 0)
+            summary = QStringLiteral("Pulled %1 and replayed your commits on top.").arg(commitCount(count));
+        else if (isMerge)
+            summary = QStringLiteral("Pulled %1 and merged them into your branch.").arg(commitCount(count));
+        else
+            summary = QStringLiteral("Fast-forwarded by %1.").arg(commitCount(count));
+    }
+    GitResult described = *result;
+    described.out = (summary + u'\n').toUtf8() + result->out;
+    return textReply(described);
+}
+
+// The git command and step of an operation that stopped part way: continue,
+// skip or abort a rebase, cherry-pick or revert, and continue or abort a merge.
+std::optional<QStringList> sequenceArguments(const QString &operation)
+{
+    static const QStringList commands{QStringLiteral("merge"), QStringLiteral("rebase"), QStringLiteral("cherry-pick"),
+                                      QStringLiteral("revert")};
+    static const QStringList steps{QStringLiteral("continue"), QStringLiteral("skip"), QStringLiteral("abort")};
+    const qsizetype dash = operation.lastIndexOf(u'-');
+    if (dash <= 0)
+        return std::nullopt;
+    const QString command = operation.left(dash);
+    const QString step = operation.mid(dash + 1);
+    if (!commands.contains(command) || !steps.contains(step) || (command == u"merge" && step == u"skip"))
+        return std::nullopt;
+    return QStringList{command, QStringLiteral("--") + step};
+}
+
 } // namespace
 
 namespace HelperGitService {
@@ -272,11 +424,25 @@ HelperReply command(const QJsonObject &body)
         const QString message = textOr(body, "message").trimmed();
         if (message.isEmpty())
             return finish(gitFailure(QStringLiteral("Enter a commit message first.")));
+        if (body.contains(QLatin1String("paths"))) {
+            for (const QString &path : paths)
+                if (!validRelativePath(path))
+                    return finish(gitFailure(QStringLiteral("Git received an invalid project path.")));
+            return finish(commitChosen(projectPath, paths, message, flag(body, "amend"), requestID));
+        }
         QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message"), message};
         if (flag(body, "amend"))
             arguments << QStringLiteral("--amend");
         auto result = git(projectPath, arguments, requestID);
+        if (result && result->exitCode != 0 && missesIdentity(result->err))
+            return finish(gitReply(false, result->exitCode, {}, identityHelp.toUtf8()));
         return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    if (operation == QLatin1String("last-commit-message")) {
+        auto result = git(projectPath, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}, requestID);
+        if (result && result->exitCode != 0 && !hasHead(projectPath))
+            return finish(gitReply(true, 0, {}, {}));
+        return finish(plainReply(result));
     }
     if (operation == QLatin1String("stage") || operation == QLatin1String("unstage") || operation == QLatin1String("discard")) {
         if (paths.isEmpty())
@@ -304,11 +470,8 @@ HelperReply command(const QJsonObject &body)
         auto result = git(projectPath, {QStringLiteral("fetch"), QStringLiteral("--prune")}, requestID);
         return finish(result ? textReply(*result) : gitFailure(result.error()));
     }
-    if (operation == QLatin1String("pull")) {
-        auto result = git(projectPath, {QStringLiteral("pull"), flag(body, "rebase") ? QStringLiteral("--rebase") : QStringLiteral("--no-rebase")},
-                          requestID);
-        return finish(result ? textReply(*result) : gitFailure(result.error()));
-    }
+    if (operation == QLatin1String("pull"))
+        return finish(pull(projectPath, flag(body, "rebase"), requestID));
     if (operation == QLatin1String("branches"))
         return finish(branches(projectPath, requestID));
     if (operation == QLatin1String("checkout") || operation == QLatin1String("create-branch") || operation == QLatin1String("merge")) {
@@ -323,8 +486,8 @@ HelperReply command(const QJsonObject &body)
         auto result = git(projectPath, {QStringLiteral("switch"), QStringLiteral("--create=") + branch}, requestID);
         return finish(result ? textReply(*result) : gitFailure(result.error()));
     }
-    if (operation == QLatin1String("merge-abort") || operation == QLatin1String("rebase-abort")) {
-        auto result = git(projectPath, {operation.section(QLatin1Char('-'), 0, 0), QStringLiteral("--abort")}, requestID);
+    if (const auto sequence = sequenceArguments(operation)) {
+        auto result = git(projectPath, *sequence, requestID);
         return finish(result ? textReply(*result) : gitFailure(result.error()));
     }
     if (operation == QLatin1String("history")) {

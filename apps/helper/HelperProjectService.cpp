@@ -121,8 +121,10 @@ std::expected<HelperPythonEnvironment, QString> resolveFromBody(const QJsonObjec
                                             HelperBody::textOr(body, "customInterpreterPath"));
 }
 
-// The dependencies pyproject.toml declares under [project]; read with the
-// system Python's TOML reader (the file is passed as an argument, never as code).
+// The dependencies pyproject.toml declares under [project], then the names
+// Poetry requires (not python, not the optional ones an extra asks for);
+// read with the system Python's TOML reader (the file is passed as an
+// argument, never as code).
 QStringList pyprojectDependencies(const QString &projectPath)
 {
     const QString pyproject = QDir(projectPath).filePath(QStringLiteral("pyproject.toml"));
@@ -133,8 +135,15 @@ QStringList pyprojectDependencies(const QString &projectPath)
     spec.arguments = {QStringLiteral("-c"),
                       QStringLiteral("import json, sys, tomllib\n"
                                      "data = tomllib.load(open(sys.argv[1], 'rb'))\n"
-                                     "deps = data.get('project', {}).get('dependencies', [])\n"
-                                     "print(json.dumps([d for d in deps if isinstance(d, str)]))"),
+                                     "deps = [d for d in data.get('project', {}).get('dependencies', []) if isinstance(d, str)]\n"
+                                     "poetry = data.get('tool', {}).get('poetry', {}).get('dependencies', {})\n"
+                                     "def optional(spec):\n"
+                                     "    specs = spec if isinstance(spec, list) else [spec]\n"
+                                     "    return all(isinstance(s, dict) and s.get('optional') for s in specs)\n"
+                                     "for name, spec in (poetry.items() if isinstance(poetry, dict) else []):\n"
+                                     "    if name.lower() != 'python' and not optional(spec) and name not in deps:\n"
+                                     "        deps.append(name)\n"
+                                     "print(json.dumps(deps))"),
                       pyproject};
     spec.workingDirectory = projectPath;
     spec.environment = helperEnvironmentList(helperBaseEnvironment());
@@ -215,7 +224,7 @@ HelperReply installDependencies(const QJsonObject &body)
     const QStringList declared = pyprojectDependencies(resolved->projectPath);
     arguments << declared;
     if (!hasRequirements && declared.isEmpty()) {
-        Finished nothing{0, QStringLiteral("The project declares no dependencies (requirements.txt or [project] dependencies in pyproject.toml).\n"), {}, false};
+        Finished nothing{0, QStringLiteral("The project declares no dependencies (requirements.txt, or [project] or Poetry dependencies in pyproject.toml).\n"), {}, false};
         return {200, runResponse(nothing, *resolved)};
     }
     auto environment = ensureVirtualEnvironment(*resolved);

@@ -130,6 +130,7 @@ HelperReply HelperRequestRouter::handle(const QString &method, const QString &pa
         {QStringLiteral("/v1/github/logout"), HelperGitHubService::logout},
         {QStringLiteral("/v1/gcloud/status"), HelperCloudService::gcloudStatus},
         {QStringLiteral("/v1/gcloud/login"), HelperCloudService::gcloudLogin},
+        {QStringLiteral("/v1/gcloud/login/output"), HelperCloudService::gcloudLoginOutput},
         {QStringLiteral("/v1/gcloud/logout"), HelperCloudService::gcloudLogout},
         {QStringLiteral("/v1/gcloud/projects"), HelperCloudService::gcloudProjects},
         {QStringLiteral("/v1/gcloud/project/select"), HelperCloudService::gcloudSelectProject},

@@ -3,6 +3,7 @@
 #include "apps/helper/HelperClientEndWatch.h"
 #include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperRequestPool.h"
+#include "apps/helper/HelperServerFailureLog.h"
 #include "apps/helper/QuelboHelperLogging.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
@@ -84,7 +85,8 @@ struct HelperServer::Shared {
                        ALog(quelboHelperLog())
                            .logInfo(QStringLiteral("client process %1 dropped its connection and lives on: what it started goes on")
                                      .arg(HelperClientProcess::processNumber(client)));
-                   })
+                   }),
+          failures(&logLine)
     {
     }
 
@@ -115,6 +117,9 @@ struct HelperServer::Shared {
     HelperRequestPool pool;
     HelperRequestRouter router;
     HelperClientEndWatch endWatch; // after the router: it goes first
+    // Refused and dropped connections come in floods: each kind is logged
+    // once and then counted.
+    HelperServerFailureLog failures;
     std::mutex budgetLock;
     std::condition_variable budgetFreed;
     qint64 totalInFlight = 0;
@@ -161,7 +166,9 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
         });
         if (next.status != QuelboHelperFrameReader::Status::frame) {
             if (next.status == QuelboHelperFrameReader::Status::corruptStream)
-                logLine(QStringLiteral("a client sent a corrupt stream or a frame of %1 bytes; closing it").arg(next.payloadSize));
+                shared->failures.failure(QStringLiteral("corrupt"),
+                                         QStringLiteral("a client sent a corrupt stream or a frame of %1 bytes; closing it")
+                                             .arg(next.payloadSize));
             ::shutdown(client->fd, SHUT_RDWR);
             break;
         }
@@ -259,6 +266,9 @@ HelperServer::HelperServer(int listenFd, QString socketPath, HelperLimits limits
 
 HelperServer::~HelperServer()
 {
+    // Detached connection threads may keep the shared state past this: the
+    // counts are said now.
+    shared_->failures.flush();
     ::close(listenFd_);
     if (reserveFd_ >= 0)
         ::close(reserveFd_);
@@ -316,7 +326,8 @@ void HelperServer::accept()
                 ::close(fd);
             reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (!outOfDescriptors_)
-                logLine(QStringLiteral("out of file descriptors; connections are closed unanswered"));
+                shared_->failures.failure(QStringLiteral("descriptors"),
+                                          QStringLiteral("out of file descriptors; connections are closed unanswered"));
             outOfDescriptors_ = true;
         }
         // Any other failure (or no descriptor to spare): wait a little, or
@@ -329,8 +340,9 @@ void HelperServer::accept()
     // Only programs of our own user may use the Helper.
     const auto credentials = QuelboHelperSocket::peerCredentials(fd);
     if (!credentials || credentials->uid != ::getuid()) {
-        logLine(credentials ? QStringLiteral("refused a client of uid %1").arg(credentials->uid)
-                            : QStringLiteral("refused a client whose credentials are unreadable"));
+        shared_->failures.failure(QStringLiteral("refused"),
+                                  credentials ? QStringLiteral("refused a client of uid %1").arg(credentials->uid)
+                                              : QStringLiteral("refused a client whose credentials are unreadable"));
         ::close(fd);
         return;
     }
@@ -345,7 +357,7 @@ void HelperServer::accept()
     if (!HelperRequestPool::startDetachedThread([client, shared = shared_] { serveClient(client, shared); })) {
         // No thread to spare: this connection goes, the Helper stays.
         --shared_->connections;
-        logLine(QStringLiteral("no thread for a new connection; it was closed"));
+        shared_->failures.failure(QStringLiteral("no thread"), QStringLiteral("no thread for a new connection; it was closed"));
     }
 }
 
@@ -361,7 +373,8 @@ void HelperServer::answerStatusOnly(int fd)
             break;
     }
     if (shared_->statusConnections.load() >= shared_->limits.statusConnections) {
-        logLine(QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
+        shared_->failures.failure(QStringLiteral("full"),
+                                  QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
         ::close(fd);
         return;
     }
@@ -392,6 +405,6 @@ void HelperServer::answerStatusOnly(int fd)
     });
     if (!started) {
         --shared_->statusConnections;
-        logLine(QStringLiteral("no thread for a new connection; it was closed"));
+        shared_->failures.failure(QStringLiteral("no thread"), QStringLiteral("no thread for a new connection; it was closed"));
     }
 }

@@ -41,6 +41,8 @@ QString dockerContainerOperationText(DockerContainerOperation operation)
         return QStringLiteral("stop");
     case DockerContainerOperation::restart:
         return QStringLiteral("restart");
+    case DockerContainerOperation::unpause:
+        return QStringLiteral("unpause");
     }
     return QString();
 }
@@ -93,7 +95,7 @@ std::expected<DockerNetwork, QString> decodeDockerNetworkRow(const QByteArray &l
         m.required("CreatedAt", v.createdAt);
         m.required("Driver", v.driver);
         m.required("ID", v.networkID);
-        m.required("IPv4", v.ipv4);
+        m.withDefault("IPv4", v.ipv4, QString()); // engines before 27 leave it out
         m.required("IPv6", v.ipv6);
         m.required("Internal", v.internalNetwork);
         m.required("Name", v.name);

@@ -58,7 +58,7 @@ struct DockerCommandResponse {
     bool operator==(const DockerCommandResponse &) const = default;
 };
 
-enum class DockerContainerOperation { start, stop, restart };
+enum class DockerContainerOperation { start, stop, restart, unpause };
 QString dockerContainerOperationText(DockerContainerOperation operation);
 
 // Rows of the Docker tool's JSON line format: every key a required string.

@@ -45,13 +45,37 @@ std::optional<QuelboGitConflictOperation> detect(const QUrl &projectRoot)
     if (!directory)
         return std::nullopt;
     const QDir dir(directory->toLocalFile());
-    for (const char *marker : {"REBASE_HEAD", "rebase-merge", "rebase-apply"}) {
+    // REBASE_HEAD is not a marker: git may leave it behind a finished rebase.
+    for (const char *marker : {"rebase-merge", "rebase-apply"}) {
         if (present(dir.filePath(QLatin1String(marker))))
             return QuelboGitConflictOperation::rebase;
     }
     if (present(dir.filePath(QStringLiteral("MERGE_HEAD"))))
         return QuelboGitConflictOperation::merge;
+    if (present(dir.filePath(QStringLiteral("CHERRY_PICK_HEAD"))))
+        return QuelboGitConflictOperation::cherryPick;
+    if (present(dir.filePath(QStringLiteral("REVERT_HEAD"))))
+        return QuelboGitConflictOperation::revert;
     return std::nullopt;
 }
+
+QString operationName(QuelboGitConflictOperation operation)
+{
+    switch (operation) {
+    case QuelboGitConflictOperation::merge:
+        return QStringLiteral("Merge");
+    case QuelboGitConflictOperation::rebase:
+        return QStringLiteral("Rebase");
+    case QuelboGitConflictOperation::cherryPick:
+        return QStringLiteral("Cherry-Pick");
+    case QuelboGitConflictOperation::revert:
+        return QStringLiteral("Revert");
+    }
+    return {};
+}
+
+QString abortTitle(QuelboGitConflictOperation operation) { return QStringLiteral("Abort ") + operationName(operation); }
+
+QString gitCommand(QuelboGitConflictOperation operation) { return operationName(operation).toLower(); }
 
 } // namespace QuelboGitConflict

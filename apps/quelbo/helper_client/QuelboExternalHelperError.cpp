@@ -36,7 +36,10 @@ QString quelboExternalHelperErrorMessage(const QuelboExternalHelperError &error)
     case C::cancelled:
         return QStringLiteral("The operation was cancelled.");
     case C::packageIndexUnavailable:
-        return QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again.");
+        // The index's own reason (time-out, no connection, cache folder) when it gave one.
+        return error.message.isEmpty()
+            ? QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again.")
+            : error.message;
     }
     return error.message;
 }

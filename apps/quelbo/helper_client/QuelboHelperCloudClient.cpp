@@ -98,6 +98,21 @@ QuelboHelperTransportResult QuelboHelperCloudClient::sendRequest(const QString &
 
 // --- Google Cloud ---------------------------------------------------------------
 
+QuelboHelperCloudClient::Result<QuelboHelperCloudClient::DockerCommandResponse>
+QuelboHelperCloudClient::gcloudSignInOutput(const QString &requestID) const
+{
+    return gcloudRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/login/output"),
+                         QJsonObject{{QStringLiteral("requestID"), requestID}}, 5);
+}
+
+QuelboHelperCloudClient::Result<void> QuelboHelperCloudClient::stopRequest(const QString &requestID) const
+{
+    auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/process/stop"), QJsonObject{{QStringLiteral("requestID"), requestID}}, 5);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return {};
+}
+
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::GCloudStatus> QuelboHelperCloudClient::gcloudStatus() const
 {
     return decodeAcceptedReply<GCloudStatus>(
@@ -174,9 +189,13 @@ QJsonObject QuelboHelperCloudClient::awsRequestBody(const std::optional<QString>
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AWSStatus>
 QuelboHelperCloudClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
 {
-    return decodeAcceptedReply<AWSStatus>(
+    auto status = decodeAcceptedReply<AWSStatus>(
         sendRequest(QStringLiteral("POST"), QStringLiteral("v1/aws/status"), awsRequestBody(profile, region), 65),
         providerStatusCheck(QStringLiteral("AWS")));
+    // An installed CLI that could not reach AWS is a failure, not a signed-out profile.
+    if (status && status->installed && !status->ok)
+        return std::unexpected(Error::make(Code::awsFailed, status->message.value_or(QStringLiteral("AWS could not be reached."))));
+    return status;
 }
 
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AzureStatus> QuelboHelperCloudClient::azureStatus() const

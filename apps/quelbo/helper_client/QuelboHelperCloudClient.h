@@ -30,6 +30,10 @@ public:
     // The command reply when it succeeded (sign-in and sign-out go through it).
     Result<DockerCommandResponse> gcloudRequest(const QString &method, const QString &path,
                                                 const std::optional<QJsonObject> &body, double timeout) const;
+    // What the running sign-in of this request has printed so far.
+    Result<DockerCommandResponse> gcloudSignInOutput(const QString &requestID) const;
+    // Asks the Helper to end the tool that the request with this identifier runs.
+    Result<void> stopRequest(const QString &requestID) const;
     Result<QList<GCloudProject>> gcloudProjects() const;
     Result<void> selectGCloudProject(const QString &projectID) const;
     Result<QList<GCloudRunService>> gcloudRunServices() const;

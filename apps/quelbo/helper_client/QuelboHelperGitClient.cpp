@@ -206,6 +206,32 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commit(const QUrl 
     });
 }
 
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitPaths(const QUrl &projectURL, const QString &message,
+                                                                          bool amend, const QList<QString> &paths,
+                                                                          const GitCancellation &cancellation) const
+{
+    const QString trimmedMessage = trimmed(message);
+    auto request = gitRequest(projectURL, "commit");
+    request.message = trimmedMessage;
+    request.amend = amend;
+    request.paths = paths;
+    const QString projectPath = projectURL.path();
+    return runAs<QString>(request, QStringLiteral("0.6.0"), 65, cancellation, [&]() -> std::optional<Error> {
+        if (trimmedMessage.isEmpty())
+            return gitFailure(QStringLiteral("Enter a commit message first."));
+        for (const QString &path : paths)
+            if (!isAcceptableRelativePath(projectPath, path))
+                return gitFailure(invalidPathText);
+        return std::nullopt;
+    });
+}
+
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::lastCommitMessage(const QUrl &projectURL,
+                                                                                const GitCancellation &cancellation) const
+{
+    return runAs<QString>(gitRequest(projectURL, "last-commit-message"), QStringLiteral("0.6.0"), 35, cancellation);
+}
+
 QuelboHelperGitClient::Result<void>
 QuelboHelperGitClient::pathsOperation(const QUrl &projectURL, const char *operation, const QList<QString> &paths,
                                       PathCheck acceptable, const std::optional<QString> &minimumVersion,
@@ -340,6 +366,22 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::rebaseAbort(const 
                                                                           const GitCancellation &cancellation) const
 {
     return runAs<QString>(gitRequest(projectURL, "rebase-abort"), QStringLiteral("0.5.1"), 65, cancellation);
+}
+
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::sequenceStep(const QUrl &projectURL, const QString &command,
+                                                                           const QString &step,
+                                                                           const GitCancellation &cancellation) const
+{
+    static const QStringList commands{QStringLiteral("merge"), QStringLiteral("rebase"), QStringLiteral("cherry-pick"),
+                                      QStringLiteral("revert")};
+    static const QStringList steps{QStringLiteral("continue"), QStringLiteral("skip"), QStringLiteral("abort")};
+    const QByteArray operation = (command + u'-' + step).toLatin1();
+    return runAs<QString>(gitRequest(projectURL, operation.constData()), QStringLiteral("0.6.0"), 65, cancellation,
+                          [&]() -> std::optional<Error> {
+                              if (!commands.contains(command) || !steps.contains(step))
+                                  return gitFailure(QStringLiteral("Git cannot %1 a %2.").arg(step, command));
+                              return std::nullopt;
+                          });
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitCommit>>

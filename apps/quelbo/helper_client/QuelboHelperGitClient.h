@@ -41,6 +41,13 @@ public:
     Result<QList<GitChange>> status(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
     Result<QString> commit(const QUrl &projectURL, const QString &message, bool amend,
                            const GitCancellation &cancellation = {}) const;
+    // Commits exactly `paths` (relative to the project), staging what of
+    // them is not staged yet; whatever else was staged stays staged, and a
+    // failed commit leaves the index as it was.
+    Result<QString> commitPaths(const QUrl &projectURL, const QString &message, bool amend, const QList<QString> &paths,
+                                const GitCancellation &cancellation = {}) const;
+    // The whole message of the last commit; empty without one.
+    Result<QString> lastCommitMessage(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
     Result<void> stage(const QUrl &projectURL, const QList<QString> &paths, bool stage,
                        const GitCancellation &cancellation = {}) const;
     Result<void> markConflictResolved(const QUrl &projectURL, const QString &path,
@@ -59,6 +66,11 @@ public:
                                   const GitCancellation &cancellation = {}) const;
     Result<QString> mergeAbort(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
     Result<QString> rebaseAbort(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    // Continues, skips or aborts a merge, rebase, cherry-pick or revert that
+    // stopped: `command` is git's ("merge", "rebase", "cherry-pick",
+    // "revert"), `step` "continue", "skip" or "abort".
+    Result<QString> sequenceStep(const QUrl &projectURL, const QString &command, const QString &step,
+                                 const GitCancellation &cancellation = {}) const;
     // Up to `limit` commits of the history, newest first, after passing over
     // the `skip` newest.
     Result<QList<GitCommit>> history(const QUrl &projectURL, qint64 limit, qint64 skip = 0,

@@ -219,6 +219,65 @@ QuelboHelperPackageClient::listInstalledPackages(const QUrl &projectURL, bool in
     return listInstalledPackagesOnce(projectURL, includeLatestVersions, customInterpreterPath);
 }
 
+std::expected<QHash<QString, QString>, QString>
+QuelboHelperPackageClient::decodeOutdatedListing(const QByteArray &output, int exitStatus)
+{
+    const QList<QByteArray> lines = output.split('\n');
+    QStringList said;
+    std::optional<QList<QuelboHelperWire::PipPackage>> listed;
+    for (const QByteArray &raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            if (auto decoded = QuelboHelperWire::decodePipListing(line))
+                listed = *decoded;
+        } else if (!line.isEmpty()) {
+            said << QString::fromUtf8(line);
+        }
+    }
+    const QString text = said.join(u'\n');
+    const auto mentions = [&text](const char *phrase) { return text.contains(QLatin1String(phrase), Qt::CaseInsensitive); };
+    // pip lists nothing outdated when no index answered, and says so only in
+    // its warnings: an empty listing after them is no answer.
+    const bool unanswered = mentions("Failed to establish a new connection") || mentions("Name or service not known")
+        || mentions("Temporary failure in name resolution") || mentions("timed out") || mentions("Connection refused")
+        || mentions("Could not fetch URL") || mentions("Network is unreachable");
+    if (listed && (!listed->isEmpty() || !unanswered) && exitStatus == 0) {
+        QHash<QString, QString> latest;
+        for (const auto &package : *listed)
+            if (package.latestVersion)
+                latest.insert(package.name.toLower(), *package.latestVersion);
+        return latest;
+    }
+    if (mentions("timed out"))
+        return std::unexpected(QStringLiteral("the index did not answer in time"));
+    if (unanswered)
+        return std::unexpected(QStringLiteral("no connection to the index"));
+    const QString last = said.isEmpty() ? QString() : said.constLast();
+    return std::unexpected(last.isEmpty() ? QStringLiteral("pip did not list them") : last);
+}
+
+QuelboHelperPackageClient::Result<QHash<QString, QString>>
+QuelboHelperPackageClient::latestVersions(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                                          const QList<QString> &additionalIndexURLs) const
+{
+    // One try of each index with a short time-out: offline, pip would retry
+    // every package for minutes.
+    auto listing = runPipCommand(projectURL, customInterpreterPath,
+                                 QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"
+                                                " --retries 0 --timeout 5 -vv")
+                                     + extraIndexArguments(additionalIndexURLs),
+                                 outdatedReads);
+    // Out of reads: the indexes are still being waited on.
+    if (!listing && listing.error().code == Code::terminalFailed && listing.error().message.contains(QLatin1String("timed out")))
+        return std::unexpected(installFailure(QStringLiteral("the index did not answer in time")));
+    if (!listing)
+        return std::unexpected(listing.error());
+    auto latest = decodeOutdatedListing(listing->output, listing->exitStatus);
+    if (!latest)
+        return std::unexpected(installFailure(latest.error()));
+    return *latest;
+}
+
 QuelboHelperPackageClient::Result<QString>
 QuelboHelperPackageClient::upgradePackage(const QString &name, const QUrl &projectURL,
                                           const std::optional<QString> &customInterpreterPath,

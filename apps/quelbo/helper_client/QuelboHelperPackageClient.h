@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QHash>
 #include <QUrl>
 
 #include <mutex>
@@ -31,6 +32,18 @@ public:
     // --- pip ------------------------------------------------------------------
     Result<QList<PythonPackage>> listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
                                                        const std::optional<QString> &customInterpreterPath) const;
+    // The newest version of each installed package the indexes offer above
+    // the installed one (pip's outdated listing over the index and every
+    // added source), by lower-cased name. Asks the network, so it is never
+    // waited on before the installed list is shown; an index that does not
+    // answer ends it within outdatedReads.
+    static constexpr int outdatedReads = 60;
+    Result<QHash<QString, QString>> latestVersions(const QUrl &projectURL,
+                                                   const std::optional<QString> &customInterpreterPath,
+                                                   const QList<QString> &additionalIndexURLs) const;
+    // The latest versions in an outdated listing's output (pip's warnings
+    // and the JSON line merged), or why the indexes could not be asked.
+    static std::expected<QHash<QString, QString>, QString> decodeOutdatedListing(const QByteArray &output, int exitStatus);
     Result<QString> upgradePackage(const QString &name, const QUrl &projectURL,
                                    const std::optional<QString> &customInterpreterPath,
                                    const QList<QString> &additionalIndexURLs) const;

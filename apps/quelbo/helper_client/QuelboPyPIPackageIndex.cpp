@@ -7,6 +7,14 @@ QString QuelboPyPIPackageIndexError::errorDescription() const
     switch (code) {
     case QuelboPyPIPackageIndexErrorCode::unavailable:
         return QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again.");
+    case QuelboPyPIPackageIndexErrorCode::timedOut:
+        return QStringLiteral("The PyPI package index did not answer in time. Try again later.");
+    case QuelboPyPIPackageIndexErrorCode::noConnection:
+        return QStringLiteral("Quelbo could not connect to the PyPI package index. Check the network connection and try again.");
+    case QuelboPyPIPackageIndexErrorCode::cacheNotWritable:
+        return QStringLiteral("The package names were downloaded, but Quelbo could not save them in %1. Make that folder writable "
+                              "and try again.")
+            .arg(folder);
     }
     return {};
 }

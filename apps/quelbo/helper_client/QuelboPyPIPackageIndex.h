@@ -8,10 +8,13 @@
 #include <functional>
 #include <optional>
 
-enum class QuelboPyPIPackageIndexErrorCode { unavailable };
+// Why no names: the index's answer was unusable, it did not answer in time,
+// it could not be reached, or the names came but the cache folder took no file.
+enum class QuelboPyPIPackageIndexErrorCode { unavailable, timedOut, noConnection, cacheNotWritable };
 
 struct QuelboPyPIPackageIndexError {
     QuelboPyPIPackageIndexErrorCode code = QuelboPyPIPackageIndexErrorCode::unavailable;
+    QString folder; // cacheNotWritable: the folder the cache goes in
     QString errorDescription() const;
 };
 

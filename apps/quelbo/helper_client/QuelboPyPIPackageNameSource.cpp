@@ -17,7 +17,12 @@ namespace {
 
 QuelboPyPIPackageIndexError unavailable()
 {
-    return QuelboPyPIPackageIndexError{QuelboPyPIPackageIndexErrorCode::unavailable};
+    return QuelboPyPIPackageIndexError{QuelboPyPIPackageIndexErrorCode::unavailable, {}};
+}
+
+QuelboPyPIPackageIndexError failed(QuelboPyPIPackageIndexErrorCode code, const QString &folder = {})
+{
+    return QuelboPyPIPackageIndexError{code, folder};
 }
 
 bool isCacheLineEnd(QChar c)
@@ -35,6 +40,11 @@ bool isCacheLineEnd(QChar c)
 QUrl QuelboPyPIPackageNameSource::defaultIndexUrl()
 {
     return QUrl(QStringLiteral("https://pypi.org/simple/"));
+}
+
+QString QuelboPyPIPackageNameSource::defaultLegacyCopyFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/PyPI/pypi_index.html");
 }
 
 QString QuelboPyPIPackageNameSource::defaultCacheFile()
@@ -153,6 +163,25 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::load()
             }
         }
     }
+    // No cache yet: the saved copy of the page seeds it, and the download
+    // refreshes it in the background as for any stale cache.
+    if (!options_.legacyCopyFile.isEmpty()) {
+        QFile legacy(options_.legacyCopyFile);
+        if (legacy.open(QIODevice::ReadOnly)) {
+            const QStringList names = parseSimpleIndex(legacy.readAll());
+            if (!names.isEmpty()) {
+                // Seeded names are as old as the copy: stale, so the
+                // download refreshes them.
+                if (writeCache(names)) {
+                    QFile seeded(options_.cacheFile);
+                    if (seeded.open(QIODevice::ReadWrite))
+                        seeded.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileModificationTime);
+                }
+                refreshIfStale();
+                return names;
+            }
+        }
+    }
     return fetch();
 }
 
@@ -199,7 +228,7 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::fetch()
     if (names) {
         index_.setNames(*names);
         if (!writeCache(*names))
-            names = std::unexpected(unavailable());
+            names = std::unexpected(failed(QuelboPyPIPackageIndexErrorCode::cacheNotWritable, QFileInfo(options_.cacheFile).absolutePath()));
     }
     {
         QMutexLocker guard(&lock_);
@@ -221,6 +250,10 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::download() const
     QFuture<QuelboHttpClient::Result> reply = QuelboHttpClient::sendOnNetworkThread(request);
     reply.waitForFinished();
     const QuelboHttpClient::Result result = reply.result();
+    if (!result && result.error().error == QuelboHttpError::timedOut)
+        return std::unexpected(failed(QuelboPyPIPackageIndexErrorCode::timedOut));
+    if (!result && result.error().error == QuelboHttpError::connectionFailed && result.error().status == 0)
+        return std::unexpected(failed(QuelboPyPIPackageIndexErrorCode::noConnection));
     if (!result || result->status != 200)
         return std::unexpected(unavailable());
     QStringDecoder decoder(QStringDecoder::Utf8);

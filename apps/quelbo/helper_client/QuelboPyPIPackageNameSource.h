@@ -28,6 +28,9 @@ public:
     struct Options {
         QUrl indexUrl = defaultIndexUrl();
         QString cacheFile = defaultCacheFile();
+        // A saved copy of the simple page kept from earlier versions: read
+        // to seed the cache when there is none, never written.
+        QString legacyCopyFile = defaultLegacyCopyFile();
         qint64 maximumPageBytes = 256 * 1024 * 1024;
         int timeoutMs = 60000;
         // Runs the background refresh; the application's pool when none is given.
@@ -38,6 +41,8 @@ public:
     static QUrl defaultIndexUrl();
     // package-names-v1.txt in Quelbo/PyPI under the user's cache folder.
     static QString defaultCacheFile();
+    // pypi_index.html in PyPI under the application's data folder.
+    static QString defaultLegacyCopyFile();
     // A week: a cache exactly this old is still fresh.
     static constexpr qint64 staleAfterSeconds = 604800;
 

@@ -21,7 +21,8 @@ using Error = QuelboHelperInstallerDownloadError;
 
 // Installs the verified archive's program and removes what unpacking made.
 std::expected<void, Error> installFrom(const QString &archive, const QuelboHelperWire::HelperRelease &release,
-                                       const QString &temporaryRoot, const QString &installedPath)
+                                       const QString &temporaryRoot, const QString &installedPath,
+                                       const std::shared_ptr<std::atomic_bool> &cancelled)
 {
     if (const auto checked = QuelboHelperInstallerFiles::checkAgainstRelease(archive, release.sha256, release.size); !checked)
         return std::unexpected(checked.error());
@@ -32,6 +33,9 @@ std::expected<void, Error> installFrom(const QString &archive, const QuelboHelpe
     const auto program = QuelboHelperInstallerFiles::extractHelperProgram(archive, folder.path());
     if (!program)
         return std::unexpected(program.error());
+    // A cancel before this point leaves the installed Helper as it was.
+    if (cancelled->load())
+        return std::unexpected(Error::platformError(QStringLiteral("The installation was cancelled.")));
     return QuelboHelperInstallerFiles::installHelperProgram(*program, installedPath);
 }
 
@@ -261,8 +265,9 @@ void QuelboHelperInstallerDownload::openInstaller()
     const HelperRelease release = *installerRelease_;
     const QString temporaryRoot = services_.temporaryRoot;
     const QString installedPath = services_.installedProgramPath;
-    const QFuture<std::expected<void, Error>> installed = QtConcurrent::run(pool(), [=] {
-        return installFrom(archive, release, temporaryRoot, installedPath);
+    installCancelled_ = std::make_shared<std::atomic_bool>(false);
+    const QFuture<std::expected<void, Error>> installed = QtConcurrent::run(pool(), [=, cancelled = installCancelled_] {
+        return installFrom(archive, release, temporaryRoot, installedPath, cancelled);
     });
     QuelboFuture::whenFinished(installed, this, [this, run](const QFuture<std::expected<void, Error>> &done) {
         if (run != openRun_)
@@ -299,6 +304,8 @@ void QuelboHelperInstallerDownload::cancel()
 {
     ++run_;
     ++openRun_;
+    if (installCancelled_)
+        installCancelled_->store(true);
     if (session_)
         session_->cancel();
     update([](State &s) {

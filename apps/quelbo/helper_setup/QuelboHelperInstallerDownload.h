@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QThreadPool;
@@ -104,4 +106,6 @@ private:
     QPointer<QuelboHelperDownloadSession> session_;
     quint64 run_ = 0;       // the download that counts; a cancel moves it on
     quint64 openRun_ = 0;   // the same for installing
+    // Set by a cancel while an install runs, so the install leaves the Helper alone.
+    std::shared_ptr<std::atomic_bool> installCancelled_;
 };

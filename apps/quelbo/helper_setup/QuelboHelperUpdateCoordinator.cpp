@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QFuture<void> finishedFuture()
@@ -47,6 +49,16 @@ QuelboHelperUpdateCoordinator::QuelboHelperUpdateCoordinator(Services services, 
     : QObject(parent)
     , services_(std::move(services))
 {
+    // An install from inside Quelbo ends with the new Helper started (or
+    // not): the status is asked for then, so the panel closes by itself
+    // once the installed Helper is current.
+    if (QuelboHelperInstallerDownload *download = services_.installerDownload) {
+        connect(download, &QuelboHelperInstallerDownload::changed, this, [this, download] {
+            const bool installing = download->state().isOpening;
+            if (std::exchange(wasInstalling_, installing) && !installing)
+                refreshStatus();
+        });
+    }
 }
 
 QuelboHelperUpdateCoordinator::~QuelboHelperUpdateCoordinator()

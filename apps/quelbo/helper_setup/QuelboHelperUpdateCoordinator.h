@@ -115,4 +115,5 @@ private:
     bool automaticChecksStarted_ = false;
     std::shared_ptr<QPromise<void>> runningCheck_;
     bool checkWaitsForPanel_ = false;
+    bool wasInstalling_ = false;
 };

@@ -50,6 +50,8 @@ QuelboHelperUpdatePanelContent QuelboHelperUpdatePanelContent::make(const Inputs
 
     c.primaryTitle = download.installerPath ? QStringLiteral("Install Again") : QStringLiteral("Download and Install");
     c.primaryEnabled = !download.isBusy() && release.has_value();
+    // The texts after an install ask the user to choose Check Again.
+    c.checkAgain = !download.isBusy() && download.installerPath && (download.hasOpenedInstaller || download.errorMessage);
     return c;
 }
 

@@ -31,6 +31,8 @@ struct QuelboHelperUpdatePanelContent {
     Secondary secondary = Secondary::none;
     QString primaryTitle;
     bool primaryEnabled = false;
+    // Once an install has run (started or not): asks the Helper again.
+    bool checkAgain = false;
 
     struct Inputs {
         std::optional<QuelboHelperWire::HelperRelease> latestRelease;
@@ -42,4 +44,5 @@ struct QuelboHelperUpdatePanelContent {
 
     static QString secondaryTitle(Secondary secondary);
     static QString caption();
+    static QString checkAgainTitle() { return QStringLiteral("Check Again"); }
 };

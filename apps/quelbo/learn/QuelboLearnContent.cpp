@@ -178,6 +178,23 @@ std::optional<QUrl> currentLessonURL(const QuelboLearnCourse &course, const std:
     return course.lessons.first().url;
 }
 
+std::optional<QUrl> continueLessonURL(const QuelboLearnCourse &course, const std::optional<QUrl> &current,
+                                      const QSet<QString> &completed)
+{
+    if (!current)
+        return std::nullopt;
+    const auto at = std::find_if(course.lessons.begin(), course.lessons.end(),
+                                 [&](const QuelboLearnLesson &lesson) { return lesson.url == *current; });
+    if (at == course.lessons.end() || !completed.contains(at->fileName))
+        return current;
+    const auto open = [&completed](const QuelboLearnLesson &lesson) { return !completed.contains(lesson.fileName); };
+    if (auto next = std::find_if(at + 1, course.lessons.end(), open); next != course.lessons.end())
+        return next->url;
+    if (auto earlier = std::find_if(course.lessons.begin(), at, open); earlier != at)
+        return earlier->url;
+    return current;
+}
+
 int completedCount(const QuelboLearnCourse &course, const QSet<QString> &completed)
 {
     return int(std::count_if(course.lessons.begin(), course.lessons.end(),

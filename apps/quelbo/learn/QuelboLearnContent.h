@@ -63,6 +63,11 @@ QString exampleTitle(const QUrl &url);
 // The lesson shown in the editor when it is one of the course's, else the
 // first lesson; none for a course without lessons.
 std::optional<QUrl> currentLessonURL(const QuelboLearnCourse &course, const std::optional<QUrl> &selectedFile);
+// The lesson "Continue" opens: the current one until it is complete, then
+// the next one not yet complete after it (else before it); the current one
+// when every lesson is complete.
+std::optional<QUrl> continueLessonURL(const QuelboLearnCourse &course, const std::optional<QUrl> &current,
+                                      const QSet<QString> &completed);
 int completedCount(const QuelboLearnCourse &course, const QSet<QString> &completed);
 
 // The stored completions; anything but an array of strings reads as none.

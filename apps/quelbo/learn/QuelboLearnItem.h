@@ -37,6 +37,8 @@ struct QuelboLearnItem {
     bool isComplete = false;
     // The lesson, example or current lesson a row opens.
     QUrl url;
+    // The lesson a lesson-actions row's "Continue" opens.
+    QUrl continueURL;
     QString fileName;
     // A step's number, from 1.
     int number = 0;

@@ -170,6 +170,7 @@ void QuelboLearnItemsModel::addCourse(QList<QuelboLearnItem> &rows, const Quelbo
         actions.key = key + QStringLiteral(":actions:") + lesson.fileName;
         actions.title = QStringLiteral("Continue");
         actions.url = *current;
+        actions.continueURL = QuelboLearnContent::continueLessonURL(course, current, completed_).value_or(*current);
         actions.fileName = QFileInfo(current->toLocalFile()).fileName();
         actions.isComplete = completed_.contains(actions.fileName);
         rows.append(actions);

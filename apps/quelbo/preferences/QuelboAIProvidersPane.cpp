@@ -265,6 +265,8 @@ QuelboAIProvidersPane::~QuelboAIProvidersPane() = default;
 void QuelboAIProvidersPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Shown again: the stored keys are read anew.
+    model_->refreshStoredKeyState();
     QTimer::singleShot(0, this, &QuelboAIProvidersPane::takeRequest);
 }
 

@@ -260,6 +260,15 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
 
 QuelboHelperPane::~QuelboHelperPane() = default;
 
+void QuelboHelperPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again (another pane was chosen meanwhile, or the window came
+    // back): what it shows is read anew. The first showing has its refresh.
+    if (std::exchange(shownBefore_, true))
+        model_->refresh();
+}
+
 void QuelboHelperPane::pressDownload()
 {
     // Decided at the click: an update goes through the update panel.

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QShowEvent;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
@@ -44,6 +45,9 @@ public:
     void pressRestart();
     void pressUninstall();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
 
@@ -77,4 +81,5 @@ private:
     QuelboStatusLine *uninstallNote_ = nullptr;
     QuelboStatusLine *uninstallMessage_ = nullptr;
     QuelboStatusLine *uninstallError_ = nullptr;
+    bool shownBefore_ = false;
 };

@@ -174,6 +174,15 @@ QuelboMCPPane::QuelboMCPPane(Services services, QWidget *parent)
 
 QuelboMCPPane::~QuelboMCPPane() = default;
 
+void QuelboMCPPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again (another pane was chosen meanwhile, or the window came
+    // back): what it shows is read anew. The first showing has its refresh.
+    if (std::exchange(shownBefore_, true))
+        model_->refresh();
+}
+
 void QuelboMCPPane::copyCommand(QuelboCodingAgent agent)
 {
     // The path as the model knows it at the click.

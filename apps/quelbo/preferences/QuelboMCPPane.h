@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QShowEvent;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -37,6 +38,9 @@ public:
     void copyCommand(QuelboCodingAgent agent);
     void pressDisable();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
     void rebuildExecutableRow();
@@ -62,4 +66,5 @@ private:
     QPushButton *copyClaude_ = nullptr;
     QuelboStatusLine *copied_ = nullptr;
     QWidget *installSection_ = nullptr;
+    bool shownBefore_ = false;
 };

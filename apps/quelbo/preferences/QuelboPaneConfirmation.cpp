@@ -1,5 +1,7 @@
 #include "QuelboPaneConfirmation.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
+
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +14,10 @@ bool quelboConfirmDestructiveAction(QWidget *parent, const QString &title, const
     QPushButton *go = box.addButton(action, QMessageBox::DestructiveRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    // Return answers Cancel, wherever the focus is: the destructive button
+    // is never the default one, not even once it has the focus.
+    QuelboAlertLayout::keepReturnOffDestructive(box);
+    cancel->setFocus();
     box.exec();
     return box.clickedButton() == go;
 }

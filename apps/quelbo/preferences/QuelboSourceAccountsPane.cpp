@@ -164,6 +164,15 @@ QuelboSourceAccountsPane::QuelboSourceAccountsPane(Services services, QWidget *p
 
 QuelboSourceAccountsPane::~QuelboSourceAccountsPane() = default;
 
+void QuelboSourceAccountsPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again (another pane was chosen meanwhile, or the window came
+    // back): what it shows is read anew. The first showing has its refresh.
+    if (std::exchange(shownBefore_, true))
+        model_->refresh();
+}
+
 bool QuelboSourceAccountsPane::canEditIdentity() const
 {
     return model_->state().helperState == HelperState::ready && model_->state().status;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QShowEvent;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -45,6 +46,9 @@ public:
     bool canSaveIdentity() const;
     void pressSignOut(const QString &login);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
     void renderAccounts();
@@ -73,4 +77,5 @@ private:
     QLabel *identityCaption_ = nullptr;
     QPushButton *saveIdentity_ = nullptr;
     QString renderedAccounts_;
+    bool shownBefore_ = false;
 };

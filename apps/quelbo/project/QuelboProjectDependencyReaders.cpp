@@ -159,34 +159,71 @@ QStringList requirementsFileEntries(const QString &text)
 
 // ---- pyproject.toml -------------------------------------------------------
 
-QStringList projectDependencies(const QString &text)
+namespace {
+
+// Calls `visit` with each line inside `table` and its index, which `visit`
+// may move past a value spanning lines; the walk stops when it returns true.
+template <typename Visit>
+void walkTable(const QStringList &all, const QString &table, Visit visit)
 {
-    const QStringList all = lines(text);
     std::optional<QString> current;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString &line = all[i];
-        if (auto header = tableHeaderName(line)) {
+        if (auto header = tableHeaderName(all[i])) {
             current = header;
             continue;
         }
-        if (current != QStringLiteral("project") || keyName(line) != QStringLiteral("dependencies")
-            || !withoutComment(afterFirstEquals(line)).contains(QLatin1Char('[')))
-            continue;
-        const ArrayText array = arrayValueText(all, i);
-        return array.closed ? quotedStrings(array.text) : QStringList();
+        if (current == table && visit(all[i], i))
+            return;
     }
-    return {};
+}
+
+} // namespace
+
+QStringList projectDependencies(const QString &text)
+{
+    const QStringList all = lines(text);
+    QStringList found;
+    walkTable(all, QStringLiteral("project"), [&](const QString &line, qsizetype &i) {
+        if (keyName(line) != QStringLiteral("dependencies") || !withoutComment(afterFirstEquals(line)).contains(QLatin1Char('[')))
+            return false;
+        const ArrayText array = arrayValueText(all, i);
+        if (array.closed)
+            found = quotedStrings(array.text);
+        return true;
+    });
+    return found;
 }
 
 namespace {
 
+// Poetry's dependency table, split: an entry marked `optional = true` is
+// installed only when an extra asks for it, so it is no dependency of a run.
+struct PoetryDependencies {
+    QStringList required, optional;
+};
+
+PoetryDependencies poetryDependencies(const QString &text)
+{
+    static const QRegularExpression optionalFlag(QStringLiteral("\\boptional\\s*=\\s*true\\b"));
+    PoetryDependencies out;
+    const QStringList all = lines(text);
+    walkTable(all, QStringLiteral("tool.poetry.dependencies"), [&](const QString &line, qsizetype &i) {
+        const auto key = keyName(line);
+        if (!key)
+            return false;
+        const QString value = arrayValueText(all, i).text;
+        if (normalizedName(*key) == QStringLiteral("python"))
+            return false;
+        QStringList &list = optionalFlag.match(withoutComment(value)).hasMatch() ? out.optional : out.required;
+        appendIfNew(*key, list);
+        return false;
+    });
+    return out;
+}
+
 QStringList poetryDependencyNames(const QString &text)
 {
-    QStringList out;
-    for (const QString &key : uniqueTableKeys(text, QStringLiteral("tool.poetry.dependencies")))
-        if (normalizedName(key) != QStringLiteral("python"))
-            out << key;
-    return out;
+    return poetryDependencies(text).required;
 }
 
 } // namespace
@@ -463,7 +500,12 @@ QStringList pyprojectGroupNames(const QString &text)
             if (key)
                 appendGroupName(*key, out);
         },
-        [](const QString &, const QString &) {});
+        [&](const QString &table, const QString &line) {
+            if (table != QStringLiteral("tool.poetry.extras"))
+                return;
+            if (auto key = keyName(line))
+                appendGroupName(*key, out);
+        });
     return out;
 }
 
@@ -479,6 +521,8 @@ QStringList pyprojectGroupDependencies(const QString &text)
             if (auto key = keyName(line))
                 appendIfNew(key->trimmed(), out);
         });
+    for (const QString &name : poetryDependencies(text).optional)
+        appendIfNew(name, out);
     return out;
 }
 

@@ -34,12 +34,10 @@ void appendIfNew(const QString &entry, QStringList &list)
         list << entry;
 }
 
+// The folder's entries in name order, hidden ones left out.
 QFileInfoList sortedListing(const QString &folder)
 {
-    QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    std::sort(entries.begin(), entries.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-    return entries;
+    return sortedVisibleEntries(folder);
 }
 
 bool isSearchableFolder(const QFileInfo &entry)
@@ -290,14 +288,10 @@ std::optional<QString> detectLockFile(const QString &root)
 {
     if (auto hit = firstPresentFile(root, lockFileNames()))
         return hit;
-    QStringList named;
-    for (const QFileInfo &entry : QDir(root).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (!entry.isSymLink() && isNamedPylockFile(entry.fileName()))
-            named << entry.fileName();
-    if (named.isEmpty())
-        return std::nullopt;
-    std::sort(named.begin(), named.end());
-    return childPath(root, named.first());
+    for (const QFileInfo &entry : sortedListing(root))
+        if (entry.isFile() && !entry.isSymLink() && isNamedPylockFile(entry.fileName()))
+            return childPath(root, entry.fileName());
+    return std::nullopt;
 }
 
 QString buildBackendDisplayName(const QString &value)
@@ -325,10 +319,9 @@ std::pair<QString, std::optional<QString>> detectBuildBackend(const std::optiona
 
 // ---- Entry points ---------------------------------------------------------
 
-bool isPythonSourceFile(const QString &path)
+bool isPythonSourceFile(const QFileInfo &entry)
 {
-    const QFileInfo info(path);
-    return info.suffix() == QStringLiteral("py") && info.isFile() && !info.isSymLink();
+    return entry.suffix() == QStringLiteral("py") && entry.isFile() && !entry.isSymLink();
 }
 
 namespace {
@@ -402,7 +395,7 @@ std::optional<QString> detectEntryPoint(const QString &root, const std::optional
         return hit;
     if (topLevelPythonFileCount == 1) {
         for (const QFileInfo &entry : sortedListing(root))
-            if (isPythonSourceFile(entry.filePath()))
+            if (isPythonSourceFile(entry))
                 return childPath(root, entry.fileName());
     }
     return std::nullopt;
@@ -507,24 +500,30 @@ QSet<QString> normalizedDependencyNames(const QStringList &specifiers)
     return out;
 }
 
-QStringList frameworkProbeFiles(const QStringList &names, const QString &root, const std::optional<QString> &sourcePath)
+// The folders whose files a framework's probes look at: the root, the
+// source folder and the packages in each.
+QStringList probeFolders(const QString &root, const std::optional<QString> &sourcePath)
 {
-    if (names.isEmpty())
-        return {};
     QStringList folders = {root};
     if (sourcePath)
         folders << *sourcePath << packageDirectories(root) << packageDirectories(*sourcePath);
     else
         folders << packageDirectories(root);
+    return folders;
+}
+
+QStringList frameworkProbeFiles(const QStringList &names, const QStringList &folders)
+{
+    if (names.isEmpty())
+        return {};
     QStringList out;
     QSet<QString> seen;
     for (const QString &folder : folders) {
         for (const QString &name : names) {
-            const QString path = childPath(folder, name);
-            const QFileInfo info(path);
-            if (!info.exists() && !info.isSymLink())
+            if (!entryPresent(folder, name))
                 continue;
-            const QString key = QDir::cleanPath(info.absoluteFilePath());
+            const QString path = childPath(folder, name);
+            const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
             if (seen.contains(key))
                 continue;
             seen.insert(key);
@@ -546,6 +545,8 @@ QStringList detectFrameworks(const QString &root, const std::optional<QString> &
                              const QStringList &dependencies, const QStringList &groupDependencies)
 {
     const QSet<QString> names = normalizedDependencyNames(dependencies + groupDependencies);
+    // Listed once for all the rules, and only when a rule probes.
+    std::optional<QStringList> folders;
     QStringList out;
     for (const FrameworkRule &rule : frameworkRules()) {
         bool matches = std::any_of(rule.dependencies.cbegin(), rule.dependencies.cend(),
@@ -553,7 +554,9 @@ QStringList detectFrameworks(const QString &root, const std::optional<QString> &
         if (!matches && rule.label == QStringLiteral("Django")) {
             matches = fileContainsMarker(QStringLiteral("manage.py"), root, rule.markers);
         } else if (!matches && !rule.probes.isEmpty()) {
-            for (const QString &probe : frameworkProbeFiles(rule.probes, root, sourcePath)) {
+            if (!folders)
+                folders = probeFolders(root, sourcePath);
+            for (const QString &probe : frameworkProbeFiles(rule.probes, *folders)) {
                 const auto text = readText(probe);
                 if (text && containsAny(*text, rule.markers)) {
                     matches = true;
@@ -586,10 +589,7 @@ std::optional<QString> detectTestsDirectory(const QString &root, const std::opti
         if (auto hit = firstPresentDirectory(*sourcePath, names))
             return hit;
     const QString base = sourcePath.value_or(root);
-    QFileInfoList entries = QDir(base).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    std::sort(entries.begin(), entries.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-    for (const QFileInfo &entry : entries) {
+    for (const QFileInfo &entry : sortedListing(base)) {
         const QString name = entry.fileName();
         if (!entry.isDir() || skippedFolderNames().contains(name) || packageSearchExclusions().contains(name))
             continue;
@@ -604,10 +604,10 @@ std::optional<QString> detectTestsDirectory(const QString &root, const std::opti
 
 QStringList detectTestFrameworks(const QString &root, const QStringList &dependencies,
                                  const QStringList &groupDependencies, const std::optional<QString> &pytestConfigPath,
-                                 const std::optional<QString> &toxConfigPath)
+                                 const std::optional<QString> &toxConfigPath, const std::optional<QString> &testsPath)
 {
     const QSet<QString> names = normalizedDependencyNames(dependencies + groupDependencies);
-    const QSet<QString> imports = testFrameworkImports(root);
+    const QSet<QString> imports = testFrameworkImports(root, testsPath);
     QStringList out;
     if (pytestConfigPath || names.contains(QStringLiteral("pytest")) || imports.contains(QStringLiteral("pytest")))
         out << QStringLiteral("pytest");

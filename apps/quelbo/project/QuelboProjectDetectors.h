@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -72,9 +73,10 @@ std::optional<QString> sourceDirectory(const QString &packageDir, const QString 
 std::optional<QString> detectTestsDirectory(const QString &root, const std::optional<QString> &sourcePath);
 QStringList detectTestFrameworks(const QString &root, const QStringList &dependencies,
                                  const QStringList &groupDependencies, const std::optional<QString> &pytestConfigPath,
-                                 const std::optional<QString> &toxConfigPath);
+                                 const std::optional<QString> &toxConfigPath,
+                                 const std::optional<QString> &testsPath = std::nullopt);
 // A regular .py file, not a link to one.
-bool isPythonSourceFile(const QString &path);
+bool isPythonSourceFile(const QFileInfo &entry);
 std::optional<QString> detectEntryPoint(const QString &root, const std::optional<QString> &sourcePath,
                                         int topLevelPythonFileCount);
 QStringList detectManifestScripts(const std::optional<QString> &pyprojectPath,

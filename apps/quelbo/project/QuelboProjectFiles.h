@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +12,32 @@
 namespace QuelboProjectFiles {
 
 QString childPath(const QString &folder, const QString &name);
+// True when `folder` has an entry `name`, a broken link included.
+bool entryPresent(const QString &folder, const QString &name);
 std::optional<QString> fileLookup(const QString &folder, const QString &name);
 std::optional<QString> firstPresentFile(const QString &folder, const QStringList &names);
 std::optional<QString> directoryLookup(const QString &folder, const QString &name);
 std::optional<QString> firstPresentDirectory(const QString &folder, const QStringList &names);
+
+// A folder's entries in name order, hidden ones included; nothing for a
+// folder that is missing or unreadable. While a ScanListings is alive on the
+// calling thread each folder is listed once, the lookups above answer from
+// the listing of a folder listed already and each other entry is looked at
+// once, so a scan that asks many questions of a wide folder reads it once.
+QFileInfoList sortedEntries(const QString &folder);
+// The same without the hidden entries (names that start with a dot).
+QFileInfoList sortedVisibleEntries(const QString &folder);
+
+class ScanListings {
+public:
+    ScanListings();
+    ~ScanListings();
+    ScanListings(const ScanListings &) = delete;
+    ScanListings &operator=(const ScanListings &) = delete;
+
+private:
+    void *previous_;
+};
 
 // A file read whole as UTF-8; nothing when missing, not a regular file
 // (a folder, a FIFO, a device), larger than readLimitBytes, unreadable or

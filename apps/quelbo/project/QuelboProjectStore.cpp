@@ -96,8 +96,12 @@ void QuelboProjectStore::save()
         if (project.rootBookmarkID)
             QuelboSettingsStore::standard().setValue(projectDefaultsKeyPrefix + *project.rootBookmarkID, compact);
     }
-    if (activeWorkspaceURL_ && !QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
-        ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
+    if (activeWorkspaceURL_ && recordOnDisk_ != json) {
+        if (QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
+            recordOnDisk_ = json;
+        else
+            ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
+    }
     Q_EMIT changed();
 }
 
@@ -125,6 +129,7 @@ void QuelboProjectStore::setActiveProject(const std::optional<QString> &rootPath
     if (!root) {
         // The last project's file keeps its record; the cleared one is not its.
         activeWorkspaceURL_.reset();
+        recordOnDisk_.reset();
         project.rootBookmarkID.reset();
         project.virtualEnvironmentPath.reset();
         project.terminalWorkingDirectoryPath.reset();
@@ -152,6 +157,7 @@ void QuelboProjectStore::load(const QString &rootPath, const QString &bookmarkID
         instanceID = bookmarks.projectInstanceID(bookmarkID);
     }
     activeWorkspaceURL_.reset();
+    recordOnDisk_.reset();
     if (instanceID) {
         if (auto folder = QuelboProjectStorage::workspaceDirectory(*instanceID))
             activeWorkspaceURL_ = QuelboProjectWorkspaceDocument::filePath(*folder);
@@ -161,6 +167,7 @@ void QuelboProjectStore::load(const QString &rootPath, const QString &bookmarkID
     if (activeWorkspaceURL_) {
         if (auto document = QuelboProjectWorkspaceDocument::load(*activeWorkspaceURL_)) {
             project = document->project;
+            recordOnDisk_ = project.toJson();
             found = true;
         }
     }

@@ -6,6 +6,7 @@
 #include "apps/quelbo/project/QuelboProjectAccessPresentation.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 
+#include <QJsonObject>
 #include <QObject>
 
 #include <functional>
@@ -75,6 +76,7 @@ public:
     // The same with the folder scan on a worker thread; the list arrives in
     // availableRunConfigurationsReady on the main thread.
     void refreshAvailableRunConfigurations();
+    // The configuration of the file open in the editor; stores nothing.
     QuelboRunConfiguration currentEditorRunConfiguration(const std::optional<QString> &filePath,
                                                          const QString &displayName);
     void setRunConfigurations(const QList<QuelboRunConfiguration> &configurations, const QString &selectedID);
@@ -157,6 +159,10 @@ private:
 
     bool persistsLegacyDefaults_ = false;
     std::optional<QString> activeWorkspaceURL_;
+    // The record as this store last read it from, or wrote it to, the
+    // workspace file: a store with no change of its own never writes its
+    // copy over what another store of the same project saved meanwhile.
+    std::optional<QJsonObject> recordOnDisk_;
     quint64 snapshotGeneration_ = 0;
     quint64 runListGeneration_ = 0;
 };

@@ -136,6 +136,8 @@ QuelboRunConfiguration QuelboProjectStore::currentEditorRunConfiguration(const s
     configuration.scriptPath = file;
     configuration.scriptRelativePath = relative;
 
+    // A current-editor configuration the user saved lends its folder,
+    // arguments and environment; nothing is stored by running the file.
     const qsizetype at = indexOfID(project.runConfigurations, currentEditorID);
     if (at >= 0) {
         const auto &existing = project.runConfigurations[at];
@@ -143,13 +145,9 @@ QuelboRunConfiguration QuelboProjectStore::currentEditorRunConfiguration(const s
             existing.workingDirectoryPath ? existing.workingDirectoryPath : defaultDirectory;
         configuration.arguments = existing.arguments;
         configuration.environmentVariables = existing.environmentVariables;
-        project.runConfigurations[at] = configuration;
     } else {
         configuration.workingDirectoryPath = defaultDirectory;
-        project.runConfigurations.append(configuration);
     }
-    project.lastRunConfigurationID = currentEditorID;
-    save();
     return configuration;
 }
 

@@ -37,6 +37,10 @@ QuelboProjectStructure PS::scan(const QString &rootPath)
     // Everything the scan reads lies inside the project, except the git
     // metadata its .git file points to.
     ReadConfinement confinement(root);
+    // Nearly every step asks about the root's entries: it is listed once,
+    // and so is each folder a step lists.
+    ScanListings listings;
+    sortedVisibleEntries(root);
     PS s;
 
     // 1, 2. Manifests, some kept only for the scan's own steps.
@@ -219,11 +223,12 @@ QuelboProjectStructure PS::scan(const QString &rootPath)
 
     // 11. Test frameworks.
     s.testFrameworkNames =
-        detectTestFrameworks(root, s.declaredDependencies, s.dependencyGroupDependencies, s.pytestConfigPath, toxConfigPath);
+        detectTestFrameworks(root, s.declaredDependencies, s.dependencyGroupDependencies, s.pytestConfigPath, toxConfigPath,
+                             s.testsPath);
 
     // 12. Top-level Python files.
-    for (const QFileInfo &entry : QDir(root).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (isPythonSourceFile(entry.filePath()))
+    for (const QFileInfo &entry : sortedVisibleEntries(root))
+        if (isPythonSourceFile(entry))
             ++s.topLevelPythonFileCount;
 
     // 13. Entry point, scripts, packages, frameworks, environments.

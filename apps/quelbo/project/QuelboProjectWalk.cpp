@@ -88,6 +88,17 @@ public:
         walk(root_, QByteArray(), visit);
     }
 
+    // Walks only the folder at `relative` below the root; a later run()
+    // does not enter it again.
+    template <typename Visit>
+    void runFrom(const QByteArray &relative, Visit visit)
+    {
+        if (canonicalRoot_.isEmpty() || relative.isEmpty())
+            return;
+        stopped_ = false;
+        walk(root_ + '/' + relative, relative, visit);
+    }
+
 private:
     struct Listed {
         QByteArray name;
@@ -182,11 +193,18 @@ FileCounts countProjectFiles(const QString &root)
     return counts;
 }
 
-QSet<QString> testFrameworkImports(const QString &root)
+QSet<QString> testFrameworkImports(const QString &root, const std::optional<QString> &testsFolder)
 {
     QSet<QString> found;
     int read = 0;
-    ProjectWalk(root).run([&](const WalkEntry &entry) {
+    int entries = 0;
+    bool inTestsFolder = false;
+    ProjectWalk walk(root);
+    const auto visit = [&](const WalkEntry &entry) {
+        // The tests folder is where the imports are: only the rest of the
+        // project counts against the entry bound.
+        if (!inTestsFolder && ++entries > fileScanLimit)
+            return false;
         if (!entry.regularFile || !entry.name.endsWith(".py") || !isTestRelativePath(entry.relative, entry.name))
             return true;
         if (++read > testImportFileLimit)
@@ -201,7 +219,15 @@ QSet<QString> testFrameworkImports(const QString &root)
             || text->contains(QStringLiteral("unittest.")))
             found.insert(QStringLiteral("unittest"));
         return true;
-    });
+    };
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (testsFolder && testsFolder->startsWith(prefix)) {
+        inTestsFolder = true;
+        walk.runFrom(QFile::encodeName(testsFolder->mid(prefix.size())), visit);
+        inTestsFolder = false;
+    }
+    if (read <= testImportFileLimit)
+        walk.run(visit);
     return found;
 }
 

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // The bounded walk of a project folder: depth-first in name order, hidden
 // entries skipped and the skipped folders never entered, a symbolic link to a
 // folder followed only into the project and only once, so that a link loop or
@@ -11,7 +13,8 @@ namespace QuelboProjectWalk {
 
 // Entries the file count visits at most; beyond them it stops.
 inline constexpr int fileScanLimit = 2000;
-// Test files the import check reads at most.
+// Test files the import check reads at most; it visits at most
+// fileScanLimit entries after those of the tests folder.
 inline constexpr int testImportFileLimit = 50;
 
 // Folders the walk never enters (environments, caches, build output).
@@ -25,7 +28,8 @@ struct FileCounts {
 };
 // Regular .py files, those of them that are test files and notebooks.
 FileCounts countProjectFiles(const QString &root);
-// "pytest" and "unittest" as far as the first test files, in walk order, use them.
-QSet<QString> testFrameworkImports(const QString &root);
+// "pytest" and "unittest" as far as the first test files, in walk order, use
+// them. The tests folder, when the project has one, is walked first.
+QSet<QString> testFrameworkImports(const QString &root, const std::optional<QString> &testsFolder = std::nullopt);
 
 } // namespace QuelboProjectWalk

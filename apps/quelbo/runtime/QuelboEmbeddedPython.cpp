@@ -283,7 +283,11 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
     bridge.hasActiveRunStream = [] { return QuelboHelperClient::shared().activeRunStreamID().has_value(); };
     // The streaming run waits on no thread: its output callbacks come on the
     // main thread between the run's reads.
-    bridge.runPythonStreaming = [](const QuelboHelperRunRequest &request) {
+    // The user's run is stopped by its own request: the Helper client's
+    // latest run may be a tool's (coverage, the profiler) started after it,
+    // which has a Stop of its own.
+    auto userRun = std::make_shared<std::optional<QString>>();
+    bridge.runPythonStreaming = [userRun](const QuelboHelperRunRequest &request) {
         QuelboHelperClient &client = QuelboHelperClient::shared();
         std::optional<QuelboRunRequestConfiguration> configuration;
         if (request.configuration) {
@@ -297,6 +301,8 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
                                                           request.sendsConfigurationTarget,
                                                           request.customInterpreterPath, request.onOutput,
                                                           request.onIdle);
+        // The streaming run names itself the client's active run at once.
+        *userRun = client.activeRunID();
         return QuelboFuture::then(run, QCoreApplication::instance(),
                                   [](const QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput> &result)
                                       -> std::expected<QuelboUserCodeOutput, QString> {
@@ -314,9 +320,12 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
     bridge.sendRunInput = [lane](const QString &text) {
         lane->start([text] { QuelboHelperClient::shared().runs().sendRunInput(text); });
     };
-    bridge.stopActiveRun = [] {
+    bridge.stopActiveRun = [userRun] {
+        const auto run = std::exchange(*userRun, std::nullopt);
+        if (!run)
+            return;
         QuelboHelperClient &client = QuelboHelperClient::shared();
-        (void)client.async([&client] { client.runs().stopActiveRun(); });
+        (void)client.async([&client, id = *run] { client.runs().stopRun(id); });
     };
     return bridge;
 }

@@ -1,11 +1,19 @@
 #include "QuelboStartSettling.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
+#include "libs/utilities/QuelboStartupTrace.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +50,41 @@ private:
     QTimer settling_;
 };
 
+// Samples the process tree's CPU time until it has been quiet, then writes
+// the trace's "settled"; gives up after a minute, writing nothing.
+class QuietWatcher : public QObject {
+public:
+    QuietWatcher()
+    {
+        clock_.start();
+        sample();
+        connect(&timer_, &QTimer::timeout, this, &QuietWatcher::sample);
+        timer_.start(sampleMs);
+    }
+
+private:
+    static constexpr int sampleMs = 250;
+    static constexpr qint64 giveUpMs = 60000;
+
+    void sample()
+    {
+        samples_.push_back({clock_.elapsed(), QuelboStartSettling::processTreeTicks({qint64(::getpid())})});
+        const bool quiet = QuelboStartSettling::quietSince(samples_, QuelboStartSettling::quietWindowMs,
+                                                           QuelboStartSettling::quietTicks)
+                               .has_value();
+        if (quiet)
+            QuelboStartupTrace::mark("settled");
+        if (quiet || clock_.elapsed() > giveUpMs) {
+            timer_.stop();
+            deleteLater();
+        }
+    }
+
+    QElapsedTimer clock_;
+    QTimer timer_;
+    std::vector<QuelboStartSettling::CpuSample> samples_;
+};
+
 } // namespace
 
 namespace QuelboStartSettling {
@@ -50,6 +93,62 @@ void begin()
 {
     QuelboAfterStart::begin();
     new FirstPaintWatcher;
+    if (QuelboStartupTrace::enabled())
+        QuelboAfterStart::run([] { new QuietWatcher; });
+}
+
+qint64 processTreeTicks(const QList<qint64> &roots)
+{
+    // Only the tree is read: each process's own times and, from each of its
+    // threads, the children it started; the whole of /proc would cost the
+    // quiet it measures.
+    qint64 total = 0;
+    std::vector<qint64> pending(roots.begin(), roots.end());
+    std::vector<qint64> counted;
+    while (!pending.empty()) {
+        const qint64 pid = pending.back();
+        pending.pop_back();
+        if (pid <= 0 || std::find(counted.begin(), counted.end(), pid) != counted.end())
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        counted.push_back(pid);
+        // After the command's closing parenthesis: utime, stime, cutime and
+        // cstime are fields 14 to 17.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() >= 15)
+            total += fields[11].toLongLong() + fields[12].toLongLong() + fields[13].toLongLong() + fields[14].toLongLong();
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks + QLatin1Char('/') + task + QStringLiteral("/children"));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().split(' '))
+                if (const qint64 number = child.trimmed().toLongLong(); number > 0)
+                    pending.push_back(number);
+        }
+    }
+    return total;
+}
+
+std::optional<qint64> quietSince(const std::vector<CpuSample> &samples, qint64 windowMs, qint64 allowedTicks,
+                                 qint64 notBeforeMs)
+{
+    // For each sample, the latest one at least a window before it.
+    qsizetype start = 0;
+    for (qsizetype end = 0; end < qsizetype(samples.size()); ++end) {
+        while (start + 1 <= end && samples[size_t(end)].atMs - samples[size_t(start + 1)].atMs >= windowMs)
+            ++start;
+        const CpuSample &from = samples[size_t(start)];
+        const CpuSample &to = samples[size_t(end)];
+        if (to.atMs - from.atMs < windowMs || from.atMs < notBeforeMs)
+            continue;
+        if (to.ticks - from.ticks <= allowedTicks)
+            return from.atMs;
+    }
+    return std::nullopt;
 }
 
 } // namespace QuelboStartSettling

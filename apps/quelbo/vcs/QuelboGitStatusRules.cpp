@@ -54,14 +54,67 @@ GitStatusPublication gitStatusPublication(const QList<QuelboHelperWire::GitChang
     return publication;
 }
 
-QString gitStatusSummary(qsizetype conflictCount, qsizetype changeCount)
+QString gitStatusSummary(qsizetype conflictCount, qsizetype changeCount, std::optional<QuelboGitConflictOperation> operation)
 {
     if (conflictCount > 0)
         return QStringLiteral("Resolve ") + QString::number(conflictCount) + QStringLiteral(" conflicted file")
             + (conflictCount == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" before committing");
+    if (operation)
+        return QuelboGitConflict::operationName(*operation) + QStringLiteral(" in progress. ") + gitOperationHint(*operation, 0);
     if (changeCount > 0)
         return QString::number(changeCount) + QStringLiteral(" changed files");
     return QStringLiteral("Working tree clean");
+}
+
+QString gitOperationHint(QuelboGitConflictOperation operation, qsizetype conflictCount)
+{
+    if (conflictCount > 0)
+        return QStringLiteral("Edit each file until it reads as it should, then mark it resolved.");
+    switch (operation) {
+    case QuelboGitConflictOperation::merge:
+        return QStringLiteral("Every conflict is resolved: commit the merge to finish it.");
+    case QuelboGitConflictOperation::rebase:
+        return QStringLiteral("Every conflict is resolved: continue the rebase to finish it.");
+    case QuelboGitConflictOperation::cherryPick:
+        return QStringLiteral("Every conflict is resolved: continue the cherry-pick to finish it.");
+    case QuelboGitConflictOperation::revert:
+        return QStringLiteral("Every conflict is resolved: continue the revert to finish it.");
+    }
+    return {};
+}
+
+std::optional<qsizetype> firstConflictMarkerLine(const QString &text)
+{
+    qsizetype line = 1;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        const QStringView rest = QStringView(text).mid(start);
+        // Seven marks then a space or the line's end: a longer rule of "="
+        // (a heading's underline) is text, not a marker.
+        for (const char *marker : {"<<<<<<<", "|||||||", "=======", ">>>>>>>"})
+            if (rest.startsWith(QLatin1String(marker))
+                && (rest.size() == 7 || rest[7] == u' ' || rest[7] == u'\n' || rest[7] == u'\r'))
+                return line;
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            break;
+        start = end + 1;
+        ++line;
+    }
+    return std::nullopt;
+}
+
+QStringList gitCommitPaths(const QList<QuelboHelperWire::GitChange> &changes, const QSet<QString> &selection)
+{
+    QStringList paths;
+    for (const auto &change : changes) {
+        if (change.isConflicted() || !selection.contains(change.path))
+            continue;
+        paths << change.path;
+        if (change.originalPath && *change.originalPath != change.path)
+            paths << *change.originalPath;
+    }
+    return paths;
 }
 
 std::optional<QuelboHelperWire::GitChange> gitChangeForPath(const QList<QuelboHelperWire::GitChange> &changes,
@@ -87,21 +140,6 @@ QSet<QString> selectableGitPaths(const QList<QuelboHelperWire::GitChange> &chang
             paths.insert(change.path);
     }
     return paths;
-}
-
-GitCommitPlan gitCommitPlan(const QList<QuelboHelperWire::GitChange> &changes, const QSet<QString> &selection)
-{
-    GitCommitPlan plan;
-    for (const auto &change : changes) {
-        if (change.isConflicted())
-            continue;
-        const bool selected = selection.contains(change.path);
-        if (selected && !isStagedChange(change))
-            plan.stage << change.path;
-        else if (!selected && isStagedChange(change))
-            plan.unstage << change.path;
-    }
-    return plan;
 }
 
 } // namespace QuelboGitStatusRules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
 #include "libs/helper_protocol/QuelboGitChange.h"
 
 #include <QList>
@@ -31,18 +32,23 @@ struct GitStatusPublication {
 // What a status reply publishes, given the selection before it.
 GitStatusPublication gitStatusPublication(const QList<QuelboHelperWire::GitChange> &changes,
                                           const QSet<QString> &previousSelection);
-QString gitStatusSummary(qsizetype conflictCount, qsizetype changeCount);
+// The status sentence; a merge, rebase, cherry-pick or revert still in
+// progress is named once its conflicts are resolved, with what finishes it.
+QString gitStatusSummary(qsizetype conflictCount, qsizetype changeCount,
+                         std::optional<QuelboGitConflictOperation> operation = std::nullopt);
+// What the banner of an operation in progress tells the user to do next.
+QString gitOperationHint(QuelboGitConflictOperation operation, qsizetype conflictCount);
+// The 1-based line of the first conflict marker git writes ("<<<<<<<",
+// "|||||||", "=======" or ">>>>>>>" starting a line), if the text holds one.
+std::optional<qsizetype> firstConflictMarkerLine(const QString &text);
+// The paths a commit of the chosen changes takes: each chosen change's
+// path, and the old path of a chosen rename, so both sides go in.
+QStringList gitCommitPaths(const QList<QuelboHelperWire::GitChange> &changes, const QSet<QString> &selection);
 // The change of a project-relative path: exact match on path or original
 // path first, then the same ignoring case.
 std::optional<QuelboHelperWire::GitChange> gitChangeForPath(const QList<QuelboHelperWire::GitChange> &changes,
                                                             const QString &relativePath);
 // The "select all" of the commit panel: every change that is not conflicted.
 QSet<QString> selectableGitPaths(const QList<QuelboHelperWire::GitChange> &changes);
-struct GitCommitPlan {
-    QStringList stage;
-    QStringList unstage;
-};
-// Staging and unstaging that make the index match the selection; conflicts are never touched.
-GitCommitPlan gitCommitPlan(const QList<QuelboHelperWire::GitChange> &changes, const QSet<QString> &selection);
 
 } // namespace QuelboGitStatusRules

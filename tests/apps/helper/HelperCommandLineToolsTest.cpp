@@ -21,12 +21,9 @@ class HelperToolsTest : public ::testing::Test {
 protected:
     void startWith(const QString &path, const QMap<QString, QString> &extra = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), path);
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        helper.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(helper.start());
+        QMap<QString, QString> variables = extra;
+        variables.insert(QStringLiteral("PATH"), path);
+        ASSERT_TRUE(helper.startWith(variables));
         project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("main.py"), QStringLiteral("print(1)\n")}});
     }
     void startWithTools(const QMap<QString, QString> &extra = {})

@@ -145,8 +145,15 @@ TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
     ASSERT_EQ(conflicted.size(), 1);
     EXPECT_TRUE(conflicted[0].isConflicted());
 
-    expectValue(client.git().mergeAbort(url), "merge abort");
+    // A merge has nothing to skip: the Helper refuses the step, git is not asked.
+    auto skipped = client.git().sequenceStep(url, QStringLiteral("merge"), QStringLiteral("skip"));
+    ASSERT_FALSE(skipped.has_value());
+    EXPECT_TRUE(quelboExternalHelperErrorMessage(skipped.error()).contains(QStringLiteral("merge-skip")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.git/MERGE_HEAD")));
+    expectValue(client.git().sequenceStep(url, QStringLiteral("merge"), QStringLiteral("abort")), "merge abort");
     EXPECT_TRUE(expectValue(client.git().status(url), "status after abort").isEmpty());
+    // A commit's paths are the project's: one leaving it is refused before anything runs.
+    EXPECT_FALSE(client.git().commitPaths(url, QStringLiteral("outside"), false, {QStringLiteral("../elsewhere.txt")}).has_value());
     EXPECT_EQ(expectValue(client.git().fileAtHead(url, QStringLiteral("a.txt")), "file at head"), QStringLiteral("base\n"));
 
     // Discard puts the working copy back.

@@ -1,6 +1,7 @@
 #include "StandInHelper.h"
 
 #include "apps/helper/HelperRequestPool.h"
+#include "apps/helper/HelperServerFailureLog.h"
 #include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
@@ -441,3 +442,66 @@ TEST(HelperRequestPool, AThreadThatCannotBeStartedNeverEndsTheProcess)
 }
 
 } // namespace
+
+// A flood of bad connections writes one line and, when the Helper stops,
+// how many more there were; nothing per connection.
+TEST_F(HelperServerLimitsTest, AFloodOfCorruptConnectionsIsLoggedOnceAndCounted)
+{
+    ASSERT_TRUE(helper.start());
+    const qint64 pid = helper.pid();
+    constexpr int flood = 200;
+    const quint32 size = QuelboHelperFrame::maximumRequestPayloadSize + 1;
+    for (int i = 0; i < flood; ++i) {
+        RawConnection connection(helper.socketPath());
+        ASSERT_TRUE(QuelboHelperSocket::writeAll(
+            connection.fd, QByteArray(1, char(size >> 24)) + char(size >> 16) + char(size >> 8) + char(size)));
+        ASSERT_TRUE(connection.closedByPeer());
+    }
+    EXPECT_TRUE(helper.client().status().has_value());
+    const QString line = QStringLiteral("a client sent a corrupt stream or a frame of %1 bytes; closing it").arg(size);
+    EXPECT_EQ(helper.logText().count(line), 1) << qPrintable(helper.logText().right(2000));
+    helper.stop();
+    EXPECT_TRUE(helper.logText(pid).contains(line + QStringLiteral(" (%1 times since this was last logged)").arg(flood - 1)))
+        << qPrintable(helper.logText(pid).right(2000));
+}
+
+TEST(HelperServerFailureLog, EachKindIsWrittenOnceAndThenCountedPerInterval)
+{
+    using namespace std::chrono;
+    steady_clock::time_point now{};
+    QStringList written;
+    {
+        HelperServerFailureLog log([&](const QString &line) { written << line; }, seconds(60), [&] { return now; });
+        const struct {
+            int atSecond;
+            const char *kind;
+            const char *text;
+            const char *writes;  // empty: nothing written
+        } steps[] = {
+            {0, "full", "64 open", "64 open"},
+            {1, "full", "64 open", ""},
+            {2, "refused", "uid 7", "uid 7"},  // another kind has its own first line
+            {30, "full", "64 open", ""},
+            {61, "full", "64 open", "64 open (3 times since this was last logged)"},
+            {62, "full", "64 open", ""},
+            {63, "refused", "uid 8", "uid 8 (1 time since this was last logged)"},
+            {64, "refused", "uid 9", ""},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.atSecond);
+            now = steady_clock::time_point{} + seconds(step.atSecond);
+            const qsizetype before = written.size();
+            log.failure(QString::fromLatin1(step.kind), QString::fromLatin1(step.text));
+            if (*step.writes) {
+                ASSERT_EQ(written.size(), before + 1);
+                EXPECT_EQ(written.last(), QString::fromLatin1(step.writes));
+            } else {
+                EXPECT_EQ(written.size(), before) << qPrintable(written.last());
+            }
+        }
+        written.clear();
+    }
+    // Going, it says what it counted and had not said.
+    written.sort();
+    EXPECT_EQ(written, QStringList({"64 open (1 time since this was last logged)", "uid 9 (1 time since this was last logged)"}));
+}

@@ -196,19 +196,32 @@ bool StandInHelper::start(const QString &limits)
     });
 }
 
-int StandInHelper::timesSeenLivingOn(qint64 pid) const
+bool StandInHelper::startWith(const QMap<QString, QString> &variables)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process_.setProcessEnvironment(environment);
+    return start();
+}
+
+QString StandInHelper::logText(qint64 helperPid) const
 {
     // The Helper's own log file, in the temporary home's caches.
-    const QString line = QStringLiteral("client process %1 dropped its connection and lives on").arg(pid);
-    int times = 0;
-    QDirIterator files(home.cacheHome(), {QStringLiteral("*-%1.log").arg(process_.processId())}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    QString text;
+    QDirIterator files(home.cacheHome(), {QStringLiteral("*-%1.log").arg(helperPid ? helperPid : process_.processId())},
+                       QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (file.open(QIODevice::ReadOnly))
-            times += int(QString::fromUtf8(file.readAll()).count(line));
+            text += QString::fromUtf8(file.readAll());
     }
-    return times;
+    return text;
+}
+
+int StandInHelper::timesSeenLivingOn(qint64 pid) const
+{
+    return int(logText().count(QStringLiteral("client process %1 dropped its connection and lives on").arg(pid)));
 }
 
 void StandInHelper::stop()

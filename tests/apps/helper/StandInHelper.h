@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
     // Starts the program and waits until its socket answers; `limits` is
     // what QUELBO_HELPER_LIMITS says (empty: the defaults).
     bool start(const QString &limits = {});
+    // Starts it with these variables over the test's environment (PATH
+    // replaced when one is given).
+    bool startWith(const QMap<QString, QString> &variables);
     void stop();
     qint64 pid() const { return process_.processId(); }
     QProcess &process() { return process_; }
@@ -37,6 +41,8 @@ public:
     // How many times the Helper has logged that the client process `pid`
     // dropped a connection and lived on past the Helper's look for its end.
     int timesSeenLivingOn(qint64 pid) const;
+    // What the Helper of process `helperPid` (0: the running one) wrote to its log.
+    QString logText(qint64 helperPid = 0) const;
 
     struct Reply {
         qint64 status = 0;

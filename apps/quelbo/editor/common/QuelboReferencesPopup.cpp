@@ -5,7 +5,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,9 +89,32 @@ QString QuelboReferencesPopup::rowTitle(const Reference &reference)
     return reference.relativePath ? *reference.relativePath : QFileInfo(reference.filePath).fileName();
 }
 
-QString QuelboReferencesPopup::rowLocation(const Reference &reference)
+QString QuelboReferencesPopup::rowLocation(const Reference &reference, const QString &lineText)
 {
-    return QStringLiteral("Line %1, column %2").arg(atLeastOne(reference.line)).arg(atLeastOne(reference.column));
+    const QString text = lineText.trimmed();
+    const QString line = QStringLiteral("Line %1").arg(atLeastOne(reference.line));
+    return text.isEmpty() ? line : line + QStringLiteral(": ") + text;
+}
+
+QString QuelboReferencesPopup::lineText(const QString &path, qint64 line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // A line is read only as far as a row can show it.
+    constexpr qint64 longest = 400;
+    for (qint64 at = 1; !file.atEnd(); ++at) {
+        QByteArray bytes = file.readLine(16 * 1024);
+        if (at == atLeastOne(line)) {
+            while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+                bytes.chop(1);
+            return QString::fromUtf8(bytes.left(longest));
+        }
+        // The rest of a line longer than one read.
+        while (!bytes.endsWith('\n') && !file.atEnd())
+            bytes = file.readLine(16 * 1024);
+    }
+    return {};
 }
 
 QString QuelboReferencesPopup::rowAccessibleName(const Reference &reference)
@@ -153,11 +179,14 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     stack->setSpacing(QuelboSpacing::tight);
     for (qsizetype index = 0; index < references.size(); ++index) {
         const Reference &reference = references[index];
-        auto *row = new ReferenceRow(rowTitle(reference), rowLocation(reference), ink, rows);
+        auto *row = new ReferenceRow(rowTitle(reference), rowLocation(reference, lineText(reference.filePath, reference.line)),
+                                     ink, rows);
         row->setAccessibleName(rowAccessibleName(reference));
         row->setToolTip(reference.filePath);
+        row->installEventFilter(this);
         connect(row, &QAbstractButton::clicked, this, [this, index] { activate(index); });
         stack->addWidget(row);
+        rows_.append(row);
     }
     stack->addStretch(1);
     auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows);
@@ -174,6 +203,41 @@ void QuelboReferencesPopup::paintEvent(QPaintEvent *event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void QuelboReferencesPopup::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // The keyboard goes to the list at once: arrows, Return, Escape.
+    if (!rows_.isEmpty() && !(focusWidget() && rows_.contains(focusWidget())))
+        focusRow(0);
+}
+
+void QuelboReferencesPopup::focusRow(qsizetype index)
+{
+    if (index < 0 || index >= rows_.size())
+        return;
+    QWidget *row = rows_[index];
+    row->setFocus(Qt::OtherFocusReason);
+    if (auto *scroll = findChild<QScrollArea *>())
+        scroll->ensureWidgetVisible(row, 0, 0);
+}
+
+bool QuelboReferencesPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    const qsizetype index = rows_.indexOf(qobject_cast<QWidget *>(watched));
+    if (index < 0 || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Up: focusRow(std::max<qsizetype>(index - 1, 0)); return true;
+    case Qt::Key_Down: focusRow(std::min(index + 1, rows_.size() - 1)); return true;
+    case Qt::Key_Home: focusRow(0); return true;
+    case Qt::Key_End: focusRow(rows_.size() - 1); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: activate(index); return true;
+    case Qt::Key_Escape: close(); return true;
+    default: return QFrame::eventFilter(watched, event);
+    }
+}
+
 void QuelboReferencesPopup::activate(qsizetype index)
 {
     if (index < 0 || index >= references_.size())
@@ -182,7 +246,7 @@ void QuelboReferencesPopup::activate(qsizetype index)
     const Reveal reveal = reveal_;
     close();
     if (reveal)
-        reveal(QUrl::fromLocalFile(reference.filePath), atLeastOne(reference.line));
+        reveal(QUrl::fromLocalFile(reference.filePath), atLeastOne(reference.line), atLeastOne(reference.column));
 }
 
 QuelboReferencesPopup *QuelboReferencesPopup::present(QWidget *anchorView, const QRect &anchor,

@@ -2,6 +2,8 @@
 // features (completion, definition, documentation, references, rename).
 #include "QuelboCodeEditorController.h"
 
+#include "apps/quelbo/editor/core/QuelboEditEngine.h"
+
 #include "QuelboCodeEditorView.h"
 #include "QuelboCodeEditorFindBar.h"
 
@@ -134,6 +136,18 @@ void QuelboCodeEditorController::runLanguageFeature(const QString &feature, cons
     if (!languageServerEnabled() || !loadedURL) {
         showLanguageMessage(QStringLiteral("Enable the project language server to use language intelligence."));
         return;
+    }
+    // References belong to a name: the caret elsewhere asks no server.
+    if (feature == QLatin1String("references")) {
+        const QString &all = textView->text();
+        const qsizetype caret = std::min(textView->selectedRange().location, all.size());
+        QuelboTextRange name = QuelboEditEngine::identifierRange(caret, all);
+        if (name.isEmpty() && caret > 0)
+            name = QuelboEditEngine::identifierRange(caret - 1, all);
+        if (name.isEmpty() || all.at(name.location).isDigit()) {
+            showLanguageMessage(QStringLiteral("Place the caret on a name to find its references."));
+            return;
+        }
     }
     auto request = makeRequest(feature, newName);
     if (!request)
@@ -378,20 +392,41 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     lastLanguageMessage = message;
     if (languagePopup)
         languagePopup->close();
-    auto *popover = new QFrame(textView, Qt::Popup);
+    // A notice beside the caret that leaves the keyboard in the editor: the
+    // next key goes into the text and puts the notice away, as does a click.
+    auto *popover = new QFrame(textView, Qt::ToolTip | Qt::FramelessWindowHint);
     popover->setObjectName(QStringLiteral("Quelbo.LanguagePopover"));
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setFixedSize(500, 230);
+    popover->setAttribute(Qt::WA_ShowWithoutActivating);
+    popover->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *body = new QPlainTextEdit(message, popover);
     body->setReadOnly(true);
+    body->setFocusPolicy(Qt::NoFocus);
     body->setFrameShape(QFrame::NoFrame);
     body->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
-    body->document()->setDocumentMargin(10);
+    body->document()->setDocumentMargin(QuelboSpacing::wide);
     body->setBackgroundRole(QPalette::Window);
     layout->addWidget(body);
+    // As large as the text, up to a size that leaves the code around it in view.
+    const int margin = 2 * QuelboSpacing::wide + 4;
+    const QRect text = QFontMetrics(body->font()).boundingRect(QRect(0, 0, 500 - margin, 10000), Qt::TextWordWrap, message);
+    popover->setFixedSize(std::min(500, text.width() + margin), std::min(230, text.height() + margin));
     languagePopup = popover;
+    struct PutAwayOnUse : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::FocusOut || type == QEvent::Wheel)
+                static_cast<QWidget *>(parent())->close();
+            return false;
+        }
+    };
+    auto *putAway = new PutAwayOnUse(popover);
+    textView->installEventFilter(putAway);
+    textView->viewport()->installEventFilter(putAway);
     const QRect anchor = caretAnchor();
     popover->move(textView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 2)));
     popover->show();

@@ -2,6 +2,8 @@
 // and the bridge's operations.
 #include "QuelboCodeEditorController.h"
 
+#include "apps/quelbo/editor/core/QuelboTextDiff.h"
+
 #include "libs/platform/QuelboRegularFile.h"
 
 #include "QuelboLineNumberRulerView.h"
@@ -133,6 +135,14 @@ QuelboEditorResult<void> QuelboCodeEditorController::replaceContentUndoable(cons
     // The file's byte-order mark stays outside the view's text.
     if (byteOrderMark_ && normalized.startsWith(QChar(0xFEFF)))
         normalized.remove(0, 1);
+    if (textView->pieceMap().isEmpty()) {
+        // Only what differs changes: undo and redo then touch those lines,
+        // and undo puts the caret back where it was.
+        const auto edits = QuelboTextDiff::smallestEdits(textView->text(), normalized);
+        if (!edits.isEmpty() && !textView->replaceRanges(edits))
+            return std::unexpected(QuelboEditorError::editorUnavailable());
+        return {};
+    }
     textView->replaceAllText(normalized);
     textView->setSelectedRange({textView->pieceMap().shownPosition(std::min(normalized.size(), remembered)), 0});
     textView->centerCursor();
@@ -146,6 +156,9 @@ void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &t
     saveViewState();
     saveFoldKeys();
     workspace->tabs.moveViewState(from, to, foldedRegionKeys);
+    // The text shown is the moved file's: it goes on under the new name,
+    // typing included, rather than waiting for a load of the old one.
+    loadedURL = to;
 }
 
 void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column, qint64 length)

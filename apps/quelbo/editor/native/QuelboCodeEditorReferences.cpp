@@ -21,12 +21,12 @@ void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::La
     const QPointer<QuelboCodeEditorController> self(this);
     auto popover = std::make_shared<QPointer<QWidget>>();
     auto *shown = QuelboReferencesPopup::present(
-        textView, caretAnchor(), references, [self, popover](const QUrl &fileURL, qint64 line) {
+        textView, caretAnchor(), references, [self, popover](const QUrl &fileURL, qint64 line, qint64 column) {
             // The list closes first; the file opens only while this editor lives.
             if (*popover)
                 (*popover)->close();
             if (self && self->workspace)
-                self->workspace->tabs.openFile(fileURL, std::max<qint64>(1, line));
+                self->workspace->tabs.openFileSelecting(fileURL, std::max<qint64>(1, line), column, 0);
         });
     *popover = shown;
     languagePopup = shown;

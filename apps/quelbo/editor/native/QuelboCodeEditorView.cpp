@@ -1277,10 +1277,15 @@ void QuelboCodeEditorView::updateCompletionList()
         hideCompletionList();
         return;
     }
+    // A list that opened by itself closes once the typed word is complete.
+    completionModel_->setStringList(candidates);
+    if (completionShownByItself_ && typedWordIsComplete()) {
+        hideCompletionList();
+        return;
+    }
     // Opening (or narrowing) the list preselects its first entry without
     // putting it into the text; only moving through the list does.
     openingCompletionList_ = true;
-    completionModel_->setStringList(candidates);
     completer_->setCompletionPrefix(QString());
     QRect rect = cursorRect(cursorAt(completionRange_.location));
     rect.setWidth(std::max(220, completer_->popup()->sizeHintForColumn(0)
@@ -1308,6 +1313,13 @@ void QuelboCodeEditorView::askCompletionsAfterDot()
         return; // a number such as "1." goes on as a number
     completionAskedByItself_ = true;
     requestLanguageCompletions();
+}
+
+bool QuelboCodeEditorView::typedWordIsComplete() const
+{
+    const QStringList candidates = completionModel_->stringList();
+    return completionRange_.length > 0 && !candidates.isEmpty()
+           && candidates.first() == text().mid(completionRange_.location, completionRange_.length);
 }
 
 void QuelboCodeEditorView::hideCompletionList()
@@ -1447,8 +1459,8 @@ void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
         switch (key) {
         case Qt::Key_Enter:
         case Qt::Key_Return:
-            if (completionShownByItself_ && !movedInCompletionList_) {
-                // Nothing was chosen: the list closes and Return breaks the line.
+            if (!movedInCompletionList_ && typedWordIsComplete()) {
+                // The word is already there: the list closes and Return breaks the line.
                 hideCompletionList();
                 break;
             }

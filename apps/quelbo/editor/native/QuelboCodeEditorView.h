@@ -207,6 +207,8 @@ private:
     Range clamped(Range range) const;
     void updateCompletionList();
     void hideCompletionList();
+    // The best entry of the list is exactly the word typed before the caret.
+    bool typedWordIsComplete() const;
     void askCompletionsAfterDot();
     void observeDocumentChanges();
     void patchCachedText(int position, int removed, int added);

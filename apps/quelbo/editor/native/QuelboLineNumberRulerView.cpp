@@ -1,6 +1,6 @@
 #include "QuelboLineNumberRulerView.h"
 
-#include "QuelboBreakpointConditionController.h"
+#include "apps/quelbo/editor/common/QuelboBreakpointConditionController.h"
 #include "QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 

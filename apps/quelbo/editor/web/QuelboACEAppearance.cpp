@@ -101,7 +101,11 @@ QString styleSheet(const QuelboEditorSettings &settings, QuelboAppTheme theme, b
          {"font-family: " + metrics.familyText + " !important", "font-size: " + size + "px !important",
           "line-height: " + line + "px !important"}},
         {{".ace_line", ".ace_gutter-cell"}, {"height: " + line + "px !important", "line-height: " + line + "px !important"}},
-        {{".ace_gutter-cell.quelbo-breakpoint"}, {"position: relative", "padding-left: space(broad) !important"}},
+        // Every line number leaves room for the breakpoint dot: the gutter
+        // takes its width from one cell, so a cell padded alone would push its
+        // number over the text. The cells stay as the editor places them (each
+        // at its row): one taken out of that would push the rows below it down.
+        {{".ace_gutter-cell"}, {"padding-left: space(broad) !important"}},
         {{".ace_gutter-cell.quelbo-breakpoint::before"},
          {"content: \"\"", "position: absolute", "left: 5px", "top: 50%", "width: 8px", "height: 8px", "margin-top: -space(narrow)",
           "border-radius: 50%", "background: #FF5F57", "box-shadow: 0 0 0 1px rgba(0, 0, 0, .35)"}},

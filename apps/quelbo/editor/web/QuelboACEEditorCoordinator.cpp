@@ -9,6 +9,12 @@
 #include "QuelboACEKeyRoutingWebView.h"
 #include "QuelboACEPageText.h"
 #include "QuelboScriptMessageChannel.h"
+#include "QuelboAceWebViewBase.h"
+
+#include "apps/quelbo/editor/common/QuelboBreakpointConditionController.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
+#include "apps/quelbo/editor/core/QuelboTextDiff.h"
 
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -29,8 +35,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QSet>
 #include <QStringDecoder>
 #include <QWebEnginePage>
@@ -102,12 +110,87 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
         if (self)
             self->applyPreferences();
     });
+    if (auto *base = qobject_cast<QuelboAceWebViewBase *>(webView))
+        base->showEditorMenu = [self = QPointer(this)](const QPoint &at) {
+            if (self)
+                self->showEditorMenu(at);
+        };
     if (!QuelboAppFolders::aceFolderURL)
         return;
     // The page opens in the theme of the appearance it is shown in: a page
     // that started in the editor's stock light theme would show each file on
     // white for a moment before the dark theme arrived.
     loadLocalPage(webView, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark));
+}
+
+void QuelboACEEditorCoordinator::showEditorMenu(const QPoint &globalPosition)
+{
+    // The same commands as the native editor's menu, enabled as the page's
+    // state allows, each done by the editor itself.
+    const QPointer<QuelboACEEditorCoordinator> self(this);
+    evaluate(QStringLiteral("main.menu_state()")).then(this, [self, globalPosition](const QuelboEditorResult<QVariant> &answer) {
+        if (!self || !self->webView_ || !answer)
+            return;
+        const QVariantMap state = answer->toMap();
+        const bool editable = !state.value(QStringLiteral("readOnly")).toBool();
+        const bool selected = state.value(QStringLiteral("selection")).toBool();
+        auto *menu = new QMenu(self->webView_);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const auto command = [self](const QString &name) {
+            return [self, name] {
+                if (self)
+                    self->evaluate(QuelboActiveEditor::commandScript(name));
+            };
+        };
+        const auto pageAction = [self](QWebEnginePage::WebAction action) {
+            return [self, action] {
+                if (self && self->webView_)
+                    self->webView_->page()->triggerAction(action);
+            };
+        };
+        const auto add = [menu](const QString &text, QKeySequence::StandardKey key, bool enabled, std::function<void()> run) {
+            QAction *action = menu->addAction(text, std::move(run));
+            action->setShortcut(key);
+            action->setShortcutVisibleInContextMenu(true);
+            action->setEnabled(enabled);
+        };
+        add(QStringLiteral("Undo"), QKeySequence::Undo, editable && state.value(QStringLiteral("undo")).toBool(), command(QStringLiteral("undo")));
+        add(QStringLiteral("Redo"), QKeySequence::Redo, editable && state.value(QStringLiteral("redo")).toBool(), command(QStringLiteral("redo")));
+        menu->addSeparator();
+        add(QStringLiteral("Cut"), QKeySequence::Cut, editable && selected, pageAction(QWebEnginePage::Cut));
+        add(QStringLiteral("Copy"), QKeySequence::Copy, selected, pageAction(QWebEnginePage::Copy));
+        add(QStringLiteral("Paste"), QKeySequence::Paste, editable, pageAction(QWebEnginePage::Paste));
+        add(QStringLiteral("Delete"), QKeySequence::Delete, editable && selected, command(QStringLiteral("del")));
+        menu->addSeparator();
+        add(QStringLiteral("Select All"), QKeySequence::SelectAll, true, command(QStringLiteral("selectall")));
+        menu->popup(globalPosition);
+    });
+}
+
+void QuelboACEEditorCoordinator::editBreakpointCondition(qint64 line, const QPoint &pagePosition)
+{
+    if (!model_ || !webView_)
+        return;
+    const auto selected = model_->tabs.selectedFileURL();
+    if (!selected)
+        return;
+    // As in the native editor's gutter: the line gets a breakpoint if it has
+    // none, and the popup sets or clears its condition.
+    const QUrl fileURL = *selected;
+    if (!model_->bookmarks.breakpointLines(fileURL).contains(line))
+        model_->bookmarks.toggleBreakpoint(fileURL, line);
+    const QHash<qint64, QString> conditions = model_->bookmarks.breakpointConditions(fileURL);
+    const std::optional<QString> condition = conditions.contains(line) ? std::optional(conditions.value(line)) : std::nullopt;
+    if (breakpointPopup)
+        breakpointPopup->close();
+    const QPointer<QuelboACEEditorCoordinator> self(this);
+    auto *popup = new QuelboBreakpointConditionController(line, condition, [self, fileURL, line](const std::optional<QString> &value) {
+        if (self && self->model_)
+            self->model_->bookmarks.setBreakpointCondition(fileURL, line, value);
+    }, webView_);
+    breakpointPopup = popup;
+    popup->move(webView_->mapToGlobal(pagePosition + QPoint(QuelboSpacing::small, -QuelboSpacing::regular)));
+    popup->show();
 }
 
 void QuelboACEEditorCoordinator::dismantle()
@@ -662,8 +745,16 @@ QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndo
     // A failed load must not take text it could later save over the file.
     if ((!documentLoaded_ || !showsSelectedFile()) && webView_)
         return QtFuture::makeReadyFuture(QuelboEditorResult<void>(std::unexpected(QuelboEditorError::editorUnavailable())));
-    return evaluate(QStringLiteral("main.replace_content_undoable('") + QuelboTextUtil::base64EncodedUTF8(withoutByteOrderMark(text))
-                    + QStringLiteral("')"))
+    // Only what differs is sent as edits, so undo and redo touch only those
+    // lines; the page checks that they give the new text and else takes it whole.
+    const QString newText = withoutByteOrderMark(text);
+    QJsonArray edits;
+    if (documentCopy_.isValid())
+        for (const QuelboUndoEdit &edit : QuelboTextDiff::smallestEdits(documentCopy_.text(), newText))
+            edits.append(QJsonArray{double(edit.range.location), double(edit.range.length), edit.replacement});
+    const QString editsText = QString::fromUtf8(QJsonDocument(edits).toJson(QJsonDocument::Compact));
+    return evaluate(QStringLiteral("main.replace_content_undoable('") + QuelboTextUtil::base64EncodedUTF8(newText)
+                    + QStringLiteral("', '") + QuelboTextUtil::base64EncodedUTF8(editsText) + QStringLiteral("')"))
         .then([](const QuelboEditorResult<QVariant> &result) {
             return result ? QuelboEditorResult<void>() : QuelboEditorResult<void>(std::unexpected(result.error()));
         });
@@ -742,6 +833,14 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
             if (const auto selected = model_->tabs.selectedFileURL())
                 model_->bookmarks.toggleBreakpoint(*selected, qint64(line.toDouble()));
         }
+    }
+    if (const QVariant asked = events.value(QStringLiteral("breakpoint_condition_requested")); asked.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap at = asked.toMap();
+        const qint64 line = qint64(at.value(QStringLiteral("line")).toDouble());
+        const QPoint where(int(at.value(QStringLiteral("x")).toDouble()), int(at.value(QStringLiteral("y")).toDouble()));
+        // Shown once the page's call has returned, outside its message.
+        if (line > 0)
+            QMetaObject::invokeMethod(this, [this, line, where] { editBreakpointCondition(line, where); }, Qt::QueuedConnection);
     }
     if (const QVariant rename = events.value(QStringLiteral("rename_requested")); rename.typeId() == QMetaType::QVariantMap) {
         const QString word = QuelboACEPageText::decodeBase64Text(rename.toMap().value(QStringLiteral("word")).toString()).value_or(QString());

@@ -85,6 +85,8 @@ public:
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
     QPointer<QWidget> referencesPopup;
+    // The popup of a breakpoint's condition, opened by a right-click in the gutter.
+    QPointer<QWidget> breakpointPopup;
     // Asks for a rename's new name, starting from the word at the caret;
     // none when the user cancels. A dialog of the application by default.
     std::function<std::optional<QString>(const QString &word)> askNewName;
@@ -195,6 +197,11 @@ private:
     void selectLine(const RevealPlace &place);
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
+    // The editor's own menu at a right-click in the text.
+    void showEditorMenu(const QPoint &globalPosition);
+    // A right-click on a line number: the line's breakpoint and its condition
+    // (`pagePosition` in the view's coordinates).
+    void editBreakpointCondition(qint64 line, const QPoint &pagePosition);
 
 
     QuelboEditorModelsRef model_;

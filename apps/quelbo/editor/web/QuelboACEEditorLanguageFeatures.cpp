@@ -365,9 +365,9 @@ QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDef
             referencesPopup->close();
         QPointer<QuelboACEEditorCoordinator> self(this);
         auto *popover = QuelboReferencesPopup::present(
-            webView_, anchor, references, [self](const QUrl &url, qint64 line) {
+            webView_, anchor, references, [self](const QUrl &url, qint64 line, qint64 column) {
                 if (self && self->model_)
-                    self->model_->tabs.openFile(url, line);
+                    self->model_->tabs.openFileSelecting(url, line, column, 0);
             });
         referencesPopup = popover;
     });

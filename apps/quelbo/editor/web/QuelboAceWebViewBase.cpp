@@ -44,6 +44,11 @@ void QuelboAceWebViewBase::keepEditingActions(QMenu &menu, const QWebEngineView 
 
 void QuelboAceWebViewBase::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (showEditorMenu) {
+        showEditorMenu(event->globalPos());
+        event->accept();
+        return;
+    }
     QMenu *menu = createStandardContextMenu();
     if (!menu)
         return;

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWebEngineView>
 
+#include <functional>
+
 class QuelboEditorHost;
 class QMenu;
 
@@ -26,6 +28,9 @@ public:
     QPointer<QObject> editorController;
     QPointer<QuelboEditorHost> editorHost;
     QVariant editMenuInteraction;
+    // The editor's own menu at a right-click (global position); none: the
+    // browser's editing commands.
+    std::function<void(const QPoint &globalPosition)> showEditorMenu;
 
     // Takes the browser's page commands (Back, Forward, Reload, Save Page,
     // View Source…) out of a context menu of `view`, leaving the editing

@@ -75,11 +75,13 @@ QList<Link> links(const PythonPackageSearchResult &details)
 }
 
 std::optional<Failure> failure(const QString &name, const std::optional<QString> &failedName, const QString &reason,
-                               bool wasUpdate)
+                               bool wasUpdate, const QString &output)
 {
     if (!sameName(failedName, name))
         return std::nullopt;
-    return Failure{wasUpdate ? QStringLiteral("Update failed") : QStringLiteral("Installation failed"), reason};
+    const QString all = output.trimmed();
+    return Failure{wasUpdate ? QStringLiteral("Update failed") : QStringLiteral("Installation failed"), reason,
+                   all == reason.trimmed() ? QString() : all};
 }
 
 QList<MenuItem> menu(const PythonPackageSearchResult &details, const QList<PythonPackage> &pythonPackages,

@@ -71,11 +71,13 @@ bool isOpenable(const QUrl &url);
 struct Failure {
     QString heading;
     QString reason;
+    // All pip said, when it said more than the reason.
+    QString output;
 
     bool operator==(const Failure &) const = default;
 };
 std::optional<Failure> failure(const QString &name, const std::optional<QString> &failedName, const QString &reason,
-                               bool wasUpdate);
+                               bool wasUpdate, const QString &output = {});
 
 // The menu of the details: install or update (never changing the
 // selection), then open on the index and copy the name.

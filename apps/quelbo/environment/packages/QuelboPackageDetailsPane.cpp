@@ -276,7 +276,8 @@ void QuelboPackageDetailsPane::refresh()
         const auto failed = state.packageFailure;
         showHeader(details);
         showBody(details, content::failure(details.name, failed ? std::optional<QString>(failed->name) : std::nullopt,
-                                           failed ? failed->reason : QString(), failed && failed->update));
+                                           failed ? failed->reason : QString(), failed && failed->update,
+                                           failed ? failed->output : QString()));
         pages_->setCurrentWidget(detailsPage_);
         break;
     }
@@ -316,8 +317,23 @@ void QuelboPackageDetailsPane::makeBody(QWidget *body)
     block->setSpacing(QuelboSpacing::small);
     failureHeading_ = heading({}, ink().colour(QuelboColourRole::error), failureBlock_);
     failureReasonLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), failureBlock_);
+    failureReasonLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureOutputButton_ = new QPushButton(failureBlock_);
+    failureOutputButton_->setObjectName(QStringLiteral("pipOutputButton"));
+    failureOutputButton_->setFlat(true);
+    failureOutputButton_->setCursor(Qt::PointingHandCursor);
+    failureOutputLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().secondaryText(), failureBlock_);
+    failureOutputLabel_->setObjectName(QStringLiteral("pipOutput"));
+    failureOutputLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureOutputLabel_->hide();
+    connect(failureOutputButton_, &QPushButton::clicked, this, [this] {
+        failureOutputLabel_->setVisible(!failureOutputLabel_->isVisible());
+        failureOutputButton_->setText(failureOutputLabel_->isVisible() ? QStringLiteral("Hide pip Output") : QStringLiteral("Show pip Output"));
+    });
     block->addWidget(failureHeading_);
     block->addWidget(failureReasonLabel_);
+    block->addWidget(failureOutputButton_, 0, Qt::AlignLeft);
+    block->addWidget(failureOutputLabel_);
     bodyLayout->addWidget(failureBlock_);
 
     summaryLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().primaryText(), body);
@@ -367,6 +383,14 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     failureReasonLabel_->setText(failure ? failure->reason : QString());
     setTextColour(failureReasonLabel_, ink().secondaryText());
     failureReason_ = failure ? failureReasonLabel_ : nullptr;
+    const QString output = failure ? failure->output : QString();
+    failureOutputButton_->setVisible(!output.isEmpty());
+    failureOutputLabel_->setText(output);
+    setTextColour(failureOutputLabel_, ink().secondaryText());
+    if (output.isEmpty() || !failureOutputLabel_->isVisible()) {
+        failureOutputLabel_->hide();
+        failureOutputButton_->setText(QStringLiteral("Show pip Output"));
+    }
 
     const bool summary = content::showsSummary(details);
     summaryLabel_->setVisible(summary);

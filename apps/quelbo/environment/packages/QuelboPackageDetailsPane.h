@@ -108,6 +108,8 @@ private:
     QWidget *failureBlock_ = nullptr;
     QLabel *failureHeading_ = nullptr;
     QLabel *failureReasonLabel_ = nullptr;
+    QPushButton *failureOutputButton_ = nullptr;
+    QLabel *failureOutputLabel_ = nullptr;
     QLabel *summaryLabel_ = nullptr;
     QList<QLabel *> headings_;
     QGridLayout *infoGrid_ = nullptr;

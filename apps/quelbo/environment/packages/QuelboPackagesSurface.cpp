@@ -548,11 +548,13 @@ void QuelboPackagesSurface::refresh()
     pypiTab_->setBadge(QString::number(state.packageSearchResults.size()));
     installedTab_->setBadge(QString::number(installedModel_->rowCount()));
 
-    summary_->setText(QuelboPackagesSurfaceContent::summaryText(int(helper.installedPackages.size()), packages().environmentStatus()));
+    summary_->setText(QuelboPackagesSurfaceContent::summaryText(int(helper.installedPackages.size()), packages().environmentStatus(),
+                                                                helper.latestVersionsFailure));
     summary_->setToolTip(summary_->text());
     const int updates = QuelboPackagesSurfaceContent::availableUpdateCount(helper.pythonPackages);
-    updates_->setText(QuelboPackagesSurfaceContent::updatesText(updates));
-    setTextColour(updates_, updates < 1 ? ink().tertiaryText() : ink().palette.gold);
+    updates_->setText(QuelboPackagesSurfaceContent::updatesText(updates, helper.latestVersionsPending));
+    updates_->setVisible(!helper.latestVersionsFailure);
+    setTextColour(updates_, updates < 1 || helper.latestVersionsPending ? ink().tertiaryText() : ink().palette.gold);
 
     applyColors();
     buildList();

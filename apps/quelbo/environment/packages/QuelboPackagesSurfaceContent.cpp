@@ -126,6 +126,18 @@ QString updatesText(int count)
     return count == 1 ? QStringLiteral("1 update") : QString::number(count) + QStringLiteral(" updates");
 }
 
+QString updatesText(int count, bool pending)
+{
+    return pending ? QStringLiteral("Checking for updates\u2026") : updatesText(count);
+}
+
+QString summaryText(int installedCount, const QString &environmentStatus, const std::optional<QString> &latestFailure)
+{
+    if (!latestFailure)
+        return summaryText(installedCount, environmentStatus);
+    return QString::number(installedCount) + QStringLiteral(" packages \u00b7 Latest unknown: ") + *latestFailure;
+}
+
 namespace {
 MenuItem item(MenuItem::Kind kind, const QString &title, const QString &symbol = {}, bool enabled = true)
 {

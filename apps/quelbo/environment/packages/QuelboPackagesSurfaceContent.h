@@ -80,6 +80,11 @@ int searchRowHeight(const PythonPackageSearchResult &result);
 // ---- Bottom bar --------------------------------------------------------------------------
 QString summaryText(int installedCount, const QString &environmentStatus);
 QString updatesText(int count);
+// The updates line while the newest versions are asked for, or once they came.
+QString updatesText(int count, bool pending);
+// The bottom line when the indexes did not answer: the count and why, in
+// place of the environment line (the installed list stays shown).
+QString summaryText(int installedCount, const QString &environmentStatus, const std::optional<QString> &latestFailure);
 
 // ---- Menus --------------------------------------------------------------------------------
 struct MenuItem {

@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
 #include <QDesktopServices>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QMenu>
@@ -110,6 +111,7 @@ QuelboCloudConnectingRow::QuelboCloudConnectingRow(const QString &message, const
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     message_ = new QLabel(message, this);
     message_->setFont(QuelboStyle::font(QuelboTextSize::body));
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
@@ -132,9 +134,12 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
                                                  const QString &linkTitle, const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QHBoxLayout(this);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(QuelboSpacing::regular);
+    // Its width is what the block gives it: fitTo stacks the row instead of
+    // letting it hold the whole pane wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     checkAgain_ = makeProminentCloudButton(QStringLiteral("Check Again"), ink, this);
     connect(checkAgain_, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -155,6 +160,22 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
     }
 }
 
+void QuelboCloudRetryActions::fitTo(int width)
+{
+    auto *row = static_cast<QBoxLayout *>(layout());
+    int needed = checkAgain_->sizeHint().width();
+    if (link_)
+        needed += row->spacing() + link_->sizeHint().width();
+    const auto direction = needed > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (row->direction() != direction)
+        row->setDirection(direction);
+}
+
+bool QuelboCloudRetryActions::stacked() const
+{
+    return static_cast<QBoxLayout *>(layout())->direction() == QBoxLayout::TopToBottom;
+}
+
 // ---- Message blocks ------------------------------------------------------------------------------
 
 QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString &title, const QString &message,
@@ -171,11 +192,15 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
     title_ = new QLabel(title, this);
     title_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
     title_->setAlignment(Qt::AlignCenter);
     QuelboChromePainting::setTextAndButtonColour(title_, ink.primaryText());
     column->addWidget(title_);
     message_ = new QLabel(message, this);
     message_->setFont(QuelboStyle::font(QuelboTextSize::body));
+    // Texts of the command-line tools: never read as markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -186,6 +211,16 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
         column->addWidget(controls_, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
+}
+
+void QuelboCloudMessageBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow column stacks the controls rather than cutting them.
+    if (auto *retry = qobject_cast<QuelboCloudRetryActions *>(controls_)) {
+        const QMargins margins = layout()->contentsMargins();
+        retry->fitTo(width() - margins.left() - margins.right());
+    }
 }
 
 QString QuelboCloudConnectionFailedState::messageText(const std::optional<QString> &message)
@@ -259,6 +294,7 @@ QuelboCloudErrorBanner::QuelboCloudErrorBanner(const QuelboChromeColors &ink, QW
     , red_(QuelboCloudSurfaceContent::errorRed(ink))
 {
     setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
     setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -112,7 +112,9 @@ void QuelboCloudSurfaceBase::showHeader(const Header &header)
         setCloudHairlineColors(line, ink());
     progress_->setVisible(header.busy);
     refreshButton_->setEnabled(!header.busy);
-    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink().secondaryText(), 13, devicePixelRatioF())));
+    // A refresh that would do nothing looks so.
+    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), header.busy ? ink().tertiaryText() : ink().secondaryText(),
+                                                      13, devicePixelRatioF())));
 }
 
 void QuelboCloudSurfaceBase::showFooter(const Footer &footer)

@@ -1,5 +1,7 @@
 #include "QuelboCloudSurfaceContent.h"
 
+#include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
+
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 
@@ -155,6 +157,27 @@ QString googleCloudProjectValue(const std::optional<GCloudStatus> &status)
 bool googleCloudProjectButtonEnabled(const GoogleCloudState &state)
 {
     return !state.lists.projects.isEmpty() && !state.selectionInProgress;
+}
+
+std::optional<QString> googleCloudProjectButtonReason(const GoogleCloudState &state)
+{
+    if (googleCloudProjectButtonEnabled(state) || state.selectionInProgress)
+        return std::nullopt;
+    if (const auto error = errorOf(state.resourceErrors, QStringLiteral("projects")))
+        return QStringLiteral("The projects could not be listed: ") + *error;
+    return QStringLiteral("This account has no projects to choose from.");
+}
+
+SignInFailure signInFailure(const QString &message)
+{
+    const auto link = QuelboServicesSurfaceRules::webAddressIn(message);
+    if (!link)
+        return {message, std::nullopt};
+    // The link goes under the text, where it can be opened or copied; a
+    // line-long address would only make the words hard to read.
+    QString text = message;
+    text.replace(*link, QStringLiteral("(the link below)"));
+    return {text.trimmed(), link};
 }
 
 QString awsAccountValue(const std::optional<AWSStatus> &status)

@@ -69,6 +69,17 @@ QString googleCloudConfigurationValue(const std::optional<GCloudStatus> &status)
 QString googleCloudProjectValue(const std::optional<GCloudStatus> &status);
 // The active-project button opens the picker only with projects to pick.
 bool googleCloudProjectButtonEnabled(const GoogleCloudState &state);
+// Why the Active Project button is off, said beside it; none while it is on
+// or while a choice is being made.
+std::optional<QString> googleCloudProjectButtonReason(const GoogleCloudState &state);
+// A sign-in that ended in a failure: its words whole, and the sign-in link
+// the tool printed (the user opens or copies it when no browser opened).
+struct SignInFailure {
+    QString text;
+    std::optional<QString> link;
+    bool operator==(const SignInFailure &) const = default;
+};
+SignInFailure signInFailure(const QString &message);
 
 QString awsAccountValue(const std::optional<AWSStatus> &status);
 // The profile menu names the profile the last status reported.

@@ -37,14 +37,20 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
         container.name, container.status, running ? green : ink.secondaryText(), ink);
     status_ = heading.subtitle;
     QHBoxLayout *header = heading.row;
+    header_ = header;
+    stack_ = stack;
     header->addSpacing(QuelboSpacing::regular);
-    header->addStretch(1);
+    // The buttons beside the name, or under it in a narrow column.
+    actions_ = new QWidget(content);
+    auto *actionRow = new QHBoxLayout(actions_);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(QuelboSpacing::regular);
     if (buttons.showsProgress) {
-        progress_ = new QuelboSpinner(14, content);
-        header->addWidget(progress_, 0, Qt::AlignTop);
+        progress_ = new QuelboSpinner(14, actions_);
+        actionRow->addWidget(progress_, 0, Qt::AlignVCenter);
     }
     const auto addButton = [&](const QString &title, Operation operation, bool prominent) {
-        auto *button = new QPushButton(title, content);
+        auto *button = new QPushButton(title, actions_);
         button->setFont(QuelboStyle::font(QuelboTextSize::body));
         button->setDefault(prominent);
         button->setAutoDefault(false);
@@ -53,16 +59,37 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
             if (act)
                 act(operation);
         });
-        header->addWidget(button, 0, Qt::AlignTop);
+        actionRow->addWidget(button, 0, Qt::AlignTop);
         buttons_.append(button);
     };
-    if (buttons.start) {
-        addButton(QStringLiteral("Start"), Operation::start, true);
-    } else {
-        addButton(QStringLiteral("Stop"), Operation::stop, false);
-        addButton(QStringLiteral("Restart"), Operation::restart, false);
+    for (Operation operation : buttons.operations) {
+        switch (operation) {
+        case Operation::start:
+            addButton(QStringLiteral("Start"), operation, true);
+            break;
+        case Operation::unpause:
+            addButton(QStringLiteral("Unpause"), operation, true);
+            break;
+        case Operation::stop:
+            addButton(QStringLiteral("Stop"), operation, false);
+            break;
+        case Operation::restart:
+            addButton(QStringLiteral("Restart"), operation, false);
+            break;
+        }
     }
+    header->addWidget(actions_, 0, Qt::AlignTop);
     stack->addLayout(header);
+    // The engine's whole refusal, beside the buttons that asked for it.
+    if (!buttons.refusal.isEmpty()) {
+        refusal_ = new QLabel(buttons.refusal, content);
+        refusal_->setFont(QuelboStyle::font(QuelboTextSize::body));
+        refusal_->setTextFormat(Qt::PlainText);
+        refusal_->setWordWrap(true);
+        refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setTextColour(refusal_, ink.colour(QuelboColourRole::error));
+        stack->addWidget(refusal_);
+    }
 
     card_ = new QuelboDockerDetailCard(QuelboDockerRules::containerRows(container), ink, content);
     stack->addWidget(card_);
@@ -92,4 +119,20 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->addStretch(1);
 
     fillDockerDetailsPage(this, content);
+}
+
+void QuelboDockerContainerDetails::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool stacked = QuelboDockerRules::stacksContainerActions(width());
+    if (stacked == actionsStacked_)
+        return;
+    actionsStacked_ = stacked;
+    if (stacked) {
+        header_->removeWidget(actions_);
+        stack_->insertWidget(1, actions_, 0, Qt::AlignLeft);
+    } else {
+        stack_->removeWidget(actions_);
+        header_->addWidget(actions_, 0, Qt::AlignTop);
+    }
 }

@@ -28,7 +28,7 @@ QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::De
     for (const auto &row : rows) {
         auto *line = new QWidget(this);
         line->setMinimumHeight(31);
-        auto *layout = new QHBoxLayout(line);
+        auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, line);
         layout->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
         layout->setSpacing(QuelboSpacing::wide);
         auto *label = new QLabel(row.label, line);
@@ -40,14 +40,48 @@ QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::De
         value->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, row.monospaced));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setTextFormat(Qt::PlainText);
-        value->setWordWrap(true);
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (row.monospaced) {
+            value->setMinimumWidth(0);
+            value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            identifiers_.append({value, row.value});
+        } else {
+            value->setWordWrap(true);
+        }
         setTextColour(value, ink.primaryText());
         layout->addWidget(label, 0, Qt::AlignTop);
         layout->addWidget(value, 1, Qt::AlignTop);
         column->addWidget(line);
         rows_.append(line);
+        rowLayouts_.append(layout);
+        labels_.append(label);
         values_.append({row.label, value});
+    }
+}
+
+void QuelboDockerDetailCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void QuelboDockerDetailCard::arrange()
+{
+    const bool stack = QuelboDockerRules::stacksDetailRows(width());
+    if (stack != stacked_) {
+        stacked_ = stack;
+        for (int i = 0; i < rowLayouts_.size(); ++i) {
+            rowLayouts_[i]->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            rowLayouts_[i]->setSpacing(stack ? QuelboSpacing::hairline : QuelboSpacing::wide);
+            if (stack)
+                labels_[i]->setMinimumWidth(0), labels_[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+            else
+                labels_[i]->setFixedWidth(86);
+        }
+    }
+    for (const Identifier &identifier : std::as_const(identifiers_)) {
+        const int room = std::max(24, identifier.value->width());
+        identifier.value->setText(identifier.value->fontMetrics().elidedText(identifier.full, Qt::ElideMiddle, room));
     }
 }
 
@@ -90,14 +124,16 @@ QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixma
     auto *titleLabel = new QLabel(title, content);
     titleLabel->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
     titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setWordWrap(true);
     setTextColour(titleLabel, ink.primaryText());
     auto *subtitleLabel = new QLabel(subtitle, content);
     subtitleLabel->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     subtitleLabel->setTextFormat(Qt::PlainText);
+    subtitleLabel->setWordWrap(true);
     setTextColour(subtitleLabel, subtitleColour);
     lines->addWidget(titleLabel);
     lines->addWidget(subtitleLabel);
-    row->addLayout(lines);
+    row->addLayout(lines, 1);
     return {row, titleLabel, subtitleLabel};
 }
 

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPixmap;
@@ -21,13 +22,28 @@ public:
     // The value label of the row so labelled, or none.
     QLabel *valueLabel(const QString &label) const;
 
+    // Whether each label stands over its value (a narrow card).
+    bool stacked() const { return stacked_; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void arrange();
+
     QuelboChromeColors ink_;
     QList<QWidget *> rows_;
     QList<QPair<QString, QLabel *>> values_;
+    QList<QBoxLayout *> rowLayouts_;
+    QList<QLabel *> labels_;
+    // Identifiers do not wrap: they are cut in the middle to the width, whole in `full`.
+    struct Identifier {
+        QLabel *value;
+        QString full;
+    };
+    QList<Identifier> identifiers_;
+    bool stacked_ = false;
 };
 
 // The head of a Docker details page: its symbol beside the title and the

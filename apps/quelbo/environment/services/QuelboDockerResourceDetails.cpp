@@ -24,7 +24,6 @@ QuelboDockerResourceDetails::QuelboDockerResourceDetails(const QuelboDockerRules
     title_ = heading.title;
     title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     subtitle_ = heading.subtitle;
-    heading.row->addStretch(1);
     stack->addLayout(heading.row);
 
     detailCard_ = new QuelboDockerDetailCard(card.rows, ink, content);

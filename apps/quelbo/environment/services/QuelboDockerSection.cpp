@@ -2,6 +2,7 @@
 
 #include "QuelboDockerContainerDetails.h"
 #include "QuelboDockerDashboard.h"
+#include "QuelboDockerDetailCard.h"
 #include "QuelboDockerResourceDetails.h"
 #include "QuelboServicesSurface.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
@@ -125,6 +126,8 @@ void QuelboDockerSection::refresh()
     shown.body = Docker::body(docker.refreshing, failed, Docker::hasNoResources(docker.lists));
     if (shown.body == Body::failure) {
         shown.message = *docker.error;
+        if (const auto hint = Docker::engineStartHint(shown.message))
+            shown.hint = surface_.viewState().dockerLaunchRefused() ? Docker::nothingToLaunchText() + u' ' + *hint : *hint;
         shown.launching = surface_.viewState().dockerLaunching();
         shown.refreshing = docker.refreshing;
     } else if (shown.body == Body::detail) {
@@ -211,6 +214,8 @@ QWidget *QuelboDockerSection::makeFailurePage()
     failureIcon_ = new QLabel(view);
     column->addWidget(failureIcon_, 0, Qt::AlignHCenter);
     failureTitle_ = text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold);
+    failureTitle_->setWordWrap(true);
+    failureTitle_->setAlignment(Qt::AlignHCenter);
     column->addWidget(failureTitle_, 0, Qt::AlignHCenter);
     failureMessage_ = text(QString(), QuelboTextSize::body, ink.secondaryText(), view);
     failureMessage_->setWordWrap(true);
@@ -218,6 +223,12 @@ QWidget *QuelboDockerSection::makeFailurePage()
     failureMessage_->setMaximumWidth(560);
     failureMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(failureMessage_, 0, Qt::AlignHCenter);
+    failureHint_ = text(QString(), QuelboTextSize::body, ink.primaryText(), view);
+    failureHint_->setWordWrap(true);
+    failureHint_->setAlignment(Qt::AlignHCenter);
+    failureHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureHint_->hide();
+    column->addWidget(failureHint_, 0, Qt::AlignHCenter);
 
     actions_ = new QWidget(view);
     auto *actions = new QBoxLayout(QBoxLayout::LeftToRight, actions_);
@@ -250,7 +261,10 @@ QWidget *QuelboDockerSection::makeFailurePage()
     column->addWidget(actions_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
-    return view;
+    // Scrolls when the column is too short for the whole of it.
+    auto *page = new QWidget(this);
+    fillDockerDetailsPage(page, view);
+    return page;
 }
 
 void QuelboDockerSection::updateFailure(const Shown &shown)
@@ -261,6 +275,9 @@ void QuelboDockerSection::updateFailure(const Shown &shown)
     setTextColour(failureTitle_, ink.primaryText());
     failureMessage_->setText(shown.message);
     setTextColour(failureMessage_, ink.secondaryText());
+    failureHint_->setText(shown.hint);
+    setTextColour(failureHint_, ink.primaryText());
+    failureHint_->setVisible(!shown.hint.isEmpty());
     if (shown.launching) {
         launch_->setText(QString());
         launch_->setIcon(QIcon());
@@ -294,6 +311,8 @@ void QuelboDockerSection::arrangeActions()
     const int width = std::clamp(pages_->width() - 44, 120, 560);
     failureMessage_->setFixedWidth(width);
     failureMessage_->setFixedHeight(failureMessage_->heightForWidth(width));
+    failureHint_->setFixedWidth(width);
+    failureHint_->setFixedHeight(failureHint_->heightForWidth(width));
     QList<qreal> widths;
     for (QWidget *control : {static_cast<QWidget *>(launch_), static_cast<QWidget *>(checkAgain_), static_cast<QWidget *>(download_)})
         if (!control->isHidden())
@@ -372,13 +391,10 @@ QWidget *QuelboDockerSection::makeContextBar()
         auto *column = new QVBoxLayout(bar);
         column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::small, QuelboSpacing::wide, QuelboSpacing::small);
         column->setSpacing(QuelboSpacing::tight);
+        // A line each: side by side they do not fit the column.
         column->addWidget(context_);
-        auto *second = new QHBoxLayout;
-        second->setSpacing(QuelboSpacing::small);
-        second->addWidget(engine_);
-        second->addWidget(bridge);
-        second->addStretch(1);
-        column->addLayout(second);
+        column->addWidget(engine_);
+        column->addWidget(bridge, 0, Qt::AlignLeft);
     }
     return contextBar;
 }

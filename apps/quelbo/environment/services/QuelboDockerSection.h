@@ -44,6 +44,7 @@ public:
     // The download link, shown when Docker is not installed.
     QLabel *downloadLink() const { return inFailure() && offersDownload_ ? download_ : nullptr; }
     QLabel *failureMessage() const { return inFailure() ? failureMessage_ : nullptr; }
+    QLabel *failureHint() const { return inFailure() && !failureHint_->isHidden() ? failureHint_ : nullptr; }
     // The recovery actions stand in a row (or stacked when it does not fit).
     bool actionsInRow() const;
     QuelboElidedLabel *contextLabel() const { return context_; }
@@ -59,6 +60,7 @@ private:
     struct Shown {
         QuelboDockerRules::Body body = QuelboDockerRules::Body::detail;
         QString message;
+        QString hint; // how to start the engine, under the client's own text
         bool launching = false;
         bool refreshing = false;
         QuelboDockerRules::Detail detail;
@@ -98,6 +100,7 @@ private:
     QLabel *failureIcon_ = nullptr;
     QLabel *failureTitle_ = nullptr;
     QLabel *failureMessage_ = nullptr;
+    QLabel *failureHint_ = nullptr;
     QWidget *actions_ = nullptr;
     QPushButton *launch_ = nullptr;
     QuelboSpinner *launchSpinner_ = nullptr;

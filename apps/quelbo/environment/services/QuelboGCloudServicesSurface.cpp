@@ -8,8 +8,17 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace content = QuelboCloudSurfaceContent;
 using Body = content::Body;
@@ -42,10 +51,73 @@ QuelboCloudConnectedContent *QuelboGCloudServicesSurface::makeConnected()
     auto *button = new QuelboCloudValueButton(QuelboIcon("magnifyingglass"), 9, true, ink());
     button->setToolTip(QStringLiteral("Select the active Google Cloud project"));
     connect(button, &QToolButton::clicked, this, &QuelboGCloudServicesSurface::openProjectPicker);
-    projectCard->setValueWidget(button);
+    // The button, and beside it why it is off.
+    auto *value = new QWidget;
+    auto *stack = new QVBoxLayout(value);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(QuelboSpacing::tight);
+    stack->addWidget(button);
+    projectReason_ = new QLabel(value);
+    projectReason_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    projectReason_->setTextFormat(Qt::PlainText);
+    projectReason_->setWordWrap(true);
+    projectReason_->hide();
+    stack->addWidget(projectReason_);
+    projectCard->setValueWidget(value);
     projectButton_ = button;
     connected->addCard(projectCard);
     return connected;
+}
+
+QWidget *QuelboGCloudServicesSurface::makeSignInBody(const SignInKey &key)
+{
+    auto *block = makeSignInBlock(22, QStringLiteral("Sign in to Google Cloud"),
+                                  QStringLiteral("The Helper opens Google's browser login. Quelbo never reads access tokens."),
+                                  &QuelboCloudController::signInToGoogleCloud);
+    signInButton_ = static_cast<QPushButton *>(block->controls());
+    signInFailure_ = nullptr;
+    signInLink_ = nullptr;
+    cancelButton_ = nullptr;
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, QuelboSpacing::wide);
+    layout->setSpacing(QuelboSpacing::regular);
+    layout->addWidget(block, 1);
+    const std::optional<QString> link = key.running ? key.link : (key.failure ? key.failure->link : std::nullopt);
+    if (key.failure) {
+        // Why the last sign-in failed, whole, where the user signed in.
+        signInFailure_ = new QuelboCloudErrorBanner(ink(), column);
+        signInFailure_->setText(key.failure->text);
+        layout->addWidget(signInFailure_);
+    } else if (key.running && link) {
+        auto *note = new QLabel(QStringLiteral("If no browser window opened, open the sign-in page yourself:"), column);
+        note->setFont(QuelboStyle::font(QuelboTextSize::body));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        QuelboChromePainting::setTextAndButtonColour(note, ink().secondaryText());
+        layout->addWidget(note);
+    }
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(QuelboSpacing::regular);
+    actions->addStretch(1);
+    if (link) {
+        signInLink_ = new QPushButton(QStringLiteral("Open Sign-In Page"), column);
+        signInLink_->setToolTip(*link);
+        connect(signInLink_, &QPushButton::clicked, this, [link = *link] { QDesktopServices::openUrl(QUrl(link)); });
+        auto *copy = new QPushButton(QStringLiteral("Copy Link"), column);
+        connect(copy, &QPushButton::clicked, this, [link = *link] { QGuiApplication::clipboard()->setText(link); });
+        actions->addWidget(signInLink_);
+        actions->addWidget(copy);
+    }
+    if (key.running) {
+        cancelButton_ = new QPushButton(QStringLiteral("Cancel"), column);
+        connect(cancelButton_, &QPushButton::clicked, this, [this] { cloud().cancelGoogleCloudSignIn(); });
+        actions->addWidget(cancelButton_);
+    }
+    actions->addStretch(1);
+    layout->addLayout(actions);
+    return column;
 }
 
 void QuelboGCloudServicesSurface::refresh()
@@ -68,15 +140,16 @@ void QuelboGCloudServicesSurface::refresh()
                         .installTitle = QStringLiteral("Install gcloud CLI")}))
         return;
     if (body == Body::signIn) {
-        showBody(body, 0, [this] {
-            auto *block = makeSignInBlock(22, QStringLiteral("Sign in to Google Cloud"),
-                                          QStringLiteral("The Helper opens Google's browser login. Quelbo never reads access tokens."),
-                                          &QuelboCloudController::signInToGoogleCloud);
-            signInButton_ = static_cast<QPushButton *>(block->controls());
-            return block;
-        });
+        SignInKey key;
+        key.running = state.authInProgress;
+        key.link = state.extra.link;
+        if (state.error && !state.authInProgress)
+            key.failure = content::signInFailure(*state.error);
+        showBody(body, key, [this, key] { return makeSignInBody(key); });
         if (signInButton_)
             signInButton_->setEnabled(!state.authInProgress);
+        if (cancelButton_)
+            cancelButton_->setEnabled(!state.extra.cancelled);
         return;
     }
     auto *connected = showConnectedBody(state.error, [this] { return makeConnected(); });
@@ -87,6 +160,12 @@ void QuelboGCloudServicesSurface::refresh()
         const QString project = content::googleCloudProjectValue(state.status);
         projectButton_->setText(project);
         projectButton_->setEnabled(content::googleCloudProjectButtonEnabled(state));
+    }
+    if (projectReason_) {
+        const auto reason = content::googleCloudProjectButtonReason(state);
+        projectReason_->setText(reason.value_or(QString()));
+        projectReason_->setVisible(reason.has_value());
+        QuelboChromePainting::setTextAndButtonColour(projectReason_, ink().secondaryText());
     }
     connected->setLists(content::googleCloudLists(state));
 }

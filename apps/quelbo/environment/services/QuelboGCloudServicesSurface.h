@@ -3,6 +3,8 @@
 #include "QuelboCloudSurfaceBase.h"
 #include "QuelboGCloudProjectPicker.h"
 
+class QLabel;
+class QPushButton;
 class QuelboCloudConnectedContent;
 
 // The Google Cloud pane of the services surface: the state of the local
@@ -21,6 +23,13 @@ public:
     QAbstractButton *projectButton() const { return projectButton_; }
     // The sign-in state's button; none in the other states.
     QPushButton *signInButton() const { return signInButton_; }
+    // After a failed sign-in: its words, and the sign-in link gcloud printed.
+    QLabel *signInFailureLabel() const { return signInFailure_; }
+    QPushButton *signInLinkButton() const { return signInLink_; }
+    // While a sign-in runs: ends it.
+    QPushButton *cancelSignInButton() const { return cancelButton_; }
+    // Why the Active Project button is off; hidden while it is on.
+    QLabel *projectReasonLabel() const { return projectReason_; }
     QuelboGCloudProjectPicker *projectPicker() const { return picker_; }
     void openProjectPicker();
 
@@ -28,9 +37,21 @@ protected:
     void refresh() override;
 
 private:
+    // What the sign-in body shows; it is made again when this changes.
+    struct SignInKey {
+        bool running = false;
+        std::optional<QString> link;                                   // while it runs
+        std::optional<QuelboCloudSurfaceContent::SignInFailure> failure; // once it failed
+        bool operator==(const SignInKey &) const = default;
+    };
     QuelboCloudConnectedContent *makeConnected();
+    QWidget *makeSignInBody(const SignInKey &key);
 
     QPointer<QAbstractButton> projectButton_;
     QPointer<QPushButton> signInButton_;
+    QPointer<QLabel> signInFailure_;
+    QPointer<QPushButton> signInLink_;
+    QPointer<QPushButton> cancelButton_;
+    QPointer<QLabel> projectReason_;
     QPointer<QuelboGCloudProjectPicker> picker_;
 };

@@ -300,7 +300,7 @@ QMenu *QuelboServicesSidebar::makeMenu(int row, QWidget *parent) const
     switch (entry.kind) {
     case Entry::Kind::dockerRoot: {
         auto *menu = new QMenu(parent);
-        addItems(menu, Docker::rootMenu(surface_.viewState().dockerLaunching(), busy),
+        addItems(menu, Docker::rootMenu(surface_.viewState().dockerLaunching(), busy, Docker::isConnected(surface_.cloud().docker())),
                  [surface](const Docker::MenuItem &item) { surface->runDockerMenuItem(item, Docker::Row{}); });
         return menu;
     }
@@ -318,7 +318,7 @@ QMenu *QuelboServicesSidebar::makeMenu(int row, QWidget *parent) const
     case Entry::Kind::dockerResource: {
         auto *menu = new QMenu(parent);
         const Docker::Row resource = entry.resource;
-        addItems(menu, Docker::resourceMenu(resource.selection.kind, resource.running, busy),
+        addItems(menu, Docker::resourceMenu(resource.selection.kind, resource.state, busy),
                  [surface, resource](const Docker::MenuItem &item) { surface->runDockerMenuItem(item, resource); });
         return menu;
     }

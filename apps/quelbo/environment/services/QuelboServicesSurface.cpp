@@ -141,18 +141,32 @@ void QuelboServicesSurface::viewStateDidChange(bool serviceChanged)
 
 void QuelboServicesSurface::openDockerDesktop()
 {
-    if (state_.dockerLaunching())
+    if (state_.dockerLaunching() || Docker::isConnected(cloud().docker()))
         return;
     QPointer<QuelboServicesSurface> self(this);
     QuelboCloudController *controller = &cloud();
+    // Disabled from the click on, so a second click cannot start a second launch.
+    state_.setDockerLaunching(true);
+    state_.setDockerLaunchRefused(false);
+    viewStateDidChange(false);
     QuelboDockerDesktopLauncher::launch(controller, [self, controller](bool accepted) {
         if (!accepted) {
+            if (self) {
+                self->state_.setDockerLaunching(false);
+                self->viewStateDidChange(false);
+            }
+            // A client that cannot reach its engine keeps its own words, and
+            // the section says how to start the engine instead.
+            const auto &error = controller->docker().error;
+            if (error && Docker::engineStartHint(*error)) {
+                if (self) {
+                    self->state_.setDockerLaunchRefused(true);
+                    self->viewStateDidChange(false);
+                }
+                return;
+            }
             controller->reportDockerDesktopMissing(Docker::dockerDesktopMissingText());
             return;
-        }
-        if (self) {
-            self->state_.setDockerLaunching(true);
-            self->viewStateDidChange(false);
         }
         controller->reportDockerDesktopStarting(Docker::dockerDesktopStartingText());
         // The check runs once, whether or not this surface is still there;
@@ -191,6 +205,8 @@ void QuelboServicesSurface::runDockerMenuItem(const QuelboDockerRules::MenuItem 
         const auto &containers = cloud().docker().lists.containers;
         for (const auto &container : containers)
             if (container.id == row.selection.identifier) {
+                // The container's details show the action's progress and, when it fails, why.
+                selectDockerItem(row.selection);
                 cloud().performDockerContainerAction(operation, container);
                 return;
             }
@@ -207,6 +223,9 @@ void QuelboServicesSurface::runDockerMenuItem(const QuelboDockerRules::MenuItem 
         break;
     case A::restart:
         containerAction(Operation::restart);
+        break;
+    case A::unpause:
+        containerAction(Operation::unpause);
         break;
     case A::showDetails:
         selectDockerItem(row.selection);

@@ -9,7 +9,10 @@
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
+#include <QCoreApplication>
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
@@ -40,5 +43,11 @@ void startHelperUpdates()
 {
     QuelboHelperInstallerDownload::shared().setDestinationChooser(&chooseHelperInstallerDestination);
     QuelboHelperUpdatePanelWindow::hostPanelsOf(QuelboHelperUpdateCoordinator::shared(), QuelboHelperInstallerDownload::shared());
+    // A Helper that came, went or changed version: every open window reads
+    // its status again (the features it offers follow the version).
+    QObject::connect(&QuelboHelperUpdateCoordinator::shared(), &QuelboHelperUpdateCoordinator::helperStatusDidChange, qApp, [] {
+        for (QuelboWorkspaceSession *session : QuelboWorkspaceRegistry::shared().liveWorkspaces())
+            session->model().helperStatus().refreshDependentState();
+    });
     QuelboHelperUpdateCoordinator::shared().startAutomaticChecks();
 }

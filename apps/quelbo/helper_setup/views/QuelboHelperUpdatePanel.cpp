@@ -99,8 +99,11 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     secondary_->setAutoDefault(false);
     primary_ = new QPushButton(this);
     primary_->setDefault(true);
+    checkAgain_ = new QPushButton(Content::checkAgainTitle(), this);
+    checkAgain_->setAutoDefault(false);
     buttons->addWidget(secondary_);
     buttons->addStretch(1);
+    buttons->addWidget(checkAgain_);
     buttons->addWidget(primary_);
     column->addLayout(buttons);
     column->addStretch(1);
@@ -123,6 +126,7 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
         else
             updates_.startUpdateDownload();
     });
+    connect(checkAgain_, &QPushButton::clicked, this, [this] { checkAgain(); });
     connect(&updates_, &QuelboHelperUpdateCoordinator::changed, this, &QuelboHelperUpdatePanel::refresh);
     connect(&download_, &QuelboHelperInstallerDownload::changed, this, &QuelboHelperUpdatePanel::refresh);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -190,12 +194,11 @@ void QuelboHelperUpdatePanel::refresh()
                                                                              : QString());
     primary_->setText(content.primaryTitle);
     primary_->setEnabled(content.primaryEnabled);
+    checkAgain_->setVisible(content.checkAgain);
 }
 
-void QuelboHelperUpdatePanel::applicationBecameActive()
+void QuelboHelperUpdatePanel::checkAgain()
 {
-    if (!download_.state().hasOpenedInstaller)
-        return;
     QPointer<QuelboHelperUpdatePanel> self(this);
     QuelboFuture::whenFinished(updates_.refreshStatus(), this, [self](const QFuture<void> &) {
         if (!self || self->updates_.isUpdateAvailable())
@@ -204,6 +207,13 @@ void QuelboHelperUpdatePanel::applicationBecameActive()
         if (self->dismiss_)
             self->dismiss_();
     });
+}
+
+void QuelboHelperUpdatePanel::applicationBecameActive()
+{
+    if (!download_.state().hasOpenedInstaller)
+        return;
+    checkAgain();
 }
 
 void QuelboHelperUpdatePanel::changeEvent(QEvent *event)

@@ -26,6 +26,9 @@ public:
 
     QPushButton *primaryButton() const { return primary_; }
     QPushButton *secondaryButton() const { return secondary_; }
+    // Shown once an install has run: asks the Helper again and closes the
+    // panel when the installed Helper is current.
+    QPushButton *checkAgainButton() const { return checkAgain_; }
     QLabel *titleLabel() const { return title_; }
     QLabel *subtitleLabel() const { return subtitle_; }
     QLabel *statusLabel() const { return statusText_; }
@@ -36,6 +39,7 @@ protected:
 private:
     void refresh();
     void applicationBecameActive();
+    void checkAgain();
 
     QuelboHelperUpdateCoordinator &updates_;
     QuelboHelperInstallerDownload &download_;
@@ -51,6 +55,7 @@ private:
     QProgressBar *progress_;
     QLabel *caption_;
     QPushButton *secondary_;
+    QPushButton *checkAgain_;
     QPushButton *primary_;
 };
 

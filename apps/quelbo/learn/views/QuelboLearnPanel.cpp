@@ -168,7 +168,7 @@ void QuelboLearnPanel::pressButton(int row, int button)
     if (item.kind != Kind::lessonActions)
         return;
     if (button == 0)
-        openLessonFile(item.url);
+        openLessonFile(item.continueURL.isEmpty() ? item.url : item.continueURL);
     else
         toggleCompletion(item.url);
 }

@@ -85,8 +85,12 @@ void QuelboGitHubAccountsModel::run(Request request, const QString &failurePrefi
                 s.gitUserEmail = result->gitUserEmail.value_or(QString());
             } else {
                 switch (result.error().code) {
+                // A Helper that is not there, cannot be reached or does not
+                // answer in time: the pane says the Helper is required.
                 case QuelboExternalHelperErrorCode::unavailable:
                 case QuelboExternalHelperErrorCode::unauthorized:
+                case QuelboExternalHelperErrorCode::timedOut:
+                case QuelboExternalHelperErrorCode::connectionFailed:
                     s.status.reset();
                     s.helperState = HelperState::unavailable;
                     break;

@@ -122,7 +122,11 @@ void QuelboHelperPreferenceModel::refresh()
     if (state_.isRefreshing)
         return;
     update([](State &s) { s.isRefreshing = true; });
-    QuelboFuture::whenFinished(services_.coordinator->checkForUpdates(false), this, [this](const QFuture<void> &) {
+    // A check already under way (a required update's holds until its panel
+    // closes) is not waited on: the status alone is asked for then.
+    QuelboHelperUpdateCoordinator *coordinator = services_.coordinator;
+    const QFuture<void> checked = coordinator->state().isChecking ? coordinator->refreshStatus() : coordinator->checkForUpdates(false);
+    QuelboFuture::whenFinished(checked, this, [this](const QFuture<void> &) {
         const auto &checked = services_.coordinator->state();
         update([&](State &s) {
             s.status = checked.status;

@@ -43,16 +43,6 @@ namespace {
 
 using Activity = QuelboProjectStatusActivity;
 
-// A failed Helper request in the words the user reads.
-template <typename T>
-std::optional<QString> failure(const QuelboHelperClient::Result<T> &result)
-{
-    if (result)
-        return std::nullopt;
-    // The Helper's own reason, when it gave one, says more than the kind of failure.
-    const QString reason = result.error().message.trimmed();
-    return reason.isEmpty() ? quelboExternalHelperErrorMessage(result.error()) : reason;
-}
 
 } // namespace
 
@@ -420,6 +410,8 @@ void QuelboProjectStatusHost::watchWindow()
     connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, check);
     connect(&model.projectStore(), &QuelboProjectStore::changed, this, check);
     connect(&session_.services().packages(), &QuelboPackagesController::changed, this, check);
+    connect(&session_.services().packages(), &QuelboPackagesController::changed, this,
+            &QuelboProjectStatusHost::followEnvironmentOperation);
 
     // The run and the task this host started end when the window's run side says so.
     connect(&model.runModel(), &QuelboRunModel::changed, this, [this] {
@@ -455,36 +447,24 @@ void QuelboProjectStatusHost::watchWindow()
 
 void QuelboProjectStatusHost::createVirtualEnvironment()
 {
-    // One creation at a time: a second request while one runs starts nothing.
-    if (controller_->activity().isCreatingVirtualEnvironment)
+    if (controller_->activity().isCreatingVirtualEnvironment || controller_->activity().isInstallingProjectDependencies)
         return;
-    const std::optional<QString> root = session_.model().projectStore().projectRootURL();
-    if (!root)
+    if (!session_.model().projectStore().projectRootURL())
         return;
     const auto &snapshot = controller_->snapshot();
     if (!snapshot || !snapshot->helperAvailable) {
         presentHelperOnboarding(std::nullopt, QStringLiteral("Project environments"));
         return;
     }
-    changeActivity([](Activity &a) { a.isCreatingVirtualEnvironment = true; });
-    QuelboHelperClient &client = session_.model().helperClient();
-    const QUrl folder = QUrl::fromLocalFile(*root);
-    const QPointer<QuelboProjectStatusHost> self(this);
-    QuelboFuture::then(client.async([&client, folder] { return failure(client.environment().prepareProjectEnvironment(folder, std::nullopt)); }),
-                       this, [self](const std::optional<QString> &error) {
-                           if (!self)
-                               return;
-                           if (error)
-                               self->showError(*error);
-                           self->finishAndRefresh([](Activity &a) { a.isCreatingVirtualEnvironment = false; });
-                           // The window's own environment (its status bar, its runs) follows.
-                           self->session_.execution().refreshPackages();
-                       });
+    // The window's own path: the folder is trusted first (the question is
+    // asked when it is not), and one environment operation runs at a time.
+    startEnvironmentOperation([](Activity &a) { a.isCreatingVirtualEnvironment = true; },
+                              [](QuelboPackagesController &packages) { packages.prepareProjectEnvironment(); });
 }
 
 void QuelboProjectStatusHost::installProjectDependencies()
 {
-    if (controller_->activity().isInstallingProjectDependencies)
+    if (controller_->activity().isCreatingVirtualEnvironment || controller_->activity().isInstallingProjectDependencies)
         return;
     QuelboProjectStore &store = session_.model().projectStore();
     const std::optional<QString> root = store.projectRootURL();
@@ -511,25 +491,46 @@ void QuelboProjectStatusHost::installProjectDependencies()
             showError(QStringLiteral("Select Project .venv or Custom interpreter before installing project dependencies."));
         return;
     }
-    changeActivity([](Activity &a) { a.isInstallingProjectDependencies = true; });
-    QuelboHelperClient &client = session_.model().helperClient();
-    const QUrl folder = QUrl::fromLocalFile(*root);
-    const std::optional<QString> custom = store.validatedCustomInterpreterPath();
-    const QPointer<QuelboProjectStatusHost> self(this);
-    QuelboFuture::then(client.async([&client, folder, custom]() -> std::optional<QString> {
-                           // The environment is read again only after the install went through.
-                           if (auto error = failure(client.environment().installProjectDependencies(folder, custom)))
-                               return error;
-                           return failure(client.environment().prepareProjectEnvironment(folder, custom));
-                       }),
-                       this, [self](const std::optional<QString> &error) {
-                           if (!self)
-                               return;
-                           if (error)
-                               self->showError(*error);
-                           self->finishAndRefresh([](Activity &a) { a.isInstallingProjectDependencies = false; });
-                           self->session_.execution().refreshPackages();
-                       });
+    startEnvironmentOperation([](Activity &a) { a.isInstallingProjectDependencies = true; },
+                              [](QuelboPackagesController &packages) { packages.installProjectDependencies(); });
+}
+
+void QuelboProjectStatusHost::startEnvironmentOperation(const std::function<void(QuelboProjectStatusActivity &)> &mark,
+                                                        const std::function<void(QuelboPackagesController &)> &start)
+{
+    QuelboPackagesController &packages = session_.services().packages();
+    if (packages.environmentPreparing()) {
+        showError(QStringLiteral("Another change to the project environment is under way. Try again when it has finished."));
+        return;
+    }
+    changeActivity(mark);
+    environmentOperationSeen_ = false;
+    start(packages);
+    followEnvironmentOperation();
+}
+
+void QuelboProjectStatusHost::followEnvironmentOperation()
+{
+    const Activity activity = controller_->activity();
+    if (!activity.isCreatingVirtualEnvironment && !activity.isInstallingProjectDependencies)
+        return;
+    const QuelboPackagesController &packages = session_.services().packages();
+    if (packages.environmentPreparing()) {
+        environmentOperationSeen_ = true;
+        return;
+    }
+    // Still waiting on the trust question.
+    if (!environmentOperationSeen_ && packages.state().folderTrustAsked)
+        return;
+    const bool ran = environmentOperationSeen_;
+    environmentOperationSeen_ = false;
+    finishAndRefresh([](Activity &a) {
+        a.isCreatingVirtualEnvironment = false;
+        a.isInstallingProjectDependencies = false;
+    });
+    // The reason where the user pressed, as well as in the window.
+    if (ran && packages.state().environmentFailure)
+        showError(*packages.state().environmentFailure);
 }
 
 void QuelboProjectStatusHost::runSelectedRunConfiguration()
@@ -560,11 +561,14 @@ void QuelboProjectStatusHost::runSelectedRunConfiguration()
     runSeen_ = false;
     // The configuration the strip and the overview describe, even while the
     // window's toolbar is set to run the current file.
-    session_.execution().runSelectedConfiguration();
+    const bool started = session_.execution().runSelectedConfiguration();
     if (session_.model().run().isRunning) {
         runSeen_ = true;
         return;
     }
+    // It starts once the open file is saved: Running and Stop stay.
+    if (started)
+        return;
     // The window's run side refused it and said why in its own place.
     finishAndRefresh([](Activity &a) {
         a.isRunningRunConfiguration = false;

@@ -15,6 +15,7 @@
 #include <QDialog>
 
 #include "QuelboProjectOverviewWindow.h"
+class QuelboPackagesController;
 class QuelboWorkspaceSession;
 class QuelboWorkspaceSurfaceFactories;
 struct QuelboProjectOverviewValue;
@@ -93,6 +94,11 @@ private:
     void changeActivity(const std::function<void(QuelboProjectStatusActivity &)> &change);
     void showError(const QString &message);
     void finishAndRefresh(const std::function<void(QuelboProjectStatusActivity &)> &clear);
+    // Marks the activity and asks the window's packages controller for the
+    // operation; the activity then follows the controller's.
+    void startEnvironmentOperation(const std::function<void(QuelboProjectStatusActivity &)> &mark,
+                                   const std::function<void(QuelboPackagesController &)> &start);
+    void followEnvironmentOperation();
     // Refreshes once the window's project, environment, Helper or last task
     // result has changed, while the overview is open.
     void watchWindow();
@@ -108,6 +114,8 @@ private:
     bool watchPending_ = false;
     // Whether the window's run or task started by this host has been seen running.
     bool runSeen_ = false;
+    // The environment operation the overview asked the window for has started.
+    bool environmentOperationSeen_ = false;
     bool taskSeen_ = false;
     QString lastError_;
 };

@@ -1,6 +1,6 @@
 # Lesson 1: Output and variables
 #
-# Run this script with the Run button (or F5) and read the output in the
+# Run this script with the Run button (or Ctrl+Shift+R) and read the output in the
 # console below the editor. Then change the values and run it again.
 
 # print() writes a line of text to the console.

@@ -166,11 +166,31 @@
 
   // ---- settings and appearance -------------------------------------------
 
+  // A new font size keeps the line at the top of the view where it was.
+  // The style sheet may have changed the size already: the rows drawn last
+  // still tell which line was at the top.
+  function setFontSizeKeepingPlace(size) {
+    var renderer = editor.renderer;
+    var session = editor.getSession();
+    var top = session.getScrollTop() > 0 ? renderer.getFirstFullyVisibleRow() : 0;
+    var lineHeight = renderer.lineHeight;
+    editor.setFontSize(size);
+    renderer.updateFontSize();
+    // The gutter measures its cells' padding once: the style sheet that just
+    // came may have changed it, so it measures again.
+    if (renderer.$gutterLayer) {
+      renderer.$gutterLayer.$padding = null;
+      renderer.updateFull();
+    }
+    if (top > 0 && renderer.lineHeight !== lineHeight)
+      session.setScrollTop(Math.floor(session.documentToScreenRow(top, 0) * renderer.lineHeight));
+  }
+
   function applySettings(settings) {
     if (!settings) return;
     state.settings = settings;
     if (settings.theme_css) editor.setTheme(settings.theme_css);
-    if (settings.fontSize) editor.setFontSize(Math.max(8, settings.fontSize | 0));
+    if (settings.fontSize) setFontSizeKeepingPlace(Math.max(8, settings.fontSize | 0));
     editor.setOption('showInvisibles', !!settings.showInvisibles);
     editor.renderer.setShowGutter(settings.gutter_visible !== false);
     editor.setOption('showLineNumbers', settings.lineNumbersx !== false);
@@ -393,19 +413,78 @@
     };
     return wrapped;
   }
-  editor.completers = [projectCompleter].concat((editor.completers || []).map(membersOnlyFromTheServer));
+  // The editor's Python mode still lists builtins that Python 3 dropped.
+  var python2Names = ['apply', 'basestring', 'binfile', 'buffer', 'cmp', 'coerce', 'execfile', 'intern', 'long',
+                      'raw_input', 'reduce', 'reload', 'unichr', 'unicode', 'xrange'];
+  function withoutPython2Names(completer) {
+    var wrapped = Object.create(completer);
+    wrapped.getCompletions = function (ed, session, pos, prefix, callback) {
+      completer.getCompletions(ed, session, pos, prefix, function (error, items) {
+        if (/python/.test(session.getMode().$id || '') && items) {
+          items = items.filter(function (item) { return python2Names.indexOf(item.value || item.caption) < 0; });
+        }
+        callback(error, items);
+      });
+    };
+    return wrapped;
+  }
+  // Nothing is proposed inside a comment.
+  function inComment(session, pos) {
+    var token = session.getTokenAt(pos.row, pos.column);
+    return !!(token && /comment/.test(token.type || ''));
+  }
+  function notInComments(completer) {
+    var wrapped = Object.create(completer);
+    wrapped.getCompletions = function (ed, session, pos, prefix, callback) {
+      if (inComment(session, pos)) callback(null, []);
+      else completer.getCompletions(ed, session, pos, prefix, callback);
+    };
+    return wrapped;
+  }
+  editor.completers = [projectCompleter].concat((editor.completers || []).map(function (completer) {
+    return withoutPython2Names(membersOnlyFromTheServer(completer));
+  })).map(notInComments);
 
-  // A completion list that opened by itself while typing never changes the
-  // text on Return: Return breaks the line (and closes the list) unless the
-  // user moved in the list first; Tab, a click or Return after a move take the
-  // highlighted entry. A list asked for (Ctrl+Space) takes Return as usual.
-  // The highlight stays at the best match as the list narrows; it follows an
+  // Return and Tab take the highlighted entry of the completion list. The
+  // entry that is exactly the typed word comes first, and a list that opened
+  // by itself closes once the typed word is complete, so Return after a whole
+  // word ("import re") breaks the line rather than replacing the word. The
+  // highlight stays at the best match as the list narrows; it follows an
   // entry only once the user picked that entry by moving.
   function guardLiveCompletion() {
-    var Autocomplete = ace.require('ace/autocomplete').Autocomplete;
+    var autocomplete = ace.require('ace/autocomplete');
+    var Autocomplete = autocomplete.Autocomplete;
     var HashHandler = ace.require('ace/keyboard/hash_handler').HashHandler;
+    var FilteredList = autocomplete.FilteredList;
+    function entryText(item) { return item ? (item.value || item.caption || '') : ''; }
+    if (FilteredList && !FilteredList.prototype.$quelboExactFirst) {
+      var setFilter = FilteredList.prototype.setFilter;
+      FilteredList.prototype.setFilter = function (text) {
+        setFilter.call(this, text);
+        var exact = [], others = [];
+        this.filtered.forEach(function (item) { (text && entryText(item) === text ? exact : others).push(item); });
+        this.filtered = exact.concat(others);
+      };
+      FilteredList.prototype.$quelboExactFirst = true;
+    }
     var completer = Autocomplete.for(editor);
     completer.stickySelectionDelay = -1;
+    function typedWordIsComplete() {
+      var list = completer.completions;
+      return !!(list && list.filterText && list.filtered.length && entryText(list.filtered[0]) === list.filterText);
+    }
+    function caretInComment() {
+      return inComment(editor.getSession(), editor.getCursorPosition());
+    }
+    var openPopup = completer.openPopup;
+    completer.openPopup = function () {
+      // A list gathered for the text before a comment began never shows in it.
+      if (this.autoShown && (typedWordIsComplete() || caretInComment())) {
+        this.detach();
+        return;
+      }
+      return openPopup.apply(this, arguments);
+    };
     var stock = Autocomplete.prototype.commands;
     var moved = false;
     function moving(name) {
@@ -421,9 +500,15 @@
       commands[name] = moving(name);
     });
     commands.Return = function (ed) {
-      if (completer.autoShown && !moved) {
+      // While the list is still being gathered nothing is shown to choose:
+      // the popup holds the entries of an earlier list.
+      var shown = completer.popup && completer.popup.isOpen;
+      var row = shown ? completer.popup.getRow() : -1;
+      var chosen = row >= 0 ? completer.popup.getData(row) : null;
+      var typed = completer.completions ? completer.completions.filterText : '';
+      if (!chosen || caretInComment() || (!moved && typed && entryText(chosen) === typed)) {
         completer.detach();
-        return false; // the editor's own Return breaks the line
+        return false; // the word is already there: the editor's own Return breaks the line
       }
       return stock.Return(ed);
     };
@@ -572,7 +657,14 @@
     togglecase: toggleCase,
     extendSelection: extendSelection,
     shrinkSelection: shrinkSelection,
-    find: function () { editor.execCommand('find'); },
+    // Find asked again while its field already has the typing (the key and
+    // the menu both answer Ctrl+F) leaves the field as it is: showing it
+    // again would select what was typed, and the next key would replace it.
+    find: function () {
+      var box = editor.searchBox;
+      if (box && box.active && document.activeElement === box.searchInput) return;
+      editor.execCommand('find');
+    },
     findnext: function () { editor.execCommand('findnext'); },
     findprevious: function () { editor.execCommand('findprevious'); },
     replace: function () { editor.execCommand('replace'); },
@@ -775,6 +867,10 @@
   // happened for a while, as desktop text fields do: every blink draws a
   // frame, and a window left open would draw them for hours.
   var caretRestMilliseconds = 10000;
+  // Until the user first acts, the caret of a page that just opened rests
+  // after a moment: the window's first seconds draw nothing for it.
+  var caretRestBeforeUseMilliseconds = 1000;
+  var userHasActed = false;
   var cursorLayer = editor.renderer.$cursorLayer;
   var caretResting = false;
   var caretRestTimer = null;
@@ -791,15 +887,22 @@
       caretRestTimer = null;
       caretResting = true;
       cursorLayer.setBlinking(false);
-    }, caretRestMilliseconds);
+    }, userHasActed ? caretRestMilliseconds : caretRestBeforeUseMilliseconds);
     if (!caretResting) return;
     caretResting = false;
     cursorLayer.setBlinking(!editor.getReadOnly() && editor.getOption('cursorStyle') !== 'wide');
   }
-  ['focus', 'changeSelection', 'changeSession', 'input', 'mousedown', 'mousewheel'].forEach(function (name) {
+  function wakeCaretByUser() {
+    userHasActed = true;
+    wakeCaret();
+  }
+  ['focus', 'changeSelection', 'changeSession'].forEach(function (name) {
     editor.on(name, wakeCaret);
   });
-  editor.commands.on('afterExec', wakeCaret);
+  ['input', 'mousedown', 'mousewheel'].forEach(function (name) {
+    editor.on(name, wakeCaretByUser);
+  });
+  editor.commands.on('afterExec', wakeCaretByUser);
   wakeCaret();
 
   // Alt+click adds a caret; Ctrl+click only places the caret (no second one).
@@ -868,20 +971,48 @@
       return true;
     },
     set_font_size: function (size) {
-      editor.setFontSize(Math.max(8, parseInt(size, 10) || 14));
-      editor.renderer.updateFontSize();
+      setFontSizeKeepingPlace(Math.max(8, parseInt(size, 10) || 14));
       return true;
     },
     get_content: function () {
       return { content: encodeText(editor.getValue()) };
     },
-    replace_content_undoable: function (textBase64) {
+    // One undo step that changes only what differs (edits of the text as the
+    // page holds it, [location, length, text] in ascending order); undo puts
+    // the caret back where it was. Edits that would not give the new text
+    // (the page moved on meanwhile) give way to the whole text.
+    replace_content_undoable: function (textBase64, editsBase64) {
       if (state.readOnly) throw new Error('the document is read-only');
       var session = editor.getSession();
+      var doc = session.getDocument();
       var text = decodeText(textBase64);
-      var lastRow = session.getLength() - 1;
-      session.replace(new Range(0, 0, lastRow, session.getLine(lastRow).length), text);
+      var edits = editsBase64 ? JSON.parse(decodeText(editsBase64)) : [];
+      if (session.getValue() === text) return true;
+      var undo = session.getUndoManager();
+      var selectionBefore = editor.selection.toJSON();
+      if (undo.startNewGroup) undo.startNewGroup();
+      session.mergeUndoDeltas = false;
+      for (var i = edits.length - 1; i >= 0; i--) {
+        var start = doc.indexToPosition(edits[i][0], 0);
+        var end = doc.indexToPosition(edits[i][0] + edits[i][1], 0);
+        session.replace(new Range(start.row, start.column, end.row, end.column), edits[i][2]);
+      }
+      if (session.getValue() !== text) {
+        var lastRow = session.getLength() - 1;
+        session.replace(new Range(0, 0, lastRow, session.getLine(lastRow).length), text);
+      }
+      if (undo.lastDeltas) undo.lastDeltas.selectionBefore = selectionBefore;
       return true;
+    },
+    // What the editor's menu needs to know to enable its commands.
+    menu_state: function () {
+      var undo = editor.getSession().getUndoManager();
+      return {
+        readOnly: !!(state.readOnly || editor.getReadOnly()),
+        selection: !editor.selection.isEmpty(),
+        undo: !!(undo && undo.hasUndo()),
+        redo: !!(undo && undo.hasRedo()),
+      };
     },
     get_selection_range: function () {
       var doc = editor.getSession().getDocument();
@@ -1024,13 +1155,40 @@
     event.preventDefault();
   });
 
+  // A click on a line number toggles its breakpoint; a right-click there
+  // opens the breakpoint's condition (the host's popup), never the menu.
   editor.on('guttermousedown', function (event) {
     var target = event.domEvent.target;
     if (target.className.indexOf('ace_gutter-cell') === -1) return;
+    if (event.getButton() !== 0) return;
     if (event.clientX > 25 + target.getBoundingClientRect().left) return;
     post('msg', { breakpoint_toggled: { line: event.getDocumentPosition().row + 1 } });
     event.stop();
   });
+  editor.renderer.$gutter.addEventListener('contextmenu', function (domEvent) {
+    var cell = domEvent.target.closest ? domEvent.target.closest('.ace_gutter-cell') : null;
+    domEvent.preventDefault();
+    domEvent.stopPropagation();
+    if (!cell) return;
+    // The cell shows its line's number; the row under the pointer is the fallback.
+    var line = parseInt(cell.textContent, 10);
+    if (!(line >= 1)) line = editor.renderer.screenToTextCoordinates(domEvent.clientX, domEvent.clientY).row + 1;
+    post('msg', { breakpoint_condition_requested: { line: line, x: domEvent.clientX, y: domEvent.clientY } });
+  }, true);
+
+  // Ctrl+click goes to the definition of the name clicked, as the keymap
+  // says; it runs before the editor's own handlers, which would add a caret.
+  editor.on('mousedown', function (event) {
+    var dom = event.domEvent;
+    if (!dom || event.getButton() !== 0 || !dom.ctrlKey || dom.shiftKey || dom.altKey || dom.metaKey) return;
+    var position = event.getDocumentPosition();
+    editor.exitMultiSelectMode && editor.exitMultiSelectMode();
+    editor.selection.moveToPosition(position);
+    editor.selection.clearSelection();
+    postLanguageRequest('definition');
+    event.stop();
+    return event.preventDefault();
+  }, true);
 
   window.onerror = function (message, source, line) {
     err(message + ' (' + line + ')');

@@ -459,6 +459,12 @@ def install(system_python):
     _SYSTEM_PYTHON = system_python
     # Set by the worker process, which runs nothing but the user's programs.
     _single_program = os.environ.pop('QUELBO_SINGLE_PROGRAM', None) == '1'
+    if _single_program:
+        # There the run's thread is the only one that runs the program, so a
+        # GUI it opens (plt.show() with Tk) lives and is driven on it: the
+        # warning about GUIs off the main thread does not apply.
+        import warnings
+        warnings.filterwarnings('ignore', message='Starting a Matplotlib GUI outside of the main thread')
     _fallback.update(out=sys.stdout, err=sys.stderr, inp=sys.stdin)
     _routers = (_Stream('out'), _Stream('err'), _Stream('inp'))
     _protected = tuple(os.path.realpath(entry) for entry in sys.path if entry)

@@ -15,11 +15,14 @@ def __thread_exec_func():
     # tracebacks name the lines of the file as the editor shows them.
     source = "\n" * g.get("__quelbo_run_leading_lines", 0) + code
 
+    # What a run may change of the process is put back after it, so the
+    # next run, of this project or another, starts as the first did.
     saved_argv = list(sys.argv)
     saved_cwd = os.getcwd()
-    saved_env = {str(key): os.environ.get(str(key)) for key in env}
+    saved_env = dict(os.environ)
+    saved_path = list(sys.path)
+    saved_recursion_limit = sys.getrecursionlimit()
     saved_main = sys.modules.get("__main__")
-    added_paths = []
 
     try:
         compiled = compile(source, script_path, "eval")
@@ -41,11 +44,11 @@ def __thread_exec_func():
 
     def restore():
         sys.argv = saved_argv
-        for entry in added_paths:
-            try:
-                sys.path.remove(entry)
-            except ValueError:
-                pass
+        sys.path[:] = saved_path
+        try:
+            sys.setrecursionlimit(saved_recursion_limit)
+        except Exception:
+            pass
         if main is not None:
             if saved_main is not None:
                 sys.modules["__main__"] = saved_main
@@ -55,11 +58,12 @@ def __thread_exec_func():
             os.chdir(saved_cwd)
         except Exception:
             pass
-        for key, value in saved_env.items():
-            if value is None:
+        if dict(os.environ) != saved_env:
+            for key in [key for key in os.environ if key not in saved_env]:
                 os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
+            for key, value in saved_env.items():
+                if os.environ.get(key) != value:
+                    os.environ[key] = value
 
     # Run by the runtime when the run ends, or at once when a stopped run is
     # left behind, so a late return of this thread never undoes a later run.
@@ -73,12 +77,10 @@ def __thread_exec_func():
             os.chdir(workdir)
             if workdir not in sys.path:
                 sys.path.insert(0, workdir)
-                added_paths.append(workdir)
         if main is not None:
             folder = os.path.dirname(os.path.abspath(script_path))
             if folder not in sys.path:
                 sys.path.insert(0, folder)
-                added_paths.append(folder)
             sys.modules["__main__"] = main
         for key, value in env.items():
             os.environ[str(key)] = str(value)

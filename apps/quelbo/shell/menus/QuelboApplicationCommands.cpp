@@ -493,7 +493,7 @@ void QuelboApplicationCommands::buildRunMenu()
     add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::pythonFile,
         [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runCurrentFile(); }); });
     addOnModel(run, QStringLiteral("Debug Current File"), QuelboIcon("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,
-               [this](QuelboWorkspaceModel &m) { debug(m); });
+               [this](QuelboWorkspaceModel &m) { debug(m, true); });
     addOnModel(run, QStringLiteral("Run Current File with Coverage"), QuelboIcon("shield.lefthalf.filled"), std::nullopt, R::pythonFile,
                [session = session_](QuelboWorkspaceModel &) { session->tools().runCoverage(); });
     addOnModel(run, QStringLiteral("Profile Active Configuration"), QuelboIcon("speedometer"), std::nullopt, R::pythonFileWithHelper,
@@ -504,7 +504,7 @@ void QuelboApplicationCommands::buildRunMenu()
     runConfiguration_ = add(run, QString(), QuelboIcon("play.fill"), I::runActiveConfiguration, R::canRunConfiguration,
                             [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runActiveConfiguration(); }); });
     debugConfiguration_ = addOnModel(run, QString(), QuelboIcon("ladybug"), I::debugActiveConfiguration, R::canRunConfigurationWithHelper,
-                                     [this](QuelboWorkspaceModel &m) { debug(m); });
+                                     [this](QuelboWorkspaceModel &m) { debug(m, false); });
     addOnModel(run, ellipsis("Edit Configurations"), QuelboIcon("slider.horizontal.3"), std::nullopt, R::workspaceFocused,
                [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::editRunConfigurations(m); });
     run->addSeparator();
@@ -533,7 +533,10 @@ void QuelboApplicationCommands::buildRunMenu()
                [this](QuelboWorkspaceModel &m) { evaluateExpression(m); });
     debugging->addSeparator();
     addOnModel(debugging, QStringLiteral("Restart Debugger"), QuelboIcon("arrow.clockwise"), std::nullopt, R::pythonFileWithHelper,
-               [this](QuelboWorkspaceModel &m) { debug(m); });
+               [this](QuelboWorkspaceModel &m) {
+                   m.layoutModel().showToolWindow(QuelboToolWindowID::debug);
+                   session_->debugging().restartDebugging();
+               });
 
     QMenu *breakpoint = addSubmenu(run, QStringLiteral("Toggle Breakpoint"), QuelboIcon("stop.circle"), R::always);
     addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboIcon("circle.fill"), I::toggleLineBreakpoint, R::fileSelected,
@@ -928,10 +931,13 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
     return *ownGitActions_;
 }
 
-void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)
+void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model, bool currentFile)
 {
     model.layoutModel().showToolWindow(QuelboToolWindowID::debug);
-    session_->debugging().startDebugging();
+    if (currentFile)
+        session_->debugging().debugCurrentFile();
+    else
+        session_->debugging().startDebugging();
 }
 
 void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)

@@ -123,7 +123,8 @@ private:
     // Edit: the standard items act on the widget with the keyboard focus.
     static void sendToFocusWidget(const char *slot);
     // Run
-    void debug(QuelboWorkspaceModel &model);
+    // The selected file, or what the active run configuration runs.
+    void debug(QuelboWorkspaceModel &model, bool currentFile);
     void evaluateExpression(QuelboWorkspaceModel &model);
     // Refactor
     void extract(bool method);

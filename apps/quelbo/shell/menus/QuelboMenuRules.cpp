@@ -64,7 +64,9 @@ bool holds(QuelboMenuRule rule, const QuelboMenuFacts &f)
     case R::previewableFileSelected: return w && f.selectedFileURL && f.selectedFilePreviewable;
     case R::pythonFile: return w && f.selectedFileIsPython;
     case R::pythonFileWithHelper: return w && f.selectedFileIsPython && f.helperAvailable;
-    case R::canRunConfiguration: return w && f.canRunActiveConfiguration;
+    // Offered whenever a project window is in front: a run that cannot
+    // start says why where it was asked for, instead of a key doing nothing.
+    case R::canRunConfiguration: return w;
     case R::canRunConfigurationWithHelper: return w && f.canRunActiveConfiguration && f.helperAvailable;
     case R::activeExecution: return w && f.hasActiveExecution;
     case R::debuggerPaused: return w && f.debuggerPaused;
@@ -104,8 +106,8 @@ QString debugConfigurationTitle(const QuelboMenuFacts &facts)
 
 QString abortTitle(const QuelboMenuFacts &facts)
 {
-    return facts.workspaceFocused && facts.gitConflictOperation == QuelboGitConflictOperation::rebase ? QStringLiteral("Abort Rebase")
-                                                                                                       : QStringLiteral("Abort Merge");
+    return facts.workspaceFocused && facts.gitConflictOperation ? QuelboGitConflict::abortTitle(*facts.gitConflictOperation)
+                                                                 : QStringLiteral("Abort Merge");
 }
 
 std::optional<int> adjacentTabIndex(const QList<QUrl> &openFiles, const std::optional<QUrl> &selected, int offset)

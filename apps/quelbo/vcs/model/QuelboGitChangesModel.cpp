@@ -82,6 +82,11 @@ QVariant QuelboGitChangesModel::data(const QModelIndex &index, int role) const
             text += row.included ? QStringLiteral(", included in commit") : QStringLiteral(", not included in commit");
         return text;
     }
+    case Qt::AccessibleDescriptionRole:
+        // What the row's checkbox is, as assistive technology reads it.
+        if (row.change.isConflicted())
+            return conflictHelp;
+        return QStringLiteral("Include ") + displayName(row.change) + QStringLiteral(" in commit");
     case PathRole:
         return row.change.path;
     case StatusRole:

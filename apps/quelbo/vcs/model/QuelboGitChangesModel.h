@@ -29,6 +29,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Why a conflicted change has no checkbox.
+    inline static const QString conflictHelp = QStringLiteral("Resolve this conflict before staging or committing");
     // The word for git's two-character status code: a conflict first, then
     // untracked, added, deleted, renamed and modified; any other code as
     // git gave it, blanks trimmed.

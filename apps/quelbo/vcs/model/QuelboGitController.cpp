@@ -4,6 +4,7 @@
 // Also the status load with the branches and history after it, a commit's
 // diff, and the reload of a file that Git changed.
 #include "QuelboGitController.h"
+#include "QuelboGitRepositoryWatcher.h"
 #include "QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
@@ -38,7 +39,31 @@ QuelboGitController::QuelboGitController(QuelboWorkspaceModel &model, QuelboGitW
                                          QObject *parent)
     : QuelboHelperBackedController(model, parent)
     , workingTree_(workingTree)
+    , watcher_(new QuelboGitRepositoryWatcher(projectURL(), this))
 {
+    connect(watcher_, &QuelboGitRepositoryWatcher::changed, this, [this] {
+        // An operation of the window's own reloads what it changed when it ends.
+        if (model_.git().gitOperationInProgress)
+            return;
+        repositoryChangedOutside_ = true;
+        model_.gitModel().refreshStatus();
+    });
+}
+
+void QuelboGitController::followShownDiff()
+{
+    const auto &shown = model_.git().gitWorkingTreeDiffState;
+    const auto *diff = shown.as<QuelboGitWorkingTreeDiff>();
+    if (!diff)
+        return;
+    const auto change = QuelboGitStatusRules::gitChangeForPath(workingTree_.state().gitChanges, diff->path);
+    if (!change || change->path != diff->path) {
+        // Committed, discarded or reset: there is no diff left to show.
+        model_.gitModel().hideWorkingTreeDiff();
+        return;
+    }
+    const bool isNewFile = change->status.contains(u'?') || change->status.contains(u'A');
+    workingTree_.loadWorkingTreeDiff(diff->fileURL, change->path, isNewFile, change->originalPath.value_or(change->path));
 }
 
 // ---- Status, branches and history ----------------------------------------------------------
@@ -55,11 +80,15 @@ void QuelboGitController::reloadGitStatus(std::function<void()> finished)
         case QuelboGitWorkingTreeController::StatusLoad::read:
             loadGitHistory();
             refreshGitBranches();
+            if (std::exchange(repositoryChangedOutside_, false))
+                followShownDiff();
             break;
         case QuelboGitWorkingTreeController::StatusLoad::failed:
             // History and branches keep what they showed.
             break;
         }
+        // A repository made or removed since, or a branch folder.
+        watcher_->rearm();
         finished();
     });
 }
@@ -92,7 +121,7 @@ void QuelboGitController::runGitOperation(const QString &progress, bool refreshA
             return;
         self->model_.gitModel().endOperation();
     };
-    body([self, refreshAfter, finish](std::optional<QString> failure) {
+    body([self, progress, refreshAfter, finish](std::optional<QString> failure) {
         if (!self)
             return;
         if (failure)
@@ -101,10 +130,12 @@ void QuelboGitController::runGitOperation(const QString &progress, bool refreshA
             finish();
             return;
         }
-        self->reloadAfterGitOperation([self, failure, finish] {
-            // The reload's summary replaces the failure unless conflicts are to be resolved.
-            if (self && failure && self->model_.git().gitConflictPaths.isEmpty())
-                self->model_.gitModel().setStatusLine(*failure);
+        // What the operation said (git's words on success, its failure)
+        // stays over the reload's summary, unless conflicts are to be resolved.
+        const QString said = failure.value_or(self->model_.git().gitStatus);
+        self->reloadAfterGitOperation([self, said, progress, finish] {
+            if (self && said != progress && self->model_.git().gitConflictPaths.isEmpty())
+                self->model_.gitModel().setStatusLine(said);
             finish();
         });
     });
@@ -189,6 +220,13 @@ void QuelboGitController::commitGitChanges()
         model_.gitModel().setStatusLine(QStringLiteral("Resolve conflicts before committing"));
         return;
     }
+    // A commit in the middle of a rebase lands on a detached HEAD and the
+    // branch never moves: the rebase is finished by continuing it.
+    if (workingTree_.gitConflictOperation() == QuelboGitConflictOperation::rebase) {
+        model_.gitModel().setStatusLine(
+            QStringLiteral("A rebase is in progress: press Continue Rebase above to replay your commits and finish it."));
+        return;
+    }
     const bool amend = model_.git().gitAmend;
     runGitOperation(amend ? QStringLiteral("Amending commit\u2026") : QStringLiteral("Creating commit\u2026"), false,
                     [this, amend](auto done) {
@@ -198,15 +236,13 @@ void QuelboGitController::commitGitChanges()
             done(QStringLiteral("Enter a commit message first."));
             return;
         }
-        const auto plan = QuelboGitStatusRules::gitCommitPlan(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
-        request([project = projectURL(), plan, message, amend](QuelboHelperClient &helper) -> QuelboHelperClient::Result<QString> {
-            if (auto staged = helper.git().stage(project, plan.stage, true); !staged)
-                return std::unexpected(staged.error());
-            if (auto unstaged = helper.git().stage(project, plan.unstage, false); !unstaged)
-                return std::unexpected(unstaged.error());
-            return helper.git().commit(project, message, amend);
+        const QStringList paths = QuelboGitStatusRules::gitCommitPaths(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
+        request([project = projectURL(), paths, message, amend](QuelboHelperClient &helper) {
+            return helper.git().commitPaths(project, message, amend, paths);
         }, [this, done](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
+                // The index may have been put back as it was: show it as it is.
+                model_.gitModel().refreshStatus();
                 done(quelboExternalHelperErrorMessage(output.error()));
                 return;
             }
@@ -340,15 +376,58 @@ void QuelboGitController::mergeGitBranch(const GitBranch &branch)
 
 void QuelboGitController::abortGitMergeOrRebase()
 {
-    const auto conflict = workingTree_.gitConflictOperation();
-    if (!ensureHelperSupportsBranchOperations() || !conflict)
+    if (!ensureHelperSupportsBranchOperations() || !workingTree_.gitConflictOperation())
         return;
-    const bool rebase = *conflict == QuelboGitConflictOperation::rebase;
-    runGitTextOperation(rebase ? QStringLiteral("Aborting rebase\u2026") : QStringLiteral("Aborting merge\u2026"), true,
-                        [rebase](QuelboHelperClient &helper, const QUrl &project) {
-                            return rebase ? helper.git().rebaseAbort(project) : helper.git().mergeAbort(project);
+    runSequenceStep(QStringLiteral("abort"));
+}
+
+void QuelboGitController::continueGitOperation()
+{
+    if (!workingTree_.gitConflictOperation())
+        return;
+    if (!model_.git().gitConflictPaths.isEmpty()) {
+        model_.gitModel().setStatusLine(QStringLiteral("Mark every conflicted file resolved first."));
+        return;
+    }
+    if (refusedForUnsavedDocument())
+        return;
+    runSequenceStep(QStringLiteral("continue"));
+}
+
+void QuelboGitController::skipGitOperation()
+{
+    const auto operation = workingTree_.gitConflictOperation();
+    if (!operation || *operation == QuelboGitConflictOperation::merge || refusedForUnsavedDocument())
+        return;
+    runSequenceStep(QStringLiteral("skip"));
+}
+
+void QuelboGitController::runSequenceStep(const QString &step)
+{
+    const auto operation = workingTree_.gitConflictOperation();
+    if (!operation)
+        return;
+    const QString name = QuelboGitConflict::operationName(*operation);
+    const QString command = QuelboGitConflict::gitCommand(*operation);
+    QString progress, done;
+    if (step == u"abort") {
+        progress = QStringLiteral("Aborting ") + name.toLower() + QStringLiteral("\u2026");
+        done = name + QStringLiteral(" aborted");
+    } else if (step == u"skip") {
+        progress = QStringLiteral("Skipping the commit\u2026");
+        done = QStringLiteral("Commit skipped");
+    } else if (*operation == QuelboGitConflictOperation::merge) {
+        progress = QStringLiteral("Committing the merge\u2026");
+        done = QStringLiteral("Merge committed");
+    } else {
+        progress = QStringLiteral("Continuing the ") + name.toLower() + QStringLiteral("\u2026");
+        done = name + QStringLiteral(" finished");
+    }
+    runGitTextOperation(progress, true,
+                        [command, step](QuelboHelperClient &helper, const QUrl &project) {
+                            return helper.git().sequenceStep(project, command, step);
                         },
-                        rebase ? QStringLiteral("Rebase aborted") : QStringLiteral("Merge aborted"), [this] { workingTree_.forgetConflicts(); });
+                        done, {});
 }
 
 void QuelboGitController::markGitConflictResolved(const QString &path)
@@ -358,6 +437,15 @@ void QuelboGitController::markGitConflictResolved(const QString &path)
     const QString name = lastPathComponent(path);
     runGitOperation(QStringLiteral("Marking ") + name + QStringLiteral(" resolved\u2026"), false, [this, path, name](auto done) {
         const auto mark = [this, path, name, done] {
+            // A file that still holds git's markers is not resolved, whatever the user pressed.
+            const auto text = QuelboGitStatusRules::readUTF8File(projectURL().toLocalFile() + u'/' + path);
+            if (text) {
+                if (const auto line = QuelboGitStatusRules::firstConflictMarkerLine(*text)) {
+                    done(name + QStringLiteral(" still has conflict markers (line ") + QString::number(*line)
+                         + QStringLiteral("). Remove every <<<<<<<, ======= and >>>>>>> line, then mark it resolved."));
+                    return;
+                }
+            }
             request([project = projectURL(), path](QuelboHelperClient &helper)
                         -> QuelboHelperClient::Result<QList<GitChange>> {
                 if (auto marked = helper.git().markConflictResolved(project, path); !marked)
@@ -370,7 +458,11 @@ void QuelboGitController::markGitConflictResolved(const QString &path)
                 }
                 workingTree_.applyGitStatus(*changes);
                 if (!model_.git().gitConflictPaths.contains(path)) {
-                    model_.gitModel().setStatusLine(QStringLiteral("Marked ") + name + QStringLiteral(" resolved"));
+                    QString said = QStringLiteral("Marked ") + name + QStringLiteral(" resolved");
+                    // The last one: what finishes the operation comes next.
+                    if (const auto operation = workingTree_.gitConflictOperation(); operation && model_.git().gitConflictPaths.isEmpty())
+                        said += QStringLiteral(". ") + QuelboGitStatusRules::gitOperationHint(*operation, 0);
+                    model_.gitModel().setStatusLine(said);
                 }
                 done(std::nullopt);
             });

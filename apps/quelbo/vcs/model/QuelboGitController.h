@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QuelboGitRepositoryWatcher;
 class QuelboGitWorkingTreeController;
 
 // The repository of a project window beyond its working tree: the branches,
@@ -46,6 +47,9 @@ public:
 
     const State &state() const { return state_; }
     QList<GitBranch> gitBranches() const { return state_.gitBranches; }
+    // Follows git run outside the window (a terminal, another program): its
+    // changes reload the status, the branches, the history and the open diff.
+    QuelboGitRepositoryWatcher &repositoryWatcher() const { return *watcher_; }
 
     // ---- Status, branches and history ----------------------------------------------------
     // Loads the working tree's status, then the history and the branches;
@@ -88,7 +92,13 @@ public:
     void pullGit(bool rebase);
     void switchGitBranch(const GitBranch &branch);
     void mergeGitBranch(const GitBranch &branch);
+    // Aborts the merge, rebase, cherry-pick or revert in progress.
     void abortGitMergeOrRebase();
+    // Finishes it: commits the merge, or continues the rebase, cherry-pick
+    // or revert; refused while files are still conflicted.
+    void continueGitOperation();
+    // Leaves out the commit a rebase, cherry-pick or revert stopped on.
+    void skipGitOperation();
     void markGitConflictResolved(const QString &path);
     // Discards the working-tree changes of the change's path (and original
     // path), then reloads or closes the file's editor tab.
@@ -132,10 +142,18 @@ private:
     // Refuses (true) with the save sentence when the selected document has unsaved edits.
     bool refusedForUnsavedDocument();
     void readGitHeadAndRemote();
+    // Runs git's continue, skip or abort of the operation in progress.
+    void runSequenceStep(const QString &step);
     // Makes the file's text on disk its saved baseline (with its date) and returns it.
     QString takeDiskTextAsSaved(const QUrl &fileURL);
 
+    // After git changed the repository outside the window: the diff shown
+    // closes when its file has no change left and is read again otherwise.
+    void followShownDiff();
+
     QuelboGitWorkingTreeController &workingTree_;
+    QuelboGitRepositoryWatcher *watcher_ = nullptr;
+    bool repositoryChangedOutside_ = false;
     State state_;
     // Only the answers asked for since the newest reload are kept.
     quint64 historyGeneration_ = 0;

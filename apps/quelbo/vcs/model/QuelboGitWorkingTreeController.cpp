@@ -8,8 +8,8 @@
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "libs/platform/QuelboAtomicFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -75,11 +75,21 @@ void QuelboGitWorkingTreeController::clearGitChanges()
 void QuelboGitWorkingTreeController::applyGitStatus(const QList<GitChange> &changes)
 {
     const auto publication = QuelboGitStatusRules::gitStatusPublication(changes, model_.git().selectedGitPaths);
+    // The operation stands until git ends it, conflicted files or not.
+    const auto operation = QuelboGitConflict::detect(projectURL());
+    const QString summary = QuelboGitStatusRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size(),
+                                                                   operation);
+    // What an operation said (git's words, a refusal) stays while the tree
+    // is as it found it: a reload that finds nothing new, as the
+    // repository's own writes bring, does not wipe it away.
+    const QString &shown = model_.git().gitStatus;
+    const bool keepMessage = changes == state_.gitChanges && operation == state_.gitConflictOperation && shown != lastSummary_
+                             && !lastSummary_.isEmpty() && !model_.git().gitOperationInProgress && !shown.isEmpty();
     state_.gitChanges = changes;
-    state_.gitConflictOperation = publication.conflictPaths.isEmpty() ? std::nullopt : QuelboGitConflict::detect(projectURL());
-    model_.gitModel().publishStatus(
-        publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
-        QuelboGitStatusRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size()));
+    state_.gitConflictOperation = operation;
+    lastSummary_ = summary;
+    model_.gitModel().publishStatus(publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
+                                    keepMessage ? shown : summary);
     publish();
 }
 
@@ -120,6 +130,14 @@ void QuelboGitWorkingTreeController::setGitCommitMessage(const QString &message)
 void QuelboGitWorkingTreeController::setGitAmend(bool amend)
 {
     model_.gitModel().setAmend(amend);
+    if (!amend || !model_.git().gitCommitMessage.trimmed().isEmpty())
+        return;
+    // An amend starts from the message it replaces; what the user typed meanwhile wins.
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().lastCommitMessage(project); },
+            [this](const QuelboHelperClient::Result<QString> &message) {
+                if (message && model_.git().gitAmend && model_.git().gitCommitMessage.trimmed().isEmpty())
+                    model_.gitModel().setCommitMessage(message->trimmed());
+            });
 }
 
 // ---- Working-tree diff --------------------------------------------------------------------
@@ -284,23 +302,35 @@ void QuelboGitWorkingTreeController::restoreLocalHistorySnapshot(const QString &
     if (!text)
         return;
     const QUrl fileURL = listing->fileURL;
-    const QString path = listing->path;
     const QPointer<QuelboGitWorkingTreeController> self(this);
-    model_.editorTabs().resolveUnsavedChanges(fileURL, [self, fileURL, path, text = *text] {
+    model_.editorTabs().resolveUnsavedChanges(fileURL, [self, fileURL, text = *text] {
         if (!self)
             return;
         QuelboWorkspaceModel &model = self->model_;
         // The user may have moved on while being asked.
         if (!sameFile(model.git().localHistoryState.fileURL(), fileURL))
             return;
-        if (auto written = QuelboAtomicFile::writeAtomically(fileURL.toLocalFile(), text.toUtf8()); !written) {
-            model.setErrorMessage(QStringLiteral("Could not restore %1: %2").arg(path, written.error()));
+        if (!model.editorTabs().isSelected(fileURL))
             return;
-        }
-        model.documentState().adoptTextAsSaved(fileURL, text);
-        if (model.editorTabs().isSelected(fileURL))
-            model.documentState().reloadSelectedDocument();
-        self->hideLocalHistory();
-        model.gitModel().refreshStatus();
+        // Through the window's save path: the file keeps its line endings
+        // and mode, waits for a save already running, and what stops a save
+        // (a read-only file, a change on disk) stops the restore with its question.
+        auto written = std::make_shared<bool>(false);
+        const auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&model.documentSaving(), &QuelboDocumentSavingModel::saved, self,
+                                       [written, fileURL](const QUrl &saved) {
+                                           if (saved == fileURL)
+                                               *written = true;
+                                       });
+        model.documentSaving().saveSelectedFileAs(text, [self, fileURL, written, connection] {
+            QObject::disconnect(*connection);
+            if (!self || !*written)
+                return;
+            QuelboWorkspaceModel &model = self->model_;
+            if (model.editorTabs().isSelected(fileURL))
+                model.documentState().reloadSelectedDocument();
+            self->hideLocalHistory();
+            model.gitModel().refreshStatus();
+        });
     });
 }

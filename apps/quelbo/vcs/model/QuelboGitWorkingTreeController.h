@@ -79,4 +79,6 @@ private:
     void clearGitChanges();
 
     State state_;
+    // The status sentence last published, to tell it from an operation's words.
+    QString lastSummary_;
 };

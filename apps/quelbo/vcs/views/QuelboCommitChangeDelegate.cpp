@@ -42,7 +42,9 @@ bool QuelboCommitChangeDelegate::helpEvent(QHelpEvent *event, QAbstractItemView 
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const auto &row = static_cast<const QuelboGitChangesModel *>(index.model())->rowAt(index.row());
     const QUrl url = QuelboCommitChangeRow::fileURL(context_.projectURL, row.change);
-    QToolTip::showText(event->globalPos(), QuelboCommitChangeRow::helpText(row.change, QFileInfo::exists(url.toLocalFile())),
+    QToolTip::showText(event->globalPos(),
+                       QuelboCommitChangeRow::helpTextAt(option.rect, event->pos(), row.change, row.included,
+                                                         QFileInfo::exists(url.toLocalFile())),
                        view->viewport(), option.rect);
     return true;
 }

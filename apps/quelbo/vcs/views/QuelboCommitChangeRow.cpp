@@ -54,6 +54,18 @@ QString QuelboCommitChangeRow::helpText(const GitChange &change, bool exists)
     return text;
 }
 
+QString QuelboCommitChangeRow::leadingHelpText(const GitChange &change, bool included)
+{
+    if (change.isConflicted())
+        return QuelboGitChangesModel::conflictHelp;
+    return included ? QStringLiteral("Remove from commit") : QStringLiteral("Include in commit");
+}
+
+QString QuelboCommitChangeRow::helpTextAt(const QRectF &listRow, const QPointF &at, const GitChange &change, bool included, bool exists)
+{
+    return leadingBox(listRow).contains(at) ? leadingHelpText(change, included) : helpText(change, exists);
+}
+
 bool QuelboCommitChangeRow::isSelectedDocument(const GitChange &change, const QUrl &fileURL, const std::optional<QUrl> &selectedFileURL)
 {
     if (isFolder(change) || !selectedFileURL)

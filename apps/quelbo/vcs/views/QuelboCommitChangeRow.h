@@ -38,6 +38,11 @@ public:
     static QString symbolName(const GitChange &change);
     // Status, path, where a moved file came from, and what stands in the way.
     static QString helpText(const GitChange &change, bool exists);
+    // The help of the box in front: the conflict mark's reason, or what
+    // ticking the checkbox does.
+    static QString leadingHelpText(const GitChange &change, bool included);
+    // The help shown at a point of the row: the box's over the box, the row's elsewhere.
+    static QString helpTextAt(const QRectF &listRow, const QPointF &at, const GitChange &change, bool included, bool exists);
     // The open document is this change's file (never a folder).
     static bool isSelectedDocument(const GitChange &change, const QUrl &fileURL, const std::optional<QUrl> &selectedFileURL);
 

@@ -31,7 +31,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString notARepository = QStringLiteral("Not a Git repository");
@@ -112,6 +115,13 @@ bool QuelboCommitPanel::canCommit(bool busy, bool hasConflicts, const QString &m
     return !busy && !hasConflicts && !message.trimmed().isEmpty() && (amend || selectedCount > 0);
 }
 
+bool QuelboCommitPanel::showsWholeMessage(const QString &status, qreal statusWidth, qreal headerWidth)
+{
+    return status.trimmed().contains(u'\n') || statusWidth > headerWidth;
+}
+
+QString QuelboCommitPanel::firstLine(const QString &status) { return status.trimmed().section(u'\n', 0, 0); }
+
 QuelboCommitPanel::QuelboCommitPanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(std::move(models))
@@ -134,6 +144,20 @@ QuelboCommitPanel::QuelboCommitPanel(Models models, QWidget *parent)
     buildCommitArea(commitPage_);
     stack_->addWidget(commitPage_);
     column->addWidget(stack_, 1);
+    output_ = new QPlainTextEdit(body);
+    output_->setReadOnly(true);
+    output_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    output_->setAccessibleName(QStringLiteral("Git output"));
+    output_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
+    output_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    output_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    output_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    output_->setTabChangesFocus(true);
+    output_->setVisible(false);
+    auto *outputRow = new QHBoxLayout;
+    outputRow->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::small, QuelboSpacing::regular, QuelboSpacing::regular);
+    outputRow->addWidget(output_);
+    column->addLayout(outputRow);
 
     refreshOn(models_.git, &QuelboGitModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
@@ -306,7 +330,11 @@ void QuelboCommitPanel::buildEmptyStates()
 void QuelboCommitPanel::showEmptyState(MainArea area)
 {
     emptyState_ = area == MainArea::notARepository ? notARepositoryState_ : cleanState_;
-    emptyState_->messageLabel()->setText(models_.git.state().gitStatus);
+    // A long message goes whole into the box below; the empty state keeps
+    // its first line. While the banner speaks, the tree's own state is said here.
+    emptyState_->messageLabel()->setText(area == MainArea::clean && banner_->isVisibleTo(this)
+                                             ? QStringLiteral("Working tree clean")
+                                             : firstLine(models_.git.state().gitStatus));
     emptyState_->setColors(ink());
     stack_->setCurrentWidget(emptyState_);
 }
@@ -318,7 +346,23 @@ void QuelboCommitPanel::refresh()
     const bool busy = git.gitOperationInProgress;
     const bool conflicts = !git.gitConflictPaths.isEmpty();
 
-    banner_->setVisible(conflicts);
+    // The banner stays until git ends the operation, conflicted files or not.
+    banner_->setVisible(conflicts || models_.workingTree.gitConflictOperation().has_value());
+    // The banner shows the status whole already while it stands.
+    const QString line = firstLine(git.gitStatus);
+    const int room = stack_->currentWidget() == commitPage_ ? status_->width() : width() - 2 * QuelboSpacing::regular;
+    const bool whole = !busy && !banner_->isVisibleTo(this)
+                       && showsWholeMessage(git.gitStatus, status_->fontMetrics().horizontalAdvance(git.gitStatus), room);
+    if (output_->toPlainText() != git.gitStatus.trimmed())
+        output_->setPlainText(git.gitStatus.trimmed());
+    output_->setVisible(whole);
+    if (whole) {
+        // As tall as the text, up to nine lines; beyond that it scrolls.
+        const int lineHeight = output_->fontMetrics().lineSpacing();
+        const int lines = int(std::clamp<qreal>(output_->document()->size().height(), 2, 9));
+        output_->setFixedHeight(lines * lineHeight + 2 * QuelboSpacing::small + 2 * int(output_->document()->documentMargin()));
+        setTextColour(output_, ink().primaryText());
+    }
     shownArea_ = mainArea(!changes_.isEmpty(), git.gitAmend, git.gitStatus);
     if (shownArea_ != MainArea::commitForm) {
         showEmptyState(shownArea_);
@@ -331,8 +375,8 @@ void QuelboCommitPanel::refresh()
     includeAll_->setChecked(allIncluded(changes_, git.selectedGitPaths));
     includeAll_->setToolTip(git.selectedGitPaths.isEmpty() ? QStringLiteral("Select all") : QStringLiteral("Clear selection"));
     branchIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("arrow.triangle.branch"), ink().secondaryText(), 11, devicePixelRatioF()));
-    status_->setText(status_->fontMetrics().elidedText(git.gitStatus, Qt::ElideRight, status_->width()));
-    status_->setToolTip(git.gitStatus);
+    status_->setText(status_->fontMetrics().elidedText(line, Qt::ElideRight, status_->width()));
+    status_->setToolTip(QString());
     setTextColour(status_, ink().secondaryText());
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
     setTextColour(counter_, ink().secondaryText());
@@ -357,9 +401,13 @@ void QuelboCommitPanel::refresh()
     prominent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
     prominent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
     commit_->setPalette(prominent);
-    commit_->setEnabled(canCommit(busy, conflicts, git.gitCommitMessage, git.gitAmend, git.selectedGitPaths.size()));
+    // A commit in the middle of a rebase would leave the branch behind: the banner's Continue finishes it.
+    const bool rebasing = models_.workingTree.gitConflictOperation() == QuelboGitConflictOperation::rebase;
+    commit_->setEnabled(canCommit(busy, conflicts || rebasing, git.gitCommitMessage, git.gitAmend, git.selectedGitPaths.size()));
     spinner_->setVisible(busy);
-    conflictNote_->setVisible(!busy && conflicts);
+    conflictNote_->setText(conflicts ? QStringLiteral("Resolve conflicts before committing.")
+                                     : QStringLiteral("A rebase is in progress: Continue Rebase above finishes it."));
+    conflictNote_->setVisible(!busy && (conflicts || rebasing));
     setTextColour(conflictNote_, ink().palette.gold);
 }
 

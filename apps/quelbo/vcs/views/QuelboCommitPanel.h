@@ -56,6 +56,11 @@ public:
     static bool allIncluded(const QList<GitChange> &changes, const QSet<QString> &selected);
     static QString counterText(int selected, int stageable);
     static bool canCommit(bool busy, bool hasConflicts, const QString &message, bool amend, int selectedCount);
+    // Git's words go whole into the message box below when they are more
+    // than the one line the header has room for.
+    static bool showsWholeMessage(const QString &status, qreal statusWidth, qreal headerWidth);
+    // The first line of git's words, for the header.
+    static QString firstLine(const QString &status);
 
     // ---- For tests and the window --------------------------------------------------------
     MainArea shownArea() const { return shownArea_; }
@@ -71,6 +76,8 @@ public:
     QPushButton *pushButton() const { return push_; }
     QPushButton *commitButton() const { return commit_; }
     QLabel *conflictNote() const { return conflictNote_; }
+    // Git's last words in full: selectable and scrollable.
+    QPlainTextEdit *messageBox() const { return output_; }
     // The change whose discard confirmation is showing, and that confirmation.
     std::optional<GitChange> discardCandidate() const { return discardCandidate_; }
     QMessageBox *discardConfirmation() const { return confirmation_; }
@@ -124,4 +131,5 @@ private:
     QPushButton *commit_ = nullptr;
     QuelboSpinner *spinner_ = nullptr;
     QLabel *conflictNote_ = nullptr;
+    QPlainTextEdit *output_ = nullptr;
 };

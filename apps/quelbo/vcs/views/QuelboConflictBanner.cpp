@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 #include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
@@ -37,16 +38,24 @@ void setTextColour(QWidget *widget, const QColor &colour)
 }
 } // namespace
 
-QString QuelboConflictBanner::title(std::optional<QuelboGitConflictOperation> operation)
+QString QuelboConflictBanner::title(std::optional<QuelboGitConflictOperation> operation, bool conflicted)
 {
-    return operation == QuelboGitConflictOperation::rebase ? QStringLiteral("Rebase conflicts") : QStringLiteral("Merge conflicts");
+    const QString name = QuelboGitConflict::operationName(operation.value_or(QuelboGitConflictOperation::merge));
+    return name + (conflicted ? QStringLiteral(" conflicts") : QStringLiteral(" in progress"));
 }
 
 std::optional<QString> QuelboConflictBanner::abortTitle(std::optional<QuelboGitConflictOperation> operation)
 {
     if (!operation)
         return std::nullopt;
-    return *operation == QuelboGitConflictOperation::rebase ? QStringLiteral("Abort Rebase") : QStringLiteral("Abort Merge");
+    return QuelboGitConflict::abortTitle(*operation);
+}
+
+QString QuelboConflictBanner::continueTitle(QuelboGitConflictOperation operation)
+{
+    if (operation == QuelboGitConflictOperation::merge)
+        return QStringLiteral("Commit Merge");
+    return QStringLiteral("Continue ") + QuelboGitConflict::operationName(operation);
 }
 
 QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
@@ -69,15 +78,35 @@ QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
     titleRow->addWidget(count_);
     titleRow->addStretch(1);
     titleRow->addSpacing(QuelboSpacing::regular);
-    abort_ = new QPushButton(this);
-    abort_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-    const QPointer<QuelboConflictBanner> self(this);
-    connect(abort_, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->models_.repository.abortGitMergeOrRebase();
-    });
-    titleRow->addWidget(abort_);
     column->addLayout(titleRow);
+
+    // What to do next, or why the last step was refused: whole, wrapped and selectable.
+    message_ = new QLabel(this);
+    message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setTextFormat(Qt::PlainText);
+    column->addWidget(message_);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(QuelboSpacing::small);
+    buttons->addStretch(1);
+    const QPointer<QuelboConflictBanner> self(this);
+    const auto button = [&](auto action) {
+        auto *made = new QPushButton(this);
+        made->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+        connect(made, &QPushButton::clicked, this, [self, action] {
+            if (self)
+                (self->models_.repository.*action)();
+        });
+        buttons->addWidget(made);
+        return made;
+    };
+    abort_ = button(&QuelboGitController::abortGitMergeOrRebase);
+    skip_ = button(&QuelboGitController::skipGitOperation);
+    skip_->setText(QStringLiteral("Skip Commit"));
+    continue_ = button(&QuelboGitController::continueGitOperation);
+    column->addLayout(buttons);
 
     conflicts_ = new QuelboGitConflictsModel(models_.git, this);
     list_ = new QuelboThemedListView(this);
@@ -143,14 +172,26 @@ void QuelboConflictBanner::refresh()
     const bool busy = git.gitOperationInProgress;
 
     mark_->setPixmap(QuelboIcons::pixmap(QuelboIcon("exclamationmark.triangle.fill"), ink().palette.gold, 12, devicePixelRatioF()));
-    title_->setText(title(operation));
+    const qsizetype conflicted = git.gitConflictPaths.size();
+    title_->setText(title(operation, conflicted > 0));
     title_->setColour(ink().primaryText());
-    count_->setText(QString::number(git.gitConflictPaths.size()));
+    count_->setText(conflicted > 0 ? QString::number(conflicted) : QString());
     setTextColour(count_, ink().secondaryText());
+    // The latest word of the repository, or what the operation waits for.
+    message_->setText(git.gitStatus.isEmpty() && operation ? QuelboGitStatusRules::gitOperationHint(*operation, conflicted)
+                                                           : git.gitStatus);
+    setTextColour(message_, ink().secondaryText());
     const auto abort = abortTitle(operation);
     abort_->setVisible(abort.has_value());
     abort_->setText(abort.value_or(QString()));
     abort_->setEnabled(!busy);
+    continue_->setVisible(operation.has_value());
+    continue_->setText(operation ? continueTitle(*operation) : QString());
+    // Git refuses to go on while a file is conflicted; the message above says so.
+    continue_->setEnabled(!busy && conflicted == 0);
+    continue_->setDefault(operation.has_value() && conflicted == 0);
+    skip_->setVisible(operation && *operation != QuelboGitConflictOperation::merge);
+    skip_->setEnabled(!busy);
 
     delegate_->setLook(ink(), busy);
     list_->viewport()->update();

@@ -1,6 +1,7 @@
 #include "QuelboGitLogSurface.h"
 
 #include "QuelboGitCommitDelegate.h"
+#include "QuelboPatchHighlighter.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
@@ -161,8 +162,12 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
         if (!followingSelection_ && current.isValid() && list_->selectionModel()->isSelected(current))
             chooseCommit(current.row());
     });
-    connect(list_, &QuelboThemedListView::rowActivated, this,
-            [this](const QModelIndex &index, const std::optional<QPoint> &) { chooseCommit(index.row()); });
+    // Return opens the commit: its changes take the keyboard, to be read with the arrows and Page keys.
+    connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &at) {
+        chooseCommit(index.row());
+        if (!at && models_.repository.state().selectedGitCommit)
+            diff_->setFocus(Qt::OtherFocusReason);
+    });
     // The commits of the rows in view are asked for as they scroll into it
     // (End asks only for the last page), and after the history was read
     // afresh; a commit that comes in for the row the user went to is chosen.
@@ -219,6 +224,8 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     diff_->document()->setDocumentMargin(10);
     diff_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     diff_->viewport()->setAutoFillBackground(false);
+    diff_->setAccessibleName(QStringLiteral("Commit changes"));
+    highlighter_ = new QuelboPatchHighlighter(diff_->document(), ink());
     detailColumn->addWidget(diff_, 1);
     detail_->addWidget(commitDetail_);
     stack_->addWidget(split_);
@@ -360,4 +367,5 @@ void QuelboGitLogSurface::refresh()
     if (diff_->toPlainText() != state.selectedGitCommitDiff)
         diff_->setPlainText(state.selectedGitCommitDiff);
     setTextColour(diff_, ink().primaryText());
+    highlighter_->setColors(ink());
 }

@@ -20,6 +20,7 @@ class QuelboGitCommitDelegate;
 class QuelboGitCommitsModel;
 class QuelboGitController;
 class QuelboGitModel;
+class QuelboPatchHighlighter;
 class QuelboThemedListView;
 class QuelboSplitter;
 
@@ -112,4 +113,5 @@ private:
     QuelboElidedLabel *subject_ = nullptr;
     QLabel *hash_ = nullptr;
     QPlainTextEdit *diff_ = nullptr;
+    QuelboPatchHighlighter *highlighter_ = nullptr;
 };

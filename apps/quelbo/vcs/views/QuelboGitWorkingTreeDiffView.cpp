@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,8 +57,14 @@ public:
                                        {start.minimumWidth, start.greatestLeft}, false, start.evenLeftWidth(), {}, this);
         QObject::connect(splitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
             view_.leftPaneWidth_ = value;
+            view_.widthChosen_ = true;
             place();
         });
+        // Long lines scroll sideways, both sides together; the line numbers stay.
+        sideways_ = new QScrollBar(Qt::Horizontal, this);
+        sideways_->setObjectName(QStringLiteral("diffSideways"));
+        sideways_->setVisible(false);
+        QObject::connect(sideways_, &QScrollBar::valueChanged, rows_, [this] { rows_->update(); });
         setDiff(diff);
     }
 
@@ -63,9 +72,24 @@ public:
     {
         diff_ = diff;
         rows_->setFixedHeight(int(diff_.rows.size()) * rowHeight);
+        // The widest line in the monospaced font, tabs as the rows draw them.
+        qsizetype columns = 0;
+        for (const QuelboGitDiffRow &row : diff_.rows)
+            for (const auto &text : {row.originalText, row.workingText})
+                if (text)
+                    columns = std::max(columns, text->size() + 3 * text->count(u'\t'));
+        const QFontMetricsF metrics(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
+        widestText_ = double(columns) * metrics.horizontalAdvance(u'M');
         titles_->update();
         rows_->update();
+        if (isVisible())
+            place();
     }
+    // How far the texts are scrolled sideways, and how far they can be.
+    int sidewaysOffset() const { return sideways_->value(); }
+    QScrollBar *sidewaysBar() const { return sideways_; }
+    // The room for text in each pane, after its line numbers.
+    static double textRoom(double paneWidth) { return std::max(0.0, paneWidth - numberColumn - numberGap); }
 
     const QuelboDiffPaneLayout &layout() const { return layout_; }
     QuelboThemedScrollView *scroll() const { return scroll_; }
@@ -73,13 +97,22 @@ public:
     // Lays the panes out for the current width and the user's divider.
     void place()
     {
-        // The divider starts in the middle the first time the table is on
-        // screen at its real width; before that nothing is stored.
-        if (view_.leftPaneWidth_ <= 0 && isVisible())
+        // The panes share the width evenly, whatever width the table is
+        // given on its way to the screen, until the user drags the divider.
+        if (!view_.widthChosen_ && isVisible())
             view_.leftPaneWidth_ = QuelboDiffPaneLayout::make(width(), 0).evenLeftWidth();
         layout_ = QuelboDiffPaneLayout::make(width(), view_.leftPaneWidth_);
         titles_->setGeometry(0, 0, width(), titlesHeight);
-        scroll_->setGeometry(0, titlesHeight, width(), std::max(0, height() - titlesHeight));
+        const double overflow = widestText_ - std::min(textRoom(layout_.leftWidth), textRoom(layout_.rightWidth));
+        const bool sideways = overflow > 0.5;
+        const int barHeight = sideways ? sideways_->sizeHint().height() : 0;
+        sideways_->setVisible(sideways);
+        sideways_->setRange(0, sideways ? int(std::ceil(overflow)) : 0);
+        sideways_->setPageStep(std::max(1, int(textRoom(layout_.rightWidth))));
+        sideways_->setSingleStep(int(std::ceil(QFontMetricsF(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true))
+                                                   .horizontalAdvance(u'M') * 4)));
+        sideways_->setGeometry(0, height() - barHeight, width(), barHeight);
+        scroll_->setGeometry(0, titlesHeight, width(), std::max(0, height() - titlesHeight - barHeight));
         rows_->setMinimumWidth(int(std::ceil(layout_.usableWidth + QuelboDiffPaneLayout::gap)));
         splitter_->setRange({layout_.minimumWidth, layout_.greatestLeft});
         splitter_->setReset(layout_.evenLeftWidth());
@@ -152,9 +185,24 @@ private:
         }
 
     protected:
+        // A sideways wheel (or Shift with the wheel) scrolls the texts; the
+        // vertical wheel goes on to the scroll view around the rows.
+        void wheelEvent(QWheelEvent *event) override
+        {
+            const QPoint delta = event->angleDelta();
+            const int sideways = delta.x() != 0 ? delta.x() : (event->modifiers() & Qt::ShiftModifier ? delta.y() : 0);
+            if (sideways == 0 || !table_.sideways_->isVisible()) {
+                event->ignore();
+                return;
+            }
+            table_.sideways_->setValue(table_.sideways_->value() - sideways * table_.sideways_->singleStep() / 120);
+            event->accept();
+        }
+
         void paintEvent(QPaintEvent *event) override
         {
             QPainter painter(this);
+            const double offset = table_.sideways_->value();
             const auto &rows = table_.diff_.rows;
             if (rows.isEmpty())
                 return;
@@ -170,15 +218,16 @@ private:
                 const QuelboGitDiffRow &row = rows.at(index);
                 const double top = double(index) * rowHeight;
                 side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged, removed,
-                     numberFont, textFont, ink);
+                     numberFont, textFont, ink, offset);
                 side(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, top, l.rightWidth, rowHeight), row.workingLine,
-                     row.workingText, row.workingChanged, added, numberFont, textFont, ink);
+                     row.workingText, row.workingChanged, added, numberFont, textFont, ink, offset);
             }
         }
 
     private:
         static void side(QPainter &painter, const QRectF &cell, const std::optional<qint64> &line, const std::optional<QString> &text,
-                         bool changed, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink)
+                         bool changed, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
+                         double offset)
         {
             if (changed) {
                 painter.fillRect(cell, QuelboChromeColors::withOpacity(colour, 0.13));
@@ -198,8 +247,13 @@ private:
             painter.setPen(ink.primaryText());
             QString shown = *text;
             shown.replace(QLatin1Char('\t'), QStringLiteral("    "));
-            painter.drawText(QRectF(textLeft, cell.top(), room, cell.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QFontMetricsF(textFont).elidedText(shown, Qt::ElideRight, room));
+            // Whole, clipped to the pane: what lies beyond is reached by scrolling sideways.
+            painter.save();
+            painter.setClipRect(QRectF(textLeft, cell.top(), room, cell.height()));
+            const QFontMetricsF metrics(textFont);
+            painter.drawText(QRectF(textLeft - offset, cell.top(), metrics.horizontalAdvance(shown) + 1, cell.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            painter.restore();
         }
 
         QuelboDiffTable &table_;
@@ -212,6 +266,8 @@ private:
     Rows *rows_;
     QuelboThemedScrollView *scroll_;
     QuelboSplitter *splitter_;
+    QScrollBar *sideways_ = nullptr;
+    double widestText_ = 0;
 };
 
 QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkingTreeDiffState &state, const QuelboChromeColors &ink,
@@ -295,6 +351,7 @@ void QuelboGitWorkingTreeDiffView::setColors(const QuelboChromeColors &ink)
 void QuelboGitWorkingTreeDiffView::setLeftPaneWidth(double width)
 {
     leftPaneWidth_ = width;
+    widthChosen_ = width > 0;
     if (table_)
         table_->place();
 }

@@ -40,8 +40,8 @@ public:
     const QuelboGitWorkingTreeDiffState &state() const { return state_; }
     void setColors(const QuelboChromeColors &ink);
 
-    // The width the user gave the left pane; zero or less until a loaded
-    // diff is first shown, which splits the panes evenly.
+    // The width the user gave the left pane; until the user drags the
+    // divider (or a width is set) the panes split evenly at every width.
     double leftPaneWidth() const { return leftPaneWidth_; }
     void setLeftPaneWidth(double width);
     // The panes as laid out now, or none unless a loaded diff is shown.
@@ -70,6 +70,7 @@ private:
     Titles titles_;
     bool showsHeader_;
     double leftPaneWidth_ = 0;
+    bool widthChosen_ = false;
 
     QVBoxLayout *column_;
     QuelboRuledBar *header_ = nullptr;

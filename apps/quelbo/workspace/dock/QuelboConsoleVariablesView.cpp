@@ -123,6 +123,13 @@ QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QS
     return QStringLiteral("No ") + label(filter).toLower() + QStringLiteral(" to show.");
 }
 
+QString QuelboConsoleVariablesView::shownCountStatus(const QString &status, qsizetype shown, qsizetype total)
+{
+    if (total == 0 || shown == total || !status.startsWith(QString::number(total) + u' '))
+        return status;
+    return QString::number(shown) + QStringLiteral(" of ") + status;
+}
+
 QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(models)
@@ -358,7 +365,6 @@ void QuelboConsoleVariablesView::showRows(const QList<QuelboConsoleVariable> &vi
 void QuelboConsoleVariablesView::refresh()
 {
     const QuelboTerminalModeState &state = models_.terminals.state(QuelboResultsSurface::console);
-    status_->setText(state.variablesStatus);
     const bool running = state.executionRunning;
     refresh_->setEnabled(!running);
     refresh_->setToolTip(running ? QStringLiteral("Variables update automatically before interactive input")
@@ -370,6 +376,7 @@ void QuelboConsoleVariablesView::refresh()
     const bool any = !state.variables.isEmpty();
     controls_->setVisible(any);
     const auto visible = any ? visibleVariables(state.variables, filter_, search_) : QList<QuelboConsoleVariable>();
+    status_->setText(shownCountStatus(state.variablesStatus, visible.size(), state.variables.size()));
     showRows(visible, running);
     message_->setText(emptyMessage(filter_, search_));
     body_->setCurrentWidget(!visible.isEmpty() ? static_cast<QWidget *>(list_) : message_);

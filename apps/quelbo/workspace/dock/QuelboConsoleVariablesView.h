@@ -37,6 +37,9 @@ public:
                                                          const QString &searchText);
     static bool isEditable(const QuelboConsoleVariable &variable, bool executionRunning);
     static QString emptyMessage(VariableFilter filter, const QString &searchText);
+    // The console's status ("3 variables in job.py") counting the rows the
+    // filter and search leave: "2 of 3 variables in job.py".
+    static QString shownCountStatus(const QString &status, qsizetype shown, qsizetype total);
 
     // The console's state it shows, and the console that reads and sets the variables.
     struct Models {

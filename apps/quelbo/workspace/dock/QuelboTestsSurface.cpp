@@ -37,6 +37,7 @@ QFont nameFont() { return QuelboStyle::font(QuelboTextSize::body); }
 QFont pathFont() { return QuelboStyle::font(QuelboTextSize::caption); }
 QFont durationFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
 QFont statusFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold); }
+QFont failureFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
 
 // Draws one result in its row: status symbol, name over path, duration and
 // status. Rows are drawn when they come into sight, never built ahead.
@@ -57,9 +58,13 @@ public:
         return std::max(26, QFontMetrics(nameFont()).height() + 1 + QFontMetrics(pathFont()).height()) + 1;
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return {option.rect.width(), rowHeight()};
+        const auto *rows = static_cast<const QuelboTestResultsListModel *>(index.model());
+        const qsizetype lines = rows && index.row() < rows->rowCount()
+                                    ? QuelboTestsSurface::failureLines(rows->rowAt(index.row()).failure).size()
+                                    : 0;
+        return {option.rect.width(), rowHeight() + int(lines) * QFontMetrics(failureFont()).height() + (lines > 0 ? 4 : 0)};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -70,7 +75,8 @@ public:
         const QuelboTestCaseResult *result = &rows->rowAt(index.row());
         painter->save();
         QuelboResultRowPainting::paintBackground(*painter, option, ink_);
-        const QRect row = option.rect.adjusted(9, 0, -9, -1);
+        const QStringList failure = QuelboTestsSurface::failureLines(result->failure);
+        const QRect row = QRect(option.rect.left(), option.rect.top(), option.rect.width(), rowHeight()).adjusted(9, 0, -9, -1);
         const QColor colour = QuelboTestsSurface::statusColour(result->status, ink_);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QPixmap &symbol = this->symbol(result->status, colour, ratio);
@@ -104,6 +110,17 @@ public:
         painter->setPen(ink_.tertiaryText());
         painter->drawText(QRect(left, top + nameMetrics.height() + 1, width, pathMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(result->relativePath, Qt::ElideRight, width));
+        // Under them the failure's assertion and diff, in the failure's colour.
+        const QFontMetrics failureMetrics(failureFont());
+        const int failureWidth = std::max(0, row.right() - left);
+        painter->setFont(failureFont());
+        painter->setPen(colour);
+        int lineTop = row.bottom() + 1;
+        for (const QString &line : failure) {
+            painter->drawText(QRect(left, lineTop, failureWidth, failureMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              failureMetrics.elidedText(line, Qt::ElideRight, failureWidth));
+            lineTop += failureMetrics.height();
+        }
         painter->restore();
     }
 
@@ -207,7 +224,8 @@ QuelboTestsSurface::QuelboTestsSurface(Models models, QWidget *parent)
     rows_ = new QuelboTestResultsListModel(list_);
     list_->setItemDelegate(new ResultDelegate(ink(), list_));
     list_->setModel(rows_);
-    list_->setUniformItemSizes(true);
+    // A failed test's row is taller: it shows the assertion.
+    list_->setUniformItemSizes(false);
     list_->viewport()->setCursor(Qt::PointingHandCursor);
     // A click, Return or Space opens the result; the context menu runs it alone.
     connect(list_, &QuelboThemedListView::rowActivated, this, [this](const QModelIndex &index, const std::optional<QPoint> &) {
@@ -301,6 +319,20 @@ void QuelboTestsSurface::applyColors()
     rows_->redraw(); // rows take the new colours
 }
 
+QStringList QuelboTestsSurface::failureLines(const QString &failure)
+{
+    if (failure.trimmed().isEmpty())
+        return {};
+    QStringList lines = failure.split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.size() > shownFailureLines) {
+        lines = lines.first(shownFailureLines - 1);
+        lines << QStringLiteral("\u2026");
+    }
+    return lines;
+}
+
 void QuelboTestsSurface::showRows(const QList<QuelboTestCaseResult> &results)
 {
     // The list is shared with the model until it changes: an unchanged list
@@ -321,7 +353,8 @@ void QuelboTestsSurface::refresh()
 
     bar_->setShowOutput(showOutput_);
     bar_->setBadge(QString::number(results.testResults.size()));
-    summary_[0]->setText(QString::number(results.lastTestRunResults.size()) + QStringLiteral(" tests"));
+    const qsizetype ran = results.lastTestRunResults.size();
+    summary_[0]->setText(QString::number(ran) + (ran == 1 ? QStringLiteral(" test") : QStringLiteral(" tests")));
     summary_[1]->setText(QString::number(counted.passed) + QStringLiteral(" passed"));
     showSummary(1, counted.passed > 0);
     summary_[2]->setText(QString::number(counted.failed) + QStringLiteral(" failed"));

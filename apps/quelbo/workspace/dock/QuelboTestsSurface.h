@@ -33,6 +33,10 @@ public:
     static QString statusSymbol(const QString &status);
     static QColor statusColour(const QString &status, const QuelboChromeColors &ink);
     static QString durationText(double seconds);
+    // The lines of a failure a row shows: at most shownFailureLines, the
+    // last "…" when there are more.
+    static constexpr qsizetype shownFailureLines = 8;
+    static QStringList failureLines(const QString &failure);
     struct Counts {
         qsizetype passed = 0;
         qsizetype failed = 0;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -28,7 +29,9 @@ constexpr int kRowInset = 8;
 constexpr int kScopeWidth = 52;
 constexpr int kGap = 6;
 
-enum Role { idRole = Qt::UserRole, detailRole, valueRole, selectedRole };
+enum Role { idRole = Qt::UserRole, detailRole, valueRole, selectedRole, depthRole, disclosureRole };
+// How far a member sits in from the variable it belongs to.
+constexpr int kMemberIndent = 14;
 
 QFont rowFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 QFont monoFont(qreal points) { return QuelboStyle::font(points, QFont::Normal, true); }
@@ -130,7 +133,7 @@ public:
     }
 
     struct Layout {
-        int scopeX, nameX, nameWidth, equalsX, valueX, valueWidth;
+        int scopeX, markX, nameX, nameWidth, equalsX, valueX, valueWidth;
         QStringList lines;
     };
     Layout layout(int width, const QModelIndex &index) const
@@ -138,7 +141,11 @@ public:
         const QFontMetricsF mono(monoFont(QuelboTextSize::footnote));
         Layout l;
         l.scopeX = kRowInset;
-        l.nameX = l.scopeX + kScopeWidth + kGap;
+        // Members keep the scope column free and sit under their variable's
+        // name, after the disclosure mark a variable with members has.
+        const int depth = index.data(depthRole).toInt();
+        l.markX = l.scopeX + kScopeWidth + kGap + depth * kMemberIndent;
+        l.nameX = l.markX + int(std::ceil(mono.horizontalAdvance(QChar(0x25B8)))) + kGap / 2;
         const int available = std::max(0, width - kRowInset - 2 - l.nameX);
         l.nameWidth = std::min(int(std::ceil(mono.horizontalAdvance(index.data(Qt::DisplayRole).toString()))), available * 2 / 5);
         l.equalsX = l.nameX + l.nameWidth + kGap;
@@ -165,9 +172,12 @@ public:
         painter->save();
         painter->setFont(scope);
         painter->setPen(ink_->tertiaryText());
-        painter->drawText(QPoint(row.left() + l.scopeX, baseline),
-                          QFontMetrics(scope).elidedText(index.data(detailRole).toString(), Qt::ElideRight, kScopeWidth));
+        if (index.data(depthRole).toInt() == 0)
+            painter->drawText(QPoint(row.left() + l.scopeX, baseline),
+                              QFontMetrics(scope).elidedText(index.data(detailRole).toString(), Qt::ElideRight, kScopeWidth));
         painter->setFont(mono);
+        if (const QString mark = index.data(disclosureRole).toString(); !mark.isEmpty())
+            painter->drawText(QPoint(row.left() + l.markX, baseline), mark);
         painter->setPen(ink_->primaryText());
         painter->drawText(QPoint(row.left() + l.nameX, baseline),
                           monoMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, l.nameWidth + 1));
@@ -286,6 +296,21 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     console_->setPlaceholderText(QStringLiteral("Program output and evaluated expressions appear here."));
     console_->setAccessibleName(QStringLiteral("Debug Console"));
     rightColumn->addWidget(console_, 1);
+    // The program reads its standard input from here, a line at a time.
+    auto *input = new QuelboDockBar(32, kRowInset, 8, QuelboDockBar::Rule::top, right);
+    headers_.append(input);
+    input_ = new QLineEdit(input);
+    input_->setObjectName(QStringLiteral("debugProgramInput"));
+    input_->setAccessibleName(QStringLiteral("Program input"));
+    input->row()->addWidget(input_, 1);
+    rightColumn->addWidget(input);
+    connect(input_, &QLineEdit::returnPressed, this, [this] {
+        if (!debugger_ || !debugger_->acceptsProgramInput())
+            return;
+        const QString text = input_->text();
+        input_->clear();
+        debugger_->submitProgramInput(text);
+    });
 
     splitter_->addWidget(left);
     splitter_->addWidget(right);
@@ -300,6 +325,11 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
                 selectFrame(frame);
                 return;
             }
+    });
+    // A click on a variable with members shows or hides them.
+    connect(variables_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (debugger_ && item && !item->data(disclosureRole).toString().isEmpty())
+            debugger_->toggleVariable(item->data(idRole).toString());
     });
     // The session publishes its stack, variables and transcript with changed().
     connect(debugger_, &QuelboDebugSessionModel::changed, this, &QuelboVisualDebuggerBody::scheduleRefresh);
@@ -327,6 +357,7 @@ void QuelboVisualDebuggerBody::applyColors()
         list->viewport()->update();
     }
     QuelboDockStyle::styleTextArea(console_, colours);
+    QuelboDockStyle::styleField(input_, colours, QuelboDockStyle::surfaceFont());
     QPalette consolePalette = console_->palette();
     consolePalette.setColor(QPalette::PlaceholderText, colours.tertiaryText());
     console_->setPalette(consolePalette);
@@ -398,6 +429,11 @@ void QuelboVisualDebuggerBody::refresh()
     }
     framesCount_->setText(QString::number(frames.size()));
 
+    const bool reads = debugger_->acceptsProgramInput();
+    input_->setEnabled(reads);
+    input_->setPlaceholderText(reads ? QStringLiteral("Input for the program: type a line and press Return")
+                                     : QStringLiteral("The program\u2019s input goes here while it runs under the debugger"));
+
     const QList<QuelboDebugVariable> &variables = debugger_->variables();
     if (variables != shownVariables_) {
         shownVariables_ = variables;
@@ -407,6 +443,10 @@ void QuelboVisualDebuggerBody::refresh()
             item->setData(idRole, variable.id());
             item->setData(detailRole, variable.scope);
             item->setData(valueRole, variable.value);
+            item->setData(depthRole, variable.depth);
+            // ▸ for members to show, ▾ for members shown.
+            if (variable.variablesReference > 0)
+                item->setData(disclosureRole, QString(QChar(variable.expanded ? 0x25BE : 0x25B8)));
             if (variable.type)
                 item->setToolTip(*variable.type);
             variables_->addItem(item);

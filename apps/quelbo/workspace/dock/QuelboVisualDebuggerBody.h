@@ -12,6 +12,7 @@
 
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QSplitter;
@@ -43,6 +44,7 @@ public:
     QListWidget *callStackList() const { return frames_; }
     QListWidget *variablesList() const { return variables_; }
     QPlainTextEdit *consolePane() const { return console_; }
+    QLineEdit *inputField() const { return input_; }
     QSplitter *splitter() const { return splitter_; }
     QStringList frameRowIDs() const;
     QStringList variableRowIDs() const;
@@ -65,6 +67,7 @@ private:
     QListWidget *frames_;
     QListWidget *variables_;
     QPlainTextEdit *console_;
+    QLineEdit *input_;
     QuelboOutputMirror consoleMirror_;
     QList<QuelboDebugFrame> shownFrames_;
     std::optional<qint64> shownSelection_;

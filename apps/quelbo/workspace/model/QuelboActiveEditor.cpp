@@ -177,6 +177,16 @@ void QuelboActiveEditor::reloadDocumentFromDisk()
     }
 }
 
+QFuture<QuelboEditorResult<void>> QuelboActiveEditor::reloadDocumentUndoable(const QString &diskText)
+{
+    Q_EMIT reloadingFromDisk();
+    if (auto *native = activeNative()) {
+        ++native->completionGeneration;
+        ++native->languageFeatureGeneration;
+    }
+    return replaceContentUndoable(diskText);
+}
+
 void QuelboActiveEditor::documentDidMove(const QUrl &from, const QUrl &to)
 {
     if (auto *native = activeNative(); native && native->hasTextView())

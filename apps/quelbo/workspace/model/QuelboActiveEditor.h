@@ -59,6 +59,9 @@ public:
     void revealWhenAttached(const QUrl &fileURL, qint64 line, qint64 column);
     // After the selected file's bytes changed outside the editor.
     void reloadDocumentFromDisk();
+    // The same as one edit the user can undo: the editor's text becomes
+    // `diskText` (the file's new bytes, decoded), changing only what differs.
+    QFuture<QuelboEditorResult<void>> reloadDocumentUndoable(const QString &diskText);
     void documentDidMove(const QUrl &from, const QUrl &to);
 
     // The script that runs a command in the page, the name escaped for a

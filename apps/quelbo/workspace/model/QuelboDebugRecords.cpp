@@ -41,7 +41,8 @@ size_t qHash(const QuelboDebugFrame &frame, size_t seed)
 
 QString QuelboDebugVariable::id() const
 {
-    return scope + u':' + name + u':' + QString::number(variablesReference);
+    const QString own = scope + u':' + name + u':' + QString::number(variablesReference);
+    return parent.isEmpty() ? own : parent + u'>' + own;
 }
 
 size_t qHash(const QuelboDebugVariable &variable, size_t seed)

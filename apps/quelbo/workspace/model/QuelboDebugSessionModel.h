@@ -80,6 +80,15 @@ public:
     // Ends a live session; the future finishes once it has ended.
     virtual QFuture<void> stop();
 
+    // Shows the members of a variable that has some (a list, an object, the
+    // adapter's "special variables" group) under it, or hides them again.
+    virtual void toggleVariable(const QString &id) { (void)id; }
+
+    // Whether the debugged program reads what submitProgramInput sends.
+    virtual bool acceptsProgramInput() const { return false; }
+    // A line for the program's standard input, echoed into the transcript.
+    virtual void submitProgramInput(const QString &text) { (void)text; }
+
     // Loads the variables of a frame, scope by scope; they are published
     // only while that frame is still the selected one.
     virtual QFuture<void> loadVariables(qint64 frameID);

@@ -12,8 +12,13 @@ struct QuelboDebugVariable {
     QString value;
     std::optional<QString> type;
     qint64 variablesReference = 0; // 0: no children
+    // A member shown under the variable it belongs to: that variable's id,
+    // and how deep it sits; whether a variable's members are shown.
+    QString parent = {};
+    int depth = 0;
+    bool expanded = false;
 
-    // scope:name:reference
+    // scope:name:reference, after the parent's id and ">" for a member
     QString id() const;
 
     bool operator==(const QuelboDebugVariable &) const = default;

@@ -32,6 +32,13 @@ QString notSavedMessage(const QString &path, const QString &error)
     return QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2").arg(QFileInfo(path).fileName(), error);
 }
 
+// What another program wrote becomes the file's saved text (an unreadable file counts as empty).
+void adoptDiskText(QuelboDocumentStateModel &documents, const QUrl &fileURL)
+{
+    const auto bytes = QuelboRegularFile::readAll(keyOf(fileURL));
+    documents.adoptTextAsSaved(fileURL, bytes ? QString::fromUtf8(*bytes) : QString());
+}
+
 QString historyNotRecordedStatus(const QString &path)
 {
     return QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(", but Local History could not record it.");
@@ -55,6 +62,10 @@ QuelboDocumentSavingModel::QuelboDocumentSavingModel(const QUrl &projectURL, Par
     connect(&parts_.documents, &QuelboDocumentStateModel::loaded, this, [this](const QUrl &fileURL) {
         if (pendingRestore_ && pendingRestore_->first == keyOf(fileURL))
             applyRestoredText(fileURL);
+    });
+    connect(this, &QuelboDocumentSavingModel::savingChanged, this, [this](bool saving) {
+        if (!saving && !outsideChanges_.isEmpty())
+            checkOutsideChanges();
     });
     readRecoveryOffers();
 }
@@ -150,7 +161,20 @@ void QuelboDocumentSavingModel::saveSelectedFileIfChanged(Continuation done)
 
 // ---- Saving the selected file --------------------------------------------------------
 
-void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done)
+void QuelboDocumentSavingModel::saveSelectedFileAs(const QString &text, Continuation done)
+{
+    enqueueSave([this, text, done = std::move(done)](Continuation finished) mutable {
+        performSave(false,
+                    [done = std::move(done), finished = std::move(finished)] {
+                        if (done)
+                            done();
+                        finished();
+                    },
+                    text);
+    });
+}
+
+void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done, const std::optional<QString> &replacement)
 {
     const auto selected = parts_.tabs.selectedFileURL();
     if (!selected)
@@ -165,6 +189,9 @@ void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done)
         return done();
     }
     if (parts_.documents.recheckReadOnly(fileURL)) {
+        // An unchanged file needs no save, and no other place either.
+        if (!parts_.documents.isDirty())
+            return done();
         // Never change the file's mode to write it: the user chooses another place.
         readOnlySaveConfirmationURL_ = fileURL;
         Q_EMIT questionChanged();
@@ -177,7 +204,9 @@ void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done)
     }
 
     const QuelboDocumentSaveSnapshot snapshot{fileURL, parts_.documents.editGeneration()};
-    QuelboFuture::then(parts_.editor.currentText(), this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
+    QFuture<QuelboEditorResult<QString>> editorText =
+        replacement ? QtFuture::makeReadyFuture(QuelboEditorResult<QString>(*replacement)) : parts_.editor.currentText();
+    QuelboFuture::then(editorText, this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
         if (!text) {
             showError(text.error().description);
             return done();
@@ -304,9 +333,68 @@ void QuelboDocumentSavingModel::reloadExternalChange()
     const auto url = externalChangePromptURL();
     if (!url)
         return;
-    const auto bytes = QuelboRegularFile::readAll(keyOf(*url));
-    parts_.documents.adoptTextAsSaved(*url, bytes ? QString::fromUtf8(*bytes) : QString());
+    adoptDiskText(parts_.documents, *url);
     parts_.documents.reloadSelectedDocument();
+}
+
+// ---- Files another program changed ---------------------------------------------------
+
+void QuelboDocumentSavingModel::filesChangedOnDisk(const QList<QUrl> &files)
+{
+    for (const QUrl &url : files)
+        outsideChanges_.insert(keyOf(url));
+    if (!saveRunning_)
+        checkOutsideChanges();
+}
+
+void QuelboDocumentSavingModel::checkOutsideChanges()
+{
+    const QSet<QString> changed = std::exchange(outsideChanges_, {});
+    const auto selected = parts_.tabs.selectedFileURL();
+    if (!selected || !changed.contains(keyOf(*selected)))
+        return;
+    const QUrl fileURL = *selected;
+    // A deleted file keeps its text in the editor; a save writes it back.
+    // A save that found the change asks about it already.
+    if (externalChangeConfirmationURL_ && keyOf(*externalChangeConfirmationURL_) == keyOf(fileURL))
+        return;
+    if (!QFileInfo(keyOf(fileURL)).isFile() || !parts_.documents.fileChangedOnDisk(fileURL)
+        || parts_.documents.documentKind(fileURL) != QuelboDocumentKind::text)
+        return;
+    const QPointer<QuelboDocumentSavingModel> self(this);
+    // Typing the editor has not reported yet counts as unsaved changes.
+    parts_.documents.catchUpWithEditor(fileURL, [self, fileURL] {
+        if (!self || !self->parts_.tabs.isSelected(fileURL) || !self->parts_.documents.fileChangedOnDisk(fileURL))
+            return;
+        if (!self->parts_.documents.isDirty()) {
+            self->parts_.documents.reloadSelectedDocument();
+            return;
+        }
+        self->outsideChangeConfirmationURL_ = fileURL;
+        Q_EMIT self->questionChanged();
+    });
+}
+
+std::optional<QUrl> QuelboDocumentSavingModel::takeOutsideChangeQuestion()
+{
+    const auto url = std::exchange(outsideChangeConfirmationURL_, std::nullopt);
+    if (url)
+        Q_EMIT questionChanged();
+    if (!url || !parts_.tabs.isSelected(*url))
+        return std::nullopt;
+    return url;
+}
+
+void QuelboDocumentSavingModel::reloadOutsideChange()
+{
+    if (takeOutsideChangeQuestion())
+        parts_.documents.reloadSelectedDocument();
+}
+
+void QuelboDocumentSavingModel::keepEditorTextAfterOutsideChange()
+{
+    if (const auto url = takeOutsideChangeQuestion())
+        adoptDiskText(parts_.documents, *url);
 }
 
 void QuelboDocumentSavingModel::setReloadDiscardConfirmationURL(const std::optional<QUrl> &url)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -66,6 +67,10 @@ public:
     // Saves of one window run one after another; `done` runs when this one
     // has finished, whatever its outcome.
     void saveSelectedFile(bool overwrite = false, Continuation done = {});
+    // Saves `text` as the selected file's content in its turn, as a save of
+    // the editor's text would (its line endings, the read-only and
+    // changed-on-disk questions, its local history): a version put back.
+    void saveSelectedFileAs(const QString &text, Continuation done = {});
     // The save before a run: saves the selected file when the editor's text
     // as it is now (typing the editor has not reported yet included)
     // differs from the disk, which also marks it modified at once; `done`
@@ -96,6 +101,21 @@ public:
     // The user declined to save a read-only file elsewhere.
     void dismissReadOnlySave();
 
+    // ---- Files another program changed ---------------------------------------------------
+    // Open files written, replaced or deleted behind the window. The selected
+    // one, unmodified, takes its new text as one edit the user can undo; with
+    // unsaved changes the window asks whether to reload it or keep the
+    // editor's text, and nothing is written over the newer file. A save still
+    // running is waited for (its own write is no outside change). The other
+    // tabs read the disk again when they are shown.
+    void filesChangedOnDisk(const QList<QUrl> &files);
+    // The question "Reload" / "Keep Mine" about the selected file.
+    const std::optional<QUrl> &outsideChangeConfirmationURL() const { return outsideChangeConfirmationURL_; }
+    void reloadOutsideChange();
+    // Keeps the editor's text, still unsaved; the file's new text counts as
+    // what is on disk, so a save later writes over it without asking again.
+    void keepEditorTextAfterOutsideChange();
+
     // ---- Recovery copies ----------------------------------------------------------------
     // Kept edits not answered yet, oldest first.
     const QList<RecoveryOffer> &recoveryOffers() const { return recoveryOffers_; }
@@ -125,11 +145,14 @@ private:
     void showError(const QString &message) const;
     void showStatus(const QString &status) const;
     void setReloadDiscardConfirmationURL(const std::optional<QUrl> &url);
+    void checkOutsideChanges();
+    std::optional<QUrl> takeOutsideChangeQuestion();
     // Saves and Saves As waiting for the one running; each calls its
     // argument when it has finished.
     void enqueueSave(std::function<void(Continuation)> save);
     void runNextSave();
-    void performSave(bool overwrite, Continuation done);
+    // `text`: written instead of the editor's text.
+    void performSave(bool overwrite, Continuation done, const std::optional<QString> &text = std::nullopt);
     void performSaveAs(const QUrl &destination, Continuation done);
     // After a save that saw typing while it ran: the flag follows the
     // editor's text, now compared with what was written.
@@ -151,6 +174,9 @@ private:
     std::optional<QUrl> externalChangeConfirmationURL_;
     std::optional<QUrl> reloadDiscardConfirmationURL_;
     std::optional<QUrl> readOnlySaveConfirmationURL_;
+    std::optional<QUrl> outsideChangeConfirmationURL_;
+    // Files reported changed on disk, by standardized path, until no save runs.
+    QSet<QString> outsideChanges_;
     QList<std::function<void(Continuation)>> pendingSaves_;
     bool saveRunning_ = false;
     QList<RecoveryOffer> recoveryOffers_;

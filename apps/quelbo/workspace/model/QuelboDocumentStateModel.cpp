@@ -11,7 +11,9 @@
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -148,17 +150,55 @@ std::optional<QuelboDocumentStateModel::ReadOnlyReason> QuelboDocumentStateModel
     return *found;
 }
 
-QString QuelboDocumentStateModel::readOnlyNotice(ReadOnlyReason reason)
+QString QuelboDocumentStateModel::readOnlyNotice(ReadOnlyReason reason, const std::optional<QUrl> &fileURL)
 {
     switch (reason) {
     case ReadOnlyReason::permissions:
         return QStringLiteral("Read-only: this file\u2019s permissions don\u2019t allow saving it. Save As keeps your changes elsewhere.");
     case ReadOnlyReason::outsideProject:
+        if (const auto origin = fileURL ? libraryOrigin(fileURL->toLocalFile()) : std::nullopt)
+            return QStringLiteral("Read-only: this file is outside the project, from %1.").arg(*origin);
         return QStringLiteral("Read-only: this file is outside the project.");
     case ReadOnlyReason::tooLarge:
         return QStringLiteral("Read-only: this file is too large to edit. Highlighting and code features are off.");
     }
     return {};
+}
+
+std::optional<QString> QuelboDocumentStateModel::libraryOrigin(const QString &path)
+{
+    const QStringList parts = QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts);
+    const auto quoted = [](const QString &name) { return QStringLiteral("\u201c%1\u201d").arg(name); };
+    // The top-level name a file's package is imported by: a folder, or a module file.
+    const auto importName = [](QString name) {
+        for (const QString suffix : {QStringLiteral(".pyi"), QStringLiteral(".py")})
+            if (name.endsWith(suffix))
+                name.chop(suffix.size());
+        return name;
+    };
+    for (qsizetype i = parts.size() - 2; i >= 0; --i) {
+        if (parts[i] != QLatin1String("site-packages") && parts[i] != QLatin1String("dist-packages"))
+            continue;
+        QString name = importName(parts[i + 1]);
+        if (name.endsWith(QLatin1String("-stubs")))
+            return QStringLiteral("the type stubs of %1").arg(quoted(name.chopped(6)));
+        return QStringLiteral("the package %1").arg(quoted(name));
+    }
+    // The type stubs the language server brings along.
+    qsizetype typeshed = parts.lastIndexOf(QStringLiteral("typeshed"));
+    if (typeshed < 0)
+        typeshed = parts.lastIndexOf(QStringLiteral("typeshed-fallback"));
+    if (typeshed >= 0 && typeshed + 2 < parts.size()) {
+        if (parts[typeshed + 1] == QLatin1String("stdlib"))
+            return QStringLiteral("the type stubs of the Python standard library");
+        if (parts[typeshed + 1] == QLatin1String("stubs"))
+            return QStringLiteral("the type stubs of %1").arg(quoted(parts[typeshed + 2]));
+    }
+    static const QRegularExpression pythonLibrary(QStringLiteral("^python3(\\.\\d+)?$"));
+    for (qsizetype i = parts.size() - 2; i > 0; --i)
+        if (parts[i - 1] == QLatin1String("lib") && pythonLibrary.match(parts[i]).hasMatch())
+            return QStringLiteral("the Python standard library");
+    return std::nullopt;
 }
 
 bool QuelboDocumentStateModel::isPlainDocument(const std::optional<QUrl> &fileURL) const
@@ -305,7 +345,56 @@ void QuelboDocumentStateModel::reloadSelectedDocument()
 {
     setSelectedDocumentDirty(false);
     bumpEditorRevision();
-    editor_.reloadDocumentFromDisk();
+    const auto selected = hooks_.selectedFile ? hooks_.selectedFile() : std::nullopt;
+    const auto diskText = selected ? undoableReloadText(*selected) : std::nullopt;
+    if (!diskText) {
+        editor_.reloadDocumentFromDisk();
+        return;
+    }
+    // The new text is one edit the user can undo (back to the old text,
+    // unsaved); the editor then reports it, clean against the disk.
+    const QUrl fileURL = *selected;
+    adoptTextAsSaved(fileURL, *diskText);
+    const auto stillSelected = [this, fileURL] {
+        const auto current = hooks_.selectedFile ? hooks_.selectedFile() : std::nullopt;
+        return current && keyOf(*current) == keyOf(fileURL);
+    };
+    // The editors keep a file's line endings and byte-order mark as they
+    // loaded them: new ones need a fresh load.
+    const auto form = [](const QString &text) {
+        return std::pair{text.startsWith(QChar(0xFEFF)), text.contains(QStringLiteral("\r\n"))};
+    };
+    QuelboFuture::then(editor_.currentText(), this, [this, diskText = *diskText, stillSelected, form](const QuelboEditorResult<QString> &shown) {
+        if (!stillSelected())
+            return;
+        if (!shown || form(*shown) != form(diskText)) {
+            editor_.reloadDocumentFromDisk();
+            return;
+        }
+        QuelboFuture::then(editor_.reloadDocumentUndoable(diskText), this, [this, stillSelected](const QuelboEditorResult<void> &replaced) {
+            if (!replaced && stillSelected())
+                editor_.reloadDocumentFromDisk();
+        });
+    });
+}
+
+std::optional<QString> QuelboDocumentStateModel::undoableReloadText(const QUrl &fileURL) const
+{
+    // Only a text file the editor shows whole and takes typing for; the
+    // others load afresh.
+    const QString key = keyOf(fileURL);
+    if (documentKind(fileURL) != QuelboDocumentKind::text || isPlainDocument(fileURL) || !acceptsEdits(fileURL)
+        || !dirtyTracker_.persistedContents.contains(key) || QFileInfo(key).size() > plainModeBytes)
+        return std::nullopt;
+    const auto bytes = QuelboRegularFile::readAll(key);
+    if (!bytes)
+        return std::nullopt;
+    // As the editors report their text: a byte-order mark kept.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 void QuelboDocumentStateModel::remapFiles(const QuelboFileMap &map)

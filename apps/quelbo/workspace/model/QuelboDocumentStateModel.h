@@ -81,8 +81,13 @@ public:
     std::optional<FileStamp> knownStamp(const QUrl &fileURL) const;
     bool fileChangedOnDisk(const QUrl &fileURL) const;
     std::optional<ReadOnlyReason> readOnlyReason(const std::optional<QUrl> &fileURL) const;
-    // The sign the editor shows above a read-only file.
-    static QString readOnlyNotice(ReadOnlyReason reason);
+    // The sign the editor shows above a read-only file; a file outside the
+    // project says where it comes from when its path tells.
+    static QString readOnlyNotice(ReadOnlyReason reason, const std::optional<QUrl> &fileURL = std::nullopt);
+    // Where a Python file outside the project comes from, as the notice
+    // says it ("the package “flask”", "the Python standard library"); none
+    // when its path does not tell.
+    static std::optional<QString> libraryOrigin(const QString &path);
     // Whether the editors take typing for the file: a file outside the
     // project is shown for reading only; one whose permissions forbid
     // writing can still be edited and saved elsewhere.
@@ -121,7 +126,8 @@ public:
     void setSelectedDocumentDirty(bool dirty);
     // The editor's text changed without typing (a reload).
     void bumpEditorRevision();
-    // The selected file was reloaded from disk over the editor's text.
+    // The selected file was reloaded from disk over the editor's text: as
+    // one edit the user can undo where the editor can take it so.
     void reloadSelectedDocument();
 
 Q_SIGNALS:
@@ -139,6 +145,8 @@ Q_SIGNALS:
 private:
     friend class QuelboDocumentsFileOperationsHost;
     std::optional<ReadOnlyReason> findReadOnlyReason(const QUrl &fileURL) const;
+    // The file's text on disk when a reload can be one undoable edit.
+    std::optional<QString> undoableReloadText(const QUrl &fileURL) const;
     void recordDocumentKind(const QUrl &fileURL);
     void recordModificationDate(const QUrl &fileURL);
     void setReadOnlyReason(const QUrl &fileURL, std::optional<ReadOnlyReason> reason);

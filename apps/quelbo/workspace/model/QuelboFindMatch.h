@@ -11,5 +11,7 @@ struct QuelboFindMatch {
     qint64 column = 1;
     qint64 length = 0;
     QString snippet;
+    // How often the query occurs in the line, apart (as Replace counts them).
+    qint64 occurrences = 1;
     bool operator==(const QuelboFindMatch &) const = default;
 };

@@ -6,9 +6,19 @@ const QuelboFindReport &QuelboFindReport::empty()
     return report;
 }
 
+qint64 QuelboFindReport::occurrenceCount() const
+{
+    qint64 count = 0;
+    for (const QuelboFindFile &file : files)
+        for (const QuelboFindMatch &match : file.matches)
+            count += match.occurrences;
+    return count;
+}
+
 QString QuelboFindReport::summary() const
 {
-    const QString matches = matchCount == 1 ? QStringLiteral("1 match") : QString::number(matchCount) + QStringLiteral(" matches");
+    const qint64 count = occurrenceCount();
+    const QString matches = count == 1 ? QStringLiteral("1 match") : QString::number(count) + QStringLiteral(" matches");
     const QString inFiles = files.size() == 1 ? QStringLiteral("1 file") : QString::number(files.size()) + QStringLiteral(" files");
     return matches + QStringLiteral(" in ") + inFiles;
 }

@@ -14,7 +14,9 @@ struct QuelboFindReport {
     bool truncated = false; // the count reached 300
 
     static const QuelboFindReport &empty();
-    // "7 matches in 3 files"; says nothing of truncation.
+    // "7 matches in 3 files", each occurrence counted (a line may hold
+    // several); says nothing of truncation.
     QString summary() const;
+    qint64 occurrenceCount() const;
     bool operator==(const QuelboFindReport &) const = default;
 };

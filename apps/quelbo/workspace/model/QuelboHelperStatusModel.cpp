@@ -134,16 +134,53 @@ void QuelboHelperStatusModel::clearEnvironment(const QString &status)
 {
     state_.installedPackages.clear();
     state_.pythonPackages.clear();
+    state_.latestVersionsPending = false;
+    state_.latestVersionsFailure.reset();
     state_.environmentStatus = status;
     Q_EMIT changed();
 }
 
 void QuelboHelperStatusModel::setPackages(const QList<QuelboHelperWire::PythonPackage> &packages)
 {
+    QHash<QString, QuelboHelperWire::PythonPackage> known;
+    for (const auto &package : std::as_const(state_.pythonPackages))
+        known.insert(package.name.toLower(), package);
     state_.pythonPackages = packages;
+    for (auto &package : state_.pythonPackages) {
+        if (package.latestVersion)
+            continue;
+        const auto before = known.constFind(package.name.toLower());
+        if (before != known.constEnd() && before->version == package.version)
+            package.latestVersion = before->latestVersion;
+    }
     state_.installedPackages.clear();
     for (const auto &package : packages)
         state_.installedPackages << package.name + u' ' + package.version;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::beginLatestVersions()
+{
+    state_.latestVersionsPending = true;
+    state_.latestVersionsFailure.reset();
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::setLatestVersions(const QHash<QString, QString> &latest)
+{
+    for (auto &package : state_.pythonPackages) {
+        const auto found = latest.constFind(package.name.toLower());
+        package.latestVersion = found == latest.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
+    state_.latestVersionsPending = false;
+    state_.latestVersionsFailure.reset();
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::failLatestVersions(const QString &reason)
+{
+    state_.latestVersionsPending = false;
+    state_.latestVersionsFailure = reason;
     Q_EMIT changed();
 }
 

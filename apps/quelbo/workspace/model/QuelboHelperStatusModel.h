@@ -5,6 +5,7 @@
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +41,11 @@ public:
         QString environmentStatus = QStringLiteral("Checking project environment\u2026");
         QStringList installedPackages; // "name version", or as the environment listed them
         QList<QuelboHelperWire::PythonPackage> pythonPackages;
+        // The newest versions are asked of the package indexes after the
+        // installed list is shown: while they are on their way, and why
+        // they did not come.
+        bool latestVersionsPending = false;
+        std::optional<QString> latestVersionsFailure;
         std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings dialog shows
     };
 
@@ -97,6 +103,14 @@ public:
     void setPackages(const QList<QuelboHelperWire::PythonPackage> &packages);
     // The versions could not be listed: the names stay, the line says why.
     void failPackages(const QString &reason);
+    // The newest versions are being asked for; a list set meanwhile keeps
+    // the newest versions last known for packages whose version it keeps.
+    void beginLatestVersions();
+    // The newest version of each package that has one above its own, by
+    // lower-cased name; a package not named is up to date.
+    void setLatestVersions(const QHash<QString, QString> &latest);
+    // The indexes did not answer: the installed list stays as it is.
+    void failLatestVersions(const QString &reason);
 
     // ---- Snapshots -----------------------------------------------------------------
     void setProjectNeedSnapshot(const QuelboProjectSnapshot &snapshot);

@@ -171,6 +171,9 @@ void QuelboProjectSettingsModel::applyProjectSettings(const QuelboProjectSetting
     parts_.projectStore.save();
     parts_.projectStore.setRunConfigurations(result.runConfigurations, result.activeRunConfigurationID);
     parts_.projectStore.setProjectTaskArguments(result.projectTaskArguments);
+    // The saved active configuration is what the toolbar runs from now on.
+    const auto active = parts_.projectStore.project.lastRunConfigurationID;
+    parts_.runModel.setUsesCurrentSelectedFile(!active || *active == QuelboProjectStore::currentEditorID);
     refreshToolbarRunConfigurations();
 
     state_.projectSettingsPresented = false;

@@ -80,8 +80,9 @@ void QuelboRunModel::setDuration(const std::optional<double> &seconds)
     Q_EMIT changed();
 }
 
-QUuid QuelboRunModel::beginRun(const QString &firstLine)
+QUuid QuelboRunModel::beginRun(const QString &firstLine, const QString &name)
 {
+    state_.runName = name;
     state_.output.clear();
     state_.standardErrorFrom.reset();
     buffer_ = {};

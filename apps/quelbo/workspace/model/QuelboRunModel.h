@@ -32,6 +32,8 @@ public:
         QList<QuelboRunConfiguration> toolbarRunConfigurations;
         QString output;
         bool isRunning = false;
+        // What runs or ran last, as the run panel names it ("app.py").
+        QString runName;
         QString runInput;
         std::optional<QString> runInputPrompt;
         QuelboRunSegmentList runSegments;
@@ -75,7 +77,7 @@ public:
     // ---- The program -------------------------------------------------------------
     // A new program starts: its first line alone in the transcript, no
     // input asked. Gives the token its answers must carry.
-    QUuid beginRun(const QString &firstLine);
+    QUuid beginRun(const QString &firstLine, const QString &name = {});
     bool isCurrent(const QUuid &token) const { return state_.runGeneration == token; }
     // Answers still on their way are dropped from now on.
     void abandonRun();

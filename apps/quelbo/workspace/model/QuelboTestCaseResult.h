@@ -12,6 +12,9 @@ struct QuelboTestCaseResult {
     QString status;
     std::optional<double> duration;
     std::optional<qint64> line;
+    // A failure's error lines as pytest wrote them (the assertion, its
+    // diff), without pytest's "E" column; empty for a pass.
+    QString failure = {};
 
     bool operator==(const QuelboTestCaseResult &) const = default;
 };

@@ -7,7 +7,10 @@ QuelboTestResultsListModel::QuelboTestResultsListModel(QObject *parent)
 
 QString QuelboTestResultsListModel::spokenText(const QuelboTestCaseResult &result)
 {
-    return result.name + QStringLiteral(", ") + result.status.toLower() + QStringLiteral(", ") + result.relativePath;
+    QString text = result.name + QStringLiteral(", ") + result.status.toLower() + QStringLiteral(", ") + result.relativePath;
+    if (!result.failure.isEmpty())
+        text += QStringLiteral(", ") + result.failure.section(u'\n', 0, 0);
+    return text;
 }
 
 QVariant QuelboTestResultsListModel::data(const QModelIndex &index, int role) const

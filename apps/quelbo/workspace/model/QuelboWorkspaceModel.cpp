@@ -7,6 +7,7 @@
 #include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectReplaceModel.h"
+#include "QuelboProjectDiskWatcher.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
 #include "QuelboDebugSessionModel.h"
@@ -87,6 +88,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     };
     savedFileAnalysis_->applyLastResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
+
+    followTheDisk();
 
     // 12-14.
     refreshProjectTree();
@@ -265,9 +268,10 @@ QuelboProjectWriteHooks QuelboWorkspaceModel::projectWriteHooks()
     hooks.editorText = [this] { return editorBridge_->currentText(); };
     hooks.adoptWrittenText = [this](const QUrl &fileURL, const QString &text) {
         documentState_->documentDidLoad(text, fileURL);
+        // The written text replaces the editor's as one step Undo takes back.
         const auto &selected = editorTabs_->selectedFileURL();
         if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(fileURL))
-            editorBridge_->reloadDocumentFromDisk();
+            documentState_->reloadSelectedDocument();
     };
     hooks.adoptWrittenTextUndoably = [this](const QUrl &fileURL, const QString &text) {
         const auto &selected = editorTabs_->selectedFileURL();

@@ -64,6 +64,7 @@ class QuelboProjectReplaceModel;
 class QThreadPool;
 class QuelboProjectStore;
 class QuelboProjectTree;
+class QuelboProjectDiskWatcher;
 class QuelboSavedFileAnalysis;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
@@ -213,6 +214,9 @@ private:
     QuelboGitModel::Hooks gitHooks();
     QuelboHelperStatusModel::Hooks helperStatusHooks();
     void watchHelperSocket();
+    // The window follows the disk: the open files and the folders the tree lists.
+    void followTheDisk();
+    void followListedFolders();
     QuelboRunModel::Hooks runHooks();
     QuelboBookmarksModel::Hooks bookmarksHooks();
     QuelboProjectWriteHooks projectWriteHooks();
@@ -253,4 +257,8 @@ private:
     std::unique_ptr<QuelboSavedFileAnalysis> savedFileAnalysis_;
     qint64 projectTestFileCount_ = 0;
     std::optional<QString> errorMessage_;
+    std::unique_ptr<QuelboProjectDiskWatcher> diskWatcher_;
+    // The folders the tree listed last and the Python files in them (standardized paths).
+    QSet<QString> listedFolders_;
+    QSet<QString> listedPythonFiles_;
 };

@@ -3,6 +3,7 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboDocumentsFileOperationsHost.h"
+#include "QuelboProjectDiskWatcher.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
@@ -10,6 +11,8 @@
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
 #include <QFileInfo>
+
+#include <functional>
 
 void QuelboWorkspaceModel::refreshProjectTree()
 {
@@ -22,6 +25,64 @@ void QuelboWorkspaceModel::refreshProjectTree()
     gitModel_.invalidateStatus();
     if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
         gitModel_.refreshStatus();
+}
+
+void QuelboWorkspaceModel::followTheDisk()
+{
+    diskWatcher_ = std::make_unique<QuelboProjectDiskWatcher>();
+    connect(editorTabs_.get(), &QuelboEditorTabsModel::tabsChanged, this,
+            [this] {
+                if (diskWatcher_)
+                    diskWatcher_->watchFiles(editorTabs_->openFiles());
+            });
+    diskWatcher_->watchFiles(editorTabs_->openFiles());
+    connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, &QuelboWorkspaceModel::followListedFolders);
+    connect(projectTree_.get(), &QuelboProjectTree::childrenLoaded, this, &QuelboWorkspaceModel::followListedFolders);
+    connect(diskWatcher_.get(), &QuelboProjectDiskWatcher::filesChanged, this, [this](const QStringList &paths) {
+        QList<QUrl> files;
+        for (const QString &path : paths)
+            files.append(QUrl::fromLocalFile(path));
+        documentSaving_->filesChangedOnDisk(files);
+        // The other open files' problems follow their new text (the selected
+        // one's follow its reload).
+        for (const QUrl &file : std::as_const(files))
+            if (!editorTabs_->isSelected(file) && QFileInfo(file.toLocalFile()).isFile())
+                savedFileAnalysis_->schedule(file);
+    });
+    connect(diskWatcher_.get(), &QuelboProjectDiskWatcher::foldersChanged, this, [this] { refreshProjectTree(); });
+}
+
+void QuelboWorkspaceModel::followListedFolders()
+{
+    if (!diskWatcher_)
+        return;
+    QSet<QString> folders;
+    QSet<QString> pythonFiles;
+    const std::function<void(const QList<QuelboFileNode> &)> walk = [&](const QList<QuelboFileNode> &nodes) {
+        for (const QuelboFileNode &node : nodes) {
+            if (!node.isDirectory) {
+                if (node.url.path().endsWith(QLatin1String(".py")))
+                    pythonFiles.insert(node.id());
+                continue;
+            }
+            const auto children = node.children ? node.children : projectTree_->loadedChildren(node.url);
+            if (!children)
+                continue;
+            folders.insert(node.id());
+            walk(*children);
+        }
+    };
+    walk(projectTree_->roots());
+    diskWatcher_->watchFolders(QStringList(folders.begin(), folders.end()));
+    // A Python file another program made in a listed folder is checked as a
+    // saved one is, so its problems show without a save.
+    for (const QString &file : pythonFiles - listedPythonFiles_) {
+        const int slash = int(file.lastIndexOf(u'/'));
+        if (listedFolders_.contains(file.left(slash)))
+            savedFileAnalysis_->schedule(QUrl::fromLocalFile(file));
+    }
+    listedFolders_ = folders;
+    listedPythonFiles_ = pythonFiles;
 }
 
 QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()

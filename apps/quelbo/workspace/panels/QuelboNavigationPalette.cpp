@@ -184,6 +184,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     // Up and Down reach the palette whichever control has the focus.
     qApp->installEventFilter(this);
     setFocusProxy(field_);
+    returnFocus_ = QApplication::focusWidget();
     field_->setFocus();
     loadItems();
 }
@@ -350,6 +351,9 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
     if (!model_)
         return;
     const QPointer<QuelboWorkspaceModel> model = model_;
+    const QPointer<QWidget> returnFocus = returnFocus_;
+    // The file already shown loads nothing that would take the keyboard.
+    const bool shownAlready = !item.line && model->editorTabs().isSelected(item.url);
     if (item.line)
         model->editorTabs().openFile(item.url, *item.line);
     else
@@ -357,6 +361,8 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
     // Closing the palette deletes it.
     if (model)
         model->navigationModel().setPaletteMode(std::nullopt);
+    if (shownAlready && returnFocus)
+        returnFocus->setFocus(Qt::OtherFocusReason);
 }
 
 bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
@@ -380,8 +386,11 @@ bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (key->key() == Qt::Key_Escape && (watched == field_ || isAncestorOf(qobject_cast<QWidget *>(watched)))) {
+        const QPointer<QWidget> returnFocus = returnFocus_;
         if (model_)
             model_->navigationModel().setPaletteMode(std::nullopt);
+        if (returnFocus)
+            returnFocus->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return false;

@@ -72,6 +72,10 @@ private:
     quint64 filterGeneration_ = 0;
     quint64 shownGeneration_ = 0;
     bool openWhenFiltered_ = false;
+    // The control that had the keyboard before the palette: it takes it back
+    // when the palette closes with nothing new to show (Escape, or the file
+    // already shown), so the next keys are not lost.
+    QPointer<QWidget> returnFocus_;
     QLineEdit *field_;
     QLabel *count_;
     QProgressBar *busy_;

@@ -248,8 +248,14 @@ QList<QuelboFindMatch> matchLines(const Text &text, const Matcher &matcher, qint
         qsizetype end = text.indexOf('\n', at);
         if (end < 0)
             end = text.size();
+        // The line's other occurrences count, apart from one another.
+        qint64 occurrences = 1;
+        for (qsizetype next = at + std::max<qsizetype>(matcher.length(), 1);
+             next < end && (next = matcher.next(text, next)) >= 0 && next < end;
+             next += std::max<qsizetype>(matcher.length(), 1))
+            ++occurrences;
         matches.append({idPrefix + QString::number(line), line, qint64(at - start) + 1, qint64(matcher.length()),
-                        QuelboProjectSearch::snippet(lineText(text, start, end), at - start)});
+                        QuelboProjectSearch::snippet(lineText(text, start, end), at - start), occurrences});
         // One match per line: go on after this line's feed.
         line += end < text.size() ? 1 : 0;
         counted = end < text.size() ? end + 1 : end;

@@ -29,6 +29,15 @@ bool movesProgram(const QString &command)
     return moving.contains(command);
 }
 
+// What the debug surface names: the module a module configuration runs,
+// else its file.
+QString executionTitle(const QuelboConfiguredExecution &execution)
+{
+    if (const auto &module = execution.configuration.moduleName; module && !module->isEmpty())
+        return QStringLiteral("python -m ") + *module;
+    return execution.targetURL.fileName();
+}
+
 } // namespace
 
 QuelboDebugController::QuelboDebugController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, Hooks hooks,
@@ -84,26 +93,53 @@ std::optional<QString> QuelboDebugController::debuggerPackagesPath() const
 
 // ---- Starting ----------------------------------------------------------------------
 
+void QuelboDebugController::refuseStart(const QString &reason)
+{
+    const auto state = sessions_.terminalState(QuelboResultsSurface::debug);
+    state->output = reason + u'\n';
+    state->isRunning = false;
+    sessions_.bumpTerminalRevision();
+}
+
 void QuelboDebugController::startDebugging()
 {
-    const auto execution = hooks_.selectedFileExecution();
+    const auto execution = hooks_.configuredExecution ? hooks_.configuredExecution() : std::nullopt;
     if (!execution) {
-        const auto state = sessions_.terminalState(QuelboResultsSurface::debug);
-        state->output = QStringLiteral("Select a Python file before starting Debug.\n");
-        state->isRunning = false;
-        sessions_.bumpTerminalRevision();
+        const auto configuration = model_.projectStore().selectedRunConfiguration();
+        if (model_.run().usesCurrentSelectedFileRunConfiguration || !configuration)
+            refuseStart(QStringLiteral("Select a Python file before starting Debug."));
+        else
+            refuseStart(QStringLiteral("Debug cannot start: the run configuration \u201C%1\u201D names no Python script or module.")
+                            .arg(configuration->name));
         return;
     }
     startDebugging(*execution);
 }
 
+void QuelboDebugController::debugCurrentFile()
+{
+    const auto execution = hooks_.currentFileExecution ? hooks_.currentFileExecution() : std::nullopt;
+    if (!execution) {
+        refuseStart(QStringLiteral("Select a Python file before starting Debug."));
+        return;
+    }
+    startDebugging(*execution);
+}
+
+void QuelboDebugController::restartDebugging()
+{
+    if (lastExecution_)
+        startDebugging(*lastExecution_);
+    else
+        startDebugging();
+}
+
 void QuelboDebugController::startDebugging(const QuelboConfiguredExecution &execution)
 {
+    lastExecution_ = execution;
     const auto state = sessions_.terminalState(QuelboResultsSurface::debug);
     if (!model_.helper().helperAvailable) {
-        state->output = QStringLiteral("Quelbo Helper is required to start Debug.\n");
-        state->isRunning = false;
-        sessions_.bumpTerminalRevision();
+        refuseStart(QStringLiteral("Quelbo Helper is required to start Debug."));
         return;
     }
     const auto packages = debuggerPackagesPath();
@@ -149,6 +185,7 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
         launch.projectURL = self->model_.projectURL();
         launch.workingDirectoryURL = execution.workingDirectoryURL;
         launch.programURL = execution.targetURL;
+        launch.moduleName = execution.configuration.moduleName;
         launch.arguments = execution.configuration.arguments;
         launch.environment = execution.configuration.environmentVariables;
         launch.customInterpreterPath = self->model_.projectStore().validatedCustomInterpreterPath();
@@ -158,7 +195,7 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
                            [self, execution, token, state, task](const QuelboVisualDebugSession::Result<void> &started) {
             const bool current = state->startGeneration == token;
             if (started && current) {
-                state->output = QStringLiteral("Visual debugger \u00B7 ") + execution.targetURL.fileName() + u'\n';
+                state->output = QStringLiteral("Visual debugger \u00B7 ") + executionTitle(execution) + u'\n';
                 self->sessions_.bumpTerminalRevision();
                 state->startTask.reset();
             } else if (started) {

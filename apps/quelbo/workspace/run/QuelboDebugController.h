@@ -30,9 +30,12 @@ class QuelboDebugController : public QObject {
 public:
     // What the debugger is lent by the run side.
     struct Hooks {
-        // The selected Python file as an execution; none when the selected
-        // file is not a Python file.
-        std::function<std::optional<QuelboConfiguredExecution>()> selectedFileExecution;
+        // What Run starts: the active run configuration as an execution;
+        // none when it names nothing to run.
+        std::function<std::optional<QuelboConfiguredExecution>()> configuredExecution;
+        // What Run Current File starts: the selected Python file as an
+        // execution; none when the selected file is not a Python file.
+        std::function<std::optional<QuelboConfiguredExecution>()> currentFileExecution;
         // Whether the toolchain among the application's resources has a
         // capability; none: the bundled toolchain's manifest.
         std::function<bool(QuelboToolchainCapability)> toolchainHas;
@@ -46,9 +49,15 @@ public:
     QuelboDebugController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, Hooks hooks,
                           QObject *parent = nullptr);
 
-    // Debugs the selected Python file: the visual debugger when the toolchain
-    // has it, else pdb typed into the debug surface's Helper shell.
+    // Debugs what Run starts, the active run configuration: the visual
+    // debugger when the toolchain has it, else pdb typed into the debug
+    // surface's Helper shell.
     void startDebugging();
+    // Debugs what Run Current File starts.
+    void debugCurrentFile();
+    // Debugs again what was debugged last; the active configuration when
+    // nothing was.
+    void restartDebugging();
     void startDebugging(const QuelboConfiguredExecution &execution);
     // A pdb-style command ("continue", "step", "next", "return", "quit",
     // "where", "until N", "p EXPR", ...) for whichever debugger runs.
@@ -64,6 +73,7 @@ public:
 
 private:
     QuelboTerminalsModel &terminals() const;
+    void refuseStart(const QString &reason);
     void keepEndedVisualSessionTranscript();
     QuelboVisualDebugSession *visualDebugger() const;
     std::optional<QString> debuggerPackagesPath() const;
@@ -76,4 +86,5 @@ private:
     QuelboTerminalSessions &sessions_;
     Hooks hooks_;
     bool visualSessionShown_ = false; // a visual debug session was on when last looked
+    std::optional<QuelboConfiguredExecution> lastExecution_;
 };

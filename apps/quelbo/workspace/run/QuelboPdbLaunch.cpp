@@ -54,8 +54,11 @@ std::expected<LaunchText, QString> launchText(const QuelboConfiguredExecution &e
     for (const QString &path : {interpreterPath, target})
         if (hasLineBreak(path))
             return std::unexpected(lineBreakRefusal(path));
+    // A module configuration runs its module under pdb, as a run does with `-m`.
+    const auto &module = execution.configuration.moduleName;
+    const QString program = module && !module->isEmpty() ? QStringLiteral("-m ") + shellQuoted(*module) : shellQuoted(target);
     QStringList command{QStringLiteral("env"), assignments.join(u' '), shellQuoted(interpreterPath), QStringLiteral("-m pdb"),
-                        shellQuoted(target), arguments.join(u' ')};
+                        program, arguments.join(u' ')};
     command.removeAll(QString());
 
     QStringList lines{command.join(u' ')};

@@ -42,14 +42,27 @@ QHash<QString, double> durations(const QStringList &lines)
         const double seconds = parts.first().chopped(1).toDouble(&ok);
         if (!ok)
             continue;
+        // A test's setup, call and teardown each have their line: its time
+        // is theirs together.
         for (qsizetype i = parts.size() - 1; i >= 0; --i) {
             if (parts[i].contains(QStringLiteral("::"))) {
-                result.insert(parts[i], seconds);
+                result[parts[i]] += seconds;
                 break;
             }
         }
     }
     return result;
+}
+
+// Whether the line is a section's header: "____ TestUser.test_name ____"
+// names the section, a rule of underscores keeps the one before.
+bool readSectionHeader(const QString &line, std::optional<QString> &section)
+{
+    if (!line.startsWith(u'_') || !line.endsWith(u'_'))
+        return false;
+    if (const QString name = trimmed(line, u"_ "); !name.isEmpty())
+        section = name;
+    return true;
 }
 
 } // namespace
@@ -62,6 +75,28 @@ QStringList lines(const QString &text)
     return text.split(newline);
 }
 
+QHash<QString, QString> pytestFailureMessages(const QString &text)
+{
+    QHash<QString, QString> messages;
+    std::optional<QString> section;
+    for (const QString &raw : lines(text)) {
+        const QString line = trimmedBlanks(raw);
+        if (readSectionHeader(line, section))
+            continue;
+        // The summary and the sections after the failures end them.
+        if (line.startsWith(QLatin1String("===")))
+            section.reset();
+        if (!section || !(raw.startsWith(QLatin1String("E ")) || raw == QLatin1String("E")))
+            continue;
+        QString &message = messages[*section];
+        if (!message.isEmpty())
+            message += u'\n';
+        // pytest writes "E" and three spaces before each error line.
+        message += raw.startsWith(QLatin1String("E   ")) ? raw.mid(4) : raw.mid(1).trimmed();
+    }
+    return messages;
+}
+
 QHash<QString, qint64> pytestFailureLocations(const QString &text)
 {
     static const QRegularExpression location(QStringLiteral("^(.+?\\.py):(\\d+)(?::\\d+)?:"));
@@ -69,11 +104,7 @@ QHash<QString, qint64> pytestFailureLocations(const QString &text)
     std::optional<QString> section;
     for (const QString &raw : lines(text)) {
         const QString line = trimmedBlanks(raw);
-        if (line.startsWith(u'_') && line.endsWith(u'_')) {
-            // A header "____ TestUser.test_name ____"; a rule of underscores keeps the section.
-            if (const QString name = trimmed(line, u"_ "); !name.isEmpty())
-                section = name;
-        }
+        readSectionHeader(line, section);
         const auto match = location.match(line);
         if (!match.hasMatch())
             continue;
@@ -98,6 +129,7 @@ QList<QuelboTestCaseResult> parsePytestOutput(const QString &text)
     const QStringList all = lines(text);
     const QHash<QString, double> timings = durations(all);
     const QHash<QString, qint64> locations = pytestFailureLocations(text);
+    const QHash<QString, QString> messages = pytestFailureMessages(text);
     QList<QuelboTestCaseResult> results;
     for (const QString &line : all) {
         for (const QString &word : statusWords) {
@@ -119,6 +151,8 @@ QList<QuelboTestCaseResult> parsePytestOutput(const QString &text)
                         result.line = *it;
                     else if (const auto file = locations.constFind(result.relativePath); file != locations.cend())
                         result.line = *file;
+                    // The section is named by the test's class and name, joined by dots.
+                    result.failure = messages.value(pieces.mid(1).join(u'.'));
                 }
                 results.append(result);
             }

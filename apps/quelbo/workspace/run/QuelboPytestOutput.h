@@ -17,6 +17,9 @@ QList<QuelboTestCaseResult> parsePytestOutput(const QString &text);
 // File path -> first location line seen for it; "path::Section" (and, for a
 // section "Class.test", "path::Class::test") -> the last location line of
 // that traceback section.
+// The error lines ("E   assert 1 == 2" and the diff below it) of each
+// failure section, keyed by the section's name ("TestUser.test_name[1]").
+QHash<QString, QString> pytestFailureMessages(const QString &text);
 QHash<QString, qint64> pytestFailureLocations(const QString &text);
 
 // The text cut at every newline character ("\r\n", "\r", "\n" and the other

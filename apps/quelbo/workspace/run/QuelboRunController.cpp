@@ -8,6 +8,7 @@
 
 #include "QuelboRunTiming.h"
 
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
@@ -15,11 +16,13 @@
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboProjectContainment.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
@@ -42,6 +45,15 @@ bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
 bool isPythonPath(const QString &path)
 {
     return QFileInfo(path).suffix().toLower() == u"py";
+}
+
+// A lesson or example opened from the Learn panel: it needs nothing of the
+// project it was opened beside and runs in the built-in interpreter.
+bool isLessonOutsideProject(const QUrl &fileURL, const QUrl &projectURL)
+{
+    const auto &examples = QuelboAppFolders::examplesFolderURL;
+    return examples && QuelboProjectContainment::isInside(fileURL, *examples)
+        && !QuelboProjectContainment::isInside(fileURL, projectURL);
 }
 
 // The file's text; a file that is not UTF-8 is refused rather than run garbled.
@@ -67,7 +79,8 @@ QuelboRunController::QuelboRunController(QuelboWorkspaceModel &model, Services s
     terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
     console_ = new QuelboConsoleController(model, *terminalSessions_, [this] { return configuredExecution(); }, this);
     QuelboDebugController::Hooks debugHooks;
-    debugHooks.selectedFileExecution = [this] { return selectedFileExecution(); };
+    debugHooks.configuredExecution = [this] { return configuredExecution(); };
+    debugHooks.currentFileExecution = [this] { return selectedFileExecution(); };
     debugHooks.toolchainHas = services_.toolchainHas;
     debugHooks.pythonPackagesPath = services_.pythonPackagesPath;
     debugging_ = new QuelboDebugController(model, *terminalSessions_, std::move(debugHooks), this);
@@ -105,14 +118,18 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::selectedFileExecut
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
     const QString target = QuelboTextUtil::standardizedPath(*selected);
+    const auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
+    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), workingDirectoryOf(configuration)};
+}
+
+QUrl QuelboRunController::workingDirectoryOf(const QuelboRunConfiguration &configuration) const
+{
+    // A relative folder is the project's, as the Helper reads it for a run.
     const QString root = model_.projectURL().toLocalFile();
-    QuelboRunConfiguration configuration;
-    configuration.id = QStringLiteral("current-selected-file");
-    configuration.name = QStringLiteral("Current Selected File");
-    configuration.scriptPath = target;
-    configuration.scriptRelativePath = QuelboProjectStore::projectRelativePath(target, root);
-    configuration.workingDirectoryPath = root;
-    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+    const QString directory = configuration.workingDirectoryPath && !configuration.workingDirectoryPath->trimmed().isEmpty()
+        ? QDir(root).absoluteFilePath(configuration.workingDirectoryPath->trimmed())
+        : root;
+    return QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(directory)));
 }
 
 std::optional<QuelboConfiguredExecution> QuelboRunController::configuredExecution()
@@ -134,19 +151,17 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::projectConfigurati
             target = root + u'/' + *configuration->scriptRelativePath;
         else if (selected)
             target = selected->toLocalFile();
-        if (!target || !isPythonPath(*target))
+        // A module runs without a script of its own.
+        const bool module = configuration->moduleName && !configuration->moduleName->trimmed().isEmpty();
+        if (target && !isPythonPath(*target))
+            target.reset();
+        if (!target && !module)
             return std::nullopt;
-        const QString directory = configuration->workingDirectoryPath && !configuration->workingDirectoryPath->isEmpty()
-            ? *configuration->workingDirectoryPath
-            : root;
-        return QuelboConfiguredExecution{*configuration, QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(*target))),
-                                         QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(directory)))};
+        return QuelboConfiguredExecution{*configuration,
+                                         target ? QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(*target))) : QUrl(),
+                                         workingDirectoryOf(*configuration)};
     }
-    if (!selected || !isPythonPath(selected->toLocalFile()))
-        return std::nullopt;
-    const QString target = QuelboTextUtil::standardizedPath(*selected);
-    auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
-    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+    return selectedFileExecution();
 }
 
 QuelboProjectNeedCheck QuelboRunController::projectNeedCheck() const
@@ -174,48 +189,91 @@ void QuelboRunController::runCurrentFile()
 {
     const auto selected = model_.editorTabs().selectedFileURL();
     if (selected && model_.editorTabs().isSelectedFilePython()) {
-        const auto configuration = model_.projectStore().currentEditorRunConfiguration(
-            QuelboTextUtil::standardizedPath(*selected), selected->fileName());
-        run(*selected, configuration);
-        return;
+        if (const auto execution = selectedFileExecution()) {
+            run(*selected, execution->configuration);
+            return;
+        }
     }
+    refuseRun(selected ? model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+                       : QStringLiteral("Select a Python file in the Project tree before running.\n"));
+}
+
+QString QuelboRunController::configurationRefusal(bool currentFileConfiguration) const
+{
+    const auto selected = model_.editorTabs().selectedFileURL();
+    const auto configuration = currentFileConfiguration ? std::nullopt : model_.projectStore().selectedRunConfiguration();
+    const bool namesScript = configuration
+        && ((configuration->scriptPath && !configuration->scriptPath->isEmpty())
+            || (configuration->scriptRelativePath && !configuration->scriptRelativePath->isEmpty()));
+    if (!namesScript) {
+        if (!selected)
+            return QStringLiteral("Select a Python file in the Project tree before running.\n");
+        return model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n");
+    }
+    return QStringLiteral("The run configuration \u201C%1\u201D does not name a Python script. Choose one in Project Settings \u25B8 Run.\n")
+        .arg(configuration->name);
+}
+
+QString QuelboRunController::runRefusal(const QuelboProjectNeed &need) const
+{
+    // A project whose packages the built-in Python lacks needs the Helper
+    // for them: the refusal names both, and in that order.
+    const auto &snapshot = model_.helper().projectNeedSnapshot;
+    if (std::holds_alternative<QuelboProjectNeed::Helper>(need.value) && snapshot && snapshot->dependencyStatus
+        && !snapshot->dependencyStatus->missingDependencies.isEmpty()) {
+        const QStringList &missing = snapshot->dependencyStatus->missingDependencies;
+        QString names = missing.mid(0, 4).join(QStringLiteral(", "));
+        if (missing.size() > 4)
+            names += QStringLiteral(", and more");
+        return QStringLiteral("This project needs %1, which the built-in Python does not have. Set up the optional Quelbo Helper, "
+                              "then install the project dependencies into the project's .venv.\n")
+            .arg(names);
+    }
+    return need.message() + u'\n';
+}
+
+void QuelboRunController::refuseRun(const QString &reason)
+{
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    model_.runModel().showMessage(selected ? model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
-                                           : QStringLiteral("Select a Python file in the Project tree before running.\n"));
+    model_.runModel().showMessage(reason);
+    // Said where the user pressed too: the panel may be hidden or another
+    // surface may be in front.
+    model_.editorActions().setStatus(reason.section(u'\n', 0, 0).trimmed());
 }
 
 void QuelboRunController::runActiveConfiguration()
 {
     const auto execution = configuredExecution();
     if (!execution) {
-        model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
+        refuseRun(configurationRefusal(model_.run().usesCurrentSelectedFileRunConfiguration));
         return;
     }
     run(execution->targetURL, execution->configuration);
 }
 
-void QuelboRunController::runSelectedConfiguration()
+bool QuelboRunController::runSelectedConfiguration()
 {
     const auto execution = projectConfigurationExecution();
     if (!execution) {
-        model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
-        return;
+        refuseRun(configurationRefusal(false));
+        return false;
     }
-    run(execution->targetURL, execution->configuration);
+    return run(execution->targetURL, execution->configuration);
 }
 
-void QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+bool QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
     // One program at a time: a second run would take over the first one's
     // output while the first still runs.
     if (model_.run().isRunning) {
         model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
-        return;
+        return false;
     }
-    if (const auto need = projectNeed(QuelboProjectNeedAction::run())) {
-        replaceRunOutput(need->message());
-        return;
+    if (const auto need = isLessonOutsideProject(fileURL, model_.projectURL()) ? std::nullopt
+                                                                                : projectNeed(QuelboProjectNeedAction::run())) {
+        refuseRun(runRefusal(*need));
+        return false;
     }
     if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
         const QPointer<QuelboRunController> self(this);
@@ -224,9 +282,10 @@ void QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration 
             if (self)
                 self->startRun(fileURL, configuration);
         });
-        return;
+        return true;
     }
     startRun(fileURL, configuration);
+    return true;
 }
 
 void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
@@ -235,10 +294,17 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
         model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
-    const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));
+    const QString title = fileURL.isEmpty() && configuration.moduleName ? QStringLiteral("python -m ") + *configuration.moduleName
+                                                                        : fileURL.fileName();
+    const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"), title);
     runAnswered_ = false;
     runEscapes_.reset();
     const qint64 startedAt = QuelboRunTiming::now();
+    if (fileURL.isEmpty()) {
+        // A module configuration without a script: the module is the program.
+        executeRun(fileURL, configuration, QString(), token, startedAt);
+        return;
+    }
 
     if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
         const auto source = readSource(fileURL);
@@ -293,7 +359,9 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
         self->appendRunOutput(written.isEmpty() ? label : written);
     };
     const QString root = model_.projectURL().toLocalFile();
-    const auto context = QuelboRunRouting::projectContext(model_.projectStore().project, root, std::nullopt);
+    const auto context = isLessonOutsideProject(fileURL, model_.projectURL())
+        ? QuelboRunProjectContext{}
+        : QuelboRunRouting::projectContext(model_.projectStore().project, root, std::nullopt);
     QuelboFuture::then(
         runner().runUserCode(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt),
         this, [self, current, token, startedAt](const QuelboEmbeddedPython::ScriptResult &result) {
@@ -313,10 +381,20 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                 // as it does in the transcript of a run nobody answered,
                 // and the model records where it begins for its colour.
                 if (!standardError.isEmpty()) {
-                    self->appendRunOutput(onNewLine(self->model_.run().output, standardError));
-                    const qsizetype size = self->model_.run().output.size();
-                    if (size >= standardError.size())
-                        self->model_.runModel().markStandardErrorFrom(size - standardError.size());
+                    // A run through the Helper streams standard error with
+                    // the rest: it is shown already and only takes its colour.
+                    // Its lines may come between the program's other output.
+                    const QString &shown = self->model_.run().output;
+                    const QStringList lines = standardError.trimmed().split(u'\n');
+                    if (shown.contains(lines.last())) {
+                        const qsizetype first = shown.indexOf(lines.first());
+                        self->model_.runModel().markStandardErrorFrom(first >= 0 ? first : shown.lastIndexOf(lines.last()));
+                    } else {
+                        self->appendRunOutput(onNewLine(shown, standardError));
+                        const qsizetype size = self->model_.run().output.size();
+                        if (size >= standardError.size())
+                            self->model_.runModel().markStandardErrorFrom(size - standardError.size());
+                    }
                 }
                 self->refreshHelperAfterRun();
                 self->finishRun(token, startedAt, result->exitStatus);
@@ -452,26 +530,31 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
         return false;
     };
 
-    // Publishes the snapshot built for this answer, then the refresh is over.
+    // Publishes the snapshot built for this answer, then `then` runs (or the
+    // refresh is over).
     const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
-                                                 const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
+                                                          const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment,
+                                                          std::function<void()> then = {}) {
         auto &store = self->model_.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
-                              [self, promise, connection, current](const QuelboProjectSnapshot &snapshot) {
+                              [self, promise, connection, current, then](const QuelboProjectSnapshot &snapshot) {
                                   QObject::disconnect(*connection);
                                   if (!current())
                                       return;
                                   self->model_.helperStatus().publishSnapshot(
                                       snapshot, self->model_.projectSettingsModel().state().projectSettingsPresented);
-                                  promise->finish();
+                                  if (then)
+                                      then();
+                                  else
+                                      promise->finish();
                               });
         store.refreshSnapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
     };
 
     QuelboFuture::then(
         helper->async([helper] { return helper->status(); }),
-        this, [self, helper, project, custom, publishSnapshot, current](
+        this, [self, helper, project, custom, publishSnapshot, current, generation, promise](
                         const std::optional<QuelboHelperClient::HelperStatus> &status) {
             if (!current())
                 return;
@@ -484,7 +567,7 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
             }
             QuelboFuture::then(
                 helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }),
-                self.get(), [self, helper, project, custom, status, publishSnapshot, current](
+                self.get(), [self, helper, project, custom, status, publishSnapshot, current, generation, promise](
                                       const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
                     if (!current())
                         return;
@@ -504,20 +587,51 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
                         return;
                     }
                     helperStatus.setEnvironment(reply);
-                    QuelboFuture::then(
-                        helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, true, custom); }),
-                        self.get(), [self, status, reply, publishSnapshot, current](
-                                              const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
-                            if (!current())
-                                return;
-                            auto &helperStatus = self->model_.helperStatus();
-                            if (packages)
-                                helperStatus.setPackages(*packages);
-                            else
-                                helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
-                            publishSnapshot(status, reply);
-                        });
+                    // What the project needs is known from the environment's
+                    // own answer, so the snapshot is published at once; pip's
+                    // list with the versions follows and ends the refresh, and
+                    // the newest versions, which ask the indexes, fill in after
+                    // it: nothing waits on the network.
+                    publishSnapshot(status, reply, [self, helper, project, custom, current, generation, promise] {
+                        QuelboFuture::then(
+                            helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, false, custom); }),
+                            self.get(), [self, current, generation, promise](
+                                            const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
+                                if (!current())
+                                    return;
+                                auto &helperStatus = self->model_.helperStatus();
+                                if (packages)
+                                    helperStatus.setPackages(*packages);
+                                else
+                                    helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
+                                promise->finish();
+                                if (packages)
+                                    self->refreshLatestVersions(generation);
+                            });
+                    });
                 });
         });
     return done;
+}
+
+void QuelboRunController::refreshLatestVersions(qint64 generation)
+{
+    const QPointer<QuelboRunController> self(this);
+    QuelboHelperClient *helper = &client();
+    const QUrl project = model_.projectURL();
+    const auto custom = customInterpreterPath();
+    const QStringList indexes = model_.projectStore().project.packageManagerState.additionalIndexURLs;
+    model_.helperStatus().beginLatestVersions();
+    QuelboFuture::then(
+        helper->async([helper, project, custom, indexes] { return helper->packages().latestVersions(project, custom, indexes); }),
+        this, [self, generation](const QuelboHelperClient::Result<QHash<QString, QString>> &latest) {
+            // A newer refresh asks again; its answer is the one shown.
+            if (!self || self->packageRefreshGeneration_ != generation)
+                return;
+            auto &helperStatus = self->model_.helperStatus();
+            if (latest)
+                helperStatus.setLatestVersions(*latest);
+            else
+                helperStatus.failLatestVersions(quelboExternalHelperErrorMessage(latest.error()));
+        });
 }

@@ -66,7 +66,9 @@ public:
     void runActiveConfiguration();
     // The project's selected run configuration, whichever the toolbar runs
     // (the current file or a configuration): what the project overview shows.
-    void runSelectedConfiguration();
+    // True when the run starts now or once the open file is saved; false
+    // when it was refused (the reason is shown).
+    bool runSelectedConfiguration();
     // Answers the running program's input prompt with `runInput`.
     void submitRunInput();
     void setRunInput(const QString &text);
@@ -81,18 +83,29 @@ public:
     // newest refresh publishes: an older one still under way drops its
     // answers, so a slow reply never overwrites a newer state.
     QFuture<void> refreshPackageEnvironment();
+    // Asks the indexes for the newest versions of the listed packages,
+    // for the refresh of that generation.
+    void refreshLatestVersions(qint64 generation);
 
 private:
+    // Why the active (or the current-file) configuration has nothing to run.
+    QString configurationRefusal(bool currentFileConfiguration) const;
+    // What a refused run says of what the project needs.
+    QString runRefusal(const QuelboProjectNeed &need) const;
+    // A run that cannot start: the reason in the Run panel and the status line.
+    void refuseRun(const QString &reason);
     // The active run configuration's execution; none without a Python script.
     std::optional<QuelboConfiguredExecution> configuredExecution();
     // The project's selected configuration's execution (the current file's
     // when the project has none).
     std::optional<QuelboConfiguredExecution> projectConfigurationExecution();
-    // The selected file as an execution; none when it is not a Python file.
+    // The selected file as an execution, with what its current-editor
+    // configuration adds; none when it is not a Python file.
     std::optional<QuelboConfiguredExecution> selectedFileExecution() const;
+    QUrl workingDirectoryOf(const QuelboRunConfiguration &configuration) const;
     QuelboHelperClient &client() const;
     QuelboEmbeddedPython &runner() const;
-    void run(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    bool run(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration, const QString &source,
                     const QUuid &token, qint64 startedAt);

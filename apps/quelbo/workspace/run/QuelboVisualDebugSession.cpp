@@ -38,6 +38,7 @@ QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboHelperClient *client, Q
 
 QuelboVisualDebugSession::~QuelboVisualDebugSession()
 {
+    closeProgramInput();
     cancelReader();
     if (teardownSessionID_)
         closeInBackground(*teardownSessionID_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuelboDebugSessionError.h"
+#include "QuelboDebuggerFramesFilter.h"
 
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QPromise>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <expected>
@@ -42,10 +44,16 @@ public:
         QUrl projectURL;
         QUrl workingDirectoryURL;
         QUrl programURL;
+        // Set: the module runs as `python -m`, as a run of the configuration does.
+        std::optional<QString> moduleName;
         QStringList arguments;
         QMap<QString, QString> environment;
         std::optional<QString> customInterpreterPath;
         QString debugpyPath; // the toolchain's python packages folder
+        // Set by start(): the folder of the start-up module that gives the
+        // program its standard input, and the pipe it reads.
+        QString startupFolder;
+        QString inputPipe;
         QList<QuelboBookmark> breakpoints;
     };
 
@@ -59,12 +67,20 @@ public:
     // A maker for the workspace model's services.
     static std::function<std::unique_ptr<QuelboDebugSessionModel>()> factory(QuelboHelperClient *client = nullptr);
 
+    // The adapter's "launch" arguments: the program or module with its
+    // arguments, folder and environment, as a run of the same configuration
+    // starts it.
+    static QJsonObject launchArguments(const Launch &launch);
+
     // ---- Sessions ------------------------------------------------------------
     // Stops what is attached, then opens a Helper debug session and goes
     // through the handshake, the breakpoints and the configuration. The
     // result is the failure, also shown in state and statusMessage.
     QFuture<Result<void>> start(const Launch &launch);
     QFuture<void> stop() override;
+    void toggleVariable(const QString &id) override;
+    bool acceptsProgramInput() const override;
+    void submitProgramInput(const QString &text) override;
 
     // ---- Requests ----------------------------------------------------------------
     // The response's body (empty when it has none); fails on rejection,
@@ -157,4 +173,11 @@ private:
     int requestTimeout_ = requestTimeoutMilliseconds;
     int initializedPauses_ = 100;
     int initializedPauseMilliseconds_ = 50;
+    QuelboDebuggerFramesFilter errorFrames_; // the program's standard error, without the debugger's frames
+    // The program's standard input: a pipe in a folder of this session's
+    // own, and the end this side writes.
+    std::unique_ptr<QTemporaryDir> inputFolder_;
+    int inputWriter_ = -1;
+    bool makeProgramInput(Launch &launch);
+    void closeProgramInput();
 };

@@ -31,6 +31,23 @@ QList<QJsonObject> objects(const QJsonObject &body, const char *key)
 
 constexpr int variablesPerScope = 500;
 
+// A variable of an adapter's "variables" answer; none without a name and value.
+std::optional<QuelboDebugVariable> variableFrom(const QJsonObject &entry, const QString &scope)
+{
+    const QJsonValue name = entry.value(QLatin1String("name"));
+    const QJsonValue value = entry.value(QLatin1String("value"));
+    if (!name.isString() || !value.isString())
+        return std::nullopt;
+    QuelboDebugVariable variable;
+    variable.scope = scope;
+    variable.name = name.toString();
+    variable.value = value.toString();
+    if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
+        variable.type = type.toString();
+    variable.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
+    return variable;
+}
+
 } // namespace
 
 // ---- A stop --------------------------------------------------------------------------
@@ -140,21 +157,68 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
             done->finish();
             return;
         }
-        for (const QJsonObject &entry : objects(*reply, "variables")) {
-            const QJsonValue name = entry.value(QLatin1String("name"));
-            const QJsonValue value = entry.value(QLatin1String("value"));
-            if (!name.isString() || !value.isString())
-                continue;
-            QuelboDebugVariable variable;
-            variable.scope = scopeName;
-            variable.name = name.toString();
-            variable.value = value.toString();
-            if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
-                variable.type = type.toString();
-            variable.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
-            collected->append(variable);
-        }
+        for (const QJsonObject &entry : objects(*reply, "variables"))
+            if (auto variable = variableFrom(entry, scopeName))
+                collected->append(*variable);
         loadScope(frameID, scopes, index + 1, collected, done);
+    });
+}
+
+void QuelboVisualDebugSession::toggleVariable(const QString &id)
+{
+    QList<QuelboDebugVariable> list = variables();
+    const auto at = [&list](const QString &wanted) -> qsizetype {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].id() == wanted)
+                return i;
+        return -1;
+    };
+    const qsizetype row = at(id);
+    if (row < 0 || list[row].variablesReference <= 0 || !isPaused())
+        return;
+    if (list[row].expanded) {
+        // Its members go, and theirs.
+        qsizetype end = row + 1;
+        while (end < list.size() && list[end].depth > list[row].depth)
+            ++end;
+        list.remove(row + 1, end - row - 1);
+        list[row].expanded = false;
+        setVariables(list);
+        return;
+    }
+    const QuelboDebugVariable parent = list[row];
+    const std::optional<qint64> frame = selectedFrameID();
+    const QJsonObject arguments{{QStringLiteral("variablesReference"), double(parent.variablesReference)},
+                                {QStringLiteral("start"), 0},
+                                {QStringLiteral("count"), variablesPerScope}};
+    QuelboFuture::then(request(QStringLiteral("variables"), arguments, requestTimeout_), this,
+                       [this, id, parent, frame](const Result<QJsonObject> &reply) {
+        if (!reply) {
+            appendConsoleOutput(QStringLiteral("Could not load the members of ") + parent.name + QStringLiteral(": ")
+                                + quelboDebugSessionErrorMessage(reply.error()) + u'\n');
+            return;
+        }
+        // The stop may have moved on, or the frame changed, while they came.
+        QList<QuelboDebugVariable> now = variables();
+        qsizetype row = -1;
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (now[i].id() == id)
+                row = i;
+        if (row < 0 || now[row].expanded || selectedFrameID() != frame)
+            return;
+        QList<QuelboDebugVariable> members;
+        for (const QJsonObject &entry : objects(*reply, "variables")) {
+            auto member = variableFrom(entry, parent.scope);
+            if (!member)
+                continue;
+            member->parent = id;
+            member->depth = parent.depth + 1;
+            members.append(*member);
+        }
+        now[row].expanded = true;
+        for (qsizetype i = 0; i < members.size(); ++i)
+            now.insert(row + 1 + i, members[i]);
+        setVariables(now);
     });
 }
 
@@ -167,22 +231,39 @@ QFuture<QuelboVisualDebugSession::Result<QString>> QuelboVisualDebugSession::eva
             QStringLiteral("There is no expression to evaluate."))));
     if (!isPaused())
         return QtFuture::makeReadyFuture<Result<QString>>(std::unexpected(QuelboDebugSessionError::notPaused()));
-    QJsonObject arguments{{QStringLiteral("expression"), expression}, {QStringLiteral("context"), QStringLiteral("repl")}};
+    // An expression is evaluated as a watch, which answers every value, None
+    // included; the adapter's console context answers None with nothing.
+    // Text that does not compile as an expression (an assignment, an
+    // import) then runs as a statement: its failed compile ran nothing.
+    QJsonObject arguments{{QStringLiteral("expression"), expression}, {QStringLiteral("context"), QStringLiteral("watch")}};
     if (const auto frame = selectedFrameID())
         arguments.insert(QStringLiteral("frameId"), double(*frame));
     auto evaluated = std::make_shared<QPromise<Result<QString>>>();
     evaluated->start();
-    QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this,
-                       [this, expression, evaluated](const Result<QJsonObject> &reply) {
+    const auto answer = [this, expression, evaluated](const Result<QJsonObject> &reply) {
         Result<QString> answer = std::unexpected(reply ? QuelboDebugSessionError{} : reply.error());
         if (reply) {
             const QJsonValue result = reply->value(QLatin1String("result"));
             answer = result.isString() ? result.toString() : QString();
         }
-        appendConsoleOutput(QStringLiteral("> ") + expression + u'\n'
-                            + (answer ? *answer : quelboDebugSessionErrorMessage(answer.error())) + u'\n');
+        QString shown = QStringLiteral("> ") + expression + u'\n';
+        const QString text = answer ? *answer : quelboDebugSessionErrorMessage(answer.error());
+        if (!text.isEmpty())
+            shown += text.endsWith(u'\n') ? text : text + u'\n';
+        appendConsoleOutput(shown);
         evaluated->addResult(answer);
         evaluated->finish();
+    };
+    QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this,
+                       [this, arguments, answer](const Result<QJsonObject> &reply) mutable {
+        const bool statement = !reply && reply.error().code == QuelboDebugSessionErrorCode::rejected
+                               && reply.error().text.startsWith(QLatin1String("SyntaxError"));
+        if (!statement) {
+            answer(reply);
+            return;
+        }
+        arguments.insert(QStringLiteral("context"), QStringLiteral("repl"));
+        QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this, answer);
     });
     return evaluated->future();
 }

@@ -11,9 +11,15 @@
 #include "libs/utilities/QuelboLog.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,12 +33,151 @@ void finish(const StartPromise &promise, const QuelboVisualDebugSession::Result<
 
 } // namespace
 
+QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
+{
+    QJsonObject environment;
+    for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    // The adapter runs with the toolchain's packages on its import path; the
+    // program sees what a run sees, the project folder, unless the
+    // configuration sets its own.
+    const QString importPath = environment.contains(QLatin1String("PYTHONPATH"))
+                                   ? environment.value(QLatin1String("PYTHONPATH")).toString()
+                                   : launch.projectURL.toLocalFile();
+    // The folder that holds the adapter's debugpy, and what it imports.
+    QString debuggerPackages = launch.debugpyPath;
+    if (QFileInfo(debuggerPackages).fileName() == QLatin1String("debugpy"))
+        debuggerPackages = QFileInfo(debuggerPackages).path();
+    if (launch.startupFolder.isEmpty()) {
+        // Without the start-up module the program imports the debugger's
+        // modules from the import path.
+        environment.insert(QStringLiteral("PYTHONPATH"),
+                           debuggerPackages.isEmpty() ? importPath : debuggerPackages + u':' + importPath);
+    } else {
+        // The start-up module leads the path, as the start-up module of a
+        // run does: it hands the program its input and finds the debugger's
+        // own modules, none of the other packages beside them.
+        environment.insert(QStringLiteral("PYTHONPATH"), launch.startupFolder + u':' + importPath);
+        environment.insert(QStringLiteral("QUELBO_DEBUG_INPUT"), launch.inputPipe);
+        if (!debuggerPackages.isEmpty())
+            environment.insert(QStringLiteral("QUELBO_DEBUGGER_PACKAGES"), debuggerPackages);
+    }
+    const bool module = launch.moduleName && !launch.moduleName->isEmpty();
+    QJsonObject arguments{{QStringLiteral("name"), module ? *launch.moduleName : launch.programURL.fileName()},
+                          {QStringLiteral("type"), QStringLiteral("python")},
+                          {QStringLiteral("request"), QStringLiteral("launch")},
+                          {QStringLiteral("cwd"), launch.workingDirectoryURL.toLocalFile()},
+                          {QStringLiteral("args"), QJsonArray::fromStringList(launch.arguments)},
+                          {QStringLiteral("env"), environment},
+                          {QStringLiteral("console"), QStringLiteral("internalConsole")},
+                          {QStringLiteral("justMyCode"), true},
+                          {QStringLiteral("stopOnEntry"), false},
+                          // A Python child would otherwise wait for a
+                          // debug session of its own that is never
+                          // opened, and the program with it.
+                          {QStringLiteral("subProcess"), false}};
+    if (module)
+        arguments.insert(QStringLiteral("module"), *launch.moduleName);
+    else
+        arguments.insert(QStringLiteral("program"), launch.programURL.toLocalFile());
+    return arguments;
+}
+
+// ---- The program's input -----------------------------------------------------------------
+
+namespace {
+
+// Run first in the debugged program: its standard input, which the adapter
+// leaves empty, becomes the pipe the Debug tab writes (opened for reading
+// and writing, the pipe never blocks the open and never reads as ended);
+// and the debugger's own modules are found in its folder, while the other
+// packages there stay out of the program's sight.
+const char inputStartupModule[] =
+    "import os, sys\n"
+    "_quelbo_input = os.environ.pop('QUELBO_DEBUG_INPUT', None)\n"
+    "if _quelbo_input:\n"
+    "    try:\n"
+    "        _quelbo_fd = os.open(_quelbo_input, os.O_RDWR)\n"
+    "        os.dup2(_quelbo_fd, 0)\n"
+    "        os.close(_quelbo_fd)\n"
+    "    except OSError:\n"
+    "        pass\n"
+    "_quelbo_packages = os.environ.pop('QUELBO_DEBUGGER_PACKAGES', None)\n"
+    "if _quelbo_packages:\n"
+    "    import importlib.util\n"
+    "    class _QuelboDebuggerModules:\n"
+    "        # The debugger's own modules, asked for last: the program's win.\n"
+    "        @staticmethod\n"
+    "        def find_spec(name, path=None, target=None):\n"
+    "            if path is not None or not (name in ('debugpy', 'bytecode') or name.startswith(('pydev', '_pydev'))):\n"
+    "                return None\n"
+    "            package = os.path.join(_quelbo_packages, name)\n"
+    "            if os.path.isfile(os.path.join(package, '__init__.py')):\n"
+    "                return importlib.util.spec_from_file_location(name, os.path.join(package, '__init__.py'),\n"
+    "                                                              submodule_search_locations=[package])\n"
+    "            if os.path.isfile(package + '.py'):\n"
+    "                return importlib.util.spec_from_file_location(name, package + '.py')\n"
+    "            return None\n"
+    "    sys.meta_path.append(_QuelboDebuggerModules)\n";
+
+} // namespace
+
+bool QuelboVisualDebugSession::makeProgramInput(Launch &launch)
+{
+    closeProgramInput();
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid())
+        return false;
+    QFile module(folder->filePath(QStringLiteral("sitecustomize.py")));
+    const QByteArray text(inputStartupModule);
+    if (!module.open(QIODevice::WriteOnly) || module.write(text) != text.size())
+        return false;
+    module.close();
+    const QString pipe = folder->filePath(QStringLiteral("input"));
+    if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+        return false;
+    launch.startupFolder = folder->path();
+    launch.inputPipe = pipe;
+    inputFolder_ = std::move(folder);
+    return true;
+}
+
+void QuelboVisualDebugSession::closeProgramInput()
+{
+    if (inputWriter_ >= 0)
+        ::close(inputWriter_);
+    inputWriter_ = -1;
+    inputFolder_.reset();
+}
+
+bool QuelboVisualDebugSession::acceptsProgramInput() const
+{
+    return inputFolder_ && hasVisualSession() && isSessionActive();
+}
+
+void QuelboVisualDebugSession::submitProgramInput(const QString &text)
+{
+    if (!acceptsProgramInput())
+        return;
+    if (inputWriter_ < 0)
+        inputWriter_ = ::open(QFile::encodeName(inputFolder_->filePath(QStringLiteral("input"))).constData(),
+                              O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray line = text.toUtf8() + '\n';
+    if (inputWriter_ < 0 || ::write(inputWriter_, line.constData(), size_t(line.size())) != line.size()) {
+        appendConsoleOutput(QStringLiteral("The program could not be given its input.\n"));
+        return;
+    }
+    appendConsoleOutput(text + u'\n');
+}
+
 QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(const Launch &launch)
 {
     auto promise = std::make_shared<QPromise<Result<void>>>();
     promise->start();
     const auto future = promise->future();
-    QuelboFuture::then(stop(), this, [this, launch, promise] {
+    QuelboFuture::then(stop(), this, [this, given = launch, promise] {
+        Launch launch = given;
+        makeProgramInput(launch);
         const QUuid generation = QUuid::createUuid();
         sessionGeneration_ = generation;
         breakpoints_ = launch.breakpoints;
@@ -80,6 +225,7 @@ void QuelboVisualDebugSession::prepareLaunch(const QUrl &projectURL)
     stderrCursor_ = 0;
     receivedInitializedEvent_ = false;
     lastAdapterStderr_.clear();
+    errorFrames_.reset();
     clearConsoleOutput();
     setFrames({});
     setVariables({});
@@ -107,24 +253,8 @@ void QuelboVisualDebugSession::continueStart(const Launch &launch, QUuid generat
             failStart(generation, promise, initialized.error());
             return;
         }
-        QJsonObject environment;
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        const QString name = launch.programURL.fileName();
-        const QJsonObject arguments{{QStringLiteral("name"), name},
-                                    {QStringLiteral("type"), QStringLiteral("python")},
-                                    {QStringLiteral("request"), QStringLiteral("launch")},
-                                    {QStringLiteral("program"), launch.programURL.toLocalFile()},
-                                    {QStringLiteral("cwd"), launch.workingDirectoryURL.toLocalFile()},
-                                    {QStringLiteral("args"), QJsonArray::fromStringList(launch.arguments)},
-                                    {QStringLiteral("env"), environment},
-                                    {QStringLiteral("console"), QStringLiteral("internalConsole")},
-                                    {QStringLiteral("justMyCode"), true},
-                                    {QStringLiteral("stopOnEntry"), false},
-                                    // A Python child would otherwise wait for a
-                                    // debug session of its own that is never
-                                    // opened, and the program with it.
-                                    {QStringLiteral("subProcess"), false}};
+        const QString name = launch.moduleName ? *launch.moduleName : launch.programURL.fileName();
+        const QJsonObject arguments = launchArguments(launch);
         // The adapter answers "launch" only after the configuration is done.
         QuelboFuture::then(send(QStringLiteral("launch"), arguments), this,
                            [this, launch, generation, promise, name](const Result<void> &sent) {
@@ -219,6 +349,7 @@ QFuture<void> QuelboVisualDebugSession::stop()
     const QFuture<void> result = tornDown->future();
     QuelboFuture::whenFinished(disconnected, this, [this, attached, tornDown](const QFuture<void> &) {
         QuelboFuture::whenFinished(tearDownSession(), this, [this, attached, tornDown](const QFuture<void> &) {
+            closeProgramInput();
             if (attached)
                 setState(State::finished(std::nullopt), QStringLiteral("Debugger stopped"));
             else if (state().kind != State::Kind::failed)
@@ -255,7 +386,12 @@ void QuelboVisualDebugSession::handleEvent(const QString &event, const QJsonObje
         // Telemetry is the adapter talking to its client ("ptvsd", "debugpy"),
         // never meant for the user's eyes.
         const QJsonValue output = body.value(QLatin1String("output"));
-        if (output.isString() && body.value(QLatin1String("category")).toString() != QLatin1String("telemetry"))
+        const QString category = body.value(QLatin1String("category")).toString();
+        if (!output.isString() || category == QLatin1String("telemetry"))
+            return;
+        if (category == QLatin1String("stderr"))
+            appendConsoleOutput(errorFrames_.take(output.toString()));
+        else
             appendConsoleOutput(output.toString());
     } else if (event == QLatin1String("exited")) {
         const QJsonValue code = body.value(QLatin1String("exitCode"));
@@ -270,6 +406,7 @@ void QuelboVisualDebugSession::finishSession(std::optional<qint32> exitCode)
     // The first of "exited", "terminated" and the adapter's end wins.
     if (!sessionID_)
         return;
+    appendConsoleOutput(errorFrames_.flush());
     setHasVisualSession(false);
     if (sessionID_ == stoppedSessionID_)
         setState(State::finished(std::nullopt), QStringLiteral("Debugger stopped"));
@@ -294,6 +431,7 @@ void QuelboVisualDebugSession::failSession(const QString &text)
 void QuelboVisualDebugSession::endSession(const QuelboDebugSessionError &waitingError, const std::optional<QString> &message)
 {
     failPendingResponses(waitingError);
+    closeProgramInput();
     const auto sessionID = std::exchange(sessionID_, std::nullopt);
     teardownSessionID_.reset();
     cancelReader();

@@ -229,7 +229,7 @@ void QuelboEditorCard::refreshDocumentNotice()
     const auto &documents = model().documentState();
     const auto selected = model().editorTabs().selectedFileURL();
     const auto reason = documents.readOnlyReason(selected);
-    const QString text = reason                                ? QuelboDocumentStateModel::readOnlyNotice(*reason)
+    const QString text = reason                                ? QuelboDocumentStateModel::readOnlyNotice(*reason, selected)
                          : documents.isPlainDocument(selected) ? QuelboDocumentStateModel::plainModeNotice()
                                                                : QString();
     if (documentNotice_->text() != text)

@@ -467,6 +467,12 @@ void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
     const QUrl url = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
     const QPointer<QuelboEditorTabsModel> documents(&models_.tabs);
     const QPointer<QuelboGitWorkingTreeController> workingTree(&models_.workingTree);
+    // The file being edited compares its saved versions with the unsaved
+    // text as it stands: nothing is saved or asked about.
+    if (models_.tabs.isSelected(url)) {
+        models_.workingTree.showLocalHistory(url);
+        return;
+    }
     models_.tabs.resolveUnsavedChanges(url, [documents, workingTree, url] {
         if (!documents || !workingTree)
             return;

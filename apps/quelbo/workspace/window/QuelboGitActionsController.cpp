@@ -116,7 +116,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
                         [this] { pull(true); });
         if (const auto conflict = workingTree_ ? workingTree_->gitConflictOperation() : std::nullopt)
             menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("xmark.circle"), menu),
-                            *conflict == QuelboGitConflictOperation::merge ? QStringLiteral("Abort Merge") : QStringLiteral("Abort Rebase"),
+                            QuelboGitConflict::abortTitle(*conflict),
                             this, [this] { abortConflict(); });
         menu->addSeparator();
     } else {

@@ -151,7 +151,7 @@ void perform(Action action, const Targets &targets, QuelboResultsSurface surface
         execution->clearOutput();
         break;
     case Action::startDebugging:
-        execution->debugging().startDebugging();
+        execution->debugging().restartDebugging();
         break;
     case Action::debugContinue:
         execution->debugging().sendDebuggerCommand(QStringLiteral("continue"));
@@ -189,7 +189,7 @@ void perform(Action action, const Targets &targets, QuelboResultsSurface surface
     case Action::newSession:
         // A new session of the debug surface is a new Debug.
         if (surface == QuelboResultsSurface::debug)
-            execution->debugging().startDebugging();
+            execution->debugging().restartDebugging();
         else
             execution->terminalSessions().restartTerminalSession(surface);
         break;

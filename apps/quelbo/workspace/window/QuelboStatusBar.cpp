@@ -64,7 +64,8 @@ QString QuelboStatusBar::statusText(const State &state)
     if (state.editorActionStatus)
         return *state.editorActionStatus;
     if (state.isRunning)
-        return QStringLiteral("Running ") + state.selectedFileDisplayName + QStringLiteral("\u2026");
+        return QStringLiteral("Running ") + (state.runName.isEmpty() ? state.selectedFileDisplayName : state.runName)
+               + QStringLiteral("\u2026");
     if (state.isDirty)
         return state.selectedFileDisplayName + QStringLiteral(" \u2014 modified");
     if (state.helperHeldOffReason)
@@ -300,6 +301,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     State state;
     state.editorActionStatus = m.editorActions().state().status;
     state.isRunning = m.run().isRunning;
+    state.runName = m.run().runName;
     state.isDirty = m.documentState().isDirty();
     state.helperAvailable = m.helper().helperAvailable;
     state.helperHeldOffReason = m.helper().helperHeldOffReason;

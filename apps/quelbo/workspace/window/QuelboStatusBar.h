@@ -32,6 +32,7 @@ public:
         // Why the Helper's features are off although it may run.
         std::optional<QString> helperHeldOffReason;
         QString selectedFileDisplayName = QStringLiteral("Current File");
+        QString runName; // what runs; the selected file may be another
         bool resultsCollapsed = false;
         QuelboEditorCaretStatus editorStatus;
         bool environmentPreparing = false;

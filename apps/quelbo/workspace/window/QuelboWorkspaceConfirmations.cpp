@@ -105,6 +105,7 @@ QString QuelboWorkspaceConfirmations::title(Alert alert)
     case Alert::discardUnsavedChanges:
         return QStringLiteral("Discard Unsaved Changes?");
     case Alert::fileChangedOnDisk:
+    case Alert::fileChangedOutside:
         return QStringLiteral("File Changed on Disk");
     case Alert::saveChanges:
         return QStringLiteral("Save Changes?");
@@ -138,6 +139,11 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
         return fileName(fileURL, true) +
                QStringLiteral(" changed on disk after it was opened. Overwriting replaces the version on disk with the editor buffer; "
                               "reloading discards your unsaved changes.");
+    case Alert::fileChangedOutside:
+        return fileName(fileURL, true) +
+               QStringLiteral(" was changed by another program while you have unsaved changes. Reload it to see the new "
+                              "version (Undo gives your changes back), or keep your changes; saving them then replaces "
+                              "the other version.");
     case Alert::saveChanges:
         return fileName(fileURL, true) + QStringLiteral(" has unsaved changes. If you don't save, your changes will be lost.");
     case Alert::saveReadOnly:
@@ -183,6 +189,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
         return m.documentSaving().reloadDiscardConfirmationURL().has_value();
     case Alert::fileChangedOnDisk:
         return m.documentSaving().externalChangeConfirmationURL().has_value();
+    case Alert::fileChangedOutside:
+        return m.documentSaving().outsideChangeConfirmationURL().has_value();
     case Alert::saveChanges:
         return m.editorTabs().unsavedChangesConfirmationURL().has_value();
     case Alert::saveReadOnly:
@@ -256,7 +264,7 @@ void QuelboWorkspaceConfirmations::sync()
         return;
     syncing_ = true;
     static constexpr Alert order[] = {Alert::saveChanges, Alert::saveReadOnly, Alert::openLargeFile, Alert::fileChangedOnDisk,
-                                      Alert::discardUnsavedChanges, Alert::fileChangedByGit, Alert::createBranch,
+                                      Alert::fileChangedOutside, Alert::discardUnsavedChanges, Alert::fileChangedByGit, Alert::createBranch,
                                       Alert::createEnvironment, Alert::trustFolder, Alert::recoverUnsavedChanges, Alert::error};
     bool asking = false;
     for (Alert alert : order) {
@@ -335,6 +343,11 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::ActionRole);
         box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
         break;
+    case Alert::fileChangedOutside:
+        box->setInformativeText(message(alert, m.documentSaving().outsideChangeConfirmationURL()));
+        box->setDefaultButton(box->addButton(QStringLiteral("Keep Mine"), QMessageBox::RejectRole));
+        box->addButton(QStringLiteral("Reload"), QMessageBox::DestructiveRole);
+        break;
     case Alert::saveChanges:
         box->setInformativeText(message(alert, m.editorTabs().unsavedChangesConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole));
@@ -356,12 +369,18 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->setDefaultButton(box->addButton(QStringLiteral("Create"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
-    case Alert::trustFolder:
-        box->setInformativeText(message(alert, m.projectURL()));
+    case Alert::trustFolder: {
+        QString text = message(alert, m.projectURL());
+        // Asked before an environment operation: the question says what it does.
+        if (packages_ && packages_->state().folderTrustForEnvironment)
+            text.replace(QuelboPackagesController::folderTrustQuestion(m.projectURL().toLocalFile()),
+                         packages_->folderTrustQuestionNow(m.projectURL().toLocalFile()));
+        box->setInformativeText(text);
         box->addButton(QStringLiteral("Trust"), QMessageBox::AcceptRole);
         // Return keeps the folder untrusted.
         box->setDefaultButton(box->addButton(QStringLiteral("Don't Trust"), QMessageBox::RejectRole));
         break;
+    }
     case Alert::recoverUnsavedChanges: {
         // The oldest offer first; the next shows once this one is answered.
         const auto offer = m.documentSaving().recoveryOffers().first();
@@ -460,6 +479,12 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
             m.documentSaving().overwriteExternalChange();
         else
             m.documentSaving().externalChangePromptURL();
+        break;
+    case Alert::fileChangedOutside:
+        if (button == QLatin1String("Reload"))
+            m.documentSaving().reloadOutsideChange();
+        else
+            m.documentSaving().keepEditorTextAfterOutsideChange();
         break;
     case Alert::saveChanges:
         if (button == QLatin1String("Save")) {

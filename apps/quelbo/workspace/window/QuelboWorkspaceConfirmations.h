@@ -25,7 +25,7 @@ class QuelboGitController;
 class QuelboWorkspaceConfirmations : public QObject {
     Q_OBJECT
 public:
-    enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, saveReadOnly, openLargeFile, createEnvironment, trustFolder, recoverUnsavedChanges, error };
+    enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, fileChangedOutside, saveChanges, saveReadOnly, openLargeFile, createEnvironment, trustFolder, recoverUnsavedChanges, error };
     enum class Dialog { helperOnboarding, projectSettings, cloneRepository };
 
     struct Models {

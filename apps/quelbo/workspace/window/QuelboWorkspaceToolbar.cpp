@@ -280,7 +280,8 @@ void QuelboWorkspaceToolbar::refresh()
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
     runButton_->setColour(ink().colour(active ? QuelboColourRole::stop : QuelboColourRole::success));
-    runButton_->setEnabled(active || canRun);
+    // Run stays pressable: a run that cannot start says why when pressed.
+    runButton_->setEnabled(true);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setColors(ink());
     debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);

@@ -123,16 +123,64 @@ TEST(GitDirectoryTest, DotGitForms)
         EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(root)), c.operation);
     }
 
-    // A .git folder: each rebase marker wins over MERGE_HEAD.
+    // A .git folder: each marker alone, and the one that wins when several stand.
     QFile::remove(root + "/.git");
     QDir().mkpath(root + "/.git");
-    write(root + "/.git/MERGE_HEAD", "x");
-    EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(root)), Op{QuelboGitConflictOperation::merge});
-    for (const char *marker : {"REBASE_HEAD", "rebase-merge", "rebase-apply"}) {
-        SCOPED_TRACE(marker);
-        write(root + "/.git/" + marker, "x");
-        EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(root)), Op{QuelboGitConflictOperation::rebase});
-        QFile::remove(root + "/.git/" + marker);
+    struct Markers {
+        QStringList files;
+        Op operation;
+    };
+    const Markers markerCases[] = {
+        {{"MERGE_HEAD"}, Op{QuelboGitConflictOperation::merge}},
+        {{"rebase-merge"}, Op{QuelboGitConflictOperation::rebase}},
+        {{"rebase-apply"}, Op{QuelboGitConflictOperation::rebase}},
+        {{"CHERRY_PICK_HEAD"}, Op{QuelboGitConflictOperation::cherryPick}},
+        {{"REVERT_HEAD"}, Op{QuelboGitConflictOperation::revert}},
+        // Left behind by a finished rebase, it starts nothing.
+        {{"REBASE_HEAD"}, Op{}},
+        {{"MERGE_HEAD", "rebase-merge"}, Op{QuelboGitConflictOperation::rebase}},
+        {{"CHERRY_PICK_HEAD", "MERGE_HEAD"}, Op{QuelboGitConflictOperation::merge}},
+    };
+    for (const Markers &c : markerCases) {
+        SCOPED_TRACE(c.files.join(u'+').toStdString());
+        for (const QString &file : c.files)
+            write(root + "/.git/" + file, "x");
+        EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(root)), c.operation);
+        for (const QString &file : c.files)
+            QFile::remove(root + "/.git/" + file);
+    }
+}
+
+TEST_F(GitConflictTest, RealCherryPickAndRevertStandUntilTheyEnd)
+{
+    const QString topic = [&] {
+        QProcess process;
+        process.setWorkingDirectory(repo);
+        process.start("git", {"rev-parse", "topic"});
+        process.waitForFinished();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }();
+    EXPECT_NE(git(repo, {"cherry-pick", topic}), 0);
+    EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(repo)), Op{QuelboGitConflictOperation::cherryPick});
+    ASSERT_EQ(git(repo, {"cherry-pick", "--abort"}), 0);
+    EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(repo)), Op{});
+    EXPECT_NE(git(repo, {"revert", "--no-edit", "HEAD~1"}), 0);
+    EXPECT_EQ(QuelboGitConflict::detect(QUrl::fromLocalFile(repo)), Op{QuelboGitConflictOperation::revert});
+}
+
+TEST(GitConflictTitlesTest, EachOperationIsNamedForItsButtonsAndItsGitCommand)
+{
+    struct Case {
+        QuelboGitConflictOperation operation;
+        const char *abort;
+        const char *command;
+    };
+    for (const Case &c : {Case{QuelboGitConflictOperation::merge, "Abort Merge", "merge"},
+                          Case{QuelboGitConflictOperation::rebase, "Abort Rebase", "rebase"},
+                          Case{QuelboGitConflictOperation::cherryPick, "Abort Cherry-Pick", "cherry-pick"},
+                          Case{QuelboGitConflictOperation::revert, "Abort Revert", "revert"}}) {
+        EXPECT_EQ(QuelboGitConflict::abortTitle(c.operation), QString::fromLatin1(c.abort));
+        EXPECT_EQ(QuelboGitConflict::gitCommand(c.operation), QString::fromLatin1(c.command));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrent>
@@ -194,6 +195,88 @@ TEST(PackageNameSource, FailedDownloadsLeaveTheIndexUnavailableOrKeepTheCachedNa
         EXPECT_EQ(readFile(cached.cacheFile()), "kept\n");
         EXPECT_FALSE(cached.source->fetch().has_value());
         EXPECT_EQ(*cached.index.names(), (QStringList{"kept"}));
+    }
+}
+
+// The saved copy of the page from earlier versions seeds the cache: names at
+// once, with no request, and the download refreshes them behind.
+TEST(PackageNameSource, TheKeptCopyOfThePageSeedsTheCache)
+{
+    QTemporaryDir dir;
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", "/simple/", TestHttpServer::Response{200, {}, simplePage({"kept", "newer"}), {}, 0, 200});
+    const QString legacy = dir.filePath(QStringLiteral("PyPI/pypi_index.html"));
+    QDir().mkpath(QFileInfo(legacy).absolutePath());
+    QFile copy(legacy);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(simplePage({"Kept"}));
+    copy.close();
+    Index index;
+    Source::Options options;
+    options.indexUrl = server.url(QStringLiteral("/simple/"));
+    options.cacheFile = dir.filePath(QStringLiteral("cache/package-names-v1.txt"));
+    options.legacyCopyFile = legacy;
+    auto source = Source::create(index, options);
+    index.setLoader([source] { return source->load(); });
+
+    EXPECT_EQ(*index.names(), (QStringList{"kept"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !source->isRefreshing(); }, 15000));
+    EXPECT_EQ(*index.names(), (QStringList{"kept", "newer"}));
+    EXPECT_EQ(readFile(options.cacheFile), "kept\nnewer\n");
+    EXPECT_EQ(readFile(legacy), simplePage({"Kept"})) << "the kept copy is never written";
+}
+
+// A failed first download says why: no answer in time, nobody listening, or
+// a cache folder that takes no file.
+TEST(PackageNameSource, AFailedDownloadSaysItsRealCause)
+{
+    QTemporaryDir dir;
+    TestHttpServer slow;
+    ASSERT_TRUE(slow.listen());
+    slow.route("GET", "/simple/", TestHttpServer::Response{200, {}, simplePage({"late"}), {}, 0, 3000});
+    // A port that was just free: nobody listens there.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QUrl nobody(QStringLiteral("http://127.0.0.1:%1/simple/").arg(probe.serverPort()));
+    probe.close();
+    TestHttpServer fine;
+    ASSERT_TRUE(fine.listen());
+    fine.route("GET", "/simple/", TestHttpServer::Response{200, {}, simplePage({"requests"})});
+    // A file where the cache's folder would go: no folder can be made there.
+    const QString notAFolder = dir.filePath(QStringLiteral("taken"));
+    QFile taken(notAFolder);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+
+    const struct {
+        const char *what;
+        QUrl url;
+        QString cacheFile;
+        int timeoutMs;
+        QString said;
+    } cases[] = {
+        {"no answer in time", slow.url(QStringLiteral("/simple/")), dir.filePath(QStringLiteral("a/names.txt")), 300,
+         QStringLiteral("The PyPI package index did not answer in time. Try again later.")},
+        {"nobody listening", nobody, dir.filePath(QStringLiteral("b/names.txt")), 10000,
+         QStringLiteral("Quelbo could not connect to the PyPI package index. Check the network connection and try again.")},
+        {"cache folder not writable", fine.url(QStringLiteral("/simple/")), notAFolder + QStringLiteral("/names.txt"), 10000,
+         QStringLiteral("The package names were downloaded, but Quelbo could not save them in ") + notAFolder
+             + QStringLiteral(". Make that folder writable and try again.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Index index;
+        Source::Options options;
+        options.indexUrl = c.url;
+        options.cacheFile = c.cacheFile;
+        options.legacyCopyFile = dir.filePath(QStringLiteral("none.html"));
+        options.timeoutMs = c.timeoutMs;
+        auto source = Source::create(index, options);
+        index.setLoader([source] { return source->load(); });
+        const auto names = index.names();
+        ASSERT_FALSE(names.has_value());
+        EXPECT_EQ(names.error().errorDescription(), c.said);
     }
 }
 

@@ -278,6 +278,63 @@ TEST_F(PipRequestsTest, ListingWithNewestVersions)
     EXPECT_EQ(client->packages().listInstalledPackages(project, true, std::nullopt).error().code, Code::decodingFailed);
 }
 
+// The newest versions are asked for apart from the installed list, over the
+// index and every added source, with one short try of each.
+TEST_F(PipRequestsTest, NewestVersionsAskEverySourceOnceAndSayWhyWhenNoneAnswers)
+{
+    leave("outdated", "1 location(s) to search for versions of django:\n"
+                      R"([{"name":"Django","version":"4.2.0","latest_version":"5.0.6","latest_filetype":"wheel"}])" "\n");
+    auto latest = client->packages().latestVersions(project, std::nullopt, {"https://mirror.example/simple"});
+    ASSERT_TRUE(latest.has_value()) << qPrintable(latest.error().errorDescription());
+    EXPECT_EQ(*latest, (QHash<QString, QString>{{"django", "5.0.6"}}));
+    EXPECT_EQ(interpreterCalls().last(),
+              (QStringList{"-m", "pip", "list", "--outdated", "--format=json", "--disable-pip-version-check", "--retries", "0",
+                           "--timeout", "5", "-vv", "--extra-index-url", "https://mirror.example/simple"}));
+
+    // What pip says when the index takes the connection and never answers:
+    // its listing is empty and only the verbose lines tell why.
+    leave("outdated",
+          "Could not fetch URL http://127.0.0.1:36449/simple/pip/: connection error: HTTPConnectionPool(host='127.0.0.1', "
+          "port=36449): Max retries exceeded with url: /simple/pip/ (Caused by ReadTimeoutError(\"HTTPConnectionPool("
+          "host='127.0.0.1', port=36449): Read timed out. (read timeout=5.0)\")) - skipping\n"
+          "Skipping link: not a file: http://127.0.0.1:36449/simple/pip/\n[]\n");
+    latest = client->packages().latestVersions(project, std::nullopt, {});
+    ASSERT_FALSE(latest.has_value());
+    EXPECT_EQ(latest.error().message, QStringLiteral("the index did not answer in time"));
+}
+
+TEST(OutdatedListing, WhatPipSaidBecomesTheNewestVersionsOrTheReason)
+{
+    const struct {
+        const char *output;
+        int status;
+        std::optional<QHash<QString, QString>> latest;
+        const char *reason;
+    } cases[] = {
+        {"[]\n", 0, QHash<QString, QString>{}, ""},
+        {R"([{"name":"Rich","version":"13.0","latest_version":"13.7.1"}])", 0, QHash<QString, QString>{{"rich", "13.7.1"}}, ""},
+        // One source answered: what it offers is shown though another failed.
+        {"Could not fetch URL https://down.example/simple/a/: connection error: Read timed out.\n"
+         R"([{"name":"a","version":"1","latest_version":"2"}])", 0, QHash<QString, QString>{{"a", "2"}}, ""},
+        {"Could not fetch URL https://pypi.org/simple/a/: connection error: HTTPSConnectionPool(host='pypi.org', port=443): "
+         "Max retries exceeded (Caused by NewConnectionError('...: Failed to establish a new connection: [Errno -3] "
+         "Temporary failure in name resolution'))\n[]\n", 0, std::nullopt, "no connection to the index"},
+        {"Traceback (most recent call last):\nModuleNotFoundError: No module named 'pip'\n", 1, std::nullopt,
+         "ModuleNotFoundError: No module named 'pip'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto decoded = QuelboHelperPackageClient::decodeOutdatedListing(QByteArray(c.output), c.status);
+        if (c.latest) {
+            ASSERT_TRUE(decoded.has_value()) << qPrintable(decoded.error());
+            EXPECT_EQ(*decoded, *c.latest);
+        } else {
+            ASSERT_FALSE(decoded.has_value());
+            EXPECT_EQ(decoded.error(), QString::fromUtf8(c.reason));
+        }
+    }
+}
+
 TEST_F(PipRequestsTest, ListingRetriesOnceWhenTheHelperIsAway)
 {
     leave("list", R"([{"name":"six","version":"1.16.0"}])");

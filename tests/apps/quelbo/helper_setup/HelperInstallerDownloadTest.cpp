@@ -1,14 +1,18 @@
 #include "HelperArchives.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "HelperSetupTestSupport.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "support/TempHome.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <csignal>
@@ -306,6 +310,88 @@ TEST_F(InstallerDownloadTest, CancelInEachPhaseKeepsNothingHalfDone)
         EXPECT_TRUE(!QFileInfo::exists(installed) || readAll(installed) == program);
     }
     EXPECT_EQ(starts, 0);
+}
+
+// A cancel while the program is being installed leaves the Helper that was
+// installed before exactly as it was, and nothing is started.
+TEST_F(InstallerDownloadTest, ACancelWhileInstallingLeavesTheInstalledHelperAsItWas)
+{
+    const QByteArray before = "#!/bin/sh\necho the Helper installed before\n";
+    QDir().mkpath(QFileInfo(installed).absolutePath());
+    {
+        QFile file(installed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    server.route("GET", "/fast", TestHttpServer::Response{200, {}, archive});
+    chosen = destination;
+    // One worker for the file work, held as the install begins, so the
+    // cancel surely comes before the install reaches the program.
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
+    QSemaphore gate;
+    QuelboHelperInstallerDownload::Services s = services();
+    s.pool = &worker;
+    QuelboHelperInstallerDownload download(s);
+    bool held = false;
+    QObject::connect(&download, &QuelboHelperInstallerDownload::changed, [&] {
+        if (download.state().isOpening && !held) {
+            held = true;
+            worker.start([&gate] { gate.acquire(); });
+        }
+    });
+    download.start(release(QStringLiteral("/fast")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return download.state().isOpening; }, 20000));
+    download.cancel();
+    gate.release();
+    worker.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(download.isBusy());
+    EXPECT_FALSE(download.state().hasOpenedInstaller);
+    EXPECT_EQ(readAll(installed), before);
+    EXPECT_EQ(starts, 0);
+}
+
+// An install from inside Quelbo ends with the status asked for again: a
+// required update's panel then goes by itself once the Helper is current.
+TEST_F(InstallerDownloadTest, AfterTheInstallAndStartTheStatusIsAskedForAndTheRequiredPanelGoes)
+{
+    server.route("GET", "/fast", TestHttpServer::Response{200, {}, archive});
+    chosen = destination;
+    QuelboHelperInstallerDownload download(services());
+    std::optional<QuelboHelperWire::HelperStatus> status = running(QStringLiteral("1.0.0"));
+    int statusRequests = 0;
+    QuelboHelperUpdateCoordinator::Services c;
+    c.requestStatus = [&] {
+        ++statusRequests;
+        return ready(status);
+    };
+    c.requestLatestRelease = [this] {
+        auto required = release(QStringLiteral("/fast"));
+        required.mandatory = true;
+        return ready(std::optional(required));
+    };
+    c.installerDownload = &download;
+    c.wait = [](int, std::function<void()>) {};
+    QuelboHelperUpdateCoordinator coordinator(c);
+    int hidden = 0;
+    coordinator.setPanelHost({[](bool) {}, [&] { ++hidden; }});
+    coordinator.checkForUpdates(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.state().isUpdatePanelPresented; }, 5000));
+    ASSERT_TRUE(coordinator.isUpdateRequired());
+    const int before = statusRequests;
+
+    // The new Helper answers with the released version once it is started.
+    status = running(QStringLiteral("1.2.0"));
+    coordinator.startUpdateDownload();
+    // Once current, the panel goes and the finished download is forgotten.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusRequests > before && !coordinator.state().isUpdatePanelPresented; }, 30000));
+    EXPECT_FALSE(download.isBusy());
+    EXPECT_EQ(readAll(installed), program);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(statusRequests, before + 1);
+    EXPECT_EQ(coordinator.installedVersion(), QStringLiteral("1.2.0"));
+    EXPECT_GE(hidden, 1);
 }
 
 // The real built Helper, released from the loopback server, is installed

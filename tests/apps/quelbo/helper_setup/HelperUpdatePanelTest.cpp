@@ -37,6 +37,9 @@ TEST(HelperUpdatePanelContent, FollowsTheReleaseAndTheDownload)
     installed.installerPath = QStringLiteral("/tmp/h.tar.gz");
     installed.hasOpenedInstaller = true;
     installed.statusMessage = QStringLiteral("done");
+    DownloadState notStarted;
+    notStarted.installerPath = QStringLiteral("/tmp/h.tar.gz");
+    notStarted.errorMessage = QStringLiteral("did not start");
     DownloadState installing;
     installing.isOpening = true;
     installing.installerPath = QStringLiteral("/tmp/h.tar.gz");
@@ -51,6 +54,7 @@ TEST(HelperUpdatePanelContent, FollowsTheReleaseAndTheDownload)
         Content::Secondary secondary;
         QString primary;
         bool primaryEnabled;
+        bool checkAgain = false; // what the texts after an install ask for
     } cases[] = {
         {"optional update", {releaseOf("2.0"), QStringLiteral("1.0"), false, {}}, "Quelbo Helper Update",
          "Version 2.0 is ready to replace Helper 1.0.", 2, Content::Status::none, "", Content::Secondary::later,
@@ -73,12 +77,15 @@ TEST(HelperUpdatePanelContent, FollowsTheReleaseAndTheDownload)
         {"failed", {releaseOf("2.0"), QStringLiteral("1.0"), false, failed}, "Quelbo Helper Update",
          "Version 2.0 is ready to replace Helper 1.0.", 2, Content::Status::failure, "boom", Content::Secondary::later,
          "Download and Install", true},
+        {"installed but it did not start", {releaseOf("2.0", true), QStringLiteral("1.0"), true, notStarted}, "Required Quelbo Helper Update",
+         "Version 2.0 is required. Update Helper before continuing to use Helper-backed features.", 3, Content::Status::failure,
+         "did not start", Content::Secondary::setAside, "Install Again", true, true},
         {"required, its download failed", {releaseOf("2.0", true), QStringLiteral("1.0"), true, failed}, "Required Quelbo Helper Update",
          "Version 2.0 is required. Update Helper before continuing to use Helper-backed features.", 3, Content::Status::failure, "boom",
          Content::Secondary::setAside, "Download and Install", true},
         {"installed", {releaseOf("2.0"), QStringLiteral("2.0"), false, installed}, "Quelbo Helper Update",
          "Version 2.0 is ready to replace Helper 2.0.", 2, Content::Status::notice, "done", Content::Secondary::later,
-         "Install Again", true},
+         "Install Again", true, true},
     };
     for (const auto &c : cases) {
         const Content content = Content::make(c.in);
@@ -90,6 +97,7 @@ TEST(HelperUpdatePanelContent, FollowsTheReleaseAndTheDownload)
         EXPECT_EQ(content.secondary, c.secondary) << c.name;
         EXPECT_EQ(content.primaryTitle, c.primary) << c.name;
         EXPECT_EQ(content.primaryEnabled, c.primaryEnabled) << c.name;
+        EXPECT_EQ(content.checkAgain, c.checkAgain) << c.name;
     }
 }
 

@@ -124,6 +124,27 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
     EXPECT_EQ(again.completedLessonIDs(), (QSet<QString>{"L01_Output_and_Variables.py", "L03_Loops.py"}));
 }
 
+TEST_F(LearnPanelTest, ContinueAfterMarkingALessonCompleteOpensTheNextOne)
+{
+    auto model = makeListedModel();
+    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    panel.resize(280, 600);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QList<int> actions = rowsOf(panel, Kind::lessonActions);
+    ASSERT_EQ(actions.size(), 1);
+
+    // Not yet complete: Continue opens the current lesson.
+    clickButton(panel, actions.first(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L01_Output_and_Variables.py")); }));
+
+    clickButton(panel, actions.first(), 1);
+    ASSERT_TRUE(item(panel, actions.first()).isComplete);
+    clickButton(panel, actions.first(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L02_Conditions.py")); }))
+        << "Continue stayed on the lesson just completed";
+}
+
 TEST_F(LearnPanelTest, SectionsOpenFromTheKeyboardAndGuideButtonsActOnTheWindow)
 {
     auto model = makeListedModel();

@@ -110,6 +110,30 @@ TEST(LearnContent, TheCurrentLessonFollowsTheEditor)
     EXPECT_EQ(QuelboLearnContent::currentLessonURL(QuelboLearnCourse{}, std::nullopt), std::nullopt);
 }
 
+TEST(LearnContent, ContinueGoesOnToTheNextLessonNotYetComplete)
+{
+    QuelboLearnCourse course;
+    const auto at = [](const char *name) { return QUrl::fromLocalFile(QStringLiteral("/ex/") + QString::fromUtf8(name)); };
+    course.lessons = {{"L01.py", "One", at("L01.py")}, {"L02.py", "Two", at("L02.py")},
+                      {"L03.py", "Three", at("L03.py")}, {"L04.py", "Four", at("L04.py")}};
+    const struct {
+        const char *current;
+        QSet<QString> completed;
+        const char *next;
+    } cases[] = {
+        {"L01.py", {}, "L01.py"},
+        {"L01.py", {"L01.py"}, "L02.py"},
+        {"L01.py", {"L01.py", "L02.py"}, "L03.py"},
+        {"L04.py", {"L04.py", "L01.py"}, "L02.py"},
+        {"L02.py", {"L01.py", "L02.py", "L03.py", "L04.py"}, "L02.py"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " with " + std::to_string(c.completed.size()) + " complete");
+        EXPECT_EQ(QuelboLearnContent::continueLessonURL(course, at(c.current), c.completed), at(c.next));
+    }
+    EXPECT_EQ(QuelboLearnContent::continueLessonURL(course, std::nullopt, {}), std::nullopt);
+}
+
 TEST(LearnContent, CompletionsAreStoredSortedAndSurviveAReload)
 {
     QTemporaryDir dir;

@@ -205,6 +205,19 @@ TEST(DeclaredDependencies, PoetryAndPixiTablesInsidePyproject)
     EXPECT_EQ(Dependencies::pyprojectDependencies(text), QStringList({"requests", "numpy"}));
 }
 
+TEST(DeclaredDependencies, PoetryOptionalEntriesAreExtrasNotDependencies)
+{
+    const QString text = s("[tool.poetry.dependencies]\npython = \"^3.8\"\nrich = \"^13\"\n"
+                           "ipywidgets = { version = \">=7.5.1,<9\", optional = true }\n"
+                           "attrs = { version = \"^23\", optional = false }\n"
+                           "jupyter = [\n  { version = \"^1\", python = \"<3.12\", optional = true },\n]\n"
+                           "pygments = \"^2\"  # optional = true is only a comment here\n"
+                           "[tool.poetry.extras]\njupyter = [\"ipywidgets\", \"jupyter\"]\n");
+    EXPECT_EQ(Dependencies::pyprojectDependencies(text), QStringList({"rich", "attrs", "pygments"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupNames(text), QStringList({"jupyter"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupDependencies(text), QStringList({"ipywidgets", "jupyter"}));
+}
+
 TEST(DeclaredDependencies, PixiTables)
 {
     const QString text = s("[workspace]\nname = \"p\"\n[dependencies]\npython = \"3.12.*\"\nnumpy = \">=1\"\npip = \"*\"\n"

@@ -478,6 +478,23 @@ TEST_F(ProjectScanTest, TestImportsReadAtMostFiftyTestFiles)
     EXPECT_EQ(QuelboProjectWalk::testFrameworkImports(root()), QSet<QString>({"pytest", "unittest"}));
 }
 
+// The import check reads the tests folder first, then walks at most the
+// file count's bound of entries of the rest: a test file past a wide data
+// folder is found only in the tests folder.
+TEST_F(ProjectScanTest, TestImportsReadTheTestsFolderFirstAndBoundTheRestOfTheWalk)
+{
+    const QString data = root() + "/data";
+    QDir().mkpath(data);
+    for (int i = 0; i <= QuelboProjectWalk::fileScanLimit; ++i)
+        writeFile(QString("%1/row%2.csv").arg(data).arg(i, 5, 10, QLatin1Char('0')), {});
+    write("zz/test_late.py", "import unittest\n");
+    write("tests/test_api.py", "import pytest\n");
+    EXPECT_EQ(QuelboProjectWalk::testFrameworkImports(root(), root() + "/tests"), QSet<QString>({"pytest"}));
+    EXPECT_TRUE(QuelboProjectWalk::testFrameworkImports(root()).isEmpty());
+    // The whole scan finds the tests folder and reads it.
+    EXPECT_EQ(QuelboProjectStructure::scan(root()).testFrameworkNames, QStringList({"pytest"}));
+}
+
 TEST_F(ProjectScanTest, TestsFolderAtTheRootComesFirst)
 {
     QDir().mkpath(root() + "/src/tests");

@@ -133,6 +133,32 @@ TEST_F(ProjectStoreTest, SwitchingFoldersSavesThePreviousRecordToItsOwnDocument)
     EXPECT_FALSE(store.project.customInterpreterPath.has_value());
 }
 
+// The application's store and a window's store hold the same project; the
+// one that did not change the settings never writes its old copy back, on
+// reopening the project or on moving to another one.
+TEST_F(ProjectStoreTest, ReopenedProjectKeepsTheInterpreterModeItsWindowSaved)
+{
+    const QString root = makeFolder("code/modes");
+    const QString other = makeFolder("code/other");
+    for (const auto mode : quelboInterpreterModeAllCases()) {
+        SCOPED_TRACE(quelboInterpreterModeRaw(mode).toStdString());
+        QuelboProjectStore application(root, false);
+        {
+            QuelboProjectStore window(root, false);
+            window.project.interpreterMode = mode;
+            window.project.customInterpreterPath = mode == QuelboInterpreterMode::custom
+                ? std::optional<QString>("/opt/py/bin/python") : std::nullopt;
+            window.save();
+        }
+        application.setActiveProject(root);
+        EXPECT_EQ(QuelboProjectStore(root, false).project.interpreterMode, mode) << "after reopening";
+        application.setActiveProject(other);
+        const QuelboProjectStore reopened(root, false);
+        EXPECT_EQ(reopened.project.interpreterMode, mode) << "after moving to another project";
+        EXPECT_EQ(reopened.project.customInterpreterPath.has_value(), mode == QuelboInterpreterMode::custom);
+    }
+}
+
 TEST_F(ProjectStoreTest, LegacyRecordMigratesToEmbeddedUnlessTheChoiceWasExplicit)
 {
     QuelboProject legacy;
@@ -347,6 +373,26 @@ TEST_F(ProjectStoreTest, RunConfigurationSelection)
 
     store.setRunConfigurations({}, "a");
     EXPECT_FALSE(store.project.lastRunConfigurationID.has_value());
+}
+
+TEST_F(ProjectStoreTest, RunningTheCurrentFileStoresNoConfiguration)
+{
+    const QString root = makeFolder("code/quiet");
+    QuelboProjectStore store(root, false);
+    QuelboRunConfiguration serve;
+    serve.id = "serve";
+    serve.name = "Serve";
+    serve.scriptRelativePath = "app.py";
+    store.setRunConfigurations({serve}, "serve");
+
+    const auto c = store.currentEditorRunConfiguration(root + "/tool.py", "tool.py");
+    EXPECT_EQ(c.scriptRelativePath, QString("tool.py"));
+    EXPECT_EQ(store.project.runConfigurations, QList<QuelboRunConfiguration>{serve});
+    EXPECT_EQ(store.project.lastRunConfigurationID, QString("serve"));
+    // Nor on disk: a store read afresh has the one configuration.
+    QuelboProjectStore reread(root, false);
+    EXPECT_EQ(reread.project.runConfigurations.size(), 1);
+    EXPECT_EQ(reread.project.lastRunConfigurationID, QString("serve"));
 }
 
 TEST_F(ProjectStoreTest, NewCurrentEditorEntryStartsInTheTerminalFolder)

@@ -253,6 +253,24 @@ TEST(EmbeddedRun, InterpreterIsTheSystemPythonWithOurSearchPathOnly)
         << qPrintable(result->stderrText);
 }
 
+// The interpreter ships the packages the Welcome page names, loaded only when
+// a program imports them, and none of the build machine's other packages.
+TEST(EmbeddedRun, ThePromisedPackagesImportOnDemandAndTheMachinesOthersAreAbsent)
+{
+    auto result = runCode(QStringLiteral(
+        "import sys, importlib.util\n"
+        "promised = ('numpy', 'pandas', 'matplotlib', 'requests')\n"
+        "print('loaded at start:', [m for m in promised if m in sys.modules])\n"
+        "import numpy, pandas, matplotlib, requests\n"
+        "print(int(numpy.arange(5).sum()), pandas.DataFrame({'a': [1, 2]}).a.sum())\n"
+        "print(matplotlib.get_data_path().startswith(matplotlib.__path__[0]))\n"
+        "print(matplotlib.rcParams['backend'], requests.__name__)\n"
+        "print('machine:', [m for m in ('gi', 'apt', 'dbus', 'yaml', 'jwt') if importlib.util.find_spec(m)])\n"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stdoutText, QStringLiteral("loaded at start: []\n10 3\nTrue\nTkAgg requests\nmachine: []\n"))
+        << qPrintable(result->stderrText);
+}
+
 TEST(EmbeddedRun, PromptSplitBetweenWritesOrSpanningLinesIsRecognisedOnce)
 {
     QuelboEmbeddedPython &runner = startedRuntime();
@@ -405,6 +423,31 @@ TEST(EmbeddedRun, EachScriptRunStartsClean)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->stdoutText, QStringLiteral("second, edited False\n"));
     EXPECT_EQ(second->stderrText, QStringLiteral("two second, edited\n"));
+}
+
+// What one run sets in the process it runs in (variables, the import path,
+// the recursion limit) is gone for the next one.
+TEST(EmbeddedRun, ARunLeavesNothingOfItsProcessStateToTheNext)
+{
+    ScriptFolder folder;
+    folder.write(QStringLiteral("first.py"), "import os, sys\n"
+                                             "os.environ['QUELBO_LEFT_BY_A_RUN'] = 'yes'\n"
+                                             "os.environ.pop('HOME', None)\n"
+                                             "sys.path.append('/quelbo/other-project/.quelbo-packages')\n"
+                                             "sys.setrecursionlimit(123)\n"
+                                             "print('set')\n");
+    folder.write(QStringLiteral("second.py"), "import os, sys\n"
+                                              "print(os.environ.get('QUELBO_LEFT_BY_A_RUN'), 'HOME' in os.environ)\n"
+                                              "print([p for p in sys.path if 'other-project' in p])\n"
+                                              "print(sys.getrecursionlimit() != 123)\n");
+    const bool homeSet = qEnvironmentVariableIsSet("HOME");
+    auto first = folder.run(QStringLiteral("first.py"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->stdoutText, QStringLiteral("set\n")) << first->stderrText.toStdString();
+    auto second = folder.run(QStringLiteral("second.py"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->stdoutText, QStringLiteral("None %1\n[]\nTrue\n").arg(homeSet ? "True" : "False"))
+        << second->stderrText.toStdString();
 }
 
 TEST(EmbeddedRun, ChildProcessesWriteToTheRunAndDoNotSeeTheInterpretersHome)

@@ -2,6 +2,7 @@
 // client: status, streaming start, cursor reads, input and close reach the
 // Helper's socket, and output comes back to the run's callbacks.
 #include "RuntimeTestSupport.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProject.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/FakeHelper.h"
@@ -22,6 +23,41 @@ QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson
 
 QJsonObject parsed(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
 
+// The client finds the Helper where the runtime folder says and trusts only
+// the configured executable: here, this test program.
+void reach(const FakeHelper &fake)
+{
+    qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
+    QuelboSettingsStore::standard().reload();
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+                                            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+}
+
+// Declared dependencies send the project's runs to the Helper.
+void declareDependencies(const QTemporaryDir &project)
+{
+    QFile requirements(project.path() + "/requirements.txt");
+    ASSERT_TRUE(requirements.open(QIODevice::WriteOnly));
+    requirements.write("rich\n");
+}
+
+// Once the run is closed nothing may reach for a Helper again: with no one
+// listening, the client would start the configured executable, this program.
+void leave(const TempHome &home, QuelboEmbeddedPython &runner)
+{
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+                                            home.path() + QStringLiteral("/no-helper-here"));
+    runner.setHelperBridge(QuelboRunHelperBridge{});
+}
+
+bool closed(const FakeHelper &fake)
+{
+    for (const auto &request : fake.requests())
+        if (request.path == QLatin1String("/v1/python/run/close"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
@@ -30,12 +66,7 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     TempHome home;
     FakeHelper fake;
     ASSERT_TRUE(fake.start());
-    // The client finds the Helper where the runtime folder says and trusts
-    // only the configured executable: here, this test program.
-    qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
-    QuelboSettingsStore::standard().reload();
-    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
-                                            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    reach(fake);
 
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.6.0"})"});
     fake.route("POST", "/v1/python/run/start", FakeHelper::Response{200, R"({"ok":true,"runID":"R1"})"});
@@ -59,10 +90,7 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     });
 
     QTemporaryDir project;
-    QFile requirements(project.path() + "/requirements.txt");
-    ASSERT_TRUE(requirements.open(QIODevice::WriteOnly));
-    requirements.write("rich\n"); // declared dependencies send the run to the Helper
-    requirements.close();
+    declareDependencies(project);
 
     runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
     QString output;
@@ -96,16 +124,62 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     EXPECT_EQ(parsed(inputs[0].body).value("runID").toString(), QStringLiteral("R1"));
     EXPECT_EQ(QByteArray::fromBase64(parsed(inputs[0].body).value("input").toString().toLatin1()), QByteArray("Ada\n"));
 
-    // The run is closed in the background; once it is, nothing may reach for
-    // a Helper again: with no one listening, the client would start the
-    // configured executable, which here is this test program.
-    EXPECT_TRUE(spinUntil([&] {
-        for (const auto &request : fake.requests())
-            if (request.path == QLatin1String("/v1/python/run/close"))
-                return true;
-        return false;
-    }));
-    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
-                                            home.path() + QStringLiteral("/no-helper-here"));
-    runner.setHelperBridge(QuelboRunHelperBridge{});
+    // The run is closed in the background.
+    EXPECT_TRUE(spinUntil([&] { return closed(fake); }));
+    leave(home, runner);
+}
+
+// Stop of the user's run stops that run, by its own request, even when the
+// client's latest run is a tool's started after it (coverage, the profiler),
+// which has a Stop of its own.
+TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
+{
+    QuelboEmbeddedPython &runner = startedRuntime();
+    TempHome home;
+    FakeHelper fake;
+    ASSERT_TRUE(fake.start());
+    reach(fake);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.6.0"})"});
+    fake.route("POST", "/v1/python/run/start", FakeHelper::Response{200, R"({"ok":true,"runID":"R1"})"});
+    fake.route("POST", "/v1/python/run/close", FakeHelper::Response{200, R"({"ok":true})"});
+    fake.route("POST", "/v1/process/stop", [stopped](const FakeHelper::Request &) {
+        stopped->store(true);
+        return FakeHelper::Response{200, R"({"ok":true,"stopped":true,"message":"stopped"})"};
+    });
+    // The program prints until it is stopped.
+    fake.route("POST", "/v1/python/run/read", [stopped](const FakeHelper::Request &request) {
+        const int cursor = parsed(request.body).value("stdoutCursor").toInt();
+        const QByteArray all("tick\n");
+        QJsonObject reply{{"ok", true}, {"running", !stopped->load()}, {"stderrCursor", 0}};
+        reply.insert("stdout", QString::fromLatin1(all.mid(cursor).toBase64()));
+        reply.insert("stdoutCursor", int(all.size()));
+        if (stopped->load())
+            reply.insert("exitCode", -15);
+        return FakeHelper::Response{200, json(reply)};
+    });
+
+    QTemporaryDir project;
+    declareDependencies(project);
+
+    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+    QString output;
+    auto future = runner.runUserCode(QStringLiteral("while True: print('tick')"), project.path() + "/app.py", std::nullopt, true,
+                                     QuelboRunRouting::projectContext(QuelboProject{}, project.path(), std::nullopt),
+                                     [&](const QString &text) { output += text; }, [](const QString &) {});
+    ASSERT_TRUE(spinUntil([&] { return output.contains(QStringLiteral("tick")); }));
+    QString started;
+    for (const auto &request : fake.requests())
+        if (request.path == QLatin1String("/v1/python/run/start"))
+            started = parsed(request.body).value("requestID").toString();
+    ASSERT_FALSE(started.isEmpty());
+    QuelboHelperClient::shared().setActiveRunID(QStringLiteral("a-coverage-run"));
+    runner.forceStop();
+    ASSERT_TRUE(spinUntil([&] { return stopped->load(); }));
+    for (const auto &request : fake.requests())
+        if (request.path == QLatin1String("/v1/process/stop"))
+            EXPECT_EQ(parsed(request.body).value("requestID").toString(), started);
+    (void)awaitResult(future);
+    EXPECT_TRUE(spinUntil([&] { return closed(fake); }));
+    leave(home, runner);
 }

@@ -5,8 +5,10 @@
 
 #include "apps/quelbo/runtime/QuelboPythonWorker.h"
 #include "apps/quelbo/runtime/QuelboPythonWorkerFrames.h"
+#include "bench/XvfbDisplay.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -167,5 +169,55 @@ TEST(PythonWorker, CompiledModulesLoadedAtRunTimeFindTheInterpreter)
     ASSERT_TRUE(outcome.result) << qPrintable(outcome.result.error().message);
     EXPECT_EQ(outcome.result->second, QString());
     EXPECT_EQ(outcome.result->first, "0.25 True True\n");
+    EXPECT_EQ(outcome.result->exitStatus, QuelboExitStatus::exited(0));
+}
+
+// A run in the worker imports the shipped packages, none of them loaded
+// before the program asks.
+TEST(PythonWorker, ThePromisedPackagesImportInTheWorker)
+{
+    const Outcome outcome = runAnswering(QStringLiteral(
+        "input('Go: ')\n"
+        "import sys\n"
+        "promised = ('numpy', 'pandas', 'matplotlib', 'requests')\n"
+        "print([m for m in promised if m in sys.modules])\n"
+        "import numpy, pandas, matplotlib, requests\n"
+        "print(int(numpy.ones(3).sum()), len(pandas.Series([1, 2, 3])), requests.codes.ok)\n"));
+    ASSERT_TRUE(outcome.result) << qPrintable(outcome.result.error().message);
+    EXPECT_EQ(outcome.result->second, QString());
+    EXPECT_EQ(outcome.result->first, "[]\n3 3 200\n");
+}
+
+// plt.show() opens the figure in a Tk window on the display and returns when
+// the window closes; the run ends with the program. The program closes its
+// figure once the window is on screen.
+TEST(PythonWorker, PltShowOpensATkWindowAndTheRunEndsWithTheProgram)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbDisplay display;
+    ASSERT_NE(display.name, QStringLiteral(":"));
+    // The worker process may be older than the display (it is kept warm
+    // from run to run): the program is told the display as a window's
+    // environment would tell it.
+    const Outcome outcome = runAnswering(QStringLiteral(
+        "input('Go: ')\n"
+        "import os\n"
+        "os.environ['DISPLAY'] = '%1'\n"
+        "import matplotlib.pyplot as plt\n"
+        "fig = plt.figure()\n"
+        "plt.plot([1, 2, 3])\n"
+        "window = fig.canvas.manager.window\n"
+        "def shown(event):\n"
+        "    if event.widget is window:\n"
+        "        print('shown', window.winfo_ismapped(), window.title(), flush=True)\n"
+        "        window.after_idle(plt.close, fig)\n"
+        "window.bind('<Map>', shown)\n"
+        "print(plt.get_backend(), flush=True)\n"
+        "plt.show()\n"
+        "print('after show')\n").arg(display.name));
+    ASSERT_TRUE(outcome.result) << qPrintable(outcome.result.error().message);
+    EXPECT_EQ(outcome.result->second, QString()) << qPrintable(outcome.result->second);
+    EXPECT_EQ(outcome.result->first, "TkAgg\nshown 1 Figure 1\nafter show\n");
     EXPECT_EQ(outcome.result->exitStatus, QuelboExitStatus::exited(0));
 }

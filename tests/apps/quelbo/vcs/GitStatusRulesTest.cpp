@@ -60,20 +60,51 @@ TEST(GitStatusRules, SelectAllTicksEveryChangeButTheConflicts)
     EXPECT_EQ(selectableGitPaths(changes), (QSet<QString>{QStringLiteral("edited.py"), QStringLiteral("new.py")}));
 }
 
-TEST(GitStatusRules, TheCommitStagesAndUnstagesToMatchTheSelection)
+TEST(GitStatusRules, TheCommitTakesTheChosenPathsAndBothSidesOfARename)
 {
     const QList<GitChange> changes{{QStringLiteral("??"), QStringLiteral("new.py"), {}},
                                    {QStringLiteral(" M"), QStringLiteral("edited.py"), {}},
-                                   {QStringLiteral("MM"), QStringLiteral("both.py"), {}},
+                                   {QStringLiteral("R "), QStringLiteral("moved.py"), QStringLiteral("was.py")},
                                    {QStringLiteral("A "), QStringLiteral("added.py"), {}},
                                    {QStringLiteral("UU"), QStringLiteral("conflict.py"), {}}};
-    const auto plan = gitCommitPlan(changes, {QStringLiteral("new.py"), QStringLiteral("edited.py"), QStringLiteral("both.py"),
-                                              QStringLiteral("conflict.py")});
-    EXPECT_EQ(plan.stage, (QStringList{QStringLiteral("new.py"), QStringLiteral("edited.py")}));
-    EXPECT_EQ(plan.unstage, QStringList{QStringLiteral("added.py")});
-    const auto nothing = gitCommitPlan(changes, {});
-    EXPECT_TRUE(nothing.stage.isEmpty());
-    EXPECT_EQ(nothing.unstage, (QStringList{QStringLiteral("both.py"), QStringLiteral("added.py")}));
+    EXPECT_EQ(gitCommitPaths(changes, {QStringLiteral("new.py"), QStringLiteral("moved.py"), QStringLiteral("conflict.py")}),
+              (QStringList{QStringLiteral("new.py"), QStringLiteral("moved.py"), QStringLiteral("was.py")}));
+    EXPECT_TRUE(gitCommitPaths(changes, {}).isEmpty());
+}
+
+TEST(GitStatusRules, AnOperationInProgressIsNamedOnceItsConflictsAreResolved)
+{
+    using Op = QuelboGitConflictOperation;
+    EXPECT_EQ(gitStatusSummary(2, 2, Op::merge), QStringLiteral("Resolve 2 conflicted files before committing"));
+    EXPECT_EQ(gitStatusSummary(0, 0, Op::merge),
+              QStringLiteral("Merge in progress. Every conflict is resolved: commit the merge to finish it."));
+    EXPECT_EQ(gitStatusSummary(0, 3, Op::rebase),
+              QStringLiteral("Rebase in progress. Every conflict is resolved: continue the rebase to finish it."));
+    EXPECT_EQ(gitStatusSummary(0, 1, Op::cherryPick).left(22), QStringLiteral("Cherry-Pick in progres"));
+}
+
+TEST(GitStatusRules, ConflictMarkersCountOnlyAtTheStartOfALine)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        std::optional<qsizetype> line;
+    };
+    const Case cases[] = {
+        {"resolved", "value = 1\nother = 2\n", std::nullopt},
+        {"whole block", "a\n<<<<<<< HEAD\nvalue = 1\n=======\nvalue = 2\n>>>>>>> feature\n", 2},
+        {"only the separator left", "a\nb\n=======\n", 3},
+        {"only the closing marker left", ">>>>>>> feature", 1},
+        {"inside a line", "x = '<<<<<<< not a marker'\n# =======\n", std::nullopt},
+        {"indented", "    =======\n", std::nullopt},
+        {"a short rule", "======\n", std::nullopt},
+        {"a heading's longer underline", "Title\n========\n", std::nullopt},
+        {"Windows line ends", "a\r\n=======\r\n", 2},
+        {"the common ancestor of a three-way style", "|||||||\n", 1},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(firstConflictMarkerLine(QString::fromUtf8(c.text)), c.line) << c.name;
 }
 
 TEST(GitStatusRules, AFileFindsItsChangeUnderEitherPathAndAnyCase)

@@ -26,17 +26,26 @@ void QuelboInstalledPackagesModel::follow()
     const auto &updating = packages_.state().updatingPackage;
     // Most changes (a typed letter, a status line) leave the lists as they
     // were, shared with the copies kept here: nothing to compare then.
+    // The newest versions are known once the indexes answered; until then
+    // (or when they did not) a package without a newer one shows no latest
+    // version rather than its own as the latest.
+    const bool latestKnown = !helper.latestVersionsPending && !helper.latestVersionsFailure;
     if (shownPackages_.isSharedWith(helper.pythonPackages) && shownLines_.isSharedWith(helper.installedPackages)
-        && shownUpdating_ == updating)
+        && shownUpdating_ == updating && shownLatestKnown_ == latestKnown)
         return;
     shownPackages_ = helper.pythonPackages;
     shownLines_ = helper.installedPackages;
     shownUpdating_ = updating;
+    shownLatestKnown_ = latestKnown;
     QList<QuelboInstalledPackageRow> made;
-    const QList<QuelboPackageEntry> entries = QuelboPackageEntry::listed(helper.pythonPackages, helper.installedPackages);
+    QList<QuelboPackageEntry> entries = QuelboPackageEntry::listed(helper.pythonPackages, helper.installedPackages);
     made.reserve(entries.size());
-    for (const QuelboPackageEntry &entry : entries)
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QuelboPackageEntry &entry = entries[i];
+        if (!latestKnown && i < helper.pythonPackages.size() && !helper.pythonPackages.at(i).latestVersion)
+            entry.latestVersion.reset();
         made.append({entry, updating && *updating == entry.name});
+    }
     setRows(std::move(made));
 }
 

@@ -39,4 +39,5 @@ private:
     QList<QuelboHelperWire::PythonPackage> shownPackages_;
     QStringList shownLines_;
     std::optional<QString> shownUpdating_;
+    bool shownLatestKnown_ = true;
 };

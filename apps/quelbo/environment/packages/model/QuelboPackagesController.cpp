@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution,
                                                    QObject *parent)
     : QuelboHelperBackedController(model, parent)
@@ -93,10 +95,13 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         return helper.packages().upgradePackage(name, project, custom, indexes);
     }, [this, name](const QuelboHelperClient::Result<QString> &result) {
         state_.updatingPackage.reset();
+        const QString output = result ? QString() : describe(result.error());
+        const QString reason = QuelboServicesRules::pipFailureReason(output);
         if (!result)
-            state_.packageFailure = PackageFailure{name, describe(result.error()), true};
+            state_.packageFailure = PackageFailure{name, reason, true, output};
         publish();
-        setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
+        setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026")
+                                    : QStringLiteral("Updating ") + name + QStringLiteral(" failed: ") + reason.section(u'\n', 0, 0));
         if (result)
             refreshAfterChanging(name);
     });
@@ -314,8 +319,10 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
             if (succeeded)
                 succeeded();
         } else {
-            state_.packageSearchStatus = describe(result.error());
-            state_.packageFailure = PackageFailure{displayName, state_.packageSearchStatus, false};
+            const QString output = describe(result.error());
+            const QString reason = QuelboServicesRules::pipFailureReason(output);
+            state_.packageSearchStatus = reason.split(u'\n').join(u' ');
+            state_.packageFailure = PackageFailure{displayName, reason, false, output};
         }
         state_.updatingPackage.reset();
         publish();
@@ -377,6 +384,7 @@ bool QuelboPackagesController::beginEnvironmentOperation(const QString &status)
     if (state_.environmentPreparing)
         return false;
     state_.environmentPreparing = true;
+    state_.environmentFailure.reset();
     publish();
     setEnvironmentStatus(status);
     return true;
@@ -385,6 +393,7 @@ bool QuelboPackagesController::beginEnvironmentOperation(const QString &status)
 void QuelboPackagesController::failEnvironmentOperation(const QString &failure)
 {
     state_.environmentPreparing = false;
+    state_.environmentFailure = failure;
     publish();
     setEnvironmentStatus(failure);
 }
@@ -404,6 +413,24 @@ bool QuelboPackagesController::mayChangeProjectEnvironment()
         return true;
     // The folder brought its own .venv: the user is asked first.
     state_.folderTrustAsked = true;
+    publish();
+    return false;
+}
+
+bool QuelboPackagesController::trustedForEnvironmentOperation(std::function<void()> then)
+{
+    // Without the Helper nothing can change the environment: its set-up is
+    // shown instead of a question whose answer would lead nowhere.
+    if (!model_.helper().helperAvailable) {
+        model_.helperStatus().presentSetup();
+        return false;
+    }
+    if (customInterpreterPath() || QuelboProjectTrust::isTrusted(projectURL().toLocalFile()))
+        return true;
+    afterTrust_ = std::move(then);
+    folderTrustQuestionAsked_ = true;
+    state_.folderTrustAsked = true;
+    state_.folderTrustForEnvironment = true;
     publish();
     return false;
 }
@@ -432,15 +459,32 @@ void QuelboPackagesController::answerFolderTrust(bool trust)
 {
     if (!state_.folderTrustAsked)
         return;
+    const bool forEnvironment = state_.folderTrustForEnvironment;
+    std::function<void()> then = std::exchange(afterTrust_, {});
     state_.folderTrustAsked = false;
-    publish();
-    if (!trust)
+    state_.folderTrustForEnvironment = false;
+    if (!trust) {
+        publish();
+        if (forEnvironment)
+            setEnvironmentStatus(QStringLiteral("The project environment was left as it is: the folder is not trusted."));
         return;
+    }
     const QString folder = projectURL().toLocalFile();
     if (auto trusted = QuelboProjectTrust::trust(folder); !trusted) {
+        publish();
         model_.setErrorMessage(QStringLiteral("The folder could not be trusted.\n\n") + trusted.error());
         return;
     }
+    if (then) {
+        // The operation the question stood before goes on; it is under way
+        // before anyone hears the question is gone.
+        QuelboLanguageServerClient::closeProject(folder);
+        execution_.console().folderWasTrusted();
+        then();
+        publish();
+        return;
+    }
+    publish();
     // The project's own interpreter from now on: the environment is read
     // again and the language server restarts with it.
     QuelboLanguageServerClient::closeProject(folder);
@@ -456,6 +500,15 @@ QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)
                               "with the packages the folder brings along.")
             .arg(QFileInfo(folderPath).fileName());
     return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will run its Python environment (.venv/bin/python) and its tools.")
+        .arg(QFileInfo(folderPath).fileName());
+}
+
+QString QuelboPackagesController::folderTrustQuestionNow(const QString &folderPath) const
+{
+    if (!state_.folderTrustForEnvironment)
+        return folderTrustQuestion(folderPath);
+    return QStringLiteral("Trust the folder \u201C%1\u201D? Quelbo will create its Python environment (.venv) if it has none, "
+                          "install packages into it with pip, and run the project's code with it.")
         .arg(QFileInfo(folderPath).fileName());
 }
 
@@ -482,8 +535,12 @@ void QuelboPackagesController::answerEnvironmentCreation(bool create)
         return;
     state_.environmentCreationAsked = false;
     publish();
-    if (create)
-        prepareProjectEnvironment();
+    if (!create)
+        return;
+    // The question just answered is the consent: a folder that brought no
+    // .venv of its own is trusted for the one Quelbo makes.
+    QuelboProjectTrust::trustForNewEnvironment(projectURL().toLocalFile());
+    prepareProjectEnvironment();
 }
 
 QString QuelboPackagesController::environmentCreationQuestion()
@@ -495,7 +552,7 @@ QString QuelboPackagesController::environmentCreationQuestion()
 
 void QuelboPackagesController::prepareProjectEnvironment()
 {
-    if (!mayChangeProjectEnvironment())
+    if (!trustedForEnvironmentOperation([this] { prepareProjectEnvironment(); }))
         return;
     if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
         return;
@@ -534,31 +591,60 @@ void QuelboPackagesController::prepareProjectEnvironment()
 
 void QuelboPackagesController::installProjectDependencies()
 {
-    if (!mayChangeProjectEnvironment())
+    if (!trustedForEnvironmentOperation([this] { installProjectDependencies(); }))
         return;
     if (!beginEnvironmentOperation(QStringLiteral("Installing declared project dependencies\u2026")))
         return;
-    request([project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
-                QuelboHelperClient &helper) -> QuelboHelperClient::Result<void> {
+    // The Helper's own "✓ installed" lines are left out: success is said
+    // once the refreshed environment shows the dependencies installed.
+    const auto progress = [shown = environmentProgress()](const QString &text) {
+        if (!text.startsWith(u'\u2713'))
+            shown(text);
+    };
+    // The dependencies, then the editor tools the .venv is brought up to:
+    // a failure of the tools is not one of the dependencies.
+    using Outcome = QuelboHelperClient::Result<std::optional<QuelboExternalHelperError>>;
+    request([project = projectURL(), custom = customInterpreterPath(), progress](QuelboHelperClient &helper) -> Outcome {
         if (auto installed = helper.environment().installProjectDependencies(project, custom, progress); !installed)
             return std::unexpected(installed.error());
         if (auto prepared = helper.environment().prepareProjectEnvironment(project, custom, progress); !prepared)
-            return std::unexpected(prepared.error());
-        return {};
-    }, [this](const QuelboHelperClient::Result<void> &result) {
+            return std::optional(prepared.error());
+        return std::optional<QuelboExternalHelperError>();
+    }, [this](const Outcome &result) {
         if (!result) {
-            failEnvironmentOperation(describe(result.error()));
+            // pip's own reason where the install was asked for, and the
+            // environment read again: part of it may have been installed.
+            const QString reason = QuelboServicesRules::pipFailureReason(describe(result.error()));
+            model_.runModel().showMessage(QStringLiteral("The project dependencies were not installed:\n") + reason + u'\n');
+            QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, reason](const QFuture<void> &) {
+                failEnvironmentOperation(QStringLiteral("Installing the project dependencies failed: ") + reason.section(u'\n', 0, 0));
+            });
             return;
         }
+        const std::optional<QString> tools =
+            *result ? std::optional(QuelboServicesRules::pipFailureReason(describe(**result))) : std::nullopt;
         // A custom or Helper interpreter stays as chosen.
         if (model_.projectStore().project.interpreterMode == QuelboInterpreterMode::embedded)
             setInterpreterModeToHelperEnvironment();
-        QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+        QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, tools](const QFuture<void> &) {
             const auto &snapshot = model_.helper().projectNeedSnapshot;
+            const QString toolsNote = tools ? QStringLiteral("The editor tools (pytest, coverage, Pyright) were not installed:\n")
+                    + *tools + u'\n'
+                                            : QString();
+            // Said only once the environment shows them installed.
+            QString said;
             if (snapshot && snapshot->dependencyStatus && snapshot->dependencyStatus->missingDependencies.isEmpty()) {
-                model_.runModel().showMessage(QStringLiteral("Project dependencies installed. Run the file again."));
+                said = QStringLiteral("Project dependencies installed. Run the file again.");
+                model_.editorActions().setStatus(QStringLiteral("\u2713 Project dependencies installed"));
+            } else if (snapshot && snapshot->dependencyStatus) {
+                said = QStringLiteral("pip finished, but the project environment still lacks: ")
+                    + snapshot->dependencyStatus->missingDependencies.join(QStringLiteral(", "));
+                model_.editorActions().setStatus(said);
             }
+            if (!said.isEmpty() || tools)
+                model_.runModel().showMessage(said + (said.isEmpty() || !tools ? QString() : QStringLiteral("\n")) + toolsNote);
             state_.environmentPreparing = false;
+            state_.environmentFailure = tools ? std::optional(toolsNote.trimmed()) : std::nullopt;
             publish();
         });
     });

@@ -31,8 +31,9 @@ public:
     // An install or update pip refused, with pip's own account of why.
     struct PackageFailure {
         QString name;
-        QString reason;
+        QString reason; // pip's error lines
         bool update = false;
+        QString output; // all pip said, shown on request
 
         bool operator==(const PackageFailure &) const = default;
     };
@@ -53,11 +54,16 @@ public:
         std::optional<PackageFailure> packageFailure;
         // An environment operation runs; one at a time.
         bool environmentPreparing = false;
+        // Why the last environment operation failed; cleared when one starts.
+        std::optional<QString> environmentFailure;
         // The window asks whether to create the project .venv.
         bool environmentCreationAsked = false;
         // The window asks whether to trust the project folder, whose own
         // .venv nothing runs before that.
         bool folderTrustAsked = false;
+        // The question is asked before creating or changing the folder's
+        // environment, which goes on once it is trusted.
+        bool folderTrustForEnvironment = false;
     };
 
     // The package environment refresh is the run side's.
@@ -108,6 +114,9 @@ public:
     void answerFolderTrust(bool trust);
     // What the question says will run ("Trust the folder “NAME”? …").
     static QString folderTrustQuestion(const QString &folderPath);
+    // The question as this window asks it now: before an environment
+    // operation it says what that operation will do.
+    QString folderTrustQuestionNow(const QString &folderPath) const;
     // Where the folder's .venv/bin/python really is when a link on the way
     // (the program, bin or .venv) leads elsewhere; nothing otherwise.
     static std::optional<QString> interpreterLinkNote(const QString &folderPath);
@@ -145,6 +154,11 @@ private:
     // Before an install: true when the folder may have its environment
     // changed (trusting a folder that has none yet); otherwise asks.
     bool mayChangeProjectEnvironment();
+    // Before creating or filling the folder's .venv: true when the folder is
+    // trusted (or a custom interpreter is used); otherwise the trust
+    // question is asked and `then` runs once the user trusts the folder.
+    bool trustedForEnvironmentOperation(std::function<void()> then);
+    std::function<void()> afterTrust_;
 
     QuelboRunController &execution_;
     State state_;

@@ -63,6 +63,33 @@ QString packagesFoundStatus(qsizetype count)
         + (count == 1 ? QString() : QStringLiteral("s")) + u'.';
 }
 
+QString pipFailureReason(const QString &output)
+{
+    static const QStringList preamble = {QStringLiteral("Looking in indexes:"), QStringLiteral("Looking in links:"),
+                                         QStringLiteral("Collecting "), QStringLiteral("Defaulting to user installation"),
+                                         QStringLiteral("WARNING: Retrying"), QStringLiteral("Processing "),
+                                         QStringLiteral("[notice]")};
+    QStringList errors;
+    QString lastOther;
+    for (const QString &raw : output.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QStringLiteral("ERROR:"))) {
+            errors << line.mid(6).trimmed();
+            continue;
+        }
+        const bool isPreamble = std::any_of(preamble.begin(), preamble.end(), [&](const QString &p) { return line.startsWith(p); });
+        if (!isPreamble)
+            lastOther = line;
+    }
+    if (!errors.isEmpty())
+        return errors.join(u'\n');
+    if (!lastOther.isEmpty())
+        return lastOther;
+    return output.trimmed();
+}
+
 std::expected<VersionControlInstall, QString> versionControlInstall(const QString &repositoryURL, const QString &revision)
 {
     const QString urlRefusal = QStringLiteral("Use an HTTPS or SSH Git repository URL.");

@@ -27,6 +27,11 @@ QStringList sortedPackageRepositories(QStringList repositories);
 
 // ---- Package search and installs -------------------------------------------------
 QString packagesFoundStatus(qsizetype count);
+// Why pip failed, in its own words: its error lines without their "ERROR:"
+// prefix, else its last line that is not the preamble ("Looking in
+// indexes: …", "Collecting …", retries). The text itself when pip said
+// nothing more.
+QString pipFailureReason(const QString &output);
 struct VersionControlInstall {
     QString requirement; // "git+URL[@revision]"
     QString displayName; // the trimmed URL without credentials

@@ -7,15 +7,24 @@
 #include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
 #include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
 
+#include "QuelboServicesSurfaceRules.h"
+
 #include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 using QuelboServiceProviderRules::takeList;
 using Client = QuelboHelperClient;
 
+#include <QJsonObject>
+#include <QTimer>
+
 namespace {
+
+// How often a running sign-in's output is read for its sign-in page.
+constexpr int signInFollowMilliseconds = 500;
 
 // A refresh's begin, shared by every provider: without the Helper only the
 // provider's sentence is published; a busy provider drops the request.
@@ -172,14 +181,22 @@ void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::Docke
         return;
     const QString word = QuelboHelperWire::dockerContainerOperationText(action);
     docker_.extra.operationContainerID = container.id;
+    docker_.extra.actionFailure.reset();
     docker_.error.reset();
     docker_.extra.statusText = QStringLiteral("Docker is trying to ") + word + u' ' + container.name + QStringLiteral("\u2026");
     publish();
-    request([project = projectURL(), action, id = container.id](Client &helper) -> Client::Result<QuelboHelperDockerClient::DockerSnapshot> {
+    struct Outcome {
+        Client::Result<QuelboHelperDockerClient::DockerSnapshot> snapshot;
+        bool actionFailed = false;
+    };
+    request([project = projectURL(), action, id = container.id](Client &helper) -> Outcome {
         if (auto done = helper.docker().containerAction(action, id, project); !done)
-            return std::unexpected(done.error());
-        return helper.docker().status(project);
-    }, [this, name = container.name, word](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
+            return {std::unexpected(done.error()), true};
+        return {helper.docker().status(project), false};
+    }, [this, name = container.name, id = container.id, word](const Outcome &outcome) {
+        const auto &snapshot = outcome.snapshot;
+        if (outcome.actionFailed)
+            docker_.extra.actionFailure = DockerExtra::ActionFailure{id, describe(snapshot.error())};
         if (snapshot) {
             docker_.extra.statusText = name + QStringLiteral(": ") + word + QStringLiteral(" completed.");
             docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
@@ -242,14 +259,20 @@ void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
         return;
     busy = true;
     error.reset();
+    std::optional<QJsonObject> body;
+    if (google && signIn) {
+        gcloud_.extra = {QuelboHelperFamilySupport::newRequestID(), std::nullopt, false};
+        body = QJsonObject{{QStringLiteral("requestID"), gcloud_.extra.requestID}};
+        followGoogleCloudSignIn(gcloud_.extra.requestID);
+    }
     publish();
     const QString path = google ? (signIn ? QStringLiteral("v1/gcloud/login") : QStringLiteral("v1/gcloud/logout"))
                                 : (signIn ? QStringLiteral("v1/azure/login") : QStringLiteral("v1/azure/logout"));
     // The sign-in lasts as long as the provider's browser sign-in does.
     const double timeout = signIn ? 605 : (google ? 125 : 65);
-    request([google, signIn, path, timeout](Client &helper) -> Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> {
+    request([google, signIn, path, timeout, body](Client &helper) -> Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> {
         if (google) {
-            if (auto done = helper.clouds().gcloudRequest(QStringLiteral("POST"), path, std::nullopt, timeout); !done)
+            if (auto done = helper.clouds().gcloudRequest(QStringLiteral("POST"), path, body, timeout); !done)
                 return std::unexpected(done.error());
         } else if (auto done = helper.clouds().azureRequest(QStringLiteral("POST"), path, std::nullopt, timeout, QStringLiteral("Azure")); !done) {
             return std::unexpected(done.error());
@@ -268,8 +291,17 @@ void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
         return *status;
     }, [this, google, signIn](const Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> &result) {
         auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
-        if (!result) {
+        const bool cancelled = google && signIn && gcloud_.extra.cancelled;
+        if (google && signIn)
+            gcloud_.extra = {};
+        if (!result && !cancelled) {
             (google ? gcloud_.error : azure_.error) = describe(result.error());
+            busy = false;
+            publish();
+            return;
+        }
+        if (!result) {
+            // A cancelled sign-in leaves the account as it was.
             busy = false;
             publish();
             return;
@@ -291,6 +323,35 @@ void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
 }
 
 void QuelboCloudController::signInToGoogleCloud() { signInOrOutOfCloud(true, true); }
+
+void QuelboCloudController::cancelGoogleCloudSignIn()
+{
+    if (!gcloud_.authInProgress || gcloud_.extra.requestID.isEmpty() || gcloud_.extra.cancelled)
+        return;
+    gcloud_.extra.cancelled = true;
+    publish();
+    // The sign-in's own reply ends the wait once the Helper has stopped the tool.
+    request([id = gcloud_.extra.requestID](Client &helper) { return helper.clouds().stopRequest(id); },
+            [](const Client::Result<void> &) {});
+}
+
+void QuelboCloudController::followGoogleCloudSignIn(const QString &requestID)
+{
+    // gcloud prints the sign-in page as it starts; it is read until it is
+    // there or the sign-in ends.
+    request([requestID](Client &helper) { return helper.clouds().gcloudSignInOutput(requestID); },
+            [this, requestID](const Client::Result<QuelboHelperCloudClient::DockerCommandResponse> &output) {
+                if (!gcloud_.authInProgress || gcloud_.extra.requestID != requestID)
+                    return;
+                if (output)
+                    if (auto link = QuelboServicesSurfaceRules::webAddressIn(output->stderrText + u'\n' + output->stdoutText)) {
+                        gcloud_.extra.link = link;
+                        publish();
+                        return;
+                    }
+                QTimer::singleShot(signInFollowMilliseconds, this, [this, requestID] { followGoogleCloudSignIn(requestID); });
+            });
+}
 void QuelboCloudController::signOutOfGoogleCloud() { signInOrOutOfCloud(true, false); }
 
 void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)

@@ -32,6 +32,13 @@ public:
         QString statusText = QStringLiteral("Docker has not been checked yet.");
         std::optional<QString> selectedContainerID;
         std::optional<QString> operationContainerID; // the container whose action runs
+        // The last action's refusal, whole, shown with the container it was for.
+        struct ActionFailure {
+            QString containerID;
+            QString message;
+            bool operator==(const ActionFailure &) const = default;
+        };
+        std::optional<ActionFailure> actionFailure;
     };
     // Docker's status record is the snapshot's context and server version.
     struct DockerEngine {
@@ -46,7 +53,14 @@ public:
         QList<QuelboHelperWire::GCloudComputeInstance> computeInstances;
         QList<QuelboHelperWire::GCloudSQLInstance> sqlInstances;
     };
-    using GoogleCloudState = QuelboServiceProviderState<QuelboHelperWire::GCloudStatus, GoogleCloudLists>;
+    // A browser sign-in while it runs: the request it runs under (what a
+    // cancel names) and the sign-in page gcloud printed, for when no browser opened.
+    struct GoogleCloudSignIn {
+        QString requestID;
+        std::optional<QString> link;
+        bool cancelled = false;
+    };
+    using GoogleCloudState = QuelboServiceProviderState<QuelboHelperWire::GCloudStatus, GoogleCloudLists, GoogleCloudSignIn>;
 
     // Three resource lists, in the provider's order: AWS EC2 instances, App
     // Runner services, RDS instances; Azure virtual machines, container
@@ -80,6 +94,8 @@ public:
     const GoogleCloudState &googleCloud() const { return gcloud_; }
     void refreshGoogleCloud();
     void signInToGoogleCloud();
+    // Ends a running sign-in; nothing of the account changes.
+    void cancelGoogleCloudSignIn();
     void signOutOfGoogleCloud();
     void selectGoogleCloudProject(const QString &projectID);
 
@@ -102,6 +118,7 @@ public:
 
 private:
     void signInOrOutOfCloud(bool google, bool signIn);
+    void followGoogleCloudSignIn(const QString &requestID);
 
     DockerState docker_;
     GoogleCloudState gcloud_;

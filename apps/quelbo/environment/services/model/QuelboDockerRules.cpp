@@ -52,7 +52,20 @@ bool canRefresh(const QuelboCloudController::DockerState &docker)
     return !docker.refreshing && !docker.extra.operationContainerID;
 }
 
-bool canLaunch(bool launching, bool refreshing) { return !launching && !refreshing; }
+bool canLaunch(bool launching, bool refreshing, bool connected) { return !launching && !refreshing && !connected; }
+
+bool isConnected(const QuelboCloudController::DockerState &docker) { return docker.status.has_value() && !docker.error; }
+
+std::optional<QString> engineStartHint(const QString &message)
+{
+    const QString lower = message.toLower();
+    if (!lower.contains(QLatin1String("cannot connect to the docker daemon")) && !lower.contains(QLatin1String("is the docker daemon running")))
+        return std::nullopt;
+    return QStringLiteral("The Docker engine is not running. Start it with \u201Csudo systemctl start docker\u201D in a terminal "
+                          "(or start Docker Desktop where it is installed), then choose Check Again.");
+}
+
+QString nothingToLaunchText() { return QStringLiteral("Docker Desktop is not installed, so there is nothing to launch."); }
 
 QString contextText(const QuelboCloudController::DockerState &docker)
 {
@@ -126,6 +139,28 @@ qsizetype groupCount(QuelboDockerGroup group, const Lists &lists)
 
 bool isRunning(const QString &state) { return state.compare(QLatin1String("running"), Qt::CaseInsensitive) == 0; }
 
+ContainerState containerState(const QString &state)
+{
+    if (isRunning(state))
+        return ContainerState::running;
+    if (state.compare(QLatin1String("paused"), Qt::CaseInsensitive) == 0)
+        return ContainerState::paused;
+    return ContainerState::stopped;
+}
+
+QList<Operation> containerOperations(ContainerState state)
+{
+    switch (state) {
+    case ContainerState::running:
+        return {Operation::stop, Operation::restart};
+    case ContainerState::paused:
+        return {Operation::unpause, Operation::stop};
+    case ContainerState::stopped:
+        break;
+    }
+    return {Operation::start};
+}
+
 QString imageTitle(const DockerImage &image)
 {
     QString base = image.repository;
@@ -140,7 +175,7 @@ Row row(const DockerContainer &container)
 {
     using K = QuelboDockerSelection::Kind;
     return {QStringLiteral("shippingbox"), container.name, container.image, isRunning(container.state),
-            {K::container, container.id}, container.id};
+            {K::container, container.id}, container.id, containerState(container.state)};
 }
 
 Row row(const DockerImage &image)
@@ -191,10 +226,10 @@ bool isBusy(const QuelboCloudController::DockerState &docker)
     return docker.refreshing || docker.extra.operationContainerID.has_value();
 }
 
-QList<MenuItem> rootMenu(bool launching, bool busy)
+QList<MenuItem> rootMenu(bool launching, bool busy, bool connected)
 {
     return {{MenuItem::Action::openDockerDesktop, QStringLiteral("Open Docker Desktop"), QStringLiteral("shippingbox.fill"),
-             !launching},
+             !launching && !connected},
             refreshItem(busy)};
 }
 
@@ -205,7 +240,7 @@ QList<MenuItem> groupMenu(QuelboDockerGroup, bool expanded, bool busy)
             refreshItem(busy)};
 }
 
-QList<MenuItem> resourceMenu(QuelboDockerSelection::Kind kind, bool running, bool busy)
+QList<MenuItem> resourceMenu(QuelboDockerSelection::Kind kind, ContainerState state, bool busy)
 {
     using A = MenuItem::Action;
     using K = QuelboDockerSelection::Kind;
@@ -213,11 +248,21 @@ QList<MenuItem> resourceMenu(QuelboDockerSelection::Kind kind, bool running, boo
     QString copyTitle;
     switch (kind) {
     case K::container:
-        if (running) {
-            items << MenuItem{A::stop, QStringLiteral("Stop Container"), QStringLiteral("stop.fill"), !busy}
-                  << MenuItem{A::restart, QStringLiteral("Restart Container"), QStringLiteral("arrow.clockwise"), !busy};
-        } else {
-            items << MenuItem{A::start, QStringLiteral("Start Container"), QStringLiteral("play.fill"), !busy};
+        for (Operation operation : containerOperations(state)) {
+            switch (operation) {
+            case Operation::start:
+                items << MenuItem{A::start, QStringLiteral("Start Container"), QStringLiteral("play.fill"), !busy};
+                break;
+            case Operation::stop:
+                items << MenuItem{A::stop, QStringLiteral("Stop Container"), QStringLiteral("stop.fill"), !busy};
+                break;
+            case Operation::restart:
+                items << MenuItem{A::restart, QStringLiteral("Restart Container"), QStringLiteral("arrow.clockwise"), !busy};
+                break;
+            case Operation::unpause:
+                items << MenuItem{A::unpause, QStringLiteral("Unpause Container"), QStringLiteral("play.fill"), !busy};
+                break;
+            }
         }
         items << separator();
         copyTitle = QStringLiteral("Copy Container ID");
@@ -349,9 +394,17 @@ QString capitalizedWords(const QString &text)
     return out;
 }
 
+// The label column is 86 wide; a value beside it needs about 150 more.
+bool stacksDetailRows(int cardWidth) { return cardWidth < 280; }
+
+// The name, its state line and up to two buttons need about 380.
+bool stacksContainerActions(int pageWidth) { return pageWidth < 380; }
+
 ContainerButtons containerButtons(const DockerContainer &container, const QuelboCloudController::DockerState &docker)
 {
-    return {!isRunning(container.state), !isBusy(docker), docker.extra.operationContainerID == container.id};
+    const auto &failure = docker.extra.actionFailure;
+    return {containerOperations(containerState(container.state)), !isBusy(docker), docker.extra.operationContainerID == container.id,
+            failure && failure->containerID == container.id ? failure->message : QString()};
 }
 
 } // namespace QuelboDockerRules

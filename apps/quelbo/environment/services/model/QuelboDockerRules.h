@@ -33,8 +33,15 @@ Body body(bool refreshing, bool hasError, bool noResources);
 bool isDockerMissing(const QString &message);
 // The header's refresh: not while a refresh or a container action runs.
 bool canRefresh(const QuelboCloudController::DockerState &docker);
-// "Launch Docker": not while launching or refreshing.
-bool canLaunch(bool launching, bool refreshing);
+// "Launch Docker": not while launching or refreshing, and not while the
+// engine answers, when there is nothing to launch.
+bool canLaunch(bool launching, bool refreshing, bool connected = false);
+bool isConnected(const QuelboCloudController::DockerState &docker);
+// With a client and no engine answering, how to start the engine; the
+// client's own text stays as it is, above this.
+std::optional<QString> engineStartHint(const QString &message);
+// A launch refused where the client is there: its words before the hint.
+QString nothingToLaunchText();
 QString contextText(const QuelboCloudController::DockerState &docker);
 std::optional<QString> engineText(const QuelboCloudController::DockerState &docker);
 // Docker's public download page for Docker Desktop.
@@ -51,6 +58,12 @@ qsizetype groupCount(QuelboDockerGroup group, const Lists &lists);
 
 // "running" in any letter case.
 bool isRunning(const QString &state);
+// What can be done to a container follows the engine's state: a paused
+// one cannot be started, only unpaused or stopped.
+enum class ContainerState { stopped, running, paused };
+ContainerState containerState(const QString &state);
+using Operation = QuelboHelperWire::DockerContainerOperation;
+QList<Operation> containerOperations(ContainerState state);
 // The repository (or the short ID for "<none>"), then ":" and the tag unless it is "<none>".
 QString imageTitle(const DockerImage &image);
 
@@ -62,6 +75,7 @@ struct Row {
     bool running = false;
     QuelboDockerSelection selection;
     QString copyValue; // what its copy item writes
+    ContainerState state = ContainerState::stopped;
     bool operator==(const Row &) const = default;
 };
 Row row(const DockerContainer &container);
@@ -73,7 +87,7 @@ QList<Row> rows(QuelboDockerGroup group, const Lists &lists);
 
 // One item of a context menu of the tree; a separator has no action.
 struct MenuItem {
-    enum class Action { separator, start, stop, restart, showDetails, copy, refresh, toggleGroup, openDockerDesktop };
+    enum class Action { separator, start, stop, restart, unpause, showDetails, copy, refresh, toggleGroup, openDockerDesktop };
     Action action = Action::separator;
     QString title;
     QString symbol;
@@ -82,10 +96,10 @@ struct MenuItem {
 };
 // Container actions and "Refresh Docker" wait while an action or a refresh runs.
 bool isBusy(const QuelboCloudController::DockerState &docker);
-QList<MenuItem> rootMenu(bool launching, bool busy);
+QList<MenuItem> rootMenu(bool launching, bool busy, bool connected = false);
 QList<MenuItem> groupMenu(QuelboDockerGroup group, bool expanded, bool busy);
 // A container's menu; the other kinds pass no container.
-QList<MenuItem> resourceMenu(QuelboDockerSelection::Kind kind, bool running, bool busy);
+QList<MenuItem> resourceMenu(QuelboDockerSelection::Kind kind, ContainerState state, bool busy);
 
 // ---- The detail pane -----------------------------------------------------------------
 // The record the selection names, looked up in the lists as they are now;
@@ -122,11 +136,18 @@ QList<DetailRow> containerRows(const DockerContainer &container);
 // The first letter of each word upper-case, the rest lower-case.
 QString capitalizedWords(const QString &text);
 
+// Narrow details (the window's side column) stack what stands side by side
+// when there is room: a row's label over its value, a container's buttons
+// under its name.
+bool stacksDetailRows(int cardWidth);
+bool stacksContainerActions(int pageWidth);
+
 // The container detail's buttons.
 struct ContainerButtons {
-    bool start = false;          // "Start" alone, or "Stop" and "Restart"
+    QList<Operation> operations; // in the order they are shown; the first of start and unpause is the default
     bool enabled = true;
     bool showsProgress = false;  // an action on this container runs
+    QString refusal;             // why the last action on this container failed, whole
     bool operator==(const ContainerButtons &) const = default;
 };
 // The buttons wait while any container action or a refresh runs, as the

@@ -1,5 +1,7 @@
 #include "QuelboServicesSurfaceRules.h"
 
+#include <QRegularExpression>
+
 #include <QStringList>
 
 namespace QuelboServicesSurfaceRules {
@@ -130,6 +132,22 @@ QString linkSubtitle(const QuelboCloudServiceLink &link)
         if (part && !part->isEmpty())
             parts.append(*part);
     return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+} // namespace QuelboServicesSurfaceRules
+
+namespace QuelboServicesSurfaceRules {
+
+std::optional<QString> webAddressIn(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("https://\\S+"));
+    const auto match = address.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString link = match.captured(0);
+    while (!link.isEmpty() && QStringLiteral(".,;)\"'").contains(link.back()))
+        link.chop(1);
+    return link;
 }
 
 } // namespace QuelboServicesSurfaceRules

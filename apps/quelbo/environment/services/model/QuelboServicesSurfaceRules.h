@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The services surface's decisions that need no widget: the services'
 // titles and symbols, when a service counts as connected, when showing it
 // loads it, and the texts of the project's linked services.
@@ -39,6 +41,10 @@ bool isConnected(const ProviderGlance &provider);
 QColor statusColor(const ProviderGlance &provider, const QColor &connected, const QColor &faint);
 // Showing a service loads it once the Helper is there and nothing was read yet.
 bool needsFirstLoad(const ProviderGlance &provider, bool helperAvailable);
+
+// The first web address in a tool's output (the sign-in page it asks the
+// user to open), without the punctuation that closes its sentence.
+std::optional<QString> webAddressIn(const QString &text);
 
 // ---- Linked services -----------------------------------------------------------------
 QuelboServiceKind serviceFor(QuelboCloudServiceLink::Provider provider);

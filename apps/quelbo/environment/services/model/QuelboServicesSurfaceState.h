@@ -32,6 +32,8 @@ public:
     bool isGroupExpanded(QuelboDockerGroup group) const { return expandedGroups_.contains(int(group)); }
     const QuelboDockerSelection &dockerSelection() const { return dockerSelection_; }
     bool dockerLaunching() const { return dockerLaunching_; }
+    // The last launch found no Docker Desktop though a client is there.
+    bool dockerLaunchRefused() const { return dockerLaunchRefused_; }
 
     // A cloud row or a linked service: only the shown service changes.
     void selectService(QuelboServiceKind service) { selectedService_ = service; }
@@ -43,6 +45,7 @@ public:
     // A group's disclosure control and its Collapse/Expand item.
     void toggleGroup(QuelboDockerGroup group);
     void setDockerLaunching(bool launching) { dockerLaunching_ = launching; }
+    void setDockerLaunchRefused(bool refused) { dockerLaunchRefused_ = refused; }
 
 private:
     QuelboServiceKind selectedService_ = QuelboServiceKind::docker;
@@ -50,4 +53,5 @@ private:
     QSet<int> expandedGroups_{int(QuelboDockerGroup::containers), int(QuelboDockerGroup::images)};
     QuelboDockerSelection dockerSelection_;
     bool dockerLaunching_ = false;
+    bool dockerLaunchRefused_ = false;
 };

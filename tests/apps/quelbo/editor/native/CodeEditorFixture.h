@@ -5,7 +5,7 @@
 #include "apps/quelbo/editor/native/QuelboLineNumberRulerView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
-#include "apps/quelbo/editor/native/QuelboBreakpointConditionController.h"
+#include "apps/quelbo/editor/common/QuelboBreakpointConditionController.h"
 
 #include <QLineEdit>
 

@@ -319,9 +319,10 @@ TEST_F(CodeTextViewTest, TypingWhileTheListIsOpenReplacesTheProposalOrKeepsIt)
 }
 
 // Keys typed as the keyboard sends them; a dot after a name opens the list by
-// itself (the language service answers at once here), and that list changes
-// the text only when the user took an entry.
-TEST_F(CodeTextViewTest, AListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsTaken)
+// itself (the language service answers at once here). Return and Tab take
+// the highlighted entry; a word typed whole closes the list, so Return then
+// breaks the line.
+TEST_F(CodeTextViewTest, ReturnAndTabTakeTheEntryAndAWholeWordClosesTheList)
 {
     int asked = 0;
     view.requestLanguageCompletions = [&] {
@@ -334,12 +335,14 @@ TEST_F(CodeTextViewTest, AListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsT
         QList<int> keys;
         const char *expected;
         int asked; // requests the typing made by itself
+        bool whole = false; // the typing ends in a whole entry: the list closed by itself
     };
     const QList<Case> cases{
         {"import re", {Qt::Key_Return}, "import re\n", 0},
         {"return a + b", {Qt::Key_Return}, "return a + b\n", 0},
-        {"x = os.pa", {Qt::Key_Return}, "x = os.pa\n", 1},
+        {"x = os.pa", {Qt::Key_Return}, "x = os.path", 1},
         {"x = os.pa", {Qt::Key_Tab}, "x = os.path", 1},
+        {"x = os.path", {Qt::Key_Return}, "x = os.path\n", 1, true},
         {"x = os.pa", {Qt::Key_Down, Qt::Key_Return}, "x = os.pathsep", 1},
         {"x = 1.5", {Qt::Key_Return}, "x = 1.5\n", 0},
     };
@@ -352,7 +355,9 @@ TEST_F(CodeTextViewTest, AListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsT
             QTest::keyClicks(target, QString(character));
         }
         EXPECT_EQ(asked, c.asked) << c.typed;
-        if (c.asked) {
+        if (c.whole) {
+            EXPECT_FALSE(view.isCompletionVisible()) << c.typed;
+        } else if (c.asked) {
             ASSERT_TRUE(view.isCompletionVisible()) << c.typed;
             EXPECT_EQ(view.visibleCompletions(), (QStringList{QStringLiteral("path"), QStringLiteral("pathsep")}))
                 << c.typed << ": only the service's members, the best match first";

@@ -382,3 +382,53 @@ TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
 }
 
 } // namespace
+
+// Find References with the caret on no name says so at once, asking no server.
+TEST_F(LanguageFeaturesTest, FindReferencesAwayFromANameSaysWhereToPutTheCaret)
+{
+    write(QStringLiteral("n.py"), QByteArray("x = (1 + 22)\n\nvalue = x\n"));
+    select(QStringLiteral("n.py"));
+    const struct {
+        const char *name;
+        qsizetype caret;
+        bool asks;
+    } cases[] = {
+        {"on a space", 3, false},
+        {"on a bracket", 4, false},
+        {"in a number", 10, false},
+        {"on an empty line", 13, false},
+        {"at the start of a name", 14, true},
+        {"right after a name", 19, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        service->calls.clear();
+        service->toolchain = {Reply{}};
+        coordinator().lastLanguageMessage.clear();
+        view().setSelectedRange({c.caret, 0});
+        model->editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+        if (c.asks) {
+            QTRY_VERIFY(!service->calls.isEmpty());
+        } else {
+            EXPECT_TRUE(service->calls.isEmpty());
+            EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Place the caret on a name to find its references."));
+        }
+    }
+}
+
+// A notice of the language features (here a finished rename's) leaves the
+// keyboard in the editor: the next key goes into the text and puts it away.
+TEST_F(LanguageFeaturesTest, ALanguageNoticeLeavesTheKeysToTheEditor)
+{
+    view().setFocus();
+    view().setSelectedRange({1, 0}); // after the "i" of "import": on a name, but no reference will come
+    coordinator().showLanguageMessage(QStringLiteral("Renamed to route\n1 edits across 1 files"));
+    QPointer<QWidget> notice = coordinator().languagePopup;
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_LE(notice->height(), 230);
+    EXPECT_FALSE(notice->isActiveWindow());
+    QTest::keyClicks(&view(), QStringLiteral("z"));
+    EXPECT_TRUE(view().text().startsWith(QStringLiteral("izmport"))) << view().text().toStdString();
+    QTRY_VERIFY(!notice || !notice->isVisible());
+}

@@ -4,14 +4,20 @@
 // references popover; the Markdown and HTML previews beside their text.
 #include "apps/quelbo/editor/web/QuelboAceDiagnosticsPayload.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "tests/support/ShotSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QScreen>
@@ -196,6 +202,66 @@ int main(int argc, char **argv)
     if (coordinator->referencesPopup)
         coordinator->referencesPopup->close();
     settle(200);
+
+    // A right-click in the text: the editor's own menu.
+    QWidget *mouse = nullptr;
+    if (auto *editor = window.findChild<QuelboACEWebView *>())
+        mouse = editor->webView()->focusProxy() ? editor->webView()->focusProxy() : editor->webView();
+    const auto visibleTopLevel = [](const char *className) -> QWidget * {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits(className))
+                return widget;
+        return nullptr;
+    };
+    if (mouse) {
+        QTest::mouseClick(mouse, Qt::RightButton, {}, QPoint(260, 120));
+        if (settleUntil([&] { return visibleTopLevel("QMenu") != nullptr; }, 10000)) {
+            settle(300);
+            save(*visibleTopLevel("QMenu"), "editor-context-menu", false);
+            visibleTopLevel("QMenu")->close();
+        } else {
+            std::fprintf(stderr, "no editor menu\n");
+            ++failures;
+        }
+        // A right-click on a line number: the breakpoint's condition.
+        QTest::mouseClick(mouse, Qt::RightButton, {}, QPoint(14, 12 + 5 * 19));
+        if (settleUntil([&] { return visibleTopLevel("QuelboBreakpointConditionController") != nullptr; }, 10000)) {
+            settle(300);
+            save(window, "editor-breakpoint-condition", false);
+            save(*visibleTopLevel("QuelboBreakpointConditionController"), "editor-breakpoint-condition-popup", false);
+            visibleTopLevel("QuelboBreakpointConditionController")->close();
+        } else {
+            std::fprintf(stderr, "no condition popup\n");
+            ++failures;
+        }
+    }
+    settle(200);
+
+    // Another program writes the file while it has unsaved typing: the question.
+    coordinator->evaluate(QStringLiteral("ace.edit('editor').navigateFileStart(); ace.edit('editor').insert('# my note\\n')"));
+    settleUntil([&] { return model->documentState().isDirty(); }, 10000);
+    write(project + "/report.py", "\"\"\"Weather readings, formatted by another program.\"\"\"\n");
+    if (settleUntil([&] { return visibleTopLevel("QMessageBox") != nullptr; }, 20000)) {
+        settle(400);
+        save(window, "editor-outside-change");
+        save(*visibleTopLevel("QMessageBox"), "editor-outside-change-question", false);
+        for (QAbstractButton *button : visibleTopLevel("QMessageBox")->findChildren<QAbstractButton *>())
+            if (button->text() == QStringLiteral("Reload"))
+                button->click();
+    } else {
+        std::fprintf(stderr, "no question about the outside change\n");
+        ++failures;
+    }
+    settle(800);
+    save(window, "editor-outside-change-reloaded");
+
+    // A library file opened read-only names its package.
+    const QString library = program.home.path() + "/venv/lib/python3.11/site-packages/flask/app.py";
+    write(library, "class Flask:\n    \"\"\"The application object.\"\"\"\n");
+    model->editorTabs().openFile(QUrl::fromLocalFile(library));
+    waitForEditor(window, QUrl::fromLocalFile(library));
+    settle(1200);
+    save(window, "editor-read-only-library");
 
     const QUrl readme = QUrl::fromLocalFile(project + "/README.md");
     model->editorTabs().openFile(readme);

@@ -4,6 +4,7 @@
 #include "support/EventLoopProbe.h"
 #include "support/SpecialEntries.h"
 
+#include "apps/quelbo/editor/common/QuelboBreakpointConditionController.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
@@ -19,10 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -643,30 +647,34 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
 }
 
 // Keys typed as the keyboard sends them, with the list opening by itself
-// while typing: it changes the text only when the user took an entry.
-TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAnEntryIsTaken)
+// while typing: Return and Tab take the highlighted entry; the entry that is
+// exactly the typed word comes first, and once the word is whole the list
+// closes, so Return breaks the line.
+TEST_F(ACEWebViewTest, ReturnAndTabTakeTheCompletionAndAWholeWordClosesTheList)
 {
     open(put(QStringLiteral("typed.py"), ""));
     // The project's words only, whatever the host pushes later.
     page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:false,interpreterPath:'',"
-                        "pyrightReady:false,completionWords:['reduce','basestring','repr']})));"
+                        "pyrightReady:false,completionWords:['reduce','repr','re','cell_len','cell_length']})));"
                         "main.set_project_language_intelligence = function () { return true; }"));
     page(QStringLiteral("ace.edit('editor').setOption('enableLiveAutocompletion', true)"));
     QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
     const auto popupOpen = [&] {
         return page(QStringLiteral("var c = ace.edit('editor').completer; !!(c && c.popup && c.popup.isOpen)")).toBool();
     };
-    // The project's words lead the list; "repr" comes second, before the keyword "return".
     struct Case {
         const char *typed;
         QList<int> keys; // once the list is open
         const char *expected;
+        bool listOpen = true; // the list is open once the typing is in
     };
     const QList<Case> cases{
-        {"import re", {Qt::Key_Return}, "import re\n"},
-        {"return a + b", {Qt::Key_Return}, "return a + b\n"},
-        {"import re", {Qt::Key_Tab}, "import reduce"},
-        {"import re", {Qt::Key_Down, Qt::Key_Return}, "import repr"},
+        {"x = cell_l", {Qt::Key_Return}, "x = cell_len"},
+        {"x = cell_l", {Qt::Key_Tab}, "x = cell_len"},
+        {"x = cell_l", {Qt::Key_Down, Qt::Key_Return}, "x = cell_length"},
+        {"import re", {Qt::Key_Return}, "import re\n", false},
+        {"x = cell_len", {Qt::Key_Return}, "x = cell_len\n", false},
+        {"# cell_l", {Qt::Key_Return}, "# cell_l\n", false}, // nothing is proposed in a comment
     };
     for (const Case &c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
@@ -680,9 +688,13 @@ TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAn
             QTest::qWait(40);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return editorText() == typed; }, 10000)) << c.typed;
-        ASSERT_TRUE(QTest::qWaitFor(popupOpen, 10000)) << c.typed << ": the list opened while typing";
-        EXPECT_EQ(page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt(), 0)
-            << c.typed << ": the list opens at its best match";
+        if (c.listOpen) {
+            ASSERT_TRUE(QTest::qWaitFor(popupOpen, 10000)) << c.typed << ": the list opened while typing";
+            EXPECT_EQ(page(QStringLiteral("ace.edit('editor').completer.popup.getRow()")).toInt(), 0)
+                << c.typed << ": the list opens at its best match";
+        } else {
+            EXPECT_FALSE(popupOpen()) << c.typed << ": a whole word closes the list";
+        }
         for (const int key : c.keys) {
             QTest::keyClick(keys, Qt::Key(key));
             if (key == Qt::Key_Down) {
@@ -695,9 +707,48 @@ TEST_F(ACEWebViewTest, ACompletionListThatOpenedByItselfChangesTheTextOnlyWhenAn
     }
 }
 
+// What the page's completers propose, asked directly at the end of a line:
+// the exact word first, nothing inside a comment, and none of the builtins
+// Python 3 dropped.
+TEST_F(ACEWebViewTest, CompletionsSkipCommentsAndPython2Names)
+{
+    open(put(QStringLiteral("proposals.py"), ""));
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:false,interpreterPath:'',"
+                        "pyrightReady:false,completionWords:['re', 'reader']})));"
+                        "main.set_project_language_intelligence = function () { return true; }"));
+    const auto proposals = [&](const QString &line, const QString &prefix) {
+        return page(QStringLiteral(
+                        "var e = ace.edit('editor'); e.setValue(%1, 1); e.session.bgTokenizer.start(0);"
+                        "e.session.getTokens(0);"
+                        "var pos = e.getCursorPosition(); var all = [];"
+                        "e.completers.forEach(function (c) { c.getCompletions(e, e.session, pos, %2, function (err, items) {"
+                        "  (items || []).forEach(function (i) { all.push(i.value || i.caption); }); }); });"
+                        "all.join(',')")
+                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{line}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),
+                             QString::fromUtf8(QJsonDocument(QJsonArray{prefix}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)))
+            .toString()
+            .split(u',', Qt::SkipEmptyParts);
+    };
+    const QStringList code = proposals(QStringLiteral("x = r"), QStringLiteral("r"));
+    EXPECT_TRUE(code.contains(QStringLiteral("range"))) << code.join(u' ').toStdString();
+    EXPECT_TRUE(code.contains(QStringLiteral("reader")));
+    for (const char *dropped : {"raw_input", "reduce", "reload", "xrange", "unicode"})
+        EXPECT_FALSE(proposals(QStringLiteral("x = ") + QLatin1String(dropped).left(3), QLatin1String(dropped).left(3))
+                         .contains(QLatin1String(dropped)))
+            << dropped;
+    EXPECT_EQ(proposals(QStringLiteral("x = 1  # r"), QStringLiteral("r")), QStringList{}) << "inside a comment";
+    EXPECT_EQ(proposals(QStringLiteral("# re"), QStringLiteral("re")), QStringList{});
+
+    // The list itself puts the typed word first when it is an entry.
+    page(QStringLiteral("var e = ace.edit('editor'); e.setValue('import re', 1); e.setOption('enableLiveAutocompletion', true);"
+                        "e.execCommand('startAutocomplete')"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("var c = ace.edit('editor').completer; !!(c && c.popup && c.popup.isOpen)")).toBool(); }, 10000));
+    EXPECT_EQ(page(QStringLiteral("var c = ace.edit('editor').completer; c.completions.filtered[0].value")).toString(), QStringLiteral("re"));
+}
+
 // A dot after a name opens the list by itself with the members the server
-// names, none of the keywords or words of the page; it too takes Return as
-// a line break and Tab as the choice.
+// names, none of the keywords or words of the page; Return and Tab take the
+// highlighted member.
 TEST_F(ACEWebViewTest, ADotOpensTheServersMembersByItself)
 {
     open(put(QStringLiteral("members.py"), ""));
@@ -714,7 +765,7 @@ TEST_F(ACEWebViewTest, ADotOpensTheServersMembersByItself)
                                    "c.completions.filtered.map(function (m) { return m.value; }).join(',') : ''"))
             .toString();
     };
-    for (const auto &[key, expected] : {std::pair{Qt::Key_Return, "os.\n"}, std::pair{Qt::Key_Tab, "os.path"}}) {
+    for (const auto &[key, expected] : {std::pair{Qt::Key_Return, "os.path"}, std::pair{Qt::Key_Tab, "os.path"}}) {
         page(QStringLiteral("var e = ace.edit('editor'); if (e.completer) e.completer.detach(); e.setValue('', -1); e.focus()"));
         keys->setFocus();
         for (const QString &typed : {QStringLiteral("o"), QStringLiteral("s"), QStringLiteral(".")}) {
@@ -1209,6 +1260,35 @@ TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
     EXPECT_TRUE(QuelboEditorSettingsStore::shared().settings().themeCss.isEmpty());
 }
 
+// A new font size keeps the line at the top of the view where the user was reading.
+TEST_F(ACEWebViewTest, AFontSizeChangeKeepsTheTopLine)
+{
+    QByteArray lines;
+    for (int i = 1; i <= 400; ++i)
+        lines += "line_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    open(put(QStringLiteral("long.py"), lines));
+    const QuelboEditorSettings original = QuelboEditorSettingsStore::shared().settings();
+    const auto topRow = [&] { return page(QStringLiteral("ace.edit('editor').renderer.getFirstFullyVisibleRow()")).toInt(); };
+    page(QStringLiteral("var e = ace.edit('editor'); e.session.setScrollTop(150 * e.renderer.lineHeight); true"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return topRow() == 150; }, 10000)) << topRow();
+    for (const int size : {original.fontSize + 6, original.fontSize})
+    {
+        SCOPED_TRACE(size);
+        QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
+        settings.fontSize = size;
+        const double lineHeight = page(QStringLiteral("ace.edit('editor').renderer.lineHeight")).toDouble();
+        QuelboEditorSettingsStore::shared().setSettings(settings);
+        // Drawn at the new size: the layer's line height is the renderer's.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return page(QStringLiteral("var r = ace.edit('editor').renderer; r.lineHeight != %1 && r.layerConfig.lineHeight == r.lineHeight")
+                            .arg(lineHeight))
+                .toBool();
+        }, 10000)) << "the page kept its font size";
+        EXPECT_EQ(topRow(), 150);
+    }
+    QuelboEditorSettingsStore::shared().setSettings(original);
+}
+
 TEST_F(ACEWebViewTest, TheLightAppearanceShowsALightPageAndTheDarkOneTheMidnightOverlay)
 {
     const AppearanceRestorer restorer;
@@ -1532,4 +1612,176 @@ TEST_F(ACEWebViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtA
 
     QTest::keyClick(keys, Qt::Key_End);
     EXPECT_TRUE(QTest::qWaitFor(blinking, 5000));
+}
+
+namespace {
+
+// Where a place of the text is on the page, in the view's coordinates.
+QPoint pagePoint(const QVariant &coordinates)
+{
+    const QVariantMap at = coordinates.toMap();
+    return {int(at.value("x").toDouble()), int(at.value("y").toDouble())};
+}
+
+QMenu *openMenu()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+} // namespace
+
+// A right-click in the text opens the editor's menu, the native editor's
+// commands, enabled as the text allows; none of the browser's.
+TEST_F(ACEWebViewTest, ARightClickOpensTheEditorsOwnMenu)
+{
+    open(put(QStringLiteral("menu.py"), "first = 1\nsecond = 2\n"));
+    QWidget *mouse = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    const QPoint word = pagePoint(page(QStringLiteral(
+        "var e = ace.edit('editor'); var p = e.renderer.textToScreenCoordinates(1, 2); var r = e.container.getBoundingClientRect();"
+        "({x: p.pageX + 2, y: p.pageY + e.renderer.lineHeight / 2})")));
+    const auto menuTexts = [] {
+        QStringList texts;
+        for (QAction *action : openMenu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("|") : action->text() + (action->isEnabled() ? "" : " (off)"));
+        return texts;
+    };
+    QTest::mouseClick(mouse, Qt::RightButton, {}, word);
+    ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() != nullptr; }, 10000)) << "no menu opened";
+    EXPECT_EQ(menuTexts(), (QStringList{"Undo (off)", "Redo (off)", "|", "Cut (off)", "Copy (off)", "Paste", "Delete (off)", "|",
+                                        "Select All"}));
+    QAction *selectAll = openMenu()->actions().last();
+    openMenu()->close();
+    selectAll->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getSelectedText()")).toString() == "first = 1\nsecond = 2\n"; }, 10000));
+
+    // With a selection and an edit to undo.
+    page(QStringLiteral("var e = ace.edit('editor'); e.insert('x'); e.selection.selectLine(); true"));
+    QTest::mouseClick(mouse, Qt::RightButton, {}, word);
+    ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() != nullptr; }, 10000));
+    EXPECT_EQ(menuTexts(), (QStringList{"Undo", "Redo (off)", "|", "Cut", "Copy", "Paste", "Delete", "|", "Select All"}));
+    openMenu()->close();
+}
+
+// A right-click on a line number opens the condition of that line's
+// breakpoint (made for it when there was none), never the editor's menu.
+TEST_F(ACEWebViewTest, ARightClickOnALineNumberEditsTheBreakpointCondition)
+{
+    const QUrl file = put(QStringLiteral("stops.py"), "x = 1\ny = 2\n");
+    open(file);
+    // The browser's own events at the second line's number, in the page's coordinates.
+    const auto clickLineTwo = [&](const char *type, int button) {
+        page(QStringLiteral("(function () { var e = ace.edit('editor'); var cell = Array.prototype.find.call(e.renderer.$gutterLayer.element"
+                            ".querySelectorAll('.ace_gutter-cell'), function (c) { return c.textContent.trim() === '2'; }); var r = cell.getBoundingClientRect();"
+                            "var at = {bubbles: true, cancelable: true, button: %2, buttons: %2 ? 2 : 1, clientX: r.left + 8, clientY: r.top + r.height / 2};"
+                            "cell.dispatchEvent(new MouseEvent('%1', at)); if ('%1' === 'mousedown') cell.dispatchEvent(new MouseEvent('mouseup', at));"
+                            "return cell.textContent; })()")
+                 .arg(QLatin1String(type))
+                 .arg(button));
+    };
+    clickLineTwo("contextmenu", 2);
+    QuelboBreakpointConditionController *popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<QuelboBreakpointConditionController *>(widget); found && found->isVisible())
+                popup = found;
+        return popup != nullptr;
+    }, 10000)) << "no condition popup";
+    EXPECT_FALSE(openMenu()) << "the editor's menu opened too";
+    EXPECT_EQ(popup->line(), 2);
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(file), QList<qint64>{2}) << "the line got a breakpoint";
+    popup->conditionField()->setText(QStringLiteral("y > 1"));
+    popup->saveCondition();
+    EXPECT_EQ(model->bookmarksModel().breakpointConditions(file).value(2), QStringLiteral("y > 1"));
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(file), QList<qint64>{2}) << "the condition keeps its breakpoint";
+}
+
+// Ctrl+click on a name goes to its definition (the real language server
+// answers), with no second caret.
+TEST_F(ACEWebViewTest, CtrlClickAsksForTheDefinitionOfTheNameClicked)
+{
+    open(put(QStringLiteral("jump.py"), "def greet():\n    pass\n\ngreet()\n"));
+    QSignalSpy finished(view->coordinator(), &QuelboACEEditorCoordinator::languageRequestFinished);
+    QWidget *mouse = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    const QPoint name = pagePoint(page(QStringLiteral(
+        "var e = ace.edit('editor'); var p = e.renderer.textToScreenCoordinates(3, 2);"
+        "({x: p.pageX + 2, y: p.pageY + e.renderer.lineHeight / 2})")));
+    QTest::mouseClick(mouse, Qt::LeftButton, Qt::ControlModifier, name);
+    EXPECT_TRUE(finished.wait(30000)) << "no definition was asked for";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt() == 0; }, 10000))
+        << "the caret is not at the definition";
+    EXPECT_FALSE(page(QStringLiteral("!!ace.edit('editor').inMultiSelectMode")).toBool());
+}
+
+// Breakpoints added while the program is paused leave every line number whole
+// and in its column: no number runs out of its cell or past the gutter.
+TEST_F(ACEWebViewTest, LineNumbersStayInTheirColumnWhenBreakpointsComeWhilePaused)
+{
+    QByteArray lines;
+    for (int i = 1; i <= 120; ++i)
+        lines += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    open(put(QStringLiteral("paused.py"), lines));
+    page(QStringLiteral("main.set_debug_line(100); true"));
+    const auto numbersFit = [&] {
+        return page(QStringLiteral(
+                        "(function () { var e = ace.edit('editor'); var gutter = e.renderer.$gutterLayer.element;"
+                        "var width = gutter.getBoundingClientRect().right; var rights = [];"
+                        "var cells = gutter.querySelectorAll('.ace_gutter-cell'); if (!cells.length) return 'no cells';"
+                        "for (var i = 0; i < cells.length; i++) { var c = cells[i]; var r = document.createRange();"
+                        "  r.selectNodeContents(c.firstChild || c); var text = r.getBoundingClientRect();"
+                        "  if (c.scrollWidth > c.clientWidth || text.right > width + 0.5) return 'row ' + c.textContent + ' overflows';"
+                        "  rights.push(Math.round(text.right)); }"
+                        "return rights.every(function (x) { return Math.abs(x - rights[0]) <= 1; }) ? 'ok' : 'numbers out of line: ' + rights.join(','); })()"))
+            .toString();
+    };
+    for (const QString &lines : {QStringLiteral("[100]"), QStringLiteral("[95, 100, 101]"), QStringLiteral("[]")}) {
+        SCOPED_TRACE(lines.toStdString());
+        page(QStringLiteral("main.set_breakpoints(%1); true").arg(lines));
+        // Drawn with the decorations: the gutter's cells carry the classes.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return page(QStringLiteral("document.querySelectorAll('.ace_gutter-cell.quelbo-breakpoint').length == %1").arg(lines.count(u',') + (lines == "[]" ? 0 : 1))).toBool();
+        }, 10000));
+        EXPECT_EQ(numbersFit(), QStringLiteral("ok"));
+    }
+}
+
+// Ctrl+F reaches the page and the window's menu alike: Find asked a second
+// time while its field has the typing keeps that typing, and the next key
+// adds to it.
+TEST_F(ACEWebViewTest, FindAskedAgainKeepsWhatWasTypedInItsField)
+{
+    open(put(QStringLiteral("find.py"), "alpha = 1\nbeta = 2\n"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    keys->setFocus();
+    page(QStringLiteral("ace.edit('editor').focus(); main.run_commandx('find')"));
+    const auto field = [&] {
+        return page(QStringLiteral("var b = ace.edit('editor').searchBox; b && b.active && document.activeElement === b.searchInput ? b.searchInput.value : '<closed>'"))
+            .toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field() == QString(); }, 10000)) << field().toStdString();
+    QTest::keyClicks(keys, QStringLiteral("bet"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field() == QStringLiteral("bet"); }, 10000)) << field().toStdString();
+    page(QStringLiteral("main.run_commandx('find')"));
+    QTest::keyClicks(keys, QStringLiteral("a"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field() == QStringLiteral("beta"); }, 10000)) << field().toStdString();
+    EXPECT_EQ(editorText(), QStringLiteral("alpha = 1\nbeta = 2\n")) << "no key went into the text";
+}
+
+// A comment typed in a burst before code, as fast as keys come, proposes
+// nothing: Return breaks the line after it.
+TEST_F(ACEWebViewTest, ACommentTypedInABurstProposesNothing)
+{
+    open(put(QStringLiteral("burst.py"), "def greet(name):\n    return name\n"));
+    // With the language server on, as in a project window.
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:true,interpreterPath:'p',"
+                        "pyrightReady:true,completionWords:['name', 'minimum']})));"
+                        "main.set_project_language_intelligence = function () { return true; }"));
+    page(QStringLiteral("var e = ace.edit('editor'); e.setOption('enableLiveAutocompletion', true); e.navigateFileStart(); e.focus(); true"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    keys->setFocus();
+    QTest::keyClicks(keys, QStringLiteral("# mine"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText().startsWith(QStringLiteral("# mine\n")); }, 10000)) << editorText().toStdString();
 }

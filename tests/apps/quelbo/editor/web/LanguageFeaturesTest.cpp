@@ -4,6 +4,9 @@
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,7 +120,7 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     EXPECT_EQ(model->editorTabs().selectedFileURL(), first) << "is dropped";
 }
 
-TEST(ReferencesPopup, SizesTitlesAndClicks)
+TEST(ReferencesPopup, SizesTitlesLineTextsAndKeys)
 {
     const struct {
         qsizetype count;
@@ -126,22 +129,75 @@ TEST(ReferencesPopup, SizesTitlesAndClicks)
     for (const auto &c : sizes)
         EXPECT_EQ(QuelboReferencesPopup::popoverSize(c.count), QSize(470, c.height)) << c.count;
 
-    const QuelboHelperWire::LanguageDefinition bare{"/home/u/proj/pkg/mod.py", std::nullopt, 0, 0};
+    QTemporaryDir folder;
+    const QString path = folder.filePath("mod.py");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import os\r\n" + QByteArray(20000, 'x') + "\n    total = compute(items)  \n");
+    }
+    const QuelboHelperWire::LanguageDefinition bare{path, std::nullopt, 0, 0};
+    const QuelboHelperWire::LanguageDefinition relative{path, QString("pkg/mod.py"), 3, 13};
     EXPECT_EQ(QuelboReferencesPopup::rowTitle(bare), "mod.py");
-    EXPECT_EQ(QuelboReferencesPopup::rowLocation(bare), "Line 1, column 1");
-    EXPECT_EQ(QuelboReferencesPopup::rowAccessibleName(bare), "Open /home/u/proj/pkg/mod.py, line 1");
-    const QuelboHelperWire::LanguageDefinition relative{"/home/u/proj/pkg/mod.py", QString("pkg/mod.py"), 12, 5};
     EXPECT_EQ(QuelboReferencesPopup::rowTitle(relative), "pkg/mod.py");
-    EXPECT_EQ(QuelboReferencesPopup::rowAccessibleName(relative), "Open pkg/mod.py, line 12");
+    EXPECT_EQ(QuelboReferencesPopup::rowAccessibleName(bare), "Open " + path + ", line 1");
+    EXPECT_EQ(QuelboReferencesPopup::rowAccessibleName(relative), "Open pkg/mod.py, line 3");
+    const struct {
+        qint64 line;
+        const char *location;
+    } lines[] = {
+        {0, "Line 1: import os"},
+        {1, "Line 1: import os"},
+        {3, "Line 3: total = compute(items)"}, // after a line longer than one read
+        {4, "Line 4"},                         // past the end
+    };
+    for (const auto &c : lines) {
+        QuelboHelperWire::LanguageDefinition at{path, std::nullopt, c.line, 1};
+        EXPECT_EQ(QuelboReferencesPopup::rowLocation(at, QuelboReferencesPopup::lineText(path, c.line)), c.location) << c.line;
+    }
+    EXPECT_EQ(QuelboReferencesPopup::lineText(folder.filePath("missing.py"), 1), QString());
 
-    QList<std::pair<QUrl, qint64>> revealed;
-    QuelboReferencesPopup popover({bare, relative}, [&](const QUrl &url, qint64 line) { revealed.append({url, line}); },
-                                          QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight)));
-    popover.show();
-    popover.activate(0);
-    ASSERT_EQ(revealed.size(), 1);
-    EXPECT_EQ(revealed[0], (std::pair<QUrl, qint64>{QUrl::fromLocalFile("/home/u/proj/pkg/mod.py"), 1}));
-    EXPECT_FALSE(popover.isVisible()) << "a click closes the popover";
+    struct Revealed {
+        QUrl url;
+        qint64 line, column;
+        bool operator==(const Revealed &) const = default;
+    };
+    QList<Revealed> revealed;
+    const auto reveal = [&](const QUrl &url, qint64 line, qint64 column) { revealed.append({url, line, column}); };
+    const auto ink = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+    {
+        QuelboReferencesPopup popover({bare, relative}, reveal, ink);
+        popover.show();
+        popover.activate(0);
+        ASSERT_EQ(revealed.size(), 1);
+        EXPECT_EQ(revealed[0], (Revealed{QUrl::fromLocalFile(path), 1, 1}));
+        EXPECT_FALSE(popover.isVisible()) << "a click closes the popover";
+    }
+    // The keyboard: the first row has the focus, Down moves, Return opens at the reference's column.
+    {
+        QuelboReferencesPopup popover({bare, relative}, reveal, ink);
+        popover.show();
+        QApplication::setActiveWindow(&popover);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.focusWidget() != nullptr; }, 5000));
+        QWidget *first = popover.focusWidget();
+        QTest::keyClick(first, Qt::Key_Down);
+        QWidget *second = popover.focusWidget();
+        EXPECT_NE(second, first);
+        QTest::keyClick(second, Qt::Key_Down);
+        EXPECT_EQ(popover.focusWidget(), second) << "the last row stays";
+        QTest::keyClick(second, Qt::Key_Return);
+        ASSERT_EQ(revealed.size(), 2);
+        EXPECT_EQ(revealed[1], (Revealed{QUrl::fromLocalFile(path), 3, 13}));
+        EXPECT_FALSE(popover.isVisible());
+    }
+    {
+        QuelboReferencesPopup popover({bare}, reveal, ink);
+        popover.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.focusWidget() != nullptr; }, 5000));
+        QTest::keyClick(popover.focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(popover.isVisible());
+        EXPECT_EQ(revealed.size(), 2) << "Escape opens nothing";
+    }
 }
 
 TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
@@ -152,7 +208,7 @@ TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
     anchor.show();
     QPointer<Coordinator> weak(coordinator);
     auto *popover = QuelboReferencesPopup::present(&anchor, QRect(10, 10, 1, 16),
-                                                           {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line) {
+                                                           {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line, qint64) {
                                                                if (weak)
                                                                    model->editorTabs().openFile(url, line);
                                                            });

@@ -75,6 +75,14 @@ int main(int argc, char **argv)
     const auto snap = [&](QWidget &view, const QString &name) {
         settle(350);
         shot(view).save(prefix + name + ".png");
+        // The pane as the window's side column shows it, about 200 wide.
+        if (!name.contains(QLatin1String("picker")) && !name.contains(QLatin1String("confirmation"))) {
+            const QSize size = view.size();
+            view.resize(200, size.height());
+            settle(350);
+            shot(view).save(prefix + "column-" + name + ".png");
+            view.resize(size);
+        }
     };
     const auto pane = [&](QWidget *view, int width = 900, int height = 560) {
         view->resize(width, height);

@@ -251,9 +251,21 @@ TEST_F(PackageDetailsPaneTest, AnUpdateFromThePaneShowsPipsReasonWhenItFailsAndT
     pane().refreshNow();
     ASSERT_TRUE(pane().failureLabel());
     const QString reason = pane().failureLabel()->text();
-    EXPECT_EQ(reason, packages().environmentStatus());
+    EXPECT_EQ(packages().environmentStatus(), QStringLiteral("Updating quelbo-demo failed: ") + reason.section(u'\n', 0, 0));
     EXPECT_TRUE(reason.contains(QStringLiteral("zip"), Qt::CaseInsensitive) || reason.contains(QStringLiteral("wheel"), Qt::CaseInsensitive))
         << reason.toStdString();
+    // pip's error lines, not its preamble; all it said on request.
+    EXPECT_FALSE(reason.contains(QStringLiteral("Looking in"))) << reason.toStdString();
+    auto *showOutput = pane().findChild<QPushButton *>(QStringLiteral("pipOutputButton"));
+    auto *output = pane().findChild<QLabel *>(QStringLiteral("pipOutput"));
+    ASSERT_TRUE(showOutput && output);
+    if (!showOutput->isHidden()) {
+        EXPECT_TRUE(output->isHidden());
+        QTest::mouseClick(showOutput, Qt::LeftButton);
+        EXPECT_FALSE(output->isHidden());
+        EXPECT_TRUE(output->text().contains(reason.section(u'\n', 0, 0))) << output->text().toStdString();
+        EXPECT_EQ(showOutput->text(), QStringLiteral("Hide pip Output"));
+    }
     // Still 1.0, and the update is offered again.
     EXPECT_EQ(installed(QStringLiteral("quelbo-demo"))->version, QStringLiteral("1.0"));
     EXPECT_EQ(pane().headerAction().kind, Kind::update);

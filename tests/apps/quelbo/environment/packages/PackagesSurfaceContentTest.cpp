@@ -108,6 +108,14 @@ TEST(PackagesSurfaceContent, UpdatesCompareVersionsAsTextAndReadInTheSingularFor
     EXPECT_EQ(content::updatesText(0), QStringLiteral("0 updates"));
     EXPECT_EQ(content::updatesText(1), QStringLiteral("1 update"));
     EXPECT_EQ(content::updatesText(12), QStringLiteral("12 updates"));
+    // While the sources are asked, and when they did not answer: the count
+    // of installed packages stays, the reason takes the environment's place.
+    EXPECT_EQ(content::updatesText(3, true), QStringLiteral("Checking for updates\u2026"));
+    EXPECT_EQ(content::updatesText(3, false), QStringLiteral("3 updates"));
+    EXPECT_EQ(content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv"), QStringLiteral("no connection to the index")),
+              QStringLiteral("2 packages \u00b7 Latest unknown: no connection to the index"));
+    EXPECT_EQ(content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv"), std::nullopt),
+              content::summaryText(2, QStringLiteral("Python 3.11 \u00b7 /p/.venv")));
     EXPECT_EQ(content::summaryText(3, QStringLiteral("Python 3.11 \u00b7 /p/.venv")),
               QStringLiteral("3 packages \u00b7 Python 3.11 \u00b7 /p/.venv"));
 }

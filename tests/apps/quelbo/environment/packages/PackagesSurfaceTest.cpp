@@ -127,7 +127,10 @@ TEST_F(PackagesSurfaceTest, AWheelChosenFromDiskInstallsIntoTheVenvAndABrokenOne
         return installedRow(QStringLiteral("quelbo-demo"));
     };
     view.setSelectedTab(QuelboPackagesTab::installed);
-    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry.latestVersion; })) << packages.environmentStatus().toStdString();
+    // The installed version first, the latest once the sources answered.
+    ASSERT_TRUE(spinUntil([&] { return demoRow() && demoRow()->entry.installedVersion; })) << packages.environmentStatus().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return demoRow() && !model->helper().latestVersionsPending && demoRow()->entry.latestVersion; }))
+        << packages.environmentStatus().toStdString();
     EXPECT_EQ(demoRow()->entry.installedVersion, QStringLiteral("1.0"));
     EXPECT_EQ(demoRow()->entry.latestVersion, QStringLiteral("2.0"));
     ASSERT_TRUE(demoRow()->updateAvailable());
@@ -160,6 +163,9 @@ TEST_F(PackagesSurfaceTest, AWheelChosenFromDiskInstallsIntoTheVenvAndABrokenOne
         << packages.state().packageSearchStatus.toStdString();
     EXPECT_EQ(view.selectedTab(), QuelboPackagesTab::installed);
     EXPECT_FALSE(demoRow()->updateAvailable());
+    // The sources are asked again after the install; then nothing is newer.
+    ASSERT_TRUE(spinUntil([&] { return !model->helper().latestVersionsPending; }, 120000));
+    view.refreshNow();
     EXPECT_EQ(view.updatesLabel()->text(), QStringLiteral("0 updates"));
 
     // A file that is no package: the line says what pip said.

@@ -16,7 +16,10 @@
 #include "tests/support/ShotSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -54,8 +57,12 @@ int main(int argc, char **argv)
     const QString docker = tools + QStringLiteral("/docker");
     write(docker, kFakeDocker);
     QFile::setPermissions(docker, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Beside it only what the fake runs: the system's folders may hold a real docker.
+    QDir(tools).mkpath(QStringLiteral("utilities"));
+    for (const char *program : {"sh", "dirname", "touch", "rm", "sleep"})
+        QFile::link(QStandardPaths::findExecutable(QString::fromLatin1(program)), tools + QStringLiteral("/utilities/") + QLatin1String(program));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
+    environment.insert(QStringLiteral("PATH"), tools + u':' + tools + QStringLiteral("/utilities"));
     environment.insert(QStringLiteral("FAKE_DOCKER_LOG"), tools + QStringLiteral("/docker.log"));
     helper.process().setProcessEnvironment(environment);
 
@@ -95,6 +102,8 @@ int main(int argc, char **argv)
     const auto snap = [&](const QString &name, bool withWindow = false) {
         settle(400);
         shot(wide).save(prefix + name + ".png");
+        // The right column at its width in the window.
+        shot(*column).save(prefix + "column-" + name + ".png");
         if (withWindow)
             shot(window).save(prefix + "window-" + name + ".png");
     };

@@ -366,3 +366,46 @@ TEST(CloudSurfaceContent, ItemsStackOnceTheyWouldBeNarrowerThanUseful)
     for (const auto &[width, count, sideBySide] : cases)
         EXPECT_EQ(content::itemsSideBySide(width, count), sideBySide) << width << " " << count;
 }
+
+// An Active Project button that is off says why beside it; one that is on,
+// or off only while a choice is made, says nothing.
+TEST(CloudSurfaceContent, TheProjectButtonSaysWhyItIsOff)
+{
+    struct Case {
+        const char *name;
+        bool projects;
+        std::optional<QString> listError;
+        bool choosing;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {"projects listed", true, none, false, none},
+        {"a choice is being made", true, none, true, none},
+        {"the list failed", false, some("ERROR: (gcloud.projects.list) There was a problem refreshing your current auth tokens"), false,
+         some("The projects could not be listed: ERROR: (gcloud.projects.list) There was a problem refreshing your current auth tokens")},
+        {"no projects", false, none, false, some("This account has no projects to choose from.")},
+    };
+    for (const Case &c : cases) {
+        content::GoogleCloudState state;
+        state.status = gcloud(true, some("dev@example.com"), some("quelbo-demo"));
+        if (c.projects)
+            state.lists.projects.append(QuelboHelperWire::GCloudProject{});
+        if (c.listError)
+            state.resourceErrors.insert(QStringLiteral("projects"), *c.listError);
+        state.selectionInProgress = c.choosing;
+        EXPECT_EQ(content::googleCloudProjectButtonReason(state), c.reason) << c.name;
+    }
+}
+
+// The sign-in page is taken out of the words it came in, without the
+// punctuation that closes the sentence.
+TEST(CloudSurfaceContent, ASignInFailureKeepsItsWordsAndTakesOutTheLink)
+{
+    const auto failure = content::signInFailure(QStringLiteral(
+        "Your browser has been opened to visit:\n\n    https://accounts.google.com/o/oauth2/auth?state=x.\n\nERROR: Operation not supported"));
+    EXPECT_EQ(failure.link, some("https://accounts.google.com/o/oauth2/auth?state=x"));
+    EXPECT_EQ(failure.text, QStringLiteral("Your browser has been opened to visit:\n\n    (the link below).\n\nERROR: Operation not supported"));
+    const auto plain = content::signInFailure(QStringLiteral("ERROR: (gcloud) Invalid choice: 'auth'."));
+    EXPECT_EQ(plain.link, none);
+    EXPECT_EQ(plain.text, QStringLiteral("ERROR: (gcloud) Invalid choice: 'auth'."));
+}

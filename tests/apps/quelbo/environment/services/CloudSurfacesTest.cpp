@@ -20,6 +20,8 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -334,6 +336,71 @@ TEST_F(CloudSurfacesTest, LinkingOneServiceThenAnotherLeavesOnlyTheSecond)
     QContextMenuEvent computeEvent(QContextMenuEvent::Mouse, inCompute, compute->listView()->viewport()->mapToGlobal(inCompute));
     QApplication::sendEvent(compute->listView()->viewport(), &computeEvent);
     EXPECT_FALSE(QApplication::activePopupWidget());
+}
+
+namespace {
+const QString signInLink = QStringLiteral(
+    "https://accounts.google.com/o/oauth2/auth?response_type=code&client_id=32555940559.apps.googleusercontent.com&state=quelbo");
+} // namespace
+
+// A sign-in whose browser does not open: the page gcloud printed can be
+// opened or copied while it waits, and Cancel ends it with nothing changed.
+TEST_F(CloudSurfacesTest, ASignInOffersItsLinkWhileItWaitsAndCancelEndsIt)
+{
+    QFile(stateDir.filePath(QStringLiteral("gcloud-login-waits"))).open(QIODevice::WriteOnly);
+    auto &cloud = openCloud({{QStringLiteral("FAKE_GCLOUD_SIGNED_OUT"), QStringLiteral("1")}});
+    cloud.refreshGoogleCloud();
+    auto &view = show<QuelboGCloudServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
+    ASSERT_TRUE(view.signInButton());
+    QTest::mouseClick(view.signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle(view, [&] { return cloud.googleCloud().extra.link.has_value(); }));
+    EXPECT_EQ(*cloud.googleCloud().extra.link, signInLink);
+    ASSERT_TRUE(view.signInLinkButton());
+    EXPECT_EQ(view.signInLinkButton()->toolTip(), signInLink);
+    EXPECT_FALSE(view.signInButton()->isEnabled());
+    // Nothing to refresh while it runs, and it looks so.
+    EXPECT_FALSE(view.refreshButton()->isEnabled());
+    ASSERT_TRUE(view.cancelSignInButton());
+
+    QTest::mouseClick(view.cancelSignInButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().authInProgress; }));
+    EXPECT_EQ(view.shownBody(), Body::signIn);
+    EXPECT_FALSE(cloud.googleCloud().error) << cloud.googleCloud().error->toStdString();
+    EXPECT_FALSE(view.title()->isError());
+    EXPECT_FALSE(view.signInFailureLabel());
+    EXPECT_FALSE(view.cancelSignInButton());
+    ASSERT_TRUE(view.signInButton());
+    EXPECT_TRUE(view.signInButton()->isEnabled());
+}
+
+// A sign-in that fails says why, whole and as plain text, where the user
+// signed in, with the sign-in page to open or copy.
+TEST_F(CloudSurfacesTest, AFailedSignInShowsItsCauseWholeWithTheSignInPage)
+{
+    QFile(stateDir.filePath(QStringLiteral("gcloud-login-fails"))).open(QIODevice::WriteOnly);
+    auto &cloud = openCloud({{QStringLiteral("FAKE_GCLOUD_SIGNED_OUT"), QStringLiteral("1")}});
+    cloud.refreshGoogleCloud();
+    auto &view = show<QuelboGCloudServicesSurface>();
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().refreshing; }));
+    QTest::mouseClick(view.signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle(view, [&] { return !cloud.googleCloud().authInProgress; }));
+    ASSERT_TRUE(view.signInFailureLabel());
+    const QString shown = view.signInFailureLabel()->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Operation not supported"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("(the link below)"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("https://")));
+    EXPECT_EQ(view.signInFailureLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(view.signInFailureLabel()->wordWrap());
+    ASSERT_TRUE(view.signInLinkButton());
+    EXPECT_EQ(view.signInLinkButton()->toolTip(), signInLink);
+    QPushButton *copy = nullptr;
+    for (QPushButton *button : view.signInLinkButton()->parentWidget()->findChildren<QPushButton *>())
+        if (button->text() == u"Copy Link")
+            copy = button;
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), signInLink);
 }
 
 TEST_F(CloudSurfacesTest, GoogleCloudSignInFailureStaysOnSignInAndSignOutAsksFirst)

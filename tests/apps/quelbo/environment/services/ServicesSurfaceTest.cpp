@@ -13,6 +13,7 @@
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -45,11 +47,17 @@ protected:
         ServicesTest::TearDown();
     }
 
-    // The Helper finds the fake docker (and nothing else of Docker) on its PATH.
+    // The Helper finds the fake docker (and nothing else of Docker) on its
+    // PATH: beside it only the few programs the fake itself runs, since the
+    // system's folders may hold a real docker.
     void useFakeDocker()
     {
         writeProgram(tools.filePath(QStringLiteral("docker")), kFakeDocker);
-        QMap<QString, QString> variables{{QStringLiteral("PATH"), tools.path() + QStringLiteral(":/usr/bin:/bin")},
+        QDir(tools.path()).mkpath(QStringLiteral("utilities"));
+        for (const char *program : {"sh", "dirname", "touch", "rm", "sleep"})
+            QFile::link(QStandardPaths::findExecutable(QString::fromLatin1(program)),
+                        tools.filePath(QStringLiteral("utilities/") + QLatin1String(program)));
+        QMap<QString, QString> variables{{QStringLiteral("PATH"), tools.path() + u':' + tools.filePath(QStringLiteral("utilities"))},
                                          {QStringLiteral("FAKE_DOCKER_LOG"), tools.filePath(QStringLiteral("docker.log"))}};
         setHelperEnvironment(variables);
     }
@@ -373,7 +381,10 @@ TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIs
                                              "[ \"$*\" = \"--user start --no-block docker-desktop\" ] || exit 5\n"));
     setOwnPath(tools.path() + QStringLiteral(":/usr/bin:/bin"));
     QTest::mouseClick(docker().launchButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return view.viewState().dockerLaunching(); }, 5000));
+    // Off from the click on, before systemd has answered.
+    EXPECT_TRUE(view.viewState().dockerLaunching());
+    EXPECT_FALSE(docker().launchButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return cloud().docker().extra.statusText == u"Docker Desktop is starting\u2026"; }, 5000));
     EXPECT_EQ(docker().statusLabel()->text(), QStringLiteral("Docker Desktop is starting\u2026"));
     EXPECT_FALSE(docker().launchButton()->isEnabled());
     EXPECT_EQ(menuTitles(QStringLiteral("Docker")).first(), QStringLiteral("Open Docker Desktop (off)"));

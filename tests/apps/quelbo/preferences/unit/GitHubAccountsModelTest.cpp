@@ -107,6 +107,23 @@ TEST_F(GitHubAccountsModelTest, FailuresByKind)
     }
 }
 
+// A Helper that never answers is as good as none: the pane's Helper-required
+// notice, not a request error.
+TEST_F(GitHubAccountsModelTest, ARefreshThatTimesOutShowsTheHelperAsRequired)
+{
+    fake.route("GET", "/v1/github/accounts", FakeHelper::Response{200, twoAccounts});
+    model->refresh();
+    ASSERT_TRUE(finished());
+    FakeHelper::Response silent;
+    silent.noReply = true;
+    fake.route("GET", "/v1/github/accounts", silent);
+    model->refresh();
+    ASSERT_TRUE(eventually([this] { return !model->state().isWorking; }, 30000));
+    EXPECT_EQ(model->state().helperState, HelperState::unavailable);
+    EXPECT_FALSE(model->state().status);
+    EXPECT_EQ(model->state().errorMessage, std::nullopt);
+}
+
 TEST_F(GitHubAccountsModelTest, OneRequestAtATime)
 {
     FakeHelper::Response slow{200, twoAccounts};

@@ -300,3 +300,27 @@ TEST_F(HelperPreferenceModelTest, TheMCPSwitchFollowsTheRefreshedStatusAndAFailu
     EXPECT_FALSE(rig.model->state().mcpMessage);
     EXPECT_EQ(rig.model->state().status, before);
 }
+
+// A required update's check holds until its panel closes; a refresh of the
+// panes meanwhile asks for the status alone and ends.
+TEST_F(HelperPreferenceModelTest, ARefreshNeverWaitsOnACheckThatIsHeld)
+{
+    FakeHelper fake;
+    ASSERT_TRUE(fake.start());
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.3.9"})"});
+    fake.route("GET", "/v1/helper/technical-status", json(technical(7)));
+    auto client = makePreferencesHelperClient(fake);
+    Release required;
+    required.version = QStringLiteral("9.0.0");
+    required.mandatory = true;
+    ModelRig rig(*client, required);
+    rig.coordinator->setPanelHost({[](bool) {}, [] {}});
+    const QFuture<void> held = rig.coordinator->checkForUpdates(true);
+    ASSERT_TRUE(eventually([&] { return rig.coordinator->state().isUpdatePanelPresented; }));
+    ASSERT_TRUE(rig.coordinator->state().isChecking);
+
+    ASSERT_TRUE(rig.refreshed());
+    EXPECT_TRUE(rig.model->isConnected());
+    EXPECT_TRUE(rig.model->state().technicalStatus);
+    EXPECT_FALSE(held.isFinished()) << "the held check still waits for its panel";
+}

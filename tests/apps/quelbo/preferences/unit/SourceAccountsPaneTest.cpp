@@ -148,3 +148,29 @@ TEST_F(SourceAccountsPaneTest, AHelperThatIsTooOldOffersTheDownload)
             b->click();
     EXPECT_EQ(downloads, 1);
 }
+
+// Shown again after another pane: the accounts are read anew, once per showing.
+TEST_F(SourceAccountsPaneTest, ShownAgainItReadsTheAccountsAnew)
+{
+    fake.route("GET", "/v1/github/accounts",
+               FakeHelper::Response{200, R"({"ok":true,"cliInstalled":true,"accounts":[{"login":"ada","active":true,"state":"success","gitProtocol":"https"}]})"});
+    auto pane = makePane();
+    ASSERT_TRUE(settled(*pane));
+    const auto accountRequests = [this] {
+        int count = 0;
+        for (const auto &request : fake.requests())
+            count += request.path == u"/v1/github/accounts";
+        return count;
+    };
+    EXPECT_EQ(accountRequests(), 1);
+    pane->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accountRequests(), 1) << "hiding asks nothing";
+    fake.route("GET", "/v1/github/accounts",
+               FakeHelper::Response{200, R"({"ok":true,"cliInstalled":true,"accounts":[{"login":"bob","active":true,"state":"success","gitProtocol":"ssh"}]})"});
+    pane->show();
+    ASSERT_TRUE(eventually([&] { return accountRequests() == 2 && !pane->model().state().isWorking; }));
+    ASSERT_TRUE(pane->model().state().status);
+    ASSERT_EQ(pane->model().state().status->accounts.size(), 1);
+    EXPECT_EQ(pane->model().state().status->accounts[0].login, QStringLiteral("bob"));
+}

@@ -28,6 +28,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboProjectTrust.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -290,6 +291,50 @@ TEST_F(ProjectStatusHostTest, CreatingTheVenvRunsOnceAndTheStripFollows)
     // Reveal opens the folder that holds it.
     host->revealVirtualEnvironment();
     EXPECT_EQ(openedFolders, QList<QUrl>{QUrl::fromLocalFile(projectPath)});
+}
+
+// In a folder not yet trusted, the overview's Create .venv takes the window's
+// own path: the trust question first, nothing made before the answer, the
+// creation once the folder is trusted; Don't Trust leaves the folder alone
+// and says so.
+TEST_F(ProjectStatusHostTest, CreatingTheVenvInAnUntrustedFolderAsksToTrustItFirst)
+{
+    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
+    QDir().mkpath(noWheels);
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
+    write("requirements.txt", "requests\n");
+    openHost(true);
+    useProjectVenv();
+    openOverview();
+    ASSERT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
+    QuelboPackagesController &packages = model.session->services().packages();
+
+    QStringList statuses;
+    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { statuses << model->helper().environmentStatus; });
+    host->createVirtualEnvironment();
+    ASSERT_TRUE(packages.state().folderTrustAsked) << "no question before the folder's environment changes";
+    EXPECT_TRUE(packages.state().folderTrustForEnvironment);
+    EXPECT_TRUE(packages.folderTrustQuestionNow(projectPath).contains(QStringLiteral("create its Python environment")));
+    EXPECT_FALSE(packages.environmentPreparing());
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
+    packages.answerFolderTrust(false);
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isCreatingVirtualEnvironment; }));
+    EXPECT_FALSE(QFileInfo::exists(file(".venv")));
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("The project environment was left as it is: the folder is not trusted.")))
+        << statuses.join(" | ").toStdString();
+
+    QSignalSpy shown(host.get(), &QuelboProjectStatusHost::errorShown);
+    host->createVirtualEnvironment();
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    packages.answerFolderTrust(true);
+    EXPECT_TRUE(QuelboProjectTrust::isTrusted(projectPath));
+    ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isCreatingVirtualEnvironment; }, 300000));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QFileInfo::exists(file(".venv/bin/python"))) << host->lastErrorMessage().toStdString();
+    // The editor tools have no wheels here: that failure is the one shown.
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(host->controller().snapshot()->virtualEnvironmentExists);
 }
 
 // A task from the strip runs through the window's run side: its output is in

@@ -14,6 +14,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
 #include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
+#include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
@@ -31,6 +32,7 @@
 #include "PanelsShots.h"
 
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 using ShotSupport::settle;
@@ -167,6 +169,24 @@ int main(int argc, char **argv)
     shot(versions).save(program.options.prefix() + QStringLiteral("local-history.png"));
     versions.hide();
 
+    // A working-tree diff whose long lines scroll sideways, scrolled part way.
+    const QString longOriginal = QStringLiteral("def total(items):\n    return sum(item.price * item.quantity for item in items if item.available and not item.reserved)  # the sum of what can be sold now\n");
+    const QString longWorking = QStringLiteral("def total(items, tax=0.2):\n    return round(sum(item.price * item.quantity * (1 + tax) for item in items if item.available and not item.reserved), 2)  # with tax\n");
+    QuelboGitWorkingTreeDiffView diffView(
+        QuelboGitWorkingTreeDiffState::loaded(QuelboGitWorkingTreeDiff(historyFile, QStringLiteral("src/app.py"), QStringLiteral("src/app.py"),
+                                                                       longOriginal, longWorking)),
+        QuelboChromeColors::current(nullptr), [] {},
+        {QStringLiteral("Working Tree Diff"), QStringLiteral("HEAD"), QStringLiteral("Working Tree")}, true);
+    diffView.resize(900, 200);
+    diffView.show();
+    settle();
+    shot(diffView).save(program.options.prefix() + QStringLiteral("diff-long-lines.png"));
+    if (auto *sideways = diffView.findChild<QScrollBar *>(QStringLiteral("diffSideways")))
+        sideways->setValue(sideways->maximum() / 2);
+    settle();
+    shot(diffView).save(program.options.prefix() + QStringLiteral("diff-long-lines-scrolled.png"));
+    diffView.hide();
+
     session.model().toolResults().setDiagnostics(
         {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),
                     QStringLiteral("\"Sessoin\" is not defined")),
@@ -234,6 +254,62 @@ int main(int argc, char **argv)
     settle();
     shot(log).save(program.options.prefix() + QStringLiteral("git-log.png"));
     log.hide();
+
+    // A merge of a real repository through the stand-in Helper: first its
+    // conflicts, then resolved on one's own side with the merge still to
+    // commit, then a commit that git refuses for want of an identity.
+    const QString merging = home + QStringLiteral("/Projects/merging");
+    QDir().mkpath(merging);
+    run(merging, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    run(merging, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Ada Lovelace")});
+    run(merging, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("ada@example.com")});
+    ShotSupport::write(merging + QStringLiteral("/orders.py"), "TAX = 0.20\n");
+    run(merging, {QStringLiteral("add"), QStringLiteral("-A")});
+    run(merging, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Start")});
+    run(merging, {QStringLiteral("checkout"), QStringLiteral("-qb"), QStringLiteral("pricing")});
+    ShotSupport::write(merging + QStringLiteral("/orders.py"), "TAX = 0.21\n");
+    run(merging, {QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("Raise the tax")});
+    run(merging, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    ShotSupport::write(merging + QStringLiteral("/orders.py"), "TAX = 0.19\n");
+    run(merging, {QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("Lower the tax")});
+    run(merging, {QStringLiteral("merge"), QStringLiteral("pricing")}); // stops on the conflict
+    QuelboWorkspaceSession mergeSession(QUrl::fromLocalFile(merging), withHelper);
+    auto &mergeGit = mergeSession.services().git();
+    const auto idle = [&] {
+        return !mergeSession.model().git().gitStatusRefreshing && !mergeSession.model().git().gitOperationInProgress;
+    };
+    ShotSupport::waitFor([&] { return idle() && mergeSession.model().git().gitConflictPaths.size() == 1; });
+    QuelboCommitPanel mergePanel(commitPanelModels(mergeSession));
+    mergePanel.resize(320, 420);
+    mergePanel.show();
+    mergeGit.markGitConflictResolved(QStringLiteral("orders.py")); // still holds its markers: refused
+    ShotSupport::waitFor(idle);
+    mergePanel.refreshNow();
+    settle();
+    shot(mergePanel).save(program.options.prefix() + QStringLiteral("merge-conflicts.png"));
+    ShotSupport::write(merging + QStringLiteral("/orders.py"), "TAX = 0.19\n");
+    mergeGit.markGitConflictResolved(QStringLiteral("orders.py"));
+    ShotSupport::waitFor([&] { return idle() && mergeSession.model().git().gitConflictPaths.isEmpty(); });
+    mergePanel.refreshNow();
+    settle();
+    shot(mergePanel).save(program.options.prefix() + QStringLiteral("merge-in-progress.png"));
+    mergeGit.continueGitOperation();
+    ShotSupport::waitFor([&] { return idle() && !mergeSession.services().workingTree().gitConflictOperation(); });
+    run(merging, {QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("user.name")});
+    run(merging, {QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("user.email")});
+    run(merging, {QStringLiteral("config"), QStringLiteral("user.useConfigOnly"), QStringLiteral("true")});
+    ShotSupport::write(merging + QStringLiteral("/orders.py"), "TAX = 0.18\n");
+    mergeSession.model().gitModel().refreshStatus();
+    ShotSupport::waitFor([&] { return idle() && mergeSession.services().workingTree().gitChanges().size() == 1; });
+    mergeSession.services().workingTree().setGitPathSelected(QStringLiteral("orders.py"), true);
+    mergeSession.services().workingTree().setGitCommitMessage(QStringLiteral("Lower the tax again"));
+    mergeGit.commitGitChanges();
+    ShotSupport::waitFor([&] { return idle() && mergeSession.model().git().gitStatus.startsWith(u"Git does not know"); });
+    mergePanel.refreshNow();
+    settle();
+    mergePanel.refreshNow();
+    shot(mergePanel).save(program.options.prefix() + QStringLiteral("commit-identity.png"));
+    mergePanel.hide();
 
     // The services sidebar: the Docker tree loaded, two linked services,
     // scrolled down and a container chosen from the keyboard.

@@ -73,6 +73,28 @@ TEST(CommitChangeRowTest, HelpTextJoinsStatusPathOriginAndWhatStandsInTheWay)
         EXPECT_EQ(Row::helpText(c.change, c.exists), c.help) << c.change.path.toStdString();
 }
 
+TEST(CommitChangeRowTest, TheBoxInFrontSaysWhatItDoesAndTheRestTheDetails)
+{
+    const QRectF row(0, 0, 240, 21);
+    const QPointF onBox = Row::leadingBox(row).center();
+    const QPointF onName = Row::labelArea(row).center();
+    const Change edited{QStringLiteral(" M"), QStringLiteral("src/app.py"), std::nullopt};
+    const Change conflict{QStringLiteral("UU"), QStringLiteral("app.py"), std::nullopt};
+    const struct {
+        Change change;
+        bool included;
+        QPointF at;
+        QString help;
+    } cases[] = {
+        {edited, false, onBox, QStringLiteral("Include in commit")},
+        {edited, true, onBox, QStringLiteral("Remove from commit")},
+        {conflict, false, onBox, QStringLiteral("Resolve this conflict before staging or committing")},
+        {edited, true, onName, QStringLiteral(" M \u00B7 src/app.py")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Row::helpTextAt(row, c.at, c.change, c.included, true), c.help) << c.help.toStdString();
+}
+
 TEST(CommitChangeRowTest, OnlyTheOpenFileIsHighlightedNeverAFolder)
 {
     const QUrl project = QUrl::fromLocalFile(QStringLiteral("/work/project"));
@@ -153,11 +175,35 @@ TEST(CommitPanelDecisionsTest, CommitNeedsAMessageASelectionOrAmendAndNoConflict
             << c.message << " busy=" << c.busy << " conflicts=" << c.conflicts << " amend=" << c.amend << " selected=" << c.selected;
 }
 
+TEST(CommitPanelDecisionsTest, GitsWordsGoWholeIntoTheBoxWhenTheHeaderCannotHoldThem)
+{
+    const struct {
+        const char *status;
+        qreal width;
+        bool whole;
+        const char *header;
+    } cases[] = {
+        {"Working tree clean", 90, false, "Working tree clean"},
+        {"To /tmp/remote.git\n   1a2b3c4..5d6e7f8  main -> main", 200, true, "To /tmp/remote.git"},
+        {"One long line that does not fit", 400, true, "One long line that does not fit"},
+        {"Trailing line break only\n", 100, false, "Trailing line break only"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QuelboCommitPanel::showsWholeMessage(QString::fromUtf8(c.status), c.width, 240), c.whole) << c.status;
+        EXPECT_EQ(QuelboCommitPanel::firstLine(QString::fromUtf8(c.status)), QString::fromUtf8(c.header)) << c.status;
+    }
+}
+
 TEST(ConflictBannerDecisionsTest, TitleAndAbortFollowTheOperation)
 {
     EXPECT_EQ(QuelboConflictBanner::title(QuelboGitConflictOperation::rebase), QStringLiteral("Rebase conflicts"));
     EXPECT_EQ(QuelboConflictBanner::title(QuelboGitConflictOperation::merge), QStringLiteral("Merge conflicts"));
     EXPECT_EQ(QuelboConflictBanner::title(std::nullopt), QStringLiteral("Merge conflicts"));
+    EXPECT_EQ(QuelboConflictBanner::title(QuelboGitConflictOperation::merge, false), QStringLiteral("Merge in progress"));
+    EXPECT_EQ(QuelboConflictBanner::title(QuelboGitConflictOperation::cherryPick), QStringLiteral("Cherry-Pick conflicts"));
+    EXPECT_EQ(QuelboConflictBanner::continueTitle(QuelboGitConflictOperation::merge), QStringLiteral("Commit Merge"));
+    EXPECT_EQ(QuelboConflictBanner::continueTitle(QuelboGitConflictOperation::rebase), QStringLiteral("Continue Rebase"));
+    EXPECT_EQ(QuelboConflictBanner::continueTitle(QuelboGitConflictOperation::revert), QStringLiteral("Continue Revert"));
     EXPECT_EQ(QuelboConflictBanner::abortTitle(QuelboGitConflictOperation::rebase), QStringLiteral("Abort Rebase"));
     EXPECT_EQ(QuelboConflictBanner::abortTitle(QuelboGitConflictOperation::merge), QStringLiteral("Abort Merge"));
     EXPECT_FALSE(QuelboConflictBanner::abortTitle(std::nullopt));

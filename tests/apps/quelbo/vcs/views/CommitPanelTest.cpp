@@ -331,6 +331,46 @@ TEST_F(CommitPanelTest, AMergeConflictShowsTheBannerMarkResolvedStagesAndAbortRe
     EXPECT_EQ(read(QStringLiteral("lib.py")), QByteArray("name = 'main'\n"));
 }
 
+TEST_F(CommitPanelTest, TheBannerStaysUntilTheMergeIsCommittedAndSaysWhyAStepIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
+    auto &p = openPanel();
+    QuelboConflictBanner *banner = p.conflictBanner();
+    banner->refreshNow();
+    EXPECT_EQ(banner->continueButton()->text(), QStringLiteral("Commit Merge"));
+    EXPECT_FALSE(banner->continueButton()->isEnabled());
+    EXPECT_FALSE(banner->skipButton()->isVisible());
+
+    // A file still holding markers is refused, and the banner says why.
+    clickResolve(*banner, 0);
+    ASSERT_TRUE(settled());
+    banner->refreshNow();
+    EXPECT_TRUE(banner->messageLabel()->text().startsWith(QStringLiteral("app.py still has conflict markers")))
+        << banner->messageLabel()->text().toStdString();
+    EXPECT_EQ(banner->conflicts().rowCount(), 2);
+
+    // Both kept on one's own side: no change is left, yet git is merging.
+    write(QStringLiteral("app.py"), "value = 3\n");
+    write(QStringLiteral("lib.py"), "name = 'main'\n");
+    for (int k = 0; k < 2; ++k) {
+        clickResolve(*banner, 0);
+        ASSERT_TRUE(settled());
+        banner->refreshNow();
+    }
+    ASSERT_TRUE(model->git().gitConflictPaths.isEmpty());
+    p.refreshNow();
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->titleLabel()->text(), QStringLiteral("Merge in progress"));
+    EXPECT_TRUE(banner->abortButton()->isEnabled());
+    ASSERT_TRUE(banner->continueButton()->isEnabled());
+    QTest::mouseClick(banner->continueButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !QFileInfo::exists(file(QStringLiteral(".git/MERGE_HEAD"))); }));
+    ASSERT_TRUE(settled());
+    p.refreshNow();
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%P")}).trimmed().split(u' ').size(), 2);
+}
+
 TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFurtherDown)
 {
     ASSERT_NO_FATAL_FAILURE(makeMergeConflict());

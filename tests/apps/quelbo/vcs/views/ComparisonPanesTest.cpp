@@ -175,11 +175,13 @@ TEST_F(ComparisonPanesTest, ThreeSavesListNewestFirstAndRestoringTheOldestWrites
     EXPECT_EQ(model->editorTabs().unsavedChangesConfirmationURL(), model->editorTabs().selectedFileURL());
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("third = 3\n"));
 
-    // "Don't Save": the version goes back into the file and the editor returns.
+    // "Don't Save": the version goes back into the file through the
+    // window's save, and the editor returns.
     model->editorTabs().discardUnsavedChangesAndContinue();
+    ASSERT_TRUE(spinUntil([&] { return model->git().localHistoryState.isHidden(); }));
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("first = 1\n"));
     EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_TRUE(model->git().localHistoryState.isHidden());
+    EXPECT_FALSE(model->documentSaving().isSaving());
     ASSERT_TRUE(spinUntil([&] { return !shownPane<QuelboLocalHistoryPane>(*card); }));
     model->editorBridge().detach(&editor);
 }

@@ -1,6 +1,7 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/vcs/views/QuelboGitLogSurface.h"
+#include "apps/quelbo/vcs/views/QuelboPatchHighlighter.h"
 #include "apps/quelbo/vcs/views/QuelboGitLogSurfaceRegistration.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -72,6 +73,30 @@ TEST(GitLogSurfaceLayoutTest, TheBylineGivesTheAuthorAndTheAge)
 
 // The rows in view are asked for as whole pages of 100, in one run from the
 // first page missing to the last, and none when all are loaded or on their way.
+TEST(GitLogSurfaceLayoutTest, ThePatchIsColouredByWhatEachLineIs)
+{
+    using Kind = QuelboPatchHighlighter::LineKind;
+    const struct {
+        const char *line;
+        Kind kind;
+    } cases[] = {
+        {"commit 3f2a9c1d", Kind::commit},
+        {"diff --git a/app.py b/app.py", Kind::fileHeader},
+        {"--- a/app.py", Kind::fileHeader},
+        {"+++ b/app.py", Kind::fileHeader},
+        {"@@ -1,3 +1,4 @@ def main():", Kind::hunk},
+        {"+value = 2", Kind::added},
+        {"-value = 1", Kind::removed},
+        {"+", Kind::added},
+        {" unchanged", Kind::plain},
+        {"    Fix the -v flag", Kind::plain},
+        {" app.py | 2 +-", Kind::plain},
+        {"---", Kind::plain},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboPatchHighlighter::lineKind(QString::fromUtf8(c.line)), c.kind) << c.line;
+}
+
 TEST(GitLogSurfaceLayoutTest, TheRowsInViewAskForTheRunOfTheirMissingPages)
 {
     using Run = std::optional<std::pair<qint64, qint64>>;
@@ -262,6 +287,13 @@ TEST_F(GitLogSurfaceTest, TheArrowsChooseCommitsAndEndReachesTheFirstCommit)
     QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(selected(), QStringLiteral("Step 450"));
     EXPECT_EQ(list->currentRow(), 0);
+
+    // Page Down moves by a screenful; Return opens the commit, whose changes then take the keys.
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_GT(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(selected(), QStringLiteral("Step %1").arg(450 - list->currentRow()));
+    EXPECT_EQ(surface->window()->focusWidget(), surface->diffText());
 }
 
 // End on a long history asks for the last page alone, not for what lies between.

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,13 @@ TEST(GitWorkingTreeDiffViewTest, TheFirstShowingSplitsThePanesEvenlyAndKeepsTheD
     EXPECT_DOUBLE_EQ(view.leftPaneWidth(), 500);
     ASSERT_TRUE(view.paneLayout());
     EXPECT_DOUBLE_EQ(view.paneLayout()->leftWidth, 500);
+    // Until the divider is dragged, the panes stay even at any width (a
+    // pane first laid out narrow, as beside a list, grows evenly).
+    for (int width : {607, 1407, 1007}) {
+        view.resize(width, 400);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(view.paneLayout()->leftWidth, view.paneLayout()->rightWidth) << width;
+    }
 
     // Dragging the divider 120 points to the right widens the left pane.
     auto *splitter = view.findChild<QuelboSplitter *>();
@@ -145,6 +154,43 @@ TEST(GitWorkingTreeDiffViewTest, ChangedSidesAreShadedAndAnAbsentSideStaysClear)
     const QColor bar = pixel(507 + 1, 3 * 20 + 10);
     EXPECT_LT(redOverGreen(bar), redOverGreen(at(right, 3)));
     EXPECT_EQ(canvas->height(), 4 * 20);
+}
+
+TEST(GitWorkingTreeDiffViewTest, ALongLineScrollsSidewaysToItsEnd)
+{
+    // The working side's only line ends far beyond the pane, after blanks.
+    const QString longLine = QString(400, u' ') + QStringLiteral("WWWW");
+    auto shown = show(QuelboGitWorkingTreeDiffState::loaded(
+                          QuelboGitWorkingTreeDiff(fileURL, QStringLiteral("p/q.py"), QStringLiteral("p/q.py"), QString(), longLine)),
+                      false);
+    QuelboGitWorkingTreeDiffView &view = *shown->view;
+    auto *bar = child<QScrollBar>(view, "diffSideways");
+    ASSERT_TRUE(visible(bar));
+    ASSERT_GT(bar->maximum(), 0);
+    QWidget *canvas = child<QWidget>(view, "diffRowCanvas");
+    const auto inkAtTheEnd = [&] {
+        const QImage image = canvas->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const int right = int(canvas->width() * scale) - 1;
+        const QColor background = image.pixelColor(right - int(200 * scale), int(10 * scale));
+        for (int x = right - int(60 * scale); x < right; ++x)
+            for (int y = int(4 * scale); y < int(16 * scale); ++y)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(inkAtTheEnd());
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(inkAtTheEnd());
+    // The sideways wheel scrolls back; the vertical wheel is left to the rows' scroll view.
+    QWheelEvent back(QPointF(100, 10), canvas->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(120 * 1000, 0), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &back);
+    EXPECT_EQ(bar->value(), 0);
+
+    // Short lines need no bar.
+    view.setState(QuelboGitWorkingTreeDiffState::loaded(sampleDiff()));
+    EXPECT_FALSE(visible(child<QScrollBar>(view, "diffSideways")));
 }
 
 TEST(GitWorkingTreeDiffViewTest, TheHeaderNamesTheFileAndCountsOnlyWhenLoaded)

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -97,6 +98,18 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(3000);
     shot(window).save(prefix + "run-empty.png");
+
+    // A run refused where the user pressed: the panel and the status line.
+    write(project + "/README.md", "# Weather report\n");
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/README.md"));
+    waitFor([&] { return model->editorTabs().selectedFileURL() == QUrl::fromLocalFile(project + "/README.md"); });
+    settle(800);
+    execution.runCurrentFile();
+    settle(300);
+    shot(window).save(prefix + "run-refused.png");
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    waitFor([&] { return model->editorTabs().selectedFileURL() == QUrl::fromLocalFile(project + "/main.py"); });
+    settle(500);
 
     execution.runActiveConfiguration();
     waitFor([&] { return model->run().runInputPrompt.has_value(); });
@@ -192,6 +205,35 @@ int main(int argc, char **argv)
     settle(500);
     // Without the adapter's session the page shows the pdb terminal.
     shot(window).save(prefix + "debug-ready.png");
+
+    // A debugged program asking for input, answered in the Debug tab.
+    write(project + "/age.py", "age = input('Age? ')\nprint('Next year you will be', int(age) + 1)\nanswer = input('Name? ')\n");
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/age.py"));
+    settle(1000);
+    execution.debugging().startDebugging();
+    waitFor([&] { return model->debugger().consoleOutput().contains(QStringLiteral("Age? ")); }, 60000);
+    if (auto *input = window.findChild<QLineEdit *>(QStringLiteral("debugProgramInput"))) {
+        settle(300);
+        QTest::keyClicks(input, QStringLiteral("41"));
+        QTest::keyClick(input, Qt::Key_Return);
+        waitFor([&] { return model->debugger().consoleOutput().contains(QStringLiteral("Name? ")); });
+        QTest::keyClicks(input, QStringLiteral("Ada"));
+    }
+    settle(800);
+    shot(window).save(prefix + "debug-input.png");
+    execution.stopExecution();
+    settle(500);
+
+    // A failing test shows its assertion and diff in its row.
+    write(project + "/tests/test_greeting.py",
+          "def greet(name):\n    return 'Hello, ' + name.upper()\n\n\ndef test_greet():\n    assert greet('Ada') == 'Hello, Ada'\n\n\n"
+          "def test_length():\n    assert len(greet('Bo')) == 9\n");
+    model->layoutModel().dockPanel(QuelboResultsSurface::tests);
+    execution.tools().runAllTests();
+    waitFor([&] { return !model->results().testsRunning && !model->results().testResults.isEmpty(); }, 60000);
+    settle(800);
+    shot(window).save(prefix + "tests-failures.png");
+    QFile::remove(project + "/tests/test_greeting.py");
     execution.terminalSessions().stopTerminalSession(QuelboResultsSurface::terminal);
     settle(500);
 

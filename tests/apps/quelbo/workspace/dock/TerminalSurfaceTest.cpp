@@ -112,8 +112,13 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     auto *variables = surface.variables();
     variables->refreshNow();
     EXPECT_EQ(variables->shownRowIDs(), (QStringList{"global:answer", "global:name"}));
+    // The count is of the rows listed.
+    EXPECT_EQ(variables->statusLabel()->text(), "2 of 3 variables in job.py");
     variables->setFilter(QuelboConsoleVariablesView::VariableFilter::functions);
     EXPECT_EQ(variables->shownRowIDs(), QStringList{"global:greet"});
+    EXPECT_EQ(variables->statusLabel()->text(), "1 of 3 variables in job.py");
+    variables->setFilter(QuelboConsoleVariablesView::VariableFilter::all);
+    EXPECT_EQ(variables->statusLabel()->text(), "3 variables in job.py");
 
     // Editing a global sends the expression; the console lists the new value.
     variables->setFilter(QuelboConsoleVariablesView::VariableFilter::values);

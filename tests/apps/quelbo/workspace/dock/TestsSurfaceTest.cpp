@@ -46,6 +46,23 @@ TEST(TestsSurfaceRules, StatusClassesAndCounts)
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(QuelboTestsSurface::durationText(1.234), "1.23s");
     EXPECT_EQ(QuelboTestsSurface::durationText(0.004), "0.00s");
+
+    // A failure's lines as its row shows them: blank ends dropped, a long one cut.
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QString::number(i);
+    const struct {
+        QString failure;
+        QStringList shown;
+    } failures[] = {
+        {"", {}},
+        {"  \n", {}},
+        {"assert 1 == 2\n", {"assert 1 == 2"}},
+        {"assert 'a' == 'b'\n  - b\n  + a", {"assert 'a' == 'b'", "  - b", "  + a"}},
+        {twelve.join('\n'), {"1", "2", "3", "4", "5", "6", "7", "\u2026"}},
+    };
+    for (const auto &c : failures)
+        EXPECT_EQ(QuelboTestsSurface::failureLines(c.failure), c.shown) << c.failure.toStdString();
 }
 
 namespace {
@@ -74,7 +91,7 @@ TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
     model->toolResults().finishTests(-11, QStringLiteral("t.py .\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3}}, std::nullopt);
     surface.refreshNow();
-    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "signal 11 (SIGSEGV)"}));
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 test", "1 passed", "signal 11 (SIGSEGV)"}));
 }
 
 TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
@@ -168,7 +185,7 @@ TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
     results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.1, 1}},
                         QSet<QString>{"t.py::test_a"});
     surface.refreshNow();
-    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 test", "1 passed", "exit 0"}));
     EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c", "t.py::test_d"}));
 
     // The failed one, chosen from the keyboard, fixed and run again: its run
@@ -189,7 +206,7 @@ TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
     results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_c", "test_c", "t.py", "PASSED", 0.1, 7}},
                         QSet<QString>{"t.py::test_c"});
     surface.refreshNow();
-    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 tests", "1 passed", "exit 0"}));
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 test", "1 passed", "exit 0"}));
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
@@ -218,6 +235,13 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
     EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("test_math.py"));
     EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";
+    // The row shows the assertion pytest reported, under the test's name.
+    EXPECT_TRUE(failing->failure.contains(QStringLiteral("== 3"))) << failing->failure.toStdString();
+    const auto passing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "PASSED"; });
+    ASSERT_NE(passing, list.end());
+    EXPECT_TRUE(passing->failure.isEmpty());
+    EXPECT_EQ(surface.rowRect(failing->id).height() - surface.rowRect(passing->id).height(),
+              QuelboTestsSurface::failureLines(failing->failure).size() * QFontMetrics(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).height() + 4);
     (void)execution;
 }
 

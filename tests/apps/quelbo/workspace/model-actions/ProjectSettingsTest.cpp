@@ -112,6 +112,34 @@ TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
     EXPECT_TRUE(spin([&] { return model->helper().helperStatusChecked; }, 30000));
 }
 
+TEST_F(ModelActionsTest, SavingSettingsSwitchesTheToolbarToTheSavedConfiguration)
+{
+    write("first.py", "");
+    write("tool.py", "");
+    auto model = makeModel();
+    auto &settings = model->projectSettingsModel();
+    const struct {
+        QString active;
+        bool currentFile;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("second"), false, QStringLiteral("second")},
+        {QuelboProjectStore::currentEditorID, true, QStringLiteral("Current Selected File")},
+    };
+    for (const auto &c : cases) {
+        settings.setUsesCurrentSelectedFileRunConfiguration(!c.currentFile);
+        QuelboProjectSettingsResult result;
+        result.interpreterMode = model->projectStore().project.interpreterMode;
+        QuelboRunConfiguration editor = configuration(QuelboProjectStore::currentEditorID);
+        editor.scriptRelativePath.reset();
+        result.runConfigurations = {configuration(QStringLiteral("first")), configuration(QStringLiteral("second")), editor};
+        result.activeRunConfigurationID = c.active;
+        settings.applyProjectSettings(result);
+        EXPECT_EQ(model->run().usesCurrentSelectedFileRunConfiguration, c.currentFile) << c.active.toStdString();
+        EXPECT_EQ(settings.activeRunConfigurationName(), c.shown);
+    }
+}
+
 TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
 {
     const QString wheels = makeToolWheels(home.path() + QStringLiteral("/wheels"));

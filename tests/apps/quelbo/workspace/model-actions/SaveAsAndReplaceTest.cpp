@@ -159,7 +159,9 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     EXPECT_EQ(read("open.py"), QByteArray("$1y = 1\n$1y = unsaved\n"));
     EXPECT_EQ(read("other.py"), QByteArray("$1y = 2\n"));
     EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
+    // The written text goes into the editor as an edit Undo takes back.
+    EXPECT_EQ(editor.calls.last(), QStringLiteral("replace"));
+    EXPECT_EQ(editor.content, QStringLiteral("$1y = 1\n$1y = unsaved\n"));
 }
 
 TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWasCounted)

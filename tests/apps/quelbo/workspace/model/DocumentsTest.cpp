@@ -303,3 +303,31 @@ TEST_F(WorkspaceModelTest, EachDocumentModelAnnouncesOnlyItsOwnChanges)
     EXPECT_EQ(tabs.selectedFileURL(), url("a.py"));
     EXPECT_EQ(counts(), (QList<qsizetype>{1, 1, 0, 0, 0, 0, 0, 0}));
 }
+
+// A file shown read-only from outside the project says where it comes from.
+TEST(ReadOnlyNoticeTest, AFileOutsideTheProjectNamesItsLibrary)
+{
+    using State = QuelboDocumentStateModel;
+    const struct {
+        const char *path;
+        std::optional<QString> origin;
+    } cases[] = {
+        {"/home/u/p/.venv/lib/python3.11/site-packages/flask/app.py", "the package \u201cflask\u201d"},
+        {"/usr/lib/python3/dist-packages/six.py", "the package \u201csix\u201d"},
+        {"/opt/q/site-packages/requests-stubs/api.pyi", "the type stubs of \u201crequests\u201d"},
+        {"/opt/q/pyright/dist/typeshed-fallback/stdlib/os/__init__.pyi", "the type stubs of the Python standard library"},
+        {"/opt/q/typeshed/stdlib/os/__init__.pyi", "the type stubs of the Python standard library"},
+        {"/opt/q/typeshed/stubs/requests/requests/api.pyi", "the type stubs of \u201crequests\u201d"},
+        {"/usr/lib/python3.11/json/__init__.py", "the Python standard library"},
+        {"/home/u/other/tool.py", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(State::libraryOrigin(QString::fromUtf8(c.path)), c.origin);
+    }
+    EXPECT_EQ(State::readOnlyNotice(State::ReadOnlyReason::outsideProject,
+                                    QUrl::fromLocalFile("/usr/lib/python3/dist-packages/flask/app.py")),
+              QStringLiteral("Read-only: this file is outside the project, from the package \u201cflask\u201d."));
+    EXPECT_EQ(State::readOnlyNotice(State::ReadOnlyReason::outsideProject, QUrl::fromLocalFile("/home/u/other/tool.py")),
+              QStringLiteral("Read-only: this file is outside the project."));
+}

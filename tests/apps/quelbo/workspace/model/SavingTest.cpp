@@ -56,11 +56,14 @@ TEST_F(WorkspaceModelTest, AnOutsideEditIsDetectedBeforeSaving)
     waitForSaves(*model);
     model->documentSaving().reloadExternalChange();
     EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
+    // The disk's text goes into the editor as an edit Undo takes back.
+    EXPECT_EQ(editor.calls.last(), QStringLiteral("replace"));
+    EXPECT_EQ(editor.content, QStringLiteral("v2\n"));
 
     // Overwrite writes the buffer without asking again.
     write("a.py", "v3 longer\n");
-    model->documentState().documentTextDidChange(QStringLiteral("mine\n"), url("a.py"));
+    editor.content = QStringLiteral("mine\n");
+    model->documentState().documentTextDidChange(editor.content, url("a.py"));
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(model->documentSaving().externalChangeConfirmationURL());

@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QFile>
 #include <QDir>
@@ -205,4 +206,42 @@ TEST_F(NavigationPaletteTest, TheHighlightIsTheListsChosenRowAndNarrowingRemoves
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->editorTabs().selectedFileURL());
     EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("m17.py"));
+}
+
+// Choosing the file already shown, or Escape, opens nothing that would take
+// the keyboard: the control that had it before the palette gets it back, so
+// the next keys are not lost.
+TEST_F(NavigationPaletteTest, ThePaletteGivesTheKeyboardBackWhenNothingNewOpens)
+{
+    write("shown.py", "x = 1\n");
+    write("other.py", "y = 2\n");
+    auto model = makeListedModel();
+    model->editorTabs().openFile(url("shown.py"));
+    QWidget window;
+    auto *editor = new QLineEdit(&window); // where the keys went before the palette
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "the file already shown");
+        model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+        auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+        palette->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !palette->loading(); }, 20000));
+        ASSERT_TRUE(palette->field()->hasFocus());
+        if (escape) {
+            QTest::keyClick(palette->field(), Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(palette->field(), QStringLiteral("shown"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !palette->filteredItems().isEmpty() && palette->filteredItems().first().title == "shown.py"; }, 10000));
+            QTest::keyClick(palette->field(), Qt::Key_Return);
+        }
+        EXPECT_TRUE(editor->hasFocus());
+        delete palette;
+        QTest::keyClicks(editor, QStringLiteral("k"));
+    }
+    EXPECT_EQ(editor->text(), QStringLiteral("kk"));
+    EXPECT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("shown.py")));
 }

@@ -61,9 +61,30 @@ TEST_F(ProjectSearchTest, OneMatchPerLineIgnoringCaseWithLineNumbersAndIds)
     EXPECT_EQ(file.matches[0].id, root.path() + QStringLiteral("/main.py#2"));
     EXPECT_EQ(report.matchCount, 2);
     EXPECT_FALSE(report.truncated);
-    EXPECT_EQ(report.summary(), QStringLiteral("2 matches in 1 file"));
+    // The summary counts each occurrence, as Replace does: three on line 2.
+    EXPECT_EQ(file.matches[0].occurrences, 3);
+    EXPECT_EQ(file.matches[1].occurrences, 1);
+    EXPECT_EQ(report.summary(), QStringLiteral("4 matches in 1 file"));
     EXPECT_EQ(search(QString()), QuelboFindReport::empty());
     EXPECT_EQ(QuelboFindReport::empty().summary(), QStringLiteral("0 matches in 0 files"));
+}
+
+TEST_F(ProjectSearchTest, TheSummaryCountsOccurrencesApartInEveryText)
+{
+    write("plain.txt", "aaaa\nxa\n");
+    write("accents.txt", "Café, CAFÉ, café\ncafé\n");
+    const struct {
+        const char *query;
+        const char *summary;
+    } cases[] = {
+        {"aa", "2 matches in 1 file"},     // "aaaa" holds two apart, not three overlapping
+        {"a", "9 matches in 2 files"},
+        {"café", "4 matches in 1 file"},   // the decoded, non-ASCII road
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(search(QString::fromUtf8(c.query)).summary(), QString::fromUtf8(c.summary));
+    }
 }
 
 TEST_F(ProjectSearchTest, CapsFortyPerFileAndThreeHundredInAll)

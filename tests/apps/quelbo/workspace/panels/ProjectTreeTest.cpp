@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/panels/QuelboProjectRow.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -474,4 +475,41 @@ TEST_F(ProjectTreeTest, RowsNameTheirStatusToAssistiveTechnology)
     EXPECT_EQ(names, (QStringList{projectName, "empty", "Empty folder", "a.py, Modified, not saved"}));
     EXPECT_EQ(panel->tree()->model()->data(rowOf(*panel, "a.py"), Qt::ToolTipRole).toString(),
               QStringLiteral("a.py \u2014 Modified, not saved"));
+}
+
+// A right-click moves the highlight to the row its menu acts on, away from
+// the open file's row, so a Delete from the menu hits the row the user sees.
+TEST_F(ProjectTreeTest, ARightClickHighlightsTheRowItsMenuActsOn)
+{
+    write("a.py", "print(1)\n");
+    write("b.py", "print(2)\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    click(*panel, "b.py");
+    settle(*panel);
+    ASSERT_TRUE(panel->tree()->selectionModel()->isSelected(rowOf(*panel, "b.py")));
+
+    const QRect row = panel->tree()->visualRect(rowOf(*panel, "a.py"));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, row.center(), panel->tree()->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(panel->tree()->viewport(), &rightClick);
+    QMenu *menu = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<QMenu *>(widget); found && found->isVisible())
+            menu = found;
+    ASSERT_TRUE(menu) << "no menu";
+    EXPECT_TRUE(panel->tree()->selectionModel()->isSelected(rowOf(*panel, "a.py")));
+    EXPECT_FALSE(panel->tree()->selectionModel()->isSelected(rowOf(*panel, "b.py")));
+    EXPECT_EQ(panel->tree()->currentIndex(), rowOf(*panel, "a.py"));
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py")) << "the open file stays open";
+
+    // The highlight is drawn: the right-clicked row is filled as chosen, the open file's is not.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel->tree()->viewport(), &leave);
+    const QImage drawn = panel->tree()->viewport()->grab().toImage();
+    const auto fill = [&](const QString &name) {
+        const QRect at = panel->tree()->visualRect(rowOf(*panel, name));
+        return drawn.pixelColor(QPoint(at.left() + 8, at.center().y()) * drawn.devicePixelRatio());
+    };
+    EXPECT_NE(fill(QStringLiteral("a.py")), fill(QStringLiteral("b.py")));
+    menu->close();
 }

@@ -429,6 +429,11 @@ TEST_F(DebugAdapterClientTest, RejectionsInvalidMessagesAndErrorOutput)
             a.pushAll({QJsonObject{{"type", "response"}, {"request_seq", request.value("seq")}, {"success", false}}});
         else if (expression == "said")
             a.respond(request, false, {});
+        else if (expression == "x = 1" && request.value("arguments").toObject().value("context") == "watch")
+            a.pushAll({QJsonObject{{"type", "response"}, {"request_seq", request.value("seq")}, {"success", false},
+                                   {"message", "SyntaxError: invalid syntax (<string>, line 1)"}}});
+        else if (expression == "x = 1")
+            a.respond(request, true, {{"result", ""}});
         else
             a.respond(request, true, {{"result", "42"}});
     });
@@ -437,6 +442,11 @@ TEST_F(DebugAdapterClientTest, RejectionsInvalidMessagesAndErrorOutput)
     debugger->evaluate("answer");
     ASSERT_TRUE(spin([&] { return debugger->consoleOutput().contains("42"); }));
     EXPECT_EQ(debugger->consoleOutput(), "> bad\nThe debugger rejected the request.\n> answer\n42\n");
+    // An expression is asked as a watch; a statement, which does not compile
+    // as one, runs in the adapter's console context.
+    EXPECT_EQ(adapter.requests("evaluate").last().value("arguments").toObject().value("context"), "watch");
+    debugger->evaluate("x = 1");
+    ASSERT_TRUE(spin([&] { return debugger->consoleOutput().endsWith("> x = 1\n"); })) << debugger->consoleOutput().toStdString();
     EXPECT_EQ(adapter.requests("evaluate").last().value("arguments").toObject().value("context"), "repl");
 
     const QString before = debugger->consoleOutput();

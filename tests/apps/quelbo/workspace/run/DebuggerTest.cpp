@@ -5,12 +5,15 @@
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboPdbLaunch.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
+#include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,6 +102,16 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     execution.debugging().sendDebuggerCommand(QStringLiteral("p doubled + 1"));
     ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> doubled + 1\n13\n")); }))
         << transcript();
+    // None is a value like any other; a statement runs and answers nothing.
+    // Each waits for its answer: the adapter answers evaluations in any order.
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p None"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> None\nNone\n")); })) << transcript();
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p extra = doubled - 2"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> extra = doubled - 2\n")); }))
+        << transcript();
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p extra"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> extra\n10\n")); })) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("> None\nNone\n> extra = doubled - 2\n> extra\n"))) << transcript();
 
     // The conditional breakpoint stops only where its condition holds.
     execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
@@ -164,7 +177,7 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
 {
     // A project with its own .venv, made the way the application makes it:
     // the adapter and the program run with the venv's interpreter, which
-    // sees none of the system's packages, only the toolchain's.
+    // sees none of the system's packages; the debugger still finds its own.
     auto &execution = openProject(QStringLiteral("app.py"), "import sys\n"               // 1
                                                             "prefix = sys.prefix\n"      // 2
                                                             "answer = 6 * 7\n"           // 3
@@ -225,6 +238,11 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
     // The program's standard output and error may interleave.
     EXPECT_TRUE(shown.contains(QStringLiteral("before the crash"))) << transcript();
     EXPECT_TRUE(shown.contains(QStringLiteral("ZeroDivisionError"))) << transcript();
+    // The traceback starts at the program's own frame.
+    EXPECT_TRUE(shown.contains(QStringLiteral("Traceback (most recent call last):\n  File \"%1\", line 4").arg(file("crash.py"))))
+        << transcript();
+    EXPECT_FALSE(shown.contains(QStringLiteral("runpy"))) << transcript();
+    EXPECT_FALSE(shown.contains(QStringLiteral("debugpy"))) << transcript();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Process finished with exit code 1\n"))) << transcript();
 
     // A new session starts with a fresh terminal.
@@ -287,10 +305,151 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     EXPECT_FALSE(model->run().debugLocation.has_value());
 }
 
+// The adapter's groups ("special variables") and a list open under their
+// row with a click, and close again.
+TEST_F(DebuggerTest, AVariablesMembersOpenUnderItsRow)
+{
+    auto &execution = openProject();
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
+    QuelboVisualDebuggerBody body(debugger());
+    body.resize(900, 400);
+    body.show();
+    execution.debugging().startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+    const auto row = [&](const QString &name) -> std::optional<QuelboDebugVariable> {
+        for (const auto &v : debugger().variables())
+            if (v.name == name)
+                return v;
+        return std::nullopt;
+    };
+    const auto click = [&](const QString &name) {
+        body.refreshNow();
+        QListWidget *list = body.variablesList();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name) {
+                list->scrollToItem(list->item(i));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+                return;
+            }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    };
+    for (const QString &group : {QStringLiteral("special variables"), QStringLiteral("numbers")}) {
+        SCOPED_TRACE(group.toStdString());
+        ASSERT_TRUE(row(group).has_value()) << transcript();
+        EXPECT_GT(row(group)->variablesReference, 0);
+        const qsizetype before = debugger().variables().size();
+        click(group);
+        ASSERT_TRUE(spinUntil([&] { return row(group)->expanded; })) << transcript();
+        const QString parent = row(group)->id();
+        qsizetype members = 0;
+        for (const auto &v : debugger().variables())
+            members += v.parent == parent && v.depth == 1;
+        EXPECT_GT(members, 0);
+        EXPECT_EQ(debugger().variables().size(), before + members);
+        click(group);
+        ASSERT_TRUE(spinUntil([&] { return !row(group)->expanded; }));
+        EXPECT_EQ(debugger().variables().size(), before);
+    }
+    // The list's members are its items.
+    debugger().toggleVariable(row(QStringLiteral("numbers"))->id());
+    ASSERT_TRUE(spinUntil([&] { return row(QStringLiteral("numbers"))->expanded; }));
+    const auto first = std::find_if(debugger().variables().begin(), debugger().variables().end(),
+                                    [](const QuelboDebugVariable &v) { return v.depth == 1 && v.name == "0"; });
+    ASSERT_NE(first, debugger().variables().end()) << transcript();
+    EXPECT_EQ(first->value, QStringLiteral("1"));
+    execution.stopExecution();
+}
+
+// A debugged program reads its input from the Debug tab's input field, typed
+// and sent with Return as a user does; its child processes read it too.
+TEST_F(DebuggerTest, TheDebuggedProgramReadsWhatIsTypedInTheDebugTab)
+{
+    auto &execution = openProject(QStringLiteral("age.py"),
+                                  "import subprocess, sys\n"
+                                  "age = input('Age? ')\n"
+                                  "print('next year', int(age) + 1)\n"
+                                  "child = subprocess.run([sys.executable, '-c', 'print(\"child read\", input())'], timeout=60)\n");
+    QuelboVisualDebuggerBody body(debugger());
+    body.show();
+    EXPECT_FALSE(body.inputField()->isEnabled());
+    execution.debugging().startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("Age? ")); })) << transcript();
+    body.refreshNow();
+    ASSERT_TRUE(body.inputField()->isEnabled());
+    QTest::keyClicks(body.inputField(), QStringLiteral("41"));
+    QTest::keyClick(body.inputField(), Qt::Key_Return);
+    EXPECT_TRUE(body.inputField()->text().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("next year 42")); })) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("Age? 41\n"))) << transcript();
+    QTest::keyClicks(body.inputField(), QStringLiteral("hello"));
+    QTest::keyClick(body.inputField(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child read hello"))) << transcript();
+    body.refreshNow();
+    EXPECT_FALSE(body.inputField()->isEnabled());
+}
+
+// Debug of the active configuration starts what Run of it starts, whichever
+// tab is current: the script or the module, its arguments, environment and
+// folder; and the program sees none of the toolchain's packages.
+TEST_F(DebuggerTest, DebugStartsWhatRunStarts)
+{
+    const QByteArray facts = "import os, sys\n"
+                             "bundle = os.path.realpath(os.environ['BUNDLE'])\n"
+                             "print('argv', sys.argv[1:])\n"
+                             "print('greeting', os.environ.get('GREETING'))\n"
+                             "print('folder', os.path.basename(os.getcwd()))\n"
+                             "print('bundled', any(os.path.realpath(p or '.') == bundle for p in sys.path))\n";
+    write("serve.py", facts);
+    write("greet.py", facts);
+    write("sub/keep.txt", "");
+    auto &execution = openProject(QStringLiteral("other.py"), "print('the current tab')\n");
+    const auto packages = QuelboToolchain::pythonPackagesPath();
+    ASSERT_TRUE(packages.has_value());
+
+    QuelboRunConfiguration script;
+    script.id = QStringLiteral("serve");
+    script.name = QStringLiteral("Serve 5077");
+    script.scriptRelativePath = QStringLiteral("serve.py");
+    script.workingDirectoryPath = QStringLiteral("sub");
+    script.arguments = {QStringLiteral("--port"), QStringLiteral("5077")};
+    script.environmentVariables = {{QStringLiteral("GREETING"), QStringLiteral("hello")}, {QStringLiteral("BUNDLE"), *packages}};
+    QuelboRunConfiguration module = script;
+    module.id = QStringLiteral("module");
+    module.scriptRelativePath.reset();
+    module.scriptPath.reset();
+    module.moduleName = QStringLiteral("greet");
+    module.workingDirectoryPath.reset();
+    module.arguments = {QStringLiteral("a b")};
+    const struct {
+        QuelboRunConfiguration configuration;
+        QString folder;
+    } cases[] = {{script, QStringLiteral("sub")}, {module, QStringLiteral("project")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.configuration.id.toStdString());
+        model->projectStore().setRunConfigurations({c.configuration}, c.configuration.id);
+        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+        execution.debugging().startDebugging();
+        ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+        const QString shown = debugger().consoleOutput();
+        QStringList arguments;
+        for (const QString &argument : c.configuration.arguments)
+            arguments << u'\'' + argument + u'\'';
+        EXPECT_TRUE(shown.contains(QStringLiteral("argv [%1]\n").arg(arguments.join(QStringLiteral(", "))))) << transcript();
+        EXPECT_TRUE(shown.contains(QStringLiteral("greeting hello\n"))) << transcript();
+        EXPECT_TRUE(shown.contains(QStringLiteral("folder ") + c.folder + u'\n')) << transcript();
+        EXPECT_TRUE(shown.contains(QStringLiteral("bundled False\n"))) << transcript();
+        EXPECT_FALSE(shown.contains(QStringLiteral("the current tab"))) << transcript();
+    }
+}
+
 TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
 {
     write("notes.txt", "text\n");
     auto &execution = open(false);
+    execution.debugging().debugCurrentFile();
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");

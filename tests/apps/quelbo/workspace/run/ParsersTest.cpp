@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/run/QuelboConsoleOutputFilter.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleProtocol.h"
 #include "apps/quelbo/workspace/run/QuelboCoverageReport.h"
+#include "apps/quelbo/workspace/run/QuelboDebuggerFramesFilter.h"
 #include "apps/quelbo/workspace/run/QuelboPytestOutput.h"
 
 #include <QDir>
@@ -70,12 +71,56 @@ TEST(PytestOutputTest, FailureLinesComeFromTheirTracebackSectionElseTheFile)
     EXPECT_EQ(results[0].line, 42);
     // No section of its own: the first line seen for its file.
     EXPECT_EQ(results[1].line, 40);
-    EXPECT_EQ(results[1].duration, 0.10);
+    // Its setup and call together.
+    ASSERT_TRUE(results[1].duration.has_value());
+    EXPECT_DOUBLE_EQ(*results[1].duration, 0.60);
     EXPECT_FALSE(results[0].duration.has_value());
     EXPECT_FALSE(results[2].line.has_value());
     const auto locations = QuelboPytestOutput::pytestFailureLocations(text);
     // The section named by the last header holds on through the rule line.
     EXPECT_EQ(locations.value(QStringLiteral("helpers/util.py::TestUser.test_name[1]")), 7);
+}
+
+// A failed test carries its assertion and the diff pytest wrote under it;
+// its neighbours keep theirs.
+TEST(PytestOutputTest, AFailureCarriesItsAssertionAndDiff)
+{
+    const QString text = QStringLiteral(
+        "tests/test_api.py::TestUser::test_name FAILED\n"
+        "tests/test_api.py::test_other FAILED\n"
+        "tests/test_api.py::test_fine PASSED\n"
+        "=================================== FAILURES ===================================\n"
+        "______________________________ TestUser.test_name ______________________________\n"
+        "tests/test_api.py:12: in test_name\n"
+        "    assert greet() == 'Hello, Ada'\n"
+        "E   AssertionError: assert 'Hello, Bob' == 'Hello, Ada'\n"
+        "E     \n"
+        "E     - Hello, Ada\n"
+        "E     + Hello, Bob\n"
+        "__________________________________ test_other __________________________________\n"
+        "tests/test_api.py:20: in test_other\n"
+        "E   KeyError: 'x'\n"
+        "=========================== short test summary info ============================\n"
+        "E   not a section\n");
+    const auto results = parsePytestOutput(text);
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].failure, QStringLiteral("AssertionError: assert 'Hello, Bob' == 'Hello, Ada'\n  \n  - Hello, Ada\n  + Hello, Bob"));
+    EXPECT_EQ(results[1].failure, QStringLiteral("KeyError: 'x'"));
+    EXPECT_TRUE(results[2].failure.isEmpty());
+}
+
+// Under -vv every phase has its line, the short ones after the long call.
+TEST(PytestOutputTest, ALongTestTakesTheTimeOfAllItsPhases)
+{
+    const QString text = QStringLiteral("tests/test_slow.py::test_slow PASSED\n"
+                                        "============================= slowest durations ==============================\n"
+                                        "40.01s call     tests/test_slow.py::test_slow\n"
+                                        "0.00s setup    tests/test_slow.py::test_slow\n"
+                                        "0.00s teardown tests/test_slow.py::test_slow\n");
+    const auto results = parsePytestOutput(text);
+    ASSERT_EQ(results.size(), 1);
+    ASSERT_TRUE(results[0].duration.has_value());
+    EXPECT_DOUBLE_EQ(*results[0].duration, 40.01);
 }
 
 TEST(CoverageReportTest, RowsOfThePlainLayout)
@@ -340,6 +385,50 @@ TEST(ConsoleProtocolTest, TheFoldersModulesNeverStandInForTheConsolesOwn)
     for (const auto &row : state.variables)
         found = found || (row.name == QStringLiteral("value") && row.value == QStringLiteral("42"));
     EXPECT_TRUE(found) << out.toStdString();
+}
+
+// A debugged program's traceback starts at its own first frame, however the
+// adapter cuts the text into pieces.
+TEST(DebuggerFramesFilterTest, TracebacksLoseTheDebuggersFrames)
+{
+    const QString traceback = QStringLiteral(
+        "before\n"
+        "Traceback (most recent call last):\n"
+        "  File \"/usr/lib/python3.11/runpy.py\", line 198, in _run_module_as_main\n"
+        "    return _run_code(code, main_globals, None,\n"
+        "           ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n"
+        "  File \"/usr/lib/python3/dist-packages/debugpy/__main__.py\", line 39, in <module>\n"
+        "    cli.main()\n"
+        "  File \"/usr/lib/python3/dist-packages/debugpy/_vendored/pydevd/_pydevd_bundle/pydevd_runpy.py\", line 124, in _run_code\n"
+        "    exec(code, run_globals)\n"
+        "  File \"/p/crash.py\", line 4, in <module>\n"
+        "    inner(0)\n"
+        "  File \"/p/crash.py\", line 2, in inner\n"
+        "    return 10 / x\n"
+        "           ~~~^~~\n"
+        "ZeroDivisionError: division by zero\n");
+    const QString expected = QStringLiteral(
+        "before\n"
+        "Traceback (most recent call last):\n"
+        "  File \"/p/crash.py\", line 4, in <module>\n"
+        "    inner(0)\n"
+        "  File \"/p/crash.py\", line 2, in inner\n"
+        "    return 10 / x\n"
+        "           ~~~^~~\n"
+        "ZeroDivisionError: division by zero\n");
+    for (const qsizetype piece : {qsizetype(100000), qsizetype(1), qsizetype(7), qsizetype(40)}) {
+        QuelboDebuggerFramesFilter filter;
+        QString shown;
+        for (qsizetype at = 0; at < traceback.size(); at += piece)
+            shown += filter.take(traceback.mid(at, piece));
+        shown += filter.flush();
+        EXPECT_EQ(shown, expected) << "pieces of " << piece;
+    }
+    // Text without a line end is shown at once, or at the end when it might start an entry.
+    QuelboDebuggerFramesFilter filter;
+    EXPECT_EQ(filter.take(QStringLiteral("Name? ")), QStringLiteral("Name? "));
+    EXPECT_EQ(filter.take(QStringLiteral("  File \"/p/a.py\"")), QString());
+    EXPECT_EQ(filter.flush(), QStringLiteral("  File \"/p/a.py\""));
 }
 
 } // namespace

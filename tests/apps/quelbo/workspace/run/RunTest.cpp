@@ -161,10 +161,11 @@ TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
     }
 }
 
-TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardError)
+TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardErrorOnce)
 {
     // Standard error comes with the run's result, not as it is written: an
-    // answered run's transcript must still end with it, traceback included.
+    // answered run's transcript must still end with it, traceback included,
+    // and hold it once.
     const QByteArray source = "import sys\nprint('warm', file=sys.stderr)\nname = input('Name? ')\n"
                               "print('Hi', name)\nraise ValueError('cold ' + name)\n";
     write("ask.py", source);
@@ -178,8 +179,11 @@ TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardError)
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     const QString output = model->run().output;
     EXPECT_TRUE(output.startsWith(QStringLiteral("Running ask.py\u2026\nName? Ada\nHi Ada\nwarm\n"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Traceback (most recent call last):"))) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("warm\n")), 1) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("Traceback (most recent call last):")), 1) << output.toStdString();
     EXPECT_TRUE(output.trimmed().endsWith(QStringLiteral("ValueError: cold Ada"))) << output.toStdString();
+    // The error colour starts at what the program wrote to standard error.
+    EXPECT_EQ(model->run().standardErrorFrom, output.indexOf(QStringLiteral("warm\n"))) << output.toStdString();
 }
 
 TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
@@ -227,12 +231,78 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
 
     model->editorTabs().openFile(url("README.md"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    const QString notPython = QStringLiteral("README.md is not a Python file, so there is nothing to run.");
     execution.runCurrentFile();
-    EXPECT_EQ(model->run().output, QStringLiteral("README.md is not a Python file, so there is nothing to run.\n"));
+    EXPECT_EQ(model->run().output, notPython + u'\n');
+    EXPECT_EQ(model->editorActions().state().status, notPython) << "the refusal is said where the user pressed too";
 
+    // Each way of running a configuration refuses with its own reason, in
+    // the panel and the status line, never leaving an older one shown.
+    model->runModel().showMessage(QStringLiteral("an older message\n"));
+    model->editorActions().setStatus(QString());
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     execution.runActiveConfiguration();
-    EXPECT_EQ(model->errorMessage(), QStringLiteral("Choose a Python script in the active run configuration."));
+    EXPECT_EQ(model->run().output, notPython + u'\n');
+    EXPECT_EQ(model->editorActions().state().status, notPython);
+
+    QuelboRunConfiguration unnamed;
+    unnamed.id = QStringLiteral("serve");
+    unnamed.name = QStringLiteral("Serve");
+    unnamed.scriptRelativePath = QStringLiteral("README.md");
+    model->projectStore().setRunConfigurations({unnamed}, QStringLiteral("serve"));
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    model->editorActions().setStatus(QString());
+    execution.runSelectedConfiguration();
+    EXPECT_EQ(model->editorActions().state().status,
+              QStringLiteral("The run configuration \u201CServe\u201D does not name a Python script. Choose one in Project Settings \u25B8 Run."));
+    EXPECT_EQ(model->run().output, model->editorActions().state().status.value_or(QString()) + u'\n');
+    EXPECT_FALSE(model->run().isRunning);
+}
+
+// The starter project that needs torch and the Helper, opened without the
+// Helper: Run says what it needs where the user pressed, and runs nothing.
+TEST_F(RunTest, AStarterProjectThatCannotRunSaysWhatItNeeds)
+{
+    const QString starter = QStringLiteral(QUELBO_SOURCE_DIR "/apps/quelbo/resources/Examples/StarterProjects/06_AI_Neural_Network");
+    for (const QString &name : {QStringLiteral("pyproject.toml"), QStringLiteral("xor_network.py")}) {
+        QFile source(starter + u'/' + name);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
+        write(name, source.readAll());
+    }
+    auto &execution = openSelecting("xor_network.py");
+    ASSERT_TRUE(spinUntil([&] { return model->helper().projectNeedSnapshot.has_value(); }));
+    execution.runCurrentFile();
+    const QString said = QStringLiteral("This project needs torch>=2.3, which the built-in Python does not have. Set up the optional "
+                                        "Quelbo Helper, then install the project dependencies into the project's .venv.");
+    EXPECT_EQ(model->run().output, said + u'\n');
+    EXPECT_EQ(model->editorActions().state().status, said);
+    EXPECT_FALSE(model->run().isRunning);
+}
+
+// A lesson needs nothing of the project it is opened beside: in a project
+// whose dependencies are missing it still runs, in the built-in interpreter.
+TEST_F(RunTest, ALessonRunsInAProjectWhoseDependenciesAreMissing)
+{
+    write("requirements.txt", "quelbo-nowhere\n");
+    write("main.py", "print('main')\n");
+    auto &execution = openSelecting("main.py");
+    ASSERT_TRUE(spinUntil([&] { return model->helper().projectNeedSnapshot.has_value(); }));
+    execution.runCurrentFile();
+    ASSERT_TRUE(model->run().output.startsWith(QStringLiteral("This project needs quelbo-nowhere, which the built-in Python does not have.")))
+        << model->run().output.toStdString();
+
+    ASSERT_TRUE(QuelboAppFolders::examplesFolderURL.has_value());
+    const QUrl lesson = QUrl::fromLocalFile(QuelboAppFolders::examplesFolderURL->toLocalFile() + QStringLiteral("/L01_Output_and_Variables.py"));
+    ASSERT_TRUE(QFileInfo::exists(lesson.toLocalFile()));
+    model->editorTabs().openFile(lesson);
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == lesson; }));
+    QFile file(lesson.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    editor.content = QString::fromUtf8(file.readAll());
+    model->documentState().documentDidLoad(editor.content, lesson);
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_TRUE(model->run().output.startsWith(QStringLiteral("Hello from Python!\n"))) << model->run().output.toStdString();
 }
 
 TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)

@@ -120,17 +120,38 @@ TEST(DockerRulesTest, ContainerMenusFollowTheStateAndWaitWhileAnythingRuns)
     for (const QString &state : {QStringLiteral("exited"), QString(), QStringLiteral("restarting")})
         EXPECT_FALSE(Docker::row(container(state)).running) << state.toStdString();
 
-    EXPECT_EQ(titles(Docker::resourceMenu(Kind::container, false, false)),
-              (QStringList{"Start Container", "--", "Show Details", "Copy Container ID", "--", "Refresh Docker"}));
-    EXPECT_EQ(titles(Docker::resourceMenu(Kind::container, true, false)),
-              (QStringList{"Stop Container", "Restart Container", "--", "Show Details", "Copy Container ID", "--", "Refresh Docker"}));
-    EXPECT_EQ(titles(Docker::resourceMenu(Kind::image, false, false)),
+    using State = Docker::ContainerState;
+    struct Case {
+        QString engineState;
+        QStringList menu;
+        QStringList buttons;
+    };
+    // A paused container cannot be started: the engine says "try unpause instead".
+    const Case cases[] = {
+        {QStringLiteral("running"), {"Stop Container", "Restart Container"}, {"stop", "restart"}},
+        {QStringLiteral("exited"), {"Start Container"}, {"start"}},
+        {QStringLiteral("created"), {"Start Container"}, {"start"}},
+        {QStringLiteral("paused"), {"Unpause Container", "Stop Container"}, {"unpause", "stop"}},
+        {QStringLiteral("Paused"), {"Unpause Container", "Stop Container"}, {"unpause", "stop"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engineState.toStdString());
+        const auto row = Docker::row(container(c.engineState));
+        EXPECT_EQ(titles(Docker::resourceMenu(Kind::container, row.state, false)),
+                  c.menu + QStringList({"--", "Show Details", "Copy Container ID", "--", "Refresh Docker"}));
+        QStringList words;
+        for (auto operation : Docker::containerButtons(container(c.engineState), {}).operations)
+            words << QuelboHelperWire::dockerContainerOperationText(operation);
+        EXPECT_EQ(words, c.buttons);
+    }
+    EXPECT_EQ(titles(Docker::resourceMenu(Kind::image, State::stopped, false)),
               (QStringList{"Show Details", "Copy Image ID", "--", "Refresh Docker"}));
-    EXPECT_EQ(titles(Docker::resourceMenu(Kind::volume, false, false)),
+    EXPECT_EQ(titles(Docker::resourceMenu(Kind::volume, State::stopped, false)),
               (QStringList{"Show Details", "Copy Volume Name", "--", "Refresh Docker"}));
     // Busy: only looking and copying stay.
-    EXPECT_EQ(enabledTitles(Docker::resourceMenu(Kind::container, true, true)), (QStringList{"Show Details", "Copy Container ID"}));
-    EXPECT_EQ(enabledTitles(Docker::resourceMenu(Kind::network, false, true)), (QStringList{"Show Details", "Copy Network ID"}));
+    EXPECT_EQ(enabledTitles(Docker::resourceMenu(Kind::container, State::running, true)), (QStringList{"Show Details", "Copy Container ID"}));
+    EXPECT_EQ(enabledTitles(Docker::resourceMenu(Kind::container, State::paused, true)), (QStringList{"Show Details", "Copy Container ID"}));
+    EXPECT_EQ(enabledTitles(Docker::resourceMenu(Kind::network, State::stopped, true)), (QStringList{"Show Details", "Copy Network ID"}));
 
     EXPECT_EQ(titles(Docker::groupMenu(QuelboDockerGroup::images, true, false)), (QStringList{"Collapse", "Refresh Docker"}));
     EXPECT_EQ(titles(Docker::groupMenu(QuelboDockerGroup::images, false, false)), (QStringList{"Expand", "Refresh Docker"}));
@@ -205,15 +226,17 @@ TEST(DockerRulesTest, ContainerButtonsWaitForAnyActionOrRefreshAndShowProgressFo
 {
     const auto web = container(QStringLiteral("running"));
     QuelboCloudController::DockerState docker;
-    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{false, true, false}));
-    EXPECT_EQ(Docker::containerButtons(container(QStringLiteral("exited")), docker), (Docker::ContainerButtons{true, true, false}));
+    using Op = QuelboHelperWire::DockerContainerOperation;
+    const QList<Op> running{Op::stop, Op::restart};
+    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{running, true, false}));
+    EXPECT_EQ(Docker::containerButtons(container(QStringLiteral("exited")), docker), (Docker::ContainerButtons{{Op::start}, true, false}));
     docker.extra.operationContainerID = web.id;
-    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{false, false, true}));
+    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{running, false, true}));
     docker.extra.operationContainerID = QStringLiteral("a1b2c3d4e5f6");
-    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{false, false, false}));
+    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{running, false, false}));
     docker.extra.operationContainerID.reset();
     docker.refreshing = true;
-    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{false, false, false}));
+    EXPECT_EQ(Docker::containerButtons(web, docker), (Docker::ContainerButtons{running, false, false}));
 }
 
 TEST(DockerRulesTest, TheContextBarNamesTheContextAndEngineOnlyWhenKnown)
@@ -227,4 +250,17 @@ TEST(DockerRulesTest, TheContextBarNamesTheContextAndEngineOnlyWhenKnown)
 
     EXPECT_TRUE(Docker::fitsInRow(300, {58, 58, 58, 58}, 18));
     EXPECT_FALSE(Docker::fitsInRow(285, {58, 58, 58, 58}, 18));
+}
+
+// The window's side column is about 200 wide, the detached panel 500 or more.
+TEST(DockerRulesTest, NarrowDetailsStackWhatStandsSideBySide)
+{
+    const struct {
+        int width;
+        bool rows, actions;
+    } cases[] = {{160, true, true}, {279, true, true}, {280, false, true}, {379, false, true}, {380, false, false}, {640, false, false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Docker::stacksDetailRows(c.width), c.rows) << c.width;
+        EXPECT_EQ(Docker::stacksContainerActions(c.width), c.actions) << c.width;
+    }
 }

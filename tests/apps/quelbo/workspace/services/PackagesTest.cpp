@@ -6,9 +6,28 @@
 #include "libs/platform/QuelboProjectTrust.h"
 #include "support/TestHttpServer.h"
 
+#include <QTcpServer>
+
 namespace {
 
-class PackagesControllerTest : public ServicesTest {};
+class PackagesControllerTest : public ServicesTest {
+protected:
+    // The project's own .venv with quelbo-demo 1.0 installed by the real pip
+    // from the wheels folder; the folder of wheels.
+    QString makeVenvWithDemo()
+    {
+        const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+        EXPECT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+        QString output;
+        EXPECT_EQ(runProgram(file(QStringLiteral(".venv/bin/python")),
+                             {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
+                              QStringLiteral("--no-index"), QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
+                             projectPath, &output),
+                  0)
+            << output.toStdString();
+        return wheels;
+    }
+};
 
 TEST_F(PackagesControllerTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksForIt)
 {
@@ -74,15 +93,138 @@ TEST_F(PackagesControllerTest, CreatingTheVenvAsksFirstAndAFailedInstallSaysWhyA
               QuelboProjectNeed::tool(QStringLiteral("pytest"), QStringLiteral("pytest")));
 }
 
-TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
+// A .venv made with --system-site-packages imports the system's packages:
+// they count as installed, as a run would find them.
+TEST_F(PackagesControllerTest, AVenvWithTheSystemsPackagesCountsWhatItsInterpreterImports)
+{
+    write("requirements.txt", "Flask>=2\nquelbo-nowhere\n");
+    ASSERT_EQ(runProgram(QStringLiteral("python3.11"),
+                         {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--system-site-packages"), file(QStringLiteral(".venv"))}),
+              0);
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    auto &packages = openServices(true).packages();
+    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    model->projectStore().save();
+    auto done = packages.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
+    const auto &snapshot = model->helper().projectNeedSnapshot;
+    ASSERT_TRUE(snapshot && snapshot->dependencyStatus);
+    EXPECT_EQ(snapshot->dependencyStatus->missingDependencies, QStringList{QStringLiteral("quelbo-nowhere")});
+    EXPECT_EQ(model.session->execution().projectNeed(QuelboProjectNeedAction::run()),
+              QuelboProjectNeed::dependencies({QStringLiteral("quelbo-nowhere")}));
+}
+
+// Offline, with a package source on 127.0.0.1 that takes the connection and
+// never answers: the installed versions come from the environment at once,
+// only the newest versions wait on the source, and when it gives up the list
+// keeps what is installed and says why in its own place.
+TEST_F(PackagesControllerTest, OfflineTheInstalledVersionsShowAtOnceAndOnlyTheNewestWait)
+{
+    QTcpServer silent; // its backlog takes connections that nobody answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    makeVenvWithDemo();
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
+    QDir().mkpath(noWheels);
+    setHelperEnvironment({{QStringLiteral("PIP_INDEX_URL"), QStringLiteral("http://127.0.0.1:%1/simple").arg(silent.serverPort())},
+                          {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
+    auto &packages = openServices(true).packages();
+    auto done = packages.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
+    const auto demo = [this]() -> std::optional<QuelboPackagesController::PythonPackage> {
+        for (const auto &package : model->helper().pythonPackages)
+            if (package.name == u"quelbo-demo")
+                return package;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(demo()) << packages.environmentStatus().toStdString();
+    EXPECT_EQ(demo()->version, QStringLiteral("1.0"));
+    EXPECT_TRUE(model->helper().latestVersionsPending) << "the refresh waited on the source";
+    EXPECT_FALSE(packages.environmentStatus().contains(QStringLiteral("unavailable"))) << packages.environmentStatus().toStdString();
+
+    ASSERT_TRUE(spinUntil([&] { return !model->helper().latestVersionsPending; }, 120000));
+    EXPECT_EQ(model->helper().latestVersionsFailure, QStringLiteral("the index did not answer in time"));
+    ASSERT_TRUE(demo());
+    EXPECT_EQ(demo()->version, QStringLiteral("1.0"));
+    EXPECT_FALSE(packages.environmentStatus().contains(QStringLiteral("timed out"))) << packages.environmentStatus().toStdString();
+}
+
+// Installed outside the window (pip in a terminal), a dependency stops being
+// missing at the next refresh: the run is no longer refused.
+TEST_F(PackagesControllerTest, TheDependencyStatusFollowsTheEnvironmentAfterAnInstall)
 {
     const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    write("requirements.txt", "quelbo-demo==1.0\n");
     ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    auto &packages = openServices(true).packages();
+    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    model->projectStore().save();
+    auto done = packages.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
+    ASSERT_TRUE(model->helper().projectNeedSnapshot && model->helper().projectNeedSnapshot->dependencyStatus);
+    EXPECT_EQ(model.session->execution().projectNeed(QuelboProjectNeedAction::run()),
+              QuelboProjectNeed::dependencies({QStringLiteral("quelbo-demo==1.0")}));
+
     QString output;
     ASSERT_EQ(runProgram(file(QStringLiteral(".venv/bin/python")),
-                         {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"),
-                          QStringLiteral("--no-index"), QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
-                         projectPath, &output), 0) << output.toStdString();
+                         {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), QStringLiteral("-q"), QStringLiteral("--no-index"),
+                          QStringLiteral("--find-links"), wheels, QStringLiteral("quelbo-demo==1.0")},
+                         projectPath, &output),
+              0)
+        << output.toStdString();
+    done = packages.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
+    EXPECT_TRUE(model->helper().projectNeedSnapshot->dependencyStatus->missingDependencies.isEmpty());
+    EXPECT_EQ(model.session->execution().projectNeed(QuelboProjectNeedAction::run()), std::nullopt);
+}
+
+// Install Dependencies in a folder not yet trusted asks first and changes
+// nothing before the answer; success is said once the environment has the
+// dependencies, and what failed says pip's own reason, never its preamble.
+TEST_F(PackagesControllerTest, InstallingTheDependenciesAsksTrustFirstAndSaysWhatHappened)
+{
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    write("requirements.txt", "quelbo-demo==1.0\n");
+    auto &packages = openServices(true).packages();
+    QStringList statuses;
+    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { statuses << model->helper().environmentStatus; });
+
+    packages.installProjectDependencies();
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    EXPECT_FALSE(packages.environmentPreparing());
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(projectPath)) << "trusted with no question on screen";
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".venv"))));
+
+    packages.answerFolderTrust(true);
+    EXPECT_TRUE(packages.environmentPreparing());
+    ASSERT_TRUE(spinUntil([&] { return !packages.environmentPreparing(); }, 300000));
+    // The editor tools have no wheels here; the dependency has.
+    const QString said = model->run().output;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Project dependencies installed. Run the file again.\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The editor tools (pytest, coverage, Pyright) were not installed:\n"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Looking in"))) << said.toStdString();
+    for (const QString &status : std::as_const(statuses))
+        EXPECT_FALSE(status.startsWith(u'\u2713')) << "success said before it happened: " << status.toStdString();
+
+    // Without the wheel pip finds nothing: its reason, in its own words.
+    QFile::remove(wheels + QStringLiteral("/quelbo_demo-1.0-py3-none-any.whl"));
+    write("requirements.txt", "quelbo-demo==1.0\nquelbo-missing==3\n");
+    packages.installProjectDependencies();
+    ASSERT_TRUE(spinUntil([&] { return !packages.environmentPreparing(); }, 300000));
+    EXPECT_EQ(model->run().output,
+              QStringLiteral("The project dependencies were not installed:\n"
+                             "Could not find a version that satisfies the requirement quelbo-missing==3 (from versions: none)\n"
+                             "No matching distribution found for quelbo-missing==3\n"));
+    EXPECT_EQ(packages.state().environmentFailure,
+              QStringLiteral("Installing the project dependencies failed: Could not find a version that satisfies the requirement "
+                             "quelbo-missing==3 (from versions: none)"));
+}
+
+TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
+{
+    const QString wheels = makeVenvWithDemo();
     // The user's own project: trusted to run its environment.
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     // pip in the Helper's terminals reads the wheel folder, never the network.

@@ -96,6 +96,33 @@ TEST(VersionControlRules, RepositoryAndRevisionBecomeOnePipRequirement)
     }
 }
 
+TEST(PipFailureRules, TheReasonIsPipsErrorLinesNotItsPreamble)
+{
+    const struct {
+        const char *output;
+        const char *reason;
+    } cases[] = {
+        // pip offline, with the project's own source added.
+        {"Looking in indexes: https://pypi.org/simple, http://127.0.0.1:36449/simple\nLooking in links: /opt/wheels\n"
+         "WARNING: Retrying (Retry(total=0, connect=None, read=None, redirect=None, status=None)) after connection broken by "
+         "'NewConnectionError(\"Failed to establish a new connection: [Errno -3] Temporary failure in name resolution\")'"
+         ": /simple/nosuchpkg/\n"
+         "ERROR: Could not find a version that satisfies the requirement nosuchpkg (from versions: none)\n"
+         "ERROR: No matching distribution found for nosuchpkg\n",
+         "Could not find a version that satisfies the requirement nosuchpkg (from versions: none)\n"
+         "No matching distribution found for nosuchpkg"},
+        // No error line: the last thing pip said that is not its preamble.
+        {"Looking in indexes: https://pypi.org/simple\nCollecting broken\n  Downloading broken-1.0.tar.gz\n"
+         "error: subprocess-exited-with-error\n", "error: subprocess-exited-with-error"},
+        {"The Helper command timed out.", "The Helper command timed out."},
+        {"Looking in indexes: https://pypi.org/simple\n", "Looking in indexes: https://pypi.org/simple"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(QuelboServicesRules::pipFailureReason(QString::fromUtf8(c.output)), QString::fromUtf8(c.reason));
+    }
+}
+
 TEST(StatusTexts, CountsArePinnedAsWritten)
 {
     EXPECT_EQ(packagesFoundStatus(1), QStringLiteral("Found 1 PyPI package."));

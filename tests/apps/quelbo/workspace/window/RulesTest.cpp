@@ -176,6 +176,9 @@ TEST(StatusBarTexts, StatusAndEnvironment)
     EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::helperSetup);
     state.isRunning = true;
     EXPECT_EQ(QuelboStatusBar::statusText(state), "Running x.py\u2026");
+    // A configuration runs its own script whichever tab is current.
+    state.runName = "serve.py";
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "Running serve.py\u2026");
     EXPECT_EQ(QuelboStatusBar::statusHelp(state), "Open Run results");
     EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::runResults);
     state.editorActionStatus = "Formatted";

@@ -76,6 +76,9 @@ public:
         QTest::keyClick(keys_, Qt::Key_Return);
     }
 
+    // A key with its modifiers, as the keyboard sends it to the editor.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(keys_, key, modifiers); }
+
     // What the editor shows now (the page asked directly, not the window's copy).
     QString editorText()
     {

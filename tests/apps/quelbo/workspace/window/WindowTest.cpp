@@ -19,6 +19,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
@@ -291,6 +292,29 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
 }
 
+TEST_F(WorkspaceWindowTest, LocalHistoryOfTheEditedFileNeitherSavesNorAsks)
+{
+    WebEditorDouble editorView(*surfaces, editor);
+    auto model = makeSession();
+    model->editorTabs().openFile(url("a.py"));
+    auto view = makeView(model);
+    auto *confirmations = view->confirmations();
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    for (const bool saveByItself : {false, true}) {
+        SCOPED_TRACE(saveByItself ? "autosave" : "no autosave");
+        autoSave = saveByItself;
+        model.session->services().workingTree().hideLocalHistory();
+        type(*model, "a.py", QStringLiteral("typed, not saved\n"));
+        tabs->showLocalHistory(url("a.py"));
+        // The history compares its versions with the unsaved text as it stands.
+        QTRY_VERIFY(!model->git().localHistoryState.isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
+        EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
+        EXPECT_TRUE(model->documentState().isDirty());
+    }
+}
+
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
     WebEditorDouble editorView(*surfaces, editor);
@@ -374,7 +398,8 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
     EXPECT_FALSE(model->documentState().isDirty());
     QTRY_VERIFY(!model->documentSaving().isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
-    EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
+    EXPECT_EQ(editor.calls.last(), QStringLiteral("replace"));
+    EXPECT_EQ(editor.content, QStringLiteral("theirs again\n"));
 }
 
 // A read-only file says so above the editor; Save leaves the file and its
@@ -394,6 +419,13 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
+
+    // Unchanged, it needs no save: nothing is asked, nothing written.
+    model->documentSaving().saveSelectedFile();
+    QTRY_VERIFY(!model->documentSaving().isSaving());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->documentSaving().readOnlySaveConfirmationURL());
+    EXPECT_FALSE(confirmations->shown(Alert::saveReadOnly));
 
     type(*model, "c.py", QStringLiteral("mine\n"));
     model->documentSaving().saveSelectedFile();

@@ -1,0 +1,166 @@
+#include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
+
+#include "apps/quelbo/environment/services/QuelboDockerContainerDetails.h"
+#include "apps/quelbo/environment/services/QuelboDockerSection.h"
+#include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
+#include "apps/quelbo/environment/services/QuelboServicesSurface.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "support/TestDockerEngine.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// The Docker section against an engine of the test's own, through the real Helper.
+class DockerEngineSectionTest : public TestDockerEngineSuite<ServicesTest> {
+protected:
+    void TearDown() override
+    {
+        surface.reset();
+        TestDockerEngineSuite<ServicesTest>::TearDown();
+    }
+
+    QuelboServicesSurface &open(const QMap<QString, QString> &variables)
+    {
+        setHelperEnvironment(variables);
+        openServices(true);
+        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()},
+                                                          QuelboToolSurfaceLayout::horizontal);
+        surface->resize(900, 560);
+        surface->show();
+        return *surface;
+    }
+    QuelboCloudController &cloud() const { return model.session->services().cloud(); }
+    QuelboDockerSection &docker() const
+    {
+        surface->refreshNow();
+        return *surface->dockerSection();
+    }
+    bool refreshed()
+    {
+        cloud().refreshDocker();
+        return spinUntil([&] { return !cloud().docker().refreshing; }, 60000);
+    }
+    QuelboDockerContainerDetails *details() const { return qobject_cast<QuelboDockerContainerDetails *>(docker().bodyView()); }
+    QStringList buttonTitles() const
+    {
+        QStringList titles;
+        if (auto *shown = details())
+            for (QPushButton *button : shown->buttons())
+                titles << button->text();
+        return titles;
+    }
+    void press(const QString &title)
+    {
+        auto *shown = details();
+        ASSERT_TRUE(shown);
+        for (QPushButton *button : shown->buttons())
+            if (button->text() == title) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                ASSERT_TRUE(spinUntil([&] { return !cloud().docker().extra.operationContainerID; }, 60000));
+                return;
+            }
+        FAIL() << "no button " << title.toStdString();
+    }
+    QString stateOf(const QString &id) const
+    {
+        return engine().docker({QStringLiteral("inspect"), QStringLiteral("--format"), QStringLiteral("{{.State.Status}}"), id}).value_or(QString());
+    }
+
+    std::unique_ptr<QuelboServicesSurface> surface;
+};
+
+} // namespace
+
+// What the engine holds is what the section lists; its buttons act on the
+// engine and offer what the container's state allows.
+TEST_F(DockerEngineSectionTest, TheSectionListsTheEngineAndItsButtonsFollowTheContainersState)
+{
+    const auto id = engine().runSleeping(QStringLiteral("web"));
+    ASSERT_TRUE(id) << id.error().toStdString();
+    auto &view = open(engine().clientEnvironment());
+    ASSERT_TRUE(refreshed()) << cloud().docker().extra.statusText.toStdString();
+    EXPECT_EQ(docker().statusLabel()->text(), QStringLiteral("Docker is connected \u00B7 1 containers \u00B7 1 images"));
+    const QString version =
+        engine().docker({QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")}).value_or(QString());
+    ASSERT_TRUE(docker().engineLabel());
+    EXPECT_EQ(docker().engineLabel()->text(), QStringLiteral("Engine ") + version);
+    ASSERT_EQ(cloud().docker().lists.containers.size(), 1);
+    EXPECT_EQ(cloud().docker().lists.containers[0].id, *id);
+
+    view.selectDockerItem({QuelboDockerSelection::Kind::container, *id});
+    EXPECT_EQ(buttonTitles(), (QStringList{"Stop", "Restart"}));
+    press(QStringLiteral("Stop"));
+    EXPECT_EQ(stateOf(*id), QStringLiteral("exited"));
+    EXPECT_EQ(buttonTitles(), QStringList{QStringLiteral("Start")});
+    press(QStringLiteral("Start"));
+    EXPECT_EQ(stateOf(*id), QStringLiteral("running"));
+
+    // Paused behind Quelbo's back: seen on refresh, with what works on it.
+    ASSERT_TRUE(engine().docker({QStringLiteral("pause"), *id}));
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(buttonTitles(), (QStringList{"Unpause", "Stop"}));
+    EXPECT_TRUE(details()->statusLabel()->text().contains(QStringLiteral("Paused"))) << details()->statusLabel()->text().toStdString();
+    press(QStringLiteral("Unpause"));
+    EXPECT_EQ(stateOf(*id), QStringLiteral("running"));
+    EXPECT_EQ(buttonTitles(), (QStringList{"Stop", "Restart"}));
+}
+
+// A refused action says why, whole, in the details of the container it was for.
+TEST_F(DockerEngineSectionTest, ARefusedActionSaysWhyWholeWhereTheUserActed)
+{
+    const auto id = engine().runSleeping(QStringLiteral("gone-soon"));
+    ASSERT_TRUE(id);
+    auto &view = open(engine().clientEnvironment());
+    ASSERT_TRUE(refreshed());
+    view.selectDockerItem({QuelboDockerSelection::Kind::container, *id});
+    ASSERT_TRUE(details());
+    EXPECT_FALSE(details()->refusalLabel());
+    // Removed with the CLI: the section still lists it until it refreshes.
+    ASSERT_TRUE(engine().docker({QStringLiteral("rm"), QStringLiteral("-f"), *id}));
+    press(QStringLiteral("Stop"));
+    ASSERT_TRUE(details());
+    ASSERT_TRUE(details()->refusalLabel());
+    const QString refusal = details()->refusalLabel()->text();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("No such container: ") + *id)) << refusal.toStdString();
+    EXPECT_TRUE(details()->refusalLabel()->wordWrap());
+}
+
+// With a client and no engine answering: the client's own words, how to
+// start the engine, and no download offered for what is already there.
+TEST_F(DockerEngineSectionTest, AClientWithoutAnEngineKeepsItsWordsAndSaysHowToStartTheEngine)
+{
+    QMap<QString, QString> variables = engine().clientEnvironment();
+    const QString nobody = helper.home.path() + QStringLiteral("/nobody.sock");
+    variables.insert(QStringLiteral("DOCKER_HOST"), QStringLiteral("unix://") + nobody);
+    open(variables);
+    ASSERT_TRUE(refreshed());
+    ASSERT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
+    ASSERT_TRUE(docker().failureMessage());
+    EXPECT_TRUE(docker().failureMessage()->text().startsWith(QStringLiteral("Cannot connect to the Docker daemon at unix://") + nobody))
+        << docker().failureMessage()->text().toStdString();
+    ASSERT_TRUE(docker().failureHint());
+    EXPECT_TRUE(docker().failureHint()->text().contains(QStringLiteral("sudo systemctl start docker")));
+    EXPECT_FALSE(docker().downloadLink());
+
+    // No Docker Desktop to launch (no systemd here at all): the client's
+    // words stay, and the section says there is nothing to launch.
+    const QByteArray savedPath = qgetenv("PATH");
+    QTemporaryDir nothing;
+    qputenv("PATH", nothing.path().toUtf8());
+    QTest::mouseClick(docker().launchButton(), Qt::LeftButton);
+    EXPECT_FALSE(docker().launchButton()->isEnabled());
+    const bool answered = spinUntil([&] { return !surface->viewState().dockerLaunching(); }, 20000);
+    qputenv("PATH", savedPath);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(docker().failureMessage()->text().startsWith(QStringLiteral("Cannot connect to the Docker daemon")));
+    ASSERT_TRUE(docker().failureHint());
+    EXPECT_TRUE(docker().failureHint()->text().startsWith(QStringLiteral("Docker Desktop is not installed, so there is nothing to launch.")))
+        << docker().failureHint()->text().toStdString();
+    EXPECT_FALSE(docker().downloadLink());
+    EXPECT_TRUE(docker().launchButton()->isEnabled());
+}
