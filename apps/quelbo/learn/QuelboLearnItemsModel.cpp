@@ -157,14 +157,17 @@ void QuelboLearnItemsModel::addCourse(QList<QuelboLearnItem> &rows, const Quelbo
         return;
     }
     const std::optional<QUrl> current = currentLessonURL(course);
-    for (const QuelboLearnLesson &lesson : course.lessons)
-        rows.append(fileRow(Kind::lesson, lesson, current && lesson.url == *current, completed_.contains(lesson.fileName)));
-    rows.append(note(key + QStringLiteral(":hint"),
-                     QStringLiteral("Opening a lesson loads its script in the editor. Mark it complete when you finish the exercises.")));
-    if (current) {
+    // The current lesson's buttons stand right under it, so they are in view
+    // with the lesson however long the course is.
+    for (const QuelboLearnLesson &lesson : course.lessons) {
+        const bool isCurrent = current && lesson.url == *current;
+        rows.append(fileRow(Kind::lesson, lesson, isCurrent, completed_.contains(lesson.fileName)));
+        if (!isCurrent)
+            continue;
         QuelboLearnItem actions;
         actions.kind = Kind::lessonActions;
-        actions.key = key + QStringLiteral(":actions");
+        // Keyed by its lesson: another lesson's buttons are a new row, not a move.
+        actions.key = key + QStringLiteral(":actions:") + lesson.fileName;
         actions.title = QStringLiteral("Continue");
         actions.url = *current;
         actions.continueURL = QuelboLearnContent::continueLessonURL(course, current, completed_).value_or(*current);
@@ -172,6 +175,8 @@ void QuelboLearnItemsModel::addCourse(QList<QuelboLearnItem> &rows, const Quelbo
         actions.isComplete = completed_.contains(actions.fileName);
         rows.append(actions);
     }
+    rows.append(note(key + QStringLiteral(":hint"),
+                     QStringLiteral("Opening a lesson loads its script in the editor. Mark it complete when you finish the exercises.")));
 }
 
 void QuelboLearnItemsModel::addGuides(QList<QuelboLearnItem> &rows) const

@@ -65,7 +65,7 @@ QSize QuelboAssistantChip::sizeHint() const
 {
     const QFontMetricsF metrics(titleFont());
     const qreal width = horizontalPadding * 2 + metrics.horizontalAdvance(title_) + gap + chevronPoints;
-    const qreal height = verticalPadding * 2 + std::max(metrics.height(), chevronPoints);
+    const qreal height = verticalPadding * 2 + std::max<qreal>(QuelboChromePainting::lineHeight(titleFont()), chevronPoints);
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -94,7 +94,8 @@ void QuelboAssistantChip::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(titleColour(ink(), enabled));
     const qreal titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(shown);
-    painter.drawText(QRectF(inner.left(), inner.top(), titleWidth + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(QuelboChromePainting::lineBox(QRectF(inner.left(), inner.top(), titleWidth + 1, inner.height()), titleFont()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
     const QRectF chevron(inner.left() + titleWidth + gap, inner.center().y() - chevronPoints / 2, chevronPoints, chevronPoints);
     QuelboChromePainting::drawSymbol(painter, this, chevron, QuelboIcon("chevron.down"), ink().tertiaryText(), chevronPoints, true);
 }

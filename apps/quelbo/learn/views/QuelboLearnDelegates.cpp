@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 QColor learnCompletionGreen()
 {
     return QuelboStyle::colour(QuelboColourRole::success);
@@ -82,6 +84,50 @@ void QuelboLearnDelegate::paintCard(QPainter &painter, const QRect &row, Edge ed
     painter.restore();
 }
 
+namespace {
+
+QFont titleFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold); }
+QFont trailingFont() { return QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true); }
+// A header's first line: the chevron and symbol stand in it, centred.
+constexpr int kDisclosureLine = 21;
+// The chevron, the symbol and their gaps before the title.
+constexpr int kDisclosureLead = 12 + 4 + 14 + 6;
+
+qreal trailingWidth(const QuelboLearnItem &item)
+{
+    return item.trailing.isEmpty() ? 0 : QFontMetricsF(trailingFont()).horizontalAdvance(item.trailing) + 6;
+}
+
+} // namespace
+
+QStringList QuelboLearnDelegate::titleLines(const QString &title, const QFontMetricsF &metrics, qreal width)
+{
+    if (metrics.horizontalAdvance(title) <= width)
+        return {title};
+    // The last space that leaves the first line within the width.
+    qsizetype cut = -1;
+    for (qsizetype at = title.indexOf(u' '); at > 0; at = title.indexOf(u' ', at + 1)) {
+        if (metrics.horizontalAdvance(title.left(at)) > width)
+            break;
+        cut = at;
+    }
+    if (cut < 0)
+        return {metrics.elidedText(title, Qt::ElideRight, width)};
+    const QString rest = title.mid(cut + 1);
+    return {title.left(cut), metrics.elidedText(rest, Qt::ElideRight, width)};
+}
+
+int QuelboLearnDelegate::disclosureHeight(int lines)
+{
+    return kDisclosureLine + std::max(0, lines - 1) * int(std::ceil(QFontMetricsF(titleFont()).lineSpacing()));
+}
+
+QStringList QuelboLearnDelegate::disclosureTitle(const QuelboLearnItem &item, qreal width)
+{
+    const qreal titleWidth = std::max<qreal>(0, width - kDisclosureLead - trailingWidth(item) - 4);
+    return titleLines(item.title, QFontMetricsF(titleFont()), titleWidth);
+}
+
 void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionViewItem &option, const QRect &r, const QuelboLearnItem &item) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -90,27 +136,32 @@ void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionV
         QuelboChromePainting::fillRounded(painter, hover, 5, ink_.hoverFill());
     paintFocus(painter, option, hover, ink_);
     const QColor dim = ink_.secondaryText();
+    const QRectF first(r.left(), r.top(), r.width(), kDisclosureLine);
     qreal x = r.left();
-    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, r.top(), 12, r.height()),
+    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, first.top(), 12, first.height()),
                                      item.expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), dim, 9);
     x += 12 + 4;
-    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, r.top(), 14, r.height()), item.symbolName, dim, 12);
+    QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, first.top(), 14, first.height()), item.symbolName, dim, 12);
     x += 14 + 6;
-    qreal trailingWidth = 0;
+    const qreal trailing = trailingWidth(item);
     if (!item.trailing.isEmpty()) {
-        const QFont trailingFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
-        trailingWidth = QFontMetricsF(trailingFont).horizontalAdvance(item.trailing) + 6;
-        painter.setFont(trailingFont);
+        painter.setFont(trailingFont());
         painter.setPen(ink_.tertiaryText());
-        painter.drawText(QRectF(r.right() - trailingWidth - 4, r.top(), trailingWidth + 4, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRectF(r.right() - trailing - 4, first.top(), trailing + 4, first.height()), Qt::AlignRight | Qt::AlignVCenter,
                          item.trailing);
     }
-    const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
-    painter.setFont(titleFont);
+    painter.setFont(titleFont());
     painter.setPen(dim);
-    const qreal titleWidth = std::max<qreal>(0, r.right() - x - trailingWidth - 4);
-    painter.drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
+    const qreal titleWidth = std::max<qreal>(0, r.right() - x - trailing - 4);
+    const QStringList lines = disclosureTitle(item, r.width());
+    const qreal lineHeight = std::ceil(QFontMetricsF(titleFont()).lineSpacing());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The first line centres on the chevron; the next ones follow it.
+        const QRectF box = i == 0 ? QRectF(x, first.top(), titleWidth, first.height())
+                                  : QRectF(x, first.top() + (first.height() + lineHeight) / 2 + (i - 1) * lineHeight, titleWidth,
+                                           lineHeight);
+        painter.drawText(box, Qt::AlignLeft | (i == 0 ? Qt::AlignVCenter : Qt::AlignTop) | Qt::TextDontClip, lines.at(i));
+    }
 }
 
 // ---- Sections -----------------------------------------------------------------
@@ -118,13 +169,17 @@ void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionV
 QSize QuelboLearnSectionDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // Room above every section but the first.
-    return {rowWidth(option), 21 + (index.row() > 0 ? 8 : 0)};
+    const QuelboLearnItem &item = itemAt(index);
+    const int lines = int(disclosureTitle(item, rowWidth(option) - 2 * kSide).size());
+    return {rowWidth(option), disclosureHeight(lines) + (index.row() > 0 ? 8 : 0)};
 }
 
 void QuelboLearnSectionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
-    paintDisclosure(*painter, option, option.rect.adjusted(kSide, option.rect.height() - 21, -kSide, 0), itemAt(index));
+    const QuelboLearnItem &item = itemAt(index);
+    const int height = disclosureHeight(int(disclosureTitle(item, option.rect.width() - 2 * kSide).size()));
+    paintDisclosure(*painter, option, option.rect.adjusted(kSide, option.rect.height() - height, -kSide, 0), item);
     painter->restore();
 }
 
@@ -240,7 +295,9 @@ void QuelboLearnNoteDelegate::paint(QPainter *painter, const QStyleOptionViewIte
 QSize QuelboLearnGuideDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // Cards stand 5 points apart.
-    return {rowWidth(option), 5 + 4 + 21 + (itemAt(index).expanded ? 0 : 4)};
+    const QuelboLearnItem &item = itemAt(index);
+    const int lines = int(disclosureTitle(item, rowWidth(option) - 2 * (kSide + kCardInset)).size());
+    return {rowWidth(option), 5 + 4 + disclosureHeight(lines) + (item.expanded ? 0 : 4)};
 }
 
 void QuelboLearnGuideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -249,7 +306,9 @@ void QuelboLearnGuideDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->save();
     const QRect card = option.rect.adjusted(0, 5, 0, 0);
     paintCard(*painter, card, item.cardEdge);
-    paintDisclosure(*painter, option, QRect(card.left() + kSide + kCardInset, card.top() + 4, card.width() - 2 * (kSide + kCardInset), 21), item);
+    const int width = card.width() - 2 * (kSide + kCardInset);
+    paintDisclosure(*painter, option, QRect(card.left() + kSide + kCardInset, card.top() + 4, width,
+                                            disclosureHeight(int(disclosureTitle(item, width).size()))), item);
     painter->restore();
 }
 

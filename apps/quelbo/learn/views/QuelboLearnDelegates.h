@@ -3,6 +3,7 @@
 #include "apps/quelbo/learn/QuelboLearnItem.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QStyledItemDelegate>
 
@@ -17,6 +18,15 @@ class QuelboLearnDelegate : public QStyledItemDelegate {
 public:
     explicit QuelboLearnDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
     void setColors(const QuelboChromeColors &ink) { ink_ = ink; }
+
+    // A header's title in `width`: one line when it fits, otherwise broken
+    // at a space onto a second line, which is elided only when the panel is
+    // too narrow for even that.
+    static QStringList titleLines(const QString &title, const QFontMetricsF &metrics, qreal width);
+    // The height of a header line whose title takes `lines` lines.
+    static int disclosureHeight(int lines);
+    // The lines of a header's title in a header line `width` wide.
+    static QStringList disclosureTitle(const QuelboLearnItem &item, qreal width);
 
 protected:
     static const QuelboLearnItem &itemAt(const QModelIndex &index);

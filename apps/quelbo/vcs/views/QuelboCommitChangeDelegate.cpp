@@ -16,7 +16,7 @@ QuelboCommitChangeDelegate::QuelboCommitChangeDelegate(QObject *parent) : QStyle
 
 QSize QuelboCommitChangeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return {option.rect.width(), QuelboCommitChangeRow::height};
+    return {option.rect.width(), QuelboCommitChangeRow::height()};
 }
 
 void QuelboCommitChangeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -71,6 +72,10 @@ bool QuelboCommitChangeRow::isSelectedDocument(const GitChange &change, const QU
         return false;
     return QDir::cleanPath(fileURL.toLocalFile()) == QDir::cleanPath(selectedFileURL->toLocalFile());
 }
+
+QFont QuelboCommitChangeRow::nameFont() { return QuelboStyle::font(QuelboTextSize::body); }
+
+int QuelboCommitChangeRow::height() { return std::max(21, QuelboChromePainting::lineHeight(nameFont()) + 2); }
 
 QuelboCommitChangeRow::IconTone QuelboCommitChangeRow::iconTone(const GitChange &change, bool selected)
 {
@@ -143,6 +148,6 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
 
     const qreal nameLeft = icon.right() + spacing;
     const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, statusBox.left() - 6 - nameLeft), label.height());
-    paintText(painter, nameBox, displayName(look.change), QuelboStyle::font(QuelboTextSize::body), text, Qt::ElideMiddle);
+    paintText(painter, nameBox, displayName(look.change), nameFont(), text, Qt::ElideMiddle);
     painter.restore();
 }

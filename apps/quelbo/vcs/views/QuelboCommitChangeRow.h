@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "libs/helper_protocol/QuelboGitChange.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <QUrl>
@@ -20,7 +21,9 @@ class QuelboCommitChangeRow {
 public:
     using GitChange = QuelboHelperWire::GitChange;
 
-    static constexpr int height = 21;
+    // The row's height: 21 points, or more when the name's font needs it.
+    static int height();
+    static QFont nameFont();
 
     // The word for git's two-character status code: a conflict first, then
     // untracked, added, deleted, renamed and modified; any other code as

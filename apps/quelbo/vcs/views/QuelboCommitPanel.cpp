@@ -222,7 +222,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     connect(list_, &QuelboThemedListView::rowContextMenuRequested, this,
             [this](const QModelIndex &index, const QPoint &position) { openRowMenu(index.row(), position); });
     // Two rows stay in view however short the panel is.
-    list_->setMinimumHeight(2 * QuelboCommitChangeRow::height);
+    list_->setMinimumHeight(2 * QuelboCommitChangeRow::height());
     column->addWidget(list_, 1);
 
     auto *form = new QWidget(page);

@@ -23,6 +23,15 @@ QSize QuelboGitCommitDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     return {option.rect.width(), rowHeight_};
 }
 
+QFont QuelboGitCommitDelegate::subjectFont() { return QuelboStyle::font(QuelboTextSize::body, QFont::Medium); }
+QFont QuelboGitCommitDelegate::bylineFont() { return QuelboStyle::font(QuelboTextSize::caption); }
+
+int QuelboGitCommitDelegate::rowHeight()
+{
+    // 5 points of padding above and below the two lines, 2 between them.
+    return 5 + QuelboChromePainting::lineHeight(subjectFont()) + 2 + QuelboChromePainting::lineHeight(bylineFont()) + 5;
+}
+
 void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     using namespace QuelboPanelRowPainting;
@@ -47,10 +56,10 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->restore();
         return;
     }
-    const QFont subjectFont = QuelboStyle::font(QuelboTextSize::body, QFont::Medium);
+    const QFont subjectFont = QuelboGitCommitDelegate::subjectFont();
     const QFont hashFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
-    const QFont bylineFont = QuelboStyle::font(QuelboTextSize::caption);
-    const qreal firstHeight = 16;
+    const QFont bylineFont = QuelboGitCommitDelegate::bylineFont();
+    const qreal firstHeight = QuelboChromePainting::lineHeight(subjectFont);
     const QRectF first(content.left(), content.top(), content.width(), firstHeight);
     paintSymbol(*painter, option.widget, QRectF(first.left(), first.top(), 6, first.height()), QuelboIcon("circle.fill"),
                 isSelected ? ink_.palette.gold : ink_.palette.blue, 6);

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
+#include <QFont>
 #include <QStyledItemDelegate>
 
 // Draws one commit of the Git commits model: a dot, the subject and the
@@ -11,6 +12,12 @@ class QuelboGitCommitDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit QuelboGitCommitDelegate(int rowHeight, QObject *parent = nullptr);
+
+    // A commit's row: its subject line and its byline, each as high as its
+    // font needs, inside the row's padding.
+    static int rowHeight();
+    static QFont subjectFont();
+    static QFont bylineFont();
 
     void setInk(const QuelboChromeColors &ink) { ink_ = ink; }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -148,7 +148,7 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     list_ = new QuelboThemedListView(split_);
     list_->setVerticalPadding(4);
     list_->setAccessibleName(QStringLiteral("Commits"));
-    delegate_ = new QuelboGitCommitDelegate(rowHeight + 1, list_);
+    delegate_ = new QuelboGitCommitDelegate(QuelboGitCommitDelegate::rowHeight() + 1, list_);
     list_->setItemDelegate(delegate_);
     list_->setUniformItemSizes(true);
     // A removed current row moves the current row to a neighbour, which is

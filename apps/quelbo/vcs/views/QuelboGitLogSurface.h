@@ -37,7 +37,6 @@ public:
 
     static constexpr double initialListWidth = 300;
     static constexpr double smallestListWidth = 220;
-    static constexpr int rowHeight = 40;
 
     // How the width W is shared: the list at the stored width kept within
     // 220 and the greatest width the detail leaves room for, the divider,

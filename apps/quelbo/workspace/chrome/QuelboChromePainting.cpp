@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,6 +70,21 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color)
 {
     painter.fillRect(QRectF(bounds.left(), bounds.bottom() - 1, bounds.width(), 1), color);
+}
+
+int lineHeight(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return int(std::ceil(metrics.ascent()) + std::ceil(metrics.descent())) + 1;
+}
+
+QRectF lineBox(const QRectF &box, const QFont &font)
+{
+    const qreal needed = lineHeight(font);
+    if (box.height() >= needed)
+        return box;
+    const qreal grow = (needed - box.height()) / 2;
+    return box.adjusted(0, -grow, 0, grow);
 }
 
 } // namespace QuelboChromePainting

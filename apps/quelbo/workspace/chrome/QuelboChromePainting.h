@@ -32,4 +32,12 @@ void setTextAndButtonColour(QWidget *widget, const QColor &colour);
 // A sheet's background and text in the chrome's colours.
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink);
 
+// The height one line of `font` needs so that nothing of it is cut: its
+// ascent and descent, plus the pixel that antialiasing spills below the
+// descent (where an underscore sits).
+int lineHeight(const QFont &font);
+// `box` grown about its centre to at least that height, so a line of text
+// centred in it is never clipped at the top or bottom.
+QRectF lineBox(const QRectF &box, const QFont &font);
+
 } // namespace QuelboChromePainting

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kRowInset = 8;
-constexpr int kFrameRowHeight = 34;
 constexpr int kScopeWidth = 52;
 constexpr int kGap = 6;
 
@@ -86,7 +85,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return {option.rect.width(), kFrameRowHeight + 1}; // rows 1 point apart
+        return {option.rect.width(), QuelboVisualDebuggerBody::frameRowHeight() + 1}; // rows 1 point apart
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -104,14 +103,16 @@ public:
         const int width = std::max(0, row.right() - kRowInset - 2 - x);
         const QFontMetrics nameMetrics(rowFont());
         const QFontMetrics locationMetrics(monoFont(QuelboTextSize::caption));
-        const int top = row.top() + (row.height() - nameMetrics.height() - 1 - locationMetrics.height()) / 2;
+        const int nameHeight = QuelboChromePainting::lineHeight(rowFont());
+        const int locationHeight = QuelboChromePainting::lineHeight(monoFont(QuelboTextSize::caption));
+        const int top = row.top() + (row.height() - nameHeight - 1 - locationHeight) / 2;
         painter->setFont(rowFont());
         painter->setPen(ink_->primaryText());
-        painter->drawText(QRect(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(x, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
         painter->setFont(monoFont(QuelboTextSize::caption));
         painter->setPen(ink_->tertiaryText());
-        painter->drawText(QRect(x, top + nameMetrics.height() + 1, width, locationMetrics.height()),
+        painter->drawText(QRect(x, top + nameHeight + 1, width, locationHeight),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           locationMetrics.elidedText(index.data(detailRole).toString(), Qt::ElideMiddle, width));
         painter->restore();
@@ -209,6 +210,12 @@ void setTextColour(QWidget *widget, const QColor &colour)
 }
 
 } // namespace
+
+int QuelboVisualDebuggerBody::frameRowHeight()
+{
+    // The name over its file and line, with 3 points above and below.
+    return 3 + QuelboChromePainting::lineHeight(rowFont()) + 1 + QuelboChromePainting::lineHeight(monoFont(QuelboTextSize::caption)) + 3;
+}
 
 QString QuelboVisualDebuggerBody::frameLocation(const QuelboDebugFrame &frame)
 {

@@ -29,6 +29,9 @@ class QuelboVisualDebuggerBody : public QuelboWorkspaceViewBase {
 public:
     // "main.py:12", or "Unknown source:12" for a frame without a file.
     static QString frameLocation(const QuelboDebugFrame &frame);
+    // A call stack row: the frame's name over its file and line, each line as
+    // high as its font needs.
+    static int frameRowHeight();
     // A value as at most two lines of `columns` characters, the second cut
     // with an ellipsis; line breaks inside it become blanks.
     static QStringList valueLines(const QString &value, int columns);

@@ -88,7 +88,7 @@ void QuelboLayoutModel::restore()
     // 0 (never dragged) keeps the top slot at its share of the column.
     const double slotSplit = state.doubleValue(Key::leftSlotSplit, 0);
     state_.leftSlotSplit = slotSplit <= 0 ? 0 : clamped(slotSplit, 90, 2000);
-    state_.dockHeight = clamped(state.doubleValue(Key::bottomHeight, 190), 120, 520);
+    state_.dockHeight = clamped(state.doubleValue(Key::bottomHeight, kDefaultDockHeight), 120, 520);
     state_.aiColumnWidth = clamped(state.doubleValue(Key::aiWidth, 206), 180, 420);
 }
 

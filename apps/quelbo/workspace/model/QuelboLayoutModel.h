@@ -21,6 +21,11 @@ class QuelboWorkspaceWindowStateStore;
 // changed(). What a shown panel starts elsewhere (a Git refresh, a
 // terminal session, the services' Docker refresh, a preview) it asks of
 // the window through its hooks.
+// The results dock's height until the user drags it: room for the longest
+// action gutter (the debugger's nine buttons) and for the debugger's call
+// stack over its variables, a few rows each.
+inline constexpr double kDefaultDockHeight = 270;
+
 class QuelboLayoutModel : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +41,7 @@ public:
         QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
         double leftColumnWidth = 216;
         double leftSlotSplit = 0; // 0: the top slot takes its share of the column
-        double dockHeight = 190;
+        double dockHeight = kDefaultDockHeight;
         double aiColumnWidth = 206;
         qint64 treeCollapseToken = 0;
     };

@@ -28,7 +28,7 @@ qreal paintText(QPainter &painter, const QRectF &box, const QString &text, const
     const QString shown = metrics.elidedText(text, elide, box.width());
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(box, Qt::AlignVCenter | alignment | Qt::TextSingleLine, shown);
+    painter.drawText(QuelboChromePainting::lineBox(box, font), Qt::AlignVCenter | alignment | Qt::TextSingleLine, shown);
     return std::min(metrics.horizontalAdvance(shown), box.width());
 }
 

@@ -32,7 +32,7 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, Quelb
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},
                                        false, kLeftColumnReset, commitPanelSizes, this);
     slotSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.leftSlotSplit, {90, 520}, false, std::nullopt, commitPanelSizes, this);
-    dockSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.dockHeight, {120, 520}, true, 190, commitPanelSizes, this);
+    dockSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.dockHeight, {120, 520}, true, kDefaultDockHeight, commitPanelSizes, this);
     connect(leftSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
         sizes_.leftColumnWidth = value;
         arrange();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include "QuelboWorkspaceWindowSurfaces.h"
@@ -18,7 +19,7 @@ class QuelboSplitter;
 struct QuelboLiveSizes {
     double leftColumnWidth = 216;
     double leftSlotSplit = 0; // the top slot's share until dragged
-    double dockHeight = 190;
+    double dockHeight = kDefaultDockHeight;
     double aiColumnWidth = 206;
 };
 

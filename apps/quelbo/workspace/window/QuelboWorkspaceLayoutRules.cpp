@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceLayoutRules.h"
 
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+
 #include <algorithm>
 
 namespace QuelboWorkspaceLayoutRules {
@@ -8,7 +10,7 @@ Bounds dock(double areaHeight, double liveDockHeight)
 {
     const double upper = std::min(std::max(areaHeight - 220, 120.0), 520.0);
     const double shown = std::min(std::max(liveDockHeight, 120.0), upper);
-    return {120, upper, shown, std::min(upper, 190.0)};
+    return {120, upper, shown, std::min(upper, kDefaultDockHeight)};
 }
 
 Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit)

@@ -4,6 +4,7 @@
 #include "tests/apps/quelbo/workspace/panels/PanelsFixture.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboLearnItemsModel.h"
 #include "apps/quelbo/learn/views/QuelboLearnDelegates.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
@@ -102,7 +103,10 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
     // The user's own copy opens for editing, though it lies outside the project.
     EXPECT_FALSE(model->documentState().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
     EXPECT_TRUE(model->documentState().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item(panel, lessons.at(2)).isCurrent; }));
+    // Its buttons move under it, so the rows after the first lesson shift.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(panel, row(panel, QStringLiteral("Loops"))).isCurrent; }));
+    lessons = rowsOf(panel, Kind::lesson);
+    EXPECT_EQ(rowsOf(panel, Kind::lessonActions), QList<int>{lessons.at(2) + 1});
     EXPECT_FALSE(item(panel, lessons.first()).isCurrent);
 
     // Space on the current lesson marks it; the list stays on it.
@@ -206,4 +210,55 @@ TEST_F(LearnPanelTest, SectionsOpenFromTheKeyboardAndGuideButtonsActOnTheWindow)
     key(panel, Qt::Key_Return);
     EXPECT_TRUE(rowsOf(panel, Kind::lesson).isEmpty());
     EXPECT_EQ(rowsOf(panel, Kind::example).size(), examples);
+}
+
+// A guide's title wraps onto a second line in the default column and is
+// elided only when the panel is narrower than its longest word allows.
+TEST(LearnTitleLines, WrapBeforeEliding)
+{
+    const QFontMetricsF metrics(QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold));
+    const QString title = QStringLiteral("Create or Open a Project");
+    const qreal whole = metrics.horizontalAdvance(title);
+    const qreal firstWords = metrics.horizontalAdvance(QStringLiteral("Create or Open"));
+    const qreal firstWord = metrics.horizontalAdvance(QStringLiteral("Create"));
+    const struct {
+        qreal width;
+        QStringList lines;
+    } cases[] = {
+        {whole + 1, {title}},
+        {whole, {title}},
+        {firstWords + 1, {QStringLiteral("Create or Open"), QStringLiteral("a Project")}},
+        {firstWord, {QStringLiteral("Create"), metrics.elidedText(QStringLiteral("or Open a Project"), Qt::ElideRight, firstWord)}},
+        {firstWord - 1, {metrics.elidedText(title, Qt::ElideRight, firstWord - 1)}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboLearnDelegate::titleLines(title, metrics, c.width), c.lines) << c.width;
+    EXPECT_GT(QuelboLearnDelegate::disclosureHeight(2), QuelboLearnDelegate::disclosureHeight(1));
+}
+
+// In the default side column every guide's title shows whole and the open
+// lesson's buttons stand right under it.
+TEST_F(LearnPanelTest, TitlesAndLessonButtonsFitTheDefaultColumn)
+{
+    auto model = makeListedModel();
+    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    panel.resize(216, 420);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QList<int> lessons = rowsOf(panel, Kind::lesson);
+    const QList<int> actions = rowsOf(panel, Kind::lessonActions);
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions.first(), lessons.first() + 1) << "the buttons follow the current lesson";
+    const QRect buttons = panel.list()->visualRect(panel.items().index(actions.first()));
+    EXPECT_TRUE(panel.list()->viewport()->rect().contains(buttons)) << "Continue and Mark complete in view without scrolling";
+
+    panel.setUsingQuelboExpanded(true);
+    const QList<int> guides = rowsOf(panel, Kind::guide);
+    ASSERT_FALSE(guides.isEmpty());
+    const int width = panel.list()->viewport()->width() - 2 * 16;
+    for (const int r : guides) {
+        const QStringList lines = QuelboLearnDelegate::disclosureTitle(item(panel, r), width);
+        EXPECT_EQ(lines.join(u' '), item(panel, r).title) << "no guide title is elided at the default width";
+        EXPECT_GE(panel.list()->visualRect(panel.items().index(r)).height(), QuelboLearnDelegate::disclosureHeight(int(lines.size())));
+    }
 }

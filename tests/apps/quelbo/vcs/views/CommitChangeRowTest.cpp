@@ -1,6 +1,9 @@
 #include "apps/quelbo/vcs/views/QuelboCommitChangeRow.h"
+#include "apps/quelbo/vcs/views/QuelboGitCommitDelegate.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboConflictBanner.h"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +207,21 @@ TEST(ConflictBannerDecisionsTest, TitleAndAbortFollowTheOperation)
     EXPECT_EQ(QuelboConflictBanner::abortTitle(QuelboGitConflictOperation::rebase), QStringLiteral("Abort Rebase"));
     EXPECT_EQ(QuelboConflictBanner::abortTitle(QuelboGitConflictOperation::merge), QStringLiteral("Abort Merge"));
     EXPECT_FALSE(QuelboConflictBanner::abortTitle(std::nullopt));
+}
+
+} // namespace
+
+namespace {
+
+// A changed file's row and a commit's row hold their lines whole: each line
+// box at least its font's height and the antialiased pixel below it.
+TEST(CommitChangeRowTest, RowsAreAsHighAsTheirFontsNeed)
+{
+    const int nameFont = QFontMetrics(Row::nameFont()).height();
+    EXPECT_GT(Row::height(), nameFont);
+    const int subject = QFontMetrics(QuelboGitCommitDelegate::subjectFont()).height();
+    const int byline = QFontMetrics(QuelboGitCommitDelegate::bylineFont()).height();
+    EXPECT_GE(QuelboGitCommitDelegate::rowHeight(), subject + 1 + byline + 1);
 }
 
 } // namespace

@@ -460,7 +460,7 @@ TEST_F(CommitPanelTest, AShortPanelScrollsRatherThanLayingItsPartsOverEachOther)
             EXPECT_FALSE(placed(parts[a]).intersects(placed(parts[b]))) << a << " overlaps " << b;
     }
     // Two rows of the list stay in view.
-    EXPECT_GE(p->changeList()->height(), 2 * QuelboCommitChangeRow::height);
+    EXPECT_GE(p->changeList()->height(), 2 * QuelboCommitChangeRow::height());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
@@ -15,12 +17,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 const QuelboChromeColors kColors = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
@@ -420,4 +425,52 @@ TEST(AlertLayoutTest, ReturnNeverAnswersWithADestructiveButton)
         ASSERT_TRUE(box.clickedButton()) << c.expected;
         EXPECT_EQ(box.clickedButton()->text().toStdString(), std::string(c.expected));
     }
+}
+
+namespace {
+
+// "test_fail.py" drawn centred in a box `height` high, on white.
+QImage drawnName(const QFont &font, qreal height, bool throughLineBox)
+{
+    QImage image(220, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRectF box(4, 60 - height / 2, 210, height);
+    painter.drawText(throughLineBox ? QuelboChromePainting::lineBox(box, font) : box, Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("test_fail.py"));
+    return image;
+}
+
+} // namespace
+
+// A line box as high as the font's metrics say still cut the underscore's
+// last row; through lineBox nothing of the text is cut at any text size, in
+// the proportional and the monospaced face.
+TEST(LineBox, NoTextSizeLosesItsUnderscore)
+{
+    const qreal sizes[] = {QuelboTextSize::caption, QuelboTextSize::footnote, QuelboTextSize::body, QuelboTextSize::callout,
+                           QuelboTextSize::title, QuelboTextSize::headline};
+    for (const bool mono : {false, true})
+        for (const qreal points : sizes) {
+            const QFont font = QuelboStyle::font(points, QFont::Medium, mono);
+            const QImage whole = drawnName(font, 100, false);
+            for (const qreal height : {QFontMetricsF(font).height() - 1, QFontMetricsF(font).height(), std::ceil(QFontMetricsF(font).height())}) {
+                EXPECT_EQ(drawnName(font, height, true), whole) << points << (mono ? " mono" : "") << " in a box " << height << " high";
+            }
+            EXPECT_GE(QuelboChromePainting::lineHeight(font), QFontMetrics(font).height()) << points;
+        }
+}
+
+TEST(LineBox, AHighEnoughBoxIsKept)
+{
+    const QFont font = QuelboStyle::font(QuelboTextSize::body);
+    const QRectF tall(0, 10, 100, 40);
+    EXPECT_EQ(QuelboChromePainting::lineBox(tall, font), tall);
+    const QRectF low(0, 10, 100, 4);
+    const QRectF grown = QuelboChromePainting::lineBox(low, font);
+    EXPECT_EQ(grown.height(), QuelboChromePainting::lineHeight(font));
+    EXPECT_DOUBLE_EQ(grown.center().y(), low.center().y());
+    EXPECT_EQ(grown.width(), low.width());
 }

@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/dock/QuelboDebugSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboDockButton.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 
@@ -75,6 +76,15 @@ TEST(DebugSurfaceHeader, ActionsAndEvaluation)
     };
     for (const Case &c : cases)
         EXPECT_EQ(QuelboDebugSurface::evaluationCommand(c.expression), c.command) << c.expression.toStdString();
+}
+
+// A call stack row holds its name and its file and line whole ("test_fail.py"
+// lost its underscore in a row cut to the fonts' bare heights).
+TEST(VisualDebuggerBody, AFrameRowHoldsBothOfItsLines)
+{
+    const int name = QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).height();
+    const int location = QFontMetrics(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).height();
+    EXPECT_GE(QuelboVisualDebuggerBody::frameRowHeight(), name + 1 + location + 1);
 }
 
 TEST(VisualDebuggerBody, FrameLocationsAndValueLines)

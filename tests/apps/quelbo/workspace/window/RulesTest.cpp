@@ -24,10 +24,11 @@ TEST(WorkspaceLayoutRules, DockBoundsFollowTheCentreHeight)
     };
     const Row rows[] = {
         {300, 190, 120, 120, 120}, // too short: the dock keeps its minimum
-        {900, 700, 520, 520, 190}, // never above 520
-        {900, 50, 520, 120, 190},  // never below 120
-        {500, 500, 280, 280, 190}, // the editor keeps 220 points
-        {760, 190, 520, 190, 190},
+        {900, 700, 520, 520, 270}, // never above 520
+        {900, 50, 520, 120, 270},  // never below 120
+        {500, 500, 280, 280, 270}, // the editor keeps 220 points
+        {760, 190, 520, 190, 270},
+        {450, 270, 230, 230, 230}, // a short window resets to what the editor leaves
     };
     for (const Row &row : rows) {
         const Bounds bounds = dock(row.areaHeight, row.live);

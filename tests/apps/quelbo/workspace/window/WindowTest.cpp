@@ -1125,3 +1125,28 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     EXPECT_EQ(toolbar.projectChip()->width(), toolbar.projectChip()->sizeHint().width());
     QuelboApplicationThreadPool::waitForCurrentWork();
 }
+
+// In a window of the size a new project window opens at, every surface's
+// gutter buttons, the debugger's nine the longest, lie inside the dock.
+TEST_F(WorkspaceWindowTest, EveryGutterButtonFitsTheDockOfANewWindow)
+{
+    auto model = makeSession();
+    auto view = makeView(model);
+    view->resize(1060, 760);
+    for (const QuelboResultsSurface surface : {QuelboResultsSurface::debug, QuelboResultsSurface::console, QuelboResultsSurface::run}) {
+        model->layoutModel().dockPanel(surface);
+        QCoreApplication::processEvents();
+        auto *dock = view->findChild<QuelboResultsDock *>();
+        ASSERT_TRUE(dock && dock->isVisible());
+        int shown = 0;
+        for (const QuelboWindowIconButton *button : dock->findChildren<QuelboWindowIconButton *>()) {
+            if (!button->isVisibleTo(dock) || !button->property("hoverTitle").isValid())
+                continue;
+            ++shown;
+            const QRect inDock(button->mapTo(dock, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dock->rect().contains(inDock))
+                << button->property("hoverTitle").toString().toStdString() << " lies outside a dock " << dock->height() << " high";
+        }
+        EXPECT_GT(shown, 0);
+    }
+}
