@@ -521,12 +521,17 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
     const qint64 generation = ++packageRefreshGeneration_;
+    latestPackageRefresh_ = done;
     // False once the window is gone or a newer refresh has started; the
-    // refresh then ends without publishing.
+    // refresh then publishes nothing and ends with the newer one, so whoever
+    // waits on it finds the environment read when it ends.
     const auto current = [self, generation, promise] {
         if (self && self->packageRefreshGeneration_ == generation)
             return true;
-        promise->finish();
+        if (self)
+            self->latestPackageRefresh_.then(self.get(), [promise] { promise->finish(); });
+        else
+            promise->finish();
         return false;
     };
 

@@ -130,4 +130,5 @@ private:
     // Escape sequences leave the streamed output, one split between chunks too.
     QuelboEscapeStripper runEscapes_;
     qint64 packageRefreshGeneration_ = 0;
+    QFuture<void> latestPackageRefresh_;
 };
