@@ -121,21 +121,29 @@ void QuelboThemedListView::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT rowActivated(index, event->position().toPoint());
 }
 
-void QuelboThemedListView::contextMenuEvent(QContextMenuEvent *event)
+std::optional<std::pair<QModelIndex, QPoint>> quelboContextMenuRow(QAbstractItemView &view, const QContextMenuEvent &event,
+                                                                 QItemSelectionModel::SelectionFlags select, bool selectableOnly)
 {
     QModelIndex index;
-    QPoint at = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        index = currentIndex();
+    QPoint at = event.globalPos();
+    if (event.reason() == QContextMenuEvent::Keyboard) {
+        index = view.currentIndex();
         if (index.isValid())
-            at = viewport()->mapToGlobal(visualRect(index).bottomLeft());
+            at = view.viewport()->mapToGlobal(view.visualRect(index).bottomLeft());
     } else {
-        index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
-        if (index.isValid() && selectionModel())
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        index = view.indexAt(view.viewport()->mapFromGlobal(event.globalPos()));
+        if (index.isValid() && view.selectionModel() && (!selectableOnly || (index.flags() & Qt::ItemIsSelectable)))
+            view.selectionModel()->setCurrentIndex(index, select);
     }
-    if (index.isValid())
-        Q_EMIT rowContextMenuRequested(index, at);
+    if (!index.isValid())
+        return std::nullopt;
+    return std::pair(index, at);
+}
+
+void QuelboThemedListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (const auto row = quelboContextMenuRow(*this, *event, QItemSelectionModel::NoUpdate, false))
+        Q_EMIT rowContextMenuRequested(row->first, row->second);
     event->accept();
 }
 

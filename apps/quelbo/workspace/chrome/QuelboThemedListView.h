@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QPoint>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QuelboScrollIndicator;
 
@@ -14,6 +17,13 @@ class QuelboScrollIndicator;
 // (arrows, Home/End, Page Up/Down, type-ahead on the rows' display text).
 // Return, Enter and a click activate the current row; Space toggles it on
 // lists that have something to toggle and activates it on the others.
+// The row a context menu acts on and where the menu opens: from the
+// keyboard, the current row at its bottom-left corner; from the mouse, the
+// row under it, which first becomes current with `select` (rows that cannot
+// be selected are left as they are when `selectableOnly`). None off the rows.
+std::optional<std::pair<QModelIndex, QPoint>> quelboContextMenuRow(QAbstractItemView &view, const QContextMenuEvent &event,
+                                                                 QItemSelectionModel::SelectionFlags select, bool selectableOnly);
+
 class QuelboThemedListView : public QListView {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "QuelboProjectTreeView.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboScrollIndicator.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -94,19 +95,8 @@ void QuelboProjectTreeView::mouseMoveEvent(QMouseEvent *event)
 
 void QuelboProjectTreeView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QModelIndex index;
-    QPoint at = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        index = currentIndex();
-        if (index.isValid())
-            at = viewport()->mapToGlobal(visualRect(index).bottomLeft());
-    } else {
-        index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
-        if (index.isValid() && selectionModel() && (index.flags() & Qt::ItemIsSelectable))
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    if (index.isValid())
-        Q_EMIT rowContextMenuRequested(index, at);
+    if (const auto row = quelboContextMenuRow(*this, *event, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows, true))
+        Q_EMIT rowContextMenuRequested(row->first, row->second);
     event->accept();
 }
 
