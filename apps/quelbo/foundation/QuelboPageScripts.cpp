@@ -6,12 +6,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -176,19 +178,52 @@ QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageSc
     return future;
 }
 
-QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL)
+namespace {
+
+// The engine reads the caret's blink rate from the desktop's once, when it
+// makes a page's contents, and blinks the caret of a focused field by itself:
+// an invisible caret still wakes the page's renderer and the compositor twice
+// a second for as long as the window stays open. While this lives, pages made
+// get a rate of zero; nothing else reads the rate in between.
+class EngineCaretBlinkOff {
+public:
+    explicit EngineCaretBlinkOff(bool off)
+        : hints_(off ? QGuiApplication::styleHints() : nullptr)
+    {
+        if (!hints_)
+            return;
+        desktopRate_ = hints_->cursorFlashTime();
+        hints_->setCursorFlashTime(0);
+    }
+    ~EngineCaretBlinkOff()
+    {
+        if (hints_)
+            hints_->setCursorFlashTime(desktopRate_);
+    }
+    EngineCaretBlinkOff(const EngineCaretBlinkOff &) = delete;
+    EngineCaretBlinkOff &operator=(const EngineCaretBlinkOff &) = delete;
+
+private:
+    QStyleHints *hints_;
+    int desktopRate_ = 0;
+};
+
+} // namespace
+
+QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL, QuelboPageCaret caret)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> future = promise->future();
     promise->start();
     QPointer<QWebEngineView> weak(view);
-    onMainThread([promise, weak, fileURL] {
+    onMainThread([promise, weak, fileURL, caret] {
         if (!fileURL || !weak) {
             promise->addResult(false);
             promise->finish();
             return;
         }
         QWebEngineView *target = weak.data();
+        const EngineCaretBlinkOff blinkOff(caret == QuelboPageCaret::drawnByPage);
         target->stop();
         const QString folder = QFileInfo(fileURL->toLocalFile()).absolutePath();
         QWebEnginePage *page = target->page();

@@ -25,9 +25,18 @@ QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageSc
 // The time limit of a page script call, in milliseconds (tests shorten it).
 int &pageScriptTimeLimitMs();
 
+// Who draws the caret of a page's text fields.
+enum class QuelboPageCaret {
+    engine,      // the web engine, blinking at the desktop's rate
+    drawnByPage, // the page itself (the code editor): the engine's caret, in
+                 // the page's hidden input field, never shows and never blinks
+};
+
 // Loads a local page, allowing it to read files from its own folder only.
 // False without a URL; does not wait for the page to finish loading.
-QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL);
+// The caret choice holds for the page's life and is made at its first load.
+QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL,
+                            QuelboPageCaret caret = QuelboPageCaret::engine);
 
 // Calls `done` on the main thread once the page has drawn a frame that holds
 // everything it did before the call: two animation frames have begun in the

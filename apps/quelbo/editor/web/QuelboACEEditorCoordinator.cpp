@@ -120,7 +120,8 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
     // The page opens in the theme of the appearance it is shown in: a page
     // that started in the editor's stock light theme would show each file on
     // white for a moment before the dark theme arrived.
-    loadLocalPage(webView, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark));
+    loadLocalPage(webView, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark),
+                  QuelboPageCaret::drawnByPage);
 }
 
 void QuelboACEEditorCoordinator::showEditorMenu(const QPoint &globalPosition)
@@ -465,7 +466,8 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
         loadedURL.reset();
     }
     if (QuelboAppFolders::aceFolderURL)
-        loadLocalPage(webView_, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark));
+        loadLocalPage(webView_, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark),
+                      QuelboPageCaret::drawnByPage);
 }
 
 void QuelboACEEditorCoordinator::restoreAfterPageEnd()

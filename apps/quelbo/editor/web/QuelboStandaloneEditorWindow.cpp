@@ -62,7 +62,7 @@ void QuelboStandaloneEditorWindow::buildView()
         return;
     const QUrl index = QUrl::fromLocalFile(QDir(QuelboAppFolders::aceFolderURL->toLocalFile()).filePath(QStringLiteral("index.html")));
     ALog(quelboEditorWebLog()).debug(QStringLiteral("load_ace_index"));
-    QTimer::singleShot(0, webView, [webView, index] { loadLocalPage(webView, index); });
+    QTimer::singleShot(0, webView, [webView, index] { loadLocalPage(webView, index, QuelboPageCaret::drawnByPage); });
 }
 
 void QuelboStandaloneEditorWindow::presentError(const QString &message)

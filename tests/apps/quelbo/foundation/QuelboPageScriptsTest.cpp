@@ -1,10 +1,12 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "support/LogCapture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -159,6 +161,69 @@ TEST_F(WebViewOpsTest, LocalPageReadsOnlyItsOwnFolder)
     }, 30000));
     EXPECT_EQ(same, "ok");
     EXPECT_EQ(other, "blocked") << "a sibling folder whose name starts like the page's folder stays closed";
+}
+
+// The voluntary context switches of every thread of a process so far: how
+// often it woke.
+qint64 wakeUps(qint64 pid)
+{
+    qint64 total = 0;
+    for (const QString &thread : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(thread));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
+}
+
+// How often the renderer of a page whose hidden text field has the focus
+// wakes while nothing happens, over three of the desktop's blinks.
+qint64 idleWakeUps(const QString &page, QuelboPageCaret caret)
+{
+    QWebEngineView view;
+    view.resize(400, 300);
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    EXPECT_TRUE(await(loadLocalPage(&view, QUrl::fromLocalFile(page), caret)));
+    EXPECT_TRUE(loaded.wait(30000));
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto focused = run(&view, "document.getElementById('input').focus(); document.activeElement.id");
+        return focused && *focused && (**focused).toString() == "input";
+    }, 30000));
+    // From the first frame that shows the focused field on.
+    bool drawn = false;
+    afterNextPageFrame(&view, [&drawn] { drawn = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn; }, 30000));
+    const qint64 renderer = view.page()->renderProcessPid();
+    const qint64 before = wakeUps(renderer);
+    QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() * 3);
+    return wakeUps(renderer) - before;
+}
+
+// The code editor draws its own caret over a hidden input field. The engine's
+// caret in that field never shows, yet blinking it kept the page's renderer
+// waking twice a second for as long as the window stayed open.
+TEST(PageCaretTest, APageThatDrawsItsOwnCaretLeavesItsRendererAsleepWhileNothingHappens)
+{
+    QTemporaryDir dir;
+    const QString page = dir.path() + "/index.html";
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><textarea id=\"input\" style=\"opacity: 0\"></textarea></body></html>");
+    file.close();
+    const int desktopRate = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GT(desktopRate, 0) << "the desktop blinks carets";
+
+    const qint64 still = idleWakeUps(page, QuelboPageCaret::drawnByPage);
+    const qint64 blinking = idleWakeUps(page, QuelboPageCaret::engine);
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), desktopRate) << "the desktop's rate stays for everything else";
+    EXPECT_GT(blinking, 30) << "the engine's own caret wakes the renderer at every blink";
+    EXPECT_LT(still * 3, blinking) << "without the blink the renderer sleeps: " << still << " wake-ups against " << blinking;
 }
 
 } // namespace
