@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QResizeEvent>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,7 +24,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -139,13 +139,18 @@ QuelboNotebookPreviewView::QuelboNotebookPreviewView(const QUrl &fileURL, const 
     setColors(ink);
     stack_->setCurrentWidget(loadingPage_);
 
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setInterval(1000);
-    connect(pollTimer_, &QTimer::timeout, this, &QuelboNotebookPreviewView::poll);
+    // The file system tells of changes: nothing runs while the file stays as
+    // it is. Its folder is watched too, since a save that replaces the file
+    // (or deletes it) ends the file's own watch.
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &QuelboNotebookPreviewView::poll);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &QuelboNotebookPreviewView::poll);
     const QFileInfo info(fileURL_.toLocalFile());
+    watcher_->addPath(info.absolutePath());
+    if (info.exists())
+        watcher_->addPath(info.absoluteFilePath());
     knownModification_ = info.exists() ? std::optional(info.lastModified()) : std::nullopt;
     reloadNotebook();
-    pollTimer_->start();
 }
 
 QuelboNotebookPreviewView::~QuelboNotebookPreviewView() { ++generation_; }
@@ -191,6 +196,12 @@ void QuelboNotebookPreviewView::changeEvent(QEvent *event)
 void QuelboNotebookPreviewView::poll()
 {
     const QFileInfo info(fileURL_.toLocalFile());
+    if (info.exists() && !watcher_->files().contains(info.absoluteFilePath()))
+        watcher_->addPath(info.absoluteFilePath());
+    // A change told of while a read is under way is looked at once it ends:
+    // a save comes as several notices, and the last one must not be lost.
+    if (loading_)
+        return;
     const std::optional<QDateTime> now = info.exists() ? std::optional(info.lastModified()) : std::nullopt;
     if (now == knownModification_)
         return;
@@ -225,6 +236,8 @@ void QuelboNotebookPreviewView::reloadNotebook()
                 self->stack_->setCurrentWidget(self->failedPage_);
             }
             Q_EMIT self->loadFinished();
+            if (self)
+                self->poll();
         });
 }
 

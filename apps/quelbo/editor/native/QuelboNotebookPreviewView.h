@@ -12,10 +12,10 @@
 
 #include <optional>
 
+class QFileSystemWatcher;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
-class QTimer;
 class QVBoxLayout;
 
 // Per-view caches of the preview, emptied whenever a load finishes.
@@ -27,8 +27,8 @@ struct QuelboNotebookRenderCache {
 // A read-only preview of a Jupyter notebook: a header, Markdown cells
 // rendered, code cells highlighted with their outputs, other cells as
 // plain text. The file is read and decoded off the main thread and read
-// again when its modification date changes; it is never written and no
-// code runs.
+// again when the file system tells of a change of its modification date; it
+// is never written and no code runs.
 class QuelboNotebookPreviewView : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +65,7 @@ protected:
 
 private:
     void reloadNotebook();
+    // Reads the file again when its modification date changed.
     void poll();
     void rebuild();
     // Makes cells until the page reaches a viewport's height below bottom.
@@ -82,7 +83,7 @@ private:
     bool loading_ = false;
     int loadCount_ = 0;
     quint64 generation_ = 0;
-    QTimer *pollTimer_;
+    QFileSystemWatcher *watcher_;
     QStackedLayout *stack_;
     QWidget *loadingPage_;
     QWidget *failedPage_;

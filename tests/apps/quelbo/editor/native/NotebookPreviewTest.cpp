@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -160,6 +162,41 @@ TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
     QFile::remove(path());
     QTRY_COMPARE_WITH_TIMEOUT(view.state(), QuelboNotebookPreviewView::State::failed, 5000);
     EXPECT_TRUE(view.errorMessage()->contains(QStringLiteral("n.ipynb")));
+}
+
+// An open preview waits for the file system's notice of a change: nothing
+// runs while the notebook stays as it is. A save that writes a new file and
+// renames it over the old one (as editors and Jupyter do) is seen each time.
+TEST_F(NotebookPreviewTest, ReadsAgainAtEachSaveThatReplacesTheFileAndRunsNothingMeanwhile)
+{
+    write(sampleWithImage());
+    QuelboNotebookPreviewView view(QUrl::fromLocalFile(path()), ink);
+    view.resize(900, 700);
+    view.show();
+    QTRY_COMPARE(view.state(), QuelboNotebookPreviewView::State::shown);
+    for (const QTimer *timer : view.findChildren<QTimer *>())
+        EXPECT_FALSE(timer->isActive()) << "no timer runs while the file stays as it is";
+
+    const auto replace = [this](const QByteArray &bytes) {
+        const QDateTime before = QFileInfo(path()).lastModified();
+        const QString fresh = path() + QStringLiteral(".saving");
+        QFile file(fresh);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(std::max(before, QDateTime::currentDateTime()).addSecs(2), QFileDevice::FileModificationTime));
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path()).constData()), 0);
+    };
+    for (const int cells : {1, 2}) {
+        SCOPED_TRACE(cells);
+        const int loads = view.loadCount();
+        QByteArray notebook = R"({"nbformat": 4, "cells": [)";
+        for (int cell = 0; cell < cells; ++cell)
+            notebook += QByteArray(cell ? "," : "") + R"({"cell_type": "code", "source": "y = 2"})";
+        replace(notebook + "]}");
+        QTRY_VERIFY_WITH_TIMEOUT(view.loadCount() > loads && view.document() && view.document()->cells.size() == cells, 5000);
+    }
 }
 
 TEST_F(NotebookPreviewTest, CellsAreMadeAsScrollingComesNearThem)
