@@ -231,10 +231,9 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     stack_->addWidget(split_);
     column->addWidget(stack_);
 
-    // The ages in the rows move on as time passes.
+    // The ages in the rows move on as time passes, while the rows are shown.
     ageTimer_.setInterval(60 * 1000);
     connect(&ageTimer_, &QTimer::timeout, list_->viewport(), qOverload<>(&QWidget::update));
-    ageTimer_.start();
 
     refreshOn(models_.git, &QuelboGitModel::changed);
     refreshOn(models_.repository, &QuelboGitController::changed);
@@ -288,12 +287,19 @@ void QuelboGitLogSurface::loadRowsInView()
 void QuelboGitLogSurface::showEvent(QShowEvent *event)
 {
     QuelboWorkspaceViewBase::showEvent(event);
+    ageTimer_.start();
     // Every time the surface comes into view, the history is read afresh.
     const QPointer<QuelboGitLogSurface> self(this);
     QMetaObject::invokeMethod(this, [self] {
         if (self)
             self->loadHistory();
     }, Qt::QueuedConnection);
+}
+
+void QuelboGitLogSurface::hideEvent(QHideEvent *event)
+{
+    QuelboWorkspaceViewBase::hideEvent(event);
+    ageTimer_.stop();
 }
 
 void QuelboGitLogSurface::placeColumns()

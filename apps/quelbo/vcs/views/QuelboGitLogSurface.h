@@ -72,10 +72,13 @@ public:
     QuelboElidedLabel *detailSubject() const { return subject_; }
     QLabel *detailHash() const { return hash_; }
     QPlainTextEdit *diffText() const { return diff_; }
+    // Whether the rows' ages are being kept current (only while shown).
+    bool keepsAgesCurrent() const { return ageTimer_.isActive(); }
 
 protected:
     void refresh() override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void loadHistory();

@@ -202,6 +202,13 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     Q_EMIT surface->splitter()->valueChanged(180);
     EXPECT_EQ(surface->commitListWidth(), 180);
     EXPECT_EQ(surface->commitList()->width(), 220);
+
+    // The ages move on while the rows are shown; a hidden surface wakes for nothing.
+    EXPECT_TRUE(surface->keepsAgesCurrent());
+    surface->hide();
+    EXPECT_FALSE(surface->keepsAgesCurrent());
+    surface->show();
+    EXPECT_TRUE(surface->keepsAgesCurrent());
 }
 
 TEST_F(GitLogSurfaceTest, AFolderWithoutRepositoryIsOfferedOne)
