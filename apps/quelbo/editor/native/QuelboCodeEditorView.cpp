@@ -139,6 +139,19 @@ QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(par
         caretShown_ = !caretShown_;
         viewport()->update();
     });
+    // The caret blinks while the user works and holds still, shown, once
+    // nothing has happened for a while, as desktop text fields do: every blink
+    // repaints the view, and a window left open would repaint it for hours.
+    caretRestTimer_ = new QTimer(this);
+    caretRestTimer_->setSingleShot(true);
+    caretRestTimer_->setInterval(caretRestMilliseconds);
+    connect(caretRestTimer_, &QTimer::timeout, this, [this] {
+        blinkTimer_->stop();
+        if (!caretShown_) {
+            caretShown_ = true;
+            viewport()->update();
+        }
+    });
 
     observeDocumentChanges();
     // A selection change made by the widget itself (a click, an arrow key,
@@ -1440,11 +1453,15 @@ QRectF QuelboCodeEditorView::blockGeometry(const QTextBlock &block) const
     return blockBoundingGeometry(block).translated(contentOffset());
 }
 
+bool QuelboCodeEditorView::caretBlinks() const { return blinkTimer_->isActive(); }
+
 void QuelboCodeEditorView::restartBlink()
 {
     caretShown_ = true;
-    if (hasFocus())
+    if (hasFocus()) {
         blinkTimer_->start();
+        caretRestTimer_->start();
+    }
     viewport()->update();
 }
 
@@ -1604,6 +1621,7 @@ void QuelboCodeEditorView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     blinkTimer_->stop();
+    caretRestTimer_->stop();
     viewport()->update();
 }
 

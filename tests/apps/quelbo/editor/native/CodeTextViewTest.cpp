@@ -4,6 +4,7 @@
 #include "apps/quelbo/editor/native/QuelboWrappingTextLayout.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -54,6 +55,27 @@ TEST_F(CodeTextViewTest, AThreeCaretEditIsUndoneByOneUndoWithTheThreeCaretsBack)
     QTest::keySequence(&view, QKeySequence::Redo);
     EXPECT_EQ(view.text(), QStringLiteral("xa\nxb\nxc\n"));
     EXPECT_EQ(view.activeSelections(), (QList<Range>{{1, 0}, {4, 0}, {7, 0}}));
+}
+
+// The caret blinks while the user works and holds still, shown, once nothing
+// has happened for a while: a window left open repaints nothing for it. A key
+// that moves the caret sets it blinking again; a focus lost stops it.
+TEST_F(CodeTextViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtAKey)
+{
+    load(QStringLiteral("x = 1\ny = 2\n"));
+    QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_TRUE(view.caretBlinks()) << "a focused editor's caret blinks";
+    QTRY_VERIFY_WITH_TIMEOUT(!view.caretBlinks(), QuelboCodeEditorView::caretRestMilliseconds * 2);
+    QImage still = view.viewport()->grab().toImage();
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_TRUE(view.caretBlinks());
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.caretBlinks(), QuelboCodeEditorView::caretRestMilliseconds * 2);
+    EXPECT_EQ(view.viewport()->grab().toImage(), still) << "the resting caret is drawn where it stands";
+
+    view.clearFocus();
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_FALSE(view.caretBlinks()) << "an editor without the focus blinks nothing";
 }
 
 TEST_F(CodeTextViewTest, EachReportedChangeKeepsTheEndsItClaims)
