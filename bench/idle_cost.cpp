@@ -1,18 +1,26 @@
 // links:
-// What the application costs while nothing runs: a project window on a small
-// project, settled and left alone on an Xvfb display with the Helper running,
-// its processes' CPU time over 30 s read from /proc/<pid>/stat, next to a
-// bare web-engine window (bench/programs/bare_web_window) showing a local
-// page for the same 30 s. The application is the process itself; the web
-// engine is every QtWebEngineProcess under it (zygotes and renderers); other
-// children (a language server, say) are counted apart. Each counter is the
-// percentage of one core. The goal is under 1 % for the application and for
-// its web engine. Run from build/bench/ with everything built.
+// What the application costs while nothing runs: a project window left alone
+// on an Xvfb display with the Helper running, two minutes after it settled,
+// each process's CPU time over a minute read from /proc/<pid>/stat and how
+// often its threads woke (voluntary context switches), next to a bare Qt
+// window and a bare web-engine window (bench/programs/) left alone as long.
+// The project is a real library, QUELBO_BENCH_LIBRARY=<a clone of one>, with
+// its first ten Python files open (a small written project without it). Each
+// share is the percentage of one core: the application itself; its web
+// engine (every QtWebEngineProcess under it: zygotes and renderers); the
+// language server (node); the Python worker; the Helper with everything it
+// started; the total of the tree. The goal is under 1 % in total. The
+// proportional memory of the application's tree with the files open is
+// reported beside it. QUELBO_IDLE_SECONDS shortens the two minutes;
+// QUELBO_COMPARE_PROGRAM=<another build>/bin/quelbo adds that build's project
+// window to the same run (a branch point, say). Run from build/bench/ with
+// everything built.
 #include "XvfbDisplay.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -30,10 +39,17 @@
 
 namespace {
 
-constexpr int measuredSeconds = 30;
+constexpr int measuredSeconds = 60;
+
 // After the window settled: the start's own background work (the Helper's
-// status, the package list, the language server) is let to finish first.
-constexpr int quietSeconds = 10;
+// status, the package list, the language server's first analysis) is long
+// done, as it is for a window a user left open.
+int idleSeconds()
+{
+    bool given = false;
+    const int seconds = qEnvironmentVariableIntValue("QUELBO_IDLE_SECONDS", &given);
+    return given && seconds >= 0 ? seconds : 120;
+}
 
 QString binary(const char *relative) { return QStringLiteral(QUELBO_BINARY_DIR) + QLatin1String(relative); }
 
@@ -93,7 +109,25 @@ struct Home {
         }
     }
     ~Home() { endProcess(helper); }
-    QString project() const { return dir.path() + "/project"; }
+
+    // The project and the files opened in it: the library's first ten Python
+    // files, outside hidden folders, by path.
+    QStringList projectArguments() const
+    {
+        const QString library = qEnvironmentVariable("QUELBO_BENCH_LIBRARY");
+        if (library.isEmpty() || !QFileInfo(library).isDir())
+            return {dir.path() + "/project", dir.path() + "/project/main.py"};
+        const QString root = QFileInfo(library).absoluteFilePath();
+        QStringList files;
+        QDirIterator walk(root, {"*.py"}, QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString file = walk.next();
+            if (!file.mid(root.size()).contains(QLatin1String("/.")))
+                files.append(file);
+        }
+        std::sort(files.begin(), files.end());
+        return QStringList{root} + files.mid(0, 10);
+    }
 
     QTemporaryDir dir;
     QProcessEnvironment environment;
@@ -101,12 +135,28 @@ struct Home {
     QString page;
 };
 
-// A process as /proc/<pid>/stat gives it.
+// A process as /proc gives it: its parent, its name, its CPU time and how
+// often its threads gave up the processor to wait (each is a wake-up).
 struct ProcessStat {
     pid_t parent = 0;
     QByteArray name;
     qint64 ticks = 0; // user and system time
+    qint64 wakeUps = 0;
 };
+
+qint64 voluntarySwitches(pid_t pid)
+{
+    qint64 total = 0;
+    for (const QString &thread : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(thread));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
+}
 
 std::optional<ProcessStat> readStat(pid_t pid)
 {
@@ -122,11 +172,11 @@ std::optional<ProcessStat> readStat(pid_t pid)
     if (fields.size() < 13)
         return std::nullopt;
     return ProcessStat{pid_t(fields[1].toInt()), line.mid(open + 1, close - open - 1),
-                       fields[11].toLongLong() + fields[12].toLongLong()};
+                       fields[11].toLongLong() + fields[12].toLongLong(), 0};
 }
 
-// The root and everything under it, by process id.
-std::map<pid_t, ProcessStat> processTree(pid_t root)
+// Every process under the roots (the roots included), by process id.
+std::map<pid_t, ProcessStat> processTree(const QList<pid_t> &roots)
 {
     std::map<pid_t, ProcessStat> all;
     for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -137,9 +187,9 @@ std::map<pid_t, ProcessStat> processTree(pid_t root)
                 all.emplace(pid, *stat);
     }
     std::map<pid_t, ProcessStat> tree;
-    const auto under = [&all, root](pid_t pid) {
+    const auto under = [&all, &roots](pid_t pid) {
         for (int depth = 0; depth < 64 && pid > 1; ++depth) {
-            if (pid == root)
+            if (roots.contains(pid))
                 return true;
             const auto found = all.find(pid);
             if (found == all.end())
@@ -148,39 +198,86 @@ std::map<pid_t, ProcessStat> processTree(pid_t root)
         }
         return false;
     };
-    for (const auto &[pid, stat] : all)
-        if (under(pid))
+    for (auto &[pid, stat] : all)
+        if (under(pid)) {
+            stat.wakeUps = voluntarySwitches(pid);
             tree.emplace(pid, stat);
+        }
     return tree;
 }
 
-struct Shares {
-    double application = 0;
-    double webEngine = 0;
-    double otherChildren = 0;
+// The parts of the tree, each reported apart.
+enum class Part { application, webEngine, languageServer, pythonWorker, helper, other };
+
+constexpr std::pair<Part, const char *> partNames[] = {
+    {Part::application, "application"},       {Part::webEngine, "web_engine"},
+    {Part::languageServer, "language_server"}, {Part::pythonWorker, "python_worker"},
+    {Part::helper, "helper"},                  {Part::other, "other"},
+};
+
+Part partOf(pid_t pid, const ProcessStat &stat, pid_t application, const std::map<pid_t, ProcessStat> &tree, pid_t helper)
+{
+    for (pid_t up = pid; up > 1;) {
+        if (up == helper)
+            return Part::helper;
+        if (up == application)
+            break;
+        const auto found = tree.find(up);
+        if (found == tree.end())
+            break;
+        up = found->second.parent;
+    }
+    if (pid == application)
+        return Part::application;
+    if (stat.name.startsWith("QtWebEngineProc"))
+        return Part::webEngine;
+    if (stat.name == "node")
+        return Part::languageServer;
+    if (stat.name.startsWith("quelbo-python"))
+        return Part::pythonWorker;
+    return Part::other;
+}
+
+struct Share {
+    double cpuPercent = 0;
+    double wakeUpsPerSecond = 0;
 };
 
 // The CPU each part of the tree used over the measured seconds, as a
-// percentage of one core. A process that came or went meanwhile counts for
-// the time it was seen at both ends only.
-Shares measure(pid_t root)
+// percentage of one core, and how often it woke. A process that came or went
+// meanwhile counts for the time it was seen at both ends only.
+std::map<Part, Share> measure(pid_t application, pid_t helper)
 {
-    const auto before = processTree(root);
+    const QList<pid_t> roots{application, helper};
+    const auto before = processTree(roots);
     QThread::sleep(measuredSeconds);
-    const auto after = processTree(root);
+    const auto after = processTree(roots);
     const double scale = 100.0 / (double(::sysconf(_SC_CLK_TCK)) * measuredSeconds);
-    Shares shares;
+    std::map<Part, Share> shares;
     for (const auto &[pid, stat] : after) {
         const auto earlier = before.find(pid);
-        const qint64 used = stat.ticks - (earlier == before.end() ? 0 : earlier->second.ticks);
-        if (pid == root)
-            shares.application += used * scale;
-        else if (stat.name.startsWith("QtWebEngineProc"))
-            shares.webEngine += used * scale;
-        else
-            shares.otherChildren += used * scale;
+        const bool seen = earlier != before.end() && earlier->second.name == stat.name;
+        Share &share = shares[partOf(pid, stat, application, after, helper)];
+        share.cpuPercent += double(stat.ticks - (seen ? earlier->second.ticks : 0)) * scale;
+        share.wakeUpsPerSecond += double(stat.wakeUps - (seen ? earlier->second.wakeUps : 0)) / measuredSeconds;
     }
     return shares;
+}
+
+// The proportional set size of the application and everything under it, in
+// megabytes.
+double treeMemoryMB(pid_t application)
+{
+    double kilobytes = 0;
+    for (const auto &[pid, stat] : processTree({application})) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n'))
+            if (line.startsWith("Pss:"))
+                kilobytes += line.mid(4).trimmed().split(' ').value(0).toDouble();
+    }
+    return kilobytes / 1024;
 }
 
 // Starts the program and waits for its "settled" start-up mark.
@@ -206,50 +303,79 @@ bool startSettled(QProcess &process, const QString &program, const QStringList &
     return false;
 }
 
-void reportIdle(benchmark::State &state, QProcess &process)
+void reportIdle(benchmark::State &state, QProcess &process, const Home &home)
 {
     // Nothing reads its standard error from here on; it must not block on it.
     process.setStandardErrorFile(QProcess::nullDevice());
-    QThread::sleep(quietSeconds);
-    const Shares shares = measure(pid_t(process.processId()));
+    QThread::sleep(idleSeconds());
+    const pid_t application = pid_t(process.processId());
+    const auto shares = measure(application, pid_t(home.helper.processId()));
     state.SetIterationTime(measuredSeconds);
-    state.counters["application_cpu_percent"] = shares.application;
-    state.counters["web_engine_cpu_percent"] = shares.webEngine;
-    state.counters["other_children_cpu_percent"] = shares.otherChildren;
+    Share total;
+    for (const auto &[part, name] : partNames) {
+        const auto found = shares.find(part);
+        const Share share = found == shares.end() ? Share() : found->second;
+        state.counters[std::string(name) + "_cpu_percent"] = share.cpuPercent;
+        state.counters[std::string(name) + "_wakeups_per_s"] = share.wakeUpsPerSecond;
+        total.cpuPercent += share.cpuPercent;
+        total.wakeUpsPerSecond += share.wakeUpsPerSecond;
+    }
+    state.counters["total_cpu_percent"] = total.cpuPercent;
+    state.counters["total_wakeups_per_s"] = total.wakeUpsPerSecond;
+    state.counters["tree_pss_mb"] = treeMemoryMB(application);
 }
 
-void BM_IdleProjectWindow(benchmark::State &state)
+// The program, started with the arguments its home gives, left alone.
+template <class Arguments>
+void idleWindow(benchmark::State &state, const QString &program, Arguments arguments, const char *failure)
 {
     Display display;
     Home home(display);
     for (auto _ : state) {
-        QProcess quelbo;
-        if (!startSettled(quelbo, binary("/bin/quelbo"), {home.project()}, home.environment)) {
-            state.SkipWithError("the project window never settled");
-            endProcess(quelbo);
+        QProcess process;
+        if (!startSettled(process, program, arguments(home), home.environment)) {
+            state.SkipWithError(failure);
+            endProcess(process);
             return;
         }
-        reportIdle(state, quelbo);
-        endProcess(quelbo);
+        reportIdle(state, process, home);
+        endProcess(process);
     }
+}
+
+// The project window with its files open.
+void BM_IdleProjectWindow(benchmark::State &state)
+{
+    idleWindow(state, binary("/bin/quelbo"), [](const Home &home) { return home.projectArguments(); },
+               "the project window never settled");
 }
 BENCHMARK(BM_IdleProjectWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
-// The reference: a bare web-engine window on a small local page.
+void BM_IdleProjectWindow_Compared(benchmark::State &state)
+{
+    const QString compared = qEnvironmentVariable("QUELBO_COMPARE_PROGRAM");
+    if (compared.isEmpty()) {
+        state.SkipWithError("QUELBO_COMPARE_PROGRAM names no program");
+        return;
+    }
+    idleWindow(state, compared, [](const Home &home) { return home.projectArguments(); },
+               "the compared project window never settled");
+}
+BENCHMARK(BM_IdleProjectWindow_Compared)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The references: a bare Qt window, and a bare web-engine window on a small
+// local page, each in a home of its own with a Helper as the application has.
+void BM_ReferenceIdleBareQtWindow(benchmark::State &state)
+{
+    idleWindow(state, binary("/bench/bare_qt_window"), [](const Home &) { return QStringList{"--stay"}; },
+               "the bare Qt window never settled");
+}
+BENCHMARK(BM_ReferenceIdleBareQtWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
 void BM_ReferenceIdleBareWebWindow(benchmark::State &state)
 {
-    Display display;
-    Home home(display);
-    for (auto _ : state) {
-        QProcess bare;
-        if (!startSettled(bare, binary("/bench/bare_web_window"), {home.page, "--stay"}, home.environment)) {
-            state.SkipWithError("the bare web window never settled");
-            endProcess(bare);
-            return;
-        }
-        reportIdle(state, bare);
-        endProcess(bare);
-    }
+    idleWindow(state, binary("/bench/bare_web_window"), [](const Home &home) { return QStringList{home.page, "--stay"}; },
+               "the bare web window never settled");
 }
 BENCHMARK(BM_ReferenceIdleBareWebWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
