@@ -16,6 +16,7 @@
 // window to the same run (a branch point, say). Run from build/bench/ with
 // everything built.
 #include "XvfbDisplay.h"
+#include "support/ProcessWakeUps.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -144,20 +145,6 @@ struct ProcessStat {
     qint64 wakeUps = 0;
 };
 
-qint64 voluntarySwitches(pid_t pid)
-{
-    qint64 total = 0;
-    for (const QString &thread : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(thread));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(24).trimmed().toLongLong();
-    }
-    return total;
-}
-
 std::optional<ProcessStat> readStat(pid_t pid)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -200,7 +187,7 @@ std::map<pid_t, ProcessStat> processTree(const QList<pid_t> &roots)
     };
     for (auto &[pid, stat] : all)
         if (under(pid)) {
-            stat.wakeUps = voluntarySwitches(pid);
+            stat.wakeUps = processWakeUps(pid);
             tree.emplace(pid, stat);
         }
     return tree;

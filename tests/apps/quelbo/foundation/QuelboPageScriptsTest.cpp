@@ -1,5 +1,6 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "support/LogCapture.h"
+#include "support/ProcessWakeUps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,22 +164,6 @@ TEST_F(WebViewOpsTest, LocalPageReadsOnlyItsOwnFolder)
     EXPECT_EQ(other, "blocked") << "a sibling folder whose name starts like the page's folder stays closed";
 }
 
-// The voluntary context switches of every thread of a process so far: how
-// often it woke.
-qint64 wakeUps(qint64 pid)
-{
-    qint64 total = 0;
-    for (const QString &thread : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(thread));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(24).trimmed().toLongLong();
-    }
-    return total;
-}
-
 // How often the renderer of a page whose hidden text field has the focus
 // wakes while nothing happens, over three of the desktop's blinks.
 qint64 idleWakeUps(const QString &page, QuelboPageCaret caret)
@@ -200,9 +185,9 @@ qint64 idleWakeUps(const QString &page, QuelboPageCaret caret)
     afterNextPageFrame(&view, [&drawn] { drawn = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawn; }, 30000));
     const qint64 renderer = view.page()->renderProcessPid();
-    const qint64 before = wakeUps(renderer);
+    const qint64 before = processWakeUps(renderer);
     QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() * 3);
-    return wakeUps(renderer) - before;
+    return processWakeUps(renderer) - before;
 }
 
 // The code editor draws its own caret over a hidden input field. The engine's

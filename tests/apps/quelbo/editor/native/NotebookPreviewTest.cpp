@@ -110,11 +110,12 @@ protected:
         file.write(bytes);
     }
     // Saved again by someone else: new bytes and a later modification time
-    // (the clock need not have moved on since the last save).
-    void writeLater(const QByteArray &bytes) const
+    // (the clock need not have moved on since the last save), into the
+    // notebook or into a file that then replaces it.
+    void writeLater(const QByteArray &bytes, const QString &into = {}) const
     {
         const QDateTime before = QFileInfo(path()).lastModified();
-        QFile file(path());
+        QFile file(into.isEmpty() ? path() : into);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.flush();
@@ -178,14 +179,8 @@ TEST_F(NotebookPreviewTest, ReadsAgainAtEachSaveThatReplacesTheFileAndRunsNothin
         EXPECT_FALSE(timer->isActive()) << "no timer runs while the file stays as it is";
 
     const auto replace = [this](const QByteArray &bytes) {
-        const QDateTime before = QFileInfo(path()).lastModified();
         const QString fresh = path() + QStringLiteral(".saving");
-        QFile file(fresh);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.flush();
-        ASSERT_TRUE(file.setFileTime(std::max(before, QDateTime::currentDateTime()).addSecs(2), QFileDevice::FileModificationTime));
-        file.close();
+        writeLater(bytes, fresh);
         ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path()).constData()), 0);
     };
     for (const int cells : {1, 2}) {
