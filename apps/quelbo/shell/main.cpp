@@ -1,4 +1,5 @@
 #include "apps/quelbo/foundation/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/QuelboCaretRest.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDisplaySetUp.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
 
     // Before the first window; a start that only hands over shows none.
     QuelboDisplaySetUp::apply(app);
+    const QuelboCaretRest caretRest(app);
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();
     QuelboApplicationController delegate;
