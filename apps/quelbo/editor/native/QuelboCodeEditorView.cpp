@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QStyleHints>
 #include <QCollator>
 #include <QCompleter>
 #include <QElapsedTimer>
@@ -139,18 +140,13 @@ QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(par
         caretShown_ = !caretShown_;
         viewport()->update();
     });
-    // The caret blinks while the user works and holds still, shown, once
-    // nothing has happened for a while, as desktop text fields do: every blink
-    // repaints the view, and a window left open would repaint it for hours.
-    caretRestTimer_ = new QTimer(this);
-    caretRestTimer_->setSingleShot(true);
-    caretRestTimer_->setInterval(caretRestMilliseconds);
-    connect(caretRestTimer_, &QTimer::timeout, this, [this] {
-        blinkTimer_->stop();
-        if (!caretShown_) {
-            caretShown_ = true;
-            viewport()->update();
-        }
+    // The caret blinks at the application's rate, as Qt's own text fields
+    // do, and holds still, shown, while that is zero: the application's
+    // carets rest once the user has left them alone (QuelboCaretRest).
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this](int rate) {
+        if (rate > 0)
+            blinkTimer_->setInterval(rate / 2);
+        restartBlink();
     });
 
     observeDocumentChanges();
@@ -1458,10 +1454,10 @@ bool QuelboCodeEditorView::caretBlinks() const { return blinkTimer_->isActive();
 void QuelboCodeEditorView::restartBlink()
 {
     caretShown_ = true;
-    if (hasFocus()) {
+    if (hasFocus() && QGuiApplication::styleHints()->cursorFlashTime() > 0)
         blinkTimer_->start();
-        caretRestTimer_->start();
-    }
+    else
+        blinkTimer_->stop();
     viewport()->update();
 }
 
@@ -1621,7 +1617,6 @@ void QuelboCodeEditorView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     blinkTimer_->stop();
-    caretRestTimer_->stop();
     viewport()->update();
 }
 

@@ -159,9 +159,8 @@ public:
     QRect firstRect(Range range) const;
     // Every extra caret that would be drawn now (tests).
     QList<qsizetype> drawnExtraCarets() const;
-    // How long the caret blinks after the user last moved it or the editor
-    // took the focus; then it holds still, shown.
-    static constexpr int caretRestMilliseconds = 10000;
+    // Whether the caret blinks now: while the editor has the focus and the
+    // application's carets do not rest.
     bool caretBlinks() const;
 
     // Extra selections kept apart by their owners, drawn together.
@@ -257,7 +256,6 @@ private:
     QColor caretColor_;
     bool caretShown_ = true;
     QTimer *blinkTimer_ = nullptr;
-    QTimer *caretRestTimer_ = nullptr;
     QCompleter *completer_ = nullptr;
     QStringListModel *completionModel_ = nullptr;
     Range completionRange_;

@@ -2,16 +2,19 @@
 // routing, selection growing and completion, driven as a user would.
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboWrappingTextLayout.h"
+#include "apps/quelbo/foundation/QuelboCaretRest.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -57,21 +60,29 @@ TEST_F(CodeTextViewTest, AThreeCaretEditIsUndoneByOneUndoWithTheThreeCaretsBack)
     EXPECT_EQ(view.activeSelections(), (QList<Range>{{1, 0}, {4, 0}, {7, 0}}));
 }
 
-// The caret blinks while the user works and holds still, shown, once nothing
-// has happened for a while: a window left open repaints nothing for it. A key
-// that moves the caret sets it blinking again; a focus lost stops it.
-TEST_F(CodeTextViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtAKey)
+// The caret follows the application's carets: it blinks while the user
+// works and holds still, shown, while they rest, so a window left open
+// repaints nothing for it. A key sets it blinking again; a focus lost stops it.
+TEST_F(CodeTextViewTest, TheCaretHoldsStillWhileTheApplicationsCaretsRestAndBlinksAgainAtAKey)
 {
+    using namespace std::chrono_literals;
+    const int desktopRate = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GT(desktopRate, 0) << "the desktop blinks carets";
     load(QStringLiteral("x = 1\ny = 2\n"));
     QTest::keyClick(&view, Qt::Key_Down);
     ASSERT_TRUE(view.caretBlinks()) << "a focused editor's caret blinks";
-    QTRY_VERIFY_WITH_TIMEOUT(!view.caretBlinks(), QuelboCodeEditorView::caretRestMilliseconds * 2);
-    QImage still = view.viewport()->grab().toImage();
-    QTest::keyClick(&view, Qt::Key_Up);
-    EXPECT_TRUE(view.caretBlinks());
-    QTest::keyClick(&view, Qt::Key_Down);
-    QTRY_VERIFY_WITH_TIMEOUT(!view.caretBlinks(), QuelboCodeEditorView::caretRestMilliseconds * 2);
-    EXPECT_EQ(view.viewport()->grab().toImage(), still) << "the resting caret is drawn where it stands";
+    {
+        const QuelboCaretRest rest(*qApp, 0ms, 50ms);
+        QTRY_VERIFY(!view.caretBlinks());
+        const QImage still = view.viewport()->grab().toImage();
+        QTest::keyClick(&view, Qt::Key_Up);
+        EXPECT_TRUE(view.caretBlinks());
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTRY_VERIFY(!view.caretBlinks());
+        EXPECT_EQ(view.viewport()->grab().toImage(), still) << "the resting caret is drawn where it stands";
+    }
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), desktopRate);
+    EXPECT_TRUE(view.caretBlinks()) << "with the desktop's rate back, it blinks again";
 
     view.clearFocus();
     QTest::keyClick(&view, Qt::Key_Up);
