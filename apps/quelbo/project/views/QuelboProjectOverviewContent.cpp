@@ -240,7 +240,9 @@ QList<Row> interpreterRows(const std::optional<QuelboProjectSnapshot> &snapshot,
 
 QList<Row> runRows(const std::optional<QuelboProjectSnapshot> &snapshot)
 {
-    const QString titles[] = {QStringLiteral("Name"),     QStringLiteral("Source"),    QStringLiteral("Script"),
+    // A module configuration runs a command, not the script it may name.
+    const bool module = snapshot && snapshot->selectedRunConfiguration && snapshot->selectedRunConfiguration->runsModule();
+    const QString titles[] = {QStringLiteral("Name"),     QStringLiteral("Source"),    module ? QStringLiteral("Runs") : QStringLiteral("Script"),
                               QStringLiteral("Working directory"), QStringLiteral("Terminal directory"), QStringLiteral("Arguments"),
                               QStringLiteral("Environment")};
     QStringList values;
