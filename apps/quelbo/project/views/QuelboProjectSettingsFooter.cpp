@@ -19,8 +19,9 @@ QuelboProjectSettingsFooter::QuelboProjectSettingsFooter(std::function<void()> o
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    // Always in the row, empty when there is nothing to say: it keeps the
+    // buttons at the trailing edge.
     message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    message_->hide();
     row->addWidget(message_, 1);
     row->addWidget(cancel_);
     row->addWidget(save_);
@@ -53,7 +54,7 @@ void QuelboProjectSettingsFooter::setSaveFailure(const std::optional<QString> &f
 
 QString QuelboProjectSettingsFooter::messageText() const
 {
-    return message_->isHidden() ? QString() : message_->text();
+    return message_->text();
 }
 
 void QuelboProjectSettingsFooter::showMessage()
@@ -61,7 +62,6 @@ void QuelboProjectSettingsFooter::showMessage()
     // A failed write matters more than a field still to fill in.
     const std::optional<QString> text = failure_ ? failure_ : disabledReason_;
     message_->setText(text.value_or(QString()));
-    message_->setVisible(text.has_value());
     QPalette palette = message_->palette();
     palette.setColor(QPalette::WindowText,
                      QuelboStyle::colour(failure_ ? QuelboColourRole::error : QuelboColourRole::muted, this));

@@ -150,6 +150,7 @@ int main(int argc, char **argv)
         shot(*dialog).save(prefix + "settings-run.png");
 
         // A second configuration in the module form: `python -m http.server 8000`.
+        const QString cliID = view->state().selectedRunConfigurationID;
         QTest::mouseClick(run->addButton(), Qt::LeftButton);
         settle(200);
         run->nameField()->selectAll();
@@ -166,9 +167,12 @@ int main(int argc, char **argv)
         shot(*dialog).save(prefix + "settings-run-module-refused.png");
         check(!view->footer()->saveButton()->isEnabled() && !view->footer()->messageText().isEmpty(),
               "a module name that is no module disables Save and says why beside it");
-        run->moduleField()->clear();
-        QTest::keyClicks(run->moduleField(), "http.server");
-        QTest::keyClick(run->moduleField(), Qt::Key_Tab);
+        // It was for the pictures: the CLI configuration is the one saved below.
+        const QString serveID = view->state().selectedRunConfigurationID;
+        view->edit([&](QuelboProjectSettingsEditState &s) {
+            QuelboProjectSettingsRules::remove(s, serveID);
+            QuelboProjectSettingsRules::select(s, cliID);
+        });
         settle(200);
 
         view->sectionBar()->setCurrentIndex(0);
