@@ -92,7 +92,8 @@ QList<QuelboProjectOverviewRow> interpreterRows(const std::optional<QuelboProjec
                                                 const QuelboToolchainFacts &toolchain = QuelboToolchainFacts::application());
 
 QList<QuelboProjectOverviewRow> runRows(const std::optional<QuelboProjectSnapshot> &snapshot);
-QuelboProjectOverviewButton runButton(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity);
+QuelboProjectOverviewButton runButton(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
+                                      const std::optional<QuelboProjectNeedCheck> &needs = std::nullopt);
 // Only while the configuration runs.
 std::optional<QuelboProjectOverviewButton> stopRunButton(const QuelboProjectStatusActivity &activity);
 

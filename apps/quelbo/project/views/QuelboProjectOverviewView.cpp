@@ -107,7 +107,7 @@ void QuelboProjectOverviewView::setValue(const QuelboProjectOverviewValue &value
     summary_->setSnapshot(snapshot);
     health_->setSnapshot(snapshot, value_.helperStart);
     interpreter_->setSnapshot(snapshot);
-    run_->setValue(snapshot, activity);
+    run_->setValue(snapshot, activity, value_.needs);
     tasks_->setValue(snapshot, activity, value_.needs);
     problems_->setSnapshot(snapshot);
     footer_->setButtons(QuelboProjectOverviewContent::footerButtons(snapshot, activity));

@@ -33,6 +33,16 @@ std::optional<QString> refusal(QuelboProjectTask task, const Inputs &inputs)
     if (!inputs.snapshot)
         return QStringLiteral("Loading project task status.");
     const QuelboProjectSnapshot &snapshot = *inputs.snapshot;
+    // What is under way holds back every task alike: one sentence for all.
+    const QuelboProjectStatusActivity &activity = inputs.activity;
+    if (!activity.runningProjectTask) {
+        if (activity.isRunningRunConfiguration)
+            return QStringLiteral("Wait for the run configuration to finish before running project tasks.");
+        if (activity.isCreatingVirtualEnvironment)
+            return QStringLiteral("Wait for project .venv creation before running project tasks.");
+        if (activity.isInstallingProjectDependencies)
+            return QStringLiteral("Wait for dependency installation before running project tasks.");
+    }
     if (!QuelboProjectStatusTaskMenu::canRun(inputs.snapshot, inputs.activity, task, inputs.toolchain)) {
         // Only the tool can be missing when nothing else stands in the way:
         // its own sentence, rather than the task's description.
@@ -47,6 +57,21 @@ std::optional<QString> refusal(QuelboProjectTask task, const Inputs &inputs)
     }
     if (inputs.needs)
         if (const auto need = inputs.needs->projectNeed(QuelboProjectNeedAction::projectTask(task)))
+            return need->message();
+    return std::nullopt;
+}
+
+std::optional<QString> runRefusal(const Inputs &inputs)
+{
+    if (!inputs.snapshot)
+        return QStringLiteral("Loading run configuration.");
+    if (const auto blocker = QuelboProjectRunBlockers::runConfigurationBlocker(*inputs.snapshot, inputs.activity.blockerActivity()))
+        return blocker;
+    // A run that needs the Helper stays offered: pressing it opens the
+    // Helper's set-up, which is the way forward.
+    if (inputs.needs)
+        if (const auto need = inputs.needs->projectNeed(QuelboProjectNeedAction::run());
+            need && !std::holds_alternative<QuelboProjectNeed::Helper>(need->value))
             return need->message();
     return std::nullopt;
 }

@@ -34,6 +34,11 @@ struct Inputs {
 // None: the task may start; otherwise the reason, as one sentence.
 std::optional<QString> refusal(QuelboProjectTask task, const Inputs &inputs);
 
+// The same for the selected run configuration, as the overview's Run offers
+// it: the snapshot's run blockers, then what the run side would refuse the
+// run for.
+std::optional<QString> runRefusal(const Inputs &inputs);
+
 // The reasons of the tasks that may not start, in the tasks' order and each
 // once: a reason all of them share is said alone, one that only some share
 // is said with their titles ("Run Tests: Install pytest …"). Empty when all

@@ -84,7 +84,7 @@ TEST(ProjectTaskAvailabilityTest, OneRuleForEveryTask)
         {"tools not listed, Build needs none", toolsUnknown, {}, true, true, Task::compile, std::nullopt},
         {"tool missing", noPytest, {}, true, true, Task::test, QString("Install pytest in the active project environment before continuing.")},
         {"no .venv", noVenv, {}, true, true, Task::ruff, QString("Create the project .venv before running project tasks.")},
-        {"installing", ready, installing, true, true, Task::mypy, QString("Wait for dependency installation before running Mypy Check.")},
+        {"installing", ready, installing, true, true, Task::mypy, QString("Wait for dependency installation before running project tasks.")},
         {"no Helper, bundled toolchain has it", noHelper, {}, true, true, Task::ruff, std::nullopt},
         {"no Helper, bundled toolchain lacks it", noHelper, {}, true, false, Task::ruff, QString("The bundled toolchain cannot do that.")},
     };
