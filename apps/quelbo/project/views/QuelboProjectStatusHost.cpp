@@ -12,7 +12,6 @@
 #include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
-#include "apps/quelbo/project/QuelboProjectSettingsRecord.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/status/QuelboProjectSnapshotFacts.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
@@ -305,13 +304,11 @@ void QuelboProjectStatusHost::openProjectSettings()
 
 std::expected<void, QString> QuelboProjectStatusHost::saveProjectSettings(const QuelboProjectSettingsResult &result)
 {
-    QuelboWorkspaceModel &model = session_.model();
-    QuelboProjectStore &store = model.projectStore();
-    const auto saved = store.saveRecord(QuelboProjectSettingsRecord::applied(store.project, result, store.projectRootURL()));
+    // The window's own save: one write, the toolbar switched to the saved
+    // configuration, the Helper's view of the project read again.
+    const auto saved = session_.model().projectSettingsModel().applyProjectSettings(result);
     if (!saved)
         return saved;
-    model.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
-    model.projectSettingsModel().refreshToolbarRunConfigurations();
     // The window's own environment follows a changed interpreter.
     session_.execution().refreshPackages();
     refreshStatus();

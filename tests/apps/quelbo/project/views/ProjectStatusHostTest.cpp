@@ -31,6 +31,11 @@
 #include "libs/platform/QuelboProjectTrust.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsFooter.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsView.h"
+#include "apps/quelbo/project/views/QuelboProjectRunSettingsView.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsGroup.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsValueRow.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsPathField.h"
+#include <QRadioButton>
 #include "tests/support/NoPermissionOverride.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 
@@ -490,6 +495,48 @@ TEST_F(ProjectStatusHostTest, TheRunConfigurationRunsFromTheOverviewAndStops)
     ASSERT_TRUE(model->run().isRunning);
     host->stopRunConfiguration();
     ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isRunningRunConfiguration; }, 60000));
+}
+
+// A configuration made by hand in Project Settings in the module form is
+// stored as a module run, and the overview and the toolbar say what it runs
+// and offer to run it although it names no script.
+TEST_F(ProjectStatusHostTest, AModuleConfigurationMadeInSettingsIsOfferedAsTheModuleRun)
+{
+    write("greet.py", "import sys\nprint('argv', sys.argv[1:])\n");
+    openHost(true);
+    openOverview();
+    host->openProjectSettings();
+    auto *view = host->projectSettingsDialog()->findChild<QuelboProjectSettingsView *>();
+    ASSERT_NE(view, nullptr);
+    view->selectSection(QuelboProjectSettingsSection::run);
+    QuelboProjectRunSettingsView &run = *view->runView();
+    QTest::mouseClick(run.addButton(), Qt::LeftButton);
+    run.nameField()->selectAll();
+    QTest::keyClicks(run.nameField(), "Greet");
+    QTest::mouseClick(run.moduleChoice(), Qt::LeftButton);
+    ASSERT_TRUE(view->state().runsModule);
+    EXPECT_FALSE(run.group()->isRowVisible(run.scriptField()));
+    QTest::keyClicks(run.moduleField(), "greet");
+    QTest::keyClicks(run.argumentsField(), "a b");
+    EXPECT_EQ(run.moduleStatus()->value(), "python -m greet a b");
+    QTest::mouseClick(view->footer()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return host->projectSettingsDialog() == nullptr; }));
+
+    const auto saved = model->projectStore().selectedRunConfiguration();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->moduleName, QString("greet"));
+    EXPECT_FALSE(saved->scriptPath);
+    ASSERT_TRUE(settled());
+    QuelboProjectRunOverviewView &section = *host->overviewWindow()->overview()->runSection();
+    QStringList shown;
+    for (const QuelboProjectOverviewRow &row : section.rows()->rows())
+        shown << row.title + ": " + row.value;
+    EXPECT_TRUE(shown.contains("Runs: python -m greet a b")) << shown.join(" | ").toStdString();
+    // With no script of its own it may still run: the module is the program.
+    EXPECT_TRUE(section.runButton()->isEnabled()) << section.runButton()->toolTip().toStdString();
+    EXPECT_TRUE(section.refusalText().isEmpty()) << section.refusalText().toStdString();
+    EXPECT_TRUE(model->projectSettingsModel().canRunActiveConfiguration());
+    EXPECT_EQ(model->projectSettingsModel().runTargetName(), "python -m greet");
 }
 
 // A project task the Helper runs is stopped from the strip. The project's
