@@ -43,12 +43,9 @@ void QuelboProjectOverviewWindow::setContent(const QuelboProjectOverviewValue &v
     // The strip's task menu offers what the overview's buttons offer, by the same rule.
     const QuelboProjectTaskAvailability::Inputs availability{value.snapshot, value.activity, QuelboToolchainFacts::application(),
                                                              value.needs};
-    QMap<QuelboProjectTask, QString> refusals;
     const QList<QuelboProjectTask> offered = QuelboProjectStatusTaskMenu::offeredTasks();
-    for (const QuelboProjectTask task : offered)
-        if (const auto refusal = QuelboProjectTaskAvailability::refusal(task, availability))
-            refusals.insert(task, *refusal);
     strip_->actionSection()->taskButtons()->setRefusals(
-        refusals, value.snapshot ? QuelboProjectTaskAvailability::reasonLines(offered, availability) : QStringList());
+        QuelboProjectTaskAvailability::refusals(offered, availability),
+        value.snapshot ? QuelboProjectTaskAvailability::reasonLines(offered, availability) : QStringList());
     overview_->setValue(value);
 }

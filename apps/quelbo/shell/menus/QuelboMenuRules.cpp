@@ -55,9 +55,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     const QuelboProjectTaskAvailability::Inputs availability{model->helper().projectNeedSnapshot, activity,
                                                              QuelboToolchainFacts::application(), session->execution().projectNeedCheck()};
     const QList<QuelboProjectTask> offered = QuelboProjectStatusTaskMenu::offeredTasks();
-    for (const QuelboProjectTask task : offered)
-        if (const auto refusal = QuelboProjectTaskAvailability::refusal(task, availability))
-            facts.projectTaskRefusals.insert(task, *refusal);
+    facts.projectTaskRefusals = QuelboProjectTaskAvailability::refusals(offered, availability);
     facts.projectTaskReasonLines = QuelboProjectTaskAvailability::reasonLines(offered, availability);
     return facts;
 }

@@ -61,6 +61,15 @@ std::optional<QString> refusal(QuelboProjectTask task, const Inputs &inputs)
     return std::nullopt;
 }
 
+QMap<QuelboProjectTask, QString> refusals(const QList<QuelboProjectTask> &tasks, const Inputs &inputs)
+{
+    QMap<QuelboProjectTask, QString> refused;
+    for (const QuelboProjectTask task : tasks)
+        if (const auto reason = refusal(task, inputs))
+            refused.insert(task, *reason);
+    return refused;
+}
+
 std::optional<QString> runRefusal(const Inputs &inputs)
 {
     if (!inputs.snapshot)

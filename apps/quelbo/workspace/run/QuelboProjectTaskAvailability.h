@@ -8,6 +8,7 @@
 #include "apps/quelbo/project/status/QuelboToolchainFacts.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -33,6 +34,9 @@ struct Inputs {
 
 // None: the task may start; otherwise the reason, as one sentence.
 std::optional<QString> refusal(QuelboProjectTask task, const Inputs &inputs);
+
+// The refusals of those of `tasks` that may not start, by task.
+QMap<QuelboProjectTask, QString> refusals(const QList<QuelboProjectTask> &tasks, const Inputs &inputs);
 
 // The same for the selected run configuration, as the overview's Run offers
 // it: the snapshot's run blockers, then what the run side would refuse the
