@@ -207,11 +207,27 @@ void QuelboProjectStatusHost::openProjectSettings()
     QWidget *parent = dialogParent();
     if (!parent)
         return;
+    // Before the first snapshot the dialog opens once it is here: its folder
+    // scan runs off the main thread, like every other.
+    if (!controller_->snapshot()) {
+        if (settingsWaitsForSnapshot_)
+            return;
+        settingsWaitsForSnapshot_ = true;
+        const QPointer<QuelboProjectStatusHost> self(this);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(controller_, &QuelboProjectStatusController::snapshotChanged, this, [self, connection] {
+            disconnect(*connection);
+            if (!self)
+                return;
+            self->settingsWaitsForSnapshot_ = false;
+            self->openProjectSettings();
+        });
+        controller_->refreshStatus();
+        return;
+    }
     QuelboWorkspaceModel &model = session_.model();
     QuelboProjectStore &store = model.projectStore();
-    // Before the first refresh the project's own record says what it can.
-    const QuelboProjectSnapshot snapshot =
-        controller_->snapshot().value_or(store.snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
+    const QuelboProjectSnapshot snapshot = *controller_->snapshot();
     const auto initial = QuelboProjectSettingsInitialState::make(store.project, snapshot);
 
     auto *dialog = new QDialog(parent);

@@ -127,6 +127,8 @@ private:
     // The environment operation the overview asked the window for has started.
     bool environmentOperationSeen_ = false;
     bool taskSeen_ = false;
+    // Project Settings was asked for before the first snapshot came.
+    bool settingsWaitsForSnapshot_ = false;
     QString lastError_;
     QuelboProjectHelperStart helperStart_;
 };

@@ -813,6 +813,23 @@ TEST_F(ProjectStatusHostTest, TheHelperFindingStartsTheHelperAndSaysHowItWent)
     EXPECT_EQ(health.helperMessage(), "Quelbo Helper is not installed on this computer.");
 }
 
+// Project Settings asked for before the first snapshot opens once it is
+// here, built off the main thread like every snapshot, and only once.
+TEST_F(ProjectStatusHostTest, SettingsAskedForBeforeTheFirstSnapshotOpenWhenItComes)
+{
+    write("main.py", "print('hi')\n");
+    openHost(false);
+    host->openProjectOverview(projectWindow);
+    ASSERT_FALSE(host->controller().snapshot().has_value());
+    host->openProjectSettings();
+    host->openProjectSettings();
+    EXPECT_EQ(host->projectSettingsDialog(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return host->projectSettingsDialog() != nullptr; }));
+    EXPECT_TRUE(host->controller().snapshot().has_value());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(host->overviewWindow()->findChildren<QuelboProjectSettingsView *>().size(), 1);
+}
+
 TEST(ProjectSettingsRecordTest, TheResultLandsInTheRecordAsTheStoreWouldSetIt)
 {
     QuelboRunConfiguration a;
