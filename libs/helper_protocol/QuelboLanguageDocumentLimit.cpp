@@ -1,16 +1,40 @@
 #include "QuelboLanguageDocumentLimit.h"
 
+#include <cstring>
+
 namespace QuelboLanguageDocumentLimit {
+
+namespace {
+
+// The bytes beyond one that a UTF-16 unit takes in UTF-8; each half of a
+// surrogate pair (4 bytes) counts 1.
+int moreBytes(char16_t unit)
+{
+    return int(unit >= 0x80) + int(unit >= 0x800) - int(unit >= 0xD800 && unit < 0xE000);
+}
+
+} // namespace
 
 qint64 utf8Size(QStringView text)
 {
-    qint64 size = 0;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        // A surrogate pair (4 bytes) counts 2 for each half.
-        size += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    // Every unit is at least one byte. Four units at a time are passed over
+    // when all are ASCII, as source text mostly is: the editors ask this of
+    // a file of megabytes on every request.
+    const char16_t *units = text.utf16();
+    const qsizetype count = text.size();
+    qint64 more = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= count; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        if ((word & 0xFF80FF80FF80FF80ull) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 4; ++k)
+            more += moreBytes(units[k]);
     }
-    return size;
+    for (; i < count; ++i)
+        more += moreBytes(units[i]);
+    return count + more;
 }
 
 std::optional<QString> refusal(qint64 bytes)

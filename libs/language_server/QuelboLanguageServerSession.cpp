@@ -27,6 +27,13 @@ QString documentKey(const QJsonObject &request)
     return request.value(QStringLiteral("projectPath")).toString() + QChar(0) + request.value(QStringLiteral("filePath")).toString();
 }
 
+// Whether two texts are equal; the editors hand the same shared text again
+// and again, which needs no comparison of megabytes.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
+
 } // namespace
 
 QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLaunch launch,
@@ -113,7 +120,7 @@ void QuelboLanguageServerSession::send(const Pending &pending)
         // so a later line may refer to the text an earlier one carried: an
         // unchanged text is not sent again, an edited one goes as the edit.
         const QString key = documentKey(request);
-        if (sentText_ && sentText_->key == key && sentText_->content == *pending.content) {
+        if (sentText_ && sentText_->key == key && sameText(sentText_->content, *pending.content)) {
             request.insert(QStringLiteral("contentUnchanged"), true);
         } else {
             if (sentText_ && sentText_->key == key) {
