@@ -39,8 +39,10 @@
 // thread: 2.05x of Pyright asked before, 1.19x after. Completion after an edit
 // of the 3 MB file is Pyright reading the file again (1.24x). On unchanged
 // text the client adds about 3 ms to any answer, whatever the file's size
-// (the request script's turn and the thread hops); the 3 MB file's first
-// request and its edits no longer fail on the time limit.
+// (the request script's turn and the thread hops). Pyright's first check of
+// the 3 MB file takes it 12-34 s by the machine's load: requests on it now
+// have 30 s and 30 s more a MiB, where a flat 25 s left them unanswered
+// under load.
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
