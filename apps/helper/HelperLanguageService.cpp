@@ -3,6 +3,7 @@
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "libs/helper_protocol/QuelboJsonMemberScan.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
@@ -36,29 +37,12 @@ QString existingFile(const QString &path)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-constexpr std::chrono::seconds timeLimit{30};
-
-// The largest document the language server is given, in UTF-8 bytes. A
-// bigger one would take the server (and the Helper with it) far beyond its
-// memory and still not be answered in time.
-constexpr qint64 documentLimitBytes = 4 << 20;
+namespace Limit = QuelboLanguageDocumentLimit;
+constexpr qint64 documentLimitBytes = Limit::largestDocumentBytes;
 
 HelperReply tooLarge(const QString &feature, qint64 size)
 {
-    return unavailable(feature, QStringLiteral("The file is too large for language features (%1 MiB; the most is %2 MiB).")
-                                    .arg(double(size) / (1 << 20), 0, 'f', 1)
-                                    .arg(documentLimitBytes >> 20));
-}
-
-qint64 utf8Size(const QString &text)
-{
-    qint64 size = 0;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        // A surrogate pair (4 bytes) counts 2 for each half.
-        size += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
-    }
-    return size;
+    return unavailable(feature, *Limit::refusal(size));
 }
 const QString lateAnswer = QStringLiteral("The language server did not answer in time.");
 
@@ -71,7 +55,8 @@ QJsonObject lastLineObject(const QByteArray &printed)
 
 // The script run for this request alone; its reply, or what the user is told.
 std::expected<QJsonObject, QString> answerOnce(const QString &node, const QString &script,
-                                              const HelperPythonEnvironment &environment, const QJsonObject &request)
+                                              const HelperPythonEnvironment &environment, const QJsonObject &request,
+                                              std::chrono::milliseconds timeLimit)
 {
     QuelboChildProcess::Spec spec;
     spec.program = node;
@@ -103,10 +88,11 @@ std::expected<QJsonObject, QString> answerOnce(const QString &node, const QStrin
 // The project's warm server answers when the script can keep one; a server
 // that cannot start leaves the request to a run of the script of its own.
 std::expected<QJsonObject, QString> answer(const QString &node, const QString &script,
-                                          const HelperPythonEnvironment &environment, const QJsonObject &request)
+                                          const HelperPythonEnvironment &environment, const QJsonObject &request,
+                                          std::chrono::milliseconds timeLimit)
 {
     if (!QuelboLanguageServerPool::scriptServes(script))
-        return answerOnce(node, script, environment, request);
+        return answerOnce(node, script, environment, request, timeLimit);
     const QuelboLanguageServerLaunch launch{node, script, environment.projectPath, environment.pythonExecutable,
                                             environment.childEnvironment()};
     auto warm = QuelboLanguageServerPool::shared().send(launch, request, timeLimit);
@@ -120,7 +106,7 @@ std::expected<QJsonObject, QString> answer(const QString &node, const QString &s
     case QuelboLanguageServerFailure::cannotStart:
         break;
     }
-    return answerOnce(node, script, environment, request);
+    return answerOnce(node, script, environment, request, timeLimit);
 }
 
 } // namespace
@@ -173,7 +159,8 @@ HelperReply feature(const QJsonObject &body)
         return unavailable(name, QStringLiteral("A rename needs a new name."));
     // The one copy of the document the Helper makes, checked before anything runs.
     const QString content = HelperBody::textOr(body, "content");
-    if (const qint64 size = utf8Size(content); size > documentLimitBytes)
+    const qint64 size = Limit::utf8Size(content);
+    if (size > documentLimitBytes)
         return tooLarge(name, size);
     const QString projectPath = HelperBody::textOr(body, "projectPath");
     auto environment = HelperPythonEnvironment::resolve(projectPath, HelperBody::textOr(body, "customInterpreterPath"));
@@ -205,10 +192,11 @@ HelperReply feature(const QJsonObject &body)
                         {QStringLiteral("extraPaths"), QJsonArray()},
                         // The project's interpreter, the custom one included.
                         {QStringLiteral("pythonPath"), environment->pythonExecutable}};
+    const std::chrono::milliseconds timeLimit = Limit::timeLimit(size);
     if (name == QLatin1String("rename"))
         request.insert(QStringLiteral("newName"), HelperBody::textOr(body, "newName"));
 
-    auto answered = answer(node, script, *environment, request);
+    auto answered = answer(node, script, *environment, request, timeLimit);
     if (!answered)
         return unavailable(name, answered.error());
     QJsonObject reply = *answered;

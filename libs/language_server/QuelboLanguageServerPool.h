@@ -41,7 +41,8 @@ public:
     // bytes the script prints for that request when run on its own.
     // Blocking; call it from any thread but the pool's.
     // The request's "content" (the file's text) goes to the server only when
-    // it differs from what that server was last given for the file.
+    // it differs from what that server was last given for the file, and
+    // then as the edit from that text when it has one.
     std::expected<QByteArray, QuelboLanguageServerFailure> send(const QuelboLanguageServerLaunch &launch,
                                                                 const QJsonObject &request,
                                                                 std::chrono::milliseconds limit);

@@ -1,6 +1,7 @@
 #include "QuelboLanguageServerSession.h"
 
 #include "libs/language_server/QuelboLanguageServerLogging.h"
+#include "libs/language_server/QuelboLanguageTextEdit.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QJsonDocument>
@@ -12,6 +13,8 @@
 
 namespace {
 
+constexpr qint64 scriptMarginMs = 5000;
+
 QByteArray messageLine(qint64 id, const char *kind, const QJsonObject &request)
 {
     const QJsonObject message{{QStringLiteral("id"), id}, {QLatin1String(kind), request}};
@@ -22,6 +25,13 @@ QByteArray messageLine(qint64 id, const char *kind, const QJsonObject &request)
 QString documentKey(const QJsonObject &request)
 {
     return request.value(QStringLiteral("projectPath")).toString() + QChar(0) + request.value(QStringLiteral("filePath")).toString();
+}
+
+// Whether two texts are equal; the editors hand the same shared text again
+// and again, which needs no comparison of megabytes.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }
 
 } // namespace
@@ -107,17 +117,32 @@ void QuelboLanguageServerSession::send(const Pending &pending)
     QJsonObject request = pending.request;
     if (pending.content) {
         // The script takes each line's text in as the line arrives, in order,
-        // so a later line may refer to the text an earlier one carried.
+        // so a later line may refer to the text an earlier one carried: an
+        // unchanged text is not sent again, an edited one goes as the edit.
         const QString key = documentKey(request);
-        if (sentText_ && sentText_->key == key && sentText_->content == *pending.content) {
+        if (sentText_ && sentText_->key == key && sameText(sentText_->content, *pending.content)) {
             request.insert(QStringLiteral("contentUnchanged"), true);
         } else {
-            request.insert(QStringLiteral("content"), *pending.content);
+            if (sentText_ && sentText_->key == key) {
+                const QuelboLanguageTextEdit edit = QuelboLanguageTextEdit::between(sentText_->content, *pending.content);
+                if (edit.text.size() < pending.content->size() / 2) {
+                    QJsonObject change = edit.toJson();
+                    // What the script checks the text it makes against.
+                    change.insert(QStringLiteral("length"), qint64(pending.content->size()));
+                    request.insert(QStringLiteral("contentEdit"), change);
+                }
+            }
+            if (!request.contains(QStringLiteral("contentEdit")))
+                request.insert(QStringLiteral("content"), *pending.content);
             sentText_ = SentText{key, *pending.content};
         }
     } else if (request.contains(QStringLiteral("content"))) {
         sentText_.reset();
     }
+    // The script gives up a little before the deadline here and says so
+    // itself; a request that waited in the queue has less left.
+    const qint64 left = pending.deadline->remainingTime();
+    request.insert(QStringLiteral("replyLimitMs"), std::max<qint64>(left - scriptMarginMs, left / 2));
     write(messageLine(pending.id, "request", request));
 }
 

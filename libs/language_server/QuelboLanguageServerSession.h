@@ -34,8 +34,10 @@ public:
 
     // Answers with the script's reply (one JSON object and a line feed, as the
     // script prints it when run for a single request) or a failure. The
-    // file's text, when given, is the request's "content"; it is sent only
-    // when the running server was not last given that very text for that file.
+    // file's text, when given, is the request's "content"; it is sent whole
+    // only when the running server was last given no text of that file,
+    // as the one edit from the last text when it was, and not at all when
+    // that was this very text.
     void ask(const QJsonObject &request, std::optional<QString> content, std::chrono::milliseconds limit,
              Answer answer);
     // Starts the server ahead of the first request.

@@ -1,10 +1,15 @@
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "libs/utilities/QuelboJson.h"
 
 QuelboHelperRequest QuelboHelperLanguageClient::featureRequest(const LanguageFeatureRequest &request) const
 {
-    return client_.makeJsonRequest(QStringLiteral("v1/project/language-feature"), QStringLiteral("POST"), request.toJson(), 35);
+    // The Helper's own limit grows with the document; this one stays five
+    // seconds beyond it, so the Helper's answer is the one the user reads.
+    const auto helperLimit = QuelboLanguageDocumentLimit::timeLimit(QuelboLanguageDocumentLimit::utf8Size(request.content));
+    return client_.makeJsonRequest(QStringLiteral("v1/project/language-feature"), QStringLiteral("POST"), request.toJson(),
+                                   double(helperLimit.count()) / 1000 + 5);
 }
 
 QuelboHelperLanguageClient::Result<QuelboHelperLanguageClient::LanguageFeatureResult>

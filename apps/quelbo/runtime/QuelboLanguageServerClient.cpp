@@ -3,6 +3,7 @@
 #include "QuelboToolchain.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboResources.h"
@@ -75,9 +76,29 @@ QJsonObject requestObject(const Request &request, bool withContent)
     return object;
 }
 
+// The reply the script gives a request it cannot serve, with the reason.
+QByteArray refusalReply(const Request &request, const QString &reason)
+{
+    QJsonObject reply{{QStringLiteral("ok"), false}, {QStringLiteral("stderr"), reason}};
+    if (request.feature == QLatin1String("diagnostics")) {
+        reply.insert(QStringLiteral("diagnostics"), QJsonArray());
+    } else {
+        reply.insert(QStringLiteral("feature"), request.feature);
+        for (const char *list : {"definitions", "references", "completions", "changedFiles"})
+            reply.insert(QLatin1String(list), QJsonArray());
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+}
+
 Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
                         const Request &request)
 {
+    // A document too large to serve is refused here, at once: the server
+    // would be given megabytes it cannot check.
+    const qint64 size = QuelboLanguageDocumentLimit::utf8Size(request.content);
+    if (const auto refused = QuelboLanguageDocumentLimit::refusal(size))
+        return Reply{refusalReply(request, *refused), QString()};
+    const std::chrono::milliseconds limit = QuelboLanguageDocumentLimit::timeLimit(size);
     // The same request to the project's warm server when the script can
     // keep one: the same reply, without starting node and Pyright each time.
     // The text goes apart from the request: the server is sent it only when
@@ -86,13 +107,12 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
         const QJsonObject object = requestObject(request, false);
         const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
                                                 object.value(QStringLiteral("pythonPath")).toString(), {}};
-        auto warm = QuelboLanguageServerPool::shared().send(launch, object, request.content,
-                                                            std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
+        auto warm = QuelboLanguageServerPool::shared().send(launch, object, request.content, limit);
         if (warm)
             return Reply{*warm, QString()};
         if (warm.error() == QuelboLanguageServerFailure::timedOut) {
             const QuelboBoundedProcessError timedOut{QuelboBoundedProcessErrorCode::timedOut,
-                                                     QFileInfo(nodePath).fileName(), kTimeLimit, {}};
+                                                     QFileInfo(nodePath).fileName(), limit.count() / 1000.0, {}};
             return std::unexpected(QuelboLanguageServerError{
                 QuelboLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut});
         }

@@ -1,6 +1,7 @@
 #include "StandInHelper.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -142,7 +143,7 @@ TEST_F(HelperLanguageTest, ADocumentOverTheLimitIsRefusedAtOnce)
         const char *name;
         QString content;
     } cases[] = {
-        {"one byte over", QString(4 * 1024 * 1024 + 1, QLatin1Char('x'))},
+        {"one byte over", QString(QuelboLanguageDocumentLimit::largestDocumentBytes + 1, QLatin1Char('x'))},
         {"wide characters", QString(1536 * 1024, QChar(0x20AC))}, // 1.5 Mi characters, 4.5 MiB
         {"forty MiB", QString(40 * 1024 * 1024, QLatin1Char('#'))},
     };

@@ -133,38 +133,48 @@ TEST_F(LanguageServerPoolTest, AFileTextIsSentOnlyWhenTheServerWasNotLastGivenIt
 {
     const QString big(200000, QLatin1Char('x'));
     const QString edited = big + QStringLiteral("y");
+    const QString replaced(1000, QLatin1Char('z'));
     const auto request = [](const char *file) {
         return behaviour(QStringLiteral("echo"), {{QStringLiteral("projectPath"), QStringLiteral("/p")},
                                                    {QStringLiteral("filePath"), QLatin1String(file)}});
     };
+    enum class Sent { whole, edit, nothing };
     const struct {
         const char *what;
         const char *file;
         const QString &text;
-        bool sent;
+        Sent sent;
     } steps[] = {
-        {"the first text", "a.py", big, true},
-        {"the same text again", "a.py", big, false},
-        {"and again", "a.py", big, false},
-        {"another file's text", "b.py", big, true},
-        {"back to the first file", "a.py", big, true},
-        {"an edit", "a.py", edited, true},
-        {"the edited text again", "a.py", edited, false},
+        {"the first text", "a.py", big, Sent::whole},
+        {"the same text again", "a.py", big, Sent::nothing},
+        {"and again", "a.py", big, Sent::nothing},
+        {"another file's text", "b.py", big, Sent::whole},
+        {"back to the first file", "a.py", big, Sent::whole},
+        {"an edit", "a.py", edited, Sent::edit},
+        {"the edited text again", "a.py", edited, Sent::nothing},
+        {"a text that shares little with the last", "a.py", replaced, Sent::whole},
     };
     for (const auto &step : steps) {
         auto reply = pool.send(launch(QStringLiteral("a")), request(step.file), step.text, kLimit);
         ASSERT_TRUE(reply) << step.what;
         const QJsonObject object = QJsonDocument::fromJson(*reply).object();
-        EXPECT_EQ(object[QStringLiteral("content")].toString(), step.sent ? step.text : QString()) << step.what;
-        EXPECT_EQ(object[QStringLiteral("contentUnchanged")].toBool(), !step.sent) << step.what;
+        EXPECT_EQ(object[QStringLiteral("content")].toString(), step.sent == Sent::whole ? step.text : QString()) << step.what;
+        EXPECT_EQ(object[QStringLiteral("contentUnchanged")].toBool(), step.sent == Sent::nothing) << step.what;
+        const QJsonObject edit = object[QStringLiteral("contentEdit")].toObject();
+        EXPECT_EQ(!edit.isEmpty(), step.sent == Sent::edit) << step.what;
+        if (step.sent == Sent::edit) {
+            EXPECT_EQ(edit[QStringLiteral("text")].toString(), QStringLiteral("y"));
+            EXPECT_EQ(edit[QStringLiteral("start")].toInteger(), big.size());
+            EXPECT_EQ(edit[QStringLiteral("length")].toInteger(), edited.size());
+        }
     }
     // A text inside the request object is taken the same way.
     QJsonObject inside = request("a.py");
-    inside.insert(QStringLiteral("content"), edited);
+    inside.insert(QStringLiteral("content"), replaced);
     EXPECT_TRUE(ask(launch(QStringLiteral("a")), inside)[QStringLiteral("contentUnchanged")].toBool());
 
     // A server started afresh mid-request has been sent nothing: the request
-    // asked again carries its text.
+    // asked again carries its whole text.
     QJsonObject crashing = behaviour(QStringLiteral("crash-once"), {{QStringLiteral("projectPath"), QStringLiteral("/p")},
                                                                     {QStringLiteral("filePath"), QStringLiteral("a.py")},
                                                                     {QStringLiteral("marker"), dir.path() + QStringLiteral("/crashed")}});

@@ -6,6 +6,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QJsonDocument>
@@ -87,6 +88,11 @@ QFuture<std::optional<QuelboProjectSnapshot>> QuelboLanguageService::projectSnap
             return std::optional<QuelboProjectSnapshot>();
         return std::optional(storeRef->snapshot(answers.first, answers.second, QuelboEmbeddedPython::projectStoreRuntime()));
     });
+}
+
+std::optional<QString> QuelboLanguageService::refusal(const Request &request)
+{
+    return QuelboLanguageDocumentLimit::refusal(request.content);
 }
 
 bool QuelboLanguageService::needsToolchainFallback(const QString &feature,

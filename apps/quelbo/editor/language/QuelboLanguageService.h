@@ -54,6 +54,10 @@ public:
                                                                           const std::optional<QUrl> &projectRoot,
                                                                           QObject *context);
 
+    // Why the request is not sent at all (its document is too large for the
+    // language server), to be shown where the user asked; none when it is sent.
+    static std::optional<QString> refusal(const Request &request);
+
     // True when a reply is of no use for the feature (completion never).
     static bool needsToolchainFallback(const QString &feature, const QuelboHelperWire::LanguageFeatureResult &result);
 

@@ -125,6 +125,18 @@ void QuelboCodeEditorController::startLanguageCompletion()
     auto request = makeRequest(QStringLiteral("completion"), std::nullopt);
     if (!request)
         return;
+    if (const auto refused = QuelboLanguageService::refusal(*request)) {
+        // The file's own words still complete. Completion is asked for as
+        // the user types, so the reason is told once for the file.
+        ++completionGeneration;
+        textView->complete();
+        if (completionRefusalToldFor != keyOf(request->fileURL)) {
+            completionRefusalToldFor = keyOf(request->fileURL);
+            showLanguageMessage(*refused);
+        }
+        Q_EMIT languageRequestFinished();
+        return;
+    }
     request->generation = ++completionGeneration;
     runCompletionFlow(*request);
 }
@@ -232,6 +244,13 @@ void QuelboCodeEditorController::reportCompletionFailure(const Request &request,
 
 void QuelboCodeEditorController::runFeatureFlow(Request request)
 {
+    // A document too large to serve is not sent anywhere: the user is told
+    // why beside the caret.
+    if (const auto refused = QuelboLanguageService::refusal(request)) {
+        showLanguageMessage(*refused);
+        Q_EMIT languageRequestFinished();
+        return;
+    }
     const QPointer<QuelboCodeEditorController> self(this);
     // Step 3: a reply of no use gets one more toolchain request.
     auto settle = [self, request](const LanguageFeatureResult &reply) {

@@ -177,6 +177,8 @@ public:
     int highlightPasses = 0;
     // The text of the last language popover (tests read it).
     QString lastLanguageMessage;
+    // The file whose completion was last refused with its reason shown.
+    QString completionRefusalToldFor;
     // The rename prompt; tests answer it without a dialog.
     std::function<std::optional<QString>(const QString &initialName)> renamePrompt;
 

@@ -206,6 +206,8 @@ private:
 
     QuelboEditorModelsRef model_;
     std::shared_ptr<QuelboLanguageService> language_;
+    // The file whose completion was last refused with its reason shown.
+    QString completionRefusalToldFor_;
     QPointer<QObject> bridge_;
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;

@@ -150,6 +150,21 @@ QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const Langua
         return runProjectLanguageRequest(request);
     }
     const LanguageRequest &request = asked;
+    // A document too large to serve is not sent anywhere: the user is told
+    // why at the cursor. Completion is asked for as the user types, so its
+    // refusal is told once for the file, and the page's own words complete.
+    if (const auto refused = QuelboLanguageService::refusal(request)) {
+        QFuture<void> told = QtFuture::makeReadyFuture();
+        if (request.isCompletion && request.requestID)
+            told = sendCompletions(request.requestID, {});
+        const QString file = QuelboRenamePlan::key(request.fileURL);
+        if (!request.isCompletion || completionRefusalToldFor_ != file) {
+            if (request.isCompletion)
+                completionRefusalToldFor_ = file;
+            told = told.then(this, [this, refused] { return showProjectHover(*refused); }).unwrap();
+        }
+        return told.then(this, [this] { Q_EMIT languageRequestFinished(); });
+    }
     auto finish = [this, request](const Result &answer) -> QFuture<void> {
         if (!answer) {
             presentLanguageFailure(request, answer.error());

@@ -15,7 +15,12 @@
 // those of a fresh server. It ends when its input ends or its server dies.
 // A request whose file text equals the one the previous request with text
 // carried for the same file says "contentUnchanged": true instead of
-// carrying it again, so an unchanged file costs nothing however large.
+// carrying it again, so an unchanged file costs nothing however large; one
+// whose text is an edit of that text carries only the edit, as
+// "contentEdit": {"start", "end" (UTF-16 offsets into that text), "text",
+// "length" (of the text it makes), "range" (the same as an LSP range)}, which
+// goes on to the server as it is. A served request's "replyLimitMs" is how
+// long it may take before it is answered as late.
 //
 // Positions in requests are 0-based (line, UTF-16 column); the lines and
 // columns of diagnostics, definitions and references in replies are 1-based.
@@ -28,6 +33,13 @@ const readline = require('readline');
 const url = require('url');
 
 const REPLY_LIMIT_MS = 25000; // below the caller's 30-second limit
+
+// The time the caller gives a served request ("replyLimitMs", less than its
+// own limit), else the limit of one request.
+function replyLimit(request) {
+  const given = request && request.replyLimitMs;
+  return Number.isInteger(given) && given > 0 ? given : REPLY_LIMIT_MS;
+}
 
 function featureReply(feature, extra) {
   return Object.assign({
@@ -390,6 +402,16 @@ function textChange(before, after) {
   return { range: { start: position(start), end: position(endBefore) }, text: after.slice(start, endAfter) };
 }
 
+// The text an edit of the request protocol makes of the text before it, or
+// undefined when the edit does not fit that text.
+function editedText(before, edit) {
+  const { start, end, text, length } = edit;
+  if (!Number.isInteger(start) || !Number.isInteger(end) || typeof text !== 'string') return undefined;
+  if (start < 0 || end < start || end > before.length || !edit.range) return undefined;
+  if (before.length - (end - start) + text.length !== length) return undefined;
+  return before.slice(0, start) + text + before.slice(end);
+}
+
 // One Pyright language server for one project, with at most one open document.
 class PyrightSession {
   constructor(settings, onEnded, watchesDisk) {
@@ -488,8 +510,9 @@ class PyrightSession {
   }
 
   // Makes the server's copy of the file the given text; gives whether the
-  // server's view of it changed.
-  show(uri, text) {
+  // server's view of it changed. `edit`, when given, is the change from the
+  // text `edit.base` to this one.
+  show(uri, text, edit) {
     if (this.document && this.document.uri !== uri) {
       this.connection.notify('textDocument/didClose', { textDocument: { uri: this.document.uri } });
       this.published.delete(this.document.uri);
@@ -505,7 +528,8 @@ class PyrightSession {
       return true;
     }
     if (this.document.text === text) return false;
-    this.touch(textChange(this.document.text, text));
+    const known = edit && edit.base === this.document.text;
+    this.touch(known ? { range: edit.range, text: edit.text } : textChange(this.document.text, text));
     this.document.text = text;
     return true;
   }
@@ -534,8 +558,9 @@ class PyrightSession {
 }
 
 // Asks the session's server one question; gives the reply object. A request
-// already answered as late (abandoned() true) writes nothing.
-async function answer(session, request, abandoned = () => false) {
+// already answered as late (abandoned() true) writes nothing. `edit` is the
+// request's text as the change from the text before it, when it came so.
+async function answer(session, request, abandoned = () => false, edit = undefined) {
   const feature = String(request.feature);
   const { projectPath } = session.settings;
   const filePath = path.resolve(projectPath, String(request.filePath || ''));
@@ -546,7 +571,7 @@ async function answer(session, request, abandoned = () => false) {
 
   await session.started;
   const disk = await session.announceDiskChanges();
-  const textChanged = session.show(fileUri, content);
+  const textChanged = session.show(fileUri, content, edit);
   // Diagnostics published before the disk changed are stale: a new version
   // of the document makes the server check it again.
   if (disk.changed && !textChanged) session.touch();
@@ -562,10 +587,20 @@ async function answer(session, request, abandoned = () => false) {
   }
 
   if (feature === 'diagnostics') {
-    const params = await session.diagnostics(fileUri);
-    session.workspaceRead = true;
+    let found;
+    if (workspaceUnread) {
+      // The first check of the file comes once the server has read the
+      // workspace, and says so.
+      found = (await session.diagnostics(fileUri)).diagnostics;
+      session.workspaceRead = true;
+    } else {
+      // Asked for, the file is checked at once; the published check waits
+      // until the user has paused for a quarter of a second.
+      const report = await session.connection.request('textDocument/diagnostic', { textDocument });
+      found = report && report.items;
+    }
     const relativePath = relativeTo(projectPath, filePath);
-    const diagnostics = (params.diagnostics || [])
+    const diagnostics = (found || [])
       .filter((d) => d.severity === undefined || d.severity <= 3) // hints only grey out code
       .map((d, index) => {
         const out = {
@@ -719,10 +754,10 @@ function serve() {
     let timer;
     let answeredLate = false;
     const late = new Promise((resolve) => {
-      timer = setTimeout(() => resolve(null), Math.max(0, receivedAt + REPLY_LIMIT_MS - Date.now()));
+      timer = setTimeout(() => resolve(null), Math.max(0, receivedAt + replyLimit(request) - Date.now()));
     });
     try {
-      const result = await Promise.race([answer(current, request, () => answeredLate), late]);
+      const result = await Promise.race([answer(current, request, () => answeredLate, message.edit), late]);
       if (result) return result;
       answeredLate = true;
       // A server that does not answer a question in time is not asked
@@ -749,11 +784,23 @@ function serve() {
   const takeText = (message) => {
     const request = message && message.request;
     if (!request || typeof request !== 'object') return;
+    const key = documentKey(request);
+    const known = sentText && sentText.key === key ? sentText.content : undefined;
     if (typeof request.content === 'string') {
-      sentText = { key: documentKey(request), content: request.content };
+      sentText = { key, content: request.content };
     } else if (request.contentUnchanged === true) {
-      if (sentText && sentText.key === documentKey(request)) request.content = sentText.content;
+      if (known !== undefined) request.content = known;
       else message.unknownText = true;
+    } else if (request.contentEdit && typeof request.contentEdit === 'object') {
+      const made = known === undefined ? undefined : editedText(known, request.contentEdit);
+      if (made === undefined) {
+        message.unknownText = true;
+        sentText = null;
+        return;
+      }
+      request.content = made;
+      message.edit = { base: known, range: request.contentEdit.range, text: request.contentEdit.text };
+      sentText = { key, content: made };
     }
   };
 

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 
 #include <QDir>
@@ -387,6 +388,33 @@ TEST_F(BundledPyrightTest, TwoProjectsGetTwoServersThatKeepTheirOwnFiles)
 
     Client::closeProject(other);
     EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds().size(), 1);
+}
+
+// The limit is the language features': a document right at it is answered,
+// one byte over it is refused before any server starts.
+TEST_F(BundledPyrightTest, ADocumentAtTheLimitIsAnsweredAndOneOverItIsRefusedAtOnce)
+{
+    const QString path = file(QStringLiteral("notes.py"), "");
+    const QString head = QStringLiteral("import os\nos.pa");
+    // A comment to fill the rest: megabytes the server reads in no time.
+    const QString tail = QStringLiteral("\n#") + QString(QuelboLanguageDocumentLimit::largestDocumentBytes - head.size() - 3, u'x')
+                         + QStringLiteral("\n");
+    const QString atLimit = head + tail;
+    ASSERT_EQ(QuelboLanguageDocumentLimit::utf8Size(atLimit), QuelboLanguageDocumentLimit::largestDocumentBytes);
+
+    auto reply = wait(Client::featureRequest(project, path, atLimit, 1, 5, QStringLiteral("completion"), std::nullopt));
+    ASSERT_TRUE(reply) << reply.error().errorDescription().toStdString();
+    auto object = Client::decodeFeatureReply(*reply);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->value(QStringLiteral("ok")).toBool()) << reply->stdoutBytes.left(300).toStdString();
+    EXPECT_FALSE(object->value(QStringLiteral("completions")).toArray().isEmpty());
+    Client::closeProject(project);
+
+    auto over = wait(Client::diagnostics(project, path, atLimit + QLatin1Char('x')));
+    ASSERT_FALSE(over);
+    EXPECT_TRUE(over.error().errorDescription().contains(QStringLiteral("too large for language features")))
+        << over.error().errorDescription().toStdString();
+    EXPECT_TRUE(QuelboLanguageServerPool::shared().serverProcessIds().isEmpty()) << "no server started for it";
 }
 
 TEST_F(BundledPyrightTest, EditsAroundWideCharactersAndCarriageReturnsKeepPositions)

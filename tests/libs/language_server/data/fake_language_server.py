@@ -3,8 +3,8 @@
 # tests: reads "{"id": N, "request": {...}}" lines and answers "N <json>".
 # What it does is chosen by the request's "behaviour":
 #   echo       answer with this process's id, how many requests it answered
-#              and the file text the line carried (or whether it said
-#              the text is unchanged)
+#              and the file text the line carried (or the edit it carried,
+#              or whether it said the text is unchanged)
 #   crash-once end without an answer unless the file "marker" exists (created first)
 #   crash      end without an answer
 #   hang       never answer
@@ -49,4 +49,5 @@ for line in sys.stdin:
         threading.Timer(float(request["seconds"]), say, (number, {"tag": request.get("tag")})).start()
     else:
         say(number, {"tag": request.get("tag"), "cwd": os.getcwd(), "content": request.get("content"),
-                     "contentUnchanged": request.get("contentUnchanged", False)})
+                     "contentUnchanged": request.get("contentUnchanged", False),
+                     "contentEdit": request.get("contentEdit")})

@@ -134,4 +134,43 @@ def test_area():
     shoot(failed, QStringLiteral("notebook-failed"));
 }
 
+// Quick Documentation in a module too large for the language server: the
+// reason beside the caret.
+TEST_F(GalleryTest, LanguageRequestRefusedForALargeModule)
+{
+    QByteArray table = "# Generated: one reading a line.\nREADINGS = [\n";
+    for (int i = 0; table.size() <= 3 * 1024 * 1024; ++i)
+        table += "    (\"station-" + QByteArray::number(i % 997) + "\", " + QByteArray::number(i % 400 / 10.0) + "),\n";
+    table += "]\n";
+    write(QStringLiteral("readings_table.py"), table);
+    for (const bool dark : {true, false}) {
+        if (dark)
+            QuelboThemeManager::applyDarkAppearance();
+        else
+            QApplication::setPalette(lightPalette());
+        model = makeSession();
+        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        makeEditor();
+        editor->resize(820, 440);
+        select(QStringLiteral("readings_table.py"));
+        QTRY_VERIFY_WITH_TIMEOUT(!coordinator().isLoading && view().text().size() == table.size(), 60000);
+        view().setFocus();
+        view().setSelectedRange({view().text().indexOf(QStringLiteral("READINGS")) + 4, 0});
+        coordinator().performEditorCommand(QStringLiteral("projectQuickDocumentation"));
+        QTRY_VERIFY(coordinator().languagePopup && coordinator().languagePopup->isVisible());
+        settle();
+        QWidget *notice = coordinator().languagePopup;
+        const QPoint at = editor->mapFromGlobal(notice->mapToGlobal(QPoint(0, 0)));
+        QImage picture(editor->size(), QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, editor->grab());
+        painter.drawPixmap(at, notice->grab());
+        painter.end();
+        picture.save(folder + QStringLiteral("/editor-language-too-large") + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"))
+                     + QStringLiteral(".png"));
+        editor.reset();
+        model.reset();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "CodeEditorFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -237,6 +238,43 @@ TEST_F(LanguageFeaturesTest, WithoutTheLanguageServerNothingIsSent)
     QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_TRUE(view().isCompletionVisible());
     EXPECT_TRUE(service->calls.isEmpty());
+}
+
+TEST_F(LanguageFeaturesTest, ADocumentTooLargeToServeIsRefusedAtOnceBesideTheCaret)
+{
+    // Lines of everyday length, so the editor takes it as source; just over
+    // the limit in UTF-8.
+    const QByteArray line = "value_with_a_long_name = 'a line of everyday length in a very long module'\n";
+    QByteArray big;
+    big.reserve(QuelboLanguageDocumentLimit::largestDocumentBytes + line.size());
+    while (big.size() <= QuelboLanguageDocumentLimit::largestDocumentBytes)
+        big += line;
+    write(QStringLiteral("big.py"), big);
+    select(QStringLiteral("big.py"));
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator().loadedURL == url(QStringLiteral("big.py")) && !coordinator().isLoading
+                                 && view().text().size() == big.size(),
+                             60000);
+    useHelper(true);
+    service->helper = {hoverReply(QStringLiteral("doc"))};
+    const QString reason = *QuelboLanguageDocumentLimit::refusal(big.size());
+
+    runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation")); });
+    EXPECT_EQ(coordinator().lastLanguageMessage, reason);
+    ASSERT_TRUE(coordinator().languagePopup);
+    EXPECT_TRUE(coordinator().languagePopup->isVisible());
+
+    // Completion still offers the file's words; the reason is told the
+    // first time only, since completion is asked for while typing.
+    coordinator().lastLanguageMessage.clear();
+    runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
+    EXPECT_EQ(coordinator().lastLanguageMessage, reason);
+    EXPECT_TRUE(view().isCompletionVisible());
+    QTest::keyClick(&view(), Qt::Key_Escape);
+    coordinator().lastLanguageMessage.clear();
+    runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
+    EXPECT_TRUE(coordinator().lastLanguageMessage.isEmpty());
+
+    EXPECT_TRUE(service->calls.isEmpty()) << service->calls.join(u' ').toStdString();
 }
 
 TEST_F(LanguageFeaturesTest, TheRenamePromptAcceptsOnlyIdentifiers)

@@ -7,6 +7,7 @@
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -68,12 +70,12 @@ QuelboACEEditorCoordinator *editorCoordinator(QWidget &window)
 }
 
 // Waits for the window's editor page to hold `url`.
-bool waitForEditor(QWidget &window, const QUrl &url)
+bool waitForEditor(QWidget &window, const QUrl &url, int milliseconds = 30000)
 {
     return settleUntil([&] {
         QuelboACEEditorCoordinator *coordinator = editorCoordinator(window);
         return coordinator && coordinator->documentLoaded() && coordinator->loadedURL == url;
-    });
+    }, milliseconds);
 }
 
 QuelboProjectDiagnostic diagnostic(const QString &path, int line, int column, const char *severity, const char *message,
@@ -276,5 +278,29 @@ int main(int argc, char **argv)
     waitForEditor(window, html);
     settle(2500);
     save(window, "html-preview");
+
+    // Quick Documentation in a module too large for the language server:
+    // the reason, at the cursor, at once.
+    QByteArray table = "# Generated: one reading a line.\nREADINGS = [\n";
+    for (int i = 0; table.size() <= 3 * 1024 * 1024; ++i)
+        table += "    (\"station-" + QByteArray::number(i % 997) + "\", " + QByteArray::number(i % 400 / 10.0) + ", " + QByteArray::number(i) + "),\n";
+    table += "]\n";
+    write(project + "/readings_table.py", table);
+    const QUrl large = QUrl::fromLocalFile(project + "/readings_table.py");
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::editor, html);
+    model->editorTabs().openFile(large);
+    if (waitForEditor(window, large, 120000)) {
+        coordinator = editorCoordinator(window);
+        coordinator->evaluate(QStringLiteral("main.select_line(2, 6)"));
+        settle(300);
+        QSignalSpy finished(coordinator, &QuelboACEEditorCoordinator::languageRequestFinished);
+        model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+        settleUntil([&] { return !finished.isEmpty(); });
+        settle(600);
+        save(window, "editor-language-too-large");
+    } else {
+        std::fprintf(stderr, "the editor page did not load the large file\n");
+        ++failures;
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QAction>
@@ -710,6 +711,61 @@ TEST_F(ACEWebViewTest, ReturnAndTabTakeTheCompletionAndAWholeWordClosesTheList)
 // What the page's completers propose, asked directly at the end of a line:
 // the exact word first, nothing inside a comment, and none of the builtins
 // Python 3 dropped.
+// Counts the requests that reach a language server; each fails.
+class CountingLanguageService : public QuelboLanguageService {
+public:
+    int asked = 0;
+    QFuture<Result> fetchHelper(const Request &) override
+    {
+        ++asked;
+        return QtFuture::makeReadyFuture(Result(std::unexpected(QStringLiteral("asked"))));
+    }
+    QFuture<Result> fetchToolchain(const Request &request) override { return fetchHelper(request); }
+};
+
+TEST_F(ACEWebViewTest, ADocumentTooLargeToServeIsRefusedAtOnceAtTheCursor)
+{
+    const QUrl file = put(QStringLiteral("big.py"), "x = 1\n");
+    openInModel(file);
+    auto service = std::make_shared<CountingLanguageService>();
+    view = std::make_unique<QuelboACEWebView>(model->editorModels(service));
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000));
+
+    const qint64 size = QuelboLanguageDocumentLimit::largestDocumentBytes + 1;
+    const QString reason = *QuelboLanguageDocumentLimit::refusal(size);
+    QuelboACEEditorCoordinator::LanguageRequest request;
+    request.feature = QStringLiteral("hover");
+    request.projectURL = model->projectURL();
+    request.fileURL = file;
+    request.content = QString(size, QLatin1Char('x'));
+    request.useHelper = true;
+    const auto hover = [&] { return page(QStringLiteral("document.getElementById('hover').textContent")).toString(); };
+    const auto hoverShown = [&] { return page(QStringLiteral("document.getElementById('hover').style.display")).toString() == "block"; };
+    const auto hideHover = [&] { page(QStringLiteral("document.getElementById('hover').style.display = 'none'")); };
+
+    await(view->coordinator()->runProjectLanguageRequest(request));
+    EXPECT_TRUE(hoverShown());
+    EXPECT_EQ(hover(), reason);
+
+    // Completion is asked for while typing: the reason is told the first time.
+    hideHover();
+    request.feature = QStringLiteral("completions");
+    request.isCompletion = true;
+    request.requestID = QStringLiteral("first");
+    await(view->coordinator()->runProjectLanguageRequest(request));
+    EXPECT_TRUE(hoverShown());
+    EXPECT_EQ(hover(), reason);
+    hideHover();
+    request.requestID = QStringLiteral("second");
+    await(view->coordinator()->runProjectLanguageRequest(request));
+    EXPECT_FALSE(hoverShown());
+
+    EXPECT_EQ(service->asked, 0) << "nothing is sent to a language server";
+}
+
 TEST_F(ACEWebViewTest, CompletionsSkipCommentsAndPython2Names)
 {
     open(put(QStringLiteral("proposals.py"), ""));

@@ -1,0 +1,57 @@
+#include "QuelboLanguageDocumentLimit.h"
+
+#include <cstring>
+
+namespace QuelboLanguageDocumentLimit {
+
+namespace {
+
+// The bytes beyond one that a UTF-16 unit takes in UTF-8; each half of a
+// surrogate pair (4 bytes) counts 1.
+int moreBytes(char16_t unit)
+{
+    return int(unit >= 0x80) + int(unit >= 0x800) - int(unit >= 0xD800 && unit < 0xE000);
+}
+
+} // namespace
+
+qint64 utf8Size(QStringView text)
+{
+    // Every unit is at least one byte. Four units at a time are passed over
+    // when all are ASCII, as source text mostly is: the editors ask this of
+    // a file of megabytes on every request.
+    const char16_t *units = text.utf16();
+    const qsizetype count = text.size();
+    qint64 more = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= count; i += 4) {
+        quint64 word;
+        std::memcpy(&word, units + i, sizeof word);
+        if ((word & 0xFF80FF80FF80FF80ull) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 4; ++k)
+            more += moreBytes(units[k]);
+    }
+    for (; i < count; ++i)
+        more += moreBytes(units[i]);
+    return count + more;
+}
+
+std::optional<QString> refusal(qint64 bytes)
+{
+    if (bytes <= largestDocumentBytes)
+        return std::nullopt;
+    return QStringLiteral("The file is too large for language features (%1 MiB; the most is %2 MiB).")
+        .arg(double(bytes) / (1 << 20), 0, 'f', 1)
+        .arg(largestDocumentBytes >> 20);
+}
+
+std::chrono::milliseconds timeLimit(qint64 bytes)
+{
+    using namespace std::chrono_literals;
+    // 30 seconds answer any file of everyday size; a file of megabytes gets
+    // 30 seconds more for each, as its first check needs on a busy machine.
+    return 30s + std::chrono::milliseconds(bytes * 30'000 / (1 << 20));
+}
+
+} // namespace QuelboLanguageDocumentLimit

@@ -1,0 +1,33 @@
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
+
+#include <gtest/gtest.h>
+
+namespace Limit = QuelboLanguageDocumentLimit;
+
+TEST(LanguageDocumentLimit, TheSizeIsTheTextsUtf8Length)
+{
+    const struct {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"nothing", QString()},
+        {"ASCII", QStringLiteral("print('hello')\n")},
+        {"two-byte characters", QStringLiteral("caf\u00e9 \u00fc\u00df")},
+        {"three-byte characters", QStringLiteral("\u20ac\u4e2d\u6587")},
+        {"characters beyond the BMP", QString::fromUtf8("s = '\xF0\x9F\x98\x80\xF0\x9F\x98\x89'")},
+        {"all kinds, long enough to fill whole vectors", QString::fromUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80").repeated(1001)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Limit::utf8Size(c.text), c.text.toUtf8().size()) << c.what;
+}
+
+TEST(LanguageDocumentLimit, ADocumentOverTheLimitIsRefusedWithItsSize)
+{
+    EXPECT_FALSE(Limit::refusal(Limit::largestDocumentBytes));
+    const auto refused = Limit::refusal(Limit::largestDocumentBytes + 1);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, QStringLiteral("The file is too large for language features (3.0 MiB; the most is 3 MiB)."));
+    // Measured in UTF-8: a third of the limit in characters of three bytes is over it.
+    EXPECT_TRUE(Limit::refusal(QString(Limit::largestDocumentBytes / 3 + 1, QChar(0x20AC))));
+    EXPECT_FALSE(Limit::refusal(QString(Limit::largestDocumentBytes / 3, QChar(0x20AC))));
+}
