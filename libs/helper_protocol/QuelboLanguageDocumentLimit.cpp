@@ -41,9 +41,11 @@ std::optional<QString> refusal(qint64 bytes)
 {
     if (bytes <= largestDocumentBytes)
         return std::nullopt;
+    // Rounded up, so a file just over the limit never reads as its size.
+    const auto tenthsOfMiB = [](qint64 size) { return double((size * 10 + (1 << 20) - 1) >> 20) / 10; };
     return QStringLiteral("The file is too large for language features (%1 MiB; the most is %2 MiB).")
-        .arg(double(bytes) / (1 << 20), 0, 'f', 1)
-        .arg(largestDocumentBytes >> 20);
+        .arg(tenthsOfMiB(bytes), 0, 'f', 1)
+        .arg(double(largestDocumentBytes) / (1 << 20), 0, 'f', 1);
 }
 
 std::chrono::milliseconds timeLimit(qint64 bytes)
