@@ -260,73 +260,89 @@ TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
     EXPECT_EQ(printed.count(QStringLiteral("from the child")), 1) << transcript();
 }
 
-// A Flask development server with its reloader: the reloader's child serves
-// the requests, and a breakpoint in a view stops it there. Stop ends the
-// reloader and its child, and the Debug tab's transcript says it stopped.
+// A Flask development server with its reloader, started by the program
+// (`app.run(debug=True)`) or as `flask run --debug`: the reloader's child
+// serves the requests, and a breakpoint in a view stops it there. Stop ends
+// the reloader and its child, and the Debug tab's transcript says it stopped.
 TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
     write(QStringLiteral("views.py"), "import os\n"                                                // 1
                                       "def hello(name):\n"                                          // 2
                                       "    greeting = 'hello ' + name\n"                            // 3
                                       "    return f'{greeting} {os.getpid()} {os.getppid()}'\n");   // 4
+    write(QStringLiteral("webapp.py"), "from flask import Flask\n"
+                                       "import views\n"
+                                       "app = Flask(__name__)\n"
+                                       "app.add_url_rule('/hello/<name>', view_func=views.hello)\n");
     auto &execution = openProject(QStringLiteral("devserver.py"),
                                   "import os\n"
-                                  "from flask import Flask\n"
-                                  "import views\n"
-                                  "app = Flask(__name__)\n"
-                                  "app.add_url_rule('/hello/<name>', view_func=views.hello)\n"
+                                  "from webapp import app\n"
                                   "app.run(port=int(os.environ['SERVE_PORT']), debug=True, use_reloader=True)\n");
     model->bookmarksModel().toggleBreakpoint(url("views.py"), 4);
-    QuelboRunConfiguration serve;
-    serve.id = QStringLiteral("serve");
-    serve.name = QStringLiteral("Serve");
-    serve.scriptRelativePath = QStringLiteral("devserver.py");
-    serve.environmentVariables = {{QStringLiteral("SERVE_PORT"), QString::number(port)}};
-    model->projectStore().setRunConfigurations({serve}, serve.id);
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
-    execution.debugging().startDebugging();
 
-    // The server is up once the reloader's child listens.
-    QTcpSocket client;
-    QByteArray answer;
-    QObject::connect(&client, &QTcpSocket::connected, &client,
-            [&] { client.write("GET /hello/debugger HTTP/1.0\r\nHost: localhost\r\n\r\n"); });
-    QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { answer += client.readAll(); });
-    ASSERT_TRUE(spinUntil([&] {
-        if (client.state() == QAbstractSocket::UnconnectedState)
-            client.connectToHost(QHostAddress::LocalHost, port);
-        return pausedAt(4);
-    }, 120000)) << transcript();
-    EXPECT_EQ(model->run().debugLocation->url, url("views.py"));
-    EXPECT_EQ(variable("greeting"), QStringLiteral("'hello debugger'"));
-    EXPECT_TRUE(debugger().frames().first().process.has_value());
+    QuelboRunConfiguration script;
+    script.id = QStringLiteral("serve");
+    script.name = QStringLiteral("Serve");
+    script.scriptRelativePath = QStringLiteral("devserver.py");
+    QuelboRunConfiguration module = script;
+    module.id = QStringLiteral("flask");
+    module.scriptRelativePath.reset();
+    module.moduleName = QStringLiteral("flask");
+    for (const QuelboRunConfiguration &base : {script, module}) {
+        SCOPED_TRACE(base.id.toStdString());
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        QuelboRunConfiguration configuration = base;
+        if (configuration.moduleName)
+            configuration.arguments = {QStringLiteral("--app"), QStringLiteral("webapp"), QStringLiteral("--debug"),
+                                       QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)};
+        else
+            configuration.environmentVariables = {{QStringLiteral("SERVE_PORT"), QString::number(port)}};
+        model->projectStore().setRunConfigurations({configuration}, configuration.id);
+        execution.debugging().startDebugging();
 
-    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
-    ASSERT_TRUE(spinUntil([&] { return client.state() == QAbstractSocket::UnconnectedState && answer.contains("hello debugger"); }))
-        << transcript() << "\n--- answer ---\n" << answer.toStdString();
-    const QList<QByteArray> words = answer.mid(answer.indexOf("hello debugger")).trimmed().split(' ');
-    ASSERT_EQ(words.size(), 4) << answer.toStdString();
-    const qint64 server = words[2].toLongLong();
-    const qint64 reloader = words[3].toLongLong();
-    ASSERT_GT(server, 1);
-    ASSERT_GT(reloader, 1);
-    EXPECT_EQ(debugger().state(), State::running());
+        // The server is up once the reloader's child listens.
+        QTcpSocket client;
+        QByteArray answer;
+        QObject::connect(&client, &QTcpSocket::connected, &client,
+                         [&] { client.write("GET /hello/debugger HTTP/1.0\r\nHost: localhost\r\n\r\n"); });
+        QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { answer += client.readAll(); });
+        spinUntil([&] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QHostAddress::LocalHost, port);
+            return pausedAt(4) || debugger().state().kind == State::Kind::finished;
+        }, 120000);
+        ASSERT_TRUE(pausedAt(4)) << transcript();
+        EXPECT_EQ(model->run().debugLocation->url, url("views.py"));
+        EXPECT_EQ(variable("greeting"), QStringLiteral("'hello debugger'"));
+        EXPECT_TRUE(debugger().frames().first().process.has_value());
 
-    execution.stopExecution();
-    ASSERT_TRUE(spinUntil([&] { return debugger().state() == State::finished(std::nullopt); })) << transcript();
-    EXPECT_TRUE(spinUntil([&] { return processEnded(server) && processEnded(reloader); })) << "the server outlived Stop";
-    // The transcript the Debug tab keeps ends with how the session ended.
-    ASSERT_TRUE(spinUntil([&] {
-        return model->terminalsModel().output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
-    })) << transcript();
-    EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Running \u00B7")))
-        << transcript();
+        execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+        ASSERT_TRUE(spinUntil([&] { return client.state() == QAbstractSocket::UnconnectedState && answer.contains("hello debugger"); }))
+            << transcript() << "\n--- answer ---\n" << answer.toStdString();
+        const QList<QByteArray> words = answer.mid(answer.indexOf("hello debugger")).trimmed().split(' ');
+        ASSERT_EQ(words.size(), 4) << answer.toStdString();
+        const qint64 server = words[2].toLongLong();
+        const qint64 reloader = words[3].toLongLong();
+        ASSERT_GT(server, 1);
+        ASSERT_GT(reloader, 1);
+        EXPECT_EQ(debugger().state(), State::running());
+
+        execution.stopExecution();
+        ASSERT_TRUE(spinUntil([&] { return debugger().state() == State::finished(std::nullopt); })) << transcript();
+        EXPECT_TRUE(spinUntil([&] { return processEnded(server) && processEnded(reloader); })) << "the server outlived Stop";
+        // The transcript the Debug tab keeps ends with how the session ended.
+        ASSERT_TRUE(spinUntil([&] {
+            return model->terminalsModel().output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
+        })) << transcript();
+        EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Running \u00B7")))
+            << transcript();
+    }
 }
 
 // When the session ends its panes go; the debug terminal that takes their
