@@ -116,6 +116,8 @@ public:
     std::optional<QString> sessionID() const { return sessionID_; }
     // The Helper sessions of the debugged processes, the program's first.
     QStringList processSessionIDs() const;
+    // How many of the debugged processes are stopped now.
+    qsizetype stoppedProcessCount() const;
     qint64 nextSequence() const { return nextSequence_; }
     // The pause count and length of the wait for "initialized" (100 of 50 ms).
     void setInitializedWait(int pauses, int pauseMilliseconds);

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 // ---- Stops ------------------------------------------------------------------------------
 
 void QuelboVisualDebugSession::showStop(const QString &sessionID)
@@ -18,6 +20,10 @@ void QuelboVisualDebugSession::showStop(const QString &sessionID)
     const Process *debugged = process(sessionID);
     if (!debugged || !debugged->stopReason)
         return;
+    // Another process's stack, variables and place go at once: they are
+    // not this stop's, which comes with the refresh.
+    if (target() != sessionID)
+        clearPausedState();
     shownStop_ = sessionID;
     setStoppedThreadID(debugged->stoppedThread);
     restoreTemporaryBreakpoint();
@@ -27,6 +33,11 @@ void QuelboVisualDebugSession::showStop(const QString &sessionID)
         if (self)
             (void)self->refreshPausedState();
     });
+}
+
+qsizetype QuelboVisualDebugSession::stoppedProcessCount() const
+{
+    return std::count_if(processes_.begin(), processes_.end(), [](const auto &entry) { return entry.second.stopReason.has_value(); });
 }
 
 bool QuelboVisualDebugSession::showAnotherStop()

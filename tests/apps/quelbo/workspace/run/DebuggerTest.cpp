@@ -260,6 +260,48 @@ TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
     EXPECT_EQ(printed.count(QStringLiteral("from the child")), 1) << transcript();
 }
 
+// The program and its child both stop: the Debug tab shows the later stop,
+// and going on there shows the other, still stopped, without a new stop.
+TEST_F(DebuggerTest, WhenTheProgramAndItsChildBothStopEachStopIsShownInTurn)
+{
+    write(QStringLiteral("child.py"), "import os\n"                  // 1
+                                      "side = 'child'\n"             // 2
+                                      "print('child', side)\n");     // 3
+    auto &execution = openProject(QStringLiteral("both.py"),
+                                  "import subprocess, sys\n"                                  // 1
+                                  "worker = subprocess.Popen([sys.executable, 'child.py'])\n" // 2
+                                  "side = 'parent'\n"                                         // 3
+                                  "worker.wait(timeout=120)\n"                                // 4
+                                  "print('parent', side)\n");                                 // 5
+    model->bookmarksModel().toggleBreakpoint(url("child.py"), 3);
+    model->bookmarksModel().toggleBreakpoint(url("both.py"), 4);
+    execution.debugging().startDebugging();
+    const auto shownStop = [&]() -> QString {
+        for (const QString &name : {QStringLiteral("child.py"), QStringLiteral("both.py")})
+            if (pausedAt(name == QLatin1String("child.py") ? 3 : 4) && model->run().debugLocation->url == url(name))
+                return name;
+        return {};
+    };
+    const auto sideOf = [](const QString &name) {
+        return name == QLatin1String("child.py") ? QStringLiteral("'child'") : QStringLiteral("'parent'");
+    };
+    ASSERT_TRUE(spinUntil([&] { return debugger().stoppedProcessCount() == 2 && !shownStop().isEmpty(); })) << transcript();
+    // Its variables are those of the stop it shows.
+    ASSERT_TRUE(spinUntil([&] { return variable("side") == sideOf(shownStop()); })) << transcript();
+    const QString first = shownStop();
+
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+    const QString second = first == QLatin1String("child.py") ? QStringLiteral("both.py") : QStringLiteral("child.py");
+    ASSERT_TRUE(spinUntil([&] { return shownStop() == second && variable("side") == sideOf(second); })) << transcript();
+    EXPECT_EQ(debugger().stoppedProcessCount(), 1);
+
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child child"))) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("parent parent"))) << transcript();
+}
+
 // A Flask development server with its reloader, started by the program
 // (`app.run(debug=True)`) or as `flask run --debug`: the reloader's child
 // serves the requests, and a breakpoint in a view stops it there. Stop ends
