@@ -62,6 +62,10 @@ QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
         if (!debuggerPackages.isEmpty())
             environment.insert(QStringLiteral("QUELBO_DEBUGGER_PACKAGES"), debuggerPackages);
     }
+    // The adapter starts the program with frozen modules off; its children
+    // start without, and would each print the debugger's warning about it.
+    if (!environment.contains(QLatin1String("PYDEVD_DISABLE_FILE_VALIDATION")))
+        environment.insert(QStringLiteral("PYDEVD_DISABLE_FILE_VALIDATION"), QStringLiteral("1"));
     const bool module = launch.moduleName && !launch.moduleName->isEmpty();
     QJsonObject arguments{{QStringLiteral("name"), module ? *launch.moduleName : launch.programURL.fileName()},
                           {QStringLiteral("type"), QStringLiteral("python")},
@@ -93,7 +97,10 @@ namespace {
 // and the debugger's own modules are found in its folder, while the other
 // packages there stay out of the program's sight.
 const char inputStartupModule[] =
-    "import os, sys\n"
+    "import os, sys, warnings\n"
+    "# A child process starts the debugger's own copy of pydevd before debugpy,\n"
+    "# which then warns that it is not its vendored one: it is the same.\n"
+    "warnings.filterwarnings('ignore', message='incompatible copy of pydevd already imported')\n"
     "_quelbo_input = os.environ.pop('QUELBO_DEBUG_INPUT', None)\n"
     "if _quelbo_input:\n"
     "    try:\n"

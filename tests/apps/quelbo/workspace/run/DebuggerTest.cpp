@@ -256,8 +256,11 @@ TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
     const QString printed = debugger().consoleOutput();
     EXPECT_TRUE(printed.contains(QStringLiteral("from the child"))) << transcript();
     EXPECT_TRUE(printed.contains(QStringLiteral("parent done"))) << transcript();
-    // The child's output comes once, though two sessions hear of it.
+    // The child's output comes once, though two sessions hear of it, and
+    // without the debugger's own warnings about how it was started.
     EXPECT_EQ(printed.count(QStringLiteral("from the child")), 1) << transcript();
+    EXPECT_FALSE(printed.contains(QStringLiteral("frozen modules"))) << transcript();
+    EXPECT_FALSE(printed.contains(QStringLiteral("pydevd"))) << transcript();
 }
 
 // The program and its child both stop: the Debug tab shows the later stop,
