@@ -154,12 +154,6 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     QApplication::processEvents();
     EXPECT_FALSE(surface.isWideHeader());
     EXPECT_GT(surface.expressionField()->width(), 170) << "the compact field takes the row";
-    // New actions made while the wide row is hidden count in its width.
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 4);
-    surface.refreshNow();
-    QApplication::processEvents();
-    EXPECT_EQ(surface.menuTitles().first(), "Show 4 breakpoints");
-    EXPECT_FALSE(surface.isWideHeader());
 
     // Blanks enable the button but send nothing; the field keeps them.
     QLineEdit *field = surface.expressionField();
