@@ -285,7 +285,7 @@ HelperReply start(const QJsonObject &body)
     // Its client died while it started: nobody will close it.
     if (session->owner != 0 && (HelperClientProcess::hasEnded(session->owner) || !watchOwner(id, session->owner)))
         closeOwnedBy(session->owner);
-    return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory}.toJson());
+    return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory, true}.toJson());
 }
 
 HelperReply write(const QJsonObject &body)
@@ -438,7 +438,8 @@ HelperReply attach(const QJsonObject &body)
             return unknownSession();
         sessions.emplace(id, session);
     }
-    return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, session->pythonExecutable, session->workingDirectory}.toJson());
+    return HelperReply::ok(
+        QuelboHelperWire::DebugSessionStart{id, session->pythonExecutable, session->workingDirectory, true}.toJson());
 }
 
 void closeOwnedBy(HelperClientProcess::Id client)

@@ -292,6 +292,7 @@ TEST(HelperDebugChildren, AChildProcessIsDebuggedOnThePortTheAdapterOffered)
     const QString childScript = QDir(project).filePath(QStringLiteral("child.py"));
     auto started = helper.client().debug().startSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, {});
     ASSERT_TRUE(started.has_value()) << quelboExternalHelperErrorMessage(started.error()).toStdString();
+    EXPECT_TRUE(started->attachesChildProcesses);
     const QJsonObject initialize{{QStringLiteral("adapterID"), QStringLiteral("debugpy")},
                                  {QStringLiteral("pathFormat"), QStringLiteral("path")},
                                  {QStringLiteral("linesStartAt1"), true}};

@@ -57,6 +57,9 @@ public:
         QString startupFolder;
         QString inputPipe;
         QList<QuelboBookmark> breakpoints;
+        // Set by start(): whether the Helper opens sessions for the
+        // program's child processes, so the adapter may offer them.
+        bool followsChildProcesses = false;
     };
 
     static constexpr int requestTimeoutMilliseconds = 10000;

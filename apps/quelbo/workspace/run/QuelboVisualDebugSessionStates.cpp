@@ -78,8 +78,11 @@ QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
                           {QStringLiteral("stopOnEntry"), false},
                           // The program's child Python processes (a
                           // reloader's server, a worker) are debugged
-                          // too, each through a session of its own.
-                          {QStringLiteral("subProcess"), true}};
+                          // too, each through a session of its own. A
+                          // Helper that cannot open those would leave
+                          // each child waiting for one, and the program
+                          // with it: they then run undebugged.
+                          {QStringLiteral("subProcess"), launch.followsChildProcesses}};
     if (module)
         arguments.insert(QStringLiteral("module"), *launch.moduleName);
     else
@@ -219,7 +222,9 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(
                 self->setHasVisualSession(true);
                 // Reading starts before "initialize" so its answer meets a running loop.
                 self->startReader(started->sessionID);
-                self->continueStart(launch, generation, promise);
+                Launch launching = launch;
+                launching.followsChildProcesses = started->attachesChildProcesses;
+                self->continueStart(launching, generation, promise);
             });
     });
     return future;

@@ -251,6 +251,10 @@ TEST_F(DebugAdapterClientTest, SequenceNumbersGoOnAcrossSessionsAndNeedASession)
     EXPECT_EQ(launchArguments.value("program"), "/p/app.py");
     EXPECT_EQ(launchArguments.value("console"), "internalConsole");
     EXPECT_EQ(launchArguments.value("stopOnEntry"), false);
+    // This Helper does not say it opens sessions for child processes: were
+    // the adapter to offer them, each would wait for one, and the program
+    // with it.
+    EXPECT_EQ(launchArguments.value("subProcess"), false);
 
     stop();
     EXPECT_EQ(debugger->state(), State::finished(std::nullopt));
