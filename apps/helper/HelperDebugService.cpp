@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 #include <map>
 #include <memory>
@@ -204,6 +205,26 @@ bool watchOwner(const QString &id, HelperClientProcess::Id owner)
     return true;
 }
 
+// Takes the sessions the test picks out of the store, then stops them
+// outside the store's lock.
+void closeWhere(const std::function<bool(const QString &, const Session &)> &picked)
+{
+    std::vector<std::shared_ptr<Session>> ending;
+    {
+        std::lock_guard guard(storeLock);
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            if (picked(it->first, *it->second)) {
+                ending.push_back(it->second);
+                it = sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &session : ending)
+        session->stop();
+}
+
 } // namespace
 
 QList<QByteArray> takeFramedMessages(QByteArray &buffer)
@@ -365,22 +386,9 @@ HelperReply read(const QJsonObject &body)
 HelperReply close(const QJsonObject &body)
 {
     // The connections of its child processes go with an adapter's session.
-    const QString id = HelperBody::textOr(body, "sessionID");
-    std::vector<std::shared_ptr<Session>> ending;
-    {
-        std::lock_guard guard(storeLock);
-        for (auto it = sessions.begin(); it != sessions.end();) {
-            if (it->first == id || it->second->parent == id) {
-                ending.push_back(it->second);
-                it = sessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
     // Closing twice is not an error.
-    for (auto &session : ending)
-        session->stop();
+    const QString id = HelperBody::textOr(body, "sessionID");
+    closeWhere([&id](const QString &sessionID, const Session &session) { return sessionID == id || session.parent == id; });
     return HelperReply::ok();
 }
 
@@ -444,20 +452,7 @@ HelperReply attach(const QJsonObject &body)
 
 void closeOwnedBy(HelperClientProcess::Id client)
 {
-    std::vector<std::shared_ptr<Session>> ending;
-    {
-        std::lock_guard guard(storeLock);
-        for (auto it = sessions.begin(); it != sessions.end();) {
-            if (it->second->owner == client) {
-                ending.push_back(it->second);
-                it = sessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto &session : ending)
-        session->stop();
+    closeWhere([client](const QString &, const Session &session) { return session.owner == client; });
 }
 
 void closeAll()
