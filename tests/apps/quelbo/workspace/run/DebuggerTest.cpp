@@ -223,44 +223,58 @@ TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child said 42"))) << transcript();
 }
 
-// A child Python process is debugged like the program: its breakpoint
-// stops it, the Debug tab shows its stack (naming the process, as two are
-// alive) and variables, and it runs on to its end with the program.
+// A child Python process, or a child's child, is debugged like the program:
+// its breakpoint stops it, the Debug tab shows its stack (naming the
+// process, as several are alive) and variables, and it runs on to its end
+// with the program.
 TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
 {
     write(QStringLiteral("child.py"), "import os\n"                                  // 1
                                       "word = 'from the child'\n"                    // 2
                                       "print(word, os.getpid())\n");                 // 3
-    auto &execution = openProject(QStringLiteral("spawn.py"),
-                                  "import subprocess, sys\n"                                                  // 1
-                                  "subprocess.run([sys.executable, 'child.py'], check=True, timeout=120)\n"   // 2
-                                  "print('parent done')\n");                                                  // 3
+    write(QStringLiteral("middle.py"), "import subprocess, sys\n"
+                                       "subprocess.run([sys.executable, 'child.py'], check=True, timeout=120)\n");
+    const struct {
+        QString program;
+        const char *spawned;
+        qsizetype processes;
+    } cases[] = {{QStringLiteral("spawn.py"), "child.py", 2}, {QStringLiteral("spawn-twice.py"), "middle.py", 3}};
+    for (const auto &c : cases)
+        write(c.program, QByteArray("import subprocess, sys\n"
+                                    "subprocess.run([sys.executable, '") + c.spawned
+                             + "'], check=True, timeout=120)\n"
+                               "print('parent done')\n");
+    auto &execution = openProject(QStringLiteral("spawn.py"), read(QStringLiteral("spawn.py")));
     model->bookmarksModel().toggleBreakpoint(url("child.py"), 3);
-    execution.debugging().startDebugging();
-    ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
-    EXPECT_EQ(model->run().debugLocation->url, url("child.py"));
-    EXPECT_EQ(variable("word"), QStringLiteral("'from the child'"));
-    EXPECT_EQ(debugger().processSessionIDs().size(), 2);
-    ASSERT_FALSE(debugger().frames().isEmpty());
-    const auto process = debugger().frames().first().process;
-    ASSERT_TRUE(process.has_value());
-    EXPECT_TRUE(process->startsWith(QStringLiteral("Process "))) << process->toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spawned);
+        model->editorTabs().openFile(url(c.program));
+        ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(c.program); }));
+        execution.debugging().startDebugging();
+        ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+        EXPECT_EQ(model->run().debugLocation->url, url("child.py"));
+        EXPECT_EQ(variable("word"), QStringLiteral("'from the child'"));
+        EXPECT_EQ(debugger().processSessionIDs().size(), c.processes);
+        ASSERT_FALSE(debugger().frames().isEmpty());
+        const auto process = debugger().frames().first().process;
+        ASSERT_TRUE(process.has_value());
+        EXPECT_TRUE(process->startsWith(QStringLiteral("Process "))) << process->toStdString();
 
-    // Evaluation and stepping reach the child, not the program.
-    execution.debugging().sendDebuggerCommand(QStringLiteral("p word.upper()"));
-    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("'FROM THE CHILD'")); }))
-        << transcript();
-    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
-    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
-    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
-    const QString printed = debugger().consoleOutput();
-    EXPECT_TRUE(printed.contains(QStringLiteral("from the child"))) << transcript();
-    EXPECT_TRUE(printed.contains(QStringLiteral("parent done"))) << transcript();
-    // The child's output comes once, though two sessions hear of it, and
-    // without the debugger's own warnings about how it was started.
-    EXPECT_EQ(printed.count(QStringLiteral("from the child")), 1) << transcript();
-    EXPECT_FALSE(printed.contains(QStringLiteral("frozen modules"))) << transcript();
-    EXPECT_FALSE(printed.contains(QStringLiteral("pydevd"))) << transcript();
+        // Evaluation reaches the child, not the program.
+        execution.debugging().sendDebuggerCommand(QStringLiteral("p word.upper()"));
+        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("'FROM THE CHILD'")); }))
+            << transcript();
+        execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+        ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+        EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+        const QString printed = debugger().consoleOutput();
+        EXPECT_TRUE(printed.contains(QStringLiteral("parent done"))) << transcript();
+        // The child's output comes once, though several sessions hear of
+        // it, and without the debugger's own warnings about how it started.
+        EXPECT_EQ(printed.count(QStringLiteral("from the child")), 1) << transcript();
+        EXPECT_FALSE(printed.contains(QStringLiteral("frozen modules"))) << transcript();
+        EXPECT_FALSE(printed.contains(QStringLiteral("pydevd"))) << transcript();
+    }
 }
 
 // The program and its child both stop: the Debug tab shows the later stop,
