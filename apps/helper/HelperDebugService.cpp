@@ -9,14 +9,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 #include <map>
 #include <memory>
 #include <cerrno>
 #include <mutex>
+#include <set>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace HelperDebugService {
@@ -24,12 +34,21 @@ namespace HelperDebugService {
 namespace {
 
 constexpr int sessionLimit = 8;
+// Each program's child processes, debugged alongside it, up to this many at once.
+constexpr int childSessionLimit = 32;
 // Messages the client has not read yet are kept up to this many; a client
 // that falls further behind is told its read was truncated.
 constexpr qsizetype keptMessageLimit = 20000;
 
+// A session talks to the adapter either through the adapter's own
+// standard input and output, or (for a child process of the debugged
+// program) through a connection to the port the adapter named for it.
 struct Session {
     std::shared_ptr<QuelboChildProcess> process;
+    int socket = -1;                // a child's connection; closed with the session's last owner
+    QString parent;                 // a child's: the session of the adapter it connects to
+    QString pythonExecutable;
+    QString workingDirectory;
     HelperClientProcess::Id owner = 0;
     std::mutex writeLock;           // one message at a time on the adapter's input
     std::mutex lock;                // guards the fields below
@@ -37,6 +56,23 @@ struct Session {
     qint64 stdoutCursor = 0;
     std::deque<QByteArray> messages;
     qint64 firstMessage = 0;        // the cursor of messages.front()
+    bool socketEnded = false;
+    std::mutex portsLock;           // guards attachPorts alone, so an attach never waits on a read
+    std::set<int> attachPorts;      // the ports the adapter offered for child processes
+
+    ~Session()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+    bool isFinished() const { return process ? process->isFinished() : socketEnded; }
+    void stop()
+    {
+        if (process)
+            process->stop();
+        else
+            ::shutdown(socket, SHUT_RDWR); // wakes a read waiting on it
+    }
 };
 
 std::mutex storeLock;
@@ -68,22 +104,76 @@ std::optional<QString> debugpyImportRoot(const QString &path)
     return std::nullopt;
 }
 
+// The port of a "debugpyAttach" event: the adapter waits there for a
+// client to debug a child process of the program.
+std::optional<int> attachPortOf(const QByteArray &message)
+{
+    if (!message.contains("debugpyAttach"))
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(message).object();
+    if (object.value(QLatin1String("type")) != QLatin1String("event")
+        || object.value(QLatin1String("event")) != QLatin1String("debugpyAttach"))
+        return std::nullopt;
+    const QJsonValue port = object.value(QLatin1String("body")).toObject().value(QLatin1String("connect")).toObject().value(
+        QLatin1String("port"));
+    if (!port.isDouble() || port.toInt() <= 0 || port.toInt() > 65535)
+        return std::nullopt;
+    return port.toInt();
+}
+
+// Reads what a child's connection has ready, waiting up to wait for the first bytes.
+bool readSocket(Session &session, std::chrono::milliseconds wait)
+{
+    if (session.socketEnded)
+        return false;
+    pollfd ready{session.socket, POLLIN, 0};
+    if (::poll(&ready, 1, int(wait.count())) <= 0)
+        return false;
+    bool any = false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::recv(session.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0) {
+            session.pending.append(buffer, count);
+            any = true;
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            session.socketEnded = true;
+        break;
+    }
+    return any;
+}
+
 // Moves whatever the adapter has written since the last look into whole messages.
 // Returns whether anything new arrived on standard output.
 bool collect(Session &session, std::chrono::milliseconds wait, QByteArray *stderrBytes, qint64 *stderrCursor)
 {
-    const auto output = session.process->read(session.stdoutCursor, *stderrCursor, wait);
-    session.pending.append(output.stdoutBytes);
-    session.stdoutCursor = output.stdoutCursor;
-    stderrBytes->append(output.stderrBytes);
-    *stderrCursor = output.stderrCursor;
-    for (QByteArray &message : takeFramedMessages(session.pending))
+    bool arrived = false;
+    if (session.process) {
+        const auto output = session.process->read(session.stdoutCursor, *stderrCursor, wait);
+        session.pending.append(output.stdoutBytes);
+        session.stdoutCursor = output.stdoutCursor;
+        stderrBytes->append(output.stderrBytes);
+        *stderrCursor = output.stderrCursor;
+        arrived = !output.stdoutBytes.isEmpty();
+    } else {
+        arrived = readSocket(session, wait);
+    }
+    for (QByteArray &message : takeFramedMessages(session.pending)) {
+        if (const auto port = attachPortOf(message)) {
+            std::lock_guard guard(session.portsLock);
+            session.attachPorts.insert(*port);
+        }
         session.messages.push_back(std::move(message));
+    }
     while (qsizetype(session.messages.size()) > keptMessageLimit) {
         session.messages.pop_front();
         ++session.firstMessage;
     }
-    return !output.stdoutBytes.isEmpty();
+    return arrived;
 }
 
 // How often a watch looks whether its session is still open.
@@ -113,6 +203,26 @@ bool watchOwner(const QString &id, HelperClientProcess::Id owner)
     if (!started)
         ::close(handle);
     return true;
+}
+
+// Takes the sessions the test picks out of the store, then stops them
+// outside the store's lock.
+void closeWhere(const std::function<bool(const QString &, const Session &)> &picked)
+{
+    std::vector<std::shared_ptr<Session>> ending;
+    {
+        std::lock_guard guard(storeLock);
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            if (picked(it->first, *it->second)) {
+                ending.push_back(it->second);
+                it = sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &session : ending)
+        session->stop();
 }
 
 } // namespace
@@ -155,7 +265,9 @@ HelperReply start(const QJsonObject &body)
         return HelperReply::failure(environment.error());
     {
         std::lock_guard guard(storeLock);
-        if (sessions.size() >= sessionLimit)
+        const auto adapters = std::count_if(sessions.begin(), sessions.end(),
+                                            [](const auto &entry) { return entry.second->process != nullptr; });
+        if (adapters >= sessionLimit)
             return HelperReply::failure(QStringLiteral("Quelbo Helper already runs %1 debug sessions. Stop one, then try again.")
                                             .arg(sessionLimit));
     }
@@ -183,6 +295,8 @@ HelperReply start(const QJsonObject &body)
 
     auto session = std::make_shared<Session>();
     session->process = *process;
+    session->pythonExecutable = environment->pythonExecutable;
+    session->workingDirectory = workingDirectory;
     session->owner = HelperClientProcess::current();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
@@ -192,7 +306,7 @@ HelperReply start(const QJsonObject &body)
     // Its client died while it started: nobody will close it.
     if (session->owner != 0 && (HelperClientProcess::hasEnded(session->owner) || !watchOwner(id, session->owner)))
         closeOwnedBy(session->owner);
-    return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory}.toJson());
+    return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory, true}.toJson());
 }
 
 HelperReply write(const QJsonObject &body)
@@ -208,8 +322,20 @@ HelperReply write(const QJsonObject &body)
     if (!framed.startsWith("Content-Length:"))
         framed.prepend("Content-Length: " + QByteArray::number(message->size()) + "\r\n\r\n");
     std::lock_guard guard(session->writeLock);
-    if (auto written = session->process->writeInput(framed); !written)
-        return HelperReply::failure(QStringLiteral("The debug adapter no longer reads messages: %1").arg(written.error()));
+    if (session->process) {
+        if (auto written = session->process->writeInput(framed); !written)
+            return HelperReply::failure(QStringLiteral("The debug adapter no longer reads messages: %1").arg(written.error()));
+        return HelperReply::ok();
+    }
+    for (qsizetype sent = 0; sent < framed.size();) {
+        const ssize_t count = ::send(session->socket, framed.constData() + sent, size_t(framed.size() - sent), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return HelperReply::failure(
+                QStringLiteral("The debug adapter no longer reads messages: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        sent += count;
+    }
     return HelperReply::ok();
 }
 
@@ -236,7 +362,7 @@ HelperReply read(const QJsonObject &body)
     QByteArray stderrBytes;
     const qint64 requestedStderr = stderrCursor;
     const bool haveUnread = session->firstMessage + qint64(session->messages.size()) > cursor;
-    const bool finishedBefore = session->process->isFinished();
+    const bool finishedBefore = session->isFinished();
     bool more = collect(*session, std::chrono::milliseconds(haveUnread ? 0 : wait), &stderrBytes, &stderrCursor);
     // An adapter that has ended is read to its last message before the end is told.
     while (finishedBefore && more)
@@ -252,42 +378,81 @@ HelperReply read(const QJsonObject &body)
     reply.stderrCursor = stderrCursor;
     reply.stderrTruncated = stderrTruncated;
     reply.truncated = truncated;
-    if (!reply.running)
+    if (!reply.running && session->process)
         reply.exitCode = session->process->exitCode();
     return HelperReply::ok(reply.toJson());
 }
 
 HelperReply close(const QJsonObject &body)
 {
-    std::shared_ptr<Session> session;
+    // The connections of its child processes go with an adapter's session.
+    // Closing twice is not an error.
+    const QString id = HelperBody::textOr(body, "sessionID");
+    closeWhere([&id](const QString &sessionID, const Session &session) { return sessionID == id || session.parent == id; });
+    return HelperReply::ok();
+}
+
+HelperReply attach(const QJsonObject &body)
+{
+    // The named session is the adapter's own or a child's (whose children
+    // the adapter offers there); every child belongs to the adapter's session.
+    const QString namedID = HelperBody::textOr(body, "sessionID");
+    const auto parent = find(namedID);
+    if (!parent)
+        return unknownSession();
+    const QString parentID = parent->parent.isEmpty() ? namedID : parent->parent;
+    if (parent->owner != HelperClientProcess::current())
+        return HelperReply::failure(QStringLiteral("The debug session belongs to another client."));
+    const auto port = HelperBody::integer(body, "port");
+    {
+        // Only a port the adapter itself offered: anything else listening
+        // on this machine is not the Helper's to connect to.
+        std::lock_guard guard(parent->portsLock);
+        if (!port || !parent->attachPorts.contains(int(*port)))
+            return HelperReply::failure(QStringLiteral("The debug adapter offered no child process on that port."));
+    }
     {
         std::lock_guard guard(storeLock);
-        auto it = sessions.find(HelperBody::textOr(body, "sessionID"));
-        if (it == sessions.end())
-            return HelperReply::ok(); // closing twice is not an error
-        session = it->second;
-        sessions.erase(it);
+        const auto children = std::count_if(sessions.begin(), sessions.end(),
+                                            [&](const auto &entry) { return entry.second->parent == parentID; });
+        if (children >= childSessionLimit)
+            return HelperReply::failure(
+                QStringLiteral("Quelbo Helper already debugs %1 child processes of this program.").arg(childSessionLimit));
     }
-    session->process->stop();
-    return HelperReply::ok();
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return HelperReply::failure(QStringLiteral("The debug adapter could not be reached: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    auto session = std::make_shared<Session>();
+    session->socket = socket;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(*port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int connected;
+    do
+        connected = ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (connected < 0 && errno == EINTR);
+    if (connected < 0)
+        return HelperReply::failure(QStringLiteral("The debug adapter could not be reached: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    session->parent = parentID;
+    session->owner = parent->owner;
+    session->pythonExecutable = parent->pythonExecutable;
+    session->workingDirectory = parent->workingDirectory;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        std::lock_guard guard(storeLock);
+        // The adapter's own session may have closed meanwhile.
+        if (!sessions.contains(parentID))
+            return unknownSession();
+        sessions.emplace(id, session);
+    }
+    return HelperReply::ok(
+        QuelboHelperWire::DebugSessionStart{id, session->pythonExecutable, session->workingDirectory, true}.toJson());
 }
 
 void closeOwnedBy(HelperClientProcess::Id client)
 {
-    std::vector<std::shared_ptr<Session>> ending;
-    {
-        std::lock_guard guard(storeLock);
-        for (auto it = sessions.begin(); it != sessions.end();) {
-            if (it->second->owner == client) {
-                ending.push_back(it->second);
-                it = sessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto &session : ending)
-        session->process->stop();
+    closeWhere([client](const QString &, const Session &session) { return session.owner == client; });
 }
 
 void closeAll()
@@ -298,7 +463,7 @@ void closeAll()
         ending.swap(sessions);
     }
     for (auto &[id, session] : ending)
-        session->process->stop();
+        session->stop();
 }
 
 } // namespace HelperDebugService

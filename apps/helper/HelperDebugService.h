@@ -11,6 +11,9 @@ HelperReply start(const QJsonObject &body);
 HelperReply write(const QJsonObject &body);
 HelperReply read(const QJsonObject &body);
 HelperReply close(const QJsonObject &body);
+// Connects to the port a session's adapter offered for a child process of
+// the debugged program: a session of its own, closed with its parent.
+HelperReply attach(const QJsonObject &body);
 void closeAll();
 // Ends the sessions the client started.
 void closeOwnedBy(HelperClientProcess::Id client);

@@ -122,6 +122,7 @@ HelperReply HelperRequestRouter::handle(const QString &method, const QString &pa
         {QStringLiteral("/v1/debug/write"), HelperDebugService::write},
         {QStringLiteral("/v1/debug/read"), HelperDebugService::read},
         {QStringLiteral("/v1/debug/close"), HelperDebugService::close},
+        {QStringLiteral("/v1/debug/attach"), HelperDebugService::attach},
         {QStringLiteral("/v1/docker/status"), HelperDockerService::status},
         {QStringLiteral("/v1/docker/container"), HelperDockerService::container},
         {QStringLiteral("/v1/github/accounts"), HelperGitHubService::accounts},

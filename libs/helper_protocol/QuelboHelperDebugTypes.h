@@ -15,6 +15,9 @@ struct DebugSessionStart {
     QString sessionID;
     QString pythonExecutable;
     QString workingDirectory;
+    // The Helper opens sessions for the program's child processes
+    // ("v1/debug/attach"); a Helper without it leaves them undebugged.
+    bool attachesChildProcesses = false;
 
     static std::expected<DebugSessionStart, QString> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;

@@ -124,6 +124,7 @@ const auto debugSessionStartFields = [](auto &m, auto &v) {
     m.required("sessionID", v.sessionID);
     m.required("pythonExecutable", v.pythonExecutable);
     m.required("workingDirectory", v.workingDirectory);
+    m.lenient("attachesChildProcesses", v.attachesChildProcesses, false);
 };
 
 std::expected<DebugSessionStart, QString> DebugSessionStart::fromJson(const QJsonObject &object)

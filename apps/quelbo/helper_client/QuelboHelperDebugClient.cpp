@@ -26,6 +26,13 @@ QuelboHelperDebugClient::startSession(const QUrl &projectFolder, const QUrl &wor
     return QuelboHelperFamilySupport::recordReply<DebugSessionStart>(request(QStringLiteral("v1/debug/start"), body));
 }
 
+QuelboHelperDebugClient::Result<QuelboHelperDebugClient::DebugSessionStart>
+QuelboHelperDebugClient::attachChildSession(const QString &sessionID, int port) const
+{
+    return QuelboHelperFamilySupport::recordReply<DebugSessionStart>(
+        request(QStringLiteral("v1/debug/attach"), {{QStringLiteral("sessionID"), sessionID}, {QStringLiteral("port"), port}}));
+}
+
 QuelboHelperDebugClient::Result<QuelboHelperDebugClient::DebugOutput>
 QuelboHelperDebugClient::readOutput(const QString &sessionID, qint64 cursor, qint64 stderrCursor) const
 {

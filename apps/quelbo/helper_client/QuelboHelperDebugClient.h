@@ -22,6 +22,9 @@ public:
     Result<DebugSessionStart> startSession(const QUrl &projectFolder, const QUrl &workingDirectory,
                                            const std::optional<QString> &customInterpreterPath,
                                            const QString &bundledDebugpyPath) const;
+    // A session of its own for a child process of the debugged program, on
+    // the port the session's adapter offered for it ("debugpyAttach").
+    Result<DebugSessionStart> attachChildSession(const QString &sessionID, int port) const;
     // Reads adapter messages past cursor and error output past stderrCursor.
     Result<DebugOutput> readOutput(const QString &sessionID, qint64 cursor, qint64 stderrCursor) const;
     void closeSession(const QString &sessionID) const;

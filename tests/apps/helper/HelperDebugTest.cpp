@@ -277,6 +277,83 @@ INSTANTIATE_TEST_SUITE_P(Ends, HelperDebugEndTest,
                                            SessionEnd::clientKilled, SessionEnd::clientKilledAfterItsConnectionDropped),
                          sessionEndName);
 
+// A child Python process of the debugged program is debugged through a
+// session of its own on the port the adapter offers for it, and only there.
+TEST(HelperDebugChildren, AChildProcessIsDebuggedOnThePortTheAdapterOffered)
+{
+    StandInHelper helper;
+    ASSERT_TRUE(helper.start());
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"),
+                                        {{QStringLiteral("parent.py"), QStringLiteral("import subprocess, sys\n"
+                                                                                      "subprocess.run([sys.executable, 'child.py'], check=True)\n"
+                                                                                      "print('parent done')\n")},
+                                         {QStringLiteral("child.py"), QStringLiteral("answer = 6 * 7\n"
+                                                                                     "print('child says', answer)\n")}});
+    const QString childScript = QDir(project).filePath(QStringLiteral("child.py"));
+    auto started = helper.client().debug().startSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, {});
+    ASSERT_TRUE(started.has_value()) << quelboExternalHelperErrorMessage(started.error()).toStdString();
+    EXPECT_TRUE(started->attachesChildProcesses);
+    const QJsonObject initialize{{QStringLiteral("adapterID"), QStringLiteral("debugpy")},
+                                 {QStringLiteral("pathFormat"), QStringLiteral("path")},
+                                 {QStringLiteral("linesStartAt1"), true}};
+
+    DebugChannel parent(helper, started->sessionID);
+    parent.call(QStringLiteral("initialize"), initialize);
+    const int launch = parent.send(QStringLiteral("launch"), {{QStringLiteral("program"), QDir(project).filePath(QStringLiteral("parent.py"))},
+                                                              {QStringLiteral("cwd"), project},
+                                                              {QStringLiteral("python"), QJsonArray{started->pythonExecutable}},
+                                                              {QStringLiteral("console"), QStringLiteral("internalConsole")},
+                                                              {QStringLiteral("subProcess"), true}});
+    ASSERT_TRUE(parent.event(QStringLiteral("initialized"))) << parent.adapterErrors().toStdString();
+    parent.call(QStringLiteral("configurationDone"));
+    ASSERT_TRUE(parent.response(launch));
+
+    const auto offered = parent.event(QStringLiteral("debugpyAttach"));
+    ASSERT_TRUE(offered) << parent.adapterErrors().toStdString();
+    const QJsonObject attachArguments = offered->value(QStringLiteral("body")).toObject();
+    const int port = attachArguments.value(QStringLiteral("connect")).toObject().value(QStringLiteral("port")).toInt();
+    ASSERT_GT(port, 0);
+
+    // A port the adapter never offered is not connected to.
+    for (const int other : {port == 65535 ? port - 1 : port + 1, 0}) {
+        const auto refused = helper.client().debug().attachChildSession(started->sessionID, other);
+        ASSERT_FALSE(refused.has_value()) << other;
+        EXPECT_EQ(refused.error().code, QuelboExternalHelperErrorCode::debugFailed);
+    }
+    EXPECT_FALSE(helper.client().debug().attachChildSession(QStringLiteral("nope"), port).has_value());
+
+    const auto attached = helper.client().debug().attachChildSession(started->sessionID, port);
+    ASSERT_TRUE(attached.has_value()) << quelboExternalHelperErrorMessage(attached.error()).toStdString();
+    EXPECT_NE(attached->sessionID, started->sessionID);
+    DebugChannel child(helper, attached->sessionID);
+    child.call(QStringLiteral("initialize"), initialize);
+    const int attach = child.send(QStringLiteral("attach"), attachArguments);
+    ASSERT_TRUE(child.event(QStringLiteral("initialized")));
+    const QJsonObject breakpoints = child.call(QStringLiteral("setBreakpoints"),
+                                               {{QStringLiteral("source"), QJsonObject{{QStringLiteral("path"), childScript}}},
+                                                {QStringLiteral("breakpoints"), QJsonArray{QJsonObject{{QStringLiteral("line"), 2}}}}});
+    ASSERT_EQ(breakpoints.value(QStringLiteral("breakpoints")).toArray().size(), 1);
+    child.call(QStringLiteral("configurationDone"));
+    ASSERT_TRUE(child.response(attach));
+
+    const auto stopped = child.event(QStringLiteral("stopped"));
+    ASSERT_TRUE(stopped);
+    const int thread = stopped->value(QStringLiteral("body")).toObject().value(QStringLiteral("threadId")).toInt();
+    const QJsonObject frame = frameAtTop(child, thread);
+    EXPECT_EQ(frame.value(QStringLiteral("line")).toInt(), 2);
+    EXPECT_EQ(frame.value(QStringLiteral("source")).toObject().value(QStringLiteral("path")).toString(), childScript);
+
+    child.call(QStringLiteral("continue"), {{QStringLiteral("threadId"), thread}});
+    ASSERT_TRUE(child.event(QStringLiteral("terminated")));
+    ASSERT_TRUE(parent.event(QStringLiteral("exited"))) << parent.adapterErrors().toStdString();
+    EXPECT_TRUE(parent.programOutput().contains(QStringLiteral("child says 42"))) << parent.programOutput().toStdString();
+    EXPECT_TRUE(parent.programOutput().contains(QStringLiteral("parent done"))) << parent.programOutput().toStdString();
+
+    // Closing the adapter's session closes its children's.
+    helper.client().debug().closeSession(started->sessionID);
+    EXPECT_FALSE(helper.client().debug().readOutput(attached->sessionID, 0, 0).has_value());
+}
+
 TEST(HelperDebugRequests, WritesAndReadsNeedALiveSession)
 {
     StandInHelper helper;

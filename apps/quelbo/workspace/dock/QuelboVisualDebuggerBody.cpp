@@ -220,7 +220,8 @@ int QuelboVisualDebuggerBody::frameRowHeight()
 QString QuelboVisualDebuggerBody::frameLocation(const QuelboDebugFrame &frame)
 {
     const QString file = frame.sourcePath ? QUrl::fromLocalFile(*frame.sourcePath).fileName() : QStringLiteral("Unknown source");
-    return file + u':' + QString::number(frame.line);
+    const QString location = file + u':' + QString::number(frame.line);
+    return frame.process ? location + QStringLiteral(" \u00B7 ") + *frame.process : location;
 }
 
 QStringList QuelboVisualDebuggerBody::valueLines(const QString &value, int columns)

@@ -13,6 +13,8 @@ struct QuelboDebugFrame {
     std::optional<QString> sourcePath;
     qint64 line = 1;   // from 1
     qint64 column = 1; // from 1
+    // The process whose stack it is, named while several are debugged.
+    std::optional<QString> process;
 
     // From one stack frame of a "stackTrace" reply: "id", "name" and "line"
     // are required; without them there is no frame.

@@ -39,7 +39,8 @@ QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboHelperClient *client, Q
 QuelboVisualDebugSession::~QuelboVisualDebugSession()
 {
     closeProgramInput();
-    cancelReader();
+    cancelReaders();
+    // The Helper closes the children's sessions with the program's.
     if (teardownSessionID_)
         closeInBackground(*teardownSessionID_);
 }
@@ -61,6 +62,30 @@ void QuelboVisualDebugSession::closeInBackground(const QString &sessionID) const
     (void)client->async([client, sessionID] { client->debug().closeSession(sessionID); });
 }
 
+QStringList QuelboVisualDebugSession::processSessionIDs() const
+{
+    QStringList ids;
+    if (sessionID_)
+        ids.append(*sessionID_);
+    for (const auto &[id, process] : processes_)
+        if (id != sessionID_)
+            ids.append(id);
+    return ids;
+}
+
+QuelboVisualDebugSession::Process *QuelboVisualDebugSession::process(const QString &sessionID)
+{
+    const auto found = processes_.find(sessionID);
+    return found == processes_.end() ? nullptr : &found->second;
+}
+
+std::optional<QString> QuelboVisualDebugSession::target() const
+{
+    if (shownStop_ && processes_.contains(*shownStop_))
+        return shownStop_;
+    return sessionID_;
+}
+
 // ---- Requests ----------------------------------------------------------------------
 
 std::expected<QByteArray, QuelboDebugSessionError>
@@ -76,15 +101,27 @@ QuelboVisualDebugSession::encodeRequest(qint64 sequence, const QString &command,
 QFuture<QuelboVisualDebugSession::Result<QJsonObject>>
 QuelboVisualDebugSession::request(const QString &command, const QJsonObject &arguments, int timeoutMilliseconds)
 {
-    if (!sessionID_)
+    const auto to = target();
+    if (!to)
         return QtFuture::makeReadyFuture(Result<QJsonObject>(std::unexpected(QuelboDebugSessionError::unavailable())));
-    const QString sessionID = *sessionID_;
+    return requestTo(*to, command, arguments, timeoutMilliseconds);
+}
+
+QFuture<QuelboVisualDebugSession::Result<QJsonObject>>
+QuelboVisualDebugSession::requestTo(const QString &sessionID, const QString &command, const QJsonObject &arguments,
+                                    int timeoutMilliseconds)
+{
+    if (!processes_.contains(sessionID))
+        return QtFuture::makeReadyFuture(Result<QJsonObject>(std::unexpected(QuelboDebugSessionError::unavailable())));
+    // Sequence numbers are unique across the processes, so an answer finds
+    // its waiter whichever connection it came on.
     const qint64 sequence = nextSequence_++;
     const auto encoded = encodeRequest(sequence, command, arguments);
     if (!encoded)
         return QtFuture::makeReadyFuture(Result<QJsonObject>(std::unexpected(encoded.error())));
 
     PendingResponse pending;
+    pending.sessionID = sessionID;
     pending.promise = std::make_shared<QPromise<Result<QJsonObject>>>();
     pending.promise->start();
     const auto future = pending.promise->future();
@@ -114,9 +151,17 @@ QuelboVisualDebugSession::request(const QString &command, const QJsonObject &arg
 QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::send(const QString &command,
                                                                                const QJsonObject &arguments)
 {
-    if (!sessionID_)
+    const auto to = target();
+    if (!to)
         return QtFuture::makeReadyFuture(Result<void>(std::unexpected(QuelboDebugSessionError::unavailable())));
-    const QString sessionID = *sessionID_;
+    return sendTo(*to, command, arguments);
+}
+
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::sendTo(const QString &sessionID, const QString &command,
+                                                                                 const QJsonObject &arguments)
+{
+    if (!processes_.contains(sessionID))
+        return QtFuture::makeReadyFuture(Result<void>(std::unexpected(QuelboDebugSessionError::unavailable())));
     const qint64 sequence = nextSequence_++;
     const auto encoded = encodeRequest(sequence, command, arguments);
     if (!encoded)
@@ -150,40 +195,55 @@ void QuelboVisualDebugSession::resolve(PendingResponse pending, const Result<QJs
     pending.promise->finish();
 }
 
-void QuelboVisualDebugSession::failPendingResponses(const QuelboDebugSessionError &error)
+void QuelboVisualDebugSession::failPendingResponses(const QuelboDebugSessionError &error, const std::optional<QString> &sessionID)
 {
-    auto pending = std::exchange(pendingResponses_, {});
-    for (auto &[sequence, entry] : pending)
+    std::map<qint64, PendingResponse> failing;
+    for (auto it = pendingResponses_.begin(); it != pendingResponses_.end();) {
+        if (!sessionID || it->second.sessionID == *sessionID) {
+            failing.insert(*it);
+            it = pendingResponses_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto &[sequence, entry] : failing)
         resolve(entry, std::unexpected(error));
 }
 
-// ---- The read loop -------------------------------------------------------------------
+// ---- The read loops -------------------------------------------------------------------
 
-void QuelboVisualDebugSession::cancelReader()
+void QuelboVisualDebugSession::cancelReaders()
 {
-    if (reader_)
-        *reader_ = true;
-    reader_.reset();
+    for (auto &[id, process] : processes_) {
+        if (process.reader)
+            *process.reader = true;
+        process.reader.reset();
+    }
 }
 
 void QuelboVisualDebugSession::startReader(const QString &sessionID)
 {
-    cancelReader();
-    reader_ = std::make_shared<bool>(false);
-    readNext(sessionID, reader_);
+    Process *debugged = process(sessionID);
+    if (!debugged)
+        return;
+    if (debugged->reader)
+        *debugged->reader = true;
+    debugged->reader = std::make_shared<bool>(false);
+    readNext(sessionID, debugged->reader);
 }
 
 void QuelboVisualDebugSession::readNext(const QString &sessionID, ReaderToken token)
 {
     if (*token)
         return;
-    if (sessionID_ != sessionID) {
+    const Process *debugged = process(sessionID);
+    if (!debugged) {
         closeInBackground(sessionID);
         return;
     }
     QuelboHelperClient *client = client_;
-    const qint64 cursor = cursor_;
-    const qint64 stderrCursor = stderrCursor_;
+    const qint64 cursor = debugged->cursor;
+    const qint64 stderrCursor = debugged->stderrCursor;
     // No pause of its own: each read asks the Helper to wait for output.
     QuelboFuture::then(
         client->async([client, sessionID, cursor, stderrCursor] {
@@ -192,54 +252,67 @@ void QuelboVisualDebugSession::readNext(const QString &sessionID, ReaderToken to
         this, [this, sessionID, token](const QuelboHelperClient::Result<QuelboHelperWire::DebugOutput> &reply) {
             if (*token)
                 return;
+            const Process *debugged = process(sessionID);
+            const bool child = debugged && debugged->child;
             if (!reply) {
                 // A failed read is never retried.
-                if (sessionID_ == sessionID)
+                if (child)
+                    endChild(sessionID);
+                else if (debugged)
                     failSession(quelboExternalHelperErrorMessage(reply.error()));
                 return;
             }
-            if (sessionID_ != sessionID) {
+            if (!debugged) {
                 closeInBackground(sessionID);
                 return;
             }
-            applyRead(*reply);
+            applyRead(sessionID, *reply);
             // A message may have ended the session meanwhile.
             if (*token)
                 return;
             if (reply->running)
                 readNext(sessionID, token);
+            else if (child)
+                endChild(sessionID);
             else
                 finishSession(reply->exitCode);
         });
 }
 
-void QuelboVisualDebugSession::applyRead(const QuelboHelperWire::DebugOutput &reply)
+void QuelboVisualDebugSession::applyRead(const QString &sessionID, const QuelboHelperWire::DebugOutput &reply)
 {
-    cursor_ = reply.cursor;
+    Process *debugged = process(sessionID);
+    if (!debugged)
+        return;
+    debugged->cursor = reply.cursor;
     if (reply.truncated)
         appendConsoleOutput(QStringLiteral("Debugger output was truncated by the Helper.\n"));
     if (!reply.stderrCursor) {
         // This Helper sends the adapter's whole error output every time.
         if (!reply.stderrText.isEmpty()) {
-            if (reply.stderrText.startsWith(lastAdapterStderr_))
-                appendConsoleOutput(reply.stderrText.mid(lastAdapterStderr_.size()));
+            if (reply.stderrText.startsWith(debugged->lastAdapterStderr))
+                appendConsoleOutput(reply.stderrText.mid(debugged->lastAdapterStderr.size()));
             else
                 appendConsoleOutput(reply.stderrText);
         }
-        lastAdapterStderr_ = reply.stderrText;
+        debugged->lastAdapterStderr = reply.stderrText;
     } else {
         if (reply.stderrTruncated)
             appendConsoleOutput(QStringLiteral("Debugger error output was truncated by the Helper.\n"));
         appendConsoleOutput(reply.stderrText);
-        stderrCursor_ = *reply.stderrCursor;
+        debugged->stderrCursor = *reply.stderrCursor;
     }
-    for (const QByteArray &message : reply.messages)
-        handleAdapterMessage(message);
+    for (const QByteArray &message : reply.messages) {
+        // A message may end this process's session.
+        if (!processes_.contains(sessionID))
+            return;
+        handleAdapterMessage(sessionID, message);
+    }
 }
 
 // ---- Dispatch -------------------------------------------------------------------------
 
-void QuelboVisualDebugSession::handleAdapterMessage(const QByteArray &bytes)
+void QuelboVisualDebugSession::handleAdapterMessage(const QString &sessionID, const QByteArray &bytes)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -270,7 +343,7 @@ void QuelboVisualDebugSession::handleAdapterMessage(const QByteArray &bytes)
         if (!event.isString())
             return;
         const QJsonValue body = message.value(QLatin1String("body"));
-        handleEvent(event.toString(), body.isObject() ? body.toObject() : QJsonObject());
+        handleEvent(sessionID, event.toString(), body.isObject() ? body.toObject() : QJsonObject());
     }
 }
 
@@ -279,12 +352,15 @@ void QuelboVisualDebugSession::handleAdapterMessage(const QByteArray &bytes)
 QFuture<void> QuelboVisualDebugSession::tearDownSession()
 {
     setHasVisualSession(false);
-    cancelReader();
+    cancelReaders();
     failPendingResponses(QuelboDebugSessionError::unavailable());
+    processes_.clear();
+    shownStop_.reset();
     const auto sessionID = std::exchange(sessionID_, std::nullopt);
     teardownSessionID_.reset();
     if (!sessionID)
         return QtFuture::makeReadyFuture();
+    // The Helper closes the children's sessions with the program's.
     QuelboHelperClient *client = client_;
     const QString id = *sessionID;
     return QuelboFuture::whenFinished(client->async([client, id] { client->debug().closeSession(id); }), this,

@@ -57,15 +57,27 @@ QFuture<void> QuelboVisualDebugSession::refreshPausedState()
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     const QFuture<void> future = done->future();
+    const auto to = target();
+    if (!to) {
+        done->finish();
+        return future;
+    }
+    const QString shown = *to;
     const auto fail = [this, done](const QuelboDebugSessionError &error) {
         appendConsoleOutput(QStringLiteral("Could not inspect the paused process: ") + quelboDebugSessionErrorMessage(error)
                             + u'\n');
         done->finish();
     };
-    QuelboFuture::then(request(QStringLiteral("threads"), {}, requestTimeout_), this,
-                       [this, done, fail](const Result<QJsonObject> &threads) {
+    // Another process's stop may be shown by the time an answer comes: it
+    // is then not published.
+    QuelboFuture::then(requestTo(shown, QStringLiteral("threads"), {}, requestTimeout_), this,
+                       [this, shown, done, fail](const Result<QJsonObject> &threads) {
         if (!threads) {
             fail(threads.error());
+            return;
+        }
+        if (target() != shown) {
+            done->finish();
             return;
         }
         if (!stoppedThreadID()) {
@@ -76,20 +88,31 @@ QFuture<void> QuelboVisualDebugSession::refreshPausedState()
                 return;
             }
             setStoppedThreadID(first);
+            if (Process *debugged = process(shown))
+                debugged->stoppedThread = first;
         }
         const QJsonObject arguments{{QStringLiteral("threadId"), double(*stoppedThreadID())},
                                     {QStringLiteral("startFrame"), 0},
                                     {QStringLiteral("levels"), 100}};
-        QuelboFuture::then(request(QStringLiteral("stackTrace"), arguments, requestTimeout_), this,
-                           [this, done, fail](const Result<QJsonObject> &trace) {
+        QuelboFuture::then(requestTo(shown, QStringLiteral("stackTrace"), arguments, requestTimeout_), this,
+                           [this, shown, done, fail](const Result<QJsonObject> &trace) {
             if (!trace) {
                 fail(trace.error());
                 return;
             }
+            if (target() != shown) {
+                done->finish();
+                return;
+            }
+            // With several processes alive, the stack says whose it is.
+            const std::optional<QString> processShown =
+                processes_.size() > 1 ? std::optional(processName(shown)) : std::nullopt;
             QList<QuelboDebugFrame> frames;
             for (const QJsonObject &stackFrame : objects(*trace, "stackFrames"))
-                if (auto frame = QuelboDebugFrame::fromStackFrame(stackFrame))
+                if (auto frame = QuelboDebugFrame::fromStackFrame(stackFrame)) {
+                    frame->process = processShown;
                     frames.append(*frame);
+                }
             setFrames(frames);
             if (frames.isEmpty()) {
                 setVariables({});
@@ -111,21 +134,28 @@ QFuture<void> QuelboVisualDebugSession::loadVariables(qint64 frameID)
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     const QFuture<void> future = done->future();
-    QuelboFuture::then(request(QStringLiteral("scopes"), {{QStringLiteral("frameId"), double(frameID)}}, requestTimeout_), this,
-                       [this, frameID, done](const Result<QJsonObject> &scopes) {
+    const auto to = target();
+    if (!to) {
+        done->finish();
+        return future;
+    }
+    const QString shown = *to;
+    QuelboFuture::then(requestTo(shown, QStringLiteral("scopes"), {{QStringLiteral("frameId"), double(frameID)}}, requestTimeout_),
+                       this, [this, shown, frameID, done](const Result<QJsonObject> &scopes) {
         if (!scopes) {
             appendConsoleOutput(QStringLiteral("Could not load variables: ") + quelboDebugSessionErrorMessage(scopes.error())
                                 + u'\n');
             done->finish();
             return;
         }
-        loadScope(frameID, std::make_shared<QList<QJsonObject>>(objects(*scopes, "scopes")), 0,
+        loadScope(shown, frameID, std::make_shared<QList<QJsonObject>>(objects(*scopes, "scopes")), 0,
                   std::make_shared<QList<QuelboDebugVariable>>(), done);
     });
     return future;
 }
 
-void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<QJsonObject>> scopes, qsizetype index,
+void QuelboVisualDebugSession::loadScope(const QString &sessionID, qint64 frameID, std::shared_ptr<QList<QJsonObject>> scopes,
+                                         qsizetype index,
                                          std::shared_ptr<QList<QuelboDebugVariable>> collected,
                                          std::shared_ptr<QPromise<void>> done)
 {
@@ -139,7 +169,7 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
     }
     if (index == scopes->size()) {
         // Published only while that frame is still the one selected.
-        if (selectedFrameID() == frameID)
+        if (selectedFrameID() == frameID && target() == sessionID)
             setVariables(*collected);
         done->finish();
         return;
@@ -149,8 +179,8 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
     const QJsonObject arguments{{QStringLiteral("variablesReference"), scope.value(QLatin1String("variablesReference"))},
                                 {QStringLiteral("start"), 0},
                                 {QStringLiteral("count"), variablesPerScope}};
-    QuelboFuture::then(request(QStringLiteral("variables"), arguments, requestTimeout_), this,
-                       [this, frameID, scopes, index, collected, done, scopeName](const Result<QJsonObject> &reply) {
+    QuelboFuture::then(requestTo(sessionID, QStringLiteral("variables"), arguments, requestTimeout_), this,
+                       [this, sessionID, frameID, scopes, index, collected, done, scopeName](const Result<QJsonObject> &reply) {
         if (!reply) {
             appendConsoleOutput(QStringLiteral("Could not load variables: ") + quelboDebugSessionErrorMessage(reply.error())
                                 + u'\n');
@@ -160,7 +190,7 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
         for (const QJsonObject &entry : objects(*reply, "variables"))
             if (auto variable = variableFrom(entry, scopeName))
                 collected->append(*variable);
-        loadScope(frameID, scopes, index + 1, collected, done);
+        loadScope(sessionID, frameID, scopes, index + 1, collected, done);
     });
 }
 
@@ -270,15 +300,33 @@ QFuture<QuelboVisualDebugSession::Result<QString>> QuelboVisualDebugSession::eva
 
 void QuelboVisualDebugSession::sendExecutionCommand(const QString &command, const QJsonObject &arguments)
 {
-    setState(State::running(), QStringLiteral("Running"));
-    clearPausedState();
-    const auto session = sessionID();
-    QuelboFuture::then(request(command, arguments, requestTimeout_), this, [this, session](const Result<QJsonObject> &reply) {
+    const auto to = target();
+    if (!to)
+        return;
+    const QString moved = *to;
+    const bool program = moved == sessionID_;
+    QuelboFuture::then(requestTo(moved, command, arguments, requestTimeout_), this,
+                       [this, moved, program](const Result<QJsonObject> &reply) {
+        if (reply)
+            return;
         // A session that already ended normally (the program ran to its end
-        // before the answer came) is not turned into a failure.
-        if (!reply && session && sessionID() == session)
+        // before the answer came) is not turned into a failure, nor is a
+        // child process that ended meanwhile.
+        if (program && sessionID() == moved)
             failSession(quelboDebugSessionErrorMessage(reply.error()));
+        else if (!program && processes_.contains(moved))
+            appendConsoleOutput(processName(moved) + QStringLiteral(" did not go on: ") + quelboDebugSessionErrorMessage(reply.error())
+                                + u'\n');
     });
+    // It runs at once; another process still stopped is shown in its place.
+    if (Process *debugged = process(moved)) {
+        debugged->stopReason.reset();
+        debugged->stoppedThread.reset();
+    }
+    if (!showAnotherStop()) {
+        setState(State::running(), QStringLiteral("Running"));
+        clearPausedState();
+    }
 }
 
 void QuelboVisualDebugSession::runToLine(const QUrl &fileURL, qint64 line)
@@ -286,12 +334,17 @@ void QuelboVisualDebugSession::runToLine(const QUrl &fileURL, qint64 line)
     const auto thread = stoppedThreadID();
     if (!isPaused() || !thread || !projectURL_)
         return;
+    const auto to = target();
+    if (!to)
+        return;
     QList<QuelboBookmark> withTarget = breakpoints_;
     withTarget.append(QuelboBookmark{relativePath(fileURL), line, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
     temporaryBreakpointFile_ = fileURL;
-    QuelboFuture::then(setBreakpoints(fileURL, withTarget), this, [this, thread](const Result<void> &sent) {
+    temporaryBreakpointProcess_ = to;
+    QuelboFuture::then(setBreakpoints(*to, fileURL, withTarget), this, [this, thread](const Result<void> &sent) {
         if (!sent) {
             temporaryBreakpointFile_.reset();
+            temporaryBreakpointProcess_.reset();
             appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
                                 + u'\n');
             return;
@@ -304,9 +357,10 @@ void QuelboVisualDebugSession::runToLine(const QUrl &fileURL, qint64 line)
 void QuelboVisualDebugSession::restoreTemporaryBreakpoint()
 {
     const auto file = std::exchange(temporaryBreakpointFile_, std::nullopt);
-    if (!file || !sessionID_)
+    const auto where = std::exchange(temporaryBreakpointProcess_, std::nullopt);
+    if (!file || !where || !processes_.contains(*where))
         return;
-    QuelboFuture::then(setBreakpoints(*file, breakpoints_), this, [this](const Result<void> &sent) {
+    QuelboFuture::then(setBreakpoints(*where, *file, breakpoints_), this, [this](const Result<void> &sent) {
         if (!sent)
             appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
                                 + u'\n');
@@ -325,7 +379,8 @@ QString QuelboVisualDebugSession::relativePath(const QUrl &fileURL) const
     return relative && !relative->isEmpty() ? *relative : QFileInfo(filePath).fileName();
 }
 
-QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::sendAllBreakpoints(const QList<QuelboBookmark> &breakpoints)
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::sendAllBreakpoints(const QString &sessionID,
+                                                                                             const QList<QuelboBookmark> &breakpoints)
 {
     auto done = std::make_shared<QPromise<Result<void>>>();
     done->start();
@@ -340,11 +395,11 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::sendAl
         if (!paths.contains(bookmark.relativePath))
             paths.append(bookmark.relativePath);
     std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) { return QString::compare(a, b) < 0; });
-    setBreakpointFiles(paths, breakpoints, done);
+    setBreakpointFiles(sessionID, paths, breakpoints, done);
     return future;
 }
 
-void QuelboVisualDebugSession::setBreakpointFiles(QStringList paths, QList<QuelboBookmark> breakpoints,
+void QuelboVisualDebugSession::setBreakpointFiles(QString sessionID, QStringList paths, QList<QuelboBookmark> breakpoints,
                                                   std::shared_ptr<QPromise<Result<void>>> done)
 {
     if (paths.isEmpty() || !projectURL_) {
@@ -354,18 +409,18 @@ void QuelboVisualDebugSession::setBreakpointFiles(QStringList paths, QList<Quelb
     }
     const QString relative = paths.takeFirst();
     const QUrl fileURL = QUrl::fromLocalFile(projectURL_->toLocalFile() + u'/' + relative);
-    QuelboFuture::then(setBreakpoints(fileURL, breakpoints), this,
-                       [this, paths, breakpoints, done](const Result<void> &sent) {
+    QuelboFuture::then(setBreakpoints(sessionID, fileURL, breakpoints), this,
+                       [this, sessionID, paths, breakpoints, done](const Result<void> &sent) {
         if (!sent) {
             done->addResult(sent);
             done->finish();
             return;
         }
-        setBreakpointFiles(paths, breakpoints, done);
+        setBreakpointFiles(sessionID, paths, breakpoints, done);
     });
 }
 
-QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::setBreakpoints(const QUrl &fileURL,
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::setBreakpoints(const QString &sessionID, const QUrl &fileURL,
                                                                                          const QList<QuelboBookmark> &breakpoints)
 {
     if (!projectURL_)
@@ -391,7 +446,7 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::setBre
                                                                        {QStringLiteral("path"), filePath}}},
                                 {QStringLiteral("breakpoints"), lines},
                                 {QStringLiteral("sourceModified"), false}};
-    return QuelboFuture::then(request(QStringLiteral("setBreakpoints"), arguments, requestTimeout_), this,
+    return QuelboFuture::then(requestTo(sessionID, QStringLiteral("setBreakpoints"), arguments, requestTimeout_), this,
                               [](const Result<QJsonObject> &reply) -> Result<void> {
         if (!reply)
             return std::unexpected(reply.error());
@@ -404,9 +459,15 @@ void QuelboVisualDebugSession::updateBreakpoints(const QList<QuelboBookmark> &br
     QuelboDebugSessionModel::updateBreakpoints(breakpoints, fileURL);
     if (!sessionID_ || !isSessionActive())
         return;
-    QuelboFuture::then(setBreakpoints(fileURL, breakpoints), this, [this](const Result<void> &sent) {
-        if (!sent)
-            appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
-                                + u'\n');
-    });
+    // Every process gets them: a child still in its handshake sends all
+    // breakpoints once it is initialized.
+    for (const QString &id : processSessionIDs()) {
+        if (const Process *debugged = process(id); !debugged || !debugged->initialized)
+            continue;
+        QuelboFuture::then(setBreakpoints(id, fileURL, breakpoints), this, [this](const Result<void> &sent) {
+            if (!sent)
+                appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
+                                    + u'\n');
+        });
+    }
 }

@@ -62,6 +62,10 @@ QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
         if (!debuggerPackages.isEmpty())
             environment.insert(QStringLiteral("QUELBO_DEBUGGER_PACKAGES"), debuggerPackages);
     }
+    // The adapter starts the program with frozen modules off; its children
+    // start without, and would each print the debugger's warning about it.
+    if (!environment.contains(QLatin1String("PYDEVD_DISABLE_FILE_VALIDATION")))
+        environment.insert(QStringLiteral("PYDEVD_DISABLE_FILE_VALIDATION"), QStringLiteral("1"));
     const bool module = launch.moduleName && !launch.moduleName->isEmpty();
     QJsonObject arguments{{QStringLiteral("name"), module ? *launch.moduleName : launch.programURL.fileName()},
                           {QStringLiteral("type"), QStringLiteral("python")},
@@ -72,10 +76,13 @@ QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
                           {QStringLiteral("console"), QStringLiteral("internalConsole")},
                           {QStringLiteral("justMyCode"), true},
                           {QStringLiteral("stopOnEntry"), false},
-                          // A Python child would otherwise wait for a
-                          // debug session of its own that is never
-                          // opened, and the program with it.
-                          {QStringLiteral("subProcess"), false}};
+                          // The program's child Python processes (a
+                          // reloader's server, a worker) are debugged
+                          // too, each through a session of its own. A
+                          // Helper that cannot open those would leave
+                          // each child waiting for one, and the program
+                          // with it: they then run undebugged.
+                          {QStringLiteral("subProcess"), launch.followsChildProcesses}};
     if (module)
         arguments.insert(QStringLiteral("module"), *launch.moduleName);
     else
@@ -93,7 +100,10 @@ namespace {
 // and the debugger's own modules are found in its folder, while the other
 // packages there stay out of the program's sight.
 const char inputStartupModule[] =
-    "import os, sys\n"
+    "import os, sys, warnings\n"
+    "# A child process starts the debugger's own copy of pydevd before debugpy,\n"
+    "# which then warns that it is not its vendored one: it is the same.\n"
+    "warnings.filterwarnings('ignore', message='incompatible copy of pydevd already imported')\n"
     "_quelbo_input = os.environ.pop('QUELBO_DEBUG_INPUT', None)\n"
     "if _quelbo_input:\n"
     "    try:\n"
@@ -208,10 +218,13 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(
                 }
                 self->sessionID_ = started->sessionID;
                 self->teardownSessionID_ = started->sessionID;
+                self->processes_.emplace(started->sessionID, Process{});
                 self->setHasVisualSession(true);
                 // Reading starts before "initialize" so its answer meets a running loop.
                 self->startReader(started->sessionID);
-                self->continueStart(launch, generation, promise);
+                Launch launching = launch;
+                launching.followsChildProcesses = started->attachesChildProcesses;
+                self->continueStart(launching, generation, promise);
             });
     });
     return future;
@@ -221,10 +234,9 @@ void QuelboVisualDebugSession::prepareLaunch(const QUrl &projectURL)
 {
     projectURL_ = projectURL;
     setHasVisualSession(false);
-    cursor_ = 0;
-    stderrCursor_ = 0;
-    receivedInitializedEvent_ = false;
-    lastAdapterStderr_.clear();
+    processes_.clear();
+    shownStop_.reset();
+    temporaryBreakpointProcess_.reset();
     errorFrames_.reset();
     clearConsoleOutput();
     setFrames({});
@@ -236,19 +248,28 @@ void QuelboVisualDebugSession::prepareLaunch(const QUrl &projectURL)
         onLocationChange(std::nullopt);
 }
 
+QJsonObject QuelboVisualDebugSession::initializeArguments()
+{
+    return {{QStringLiteral("adapterID"), QStringLiteral("quelbo")},
+            {QStringLiteral("clientID"), QStringLiteral("quelbo-macos")},
+            {QStringLiteral("clientName"), QStringLiteral("Quelbo")},
+            {QStringLiteral("pathFormat"), QStringLiteral("path")},
+            {QStringLiteral("linesStartAt1"), true},
+            {QStringLiteral("columnsStartAt1"), true},
+            {QStringLiteral("supportsVariableType"), true},
+            {QStringLiteral("supportsVariablePaging"), true},
+            {QStringLiteral("supportsRunInTerminalRequest"), false}};
+}
+
 void QuelboVisualDebugSession::continueStart(const Launch &launch, QUuid generation, StartPromise promise)
 {
-    const QJsonObject initialize{{QStringLiteral("adapterID"), QStringLiteral("quelbo")},
-                                 {QStringLiteral("clientID"), QStringLiteral("quelbo-macos")},
-                                 {QStringLiteral("clientName"), QStringLiteral("Quelbo")},
-                                 {QStringLiteral("pathFormat"), QStringLiteral("path")},
-                                 {QStringLiteral("linesStartAt1"), true},
-                                 {QStringLiteral("columnsStartAt1"), true},
-                                 {QStringLiteral("supportsVariableType"), true},
-                                 {QStringLiteral("supportsVariablePaging"), true},
-                                 {QStringLiteral("supportsRunInTerminalRequest"), false}};
-    QuelboFuture::then(request(QStringLiteral("initialize"), initialize, requestTimeout_), this,
-                       [this, launch, generation, promise](const Result<QJsonObject> &initialized) {
+    if (!sessionID_) {
+        failStart(generation, promise, QuelboDebugSessionError::unavailable());
+        return;
+    }
+    const QString program = *sessionID_;
+    QuelboFuture::then(requestTo(program, QStringLiteral("initialize"), initializeArguments(), requestTimeout_), this,
+                       [this, program, launch, generation, promise](const Result<QJsonObject> &initialized) {
         if (!initialized) {
             failStart(generation, promise, initialized.error());
             return;
@@ -256,24 +277,24 @@ void QuelboVisualDebugSession::continueStart(const Launch &launch, QUuid generat
         const QString name = launch.moduleName ? *launch.moduleName : launch.programURL.fileName();
         const QJsonObject arguments = launchArguments(launch);
         // The adapter answers "launch" only after the configuration is done.
-        QuelboFuture::then(send(QStringLiteral("launch"), arguments), this,
-                           [this, launch, generation, promise, name](const Result<void> &sent) {
+        QuelboFuture::then(sendTo(program, QStringLiteral("launch"), arguments), this,
+                           [this, program, launch, generation, promise, name](const Result<void> &sent) {
             if (!sent) {
                 failStart(generation, promise, sent.error());
                 return;
             }
-            waitForInitialized(initializedPauses_, [this, launch, generation, promise, name](const Result<void> &ready) {
+            waitForInitialized(program, initializedPauses_, [this, program, launch, generation, promise, name](const Result<void> &ready) {
                 if (!ready) {
                     failStart(generation, promise, ready.error());
                     return;
                 }
-                QuelboFuture::then(sendAllBreakpoints(launch.breakpoints), this,
-                                   [this, generation, promise, name](const Result<void> &breakpoints) {
+                QuelboFuture::then(sendAllBreakpoints(program, launch.breakpoints), this,
+                                   [this, program, generation, promise, name](const Result<void> &breakpoints) {
                     if (!breakpoints) {
                         failStart(generation, promise, breakpoints.error());
                         return;
                     }
-                    QuelboFuture::then(request(QStringLiteral("configurationDone"), {}, requestTimeout_), this,
+                    QuelboFuture::then(requestTo(program, QStringLiteral("configurationDone"), {}, requestTimeout_), this,
                                        [this, generation, promise, name](const Result<QJsonObject> &configured) {
                         if (!configured) {
                             failStart(generation, promise, configured.error());
@@ -295,13 +316,14 @@ void QuelboVisualDebugSession::continueStart(const Launch &launch, QUuid generat
     });
 }
 
-void QuelboVisualDebugSession::waitForInitialized(int pausesLeft, std::function<void(Result<void>)> done)
+void QuelboVisualDebugSession::waitForInitialized(const QString &sessionID, int pausesLeft, std::function<void(Result<void>)> done)
 {
-    if (!sessionID_) {
+    const Process *debugged = process(sessionID);
+    if (!debugged) {
         done(std::unexpected(QuelboDebugSessionError::unavailable()));
         return;
     }
-    if (receivedInitializedEvent_) {
+    if (debugged->initialized) {
         done({});
         return;
     }
@@ -309,8 +331,8 @@ void QuelboVisualDebugSession::waitForInitialized(int pausesLeft, std::function<
         done(std::unexpected(QuelboDebugSessionError::timedOut(QStringLiteral("debugger initialization"))));
         return;
     }
-    QTimer::singleShot(initializedPauseMilliseconds_, this, [this, pausesLeft, done = std::move(done)]() mutable {
-        waitForInitialized(pausesLeft - 1, std::move(done));
+    QTimer::singleShot(initializedPauseMilliseconds_, this, [this, sessionID, pausesLeft, done = std::move(done)]() mutable {
+        waitForInitialized(sessionID, pausesLeft - 1, std::move(done));
     });
 }
 
@@ -340,48 +362,55 @@ QFuture<void> QuelboVisualDebugSession::stop()
     stoppedSessionID_ = sessionID_;
     QFuture<void> disconnected = QtFuture::makeReadyFuture();
     if (attached && isSessionActive()) {
-        // Its answer is not awaited, and a failed write does not stop the tear-down.
-        disconnected = QuelboFuture::whenFinished(send(QStringLiteral("disconnect"), {{QStringLiteral("terminateDebuggee"), true}}),
+        // The program's session: the adapter ends the program and every
+        // child process it debugs. Its answer is not awaited, and a failed
+        // write does not stop the tear-down.
+        disconnected = QuelboFuture::whenFinished(sendTo(*sessionID_, QStringLiteral("disconnect"),
+                                                         {{QStringLiteral("terminateDebuggee"), true}}),
                                                   this, [](const QFuture<Result<void>> &) {});
     }
     const auto tornDown = std::make_shared<QPromise<void>>();
     tornDown->start();
     const QFuture<void> result = tornDown->future();
     QuelboFuture::whenFinished(disconnected, this, [this, attached, tornDown](const QFuture<void> &) {
-        QuelboFuture::whenFinished(tearDownSession(), this, [this, attached, tornDown](const QFuture<void> &) {
+        // How it ended is published before the session's panes go, so
+        // whoever keeps the transcript then reads the end, not the last
+        // running state.
+        if (attached)
+            setState(State::finished(std::nullopt), QStringLiteral("Debugger stopped"));
+        else if (state().kind != State::Kind::failed)
+            setState(State::idle(), QStringLiteral("Debugger ready"));
+        clearPausedState();
+        QuelboFuture::whenFinished(tearDownSession(), this, [this, tornDown](const QFuture<void> &) {
             closeProgramInput();
-            if (attached)
-                setState(State::finished(std::nullopt), QStringLiteral("Debugger stopped"));
-            else if (state().kind != State::Kind::failed)
-                setState(State::idle(), QStringLiteral("Debugger ready"));
-            clearPausedState();
             tornDown->finish();
         });
     });
     return result;
 }
 
-void QuelboVisualDebugSession::handleEvent(const QString &event, const QJsonObject &body)
+void QuelboVisualDebugSession::handleEvent(const QString &sessionID, const QString &event, const QJsonObject &body)
 {
+    Process *debugged = process(sessionID);
+    if (!debugged)
+        return;
     if (event == QLatin1String("initialized")) {
-        receivedInitializedEvent_ = true;
+        debugged->initialized = true;
     } else if (event == QLatin1String("stopped")) {
         const QJsonValue description = body.value(QLatin1String("description"));
         const QJsonValue reason = body.value(QLatin1String("reason"));
-        const QString text = description.isString() ? description.toString()
-                             : reason.isString()    ? reason.toString()
-                                                    : QStringLiteral("paused");
-        setStoppedThreadID(QuelboJson::integer<qint64>(body.value(QLatin1String("threadId"))));
-        restoreTemporaryBreakpoint();
-        setState(State::paused(text), QStringLiteral("Paused \u00B7 ") + text);
-        const QPointer<QuelboVisualDebugSession> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                (void)self->refreshPausedState();
-        });
+        debugged->stopReason = description.isString() ? description.toString()
+                               : reason.isString()    ? reason.toString()
+                                                      : QStringLiteral("paused");
+        debugged->stoppedThread = QuelboJson::integer<qint64>(body.value(QLatin1String("threadId")));
+        showStop(sessionID);
     } else if (event == QLatin1String("continued")) {
-        setState(State::running(), QStringLiteral("Running"));
-        clearPausedState();
+        resumeProcess(sessionID);
+    } else if (event == QLatin1String("process")) {
+        if (const auto id = QuelboJson::integer<qint64>(body.value(QLatin1String("systemProcessId"))))
+            debugged->processID = id;
+    } else if (event == QLatin1String("debugpyAttach")) {
+        attachChild(sessionID, body);
     } else if (event == QLatin1String("output")) {
         // Telemetry is the adapter talking to its client ("ptvsd", "debugpy"),
         // never meant for the user's eyes.
@@ -393,6 +422,10 @@ void QuelboVisualDebugSession::handleEvent(const QString &event, const QJsonObje
             appendConsoleOutput(errorFrames_.take(output.toString()));
         else
             appendConsoleOutput(output.toString());
+    } else if (debugged->child) {
+        // A child's end is not the program's: its "terminated" follows its "exited".
+        if (event == QLatin1String("terminated"))
+            endChild(sessionID);
     } else if (event == QLatin1String("exited")) {
         const QJsonValue code = body.value(QLatin1String("exitCode"));
         finishSession(code.isDouble() ? std::optional<qint32>(qint32(code.toDouble())) : std::nullopt);
@@ -434,7 +467,10 @@ void QuelboVisualDebugSession::endSession(const QuelboDebugSessionError &waiting
     closeProgramInput();
     const auto sessionID = std::exchange(sessionID_, std::nullopt);
     teardownSessionID_.reset();
-    cancelReader();
+    // The Helper closes the children's sessions with the program's.
+    cancelReaders();
+    processes_.clear();
+    shownStop_.reset();
     if (sessionID)
         closeInBackground(*sessionID);
     if (onSessionEnd)

@@ -206,6 +206,26 @@ int main(int argc, char **argv)
     // Without the adapter's session the page shows the pdb terminal.
     shot(window).save(prefix + "debug-ready.png");
 
+    // A child process stopped at its breakpoint: the stack names its process.
+    write(project + "/fetch.py", "import subprocess, sys\n"
+                                 "subprocess.run([sys.executable, 'station.py', 'Lisbon'], check=True)\n");
+    write(project + "/station.py", "import sys\n\ndef reading(city):\n    samples = {'Lisbon': [18, 21, 19]}\n"
+                                   "    latest = samples[city][-1]\n    return latest\n\nprint(reading(sys.argv[1]))\n");
+    const QUrl station = QUrl::fromLocalFile(project + "/station.py");
+    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/fetch.py"));
+    settle(1000);
+    model->bookmarksModel().toggleBreakpoint(station, 6);
+    execution.debugging().startDebugging();
+    waitFor([&] {
+        const auto &frames = model->debugger().frames();
+        return model->debugger().isPaused() && !frames.isEmpty() && frames.first().process && !model->debugger().variables().isEmpty();
+    }, 60000);
+    settle(1500);
+    shot(window).save(prefix + "debug-child.png");
+    execution.stopExecution();
+    model->bookmarksModel().toggleBreakpoint(station, 6);
+    settle(500);
+
     // A debugged program asking for input, answered in the Debug tab.
     write(project + "/age.py", "age = input('Age? ')\nprint('Next year you will be', int(age) + 1)\nanswer = input('Name? ')\n");
     model->editorTabs().openFile(QUrl::fromLocalFile(project + "/age.py"));

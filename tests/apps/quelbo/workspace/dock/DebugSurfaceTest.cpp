@@ -89,8 +89,11 @@ TEST(VisualDebuggerBody, AFrameRowHoldsBothOfItsLines)
 
 TEST(VisualDebuggerBody, FrameLocationsAndValueLines)
 {
-    QuelboDebugFrame frame{7, "area", QStringLiteral("/p/calc.py"), 3, 1};
+    QuelboDebugFrame frame{7, "area", QStringLiteral("/p/calc.py"), 3, 1, std::nullopt};
     EXPECT_EQ(QuelboVisualDebuggerBody::frameLocation(frame), "calc.py:3");
+    frame.process = QStringLiteral("Process 4321");
+    EXPECT_EQ(QuelboVisualDebuggerBody::frameLocation(frame), "calc.py:3 \u00B7 Process 4321");
+    frame.process.reset();
     frame.sourcePath.reset();
     EXPECT_EQ(QuelboVisualDebuggerBody::frameLocation(frame), "Unknown source:3");
 

@@ -251,6 +251,10 @@ TEST_F(DebugAdapterClientTest, SequenceNumbersGoOnAcrossSessionsAndNeedASession)
     EXPECT_EQ(launchArguments.value("program"), "/p/app.py");
     EXPECT_EQ(launchArguments.value("console"), "internalConsole");
     EXPECT_EQ(launchArguments.value("stopOnEntry"), false);
+    // This Helper does not say it opens sessions for child processes: were
+    // the adapter to offer them, each would wait for one, and the program
+    // with it.
+    EXPECT_EQ(launchArguments.value("subProcess"), false);
 
     stop();
     EXPECT_EQ(debugger->state(), State::finished(std::nullopt));
@@ -377,7 +381,7 @@ TEST_F(DebugAdapterClientTest, AStopOnTheFirstLineStaysPaused)
 
     EXPECT_EQ(debugger->stoppedThreadID(), 7);
     ASSERT_EQ(debugger->frames().size(), 2);
-    EXPECT_EQ(debugger->frames()[0], (QuelboDebugFrame{11, "<module>", QString("/p/app.py"), 0, 1}));
+    EXPECT_EQ(debugger->frames()[0], (QuelboDebugFrame{11, "<module>", QString("/p/app.py"), 0, 1, std::nullopt}));
     EXPECT_EQ(debugger->frames()[1].sourcePath, std::nullopt);
     EXPECT_EQ(debugger->selectedFrameID(), 11);
     // A frame at line 0 is reported at line 1.
@@ -541,10 +545,10 @@ TEST(DebugFrameTest, FromStackFrame)
         std::optional<QuelboDebugFrame> frame;
     };
     const Case cases[] = {
-        {R"({"id":1,"name":"f","line":3,"column":5,"source":{"path":"/a.py"}})", QuelboDebugFrame{1, "f", QString("/a.py"), 3, 5}},
-        {R"({"id":1,"name":"f","line":3})", QuelboDebugFrame{1, "f", std::nullopt, 3, 1}},
-        {R"({"id":1,"name":"f","line":3,"source":{"name":"x"}})", QuelboDebugFrame{1, "f", std::nullopt, 3, 1}},
-        {R"({"id":1,"name":"f","line":0,"column":1.5})", QuelboDebugFrame{1, "f", std::nullopt, 0, 1}},
+        {R"({"id":1,"name":"f","line":3,"column":5,"source":{"path":"/a.py"}})", QuelboDebugFrame{1, "f", QString("/a.py"), 3, 5, std::nullopt}},
+        {R"({"id":1,"name":"f","line":3})", QuelboDebugFrame{1, "f", std::nullopt, 3, 1, std::nullopt}},
+        {R"({"id":1,"name":"f","line":3,"source":{"name":"x"}})", QuelboDebugFrame{1, "f", std::nullopt, 3, 1, std::nullopt}},
+        {R"({"id":1,"name":"f","line":0,"column":1.5})", QuelboDebugFrame{1, "f", std::nullopt, 0, 1, std::nullopt}},
         {R"({"id":1,"name":"f"})", std::nullopt},
         {R"({"id":"1","name":"f","line":3})", std::nullopt},
         {R"({"id":1,"line":3})", std::nullopt},

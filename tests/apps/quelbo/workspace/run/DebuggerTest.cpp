@@ -11,12 +11,15 @@
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
+#include "tests/support/TestProcesses.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -220,6 +223,187 @@ TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child said 42"))) << transcript();
 }
 
+// A child Python process, or a child's child, is debugged like the program:
+// its breakpoint stops it, the Debug tab shows its stack (naming the
+// process, as several are alive) and variables, and it runs on to its end
+// with the program.
+TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
+{
+    write(QStringLiteral("child.py"), "import os\n"                                  // 1
+                                      "word = 'from the child'\n"                    // 2
+                                      "print(word, os.getpid())\n");                 // 3
+    write(QStringLiteral("middle.py"), "import subprocess, sys\n"
+                                       "subprocess.run([sys.executable, 'child.py'], check=True, timeout=120)\n");
+    const struct {
+        QString program;
+        const char *spawned;
+        qsizetype processes;
+    } cases[] = {{QStringLiteral("spawn.py"), "child.py", 2}, {QStringLiteral("spawn-twice.py"), "middle.py", 3}};
+    for (const auto &c : cases)
+        write(c.program, QByteArray("import subprocess, sys\n"
+                                    "subprocess.run([sys.executable, '") + c.spawned
+                             + "'], check=True, timeout=120)\n"
+                               "print('parent done')\n");
+    auto &execution = openProject(QStringLiteral("spawn.py"), read(QStringLiteral("spawn.py")));
+    model->bookmarksModel().toggleBreakpoint(url("child.py"), 3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spawned);
+        model->editorTabs().openFile(url(c.program));
+        ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(c.program); }));
+        execution.debugging().startDebugging();
+        ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+        EXPECT_EQ(model->run().debugLocation->url, url("child.py"));
+        EXPECT_EQ(variable("word"), QStringLiteral("'from the child'"));
+        EXPECT_EQ(debugger().processSessionIDs().size(), c.processes);
+        ASSERT_FALSE(debugger().frames().isEmpty());
+        const auto process = debugger().frames().first().process;
+        ASSERT_TRUE(process.has_value());
+        EXPECT_TRUE(process->startsWith(QStringLiteral("Process "))) << process->toStdString();
+
+        // Evaluation reaches the child, not the program.
+        execution.debugging().sendDebuggerCommand(QStringLiteral("p word.upper()"));
+        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("'FROM THE CHILD'")); }))
+            << transcript();
+        execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+        ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+        EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+        const QString printed = debugger().consoleOutput();
+        EXPECT_TRUE(printed.contains(QStringLiteral("parent done"))) << transcript();
+        // The child's output comes once, though several sessions hear of
+        // it, and without the debugger's own warnings about how it started.
+        EXPECT_EQ(printed.count(QStringLiteral("from the child")), 1) << transcript();
+        EXPECT_FALSE(printed.contains(QStringLiteral("frozen modules"))) << transcript();
+        EXPECT_FALSE(printed.contains(QStringLiteral("pydevd"))) << transcript();
+    }
+}
+
+// The program and its child both stop: the Debug tab shows the later stop,
+// and going on there shows the other, still stopped, without a new stop.
+TEST_F(DebuggerTest, WhenTheProgramAndItsChildBothStopEachStopIsShownInTurn)
+{
+    write(QStringLiteral("child.py"), "import os\n"                  // 1
+                                      "side = 'child'\n"             // 2
+                                      "print('child', side)\n");     // 3
+    auto &execution = openProject(QStringLiteral("both.py"),
+                                  "import subprocess, sys\n"                                  // 1
+                                  "worker = subprocess.Popen([sys.executable, 'child.py'])\n" // 2
+                                  "side = 'parent'\n"                                         // 3
+                                  "worker.wait(timeout=120)\n"                                // 4
+                                  "print('parent', side)\n");                                 // 5
+    model->bookmarksModel().toggleBreakpoint(url("child.py"), 3);
+    model->bookmarksModel().toggleBreakpoint(url("both.py"), 4);
+    execution.debugging().startDebugging();
+    const auto shownStop = [&]() -> QString {
+        for (const QString &name : {QStringLiteral("child.py"), QStringLiteral("both.py")})
+            if (pausedAt(name == QLatin1String("child.py") ? 3 : 4) && model->run().debugLocation->url == url(name))
+                return name;
+        return {};
+    };
+    const auto sideOf = [](const QString &name) {
+        return name == QLatin1String("child.py") ? QStringLiteral("'child'") : QStringLiteral("'parent'");
+    };
+    ASSERT_TRUE(spinUntil([&] { return debugger().stoppedProcessCount() == 2 && !shownStop().isEmpty(); })) << transcript();
+    // Its variables are those of the stop it shows.
+    ASSERT_TRUE(spinUntil([&] { return variable("side") == sideOf(shownStop()); })) << transcript();
+    const QString first = shownStop();
+
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+    const QString second = first == QLatin1String("child.py") ? QStringLiteral("both.py") : QStringLiteral("child.py");
+    ASSERT_TRUE(spinUntil([&] { return shownStop() == second && variable("side") == sideOf(second); })) << transcript();
+    EXPECT_EQ(debugger().stoppedProcessCount(), 1);
+
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child child"))) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("parent parent"))) << transcript();
+}
+
+// A Flask development server with its reloader, started by the program
+// (`app.run(debug=True)`) or as `flask run --debug`: the reloader's child
+// serves the requests, and a breakpoint in a view stops it there. Stop ends
+// the reloader and its child, and the Debug tab's transcript says it stopped.
+TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
+{
+    write(QStringLiteral("views.py"), "import os\n"                                                // 1
+                                      "def hello(name):\n"                                          // 2
+                                      "    greeting = 'hello ' + name\n"                            // 3
+                                      "    return f'{greeting} {os.getpid()} {os.getppid()}'\n");   // 4
+    write(QStringLiteral("webapp.py"), "from flask import Flask\n"
+                                       "import views\n"
+                                       "app = Flask(__name__)\n"
+                                       "app.add_url_rule('/hello/<name>', view_func=views.hello)\n");
+    auto &execution = openProject(QStringLiteral("devserver.py"),
+                                  "import os\n"
+                                  "from webapp import app\n"
+                                  "app.run(port=int(os.environ['SERVE_PORT']), debug=True, use_reloader=True)\n");
+    model->bookmarksModel().toggleBreakpoint(url("views.py"), 4);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+
+    QuelboRunConfiguration script;
+    script.id = QStringLiteral("serve");
+    script.name = QStringLiteral("Serve");
+    script.scriptRelativePath = QStringLiteral("devserver.py");
+    QuelboRunConfiguration module = script;
+    module.id = QStringLiteral("flask");
+    module.scriptRelativePath.reset();
+    module.moduleName = QStringLiteral("flask");
+    for (const QuelboRunConfiguration &base : {script, module}) {
+        SCOPED_TRACE(base.id.toStdString());
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        QuelboRunConfiguration configuration = base;
+        if (configuration.moduleName)
+            configuration.arguments = {QStringLiteral("--app"), QStringLiteral("webapp"), QStringLiteral("--debug"),
+                                       QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)};
+        else
+            configuration.environmentVariables = {{QStringLiteral("SERVE_PORT"), QString::number(port)}};
+        model->projectStore().setRunConfigurations({configuration}, configuration.id);
+        execution.debugging().startDebugging();
+
+        // The server is up once the reloader's child listens.
+        QTcpSocket client;
+        QByteArray answer;
+        QObject::connect(&client, &QTcpSocket::connected, &client,
+                         [&] { client.write("GET /hello/debugger HTTP/1.0\r\nHost: localhost\r\n\r\n"); });
+        QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { answer += client.readAll(); });
+        spinUntil([&] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QHostAddress::LocalHost, port);
+            return pausedAt(4) || debugger().state().kind == State::Kind::finished;
+        }, 120000);
+        ASSERT_TRUE(pausedAt(4)) << transcript();
+        EXPECT_EQ(model->run().debugLocation->url, url("views.py"));
+        EXPECT_EQ(variable("greeting"), QStringLiteral("'hello debugger'"));
+        EXPECT_TRUE(debugger().frames().first().process.has_value());
+
+        execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
+        ASSERT_TRUE(spinUntil([&] { return client.state() == QAbstractSocket::UnconnectedState && answer.contains("hello debugger"); }))
+            << transcript() << "\n--- answer ---\n" << answer.toStdString();
+        const QList<QByteArray> words = answer.mid(answer.indexOf("hello debugger")).trimmed().split(' ');
+        ASSERT_EQ(words.size(), 4) << answer.toStdString();
+        const qint64 server = words[2].toLongLong();
+        const qint64 reloader = words[3].toLongLong();
+        ASSERT_GT(server, 1);
+        ASSERT_GT(reloader, 1);
+        EXPECT_EQ(debugger().state(), State::running());
+
+        execution.stopExecution();
+        ASSERT_TRUE(spinUntil([&] { return debugger().state() == State::finished(std::nullopt); })) << transcript();
+        EXPECT_TRUE(spinUntil([&] { return processEnded(server) && processEnded(reloader); })) << "the server outlived Stop";
+        // The transcript the Debug tab keeps ends with how the session ended.
+        ASSERT_TRUE(spinUntil([&] {
+            return model->terminalsModel().output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
+        })) << transcript();
+        EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Running \u00B7")))
+            << transcript();
+    }
+}
+
 // When the session ends its panes go; the debug terminal that takes their
 // place keeps what the program printed, its traceback and how it ended.
 TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
@@ -261,6 +445,12 @@ TEST_F(DebuggerTest, StopEndsAPausedSession)
     ASSERT_TRUE(spinUntil([&] { return debugger().state() == State::finished(std::nullopt); })) << transcript();
     EXPECT_EQ(debugger().statusMessage(), QStringLiteral("Debugger stopped"));
     EXPECT_FALSE(execution.hasActiveExecution());
+    // The Debug tab keeps the transcript with how it ended, not how it stood.
+    ASSERT_TRUE(spinUntil([&] {
+        return model->terminalsModel().output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
+    })) << transcript();
+    EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Paused \u00B7")))
+        << transcript();
 }
 
 TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
