@@ -29,6 +29,10 @@ bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*
 QuelboEditorTabsModel::QuelboEditorTabsModel(const QUrl &projectURL, Parts parts, Hooks hooks, QObject *parent)
     : QObject(parent), projectURL_(projectURL), parts_(parts), hooks_(std::move(hooks))
 {
+    connect(&parts_.documents, &QuelboDocumentStateModel::loaded, this, [this](const QUrl &fileURL) {
+        if (keyOf(fileURL) == restoredAwaitingEditor_)
+            restoredAwaitingEditor_.clear();
+    });
 }
 
 bool QuelboEditorTabsModel::autoSaveEnabled() const
@@ -96,10 +100,13 @@ void QuelboEditorTabsModel::openStep(qint64 generation, const QUrl &fileURL, std
     parts_.navigation.recordOpening(fileURL, line, recordHistory);
     const QString key = keyOf(fileURL);
     const bool selectionChanged = !sameFile(selectedFileURL_, fileURL);
-    // The caret of the tab left is still the editor's.
+    // The caret of the tab left is still the editor's, unless the editor
+    // never showed it (a restored tab keeps its stored place).
     if (selectionChanged && selectedFileURL_) {
         const QuelboEditorCaretStatus &caret = parts_.documents.editorStatus();
-        places_.insert(keyOf(*selectedFileURL_), TabPlace{*selectedFileURL_, caret.line, caret.column});
+        if (keyOf(*selectedFileURL_) != restoredAwaitingEditor_)
+            places_.insert(keyOf(*selectedFileURL_), TabPlace{*selectedFileURL_, caret.line, caret.column});
+        restoredAwaitingEditor_.clear();
     }
     unshownRestoredTabs_.remove(key);
     parts_.documents.recordOpened(fileURL);
@@ -350,8 +357,8 @@ QList<QuelboEditorTabsModel::TabPlace> QuelboEditorTabsModel::tabPlaces() const
     for (const QUrl &url : openFiles_) {
         TabPlace place = places_.value(keyOf(url), TabPlace{url, 1, 1});
         place.fileURL = url;
-        // A restored tab not loaded yet has no caret of its own in the editor.
-        if (isSelected(url) && !unshownRestoredTabs_.contains(keyOf(url))) {
+        // A restored tab the editor has not shown yet has no caret of its own there.
+        if (isSelected(url) && !unshownRestoredTabs_.contains(keyOf(url)) && restoredAwaitingEditor_ != keyOf(url)) {
             place.line = parts_.documents.editorStatus().line;
             place.column = parts_.documents.editorStatus().column;
         }
@@ -380,9 +387,12 @@ void QuelboEditorTabsModel::restoreTabs(const QList<TabPlace> &tabs, qsizetype s
     const qint64 column = std::max<qint64>(shown.column, 1);
     openWithoutHistory(shown.fileURL, line, column);
     // A window restores its tabs before its editor is built: the caret goes
-    // to its place once the editor is there.
-    if (isSelected(shown.fileURL))
+    // to its place once the editor is there, and until the editor has shown
+    // the file its stored place is the one kept.
+    if (isSelected(shown.fileURL)) {
         parts_.editor.revealWhenAttached(shown.fileURL, line, column);
+        restoredAwaitingEditor_ = keyOf(shown.fileURL);
+    }
 }
 
 // ---- What each file shows -----------------------------------------------------------

@@ -154,6 +154,8 @@ private:
     QHash<QString, TabPlace> places_;
     // Restored tabs not shown yet: the first opening goes to their place.
     QSet<QString> unshownRestoredTabs_;
+    // The restored selected tab until an editor has shown it.
+    QString restoredAwaitingEditor_;
     // Stamp of the newest open request; a pending open runs only while it matches.
     qint64 fileSelectionGeneration_ = 0;
     Continuation unsavedChangesContinuation_;

@@ -41,7 +41,16 @@ TEST_F(WorkspaceModelTest, ANewModelOfTheProjectReopensItsTabsAtTheirCarets)
         model->documentState().setEditorStatus(QuelboEditorCaretStatus{4, 3});
         model->teardown();
     }
+    {
+        // Closed again before any editor showed the file: the carets stay.
+        auto quick = makeModel();
+        quick->teardown();
+    }
     auto model = makeModel();
+    const auto places = model->editorTabs().tabPlaces();
+    ASSERT_EQ(places.size(), 4);
+    EXPECT_EQ(places[1], (QuelboEditorTabsModel::TabPlace{url("a.py"), 3, 2}));
+    EXPECT_EQ(places[3], (QuelboEditorTabsModel::TabPlace{url("b.py"), 4, 3}));
     attachEditor(*model, QStringLiteral("b\n"));
     EXPECT_EQ(tabNames(*model), (QStringList{"main.py", "a.py", "notes.txt", "b.py"}));
     EXPECT_TRUE(model->editorTabs().isSelected(url("b.py")));
