@@ -476,10 +476,26 @@
     function caretInComment() {
       return inComment(editor.getSession(), editor.getCursorPosition());
     }
+    // Whether the list is one of the word before the caret now, and the
+    // entry (when given) completes that word. Typed fast, the answer gathered
+    // for an earlier word can come in while the next one is typed, and a
+    // list can still be filtered for fewer letters than were typed since.
+    var completionUtil = ace.require('ace/autocomplete/util');
+    function listIsForTheWordAtTheCaret(entry) {
+      var list = completer.completions;
+      var base = completer.base;
+      if (!list || !base) return false;
+      var pos = editor.getCursorPosition();
+      var word = completionUtil.getCompletionPrefix(editor);
+      if (base.row !== pos.row || base.column !== pos.column - word.length) return false;
+      if (list.filterText === word) return true;
+      if (word.indexOf(list.filterText) !== 0) return false;
+      return entry === undefined || entryText(entry).toLowerCase().indexOf(word.toLowerCase()) === 0;
+    }
     var openPopup = completer.openPopup;
     completer.openPopup = function () {
       // A list gathered for the text before a comment began never shows in it.
-      if (this.autoShown && (typedWordIsComplete() || caretInComment())) {
+      if (this.autoShown && (typedWordIsComplete() || caretInComment() || !listIsForTheWordAtTheCaret())) {
         this.detach();
         return;
       }
@@ -506,11 +522,29 @@
       var row = shown ? completer.popup.getRow() : -1;
       var chosen = row >= 0 ? completer.popup.getData(row) : null;
       var typed = completer.completions ? completer.completions.filterText : '';
-      if (!chosen || caretInComment() || (!moved && typed && entryText(chosen) === typed)) {
+      if (!chosen || caretInComment() || !listIsForTheWordAtTheCaret(chosen) || (!moved && typed && entryText(chosen) === typed)) {
         completer.detach();
         return false; // the word is already there: the editor's own Return breaks the line
       }
-      return stock.Return(ed);
+      return takeEntry(ed, chosen, 'Return');
+    };
+    // The entry replaces the whole word typed so far, also the letters the
+    // list was not filtered for yet.
+    function takeEntry(ed, chosen, key) {
+      var word = completionUtil.getCompletionPrefix(editor);
+      if (completer.completions.filterText === word) return stock[key](ed);
+      completer.completions.setFilter(word);
+      return completer.insertMatch(chosen);
+    }
+    // Tab takes only an entry of the word being typed; otherwise it indents.
+    commands.Tab = function (ed) {
+      var shown = completer.popup && completer.popup.isOpen;
+      var chosen = shown && completer.popup.getRow() >= 0 ? completer.popup.getData(completer.popup.getRow()) : null;
+      if (!chosen || !listIsForTheWordAtTheCaret(chosen)) {
+        completer.detach();
+        return false;
+      }
+      return takeEntry(ed, chosen, 'Tab');
     };
     completer.commands = commands;
     completer.keyboardHandler = new HashHandler();

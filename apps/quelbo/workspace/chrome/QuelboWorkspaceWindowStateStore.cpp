@@ -18,11 +18,12 @@
 namespace {
 using Key = QuelboWorkspaceWindowStateStore::Key;
 
-constexpr std::array<const char *, 20> kKeyNames = {
+constexpr std::array<const char *, 21> kKeyNames = {
     "activeLeftTool", "leftContentVisible", "leftContentWidth", "selectedBottomTool", "bottomCollapsed",
     "bottomHeight", "selectedRightTool", "rightCollapsed", "rightWidth", "leftTopTool",
     "leftBottomTool", "leftBottomVisible", "leftSlotSplit", "resultsSurface", "resultsCollapsed",
     "aiCollapsed", "aiWidth", "recentFiles", "navigationBack", "navigationForward",
+    "openTabs",
 };
 
 std::optional<QString> standardizedPath(const std::optional<QUrl> &projectURL)

@@ -36,6 +36,7 @@ public:
         recentFiles,
         navigationBack,
         navigationForward,
+        openTabs,
     };
 
     // The whole content of window-state.json. Entries under names that are no

@@ -57,6 +57,8 @@ void QuelboActiveEditor::revealPendingSoon()
             return;
         const PendingReveal place = *pendingReveal_;
         pendingReveal_.reset();
+        if (isSelectedFile && !isSelectedFile(place.fileURL))
+            return;
         reveal(place.fileURL, place.line, place.column);
     });
 }

@@ -36,6 +36,9 @@ public:
     // Whether the selected document is in the plain mode; the workspace
     // answers it (none: never).
     std::function<bool()> selectedDocumentIsPlain;
+    // Whether the tabs still have the file selected; a place waiting for an
+    // editor is dropped once another file is.
+    std::function<bool(const QUrl &fileURL)> isSelectedFile;
     // The engine of the editor that shows the selected document.
     QuelboEditorEngine shownEngine() const;
 

@@ -29,6 +29,10 @@ bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*
 QuelboEditorTabsModel::QuelboEditorTabsModel(const QUrl &projectURL, Parts parts, Hooks hooks, QObject *parent)
     : QObject(parent), projectURL_(projectURL), parts_(parts), hooks_(std::move(hooks))
 {
+    connect(&parts_.documents, &QuelboDocumentStateModel::loaded, this, [this](const QUrl &fileURL) {
+        if (keyOf(fileURL) == restoredAwaitingEditor_)
+            restoredAwaitingEditor_.clear();
+    });
 }
 
 bool QuelboEditorTabsModel::autoSaveEnabled() const
@@ -68,6 +72,11 @@ void QuelboEditorTabsModel::setOpenFiles(const QList<QUrl> &files)
     if (openFiles_ == files)
         return;
     openFiles_ = files;
+    QSet<QString> open;
+    for (const QUrl &url : files)
+        open.insert(keyOf(url));
+    places_.removeIf([&open](const auto &entry) { return !open.contains(entry.key()); });
+    unshownRestoredTabs_.intersect(open);
     Q_EMIT tabsChanged();
 }
 
@@ -91,6 +100,15 @@ void QuelboEditorTabsModel::openStep(qint64 generation, const QUrl &fileURL, std
     parts_.navigation.recordOpening(fileURL, line, recordHistory);
     const QString key = keyOf(fileURL);
     const bool selectionChanged = !sameFile(selectedFileURL_, fileURL);
+    // The caret of the tab left is still the editor's, unless the editor
+    // never showed it (a restored tab keeps its stored place).
+    if (selectionChanged && selectedFileURL_) {
+        const QuelboEditorCaretStatus &caret = parts_.documents.editorStatus();
+        if (keyOf(*selectedFileURL_) != restoredAwaitingEditor_)
+            places_.insert(keyOf(*selectedFileURL_), TabPlace{*selectedFileURL_, caret.line, caret.column});
+        restoredAwaitingEditor_.clear();
+    }
+    unshownRestoredTabs_.remove(key);
     parts_.documents.recordOpened(fileURL);
     // The flag belongs to the selected file: a newly selected one starts clean.
     if (selectionChanged)
@@ -108,6 +126,11 @@ void QuelboEditorTabsModel::openStep(qint64 generation, const QUrl &fileURL, std
 void QuelboEditorTabsModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line, qint64 column, qint64 length)
 {
     parts_.git.hideComparisons();
+    if (!line && unshownRestoredTabs_.contains(keyOf(fileURL))) {
+        const TabPlace place = places_.value(keyOf(fileURL));
+        line = place.line;
+        column = place.column;
+    }
     openFileAt(fileURL, line, column, length, true);
 }
 
@@ -326,6 +349,52 @@ void QuelboEditorTabsModel::moveSelectedTab(const QUrl &to)
     QuelboAppFolders::writeMCPState(projectURL_, to);
 }
 
+// ---- Tabs across restarts -----------------------------------------------------------
+
+QList<QuelboEditorTabsModel::TabPlace> QuelboEditorTabsModel::tabPlaces() const
+{
+    QList<TabPlace> tabs;
+    for (const QUrl &url : openFiles_) {
+        TabPlace place = places_.value(keyOf(url), TabPlace{url, 1, 1});
+        place.fileURL = url;
+        // A restored tab the editor has not shown yet has no caret of its own there.
+        if (isSelected(url) && !unshownRestoredTabs_.contains(keyOf(url)) && restoredAwaitingEditor_ != keyOf(url)) {
+            place.line = parts_.documents.editorStatus().line;
+            place.column = parts_.documents.editorStatus().column;
+        }
+        tabs.append(place);
+    }
+    return tabs;
+}
+
+void QuelboEditorTabsModel::restoreTabs(const QList<TabPlace> &tabs, qsizetype selected)
+{
+    if (!openFiles_.isEmpty() || tabs.isEmpty())
+        return;
+    QList<QUrl> files;
+    for (const TabPlace &tab : tabs) {
+        const QString key = keyOf(tab.fileURL);
+        if (places_.contains(key))
+            continue;
+        files.append(tab.fileURL);
+        places_.insert(key, tab);
+        unshownRestoredTabs_.insert(key);
+    }
+    openFiles_ = files;
+    Q_EMIT tabsChanged();
+    const TabPlace &shown = tabs.value(std::clamp<qsizetype>(selected, 0, tabs.size() - 1));
+    const qint64 line = std::max<qint64>(shown.line, 1);
+    const qint64 column = std::max<qint64>(shown.column, 1);
+    openWithoutHistory(shown.fileURL, line, column);
+    // A window restores its tabs before its editor is built: the caret goes
+    // to its place once the editor is there, and until the editor has shown
+    // the file its stored place is the one kept.
+    if (isSelected(shown.fileURL)) {
+        parts_.editor.revealWhenAttached(shown.fileURL, line, column);
+        restoredAwaitingEditor_ = keyOf(shown.fileURL);
+    }
+}
+
 // ---- What each file shows -----------------------------------------------------------
 
 QuelboEditorViewMode QuelboEditorTabsModel::viewMode(const std::optional<QUrl> &fileURL) const
@@ -391,5 +460,13 @@ void QuelboEditorTabsModel::remapFiles(const QuelboFileMap &map)
     quelboRemapPerFile(viewStates_, map);
     quelboRemapPerFile(foldKeysByFile_, map);
     quelboRemapPerFile(viewModes_, map);
+    quelboRemapPerFile(places_, map);
+    for (auto it = places_.begin(); it != places_.end(); ++it)
+        it->fileURL = QUrl::fromLocalFile(it.key());
+    QSet<QString> unshown;
+    for (const QString &key : std::as_const(unshownRestoredTabs_))
+        if (const auto to = map(QUrl::fromLocalFile(key)))
+            unshown.insert(keyOf(*to));
+    unshownRestoredTabs_ = unshown;
     Q_EMIT tabsChanged();
 }

@@ -83,6 +83,21 @@ public:
     // Save As moved the selected file's text to `to`: its tab and view state follow.
     void moveSelectedTab(const QUrl &to);
 
+    // ---- Tabs across restarts -----------------------------------------------------------
+    // A tab and where its caret stood when it was last seen.
+    struct TabPlace {
+        QUrl fileURL;
+        qint64 line = 1;
+        qint64 column = 1;
+        bool operator==(const TabPlace &) const = default;
+    };
+    // The tabs in order, the selected one's place being its caret now.
+    QList<TabPlace> tabPlaces() const;
+    // The tabs of an earlier session come back: listed in their order, the
+    // `selected` one opened at its place, each other one at its own place
+    // the first time it is selected. Nothing happens when tabs are open.
+    void restoreTabs(const QList<TabPlace> &tabs, qsizetype selected);
+
     // ---- Unsaved changes ----------------------------------------------------------------
     // The file whose unsaved changes wait for an answer before the selection moves.
     const std::optional<QUrl> &unsavedChangesConfirmationURL() const { return unsavedChangesConfirmationURL_; }
@@ -135,6 +150,12 @@ private:
     QHash<QString, QuelboEditorViewMode> viewModes_;
     QHash<QString, QuelboDocumentViewState> viewStates_;
     QHash<QString, QSet<QString>> foldKeysByFile_;
+    // Where each open tab's caret stood when another tab was selected.
+    QHash<QString, TabPlace> places_;
+    // Restored tabs not shown yet: the first opening goes to their place.
+    QSet<QString> unshownRestoredTabs_;
+    // The restored selected tab until an editor has shown it.
+    QString restoredAwaitingEditor_;
     // Stamp of the newest open request; a pending open runs only while it matches.
     qint64 fileSelectionGeneration_ = 0;
     Continuation unsavedChangesContinuation_;

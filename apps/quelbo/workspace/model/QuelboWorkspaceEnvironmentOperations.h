@@ -17,4 +17,7 @@ public:
     virtual void refreshGitBranches() = 0;
     virtual void refreshDocker() = 0;
     virtual void refreshPackages() = 0;
+    // An environment or package operation of the window runs; it reads the
+    // environment again when it ends.
+    virtual bool changesEnvironment() const { return false; }
 };

@@ -8,8 +8,10 @@
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectReplaceModel.h"
 #include "QuelboProjectDiskWatcher.h"
+#include "QuelboProjectVenvWatcher.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
+#include "QuelboStoredTabs.h"
 #include "QuelboDebugSessionModel.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
 
@@ -83,6 +85,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     projectStore_->setActiveProject(projectURL_.toLocalFile());
     navigationModel_ = std::make_unique<QuelboNavigationModel>(projectURL_, *workspaceState_, navigationHooks());
     makeDocuments();
+    editorBridge_->isSelectedFile = [this](const QUrl &fileURL) { return editorTabs_ && editorTabs_->isSelected(fileURL); };
     editorBridge_->selectedDocumentIsPlain = [this] {
         return documentState_ && documentState_->isPlainDocument(editorTabs_->selectedFileURL());
     };
@@ -94,7 +97,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 12-14.
     refreshProjectTree();
     bookmarksModel_->restore();
-    editorTabs_->openDefaultFile();
+    restoreOpenTabs();
 
     // 15. The debugger's callbacks hold the models they reach weakly: the
     // Run surface shows where it stopped, the debug terminal how it ended.
@@ -208,7 +211,31 @@ QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL, const QUrl &proj
 
 void QuelboWorkspaceModel::teardown()
 {
+    storeOpenTabs();
     terminalsModel_->stopSessions();
+}
+
+void QuelboWorkspaceModel::restoreOpenTabs()
+{
+    // Stored from here on: each change of the tabs or the selection, and
+    // the carets once more when the window goes.
+    connect(editorTabs_.get(), &QuelboEditorTabsModel::tabsChanged, this, &QuelboWorkspaceModel::storeOpenTabs);
+    connect(editorTabs_.get(), &QuelboEditorTabsModel::selectedFileChanged, this, &QuelboWorkspaceModel::storeOpenTabs);
+    const auto stored = workspaceState_->string(QuelboWorkspaceWindowStateStore::Key::openTabs);
+    const auto tabs = stored ? QuelboStoredTabs::decode(*stored, projectURL_) : std::nullopt;
+    // A window whose tabs were all closed comes back with none; one whose
+    // files have all gone since opens the project's usual file.
+    if (tabs && !tabs->tabs.isEmpty())
+        editorTabs_->restoreTabs(tabs->tabs, tabs->selected);
+    else if (!tabs || tabs->storedCount > 0)
+        editorTabs_->openDefaultFile();
+}
+
+void QuelboWorkspaceModel::storeOpenTabs()
+{
+    const QString text = QuelboStoredTabs::encode(editorTabs_->tabPlaces(), editorTabs_->selectedFileURL(), projectURL_);
+    if (workspaceState_->string(QuelboWorkspaceWindowStateStore::Key::openTabs) != text)
+        workspaceState_->setString(text, QuelboWorkspaceWindowStateStore::Key::openTabs);
 }
 
 // ---- What the concern models ask of the window -------------------------------------

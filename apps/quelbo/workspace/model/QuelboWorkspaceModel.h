@@ -70,6 +70,7 @@ class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
 class QuelboWorkspaceWindowStateStore;
+class QuelboProjectVenvWatcher;
 class QuelboWorkspaceModel;
 struct QuelboProjectWriteHooks;
 
@@ -209,6 +210,9 @@ private:
     QuelboLayoutModel::Hooks layoutHooks();
     QuelboNavigationModel::Hooks navigationHooks();
     void makeDocuments();
+    // The tabs of the last session come back; from then on they are stored.
+    void restoreOpenTabs();
+    void storeOpenTabs();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
     QuelboEditorActionsModel::Hooks editorActionsHooks();
     QuelboGitModel::Hooks gitHooks();
@@ -258,6 +262,7 @@ private:
     qint64 projectTestFileCount_ = 0;
     std::optional<QString> errorMessage_;
     std::unique_ptr<QuelboProjectDiskWatcher> diskWatcher_;
+    std::unique_ptr<QuelboProjectVenvWatcher> venvWatcher_;
     // The folders the tree listed last and the Python files in them (standardized paths).
     QSet<QString> listedFolders_;
     QSet<QString> listedPythonFiles_;

@@ -4,6 +4,8 @@
 
 #include "QuelboDocumentsFileOperationsHost.h"
 #include "QuelboProjectDiskWatcher.h"
+#include "QuelboProjectVenvWatcher.h"
+#include "QuelboWorkspaceEnvironmentOperations.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
@@ -50,6 +52,15 @@ void QuelboWorkspaceModel::followTheDisk()
                 savedFileAnalysis_->schedule(file);
     });
     connect(diskWatcher_.get(), &QuelboProjectDiskWatcher::foldersChanged, this, [this] { refreshProjectTree(); });
+    // A .venv made or deleted outside the window's own operations (a
+    // terminal, another program): the environment is read again, so the
+    // status line and the packages never describe one that is gone.
+    venvWatcher_ = std::make_unique<QuelboProjectVenvWatcher>(projectURL_.toLocalFile());
+    connect(venvWatcher_.get(), &QuelboProjectVenvWatcher::changed, this, [this] {
+        // The window's own operations read it again when they end.
+        if (services_.environment && helperStatus_.state().helperAvailable && !services_.environment->changesEnvironment())
+            services_.environment->refreshPackages();
+    });
 }
 
 void QuelboWorkspaceModel::followListedFolders()

@@ -38,6 +38,17 @@ QJsonObject writeBody(const QString &sessionID, const QByteArray &bytes)
 
 constexpr int resizeSettleMilliseconds = 100;
 
+// "Python 3.11.2 (/p/.venv/bin/python)": the interpreter a program in the shell runs with.
+QString interpreterLine(const QuelboHelperEnvironmentClient::ProjectEnvironment &environment)
+{
+    // The Helper gives the bare version number ("3.11.2").
+    QString version = environment.pythonVersion.value_or(QString()).trimmed();
+    if (!version.startsWith(QLatin1String("Python")))
+        version = (QStringLiteral("Python ") + version).trimmed();
+    return environment.pythonExecutable.isEmpty() ? version
+                                                  : version + QStringLiteral(" (") + environment.pythonExecutable + u')';
+}
+
 const QString sessionEndedText = QStringLiteral("The terminal session ended. Press Return to start a new one.\n");
 
 } // namespace
@@ -177,9 +188,12 @@ void QuelboTerminalSessions::startTerminalSession(QuelboResultsSurface surface, 
             QStringList header;
             if (prefix && !prefix->isEmpty())
                 header << *prefix;
-            if (const QString where = started->shell + QStringLiteral(" \u00B7 ") + started->workingDirectory; !where.isEmpty())
-                header << where;
-            state->output = header.join(u'\n') + u'\n';
+            // A surface that runs a program in the shell (the Python Console,
+            // pdb) names that program's interpreter once it is known, not the
+            // shell nobody types at.
+            if (!self->launchers_.contains(surface))
+                header << started->shell + QStringLiteral(" \u00B7 ") + started->workingDirectory;
+            state->output = header.isEmpty() ? QString() : header.join(u'\n') + u'\n';
             self->bumpTerminalRevision();
             self->startTerminalReadLoop(started->id, surface);
             // The console's bootstrap or pdb is typed into the new shell; the
@@ -241,6 +255,10 @@ void QuelboTerminalSessions::launchInShell(const QuelboShellStart &start, Launch
                 task->reportFinished();
                 return;
             }
+            if (state->session)
+                self->terminals().appendOutput(interpreterLine(*environment) + QStringLiteral(" \u00B7 ")
+                                                   + state->session->workingDirectory + u'\n',
+                                               surface);
             const auto bytes = launchBytes(environment->pythonExecutable);
             if (!bytes) {
                 self->failStart(surface, state, token, bytes.error());

@@ -113,6 +113,24 @@ QString QuelboStatusBar::environmentText(const QString &environmentStatus)
     return QFileInfo(parts.last()).fileName() + QStringLiteral(" [") + version + u']';
 }
 
+QString QuelboStatusBar::environmentStatusShown(const QString &environmentStatus, bool preparing,
+                                                const std::optional<Interpreter> &interpreter)
+{
+    if (preparing || !interpreter)
+        return environmentStatus;
+    // "3.11.2", "Python 3.11.2"; anything else is no version to show.
+    static const QRegularExpression versionNumber(QStringLiteral("^(Python )?\\d+(\\.\\d+)*$"));
+    const QString version = interpreter->version.trimmed();
+    const bool known = versionNumber.match(version).hasMatch();
+    const QString named = version.startsWith(QLatin1String("Python")) ? version : QStringLiteral("Python ") + version;
+    // The project .venv is what the bar offers to make and use beside the
+    // embedded runtime; a custom interpreter replaces it, and the Helper's
+    // description of the project (".venv" or "not created") says nothing of it.
+    if (interpreter->mode != QuelboInterpreterMode::custom || interpreter->path.isEmpty())
+        return environmentStatus;
+    return known ? named + QStringLiteral(" \u00b7 ") + interpreter->path : interpreter->path;
+}
+
 QString QuelboStatusBar::environmentHelp(const State &state)
 {
     if (state.environmentPreparing)
@@ -310,7 +328,10 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     state.editorStatus = m.documentState().editorStatus();
     const auto environment = surfaces_.environment();
     state.environmentPreparing = environment.preparing;
-    state.environmentStatus = environment.status;
+    std::optional<Interpreter> interpreter;
+    if (const auto &snapshot = m.helper().projectNeedSnapshot)
+        interpreter = Interpreter{snapshot->interpreterMode, snapshot->interpreterPath, snapshot->pythonVersion};
+    state.environmentStatus = environmentStatusShown(environment.status, environment.preparing, interpreter);
     return state;
 }
 

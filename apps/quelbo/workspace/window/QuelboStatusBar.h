@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+#include "apps/quelbo/project/QuelboInterpreterMode.h"
 #include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
 
 #include <optional>
@@ -39,6 +40,13 @@ public:
         QString environmentStatus;
         bool operator==(const State &) const = default;
     };
+    // The interpreter the project's runs use, as the project's snapshot names it.
+    struct Interpreter {
+        QuelboInterpreterMode mode = QuelboInterpreterMode::helperVirtualEnvironment;
+        QString path;
+        QString version;
+        bool operator==(const Interpreter &) const = default;
+    };
     enum class StatusTarget { nothing, runResults, helperSetup };
     enum class EnvironmentTarget { nothing, prepareEnvironment, helperSetup, trustFolder, projectSettings };
 
@@ -48,6 +56,12 @@ public:
     static bool environmentMissing(const QString &environmentStatus);
     static bool environmentNotTrusted(const QString &environmentStatus);
     static QString environmentText(const QString &environmentStatus);
+    // The environment line the bar works from: the project .venv as its
+    // environment was read (and every text of an operation on it while one
+    // runs); once the project runs with a custom interpreter, that one, never
+    // a .venv the runs do not use.
+    static QString environmentStatusShown(const QString &environmentStatus, bool preparing,
+                                          const std::optional<Interpreter> &interpreter);
     static QString environmentHelp(const State &state);
     static EnvironmentTarget environmentTarget(const State &state);
     static QString caretTitle(const QuelboEditorCaretStatus &status);

@@ -25,3 +25,8 @@ void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> fin
 void QuelboServicesController::refreshGitBranches() { git_->refreshGitBranches(); }
 void QuelboServicesController::refreshDocker() { cloud_->refreshDocker(); }
 void QuelboServicesController::refreshPackages() { packages_->refreshPackages(); }
+
+bool QuelboServicesController::changesEnvironment() const
+{
+    return packages_->state().environmentPreparing || packages_->state().updatingPackage.has_value();
+}

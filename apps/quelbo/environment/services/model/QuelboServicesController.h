@@ -37,6 +37,7 @@ public:
     void refreshGitBranches() override;
     void refreshDocker() override;
     void refreshPackages() override;
+    bool changesEnvironment() const override;
 
 private:
     QuelboPackagesController *packages_ = nullptr;

@@ -52,6 +52,46 @@ TEST_F(NativeEditorTest, SwitchingAToBToARestoresCaretsScrollAndFolds)
     EXPECT_TRUE(editor->gutterView()->foldedLines.contains(1));
 }
 
+// A new font size, from the settings, keeps the line the user was reading at
+// the top of the view, wrapped lines above it or not.
+TEST_F(NativeEditorTest, AFontSizeChangeKeepsTheTopLine)
+{
+    QString text;
+    for (int i = 1; i <= 400; ++i)
+        text += i % 7 == 0 ? QStringLiteral("note_%1 = '%2'\n").arg(i).arg(QStringLiteral("wrap ").repeated(40))
+                           : QStringLiteral("line_%1 = %1\n").arg(i);
+    write(QStringLiteral("long.py"), text.toUtf8());
+    const QuelboEditorSettings original = QuelboEditorSettingsStore::shared().settings();
+    struct Restore {
+        QuelboEditorSettings settings;
+        ~Restore() { QuelboEditorSettingsStore::shared().setSettings(settings); }
+    } restore{original};
+    makeEditor();
+    select(QStringLiteral("long.py"));
+    const auto topLine = [&] { return view().cursorForPosition(QPoint(4, 2)).blockNumber() + 1; };
+
+    for (const bool softWrap : {false, true}) {
+        SCOPED_TRACE(softWrap ? "soft wrap" : "no wrap");
+        QuelboEditorSettings settings = original;
+        settings.softWrap = softWrap;
+        QuelboEditorSettingsStore::shared().setSettings(settings);
+        settle();
+        // Scrolled by the bar, as a user drags it, to line 150.
+        for (int value = 0; value <= view().verticalScrollBar()->maximum() && topLine() < 150; ++value)
+            view().verticalScrollBar()->setValue(value);
+        ASSERT_EQ(topLine(), 150);
+        for (const int size : {original.fontSize + 8, 9, original.fontSize}) {
+            SCOPED_TRACE(size);
+            const qreal before = view().font().pointSizeF();
+            settings.fontSize = size;
+            QuelboEditorSettingsStore::shared().setSettings(settings);
+            settle();
+            ASSERT_NE(view().font().pointSizeF(), before) << "the editor kept its font";
+            EXPECT_EQ(topLine(), 150);
+        }
+    }
+}
+
 // Each open file keeps its document: with the switch saving the edit, coming
 // back still undoes it, with caret and scroll where they were. A file changed
 // on disk meanwhile shows the disk's text.

@@ -647,6 +647,48 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
     EXPECT_EQ(editorText().toStdString(), "class Square:\n    side = 1\n\nSqua(1)\n");
 }
 
+// Typed fast, a key can reach the page while the list still holds what was
+// gathered before it: Return and Tab take an entry only when it completes
+// the word at the caret, and then in place of the whole word; otherwise the
+// list lets the key go (Return goes on to break the line, Tab indents).
+TEST_F(ACEWebViewTest, ReturnAndTabTakeNoEntryOfAListLeftBehindByTheTyping)
+{
+    open(put(QStringLiteral("late.py"), ""));
+    struct Case {
+        const char *name;
+        const char *typedMeanwhile; // after the list opened, before it filtered again
+        const char *key;            // ACE's key code: Return 13, Tab 9
+        const char *expected;
+    };
+    const QList<Case> cases{
+        {"the list of the word at the caret", "", "13", "value = vars"},
+        {"a letter the entry goes on from", "v", "13", "value = vars"},
+        {"the same with Tab", "v", "9", "value = vars"},
+        {"a letter no entry goes on from", "f", "13", "value = f"},
+        {"the same with Tab", "f", "9", "value = f   "},
+        {"a word begun after the list's", " f", "13", "value =  f"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The list is asked for at "value = " and opens with every entry; the
+        // key comes in the same turn of the page, before the list follows the typing.
+        const QString text = page(QStringLiteral(
+            "var e = ace.edit('editor'); if (e.completer) e.completer.detach();"
+            "if (!window.quelboCompleters) window.quelboCompleters = e.completers;"
+            "e.completers = [{getCompletions: function (ed, s, p, prefix, cb) {"
+            "  cb(null, [{value: 'vars', score: 2}, {value: 'ValueError', score: 1}]); }}];"
+            "e.setValue('value = ', 1); e.focus();"
+            "var c = ace.require('ace/autocomplete').Autocomplete.for(e); c.showPopup(e);"
+            "var opened = !!(c.popup && c.popup.isOpen);"
+            "e.session.insert(e.getCursorPosition(), '%1');"
+            "e.keyBinding.onCommandKey({}, 0, %2);"
+            "var value = e.getValue(); e.completers = window.quelboCompleters; if (e.completer) e.completer.detach();"
+            "opened ? value : '<no list>'").arg(QString::fromLatin1(c.typedMeanwhile), QString::fromLatin1(c.key)))
+                                 .toString();
+        EXPECT_EQ(text.toStdString(), c.expected);
+    }
+}
+
 // Keys typed as the keyboard sends them, with the list opening by itself
 // while typing: Return and Tab take the highlighted entry; the entry that is
 // exactly the typed word comes first, and once the word is whole the list

@@ -19,15 +19,21 @@ using Key = QuelboWorkspaceWindowStateStore::Key;
 
 TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
 {
+    // Each a first opening: a project opened again shows the tabs it was left with.
+    const auto forgetTabs = [](QuelboWorkspaceModel &model) {
+        model.workspaceState().setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
+    };
     {
         auto model = makeModel();
         EXPECT_FALSE(model->editorTabs().selectedFileURL());
+        forgetTabs(*model);
     }
     write("README.md", "# Title\n");
     {
         auto model = makeModel();
         ASSERT_TRUE(model->editorTabs().selectedFileURL());
         EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("README.md"));
+        forgetTabs(*model);
     }
     write("main.py", "print('hi')\n");
     auto model = makeModel();

@@ -7,6 +7,8 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class ConsoleControllerTest : public ExecutionTest {
@@ -69,11 +71,17 @@ TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
         qunsetenv("PS1");
     else
         qputenv("PS1", previous);
-    // The start's header line, then the interpreter's own prompt and nothing else.
+    // The start's header line naming the console's interpreter (not the
+    // shell it was typed into), then the interpreter's own prompt and nothing else.
     const QString text = transcript();
     const qsizetype headerEnd = text.indexOf(u'\n');
     ASSERT_GE(headerEnd, 0);
-    EXPECT_TRUE(text.left(headerEnd).endsWith(QStringLiteral(" \u00B7 ") + projectPath)) << text.toStdString();
+    const QString header = text.left(headerEnd);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Python 3[.0-9]* \\(/\\S*python[.0-9]*\\) \u00B7 "))
+                    .match(header)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(header.endsWith(QStringLiteral(" \u00B7 ") + projectPath)) << text.toStdString();
     EXPECT_EQ(text.mid(headerEnd + 1).trimmed(), QStringLiteral(">>>")) << text.toStdString();
     consoleController.stopPythonConsole();
 }

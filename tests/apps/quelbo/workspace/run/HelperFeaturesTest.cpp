@@ -93,4 +93,29 @@ TEST_F(HelperFeaturesTest, TrustingTheFolderInTheWindowSwitchesToItsInterpreter)
     EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
+// A .venv made or deleted outside the window (a terminal, another program)
+// changes what the window says of the environment without any click: the
+// status line never names an environment that is not there.
+TEST_F(HelperFeaturesTest, TheEnvironmentStatusFollowsAVenvMadeAndDeletedOnDisk)
+{
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    auto &execution = open(true);
+    auto refreshed = execution.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return refreshed.isFinished(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus == u"Project .venv not created"; }))
+        << model->helper().environmentStatus.toStdString();
+
+    // Made the way venv makes it: the folders first, the interpreter last.
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral(".venv/bin"))));
+    QCoreApplication::processEvents();
+    write(QStringLiteral(".venv/bin/python"), "#!/bin/sh\nexec /usr/bin/python3.11 \"$@\"\n");
+    QFile(file(QStringLiteral(".venv/bin/python"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus.endsWith(projectPath + QStringLiteral("/.venv")); }))
+        << model->helper().environmentStatus.toStdString();
+
+    ASSERT_TRUE(QDir(file(QStringLiteral(".venv"))).removeRecursively());
+    ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus == u"Project .venv not created"; }))
+        << model->helper().environmentStatus.toStdString();
+}
+
 } // namespace

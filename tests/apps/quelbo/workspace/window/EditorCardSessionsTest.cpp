@@ -91,6 +91,57 @@ QByteArray EditorCardSessionsTest::smallPNG()
 
 } // namespace
 
+// A project window closed and opened again has its tabs back in their order,
+// the same one selected and its caret where it was, in either editor; a
+// file deleted meanwhile is left out without a word.
+TEST_F(EditorCardSessionsTest, AWindowOpenedAgainHasItsTabsSelectionAndCaret)
+{
+    const auto names = [](const QuelboWorkspaceModel &model) {
+        QStringList shown;
+        for (const QUrl &file : model.editorTabs().openFiles())
+            shown << file.fileName();
+        return shown;
+    };
+    const auto caretLine = [](const QuelboWorkspaceModel &model) { return model.documentState().editorStatus().line; };
+    for (const QuelboEditorEngine engine : {QuelboEditorEngine::native, QuelboEditorEngine::ace}) {
+        SCOPED_TRACE(engine == QuelboEditorEngine::native ? "native editor" : "web editor");
+        write("main.py", "print('hi')\n");
+        write("tools.py", "one = 1\ntwo = 2\nthree = 3\nfour = 4\n");
+        write("README.md", "# App\n");
+        write("gone.py", "x = 1\n");
+        {
+            auto model = makeSession();
+            // The second engine starts where the first left the project.
+            for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
+                if (open != url("main.py"))
+                    model->editorTabs().closeFileWithoutSaving(open);
+            ASSERT_EQ(names(*model), QStringList{"main.py"});
+            auto view = showWindow(model, engine);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().knownStamp(url("main.py")).has_value(); }, 60000));
+            model->editorTabs().openFile(url("README.md"));
+            model->editorTabs().openFile(url("gone.py"));
+            model->editorTabs().openFile(url("tools.py"), 3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 3; }, 30000)) << caretLine(*model);
+            model->editorTabs().openFile(url("README.md"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 1; }, 30000));
+            model->editorTabs().openFile(url("tools.py"), 3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 3; }, 30000));
+            view->windowWillClose();
+        }
+        QFile::remove(file("gone.py"));
+
+        auto model = makeSession();
+        EXPECT_EQ(names(*model), (QStringList{"main.py", "README.md", "tools.py"}));
+        EXPECT_TRUE(model->editorTabs().isSelected(url("tools.py")));
+        auto view = showWindow(model, engine);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().knownStamp(url("tools.py")).has_value(); }, 60000))
+            << "the editor showed no tools.py";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 3; }, 30000)) << "caret on line " << caretLine(*model);
+        EXPECT_FALSE(model->errorMessage()) << model->errorMessage().value_or(QString()).toStdString();
+        view->windowWillClose();
+    }
+}
+
 TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFilesCaretScrollAndUndo)
 {
     const QByteArray long_ = longModule();

@@ -223,6 +223,51 @@ TEST(StatusBarTexts, StatusAndEnvironment)
     EXPECT_EQ(QuelboStatusBar::indentationDetail(caret), "Indentation \u00b7 4 spaces");
 }
 
+// The bar names the interpreter the runs use: with a custom interpreter
+// chosen, neither a .venv left in the folder nor a missing one is it.
+TEST(StatusBarTexts, ACustomInterpreterIsNamedInPlaceOfTheVenv)
+{
+    using Mode = QuelboInterpreterMode;
+    using I = QuelboStatusBar::Interpreter;
+    const QString venv = QStringLiteral("3.11.2 \u00b7 /p/.venv");
+    struct Case {
+        const char *name;
+        QString status;
+        bool preparing;
+        std::optional<I> interpreter;
+        QString shown;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"the .venv", venv, false, I{Mode::helperVirtualEnvironment, "/p/.venv/bin/python", "3.11.2"}, venv, ".venv [3.11.2]"},
+        {"nothing read yet", venv, false, std::nullopt, venv, ".venv [3.11.2]"},
+        {"embedded beside a .venv", venv, false, I{Mode::embedded, "Embedded runtime", "Python 3.11.2"}, venv, ".venv [3.11.2]"},
+        {"custom beside a .venv", QStringLiteral("3.12.1 \u00b7 .venv"), false, I{Mode::custom, "/opt/py/bin/python3.12", "3.12.1"},
+         "Python 3.12.1 \u00b7 /opt/py/bin/python3.12", "python3.12 [3.12.1]"},
+        {"custom, no .venv", "Project .venv not created", false, I{Mode::custom, "/opt/py/bin/python3.12", "Python 3.12.1"},
+         "Python 3.12.1 \u00b7 /opt/py/bin/python3.12", "python3.12 [3.12.1]"},
+        {"custom, not inspected", venv, false, I{Mode::custom, "/opt/py/bin/python3", "Custom Python (version not inspected)"},
+         "/opt/py/bin/python3", "/opt/py/bin/python3"},
+        {"custom without a path", venv, false, I{Mode::custom, "", ""}, venv, ".venv [3.11.2]"},
+        {"a .venv being made", "Creating the project .venv and installing editor tools\u2026", true,
+         I{Mode::custom, "/opt/py/bin/python3", "3.12.1"}, "Creating the project .venv and installing editor tools\u2026",
+         "Creating the project .venv and installing editor tools\u2026"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = QuelboStatusBar::environmentStatusShown(c.status, c.preparing, c.interpreter);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QuelboStatusBar::environmentText(shown), c.text);
+    }
+    // A custom interpreter needs no .venv: the button opens the settings
+    // instead of offering to create one.
+    QuelboStatusBar::State state;
+    state.helperAvailable = true;
+    state.environmentStatus = QuelboStatusBar::environmentStatusShown("Project .venv not created", false,
+                                                                      I{Mode::custom, "/opt/py/bin/python3", "3.12.1"});
+    EXPECT_EQ(QuelboStatusBar::environmentTarget(state), QuelboStatusBar::EnvironmentTarget::projectSettings);
+}
+
 TEST(ResultsGutter, ButtonsFollowTheSurfaceAndState)
 {
     using namespace QuelboResultsGutter;

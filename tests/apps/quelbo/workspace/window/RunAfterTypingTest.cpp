@@ -10,6 +10,7 @@
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
 namespace {
 
@@ -37,10 +38,14 @@ protected:
         WorkspaceModelTest::TearDown();
     }
 
+    // Each window a first opening of the project: the caret goes where the
+    // case puts it, not where the last window left it.
     void openWindow(const QString &relative)
     {
         window.reset();
         model.reset();
+        QuelboWorkspaceWindowStateStore(QUrl::fromLocalFile(projectPath), defaults)
+            .setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
         model = makeSession();
         window = std::make_unique<TypingWindow>(model, GetParam(), url(relative), typingPlace);
         ASSERT_TRUE(window->ready());
