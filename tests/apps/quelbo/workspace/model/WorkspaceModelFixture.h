@@ -9,6 +9,7 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -66,6 +67,9 @@ protected:
         if (client)
             client->requestPool()->waitForDone();
         QuelboApplicationThreadPool::waitForCurrentWork();
+        // The project's warm language servers would otherwise idle on to the
+        // end of the process, one more for every test of a binary run whole.
+        QuelboLanguageServerClient::closeProject(projectPath);
         QuelboAppFolders::resetState();
         QuelboEditorSettingsStore::shared().setSettings(savedEditorSettings);
     }
