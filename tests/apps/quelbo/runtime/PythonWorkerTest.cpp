@@ -45,13 +45,13 @@ void expectNextRunWorks()
     EXPECT_EQ(next.result->first, "next Ada\n");
 }
 
-// Ends the warm worker with a program that ends its process, so the next
-// run starts in a fresh one: what a run imports stays in the worker it ran in.
+// Kills the warm worker from inside a run, so the next run starts in a
+// fresh one: what a run imports stays in the worker it ran in (os._exit
+// ends only the run, not the worker).
 void endTheWarmWorker()
 {
-    const Outcome ended = runAnswering(QStringLiteral("input('Go: ')\nimport os\nos._exit(0)\n"));
+    const Outcome ended = runAnswering(QStringLiteral("input('Go: ')\nimport os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n"));
     ASSERT_TRUE(ended.result) << qPrintable(ended.result.error().message);
-    EXPECT_EQ(ended.result->exitStatus, QuelboExitStatus::exited(0));
 }
 
 bool processGone(qint64 pid)
@@ -225,12 +225,12 @@ TEST(PythonWorker, PltShowOpensATkWindowAndTheRunEndsWithTheProgram)
         "window.bind('<Map>', shown)\n"
         "print(plt.get_backend(), flush=True)\n"
         "plt.show()\n"
-        "print('after show', flush=True)\n"
-        // Its worker ends with it: the worker's Tk is tied to this display,
-        // which ends with the test, and a later run there would abort.
-        "os._exit(0)\n").arg(display.name));
+        "print('after show')\n").arg(display.name));
     ASSERT_TRUE(outcome.result) << qPrintable(outcome.result.error().message);
     EXPECT_EQ(outcome.result->second, QString()) << qPrintable(outcome.result->second);
     EXPECT_EQ(outcome.result->first, "TkAgg\nshown 1 Figure 1\nafter show\n");
     EXPECT_EQ(outcome.result->exitStatus, QuelboExitStatus::exited(0));
+    // The worker's Tk is tied to this display, which ends with the test: a
+    // later run in that worker would abort once Tk met the closed display.
+    endTheWarmWorker();
 }
