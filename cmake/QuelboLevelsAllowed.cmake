@@ -20,6 +20,7 @@ set(QUELBO_SAME_LEVEL_EDGES
   "quelbo_workspace_chrome -> quelbo_workspace_chrome_model: the chrome controls show the project needs and results surfaces of their own folder's model"
   "quelbo_workspace_model -> quelbo_editor_core: the structure and navigation lists hold the editor's outline symbols"
   "quelbo_workspace_model -> quelbo_workspace_chrome_model: the workspace keeps the window's panel, surface and layout identifiers and stores"
+  "quelbo_workspace_run -> quelbo_project_status: project tasks start by one rule that weighs the status snapshot's task blockers with the run side's project needs"
   "quelbo_workspace_run -> quelbo_workspace_chrome_model: runs open their results surfaces and name the project needs"
   "quelbo_workspace_run -> quelbo_workspace_model: the run orchestration drives the workspace model's documents and results"
   "quelbo_workspace_session -> quelbo_workspace_model: the session owns the window's workspace model"

@@ -25,8 +25,8 @@ QString quelboBackUpDocument(const QString &filePath)
     return target;
 }
 
-bool quelboWriteFileAtomically(const QString &filePath, const QByteArray &bytes)
+std::expected<void, QString> quelboWriteFileAtomically(const QString &filePath, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    return QuelboStateFile::write(filePath, bytes).has_value();
+    return QuelboStateFile::write(filePath, bytes);
 }

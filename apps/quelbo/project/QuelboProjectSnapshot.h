@@ -24,6 +24,9 @@ struct QuelboProjectSnapshot {
     std::optional<QuelboDependencyStatus> dependencyStatus;
     std::optional<QuelboPythonRequirementStatus> pythonRequirementStatus;
     QuelboInterpreterMode interpreterMode = QuelboInterpreterMode::embedded;
+    // The mode the project record asks for; `interpreterMode` falls back to
+    // the embedded runtime while the Helper is away.
+    QuelboInterpreterMode configuredInterpreterMode = QuelboInterpreterMode::embedded;
     QString interpreterPath;
     std::optional<QString> interpreterWarning;
     QString pythonVersion;

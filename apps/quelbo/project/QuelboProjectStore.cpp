@@ -97,12 +97,33 @@ void QuelboProjectStore::save()
             QuelboSettingsStore::standard().setValue(projectDefaultsKeyPrefix + *project.rootBookmarkID, compact);
     }
     if (activeWorkspaceURL_ && recordOnDisk_ != json) {
-        if (QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
+        if (const auto written = QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
             recordOnDisk_ = json;
         else
-            ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
+            ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not save the project's workspace file %1: %2")
+                                               .arg(*activeWorkspaceURL_, written.error()));
     }
     Q_EMIT changed();
+}
+
+std::expected<void, QString> QuelboProjectStore::saveRecord(const QuelboProject &record)
+{
+    if (activeWorkspaceURL_) {
+        const QJsonObject json = record.toJson();
+        if (recordOnDisk_ != json) {
+            const auto written = QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, record);
+            if (!written) {
+                ALog(quelboProjectLog()).error(QStringLiteral("[Project] Could not save the project's workspace file %1: %2")
+                                                   .arg(*activeWorkspaceURL_, written.error()));
+                return std::unexpected(QStringLiteral("Could not write %1: %2.").arg(*activeWorkspaceURL_, written.error()));
+            }
+            recordOnDisk_ = json;
+        }
+    }
+    project = record;
+    // The file is current already; this writes the legacy copies and tells the watchers.
+    save();
+    return {};
 }
 
 void QuelboProjectStore::setActiveProject(const std::optional<QString> &rootPath)

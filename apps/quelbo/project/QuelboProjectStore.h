@@ -7,8 +7,10 @@
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 
 #include <QJsonObject>
+#include <QFuture>
 #include <QObject>
 
+#include <expected>
 #include <functional>
 
 // Keeps the record of the project active in it and that record on disk: the
@@ -48,6 +50,11 @@ public:
 
     // ---- Record and persistence -------------------------------------------
     void save();
+    // Makes `record` the active record and saves it, but only once its
+    // workspace file is written: a folder that refuses the write, or a full
+    // disk, leaves the record in hand and on disk as it was, and the reason
+    // comes back as the user reads it.
+    std::expected<void, QString> saveRecord(const QuelboProject &record);
     void setActiveProject(const std::optional<QString> &rootPath);
     void load(const QString &rootPath, const QString &bookmarkID);
     std::optional<QString> projectRootURL();
@@ -114,6 +121,12 @@ public:
     QuelboProjectSnapshot snapshot(const std::optional<HelperStatus> &status,
                                    const std::optional<ProjectEnvironment> &environment,
                                    const EmbeddedRuntime &embedded);
+    // The same built on the project pool, the folder scan included; the
+    // record and the embedded interpreter's facts are read now, on the
+    // calling (main) thread.
+    QFuture<QuelboProjectSnapshot> snapshotInBackground(const std::optional<HelperStatus> &status,
+                                                        const std::optional<ProjectEnvironment> &environment,
+                                                        const EmbeddedRuntime &embedded);
     // The same with the folder scan on a worker thread; snapshotReady is
     // emitted on the main thread. Returns the request's generation; a newer
     // request supersedes an older one still running.

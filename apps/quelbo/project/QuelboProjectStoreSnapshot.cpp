@@ -121,6 +121,14 @@ QuelboProjectSnapshot QuelboProjectStore::snapshot(const std::optional<HelperSta
     return buildSnapshot(gatherSnapshotInputs(status, environment, embedded));
 }
 
+QFuture<QuelboProjectSnapshot> QuelboProjectStore::snapshotInBackground(const std::optional<HelperStatus> &status,
+                                                                       const std::optional<ProjectEnvironment> &environment,
+                                                                       const EmbeddedRuntime &embedded)
+{
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::project),
+                             [inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); });
+}
+
 quint64 QuelboProjectStore::refreshSnapshot(const std::optional<HelperStatus> &status,
                                             const std::optional<ProjectEnvironment> &environment,
                                             const EmbeddedRuntime &embedded)
@@ -128,8 +136,7 @@ quint64 QuelboProjectStore::refreshSnapshot(const std::optional<HelperStatus> &s
     const quint64 generation = ++snapshotGeneration_;
     QPointer<QuelboProjectStore> self(this);
     QuelboFuture::then(
-        QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::project), [inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); }),
-        this, [self, generation](const QuelboProjectSnapshot &snapshot) {
+        snapshotInBackground(status, environment, embedded), this, [self, generation](const QuelboProjectSnapshot &snapshot) {
             if (self && self->snapshotGeneration_ == generation)
                 Q_EMIT self->snapshotReady(snapshot);
         });
@@ -246,6 +253,7 @@ QuelboProjectSnapshot QuelboProjectStore::buildSnapshot(const SnapshotInputs &in
     s.projectPath = root;
     s.projectAccessStatus = in.accessStatus;
     s.interpreterMode = mode;
+    s.configuredInterpreterMode = record.interpreterMode;
     s.helperVersion = in.status ? in.status->version : std::nullopt;
     if (mode == QuelboInterpreterMode::helperVirtualEnvironment)
         s.virtualEnvironmentPath = environment && environment->virtualEnvironment

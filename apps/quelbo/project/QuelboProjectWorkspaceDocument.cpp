@@ -69,11 +69,11 @@ std::optional<QuelboProjectWorkspaceDocument> QuelboProjectWorkspaceDocument::lo
     return *d;
 }
 
-bool QuelboProjectWorkspaceDocument::save(const QString &filePath, const QuelboProject &project)
+std::expected<void, QString> QuelboProjectWorkspaceDocument::save(const QString &filePath, const QuelboProject &project)
 {
     // A document that does not read is replaced only once a copy is kept.
     if (QFileInfo(filePath).isFile() && !load(filePath) && quelboBackUpDocument(filePath).isEmpty())
-        return false;
+        return std::unexpected(QStringLiteral("The unreadable project file could not be kept aside before replacing it."));
     QuelboProjectWorkspaceDocument d;
     d.schemaVersion = 1;
     d.project = project;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <expected>
+
 #include "apps/quelbo/project/QuelboProject.h"
 #include "apps/quelbo/project/QuelboProjectConfigurationError.h"
 
@@ -27,5 +29,6 @@ struct QuelboProjectWorkspaceDocument {
     // Writes {schemaVersion 1, project} pretty-printed with sorted keys,
     // atomically. A file already there that this version cannot read (bad
     // JSON or a newer schema) is copied aside first.
-    static bool save(const QString &filePath, const QuelboProject &project);
+    // The reason as the user reads it when the file cannot be written.
+    static std::expected<void, QString> save(const QString &filePath, const QuelboProject &project);
 };

@@ -15,6 +15,11 @@ struct QuelboRunConfiguration {
     QMap<QString, QString> environmentVariables;
 
     QString displayName() const;
+    // A module run ("python -m flask …"), whatever script it names beside.
+    bool runsModule() const;
+    // What it runs, as the user reads it: "python -m flask --app app run" for
+    // a module, else the script's project path, else its name.
+    QString targetText() const;
     // "streamlit" runs as "run <script>" before the saved arguments.
     QStringList effectiveArguments() const;
     QString environmentSummary() const;

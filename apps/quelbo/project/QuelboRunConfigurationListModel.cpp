@@ -7,7 +7,7 @@ QuelboRunConfigurationListModel::QuelboRunConfigurationListModel(QObject *parent
 
 QString QuelboRunConfigurationListModel::detail(const QuelboRunConfiguration &configuration)
 {
-    return configuration.scriptRelativePath.value_or(configuration.scriptPath.value_or(configuration.name));
+    return configuration.targetText();
 }
 
 void QuelboRunConfigurationListModel::setConfigurations(const QList<QuelboRunConfiguration> &configurations, const QString &selectedID)

@@ -12,6 +12,21 @@ QString QuelboRunConfiguration::displayName() const
     return name;
 }
 
+bool QuelboRunConfiguration::runsModule() const
+{
+    return moduleName && !moduleName->trimmed().isEmpty();
+}
+
+QString QuelboRunConfiguration::targetText() const
+{
+    if (runsModule()) {
+        const QStringList args = effectiveArguments();
+        const QString command = QStringLiteral("python -m ") + moduleName->trimmed();
+        return args.isEmpty() ? command : command + QLatin1Char(' ') + shellJoinedArguments(args);
+    }
+    return scriptRelativePath.value_or(scriptPath.value_or(name));
+}
+
 QStringList QuelboRunConfiguration::effectiveArguments() const
 {
     if (moduleName == QStringLiteral("streamlit") && scriptRelativePath)
@@ -33,10 +48,11 @@ QString QuelboRunConfiguration::detailText(bool isDetectedEntryPoint, const std:
                  (isDetectedEntryPoint ? QStringLiteral("Detected project entry point")
                                        : QStringLiteral("Saved run configuration"));
     lines << QStringLiteral("Run configuration: ") + name;
-    lines << QStringLiteral("Script: ") + scriptPath.value_or(scriptRelativePath.value_or(name));
+    if (runsModule())
+        lines << QStringLiteral("Runs: ") + targetText();
+    else
+        lines << QStringLiteral("Script: ") + scriptPath.value_or(scriptRelativePath.value_or(name));
     lines << QStringLiteral("Working directory: ") + workingDirectoryPath.value_or(defaultWorkingDirectory.value_or(QString()));
-    if (moduleName)
-        lines << QStringLiteral("Module: ") + *moduleName;
     const auto args = effectiveArguments();
     if (!args.isEmpty())
         lines << QStringLiteral("Arguments: ") + shellJoinedArguments(args);

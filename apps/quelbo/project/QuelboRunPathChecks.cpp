@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -67,4 +68,10 @@ QuelboWorkingDirectoryCheck validatedWorkingDirectory(const QString &text, const
     else
         check.status = info.isDir() ? QuelboWorkingDirectoryStatus::valid : QuelboWorkingDirectoryStatus::notDirectory;
     return check;
+}
+
+bool isPythonModuleName(const QString &text)
+{
+    static const QRegularExpression dotted(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*$"));
+    return dotted.match(text).hasMatch();
 }

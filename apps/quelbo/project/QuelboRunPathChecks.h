@@ -45,3 +45,7 @@ QuelboWorkingDirectoryCheck validatedWorkingDirectory(const QString &text, const
 std::optional<QString> resolvedProjectEntry(const QString &text, const std::optional<QString> &projectRoot);
 // The root when it is an absolute path, cleaned; none otherwise.
 std::optional<QString> usableProjectRoot(const std::optional<QString> &projectRoot);
+
+// A module `python -m` can run: dotted Python identifiers ("flask",
+// "package.module"), so nothing typed can become an option of python itself.
+bool isPythonModuleName(const QString &text);

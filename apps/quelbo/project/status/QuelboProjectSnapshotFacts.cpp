@@ -19,7 +19,12 @@ QList<QuelboRunEnvironmentEntry> sortedRunEnvironmentVariables(const QuelboProje
 
 std::optional<QuelboProjectOverviewAction> helperSetupAction(const QuelboProjectSnapshot &snapshot)
 {
-    if (!snapshot.projectPath || snapshot.interpreterMode == QuelboInterpreterMode::embedded || snapshot.helperAvailable)
+    // The saved mode counts: a project set to its .venv falls back to the
+    // embedded runtime while the Helper is away, and is exactly the one
+    // that needs it.
+    const bool wantsHelper = snapshot.interpreterMode != QuelboInterpreterMode::embedded ||
+                             snapshot.configuredInterpreterMode != QuelboInterpreterMode::embedded;
+    if (!snapshot.projectPath || !wantsHelper || snapshot.helperAvailable)
         return std::nullopt;
     return QuelboProjectOverviewAction::make(QuelboProjectOverviewAction::Kind::getHelper);
 }

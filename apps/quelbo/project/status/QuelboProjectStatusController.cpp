@@ -59,12 +59,21 @@ void QuelboProjectStatusController::startRefresh()
 
 void QuelboProjectStatusController::finishRefresh(quint64 generation, const QuelboProjectStatusAnswers &answers)
 {
-    running_.reset();
     if (generation < requestedGeneration_) {
         startRefresh();
         return;
     }
-    snapshot_ = store_.snapshot(answers.status, answers.environment, embedded_);
-    snapshotGeneration_ = generation;
-    Q_EMIT snapshotChanged(*snapshot_);
+    // The folder scan can take long in a big project: it runs on the project
+    // pool, and the refresh counts as running until the snapshot is here.
+    const QFuture<QuelboProjectSnapshot> built = store_.snapshotInBackground(answers.status, answers.environment, embedded_);
+    QuelboFuture::whenFinished(built, this, [this, generation](const QFuture<QuelboProjectSnapshot> &finished) {
+        running_.reset();
+        if (generation < requestedGeneration_ || finished.resultCount() == 0) {
+            startRefresh();
+            return;
+        }
+        snapshot_ = finished.result();
+        snapshotGeneration_ = generation;
+        Q_EMIT snapshotChanged(*snapshot_);
+    });
 }

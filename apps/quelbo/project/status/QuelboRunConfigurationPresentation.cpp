@@ -24,7 +24,7 @@ QuelboRunConfigurationPresentation::QuelboRunConfigurationPresentation(const Que
         statusText = QStringLiteral("Run: ") + c->displayName();
         name = c->name;
         source = snapshot.selectedRunConfigurationIsDetected ? QStringLiteral("Detected entry point") : QStringLiteral("Saved configuration");
-        script = c->scriptRelativePath.value_or(c->scriptPath.value_or(c->name));
+        script = c->targetText();
         workingDirectory = c->workingDirectoryPath.value_or(folder);
         const QStringList effective = c->effectiveArguments();
         if (!effective.isEmpty())
@@ -58,9 +58,10 @@ std::optional<QString> runConfigurationBlocker(const QuelboProjectSnapshot &snap
     const auto &c = snapshot.selectedRunConfiguration;
     if (!c)
         return QStringLiteral("No project run configuration is selected.");
-    if (!c->scriptPath)
+    // A module is the program itself: it needs no script of its own.
+    if (!c->scriptPath && !c->runsModule())
         return QStringLiteral("The selected run configuration does not have a script target.");
-    if (!QFileInfo::exists(*c->scriptPath))
+    if (c->scriptPath && !QFileInfo::exists(*c->scriptPath))
         return *c->scriptPath + QStringLiteral(" does not exist.");
     if (c->moduleName && !snapshot.helperAvailable)
         return QStringLiteral("Start Quelbo Helper to run module-based configurations.");

@@ -1,5 +1,8 @@
 #include "QuelboProjectOverviewContent.h"
 
+#include "apps/quelbo/project/status/QuelboToolchainFacts.h"
+#include "apps/quelbo/workspace/run/QuelboProjectTaskAvailability.h"
+
 #include "apps/quelbo/project/QuelboProjectOverviewAction.h"
 #include "apps/quelbo/project/QuelboProjectStructureTexts.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
@@ -240,7 +243,9 @@ QList<Row> interpreterRows(const std::optional<QuelboProjectSnapshot> &snapshot,
 
 QList<Row> runRows(const std::optional<QuelboProjectSnapshot> &snapshot)
 {
-    const QString titles[] = {QStringLiteral("Name"),     QStringLiteral("Source"),    QStringLiteral("Script"),
+    // A module configuration runs a command, not the script it may name.
+    const bool module = snapshot && snapshot->selectedRunConfiguration && snapshot->selectedRunConfiguration->runsModule();
+    const QString titles[] = {QStringLiteral("Name"),     QStringLiteral("Source"),    module ? QStringLiteral("Runs") : QStringLiteral("Script"),
                               QStringLiteral("Working directory"), QStringLiteral("Terminal directory"), QStringLiteral("Arguments"),
                               QStringLiteral("Environment")};
     QStringList values;
@@ -271,16 +276,14 @@ QList<Row> runRows(const std::optional<QuelboProjectSnapshot> &snapshot)
     return rows;
 }
 
-QuelboProjectOverviewButton runButton(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity)
+QuelboProjectOverviewButton runButton(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
+                                      const std::optional<QuelboProjectNeedCheck> &needs)
 {
     QuelboProjectOverviewButton button{activity.isRunningRunConfiguration ? QStringLiteral("Running") : QStringLiteral("Run"),
                                        QStringLiteral("play.fill"), std::nullopt, false};
-    if (!snapshot) {
-        button.help = QStringLiteral("Loading run configuration.");
-        return button;
-    }
-    if (const auto blocker = QuelboProjectRunBlockers::runConfigurationBlocker(*snapshot, activity.blockerActivity())) {
-        button.help = *blocker;
+    const QuelboProjectTaskAvailability::Inputs availability{snapshot, activity, QuelboToolchainFacts::application(), needs};
+    if (const auto refusal = QuelboProjectTaskAvailability::runRefusal(availability)) {
+        button.help = *refusal;
         return button;
     }
     button.enabled = true;

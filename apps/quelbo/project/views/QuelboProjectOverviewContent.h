@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/workspace/run/QuelboProjectNeedCheck.h"
+
 #include "QuelboRunSettingsStatus.h"
 
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
@@ -47,6 +49,27 @@ struct QuelboProjectTaskOutput {
 // What each part of the project overview shows for a snapshot (absent while
 // the status loads) and the activity values: rows, button faces, enabled
 // states and tooltips. Decided here, drawn by the widgets beside it.
+// How the Helper a project's .venv needs is being brought up from the
+// overview: whether its program is on this computer, a start under way and
+// how the last one ended.
+struct QuelboProjectHelperStart {
+    bool installed = false;
+    bool starting = false;
+    bool started = false;
+    std::optional<QString> failure;
+    bool operator==(const QuelboProjectHelperStart &) const = default;
+};
+
+// The line under the health findings that acts on "Start Quelbo Helper to
+// use the project .venv.": a button (Start, or Set Up where the Helper is
+// not installed or did not start) and what is happening, in its tone.
+struct QuelboProjectHelperStartLine {
+    std::optional<QuelboProjectOverviewButton> button;
+    QString message;
+    QuelboSettingsTone tone = QuelboSettingsTone::secondary;
+    bool operator==(const QuelboProjectHelperStartLine &) const = default;
+};
+
 namespace QuelboProjectOverviewContent {
 
 // The header: the project's name, or "Loading".
@@ -69,7 +92,8 @@ QList<QuelboProjectOverviewRow> interpreterRows(const std::optional<QuelboProjec
                                                 const QuelboToolchainFacts &toolchain = QuelboToolchainFacts::application());
 
 QList<QuelboProjectOverviewRow> runRows(const std::optional<QuelboProjectSnapshot> &snapshot);
-QuelboProjectOverviewButton runButton(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity);
+QuelboProjectOverviewButton runButton(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
+                                      const std::optional<QuelboProjectNeedCheck> &needs = std::nullopt);
 // Only while the configuration runs.
 std::optional<QuelboProjectOverviewButton> stopRunButton(const QuelboProjectStatusActivity &activity);
 
@@ -95,18 +119,28 @@ QString diagnosticHelp(const QuelboProjectDiagnostic &diagnostic);
 // found, the Helper and the packages.
 QList<QuelboProjectOverviewRow> summaryRows(const std::optional<QuelboProjectSnapshot> &snapshot);
 
+// None unless the project waits on its Helper, or a start just brought it up.
+std::optional<QuelboProjectHelperStartLine> helperStartLine(const std::optional<QuelboProjectSnapshot> &snapshot,
+                                                            const QuelboProjectHelperStart &start);
+inline const QString setUpHelperTitle = QStringLiteral("Set Up Quelbo Helper\u2026");
+
 // The "Project Tasks" section.
 struct Tasks {
     QuelboProjectOverviewRow tools;
     QuelboProjectOverviewRow taskRunners;
     QList<std::pair<QuelboProjectTask, QuelboProjectOverviewButton>> taskButtons;
     std::optional<QuelboProjectOverviewButton> stop;
+    // Why the disabled task buttons are disabled, shown beside them.
+    QStringList refusals;
     // "Last result" "None", or the rows of the last task record.
     QList<QuelboProjectOverviewRow> lastResult;
     QList<QuelboProjectTaskOutput> outputs;
     bool operator==(const Tasks &) const = default;
 };
+// A task button is enabled by the one availability rule of project tasks,
+// given the run side's needs where the overview has them.
 Tasks tasks(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
-            const QuelboToolchainFacts &toolchain = QuelboToolchainFacts::application());
+            const QuelboToolchainFacts &toolchain = QuelboToolchainFacts::application(),
+            const std::optional<QuelboProjectNeedCheck> &needs = std::nullopt);
 
 } // namespace QuelboProjectOverviewContent

@@ -11,8 +11,11 @@
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "apps/quelbo/project/status/QuelboProjectSummaryText.h"
 #include "apps/quelbo/project/status/QuelboRunConfigurationPresentation.h"
+#include "apps/quelbo/workspace/run/QuelboProjectTaskAvailability.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QLocale>
 
 namespace QuelboProjectOverviewContent {
@@ -206,8 +209,37 @@ QList<Row> summaryRows(const std::optional<QuelboProjectSnapshot> &snapshot)
     return rows;
 }
 
+std::optional<QuelboProjectHelperStartLine> helperStartLine(const std::optional<QuelboProjectSnapshot> &snapshot,
+                                                            const QuelboProjectHelperStart &start)
+{
+    if (!snapshot)
+        return std::nullopt;
+    if (snapshot->helperAvailable) {
+        if (!start.started)
+            return std::nullopt;
+        return QuelboProjectHelperStartLine{std::nullopt, QStringLiteral("Quelbo Helper is running. The project uses its .venv."), Tone::green};
+    }
+    const bool waitsOnHelper = std::any_of(snapshot->health.issues.cbegin(), snapshot->health.issues.cend(),
+                                           [](const QuelboProjectHealthIssue &issue) { return issue.id == QStringLiteral("helper.missing"); });
+    if (!waitsOnHelper)
+        return std::nullopt;
+    const QString helperSymbol = QStringLiteral("arrow.down.circle");
+    if (start.starting)
+        return QuelboProjectHelperStartLine{QuelboProjectOverviewButton{QStringLiteral("Starting\u2026"), QStringLiteral("play.circle"), std::nullopt, false},
+                                            QStringLiteral("Starting Quelbo Helper\u2026"), Tone::secondary};
+    if (start.failure)
+        return QuelboProjectHelperStartLine{QuelboProjectOverviewButton{setUpHelperTitle, helperSymbol, std::nullopt, true}, *start.failure,
+                                            Tone::red};
+    if (start.installed)
+        return QuelboProjectHelperStartLine{
+            QuelboProjectOverviewButton{QStringLiteral("Start Quelbo Helper"), QStringLiteral("play.circle"), std::nullopt, true},
+            QStringLiteral("Quelbo Helper is installed but not running."), Tone::secondary};
+    return QuelboProjectHelperStartLine{QuelboProjectOverviewButton{setUpHelperTitle, helperSymbol, std::nullopt, true},
+                                        QStringLiteral("Quelbo Helper is not installed on this computer."), Tone::secondary};
+}
+
 Tasks tasks(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
-            const QuelboToolchainFacts &toolchain)
+            const QuelboToolchainFacts &toolchain, const std::optional<QuelboProjectNeedCheck> &needs)
 {
     Tasks content;
     const auto tools = snapshot ? QuelboProjectToolStatusPresentation::of(snapshot->projectToolStatus)
@@ -220,13 +252,20 @@ Tasks tasks(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboPr
     else
         content.taskRunners = {QStringLiteral("Task runners"), notDetected, Tone::primary, std::nullopt};
 
-    for (const QuelboProjectTask task : QuelboProjectStatusTaskMenu::offeredTasks()) {
-        const QString help = snapshot ? QuelboProjectRunBlockers::projectTaskHelp(*snapshot, task, activity.blockerActivity(), toolchain)
-                                      : QStringLiteral("Loading project task status.");
-        content.taskButtons.append({task,
-                                    {quelboProjectTaskShortTitle(task), QuelboProjectStatusTaskMenu::symbol(task), help,
-                                     QuelboProjectStatusTaskMenu::canRun(snapshot, activity, task, toolchain)}});
+    const QuelboProjectTaskAvailability::Inputs availability{snapshot, activity, toolchain, needs};
+    const QList<QuelboProjectTask> offered = QuelboProjectStatusTaskMenu::offeredTasks();
+    for (const QuelboProjectTask task : offered) {
+        const auto refusal = QuelboProjectTaskAvailability::refusal(task, availability);
+        // An enabled button tells what it will do; a disabled one why not.
+        const QString help = refusal ? *refusal
+                                     : QuelboProjectRunBlockers::projectTaskHelp(*snapshot, task, activity.blockerActivity(), toolchain);
+        content.taskButtons.append(
+            {task, {quelboProjectTaskShortTitle(task), QuelboProjectStatusTaskMenu::symbol(task), help, !refusal.has_value()}});
     }
+    // While the status loads there is nothing to explain yet; while a task
+    // runs, its button row says so already.
+    if (snapshot && !activity.runningProjectTask)
+        content.refusals = QuelboProjectTaskAvailability::reasonLines(offered, availability);
     // Only the Helper can stop a task it runs.
     if (activity.runningProjectTask && snapshot && snapshot->helperAvailable) {
         const bool stopping = activity.isStoppingProjectTask;

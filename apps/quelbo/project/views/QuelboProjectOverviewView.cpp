@@ -54,7 +54,7 @@ QuelboProjectOverviewView::QuelboProjectOverviewView(QWidget *parent)
     sections->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     sections->setSpacing(QuelboSpacing::broad);
     summary_ = new QuelboProjectSummaryOverviewView(content);
-    health_ = new QuelboProjectHealthOverviewView(content);
+    health_ = new QuelboProjectHealthOverviewView([this] { call(value_.onStartHelper); }, content);
     interpreter_ = new QuelboProjectInterpreterOverviewView(content);
     run_ = new QuelboProjectRunOverviewView([this] { call(value_.onRunConfiguration); }, [this] { call(value_.onStopRunConfiguration); },
                                             content);
@@ -105,10 +105,10 @@ void QuelboProjectOverviewView::setValue(const QuelboProjectOverviewValue &value
     const auto &activity = value_.activity;
     header_->setContent(QuelboProjectOverviewContent::headerProjectName(snapshot), activity.isBusy());
     summary_->setSnapshot(snapshot);
-    health_->setSnapshot(snapshot);
+    health_->setSnapshot(snapshot, value_.helperStart);
     interpreter_->setSnapshot(snapshot);
-    run_->setValue(snapshot, activity);
-    tasks_->setValue(snapshot, activity);
+    run_->setValue(snapshot, activity, value_.needs);
+    tasks_->setValue(snapshot, activity, value_.needs);
     problems_->setSnapshot(snapshot);
     footer_->setButtons(QuelboProjectOverviewContent::footerButtons(snapshot, activity));
 }

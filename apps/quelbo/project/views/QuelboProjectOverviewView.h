@@ -1,9 +1,12 @@
 #pragma once
 
+#include "QuelboProjectOverviewContent.h"
+
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusController.h"
+#include "apps/quelbo/workspace/run/QuelboProjectNeedCheck.h"
 
 #include <QWidget>
 
@@ -26,6 +29,11 @@ class QuelboThemedScrollView;
 struct QuelboProjectOverviewValue {
     std::optional<QuelboProjectSnapshot> snapshot;
     QuelboProjectStatusActivity activity;
+    // What the window's run side checks before a task starts; the task
+    // buttons are enabled by the same rule.
+    std::optional<QuelboProjectNeedCheck> needs;
+    // Bringing up the Helper the project's .venv waits on.
+    QuelboProjectHelperStart helperStart;
 
     std::function<void()> onOpenSettings;
     std::function<void()> onRunConfiguration;
@@ -38,6 +46,8 @@ struct QuelboProjectOverviewValue {
     std::function<void()> onOpenProject;
     std::function<void()> onRevealVirtualEnvironment;
     std::function<void()> onOpenHelperDownload;
+    // Starts the installed Helper, or sets it up where it is not installed or would not start.
+    std::function<void()> onStartHelper;
     std::function<void(const QuelboProjectDiagnostic &)> onOpenDiagnostic;
 };
 

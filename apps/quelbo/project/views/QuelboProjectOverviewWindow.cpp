@@ -2,7 +2,11 @@
 
 #include "QuelboProjectOverviewView.h"
 
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusActionSection.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"
+#include "apps/quelbo/workspace/run/QuelboProjectTaskAvailability.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -36,5 +40,12 @@ QuelboProjectOverviewWindow::QuelboProjectOverviewWindow(const QuelboProjectStat
 void QuelboProjectOverviewWindow::setContent(const QuelboProjectOverviewValue &value)
 {
     strip_->setContent(value.snapshot, value.activity);
+    // The strip's task menu offers what the overview's buttons offer, by the same rule.
+    const QuelboProjectTaskAvailability::Inputs availability{value.snapshot, value.activity, QuelboToolchainFacts::application(),
+                                                             value.needs};
+    const QList<QuelboProjectTask> offered = QuelboProjectStatusTaskMenu::offeredTasks();
+    strip_->actionSection()->taskButtons()->setRefusals(
+        QuelboProjectTaskAvailability::refusals(offered, availability),
+        value.snapshot ? QuelboProjectTaskAvailability::reasonLines(offered, availability) : QStringList());
     overview_->setValue(value);
 }

@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +71,29 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
                        QStringLiteral("The selected configuration supplies the script, working directory, arguments and environment to all "
                                       "three execution modes.")});
     group_->addRow(QStringLiteral("Used by"), usedBy);
+
+    auto *form = new QWidget(group_);
+    auto *formRow = new QHBoxLayout(form);
+    formRow->setContentsMargins(0, 0, 0, 0);
+    formRow->setSpacing(QuelboSpacing::wide);
+    runsScript_ = new QRadioButton(QStringLiteral("Script"), form);
+    runsModule_ = new QRadioButton(QStringLiteral("Module (python -m)"), form);
+    auto *forms = new QButtonGroup(form);
+    forms->addButton(runsScript_);
+    forms->addButton(runsModule_);
+    formRow->addWidget(runsScript_);
+    formRow->addWidget(runsModule_);
+    formRow->addStretch(1);
+    group_->addRow(QStringLiteral("Runs"), form);
+    connect(runsModule_, &QRadioButton::toggled, this, [this](bool module) {
+        if (!refreshing_)
+            dialog_.edit([module](QuelboProjectSettingsEditState &s) { s.runsModule = module; });
+    });
+
+    module_ = group_->addTextField(QStringLiteral("Module"), QStringLiteral("flask"));
+    connect(module_, &QLineEdit::textEdited, this, edit([](auto &s, const QString &t) { s.runModuleName = t; }));
+    moduleStatus_ = new QuelboProjectSettingsValueRow(group_);
+    group_->addRow(QStringLiteral("Module status"), moduleStatus_);
 
     script_ = new QuelboProjectSettingsPathField(QStringLiteral("Choose a Python script"), [this] { dialog_.chooseScript(); }, group_,
                                                  QString::fromUtf8("Choose\u2026"));
@@ -259,6 +284,14 @@ void QuelboProjectRunSettingsView::refresh()
     if (name_->text() != s.runConfigurationName)
         name_->setText(s.runConfigurationName);
     script_->setText(s.runScriptPath);
+    runsScript_->setChecked(!s.runsModule);
+    runsModule_->setChecked(s.runsModule);
+    if (module_->text() != s.runModuleName)
+        module_->setText(s.runModuleName);
+    group_->setRowVisible(script_, !s.runsModule);
+    group_->setRowVisible(scriptStatus_, !s.runsModule);
+    group_->setRowVisible(module_, s.runsModule);
+    group_->setRowVisible(moduleStatus_, s.runsModule);
     workingDirectory_->setText(s.runWorkingDirectoryPath);
     workingDirectory_->setPlaceholder(placeholder);
     if (arguments_->text() != s.runArgumentsText)
@@ -269,6 +302,7 @@ void QuelboProjectRunSettingsView::refresh()
     terminal_->setPlaceholder(placeholder);
 
     scriptStatus_->setStatus(QuelboRunSettingsStatus::script(s.runScriptPath, s.projectRoot));
+    moduleStatus_->setStatus(QuelboRunSettingsStatus::module(s.runModuleName, s.runArgumentsText));
     workingDirectoryStatus_->setStatus(QuelboRunSettingsStatus::directory(
         s.runWorkingDirectoryPath, s.projectRoot, QStringLiteral("Uses project folder"),
         QStringLiteral("When empty, the run configuration uses the project folder.")));

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QButtonGroup;
 class QLabel;
+class QRadioButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -15,7 +17,8 @@ class QuelboRunConfigurationListModel;
 class QuelboThemedListView;
 
 // The run section: the project's run configurations on the left, the
-// selected one's form on the right (name, script, working directory,
+// selected one's form on the right (name, what it runs: a script or a
+// module, working directory,
 // arguments, environment) and the terminal's folder, each followed by a
 // status that follows every keystroke. The list shows the configurations as
 // last committed (a list operation commits the edit first); its current row
@@ -38,6 +41,11 @@ public:
     QToolButton *removeButton() const { return remove_; }
     QLineEdit *nameField() const { return name_; }
     QuelboProjectSettingsPathField *scriptField() const { return script_; }
+    // Script or module: what the configuration runs.
+    QRadioButton *scriptChoice() const { return runsScript_; }
+    QRadioButton *moduleChoice() const { return runsModule_; }
+    QLineEdit *moduleField() const { return module_; }
+    QuelboProjectSettingsValueRow *moduleStatus() const { return moduleStatus_; }
     QuelboProjectSettingsPathField *workingDirectoryField() const { return workingDirectory_; }
     QLineEdit *argumentsField() const { return arguments_; }
     QPlainTextEdit *environmentField() const { return environment_; }
@@ -63,6 +71,10 @@ private:
     QuelboProjectSettingsGroup *group_ = nullptr;
     QLineEdit *name_ = nullptr;
     QuelboProjectSettingsPathField *script_ = nullptr;
+    QRadioButton *runsScript_ = nullptr;
+    QRadioButton *runsModule_ = nullptr;
+    QLineEdit *module_ = nullptr;
+    QuelboProjectSettingsValueRow *moduleStatus_ = nullptr;
     QuelboProjectSettingsPathField *workingDirectory_ = nullptr;
     QLineEdit *arguments_ = nullptr;
     QPlainTextEdit *environment_ = nullptr;

@@ -119,7 +119,7 @@ QuelboProjectSettingsRunPresentation QuelboProjectSettingsRunPresentation::make(
     if (const auto &c = p.displayedRunConfiguration) {
         p.name = c->name;
         p.source = detected ? QStringLiteral("Detected entry point") : QStringLiteral("Saved configuration");
-        p.detail = c->scriptRelativePath.value_or(c->scriptPath.value_or(c->name));
+        p.detail = c->targetText();
     } else {
         p.name = currentEditorName;
         p.source = QStringLiteral("Current editor");
@@ -164,6 +164,8 @@ QuelboProjectSettingsInitialState QuelboProjectSettingsInitialState::make(const 
     s.selectedRunConfigurationID = configuration->id;
     s.runConfigurationName = configuration->name;
     s.runScriptPath = scriptTextOf(*configuration, root);
+    s.runsModule = configuration->runsModule();
+    s.runModuleName = configuration->moduleName.value_or(QString());
     s.runWorkingDirectoryPath =
         configuration->workingDirectoryPath.value_or(project.terminalWorkingDirectoryPath.value_or(root.value_or(QString())));
     s.runArgumentsText = shellJoinedArguments(configuration->arguments);
@@ -228,8 +230,15 @@ std::optional<QString> saveValidationMessage(const QuelboProjectSettingsEditStat
         return QStringLiteral("Enter a run configuration name before saving.");
     if (!validatedWorkingDirectory(state.runWorkingDirectoryPath, state.projectRoot).isAcceptable())
         return QStringLiteral("Fix the run working directory before saving.");
-    if (!state.runScriptPath.trimmed().isEmpty() && !isPythonScript(state.runScriptPath, state.projectRoot))
+    if (state.runsModule) {
+        const QString module = state.runModuleName.trimmed();
+        if (module.isEmpty())
+            return QStringLiteral("Enter the module to run before saving.");
+        if (!isPythonModuleName(module))
+            return QStringLiteral("Enter a module name such as flask or package.module before saving.");
+    } else if (!state.runScriptPath.trimmed().isEmpty() && !isPythonScript(state.runScriptPath, state.projectRoot)) {
         return QStringLiteral("Choose an existing Python script before saving.");
+    }
     if (!QuelboRunArgumentsValidation::parse(state.runArgumentsText).isValid())
         return QStringLiteral("Fix invalid run arguments before saving.");
     if (!parseEnvironmentText(state.runEnvironmentText).invalidLines.isEmpty())
@@ -250,7 +259,11 @@ std::optional<QuelboRunConfiguration> editedConfiguration(const QuelboProjectSet
     QuelboRunConfiguration c = *original;
     c.name = state.runConfigurationName.trimmed();
     const QString script = state.runScriptPath.trimmed();
-    if (script.isEmpty()) {
+    if (state.runsModule) {
+        // The module is the program; a script it was detected from (the
+        // file a Streamlit run is given) stays as it was.
+        c.moduleName = state.runModuleName.trimmed();
+    } else if (script.isEmpty()) {
         c.scriptPath.reset();
         c.scriptRelativePath.reset();
         c.moduleName.reset();
@@ -264,8 +277,7 @@ std::optional<QuelboRunConfiguration> editedConfiguration(const QuelboProjectSet
             if (c.scriptPath->startsWith(prefix) && c.scriptPath->size() > prefix.size())
                 c.scriptRelativePath = c.scriptPath->mid(prefix.size());
         }
-        if (original->scriptPath != c.scriptPath)
-            c.moduleName.reset();
+        c.moduleName.reset();
     }
     const QString directory = state.runWorkingDirectoryPath.trimmed();
     if (directory.isEmpty())
@@ -296,6 +308,8 @@ void load(QuelboProjectSettingsEditState &state)
         return;
     state.runConfigurationName = c->name;
     state.runScriptPath = scriptTextOf(*c, usableProjectRoot(state.projectRoot));
+    state.runsModule = c->runsModule();
+    state.runModuleName = c->moduleName.value_or(QString());
     state.runWorkingDirectoryPath = c->workingDirectoryPath.value_or(usableProjectRoot(state.projectRoot).value_or(QString()));
     state.runArgumentsText = shellJoinedArguments(c->arguments);
     state.runEnvironmentText = environmentVariablesText(c->environmentVariables);

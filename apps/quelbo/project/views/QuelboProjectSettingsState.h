@@ -48,6 +48,9 @@ struct QuelboProjectSettingsInitialState {
     // The edit of the selected configuration.
     QString runConfigurationName;
     QString runScriptPath;
+    // Runs `python -m runModuleName` with the arguments instead of the script.
+    bool runsModule = false;
+    QString runModuleName;
     QString runWorkingDirectoryPath;
     QString runArgumentsText;
     QString runEnvironmentText;

@@ -197,9 +197,12 @@ void QuelboProjectSettingsView::save()
     const auto result = QuelboProjectSettingsRules::result(state_);
     if (!result)
         return;
-    // The host applies the result and closes the dialog.
-    if (actions_.save)
-        actions_.save(*result);
+    // The host applies the result and closes the dialog; a write it could not
+    // make is said here, beside Save, and every edit stays.
+    if (!actions_.save)
+        return;
+    const auto saved = actions_.save(*result);
+    footer_->setSaveFailure(saved ? std::nullopt : std::optional<QString>(QStringLiteral("Not saved. ") + saved.error()));
 }
 
 void QuelboProjectSettingsView::cancel()

@@ -40,7 +40,9 @@ public:
         // Prepares the project environment, editor tools included, for a
         // mode and custom path; fails with a message.
         std::function<QFuture<InstallOutcome>(QuelboInterpreterMode, const QString &)> installPyright;
-        std::function<void(const QuelboProjectSettingsResult &)> save;
+        // Writes the result; the reason when it could not, and the dialog
+        // then stays open with what was typed.
+        std::function<std::expected<void, QString>(const QuelboProjectSettingsResult &)> save;
         std::function<void()> cancel;
     };
 

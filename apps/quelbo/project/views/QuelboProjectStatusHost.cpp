@@ -2,13 +2,13 @@
 
 #include "QuelboProjectOverviewView.h"
 #include "QuelboProjectOverviewWindow.h"
-#include "QuelboProjectSettingsRecord.h"
 #include "QuelboProjectSettingsState.h"
 #include "QuelboProjectSettingsView.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
@@ -20,6 +20,7 @@
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboProjectTaskAvailability.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
@@ -55,6 +56,10 @@ QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop(const 
             surfaces.showLauncher();
     };
     desktop.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
+    desktop.helperInstalled = [] {
+        const QFileInfo program(QuelboHelperSocketTransport::defaultEndpoint().executablePath);
+        return program.isFile() && program.isExecutable();
+    };
     return desktop;
 }
 
@@ -202,11 +207,27 @@ void QuelboProjectStatusHost::openProjectSettings()
     QWidget *parent = dialogParent();
     if (!parent)
         return;
+    // Before the first snapshot the dialog opens once it is here: its folder
+    // scan runs off the main thread, like every other.
+    if (!controller_->snapshot()) {
+        if (settingsWaitsForSnapshot_)
+            return;
+        settingsWaitsForSnapshot_ = true;
+        const QPointer<QuelboProjectStatusHost> self(this);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(controller_, &QuelboProjectStatusController::snapshotChanged, this, [self, connection] {
+            disconnect(*connection);
+            if (!self)
+                return;
+            self->settingsWaitsForSnapshot_ = false;
+            self->openProjectSettings();
+        });
+        controller_->refreshStatus();
+        return;
+    }
     QuelboWorkspaceModel &model = session_.model();
     QuelboProjectStore &store = model.projectStore();
-    // Before the first refresh the project's own record says what it can.
-    const QuelboProjectSnapshot snapshot =
-        controller_->snapshot().value_or(store.snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
+    const QuelboProjectSnapshot snapshot = *controller_->snapshot();
     const auto initial = QuelboProjectSettingsInitialState::make(store.project, snapshot);
 
     auto *dialog = new QDialog(parent);
@@ -278,11 +299,13 @@ void QuelboProjectStatusHost::openProjectSettings()
                                       return *outcome;
                                   });
     };
-    actions.save = [self, close](const QuelboProjectSettingsResult &result) {
+    actions.save = [self, close](const QuelboProjectSettingsResult &result) -> std::expected<void, QString> {
         if (!self)
-            return;
-        self->saveProjectSettings(result);
-        close();
+            return {};
+        const auto saved = self->saveProjectSettings(result);
+        if (saved)
+            close();
+        return saved;
     };
     actions.cancel = close;
 
@@ -295,17 +318,17 @@ void QuelboProjectStatusHost::openProjectSettings()
     dialog->open();
 }
 
-void QuelboProjectStatusHost::saveProjectSettings(const QuelboProjectSettingsResult &result)
+std::expected<void, QString> QuelboProjectStatusHost::saveProjectSettings(const QuelboProjectSettingsResult &result)
 {
-    QuelboWorkspaceModel &model = session_.model();
-    QuelboProjectStore &store = model.projectStore();
-    store.project = QuelboProjectSettingsRecord::applied(store.project, result, store.projectRootURL());
-    model.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
-    store.save();
-    model.projectSettingsModel().refreshToolbarRunConfigurations();
+    // The window's own save: one write, the toolbar switched to the saved
+    // configuration, the Helper's view of the project read again.
+    const auto saved = session_.model().projectSettingsModel().applyProjectSettings(result);
+    if (!saved)
+        return saved;
     // The window's own environment follows a changed interpreter.
     session_.execution().refreshPackages();
     refreshStatus();
+    return {};
 }
 
 // ---- Rendering and watching ----------------------------------------------------------------
@@ -317,6 +340,7 @@ QuelboProjectOverviewValue QuelboProjectStatusHost::overviewValue()
     QuelboProjectOverviewValue value;
     value.snapshot = controller_->snapshot();
     value.activity = controller_->activity();
+    value.needs = session_.execution().projectNeedCheck();
     value.onOpenSettings = c.openSettings;
     value.onRunConfiguration = [self] {
         if (self)
@@ -331,6 +355,12 @@ QuelboProjectOverviewValue QuelboProjectStatusHost::overviewValue()
     value.onOpenProject = c.openProject;
     value.onRevealVirtualEnvironment = c.revealVirtualEnvironment;
     value.onOpenHelperDownload = c.openHelperDownload;
+    value.helperStart = helperStart_;
+    value.helperStart.installed = desktop_.helperInstalled && desktop_.helperInstalled();
+    value.onStartHelper = [self] {
+        if (self)
+            self->startHelper();
+    };
     value.onOpenDiagnostic = [self](const QuelboProjectDiagnostic &diagnostic) {
         if (self)
             self->openDiagnostic(diagnostic);
@@ -596,13 +626,12 @@ void QuelboProjectStatusHost::runProjectTask(QuelboProjectTask task)
         showError(QStringLiteral("Project status is still loading."));
         return;
     }
-    const QuelboToolchainFacts toolchain = QuelboToolchainFacts::application();
-    // The menu's own rule: no other task runs here (checked above).
-    const bool mayRun = QuelboProjectStatusTaskMenu::canRun(snapshot, activity, task, toolchain);
-    if (!mayRun) {
-        Activity asked = activity;
-        asked.runningProjectTask.reset();
-        showError(QuelboProjectRunBlockers::projectTaskHelp(*snapshot, task, asked.blockerActivity(), toolchain));
+    // The rule the buttons and menus are enabled by, so a refusal here
+    // reads as the disabled button beside it does.
+    const QuelboProjectTaskAvailability::Inputs availability{snapshot, activity, QuelboToolchainFacts::application(),
+                                                             session_.execution().projectNeedCheck()};
+    if (const auto refusal = QuelboProjectTaskAvailability::refusal(task, availability)) {
+        showError(*refusal);
         return;
     }
     changeActivity([task](Activity &a) {
@@ -636,6 +665,40 @@ void QuelboProjectStatusHost::stopProjectTask()
         if (self && !stopped)
             self->changeActivity([](Activity &a) { a.isStoppingProjectTask = false; });
     });
+}
+
+void QuelboProjectStatusHost::startHelper()
+{
+    if (helperStart_.starting)
+        return;
+    const bool installed = desktop_.helperInstalled && desktop_.helperInstalled();
+    if (!installed || helperStart_.failure) {
+        helperStart_.failure.reset();
+        presentHelperOnboarding(std::nullopt, QStringLiteral("Project environments"));
+        render();
+        return;
+    }
+    helperStart_ = {};
+    helperStart_.starting = true;
+    render();
+    // The window's own check: asking an installed Helper for its status
+    // starts it, and the window follows what it answers.
+    session_.model().helperStatus().refreshDependentState();
+    const quint64 wanted = controller_->refreshStatus();
+    const QPointer<QuelboProjectStatusHost> self(this);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(controller_, &QuelboProjectStatusController::snapshotChanged, this,
+                          [self, wanted, connection](const QuelboProjectSnapshot &snapshot) {
+                              if (!self || self->controller_->snapshotGeneration() < wanted)
+                                  return;
+                              disconnect(*connection);
+                              self->helperStart_.starting = false;
+                              self->helperStart_.started = snapshot.helperAvailable;
+                              if (!snapshot.helperAvailable)
+                                  self->helperStart_.failure =
+                                      QStringLiteral("Quelbo Helper did not start. Set it up again to repair it, then the project uses its .venv.");
+                              self->render();
+                          });
 }
 
 void QuelboProjectStatusHost::openProject()

@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
 #include <QDialog>
 
+#include "QuelboProjectOverviewContent.h"
 #include "QuelboProjectOverviewWindow.h"
 class QuelboPackagesController;
 class QuelboWorkspaceSession;
@@ -35,6 +37,8 @@ public:
         std::function<void(const QUrl &)> openFolder;
         std::function<void()> showLauncher;
         std::function<void()> startHelperInstallerDownload;
+        // Whether the Helper program is on this computer (the Helper's folder).
+        std::function<bool()> helperInstalled;
     };
     // The launcher is the one of the window's surface factories.
     static Desktop standardDesktop(const QuelboWorkspaceSurfaceFactories &surfaces);
@@ -75,10 +79,16 @@ public:
     void openProject();
     void revealVirtualEnvironment();
     void openDiagnostic(const QuelboProjectDiagnostic &diagnostic);
+    // For a project that waits on its Helper: an installed Helper is started
+    // the way the window reaches it (a status request starts it), and the
+    // overview says how that went; one not installed, or that would not
+    // start, is set up in the Helper dialog.
+    void startHelper();
+    const QuelboProjectHelperStart &helperStart() const { return helperStart_; }
 
     // Writes the settings dialog's result into the project record with one
-    // save, then refreshes.
-    void saveProjectSettings(const QuelboProjectSettingsResult &result);
+    // save, then refreshes. A refused write changes nothing and says why.
+    std::expected<void, QString> saveProjectSettings(const QuelboProjectSettingsResult &result);
 
     // The window the host's dialogs and alerts are shown on: the overview
     // window while it is open; none otherwise.
@@ -117,5 +127,8 @@ private:
     // The environment operation the overview asked the window for has started.
     bool environmentOperationSeen_ = false;
     bool taskSeen_ = false;
+    // Project Settings was asked for before the first snapshot came.
+    bool settingsWaitsForSnapshot_ = false;
     QString lastError_;
+    QuelboProjectHelperStart helperStart_;
 };

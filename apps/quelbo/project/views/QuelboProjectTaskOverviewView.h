@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QuelboProjectTaskOutputBlock;
 
@@ -19,11 +20,14 @@ public:
     QuelboProjectTaskOverviewView(std::function<void(QuelboProjectTask)> onRunProjectTask, std::function<void()> onStopProjectTask,
                                   QWidget *parent = nullptr);
 
-    void setValue(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity);
+    void setValue(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
+                  const std::optional<QuelboProjectNeedCheck> &needs = std::nullopt);
 
     QuelboProjectOverviewRows *statusRows() const { return status_; }
     QPushButton *taskButton(QuelboProjectTask task) const { return taskButtons_.value(task); }
     QPushButton *stopButton() const { return stop_; }
+    // Why the disabled task buttons are disabled, under them; empty when none is.
+    QString refusalText() const;
     QuelboProjectOverviewRows *resultRows() const { return result_; }
     // The output blocks shown, in order (stdout before stderr).
     QList<QuelboProjectTaskOutputBlock *> outputBlocks() const;
@@ -32,9 +36,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void paintRefusals();
+
     QuelboProjectOverviewRows *status_;
     QMap<QuelboProjectTask, QPushButton *> taskButtons_;
     QPushButton *stop_;
+    QLabel *refusals_;
     QuelboProjectOverviewRows *result_;
     QList<QuelboProjectTaskOutputBlock *> outputs_;
     int shownOutputs_ = 0;

@@ -41,9 +41,10 @@ void registerProjectViews(QuelboWorkspaceSurfaceFactories &factories)
                                           return *outcome;
                                       });
         };
-        actions.save = [settings](const QuelboProjectSettingsResult &result) {
-            if (settings)
-                settings->applyProjectSettings(result);
+        actions.save = [settings](const QuelboProjectSettingsResult &result) -> std::expected<void, QString> {
+            if (!settings)
+                return {};
+            return settings->applyProjectSettings(result);
         };
         const auto initial = QuelboProjectSettingsInitialState::make(model.projectStore().project, snapshot);
         return new View(initial, section, snapshot.projectAccessStatus, std::move(actions), parent);

@@ -1,6 +1,7 @@
 #include "QuelboRunSettingsStatus.h"
 
 #include "apps/quelbo/project/QuelboRunArgumentsValidation.h"
+#include "apps/quelbo/project/QuelboRunConfiguration.h"
 #include "apps/quelbo/project/QuelboRunEnvironmentText.h"
 #include "apps/quelbo/project/QuelboRunPathChecks.h"
 
@@ -29,6 +30,21 @@ QuelboRunSettingsStatus QuelboRunSettingsStatus::script(const QString &text, con
     if (info.suffix().toLower() == QStringLiteral("py"))
         return {QStringLiteral("Ready"), QuelboSettingsTone::green, *path};
     return {QStringLiteral("Not a Python script"), QuelboSettingsTone::red, QStringLiteral("Run, Debug and Python Console require a .py file.")};
+}
+
+QuelboRunSettingsStatus QuelboRunSettingsStatus::module(const QString &moduleText, const QString &argumentsText)
+{
+    const QString module = moduleText.trimmed();
+    if (module.isEmpty())
+        return {QStringLiteral("Missing"), QuelboSettingsTone::red, QStringLiteral("Enter the module to run, such as flask or package.module.")};
+    if (!isPythonModuleName(module))
+        return {QStringLiteral("Not a module name"), QuelboSettingsTone::red,
+                QStringLiteral("A module name is Python identifiers joined by dots, such as flask or package.module.")};
+    QuelboRunConfiguration runs;
+    runs.moduleName = module;
+    runs.arguments = QuelboRunArgumentsValidation::parse(argumentsText).arguments;
+    return {runs.targetText(), QuelboSettingsTone::green,
+            QStringLiteral("Run and Debug start this command in the project interpreter.")};
 }
 
 QuelboRunSettingsStatus QuelboRunSettingsStatus::directory(const QString &text, const std::optional<QString> &projectRoot,

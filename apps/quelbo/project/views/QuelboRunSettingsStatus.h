@@ -24,6 +24,8 @@ struct QuelboRunSettingsStatus {
     static QuelboRunSettingsStatus directory(const QString &text, const std::optional<QString> &projectRoot, const QString &emptyValue,
                                              const QString &emptyHelp);
     static QuelboRunSettingsStatus arguments(const QString &text);
+    // The module form: the command Run and Debug start, or what is wrong.
+    static QuelboRunSettingsStatus module(const QString &moduleText, const QString &argumentsText);
     static QuelboRunSettingsStatus environment(const QString &text);
     // The extra arguments of a project task.
     static QuelboRunSettingsStatus taskArguments(QuelboProjectTask task, const QString &text);

@@ -7,6 +7,8 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
@@ -555,11 +557,12 @@ void QuelboApplicationCommands::buildRunMenu()
     run->addSeparator();
     addOnModel(run, QStringLiteral("Clear Run Output"), QuelboIcon("trash"), std::nullopt, R::workspaceFocused,
                [exec](QuelboWorkspaceModel &m) { exec(m).clearOutput(); });
-    QMenu *actions = addSubmenu(run, QStringLiteral("Project Actions"), QuelboIcon("hammer"), R::workspaceFocused);
-    for (QuelboProjectTask task : {QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff, QuelboProjectTask::mypy,
-                                   QuelboProjectTask::analyze})
-        addOnModel(actions, quelboProjectTaskTitle(task), QuelboIcon("hammer"), std::nullopt, R::always,
-                   [session = session_, task](QuelboWorkspaceModel &) { session->tools().runProjectTask(task); });
+    projectActions_ = addSubmenu(run, QStringLiteral("Project Actions"), QuelboIcon("hammer"), R::workspaceFocused);
+    // Each is enabled by the rule the overview's task buttons follow (see apply).
+    for (QuelboProjectTask task : QuelboProjectStatusTaskMenu::offeredTasks())
+        projectTaskItems_.append({task, addOnModel(projectActions_, quelboProjectTaskTitle(task), QuelboIcon("hammer"), std::nullopt,
+                                                   R::always,
+                                                   [session = session_, task](QuelboWorkspaceModel &) { session->tools().runProjectTask(task); })});
 }
 
 void QuelboApplicationCommands::buildGitMenu()
@@ -719,6 +722,15 @@ void QuelboApplicationCommands::apply(const QuelboMenuFacts &facts)
         enabled[index] = inherited && QuelboMenuRules::holds(entry.rule, facts);
         entry.action->setEnabled(enabled[index]);
     }
+    for (const auto &[task, item] : std::as_const(projectTaskItems_)) {
+        const auto refusal = facts.projectTaskRefusals.constFind(task);
+        const bool refused = facts.workspaceFocused && refusal != facts.projectTaskRefusals.cend();
+        item->setEnabled(item->isEnabled() && !refused);
+        item->setToolTip(refused ? *refusal : QString());
+        item->setStatusTip(refused ? *refusal : QString());
+    }
+    // A disabled item says why in the menu itself.
+    QuelboProjectStatusTaskButtons::showReasons(projectActions_, facts.workspaceFocused ? facts.projectTaskReasonLines : QStringList());
     runConfiguration_->setText(QuelboMenuRules::runConfigurationTitle(facts));
     debugConfiguration_->setText(QuelboMenuRules::debugConfigurationTitle(facts));
     abort_->setText(QuelboMenuRules::abortTitle(facts));

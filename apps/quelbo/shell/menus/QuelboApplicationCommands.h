@@ -143,6 +143,8 @@ private:
     QHash<QMenu *, QStringList> menuPaths_;
     QuelboMenuFacts facts_;
     QAction *runConfiguration_ = nullptr;
+    QMenu *projectActions_ = nullptr;
+    QList<std::pair<QuelboProjectTask, QAction *>> projectTaskItems_;
     QAction *debugConfiguration_ = nullptr;
     QAction *abort_ = nullptr;
     QAction *checkForUpdates_ = nullptr;

@@ -5,7 +5,11 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
+#include "apps/quelbo/workspace/run/QuelboProjectTaskAvailability.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 
 #include <QDir>
@@ -43,6 +47,16 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     facts.canNavigateForward = !navigation.forwardStack.isEmpty();
     facts.hasDiagnostics = !model->results().diagnostics.isEmpty();
     facts.canTransformSelectedFile = model->editorActions().canTransformSelectedFile();
+
+    // What the run side would refuse a project task for, before it is asked.
+    QuelboProjectStatusActivity activity;
+    activity.runningProjectTask = model->toolResults().state().runningProjectTask;
+    activity.isInstallingProjectDependencies = session->services().packages().environmentPreparing();
+    const QuelboProjectTaskAvailability::Inputs availability{model->helper().projectNeedSnapshot, activity,
+                                                             QuelboToolchainFacts::application(), session->execution().projectNeedCheck()};
+    const QList<QuelboProjectTask> offered = QuelboProjectStatusTaskMenu::offeredTasks();
+    facts.projectTaskRefusals = QuelboProjectTaskAvailability::refusals(offered, availability);
+    facts.projectTaskReasonLines = QuelboProjectTaskAvailability::reasonLines(offered, availability);
     return facts;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
+#include "apps/quelbo/project/QuelboProjectTask.h"
 
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -34,6 +37,11 @@ struct QuelboMenuFacts {
     bool canNavigateForward = false;
     bool hasDiagnostics = false;
     bool canTransformSelectedFile = false;
+    // Why each project task may not start now (a task not named may), by
+    // the rule the overview's task buttons follow too, and those reasons
+    // as the Project Actions menu says them.
+    QMap<QuelboProjectTask, QString> projectTaskRefusals;
+    QStringList projectTaskReasonLines;
     // Application-wide, with or without a project window.
     bool canCheckForUpdates = false;
     bool canShowSettings = false;

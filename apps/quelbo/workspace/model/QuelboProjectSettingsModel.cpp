@@ -1,5 +1,7 @@
 #include "QuelboProjectSettingsModel.h"
 
+#include "apps/quelbo/project/QuelboProjectSettingsRecord.h"
+
 #include "QuelboHelperStatusModel.h"
 #include "QuelboRunModel.h"
 
@@ -158,19 +160,15 @@ QuelboProjectSettingsModel::loadProjectEnvironment(QuelboInterpreterMode mode, c
     });
 }
 
-void QuelboProjectSettingsModel::applyProjectSettings(const QuelboProjectSettingsResult &result)
+std::expected<void, QString> QuelboProjectSettingsModel::applyProjectSettings(const QuelboProjectSettingsResult &result)
 {
-    // Each change is saved at once, as the store does for its own setters.
-    parts_.projectStore.project.interpreterMode = result.interpreterMode;
+    // The whole result in one write: a refused write leaves the project as it
+    // was and the sheet open with what was typed.
+    QuelboProjectStore &store = parts_.projectStore;
+    const auto saved = store.saveRecord(QuelboProjectSettingsRecord::applied(store.project, result, store.projectRootURL()));
+    if (!saved)
+        return saved;
     parts_.defaults.setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
-    parts_.projectStore.save();
-    parts_.projectStore.project.customInterpreterPath = trimmedOrNone(result.customInterpreterPath);
-    parts_.projectStore.save();
-    parts_.projectStore.setTerminalWorkingDirectory(result.terminalWorkingDirectoryPath);
-    parts_.projectStore.project.languageServerEnabled = result.languageServerEnabled;
-    parts_.projectStore.save();
-    parts_.projectStore.setRunConfigurations(result.runConfigurations, result.activeRunConfigurationID);
-    parts_.projectStore.setProjectTaskArguments(result.projectTaskArguments);
     // The saved active configuration is what the toolbar runs from now on.
     const auto active = parts_.projectStore.project.lastRunConfigurationID;
     parts_.runModel.setUsesCurrentSelectedFile(!active || *active == QuelboProjectStore::currentEditorID);
@@ -184,6 +182,7 @@ void QuelboProjectSettingsModel::applyProjectSettings(const QuelboProjectSetting
         if (hooks_.settingsApplied)
             hooks_.settingsApplied();
     });
+    return {};
 }
 
 // ---- The toolbar's run configuration ----------------------------------------------
@@ -205,7 +204,10 @@ QString QuelboProjectSettingsModel::activeRunConfigurationName() const
 QString QuelboProjectSettingsModel::runTargetName() const
 {
     if (!usesCurrentSelectedFile()) {
-        if (auto script = scriptOf(parts_.projectStore.selectedRunConfiguration()))
+        const auto selected = parts_.projectStore.selectedRunConfiguration();
+        if (selected && selected->runsModule())
+            return QStringLiteral("python -m ") + selected->moduleName->trimmed();
+        if (auto script = scriptOf(selected))
             return QFileInfo(*script).fileName();
     }
     if (const auto file = hooks_.selectedPythonFile ? hooks_.selectedPythonFile() : std::nullopt)
@@ -215,8 +217,12 @@ QString QuelboProjectSettingsModel::runTargetName() const
 
 bool QuelboProjectSettingsModel::canRunActiveConfiguration() const
 {
-    if (!usesCurrentSelectedFile() && scriptOf(parts_.projectStore.selectedRunConfiguration()))
-        return true;
+    if (!usesCurrentSelectedFile()) {
+        // A module needs no script of its own.
+        const auto selected = parts_.projectStore.selectedRunConfiguration();
+        if (scriptOf(selected) || (selected && selected->runsModule()))
+            return true;
+    }
     return hooks_.selectedPythonFile && hooks_.selectedPythonFile().has_value();
 }
 

@@ -74,8 +74,10 @@ public:
     QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
     // Makes the environment of the dialog's current choice ready for the editor tools.
     QFuture<Outcome> loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath);
-    // Saves every choice, closes the dialog and has the Helper state read again.
-    void applyProjectSettings(const QuelboProjectSettingsResult &result);
+    // Saves every choice with one write, closes the dialog and has the
+    // Helper state read again. When the write is refused nothing changes and
+    // the dialog stays; the reason comes back.
+    std::expected<void, QString> applyProjectSettings(const QuelboProjectSettingsResult &result);
 
     // ---- The toolbar's run configuration ----------------------------------------------
     QString activeRunConfigurationName() const;

@@ -323,6 +323,7 @@ void QuelboWorkspaceToolbar::debug()
 void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
 {
     menu->clear();
+    menu->setToolTipsVisible(true);
     auto &m = const_cast<QuelboWorkspaceModel &>(model());
     const QPointer<QuelboWorkspaceModel> weak(&m);
     const QPointer<QuelboRunController> execution(&execution_);
@@ -345,6 +346,8 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
             if (weak)
                 weak->projectSettingsModel().selectRunConfiguration(id);
         });
+        // What it runs: a module's command line, else its script.
+        item->setToolTip(configuration.targetText());
         if (!currentFile && last == configuration.id)
             item->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     }

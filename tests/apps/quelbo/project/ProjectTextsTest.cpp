@@ -237,13 +237,13 @@ TEST(RunConfigurationTextsTest, DisplayAndDetail)
                              {{"B", "2"}, {"A", "1"}}};
     EXPECT_EQ(s.effectiveArguments(), (QStringList{"run", "app.py", "--server.port", "8502"}));
     EXPECT_EQ(s.detailText(true, QString("/u/p"), false),
-              "Source: Detected project entry point\nRun configuration: Dashboard\nScript: app.py\n"
-              "Working directory: /u/p\nModule: streamlit\nArguments: run app.py --server.port 8502\n"
-              "Environment: 2 variables");
+              "Source: Detected project entry point\nRun configuration: Dashboard\n"
+              "Runs: python -m streamlit run app.py --server.port 8502\n"
+              "Working directory: /u/p\nArguments: run app.py --server.port 8502\nEnvironment: 2 variables");
     EXPECT_TRUE(s.detailText(false, std::nullopt, true).endsWith("Environment:\nA=1\nB=2"));
     QuelboRunConfiguration m{"m", "CLI", {}, {}, QString("pkg.cli"), QString("/w"), {}, {}};
     EXPECT_EQ(m.detailText(false, std::nullopt, false),
-              "Source: Saved run configuration\nRun configuration: CLI\nScript: CLI\nWorking directory: /w\nModule: pkg.cli");
+              "Source: Saved run configuration\nRun configuration: CLI\nRuns: python -m pkg.cli\nWorking directory: /w");
 }
 
 TEST(TextFormattingTest, Helpers)

@@ -120,6 +120,10 @@ void QuelboProjectStatusActionSection::setContent(const std::optional<QuelboProj
         }
         connect(action, &QAction::triggered, this, call(callback));
     }
+    // A menu that would open empty is no control at all.
+    more_->setEnabled(!content.moreActions.isEmpty());
+    more_->setToolTip(content.moreActions.isEmpty() ? QStringLiteral("More Project Actions: none apply to this project now")
+                                                    : QStringLiteral("More Project Actions"));
 }
 
 void QuelboProjectStatusActionSection::paintSymbols()

@@ -48,6 +48,36 @@ void QuelboProjectStatusTaskButtons::setContent(const std::optional<QuelboProjec
     setAccessibleName(QStringLiteral("Project Tasks"));
 }
 
+void QuelboProjectStatusTaskButtons::setRefusals(const QMap<QuelboProjectTask, QString> &refusals, const QStringList &reasonLines)
+{
+    for (const auto &[task, action] : std::as_const(entries_)) {
+        const auto found = refusals.constFind(task);
+        action->setEnabled(found == refusals.cend());
+        action->setToolTip(found == refusals.cend() ? QString() : *found);
+    }
+    showReasons(menu_, reasonLines);
+}
+
+void QuelboProjectStatusTaskButtons::showReasons(QMenu *menu, const QStringList &reasonLines)
+{
+    static const char *const reasonProperty = "quelboTaskReason";
+    for (QAction *old : menu->actions())
+        if (old->property(reasonProperty).toBool()) {
+            menu->removeAction(old);
+            delete old;
+        }
+    if (reasonLines.isEmpty())
+        return;
+    QAction *separator = menu->addSeparator();
+    separator->setProperty(reasonProperty, true);
+    for (const QString &line : reasonLines) {
+        QAction *reason = menu->addAction(line);
+        reason->setEnabled(false);
+        reason->setProperty(reasonProperty, true);
+    }
+    menu->setToolTipsVisible(true);
+}
+
 QAction *QuelboProjectStatusTaskButtons::entry(QuelboProjectTask task) const
 {
     for (const auto &[offered, action] : entries_)

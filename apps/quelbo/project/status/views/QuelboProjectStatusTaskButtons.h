@@ -6,6 +6,8 @@
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 
+#include <QMap>
+#include <QStringList>
 #include <QToolButton>
 
 #include <functional>
@@ -26,6 +28,14 @@ public:
 
     void setContent(const std::optional<QuelboProjectSnapshot> &snapshot, const QuelboProjectStatusActivity &activity,
                     const QuelboToolchainFacts &toolchain = QuelboToolchainFacts::application());
+
+    // The one availability rule of project tasks, with the run side's needs,
+    // as its host weighed it: an entry is enabled only when its task has no
+    // refusal, and the menu ends with the reasons.
+    void setRefusals(const QMap<QuelboProjectTask, QString> &refusals, const QStringList &reasonLines);
+    // The reasons at the end of a menu of tasks, each a line that cannot
+    // be chosen, after a separator; what an earlier call added goes first.
+    static void showReasons(QMenu *menu, const QStringList &reasonLines);
 
     // The entry of a task, for tests; none for a task the menu does not offer.
     QAction *entry(QuelboProjectTask task) const;

@@ -4,9 +4,10 @@
 #include "apps/quelbo/project/views/QuelboProjectInterpreterOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewFooter.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewView.h"
+#include "apps/quelbo/project/views/QuelboProjectHealthOverviewView.h"
+#include "apps/quelbo/project/views/QuelboProjectTaskOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectProblemsOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectRunOverviewView.h"
-#include "apps/quelbo/project/views/QuelboProjectTaskOverviewView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "tests/support/ShotSupport.h"
 
@@ -165,6 +166,34 @@ int main(int argc, char **argv)
     grab("overview-running");
     check(view.runSection()->runButton()->text() == "Running" && !view.runSection()->stopButton()->isHidden(),
           "running: Run reads Running and Stop shows");
+
+    // The project set to its .venv while the Helper is away: the finding
+    // offers to start it, then says how the start went.
+    const QuelboProjectSnapshot away = store.snapshot(std::nullopt, std::nullopt, embedded);
+    QuelboProjectOverviewValue waiting = valueOf(away, {});
+    waiting.helperStart.installed = true;
+    view.setValue(waiting);
+    scrollTo(view.healthSection());
+    grab("overview-helper-away");
+    check(view.healthSection()->helperButton()->text() == "Start Quelbo Helper", "Helper away: Start Quelbo Helper is offered");
+    waiting.helperStart.failure = QString("Quelbo Helper did not start. Set it up again to repair it, then the project uses its .venv.");
+    view.setValue(waiting);
+    grab("overview-helper-failed");
+
+    // Test held back by what the run side would refuse it for.
+    QuelboProjectOverviewValue refused = valueOf(ready, {});
+    QuelboProjectNeedCheck needs;
+    needs.helperAvailable = true;
+    needs.snapshot = ready;
+    needs.snapshot->dependencyStatus = QuelboDependencyStatus{};
+    needs.snapshot->dependencyStatus->missingDependencies = {"flask", "requests"};
+    needs.toolchainHas = [](QuelboToolchainCapability) { return true; };
+    refused.needs = needs;
+    view.setValue(refused);
+    scrollTo(view.taskSection());
+    grab("overview-tasks-refused");
+    check(!view.taskSection()->taskButton(QuelboProjectTask::test)->isEnabled() && !view.taskSection()->refusalText().isEmpty(),
+          "refused tasks: disabled, and the reason beside them");
 
     view.resize(560, 420);
     view.setValue(valueOf(ready, running));

@@ -273,11 +273,12 @@ int main(int argc, char **argv)
     QAction *getHelper = moreAction(*overview, QStringLiteral("Get Helper"));
     std::printf("NOTE More Project Actions without the Helper: %s%s\n", create2 ? "Create .venv " : "", getHelper ? "Get Helper" : "");
     // The saved .venv mode falls back to the embedded interpreter without the
-    // Helper, so the strip's menu offers no "Get Helper"; its handler (the
-    // one the entry calls) opens the set-up.
-    host.callbacks().openHelperDownload();
+    // Helper, and the project still asks for the Helper it was set up for.
+    check(getHelper != nullptr, "More Project Actions offers Get Helper while the .venv project has no Helper");
+    if (getHelper)
+        getHelper->trigger();
     auto *onboarding = qobject_cast<QuelboHelperOnboardingDialog *>(host.helperOnboardingDialog());
-    check(onboarding != nullptr, "the Helper set-up opens from the strip's handler");
+    check(onboarding != nullptr, "the Helper set-up opens from Get Helper");
     if (onboarding) {
         check(onboarding->windowTitle() == QStringLiteral("Project Setup"), "titled Project Setup");
         settle(800);

@@ -4,6 +4,7 @@
 #include "apps/quelbo/project/views/QuelboProjectSettingsFooter.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsPathField.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsView.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsValueRow.h"
 #include "apps/quelbo/project/views/QuelboProjectInterpreterSettingsView.h"
 #include "apps/quelbo/project/views/QuelboProjectTaskSettingsView.h"
 #include "apps/quelbo/project/views/QuelboProjectViewsRegistration.h"
@@ -147,6 +148,32 @@ int main(int argc, char **argv)
         QTest::keyClicks(run->environmentField(), "DEBUG=1");
         settle(200);
         shot(*dialog).save(prefix + "settings-run.png");
+
+        // A second configuration in the module form: `python -m http.server 8000`.
+        const QString cliID = view->state().selectedRunConfigurationID;
+        QTest::mouseClick(run->addButton(), Qt::LeftButton);
+        settle(200);
+        run->nameField()->selectAll();
+        QTest::keyClicks(run->nameField(), "Serve");
+        QTest::mouseClick(run->moduleChoice(), Qt::LeftButton);
+        QTest::keyClicks(run->moduleField(), "http.server");
+        QTest::keyClicks(run->argumentsField(), "8000");
+        settle(200);
+        shot(*dialog).save(prefix + "settings-run-module.png");
+        check(run->moduleStatus()->value() == "python -m http.server 8000", "the module form says what it runs");
+        QTest::keyClick(run->moduleField(), Qt::Key_Home);
+        QTest::keyClicks(run->moduleField(), "-c ");
+        settle(200);
+        shot(*dialog).save(prefix + "settings-run-module-refused.png");
+        check(!view->footer()->saveButton()->isEnabled() && !view->footer()->messageText().isEmpty(),
+              "a module name that is no module disables Save and says why beside it");
+        // It was for the pictures: the CLI configuration is the one saved below.
+        const QString serveID = view->state().selectedRunConfigurationID;
+        view->edit([&](QuelboProjectSettingsEditState &s) {
+            QuelboProjectSettingsRules::remove(s, serveID);
+            QuelboProjectSettingsRules::select(s, cliID);
+        });
+        settle(200);
 
         view->sectionBar()->setCurrentIndex(0);
         settle(200);

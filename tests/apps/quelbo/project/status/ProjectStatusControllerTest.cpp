@@ -9,7 +9,13 @@
 #include "apps/quelbo/project/status/QuelboVirtualEnvironmentPresentation.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 
+#include "libs/utilities/QuelboApplicationThreadPool.h"
+
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,11 +106,12 @@ TEST_F(ProjectStatusTest, SnapshotPresentationsOverModeHelperAndEnvironment)
         // Embedded mode never installs through the Helper, even when it answers.
         {Mode::embedded, Helper::connected, Environment::present, Mode::embedded, "Python 3.11.2", ".venv: Not Used", "Deps: 1/2",
          false, false, false},
-        // Without a Helper that reaches the project, the .venv mode falls back.
+        // Without a Helper that reaches the project, the .venv mode falls
+        // back, and the project offers to get the Helper it was set up for.
         {Mode::helperVirtualEnvironment, Helper::none, Environment::none, Mode::embedded, "Python 3.11.2", ".venv: Not Used",
-         "Deps: 1/2", false, false, false},
+         "Deps: 1/2", false, false, true},
         {Mode::helperVirtualEnvironment, Helper::unauthenticated, Environment::none, Mode::embedded, "Python 3.11.2",
-         ".venv: Not Used", "Deps: 1/2", false, false, false},
+         ".venv: Not Used", "Deps: 1/2", false, false, true},
         {Mode::helperVirtualEnvironment, Helper::connected, Environment::none, Mode::helperVirtualEnvironment, "Not created",
          ".venv: Missing", "Deps: 0/2", true, true, false},
         {Mode::helperVirtualEnvironment, Helper::connected, Environment::missing, Mode::helperVirtualEnvironment, "Not created",
@@ -202,6 +209,48 @@ TEST_F(ProjectStatusTest, OlderRefreshNeverOverwritesNewerSnapshot)
     QTRY_COMPARE(changed.count(), 2);
     EXPECT_FALSE(controller.snapshot()->helperAvailable);
     EXPECT_EQ(controller.snapshot()->helperStatus, "Off");
+}
+
+// The folder scan behind a snapshot runs on the project pool, never on the
+// GUI thread: with every thread of that pool held, the Helper's answers are
+// in and the event loop runs, yet no snapshot comes until the pool is free.
+TEST_F(ProjectStatusTest, SnapshotScanRunsOffTheGuiThread)
+{
+    QuelboProjectStore store(projectWithRequirements(), false);
+    ScriptedFetch scripted;
+    QuelboProjectStatusController controller(store, scripted.fetch(), embedded);
+    QSignalSpy changed(&controller, &QuelboProjectStatusController::snapshotChanged);
+
+    QThreadPool *pool = QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::project);
+    QSemaphore held;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    held.acquire(threads);
+    // Whatever happens below, the pool's threads go back to it.
+    auto freePool = qScopeGuard([&] { release.release(threads); });
+
+    controller.refreshStatus();
+    ASSERT_EQ(scripted.calls->size(), 1);
+    scripted.answer(0, {connectedHelper(), std::nullopt});
+    bool loopRan = false;
+    QTimer::singleShot(0, &controller, [&] { loopRan = true; });
+    QTRY_VERIFY(loopRan);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(controller.isRefreshing());
+
+    freePool.dismiss();
+    release.release(threads);
+    QTRY_COMPARE(changed.count(), 1);
+    ASSERT_TRUE(controller.snapshot().has_value());
+    ASSERT_TRUE(controller.snapshot()->structure.has_value());
+    EXPECT_EQ(controller.snapshot()->dependencyInstallDisplayName, QString("requirements.txt"));
+    EXPECT_FALSE(controller.isRefreshing());
 }
 
 // Over a Helper speaking its real wire format: the environment is asked for

@@ -152,6 +152,9 @@ TEST(StatusStripContentTest, ActionSectionItemsAndMoreActions)
     customWithoutHelper.virtualEnvironmentExists = false;
     QuelboProjectSnapshot embeddedWithoutHelper = customWithoutHelper;
     embeddedWithoutHelper.interpreterMode = QuelboInterpreterMode::embedded;
+    // Set to its .venv, in the embedded runtime while the Helper is away.
+    QuelboProjectSnapshot venvWithoutHelper = embeddedWithoutHelper;
+    venvWithoutHelper.configuredInterpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
 
     const Case cases[] = {
         {"loading", std::nullopt, nothing, false, false, false, {}},
@@ -165,6 +168,7 @@ TEST(StatusStripContentTest, ActionSectionItemsAndMoreActions)
         {"no folder", noFolder, nothing, false, false, false, {"Open Project"}},
         {"custom without Helper", customWithoutHelper, nothing, false, false, false, {"Get Helper"}},
         {"embedded without Helper", embeddedWithoutHelper, nothing, false, false, false, {}},
+        {".venv project without Helper", venvWithoutHelper, nothing, false, false, false, {"Get Helper"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -253,7 +253,11 @@ TEST(StatusStripWidgetsTest, MoreActionsEntriesReachTheirHandlers)
         }
         EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(recorder.calls, c.clickedCalls);
-        EXPECT_EQ(section.moreActionsButton()->toolTip(), "More Project Actions");
+        // A menu with nothing in it is not offered.
+        EXPECT_EQ(section.moreActionsButton()->isEnabled(), !c.entries.isEmpty());
+        EXPECT_EQ(section.moreActionsButton()->toolTip(), c.entries.isEmpty()
+                                                              ? "More Project Actions: none apply to this project now"
+                                                              : "More Project Actions");
     }
 }
 

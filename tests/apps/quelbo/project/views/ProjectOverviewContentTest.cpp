@@ -608,3 +608,56 @@ TEST_F(ProjectOverviewContentTest, LastTaskResultRowsAndOutputs)
               (Row{"Task runners", "Not detected", Tone::primary,
                    QString("No Makefile, justfile, Taskfile, nox, tox, doit, Invoke, Poe, PDM, Hatch, or Pipenv task runner detected.")}));
 }
+
+// The line under the health findings of a project set to its .venv while
+// the Helper is away: what it offers and says at each step of a start.
+TEST_F(ProjectOverviewContentTest, HelperStartLineFollowsTheStart)
+{
+    const QString root = requirementsProject();
+    const auto waiting = snapshotOf(root, Mode::helperVirtualEnvironment, Helper::off);
+    const auto up = snapshotOf(root, Mode::helperVirtualEnvironment, Helper::connected, Venv::present);
+    const auto embedded = snapshotOf(root, Mode::embedded, Helper::off);
+    using Start = QuelboProjectHelperStart;
+    Start installed;
+    installed.installed = true;
+    Start starting = installed;
+    starting.starting = true;
+    Start failed = installed;
+    failed.failure = QString("Quelbo Helper did not start.");
+    Start started = installed;
+    started.started = true;
+    struct Case {
+        const char *name;
+        std::optional<QuelboProjectSnapshot> snapshot;
+        Start start;
+        std::optional<QString> button; // title; none: no line or no button
+        bool enabled;
+        QString message;
+        Tone tone;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"loading", std::nullopt, installed, {}, false, {}, Tone::secondary, false},
+        {"embedded project needs no Helper", embedded, installed, {}, false, {}, Tone::secondary, false},
+        {"not installed", waiting, {}, Content::setUpHelperTitle, true, "Quelbo Helper is not installed on this computer.", Tone::secondary, true},
+        {"installed", waiting, installed, QString("Start Quelbo Helper"), true, "Quelbo Helper is installed but not running.", Tone::secondary, true},
+        {"starting", waiting, starting, QString("Starting\u2026"), false, "Starting Quelbo Helper\u2026", Tone::secondary, true},
+        {"did not start", waiting, failed, Content::setUpHelperTitle, true, "Quelbo Helper did not start.", Tone::red, true},
+        {"came up", up, started, {}, false, "Quelbo Helper is running. The project uses its .venv.", Tone::green, true},
+        {"up, not started here", up, installed, {}, false, {}, Tone::secondary, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto line = Content::helperStartLine(c.snapshot, c.start);
+        ASSERT_EQ(line.has_value(), c.shown);
+        if (!line)
+            continue;
+        EXPECT_EQ(line->message, c.message);
+        EXPECT_EQ(line->tone, c.tone);
+        ASSERT_EQ(line->button.has_value(), c.button.has_value());
+        if (line->button) {
+            EXPECT_EQ(line->button->title, *c.button);
+            EXPECT_EQ(line->button->enabled, c.enabled);
+        }
+    }
+}

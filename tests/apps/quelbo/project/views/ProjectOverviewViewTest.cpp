@@ -241,7 +241,10 @@ TEST_F(ProjectOverviewViewTest, HeaderIsBusyOnlyWhileWorkRuns)
     EXPECT_EQ(view.footer()->button(Item::createVirtualEnvironment)->text(), "Creating...");
     EXPECT_FALSE(view.footer()->button(Item::createVirtualEnvironment)->isEnabled());
     EXPECT_EQ(view.runSection()->runButton()->toolTip(), "Wait for project .venv creation before running the configuration.");
+    // Said beside the disabled buttons, not only in their tooltips.
+    EXPECT_EQ(view.runSection()->refusalText(), "Wait for project .venv creation before running the configuration.");
     EXPECT_FALSE(view.taskSection()->taskButton(QuelboProjectTask::compile)->isEnabled());
+    EXPECT_EQ(view.taskSection()->refusalText(), "Wait for project .venv creation before running project tasks.");
     EXPECT_EQ(view.header()->nameLabel()->toolTip(), s.projectName);
 }
 

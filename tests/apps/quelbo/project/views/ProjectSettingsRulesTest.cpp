@@ -232,16 +232,17 @@ TEST_F(ProjectSettingsRulesTest, ResultCarriesParsedListsAndEveryTask)
 TEST_F(ProjectSettingsRulesTest, EditedConfigurationReadsRelativeEntriesInsideTheProject)
 {
     auto s = opened();
-    s.runConfigurations[0].moduleName = "pkg";
-    s.runConfigurations[0].scriptPath = root + "/main.py";
     s.runScriptPath = "src/../main.py";
     s.runWorkingDirectoryPath = "src";
     auto c = Rules::editedConfiguration(s);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->scriptPath, root + "/main.py");
-    EXPECT_EQ(c->moduleName, "pkg");
+    EXPECT_FALSE(c->moduleName);
     EXPECT_EQ(c->workingDirectoryPath, root + "/src");
 
+    // Back to the script form from a module: the module goes.
+    s.runConfigurations[0].moduleName = "pkg";
+    s.runsModule = false;
     s.runScriptPath = root + "/tool.PY";
     c = Rules::editedConfiguration(s);
     EXPECT_FALSE(c->moduleName);
@@ -253,6 +254,71 @@ TEST_F(ProjectSettingsRulesTest, EditedConfigurationReadsRelativeEntriesInsideTh
     EXPECT_FALSE(c->scriptPath);
     EXPECT_FALSE(c->scriptRelativePath);
     EXPECT_FALSE(c->workingDirectoryPath);
+}
+
+// A configuration made by hand can run a module, `python -m flask --app app
+// run`, with no script; one detected from a script (a Flask app) keeps its
+// script beside the module, and both load back in the form they were saved in.
+TEST_F(ProjectSettingsRulesTest, TheModuleFormRunsAModuleWithItsArguments)
+{
+    auto s = opened();
+    Rules::add(s, ids);
+    s.runConfigurationName = "Serve";
+    s.runsModule = true;
+    struct Case {
+        QString module;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {"", QString("Enter the module to run before saving.")},
+        {"-c import os", QString("Enter a module name such as flask or package.module before saving.")},
+        {"pkg..cli", QString("Enter a module name such as flask or package.module before saving.")},
+        {"  flask ", std::nullopt},
+        {"package.cli", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        s.runModuleName = c.module;
+        EXPECT_EQ(Rules::saveValidationMessage(s), c.refusal);
+    }
+    s.runModuleName = " flask ";
+    s.runArgumentsText = "--app app run";
+    const auto saved = Rules::result(s);
+    ASSERT_TRUE(saved);
+    const QuelboRunConfiguration &serve = saved->runConfigurations.last();
+    EXPECT_EQ(serve.moduleName, QString("flask"));
+    EXPECT_FALSE(serve.scriptPath);
+    EXPECT_EQ(serve.arguments, (QStringList{"--app", "app", "run"}));
+    EXPECT_EQ(serve.targetText(), "python -m flask --app app run");
+    // Stored and read back, it opens in the module form.
+    const auto stored = QuelboRunConfiguration::fromJson(serve.toJson());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, serve);
+
+    QuelboProject project;
+    QuelboRunConfiguration flask = configuration("detected-entry-point", "Flask app");
+    flask.scriptPath = root + "/main.py";
+    flask.scriptRelativePath = "main.py";
+    flask.moduleName = "flask";
+    flask.arguments = {"--app", "main", "run"};
+    QuelboRunConfiguration main = configuration("main", "Main");
+    main.scriptRelativePath = "main.py";
+    project.runConfigurations = {flask, serve, main};
+    project.lastRunConfigurationID = flask.id;
+    QuelboProjectSnapshot snapshot;
+    snapshot.projectPath = root;
+    auto again = QuelboProjectSettingsEditState(QuelboProjectSettingsInitialState::make(project, snapshot), QuelboProjectSettingsSection::run);
+    EXPECT_TRUE(again.runsModule);
+    EXPECT_EQ(again.runModuleName, "flask");
+    again.runArgumentsText = "--app main run --port 5077";
+    auto edited = Rules::editedConfiguration(again);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->scriptRelativePath, QString("main.py"));
+    EXPECT_EQ(edited->moduleName, QString("flask"));
+    EXPECT_EQ(edited->targetText(), "python -m flask --app main run --port 5077");
+    // A saved script configuration still opens as a script.
+    Rules::select(again, "main");
+    EXPECT_FALSE(again.runsModule);
 }
 
 TEST_F(ProjectSettingsRulesTest, AddDuplicateAndUniqueNames)
@@ -285,11 +351,13 @@ TEST_F(ProjectSettingsRulesTest, AddDuplicateAndUniqueNames)
     EXPECT_EQ(copies[1].workingDirectoryPath, server.workingDirectoryPath);
     EXPECT_EQ(s.selectedRunConfigurationID, "ID-3");
     EXPECT_EQ(s.runArgumentsText, "--port 8000");
-    // A module configuration without a script loads an empty script field
-    // and loses the module once committed.
+    // A module configuration without a script opens in the module form and
+    // keeps its module once committed.
     EXPECT_EQ(s.runScriptPath, "");
+    EXPECT_TRUE(s.runsModule);
+    EXPECT_EQ(s.runModuleName, "uvicorn");
     Rules::select(s, "main");
-    EXPECT_FALSE(s.runConfigurations.last().moduleName);
+    EXPECT_EQ(s.runConfigurations.last().moduleName, QString("uvicorn"));
 }
 
 TEST_F(ProjectSettingsRulesTest, SelectCommitsAndRemoveKeepsOneConfiguration)

@@ -58,7 +58,10 @@ protected:
     std::unique_ptr<View> open(QuelboProjectSettingsSection section = QuelboProjectSettingsSection::interpreter)
     {
         View::Actions actions;
-        actions.save = [this](const QuelboProjectSettingsResult &r) { saved << r; };
+        actions.save = [this](const QuelboProjectSettingsResult &r) -> std::expected<void, QString> {
+            saved << r;
+            return {};
+        };
         actions.cancel = [this] { ++cancels; };
         actions.refreshHelperStatus = [this] {
             refreshes << std::make_shared<QPromise<View::HelperStatus>>();

@@ -13,10 +13,11 @@
 #include "apps/quelbo/project/status/views/QuelboProjectStatusLabel.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewWindow.h"
-#include "apps/quelbo/project/views/QuelboProjectSettingsRecord.h"
+#include "apps/quelbo/project/QuelboProjectSettingsRecord.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"
 #include "apps/quelbo/project/views/QuelboProjectDiagnosticRow.h"
+#include "apps/quelbo/project/views/QuelboProjectHealthOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectProblemsOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectRunOverviewView.h"
@@ -28,12 +29,21 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboProjectTrust.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsFooter.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsView.h"
+#include "apps/quelbo/project/views/QuelboProjectRunSettingsView.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsGroup.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsValueRow.h"
+#include "apps/quelbo/project/views/QuelboProjectSettingsPathField.h"
+#include <QRadioButton>
+#include "tests/support/NoPermissionOverride.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 
 #include <QMainWindow>
 #include <QPushButton>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -235,9 +245,10 @@ TEST_F(ProjectStatusHostTest, RefusalsSayWhyAndStartNothing)
     const Case cases[] = {
         {"install without a manifest", [&] { host->installProjectDependencies(); },
          "Add pyproject.toml, setup.py, setup.cfg, or requirements.txt before installing project dependencies."},
-        // No .venv yet, so the project's tools were never inspected.
-        {"tests before the tools are known", [&] { host->runProjectTask(QuelboProjectTask::test); },
-         QuelboProjectRunBlockers::projectTaskHelp(*host->controller().snapshot(), QuelboProjectTask::test, {})},
+        // The built-in runtime the project uses has no pytest: said as the
+        // disabled Test button says it.
+        {"tests without pytest", [&] { host->runProjectTask(QuelboProjectTask::test); },
+         "Install pytest in the active project environment before continuing."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,6 +497,48 @@ TEST_F(ProjectStatusHostTest, TheRunConfigurationRunsFromTheOverviewAndStops)
     ASSERT_TRUE(spinUntil([&] { return !host->controller().activity().isRunningRunConfiguration; }, 60000));
 }
 
+// A configuration made by hand in Project Settings in the module form is
+// stored as a module run, and the overview and the toolbar say what it runs
+// and offer to run it although it names no script.
+TEST_F(ProjectStatusHostTest, AModuleConfigurationMadeInSettingsIsOfferedAsTheModuleRun)
+{
+    write("greet.py", "import sys\nprint('argv', sys.argv[1:])\n");
+    openHost(true);
+    openOverview();
+    host->openProjectSettings();
+    auto *view = host->projectSettingsDialog()->findChild<QuelboProjectSettingsView *>();
+    ASSERT_NE(view, nullptr);
+    view->selectSection(QuelboProjectSettingsSection::run);
+    QuelboProjectRunSettingsView &run = *view->runView();
+    QTest::mouseClick(run.addButton(), Qt::LeftButton);
+    run.nameField()->selectAll();
+    QTest::keyClicks(run.nameField(), "Greet");
+    QTest::mouseClick(run.moduleChoice(), Qt::LeftButton);
+    ASSERT_TRUE(view->state().runsModule);
+    EXPECT_FALSE(run.group()->isRowVisible(run.scriptField()));
+    QTest::keyClicks(run.moduleField(), "greet");
+    QTest::keyClicks(run.argumentsField(), "a b");
+    EXPECT_EQ(run.moduleStatus()->value(), "python -m greet a b");
+    QTest::mouseClick(view->footer()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return host->projectSettingsDialog() == nullptr; }));
+
+    const auto saved = model->projectStore().selectedRunConfiguration();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->moduleName, QString("greet"));
+    EXPECT_FALSE(saved->scriptPath);
+    ASSERT_TRUE(settled());
+    QuelboProjectRunOverviewView &section = *host->overviewWindow()->overview()->runSection();
+    QStringList shown;
+    for (const QuelboProjectOverviewRow &row : section.rows()->rows())
+        shown << row.title + ": " + row.value;
+    EXPECT_TRUE(shown.contains("Runs: python -m greet a b")) << shown.join(" | ").toStdString();
+    // With no script of its own it may still run: the module is the program.
+    EXPECT_TRUE(section.runButton()->isEnabled()) << section.runButton()->toolTip().toStdString();
+    EXPECT_TRUE(section.refusalText().isEmpty()) << section.refusalText().toStdString();
+    EXPECT_TRUE(model->projectSettingsModel().canRunActiveConfiguration());
+    EXPECT_EQ(model->projectSettingsModel().runTargetName(), "python -m greet");
+}
+
 // A project task the Helper runs is stopped from the strip. The project's
 // own compileall.py stands in for a long build: `python -m` finds the
 // project's module before the standard one.
@@ -629,6 +682,152 @@ TEST_F(ProjectStatusHostTest, SettingsAreSavedWithOneWriteOfTheWholeRecord)
     saves.clear();
     host->projectSettingsDialog()->close();
     EXPECT_EQ(saves.size(), 0);
+}
+
+// Save in a project whose record folder refuses the write: the dialog stays
+// open with every edit, says why beside Save, and nothing in the record
+// changes, in memory or on disk. Once the folder takes writes again, the
+// same Save goes through and closes it.
+TEST_F(ProjectStatusHostTest, RefusedSettingsWriteKeepsTheDialogAndSaysWhy)
+{
+    write("main.py", "print('hi')\n");
+    openHost(false);
+    openOverview();
+    QuelboProjectStore &store = model->projectStore();
+    ASSERT_TRUE(store.activeWorkspaceURL().has_value());
+    store.save();
+    const QString file = *store.activeWorkspaceURL();
+    const QString folder = QFileInfo(file).absolutePath();
+    QFile onDisk(file);
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+    const QByteArray before = onDisk.readAll();
+    onDisk.close();
+    const QuelboProject recordBefore = store.project;
+
+    host->openProjectSettings();
+    QDialog *dialog = host->projectSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *view = dialog->findChild<QuelboProjectSettingsView *>();
+    ASSERT_NE(view, nullptr);
+    view->edit([](QuelboProjectSettingsEditState &s) { s.languageServerEnabled = !s.languageServerEnabled; });
+    const bool typed = view->state().languageServerEnabled;
+
+    {
+        const NoPermissionOverride asEveryone;
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        QTest::mouseClick(view->footer()->saveButton(), Qt::LeftButton);
+    }
+
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(host->projectSettingsDialog(), dialog);
+    EXPECT_TRUE(view->footer()->showsFailure());
+    const QString said = view->footer()->messageText();
+    EXPECT_TRUE(said.startsWith("Not saved. Could not write " + file)) << said.toStdString();
+    EXPECT_TRUE(said.contains("Permission denied")) << said.toStdString();
+    EXPECT_EQ(view->state().languageServerEnabled, typed);
+    EXPECT_EQ(store.project.languageServerEnabled, recordBefore.languageServerEnabled);
+    EXPECT_EQ(store.project.toJson(), recordBefore.toJson());
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+    EXPECT_EQ(onDisk.readAll(), before);
+    onDisk.close();
+
+    QTest::mouseClick(view->footer()->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return host->projectSettingsDialog() == nullptr; }));
+    EXPECT_EQ(store.project.languageServerEnabled, typed);
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+    EXPECT_NE(onDisk.readAll(), before);
+}
+
+// A project set to its .venv while its Helper is away: the health finding
+// "Start Quelbo Helper to use the project .venv." comes with a Start button
+// that brings the real Helper back through the window's own status check;
+// the finding then goes and the .venv is in force. A start that finds no
+// Helper says so and offers the set-up instead. (Tests start the stand-in
+// themselves: their clients never start a program on demand.)
+TEST_F(ProjectStatusHostTest, TheHelperFindingStartsTheHelperAndSaysHowItWent)
+{
+    write("main.py", "print('hi')\n");
+    openHost(true);
+    useProjectVenv();
+    bool installed = true;
+    host = std::make_unique<QuelboProjectStatusHost>(*model.session, [&] {
+        QuelboProjectStatusHost::Desktop desktop;
+        desktop.helperInstalled = [&installed] { return installed; };
+        return desktop;
+    }());
+    helper.stop();
+    QuelboProjectOverviewWindow &overview = openOverview();
+    QuelboProjectHealthOverviewView &health = *overview.overview()->healthSection();
+    const auto findings = [&] {
+        QStringList values;
+        for (const QuelboProjectOverviewRow &row : health.rows()->rows())
+            values << row.value;
+        return values.join(" | ");
+    };
+    ASSERT_FALSE(host->controller().snapshot()->helperAvailable);
+    ASSERT_TRUE(findings().contains("Start Quelbo Helper to use the project .venv.")) << findings().toStdString();
+    EXPECT_EQ(health.helperButton()->text(), "Start Quelbo Helper");
+    EXPECT_TRUE(health.helperButton()->isVisibleTo(&overview));
+    EXPECT_EQ(health.helperMessage(), "Quelbo Helper is installed but not running.");
+    // The "More Project Actions" menu offers the set-up too.
+    QStringList more;
+    for (QAction *action : overview.strip()->actionSection()->moreActionsMenu()->actions())
+        more << action->text();
+    EXPECT_EQ(more, QStringList{"Get Helper"});
+
+    ASSERT_TRUE(helper.start());
+    QTest::mouseClick(health.helperButton(), Qt::LeftButton);
+    EXPECT_EQ(health.helperMessage(), "Starting Quelbo Helper\u2026");
+    EXPECT_FALSE(health.helperButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return !host->helperStart().starting; }, 30000));
+    ASSERT_TRUE(host->controller().snapshot()->helperAvailable);
+    EXPECT_FALSE(findings().contains("Start Quelbo Helper")) << findings().toStdString();
+    EXPECT_EQ(host->controller().snapshot()->interpreterMode, QuelboInterpreterMode::helperVirtualEnvironment);
+    EXPECT_EQ(health.helperMessage(), "Quelbo Helper is running. The project uses its .venv.");
+    EXPECT_FALSE(health.helperButton()->isVisibleTo(&overview));
+
+    // Gone again, and this time nothing answers the start.
+    helper.stop();
+    const quint64 before = host->controller().snapshotGeneration();
+    host->refreshStatus();
+    ASSERT_TRUE(spinUntil([&] { return host->controller().snapshotGeneration() > before && !host->controller().isRefreshing(); }));
+    QTest::mouseClick(health.helperButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !host->helperStart().starting; }, 30000));
+    EXPECT_TRUE(health.helperMessage().startsWith("Quelbo Helper did not start.")) << health.helperMessage().toStdString();
+    EXPECT_EQ(health.helperButton()->text(), QuelboProjectOverviewContent::setUpHelperTitle);
+    QTest::mouseClick(health.helperButton(), Qt::LeftButton);
+    auto *dialog = qobject_cast<QuelboHelperOnboardingDialog *>(host->helperOnboardingDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->model().inputs().requiredCapability, QString("Project environments"));
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Where the Helper is not installed, the button sets it up at once.
+    installed = false;
+    host->refreshStatus();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(health.helperButton()->text(), QuelboProjectOverviewContent::setUpHelperTitle);
+    EXPECT_EQ(health.helperMessage(), "Quelbo Helper is not installed on this computer.");
+}
+
+// Project Settings asked for before the first snapshot opens once it is
+// here, built off the main thread like every snapshot, and only once.
+TEST_F(ProjectStatusHostTest, SettingsAskedForBeforeTheFirstSnapshotOpenWhenItComes)
+{
+    write("main.py", "print('hi')\n");
+    openHost(false);
+    host->openProjectOverview(projectWindow);
+    ASSERT_FALSE(host->controller().snapshot().has_value());
+    host->openProjectSettings();
+    host->openProjectSettings();
+    EXPECT_EQ(host->projectSettingsDialog(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return host->projectSettingsDialog() != nullptr; }));
+    EXPECT_TRUE(host->controller().snapshot().has_value());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(host->overviewWindow()->findChildren<QuelboProjectSettingsView *>().size(), 1);
 }
 
 TEST(ProjectSettingsRecordTest, TheResultLandsInTheRecordAsTheStoreWouldSetIt)

@@ -87,7 +87,7 @@ int main(int argc, char **argv)
 
     QMenuBar *bar = window->menuBar();
     const QList<QStringList> menus{{"File"}, {"File", "Recent Projects"}, {"Edit"}, {"View", "Tool Windows", "Project Systems"},
-                                   {"Navigate"}, {"Code"}, {"Refactor"}, {"Run"}, {"Run", "Debugging Actions"},
+                                   {"Navigate"}, {"Code"}, {"Refactor"}, {"Run"}, {"Run", "Debugging Actions"}, {"Run", "Project Actions"},
                                    {"Git"}, {"Window"}, {"Help"}};
     for (const QStringList &path : menus) {
         window->raise();

@@ -14,6 +14,8 @@
 #include "apps/quelbo/feedback/QuelboFeedbackView.h"
 #include "libs/analytics/QuelboAnalytics.h"
 
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+
 #include <QDialog>
 #include <QFutureInterface>
 #include <QLineEdit>
@@ -597,8 +599,44 @@ TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
     // Stepping needs a paused debugger.
     for (const QString &title : QStringList{"Step Over", "Step Into", "Step Out", "Run to Cursor", "Resume Program", "Evaluate Expression\u2026"})
         EXPECT_FALSE(item({"Run", "Debugging Actions", title})->isEnabled()) << title.toStdString();
-    EXPECT_EQ(allItems(item({"Run", "Project Actions"})->menu()),
+    EXPECT_EQ(allItems(item({"Run", "Project Actions"})->menu()).mid(0, 5),
               (QStringList{"Compile Project", "Run Tests", "Ruff Check", "Mypy Check", "Analyze Project"}));
+}
+
+// The project actions are enabled by the rule the overview's task buttons
+// follow, with what the run side would refuse them for, and the menu says
+// why the disabled ones are.
+TEST_F(MenuBarTest, ProjectActionsSayWhyTheyCannotStart)
+{
+    open();
+    setHelper(true, QStringLiteral("0.6.0"));
+    QuelboProjectSnapshot snapshot;
+    snapshot.projectName = "project";
+    snapshot.projectPath = projectPath;
+    snapshot.helperAvailable = true;
+    snapshot.interpreterMode = snapshot.configuredInterpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    snapshot.virtualEnvironmentExists = true;
+    auto &tools = snapshot.projectToolStatus;
+    tools.toolsInspected = tools.pytestAvailable = tools.ruffAvailable = tools.mypyAvailable = tools.pyrightAvailable = true;
+    snapshot.dependencyStatus = QuelboDependencyStatus{};
+    snapshot.dependencyStatus->missingDependencies = {"flask"};
+    model->helperStatus().setProjectNeedSnapshot(snapshot);
+    QMenu *actions = item({"Run", "Project Actions"})->menu();
+    const QStringList tasks{"Compile Project", "Run Tests", "Ruff Check", "Mypy Check", "Analyze Project"};
+    for (const QString &title : tasks)
+        EXPECT_FALSE(item({"Run", "Project Actions", title})->isEnabled()) << title.toStdString();
+    EXPECT_EQ(allItems(actions).mid(5), QStringList{"Install the project dependencies: flask."});
+    EXPECT_EQ(item({"Run", "Project Actions", "Run Tests"})->toolTip(), "Install the project dependencies: flask.");
+
+    // Only Pyright missing: Analyze alone is held back, and says so by name.
+    snapshot.dependencyStatus->missingDependencies.clear();
+    tools.pyrightAvailable = false;
+    model->helperStatus().setProjectNeedSnapshot(snapshot);
+    for (const QString &title : tasks)
+        EXPECT_EQ(item({"Run", "Project Actions", title})->isEnabled(), title != "Analyze Project") << title.toStdString();
+    EXPECT_EQ(allItems(actions).mid(5),
+              QStringList{"Analyze Project: Install Pyright in the active project environment before continuing."});
+    EXPECT_FALSE(actions->actions().last()->isEnabled());
 }
 
 TEST_F(MenuBarTest, GitItemsFollowTheRepositoryAndTheHelper)
