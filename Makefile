@@ -42,10 +42,15 @@ install-helper:
 # the Secret Service is real; the web engine runs offscreen. The keyring runs
 # in the foreground as a child of this session, so it ends with it (a
 # daemonised one outlives the session bus); the tests start once it owns its
-# name on the bus.
+# name on the bus. Its keyrings and control socket live in a folder of its
+# own, removed with it: daemons that share the user's keyring file (two test
+# runs at once) reload each other's writes, and a lookup was then answered
+# with another run's secret; nor does a test's secret stay in the user's
+# keyring.
 test: build
-	dbus-run-session -- sh -c 'echo -n x | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 & keyring=$$!; \
-	  trap "kill $$keyring 2>/dev/null" EXIT; \
+	dbus-run-session -- sh -c 'keyrings=$$(mktemp -d); \
+	  echo -n x | XDG_DATA_HOME=$$keyrings XDG_RUNTIME_DIR=$$keyrings gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 & keyring=$$!; \
+	  trap "kill $$keyring 2>/dev/null; wait $$keyring 2>/dev/null; rm -rf $$keyrings" EXIT; \
 	  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
 	      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; do \
 	    kill -0 $$keyring 2>/dev/null || { echo "gnome-keyring-daemon did not start" >&2; exit 1; }; sleep 0.1; done; \

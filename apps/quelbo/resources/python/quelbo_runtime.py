@@ -1,7 +1,7 @@
 # The module "_quelbo_runtime", installed once when the interpreter is set
 # up: the streams that route each thread's output to its run, the thread,
 # child-process and sleep wrappers, and what a run restores when it ends.
-import _posixsubprocess, _thread, io, os, sys, threading, time
+import _posixsubprocess, _thread, gc, io, os, sys, threading, time
 import _quelbo_native
 from _quelbo_exit_status import exit_status as _system_exit_status
 
@@ -170,8 +170,8 @@ def end(state):
     if not state.detached:
         state.live = False
         _end_daemonic_children(state)
-        _stop_resource_tracker()
         state.restore()
+        _stop_resource_tracker()
     for stream in state.owned:
         try:
             stream.close()
@@ -308,9 +308,14 @@ def _stop_resource_tracker():
     # The tracker reads until its pipe closes, and this process would hold the
     # pipe until the next run started one: it ends with the run that started it.
     tracker = sys.modules.get('multiprocessing.resource_tracker')
-    if tracker is None:
+    if tracker is None or getattr(tracker._resource_tracker, '_fd', None) is None:
         return
     try:
+        # The run's semaphores (a pool's locks) live on in reference cycles
+        # of its namespace. Collected now, each unlinks its own while the
+        # tracker still holds it; collected during a later run, they would
+        # find it unlinked by the tracker and print that into the later run.
+        gc.collect()
         tracker._resource_tracker._stop()
     except Exception:
         pass

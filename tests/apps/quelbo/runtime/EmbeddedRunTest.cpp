@@ -218,7 +218,7 @@ TEST(EmbeddedRun, NonInteractiveRunReadsItsOutputFromFilesAtTheEnd)
     auto second = runCode(QStringLiteral("print('again')"), nullptr, std::nullopt, std::nullopt, false);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->stdoutText, QStringLiteral("again\n"));
-    EXPECT_EQ(second->stderrText, QString());
+    EXPECT_EQ(second->stderrText, QString()) << qPrintable(second->stderrText);
 }
 
 TEST(EmbeddedRun, StopWithoutARunOnlyLogs)
@@ -396,6 +396,29 @@ TEST(EmbeddedRun, TheResourceTrackerEndsWithItsRun)
     const int tracker = result->stdoutText.trimmed().toInt(&number);
     ASSERT_TRUE(number && tracker > 0) << qPrintable(result->stdoutText) << qPrintable(result->stderrText);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(tracker))) << "resource tracker " << tracker;
+}
+
+// A lock kept in a reference cycle of the script outlives the script's
+// last reference to it; it is cleaned up with its own run, so nothing of it
+// reaches the next run's standard error.
+TEST(EmbeddedRun, ARunsSemaphoresAreCleanedUpWithItsRun)
+{
+    ScriptFolder folder;
+    folder.write(QStringLiteral("locked.py"), "import multiprocessing\n"
+                                              "class Holder:\n"
+                                              "    pass\n"
+                                              "if __name__ == '__main__':\n"
+                                              "    holder = Holder()\n"
+                                              "    holder.itself = holder\n"
+                                              "    holder.lock = multiprocessing.Lock()\n"
+                                              "    print('locked')\n");
+    auto locked = folder.run(QStringLiteral("locked.py"));
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->stdoutText, QStringLiteral("locked\n")) << qPrintable(locked->stderrText);
+    auto next = runCode(QStringLiteral("import gc\ngc.collect()\nprint('next')"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->stdoutText, QStringLiteral("next\n"));
+    EXPECT_EQ(next->stderrText, QString()) << qPrintable(next->stderrText);
 }
 
 TEST(EmbeddedRun, EachScriptRunStartsClean)

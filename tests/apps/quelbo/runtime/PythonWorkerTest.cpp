@@ -45,6 +45,15 @@ void expectNextRunWorks()
     EXPECT_EQ(next.result->first, "next Ada\n");
 }
 
+// Kills the warm worker from inside a run, so the next run starts in a
+// fresh one: what a run imports stays in the worker it ran in (os._exit
+// ends only the run, not the worker).
+void endTheWarmWorker()
+{
+    const Outcome ended = runAnswering(QStringLiteral("input('Go: ')\nimport os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n"));
+    ASSERT_TRUE(ended.result) << qPrintable(ended.result.error().message);
+}
+
 bool processGone(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -176,6 +185,7 @@ TEST(PythonWorker, CompiledModulesLoadedAtRunTimeFindTheInterpreter)
 // before the program asks.
 TEST(PythonWorker, ThePromisedPackagesImportInTheWorker)
 {
+    endTheWarmWorker();
     const Outcome outcome = runAnswering(QStringLiteral(
         "input('Go: ')\n"
         "import sys\n"
@@ -220,4 +230,7 @@ TEST(PythonWorker, PltShowOpensATkWindowAndTheRunEndsWithTheProgram)
     EXPECT_EQ(outcome.result->second, QString()) << qPrintable(outcome.result->second);
     EXPECT_EQ(outcome.result->first, "TkAgg\nshown 1 Figure 1\nafter show\n");
     EXPECT_EQ(outcome.result->exitStatus, QuelboExitStatus::exited(0));
+    // The worker's Tk is tied to this display, which ends with the test: a
+    // later run in that worker would abort once Tk met the closed display.
+    endTheWarmWorker();
 }

@@ -203,6 +203,7 @@ TEST_F(NativeEditorTest, EditingAboveAFoldChangesItsKeyAndUnfoldsIt)
 
 TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
 {
+    playTheCheckers(*model);
     write(QStringLiteral("t.py"), QByteArray("import os\n\ndef test_one():\n    assert os\n"));
     makeEditor();
     select(QStringLiteral("t.py"));

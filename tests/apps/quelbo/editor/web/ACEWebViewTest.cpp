@@ -962,6 +962,7 @@ TEST_F(ACEWebViewTest, ThePageBindsTheKeymapsKeysAndNoneOfItsOwnClashingOnes)
 // and under the text, and follow each new answer.
 TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
 {
+    playTheCheckers(*model);
     const QUrl url = put(QStringLiteral("checked.py"), "import os\nvalue = undefined_name\n");
     open(url);
     const QString path = url.toLocalFile();
@@ -1002,6 +1003,7 @@ TEST_F(ACEWebViewTest, ASwitchToAKeptSessionIsOnePageCallCarryingFlagAndProblems
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
     const QUrl stub = QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("builtins.pyi")));
+    playTheCheckers(*model);
     {
         QFile out(stub.toLocalFile());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -131,6 +131,9 @@ protected:
         windows.fileB = mainFile(*windows.b);
         typeInPage(*windows.a, QStringLiteral("a = 1\n"));
         typeInPage(*windows.b, QStringLiteral("b = 2\n"));
+        // Nothing typed: the windows would close at the quit the tests ask for.
+        if (HasFatalFailure())
+            return {};
         return windows;
     }
 
@@ -163,7 +166,7 @@ TEST_P(QuitAnswerTest, TheFileAndTheWindowEndAsTheUserAnswered)
     QPointer<QuelboProjectWindow> window = openProject("app");
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
-    typeInPage(*window, typed);
+    ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
 
     if (c.way == Way::quit)
         delegate->terminate();
@@ -283,7 +286,7 @@ TEST_F(QuitTest, TextThePageHasNotReportedYetIsSavedOnQuit)
     QPointer<QuelboProjectWindow> window = openProject("app");
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
-    typeInPage(*window, typed, false);
+    ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed, false));
     delegate->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
     EXPECT_EQ(readFile(file), typed.toUtf8());
@@ -299,7 +302,7 @@ TEST_F(QuitTest, QuittingAfterTheEditorPageDiedSavesTheEditsAndEnds)
     QPointer<QuelboProjectWindow> window = openProject("app");
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
-    typeInPage(*window, typed);
+    ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
     QuelboACEWebView *editor = webEditor(*window);
     ASSERT_TRUE(editor);
     // The page is reached through its meta-object: this test links no web engine.
@@ -367,7 +370,7 @@ TEST_F(QuitTest, AFailedSaveKeepsTheWindowOpenAndStopsTheQuit)
         QPointer<QuelboProjectWindow> window = manager->projectWindow(folder);
         ASSERT_TRUE(window);
         window->model().editorTabs().openFile(QUrl::fromLocalFile(folder + "/pkg/mod.py"));
-        typeInPage(*window, typed);
+        ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
         // The file's folder goes away behind the window's back.
         ASSERT_TRUE(QDir(folder + "/pkg").removeRecursively());
 
@@ -401,7 +404,7 @@ TEST_F(QuitTest, QuittingWithoutAskingSavesWithAutoSaveAndNeverWaitsForAnAnswer)
         QPointer<QuelboProjectWindow> window = openProject(autoSave ? "on" : "off");
         ASSERT_TRUE(window);
         const QString file = mainFile(*window);
-        typeInPage(*window, typed);
+        ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
         delegate->terminate(false);
         QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
         EXPECT_FALSE(window && confirmations(*window).shown(Alert::saveChanges));
@@ -428,7 +431,7 @@ TEST_F(QuitTest, TheSessionEndKeepsUnsavedEditsForTheNextStart)
         ASSERT_TRUE(window);
         const QString file = folder + "/pkg/mod.py";
         window->model().editorTabs().openFile(QUrl::fromLocalFile(file));
-        typeInPage(*window, typed);
+        ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
         // The save fails: the file's folder goes away behind the window's back.
         if (autoSave) {
             ASSERT_TRUE(QDir(folder + "/pkg").removeRecursively());
@@ -488,7 +491,7 @@ TEST_F(QuitTest, TheSessionEndStopsTheLogoutToAskAndNeverWaits)
 
     // Without interaction nothing is asked and the logout goes on; the
     // edits are kept for the next start.
-    typeInPage(*window, typed);
+    ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
     EXPECT_TRUE(manager->settleForSessionEnd(false));
     const auto kept = QuelboRecoveryCopyStore::shared().copyOf(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(file)));
     ASSERT_TRUE(kept);
@@ -514,7 +517,7 @@ TEST_F(QuitTest, TheSessionEndSavesWithAutoSaveAndLetsTheLogoutGoOn)
     QPointer<QuelboProjectWindow> window = openProject("app");
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
-    typeInPage(*window, typed);
+    ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
     EXPECT_TRUE(manager->settleForSessionEnd(true));
     QTRY_COMPARE_WITH_TIMEOUT(readFile(file), typed.toUtf8(), 10000);
     EXPECT_FALSE(confirmations(*window).shown(Alert::saveChanges));

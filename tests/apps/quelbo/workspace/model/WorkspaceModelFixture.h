@@ -9,6 +9,7 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -66,6 +67,9 @@ protected:
         if (client)
             client->requestPool()->waitForDone();
         QuelboApplicationThreadPool::waitForCurrentWork();
+        // The project's warm language servers would otherwise idle on to the
+        // end of the process, one more for every test of a binary run whole.
+        QuelboLanguageServerClient::closeProject(projectPath);
         QuelboAppFolders::resetState();
         QuelboEditorSettingsStore::shared().setSettings(savedEditorSettings);
     }
@@ -132,6 +136,11 @@ protected:
         model.projectStore().setRunConfigurations({configuration}, configuration.id);
         model.runModel().setUsesCurrentSelectedFile(false);
     }
+    // For a test that plays the checkers' answers itself: the project's own
+    // check stays off. A Python file written into a listed folder is checked
+    // like a saved one, a second or more later, and that answer would replace
+    // the test's whenever it lands.
+    static void playTheCheckers(QuelboWorkspaceModel &model) { model.projectStore().project.languageServerEnabled = false; }
     // The web editor of the window, holding `text` for the selected file.
     void attachEditor(QuelboWorkspaceModel &model, const QString &text)
     {
