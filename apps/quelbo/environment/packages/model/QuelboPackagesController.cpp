@@ -564,7 +564,7 @@ void QuelboPackagesController::prepareProjectEnvironment()
             // status bar's one line; and what was made before the failure
             // (the .venv itself) is read again, so nothing goes on believing
             // it missing.
-            const QString failure = describe(result.error());
+            const QString failure = QuelboServicesRules::environmentFailureReason(describe(result.error()));
             model_.setErrorMessage(QStringLiteral("The project .venv could not be prepared.\n\n") + failure);
             // A .venv made before the tools failed to install is now what
             // the Helper runs the project with: the project uses it, so
@@ -660,7 +660,7 @@ void QuelboPackagesController::installProjectTool(const QString &package, const 
                 QuelboHelperClient &helper) { return helper.environment().installPackage(package, project, custom, progress); },
             [this](const QuelboHelperClient::Result<std::pair<QString, QString>> &result) {
                 if (!result) {
-                    failEnvironmentOperation(describe(result.error()));
+                    failEnvironmentOperation(QuelboServicesRules::environmentFailureReason(describe(result.error())));
                     return;
                 }
                 QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {

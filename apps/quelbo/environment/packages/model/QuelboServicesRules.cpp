@@ -63,30 +63,56 @@ QString packagesFoundStatus(qsizetype count)
         + (count == 1 ? QString() : QStringLiteral("s")) + u'.';
 }
 
-QString pipFailureReason(const QString &output)
+namespace {
+
+bool isPipPreamble(const QString &line)
 {
     static const QStringList preamble = {QStringLiteral("Looking in indexes:"), QStringLiteral("Looking in links:"),
                                          QStringLiteral("Collecting "), QStringLiteral("Defaulting to user installation"),
                                          QStringLiteral("WARNING: Retrying"), QStringLiteral("Processing "),
                                          QStringLiteral("[notice]")};
+    return std::any_of(preamble.begin(), preamble.end(), [&](const QString &p) { return line.startsWith(p); });
+}
+
+struct PipOutputLines {
     QStringList errors;
-    QString lastOther;
+    QStringList others;
+};
+
+PipOutputLines pipOutputLines(const QString &output)
+{
+    PipOutputLines lines;
     for (const QString &raw : output.split(u'\n')) {
         const QString line = raw.trimmed();
         if (line.isEmpty())
             continue;
-        if (line.startsWith(QStringLiteral("ERROR:"))) {
-            errors << line.mid(6).trimmed();
-            continue;
-        }
-        const bool isPreamble = std::any_of(preamble.begin(), preamble.end(), [&](const QString &p) { return line.startsWith(p); });
-        if (!isPreamble)
-            lastOther = line;
+        if (line.startsWith(QStringLiteral("ERROR:")))
+            lines.errors << line.mid(6).trimmed();
+        else if (!isPipPreamble(line))
+            lines.others << line;
     }
-    if (!errors.isEmpty())
-        return errors.join(u'\n');
-    if (!lastOther.isEmpty())
-        return lastOther;
+    return lines;
+}
+
+} // namespace
+
+QString pipFailureReason(const QString &output)
+{
+    const PipOutputLines lines = pipOutputLines(output);
+    if (!lines.errors.isEmpty())
+        return lines.errors.join(u'\n');
+    if (!lines.others.isEmpty())
+        return lines.others.last();
+    return output.trimmed();
+}
+
+QString environmentFailureReason(const QString &output)
+{
+    const PipOutputLines lines = pipOutputLines(output);
+    if (!lines.errors.isEmpty())
+        return lines.errors.join(u'\n');
+    if (!lines.others.isEmpty())
+        return lines.others.join(u'\n');
     return output.trimmed();
 }
 

@@ -32,6 +32,10 @@ QString packagesFoundStatus(qsizetype count);
 // indexes: …", "Collecting …", retries). The text itself when pip said
 // nothing more.
 QString pipFailureReason(const QString &output);
+// What a failed environment step says without pip's preamble: pip's error
+// lines when it wrote any, else every other line (a venv or interpreter
+// failure says what to do over several lines).
+QString environmentFailureReason(const QString &output);
 struct VersionControlInstall {
     QString requirement; // "git+URL[@revision]"
     QString displayName; // the trimmed URL without credentials

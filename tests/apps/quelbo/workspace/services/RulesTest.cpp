@@ -123,6 +123,30 @@ TEST(PipFailureRules, TheReasonIsPipsErrorLinesNotItsPreamble)
     }
 }
 
+TEST(PipFailureRules, AnEnvironmentStepKeepsEveryLineButPipsPreamble)
+{
+    const struct {
+        const char *output;
+        const char *reason;
+    } cases[] = {
+        // Offline editor tools: pip's error lines only, no retries.
+        {"Looking in indexes: https://pypi.org/simple\nCollecting pytest\n"
+         "WARNING: Retrying (Retry(total=4, connect=None, read=None, redirect=None, status=None)) after connection broken by "
+         "'NewConnectionError(\"[Errno -3] Temporary failure in name resolution\")': /simple/pytest/\n"
+         "ERROR: Could not find a version that satisfies the requirement pytest (from versions: none)\n",
+         "Could not find a version that satisfies the requirement pytest (from versions: none)"},
+        // A venv that could not be made says what to do over several lines.
+        {"The virtual environment was not created successfully because ensurepip is not\navailable.\n\n"
+         "    apt install python3.11-venv\n",
+         "The virtual environment was not created successfully because ensurepip is not\navailable.\napt install python3.11-venv"},
+        {"The Helper command timed out.", "The Helper command timed out."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(QuelboServicesRules::environmentFailureReason(QString::fromUtf8(c.output)), QString::fromUtf8(c.reason));
+    }
+}
+
 TEST(StatusTexts, CountsArePinnedAsWritten)
 {
     EXPECT_EQ(packagesFoundStatus(1), QStringLiteral("Found 1 PyPI package."));
