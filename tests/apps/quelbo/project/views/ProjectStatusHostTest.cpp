@@ -89,6 +89,19 @@ protected:
         model->projectStore().save();
     }
 
+    // A project to run in its own .venv, declaring one dependency, with a
+    // Helper whose pip has no index and no wheels: nothing can install.
+    void openVenvProjectWithoutAnIndex()
+    {
+        const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
+        QDir().mkpath(noWheels);
+        setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
+        write("requirements.txt", "requests\n");
+        openHost(true);
+        useProjectVenv();
+        openOverview();
+    }
+
     bool settled()
     {
         return spinUntil([&] { return !host->controller().isRefreshing(); });
@@ -274,13 +287,7 @@ TEST_F(ProjectStatusHostTest, RefusalsSayWhyAndStartNothing)
 // first runs starts nothing.
 TEST_F(ProjectStatusHostTest, CreatingTheVenvRunsOnceAndTheStripFollows)
 {
-    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
-    QDir().mkpath(noWheels);
-    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
-    write("requirements.txt", "requests\n");
-    openHost(true);
-    useProjectVenv();
-    openOverview();
+    openVenvProjectWithoutAnIndex();
     ASSERT_TRUE(host->controller().snapshot()->canCreateVirtualEnvironment);
     EXPECT_FALSE(host->controller().snapshot()->virtualEnvironmentExists);
 
@@ -310,13 +317,7 @@ TEST_F(ProjectStatusHostTest, CreatingTheVenvRunsOnceAndTheStripFollows)
 // and says so.
 TEST_F(ProjectStatusHostTest, CreatingTheVenvInAnUntrustedFolderAsksToTrustItFirst)
 {
-    const QString noWheels = helper.home.path() + QStringLiteral("/no-wheels");
-    QDir().mkpath(noWheels);
-    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), noWheels}});
-    write("requirements.txt", "requests\n");
-    openHost(true);
-    useProjectVenv();
-    openOverview();
+    openVenvProjectWithoutAnIndex();
     ASSERT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
     QuelboPackagesController &packages = model.session->services().packages();
 

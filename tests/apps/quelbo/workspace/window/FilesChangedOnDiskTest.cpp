@@ -6,13 +6,13 @@
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
 
 #include <QDir>
 #include <algorithm>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -43,10 +43,8 @@ protected:
     void writeOutside(const QByteArray &bytes, bool replacing)
     {
         if (replacing) {
-            QSaveFile saved(file("app.py"));
-            ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
-            saved.write(bytes);
-            ASSERT_TRUE(saved.commit());
+            const auto written = QuelboAtomicFile::writeAtomically(file("app.py"), bytes);
+            ASSERT_TRUE(written) << written.error().toStdString();
         } else {
             QFile same(file("app.py"));
             ASSERT_TRUE(same.open(QIODevice::WriteOnly | QIODevice::Truncate));
