@@ -95,7 +95,7 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
 {
     // A document too large to serve is refused here, at once: the server
     // would be given megabytes it cannot check.
-    const qint64 size = QuelboLanguageDocumentLimit::utf8Size(request.content);
+    const qint64 size = QuelboLanguageDocumentLimit::documentSize(request.content);
     if (const auto refused = QuelboLanguageDocumentLimit::refusal(size))
         return Reply{refusalReply(request, *refused), QString()};
     const std::chrono::milliseconds limit = QuelboLanguageDocumentLimit::timeLimit(size);

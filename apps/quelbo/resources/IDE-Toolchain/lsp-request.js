@@ -103,10 +103,10 @@ class Connection {
     this.onNotification = onNotification;
     child.stdout.on('data', (chunk) => this.receive(chunk));
   }
+  // Header and body in one write, so that the server wakes once for a message.
   send(message) {
-    const body = Buffer.from(JSON.stringify(Object.assign({ jsonrpc: '2.0' }, message)), 'utf8');
-    this.child.stdin.write('Content-Length: ' + body.length + '\r\n\r\n');
-    this.child.stdin.write(body);
+    const body = JSON.stringify(Object.assign({ jsonrpc: '2.0' }, message));
+    this.child.stdin.write('Content-Length: ' + Buffer.byteLength(body, 'utf8') + '\r\n\r\n' + body, 'utf8');
   }
   request(method, params) {
     const id = this.nextId++;
@@ -229,8 +229,12 @@ function isExecutable(candidate) {
   try { fs.accessSync(candidate, fs.constants.X_OK); return true; } catch (e) { return false; }
 }
 
+// A missing file is no error here: it is asked about on every request, and
+// a thrown error costs more than the look-up.
 function statOf(file) {
-  try { const s = fs.statSync(file); return s.mtimeMs + ':' + s.size; } catch (e) { return ''; }
+  let s;
+  try { s = fs.statSync(file, { throwIfNoEntry: false }); } catch (e) { s = undefined; }
+  return s ? s.mtimeMs + ':' + s.size : '';
 }
 
 // What the server is started with; two requests with the same settings can
@@ -258,7 +262,9 @@ function environmentStamp(settings) {
   for (const folder of settings.extraPaths) parts.push(statOf(folder));
   const lib = path.join(settings.projectPath, '.venv', 'lib');
   let versions = [];
-  try { versions = fs.readdirSync(lib).sort(); } catch (e) { /* no environment */ }
+  if (statOf(lib)) {
+    try { versions = fs.readdirSync(lib).sort(); } catch (e) { /* not a folder */ }
+  }
   for (const version of versions) parts.push(version, statOf(path.join(lib, version, 'site-packages')));
   if (settings.pythonPath) parts.push(statOf(settings.pythonPath));
   return parts.join('\n');
