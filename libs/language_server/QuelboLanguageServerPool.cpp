@@ -122,13 +122,32 @@ QuelboLanguageServerPool::sendRequest(const QuelboLanguageServerLaunch &launch, 
     Q_ASSERT(QThread::currentThread() != &state_->thread);
     auto answer = std::make_shared<std::promise<std::expected<QByteArray, QuelboLanguageServerFailure>>>();
     auto future = answer->get_future();
-    const bool queued = state_->runThere([&] {
-        state_->sessionFor(launch)->ask(request, content, limit,
-                                        [answer](auto result) { answer->set_value(std::move(result)); });
-    });
-    if (!queued)
-        return std::unexpected(QuelboLanguageServerFailure::closed);
+    askRequest(launch, request, content, limit, [answer](auto result) { answer->set_value(std::move(result)); });
     return future.get();
+}
+
+void QuelboLanguageServerPool::ask(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                                   const QString &content, std::chrono::milliseconds limit, Answer answer)
+{
+    askRequest(launch, request, content, limit, std::move(answer));
+}
+
+void QuelboLanguageServerPool::askRequest(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                                          const std::optional<QString> &content, std::chrono::milliseconds limit,
+                                          Answer answer)
+{
+    {
+        // Queued while the lock is held, so that a shutdown closes it with the rest.
+        std::lock_guard guard(state_->lock);
+        if (state_->running) {
+            QMetaObject::invokeMethod(state_->home, [state = state_.get(), launch, request, content, limit,
+                                                     answer = std::move(answer)]() mutable {
+                state->sessionFor(launch)->ask(request, std::move(content), limit, std::move(answer));
+            }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    answer(std::unexpected(QuelboLanguageServerFailure::closed));
 }
 
 void QuelboLanguageServerPool::prepare(const QuelboLanguageServerLaunch &launch, const QJsonObject &request)
