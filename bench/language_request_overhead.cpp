@@ -1,4 +1,4 @@
-// links: quelbo_runtime
+// links: quelbo_runtime quelbo_platform
 //
 // What a warm language request costs beside the language server's own
 // answer, for a 2,700-line file and a 3 MB file, in the same run:
@@ -45,6 +45,7 @@
 // under load.
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QCoreApplication>
@@ -59,9 +60,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,8 @@ public:
             {QStringLiteral("workspace"), QJsonObject{{QStringLiteral("configuration"), true}, {QStringLiteral("workspaceFolders"), true}}},
             {QStringLiteral("textDocument"),
              QJsonObject{{QStringLiteral("publishDiagnostics"), QJsonObject{{QStringLiteral("versionSupport"), true}}},
+                         {QStringLiteral("completion"), QJsonObject{{QStringLiteral("completionItem"), QJsonObject{{QStringLiteral("snippetSupport"), false},
+                                                                                                                   {QStringLiteral("documentationFormat"), QJsonArray{QStringLiteral("plaintext")}}}}}},
                          {QStringLiteral("hover"), QJsonObject{{QStringLiteral("contentFormat"), QJsonArray{QStringLiteral("markdown"), QStringLiteral("plaintext")}}}}}}};
         const QString root = QUrl::fromLocalFile(project).toString();
         if (!request(QStringLiteral("initialize"),
@@ -194,10 +199,15 @@ public:
     }
 
 private:
+    // The search folders the client hands the script, so that both ways
+    // Pyright resolves imports through the same folders.
     static QJsonObject pythonSettings()
     {
+        static const QStringList extraPaths =
+            Client::extraPaths(QuelboResources::root(), QuelboToolchainFolder(QuelboToolchain::toolchainRootURL()));
         return QJsonObject{{QStringLiteral("pythonPath"), QStringLiteral("/usr/bin/python3.11")},
-                           {QStringLiteral("analysis"), QJsonObject{{QStringLiteral("diagnosticMode"), QStringLiteral("openFilesOnly")},
+                           {QStringLiteral("analysis"), QJsonObject{{QStringLiteral("extraPaths"), QJsonArray::fromStringList(extraPaths)},
+                                                                    {QStringLiteral("diagnosticMode"), QStringLiteral("openFilesOnly")},
                                                                     {QStringLiteral("autoSearchPaths"), true},
                                                                     {QStringLiteral("useLibraryCodeForTypes"), true}}}};
     }
@@ -394,6 +404,54 @@ void client(benchmark::State &state, const std::string &size, Question q, Betwee
         return;
 }
 
+// Both ways at once: Pyright spoken to directly and the client, each warm,
+// asked the same question on the unchanged file turn about (which goes first
+// alternates), so that both see the same machine. The time is the client's;
+// the counters are the medians of each way and their ratio.
+void sideBySide(benchmark::State &state, const std::string &size, Question q)
+{
+    if (!Client::isAvailable()) {
+        state.SkipWithError("the bundled toolchain has no node or Pyright");
+        return;
+    }
+    Fixture &f = fixture(size);
+    DirectServer direct;
+    if (!direct.start(f.project) || !direct.open(f.file, f.text) || !askDirect(state, direct, f, q, Diagnostics::asked)) {
+        state.SkipWithError("Pyright could not be started or gave no answer");
+        return;
+    }
+    if (!askClient(state, f, f.text, {"diagnostics", nullptr}) || !askClient(state, f, f.text, q))
+        return;
+    std::vector<double> server;
+    std::vector<double> client;
+    QElapsedTimer timer;
+    const auto timed = [&timer](std::vector<double> &into, auto &&ask) {
+        timer.start();
+        const bool answered = ask();
+        into.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return answered;
+    };
+    for (auto _ : state) {
+        const auto askServer = [&] { return askDirect(state, direct, f, q, Diagnostics::asked); };
+        const auto askTheClient = [&] { return askClient(state, f, f.text, q); };
+        const bool serverFirst = server.size() % 2 == 0;
+        const bool answered = serverFirst ? timed(server, askServer) && timed(client, askTheClient)
+                                          : timed(client, askTheClient) && timed(server, askServer);
+        if (!answered) {
+            state.SkipWithError("no answer");
+            return;
+        }
+        state.SetIterationTime(client.back() / 1000);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["server_ms"] = median(server);
+    state.counters["client_ms"] = median(client);
+    state.counters["ratio"] = median(server) > 0 ? median(client) / median(server) : 0.0;
+}
+
 void registerAll()
 {
     const auto add = [](const std::string &name, auto run, int iterations = 20) {
@@ -414,6 +472,13 @@ void registerAll()
         const int iterations = size == "3MB" ? 5 : 20;
         add("Server/" + tail, [size, completion](benchmark::State &state) { server(state, size, completion, Between::edit); }, iterations);
         add("Client/" + tail, [size, completion](benchmark::State &state) { client(state, size, completion, Between::edit); }, iterations);
+    }
+    for (const std::string size : {"2700-lines", "3MB"}) {
+        benchmark::RegisterBenchmark(("SideBySide/completion/" + size).c_str(),
+                                     [size, completion](benchmark::State &state) { sideBySide(state, size, completion); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(40)
+            ->UseManualTime();
     }
     // Diagnostics after each edit, on the file of everyday size (a 3 MB file
     // takes Pyright tens of seconds a check).
