@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
+#include <QMutex>
 #include <QThread>
 
 #include <atomic>
@@ -90,10 +93,30 @@ QuelboLanguageServerPool &QuelboLanguageServerPool::shared()
 
 bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
 {
+    // Asked on every request: the script is read again only when it is
+    // another file than the one read last (its size or time changed).
+    struct Read {
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool serves = false;
+    };
+    static QMutex lock;
+    static QHash<QString, Read> read;
+    const QFileInfo info(scriptPath);
+    const Read now{info.size(), info.lastModified().toMSecsSinceEpoch(), false};
+    {
+        const QMutexLocker locker(&lock);
+        const auto known = read.constFind(scriptPath);
+        if (info.isFile() && known != read.constEnd() && known->size == now.size && known->modified == now.modified)
+            return known->serves;
+    }
     QFile file(scriptPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return file.read(4096).contains(serveDeclaration);
+    const bool serves = file.read(4096).contains(serveDeclaration);
+    const QMutexLocker locker(&lock);
+    read.insert(scriptPath, {now.size, now.modified, serves});
+    return serves;
 }
 
 std::expected<QByteArray, QuelboLanguageServerFailure>

@@ -310,6 +310,15 @@ TEST(LanguageServerScript, OnlyAScriptThatDeclaresTheServingModeServes)
         EXPECT_EQ(QuelboLanguageServerPool::scriptServes(path), c.serves) << c.name;
     }
     EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(dir.filePath(QStringLiteral("missing"))));
+    // A script replaced by another is read again, and one removed serves no more.
+    const QString replaced = dir.filePath(QStringLiteral("declared"));
+    QFile file(replaced);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("'use strict';\nmain(); // one request a run\n");
+    file.close();
+    EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(replaced));
+    ASSERT_TRUE(QFile::remove(replaced));
+    EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(replaced));
     EXPECT_TRUE(QuelboLanguageServerPool::scriptServes(
         QStringLiteral(QUELBO_SOURCE_DIR "/apps/quelbo/resources/IDE-Toolchain/lsp-request.js")));
 }
