@@ -216,6 +216,12 @@ void QuelboLanguageServerPool::shutdown()
     state_->thread.wait();
 }
 
+bool QuelboLanguageServerPool::isShutDown() const
+{
+    std::lock_guard guard(state_->lock);
+    return !state_->running;
+}
+
 void QuelboLanguageServerPool::setIdleLimit(std::chrono::milliseconds limit)
 {
     state_->idleLimitMs = limit.count();

@@ -70,6 +70,10 @@ public:
     // with `closed`. Returns when they are gone.
     void shutdown();
 
+    // Whether shutdown() was called: requests are answered `closed` and
+    // nothing is answered any more.
+    bool isShutDown() const;
+
     // Applies to servers started afterwards.
     void setIdleLimit(std::chrono::milliseconds limit);
 

@@ -140,6 +140,11 @@ QFuture<Result<Reply>> runServer(const QString &nodePath, const QString &scriptP
             settle(Reply{*warm, QString()});
         } else if (warm.error() == QuelboLanguageServerFailure::timedOut) {
             settle(std::unexpected(lateAnswer(nodePath, limit)));
+        } else if (QuelboLanguageServerPool::shared().isShutDown()) {
+            // The application is ending: nothing is asked any more, and the
+            // workers may be gone already.
+            settle(std::unexpected(QuelboLanguageServerError{QuelboLanguageServerErrorCode::processFailed,
+                                                             QStringLiteral("The language server was closed before it answered."), {}}));
         } else {
             // No warm server could take it: the script answers it on its own.
             runOnceElsewhere(nodePath, scriptPath, workingDirectory, request).then([promise](const Result<Reply> &once) {
