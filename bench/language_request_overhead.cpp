@@ -43,6 +43,36 @@
 // the 3 MB file takes it 12-34 s by the machine's load: requests on it now
 // have 30 s and 30 s more a MiB, where a flat 25 s left them unanswered
 // under load.
+//
+// Where the fixed cost on unchanged text went, timed along the path in a
+// bench build (3 MB file, medians of 60 requests, before the changes below):
+// 0.55 ms measuring the document's UTF-8 size (the same shared text, asked
+// again: now remembered by its shared data); 0.03 ms handing the request to
+// a worker and 0.05 ms waking it again for the answer (the servers' thread
+// now finishes the future itself); 0.06 ms reading the script to learn that
+// it serves (now only when the file changed); 0.3 ms in the script before the
+// question goes out, 0.07 ms of it the stat calls that tell whether the
+// environment changed (now made while Pyright answers; a server started
+// before the change is not believed) and Pyright woken twice a message, the
+// header apart (now once). What is left is mostly the wake-ups: six between
+// this process's threads, the script and Pyright, against two when Pyright
+// is asked directly, each 0.05-0.1 ms on this machine, and the script's own
+// turn (reading the request, the files changed on disk, about 0.2 ms). The
+// JIT made no measurable difference to that turn (the same CPU time a
+// request with and without --jitless), so the script keeps --jitless.
+// SideBySide asks both ways turn about in one loop, so that both see the
+// same machine; Pyright is given the client's search folders and completion
+// settings, as the script gives them. Recorded 2026-12-19 (15 cores shared,
+// load average 6-9), medians of six runs alternating before (the client,
+// pool and script as they were) and after, ratio client/Pyright:
+//                                     before                after
+//   SideBySide completion / 2,700     1.89x                 1.62x
+//   SideBySide completion / 3 MB      2.63x (3.25 ms)       2.19x (2.90 ms)
+//   Client completion / 2,700         3.99 ms               3.85 ms
+//   Client completion / 3 MB          3.83 ms               1.84 ms
+//   Server completion / 3 MB          1.14 ms               0.84 ms
+// Completion on the unchanged 3 MB file stays a little over twice Pyright's
+// own time; the 2,700-line file is within it.
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "libs/platform/QuelboResources.h"
