@@ -1,4 +1,4 @@
-// links: quelbo_runtime
+// links: quelbo_runtime quelbo_platform
 //
 // What a warm language request costs beside the language server's own
 // answer, for a 2,700-line file and a 3 MB file, in the same run:
@@ -43,8 +43,39 @@
 // the 3 MB file takes it 12-34 s by the machine's load: requests on it now
 // have 30 s and 30 s more a MiB, where a flat 25 s left them unanswered
 // under load.
+//
+// Where the fixed cost on unchanged text went, timed along the path in a
+// bench build (3 MB file, medians of 60 requests, before the changes below):
+// 0.55 ms measuring the document's UTF-8 size (the same shared text, asked
+// again: now remembered by its shared data); 0.03 ms handing the request to
+// a worker and 0.05 ms waking it again for the answer (the servers' thread
+// now finishes the future itself); 0.06 ms reading the script to learn that
+// it serves (now only when the file changed); 0.3 ms in the script before the
+// question goes out, 0.07 ms of it the stat calls that tell whether the
+// environment changed (now made while Pyright answers; a server started
+// before the change is not believed) and Pyright woken twice a message, the
+// header apart (now once). What is left is mostly the wake-ups: six between
+// this process's threads, the script and Pyright, against two when Pyright
+// is asked directly, each 0.05-0.1 ms on this machine, and the script's own
+// turn (reading the request, the files changed on disk, about 0.2 ms). The
+// JIT made no measurable difference to that turn (the same CPU time a
+// request with and without --jitless), so the script keeps --jitless.
+// SideBySide asks both ways turn about in one loop, so that both see the
+// same machine; Pyright is given the client's search folders and completion
+// settings, as the script gives them. Recorded 2026-12-19 (15 cores shared,
+// load average 6-9), medians of six runs alternating before (the client,
+// pool and script as they were) and after, ratio client/Pyright:
+//                                     before                after
+//   SideBySide completion / 2,700     1.89x                 1.62x
+//   SideBySide completion / 3 MB      2.63x (3.25 ms)       2.19x (2.90 ms)
+//   Client completion / 2,700         3.99 ms               3.85 ms
+//   Client completion / 3 MB          3.83 ms               1.84 ms
+//   Server completion / 3 MB          1.14 ms               0.84 ms
+// Completion on the unchanged 3 MB file stays a little over twice Pyright's
+// own time; the 2,700-line file is within it.
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include <QCoreApplication>
@@ -59,9 +90,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -126,6 +159,8 @@ public:
             {QStringLiteral("workspace"), QJsonObject{{QStringLiteral("configuration"), true}, {QStringLiteral("workspaceFolders"), true}}},
             {QStringLiteral("textDocument"),
              QJsonObject{{QStringLiteral("publishDiagnostics"), QJsonObject{{QStringLiteral("versionSupport"), true}}},
+                         {QStringLiteral("completion"), QJsonObject{{QStringLiteral("completionItem"), QJsonObject{{QStringLiteral("snippetSupport"), false},
+                                                                                                                   {QStringLiteral("documentationFormat"), QJsonArray{QStringLiteral("plaintext")}}}}}},
                          {QStringLiteral("hover"), QJsonObject{{QStringLiteral("contentFormat"), QJsonArray{QStringLiteral("markdown"), QStringLiteral("plaintext")}}}}}}};
         const QString root = QUrl::fromLocalFile(project).toString();
         if (!request(QStringLiteral("initialize"),
@@ -194,10 +229,15 @@ public:
     }
 
 private:
+    // The search folders the client hands the script, so that both ways
+    // Pyright resolves imports through the same folders.
     static QJsonObject pythonSettings()
     {
+        static const QStringList extraPaths =
+            Client::extraPaths(QuelboResources::root(), QuelboToolchainFolder(QuelboToolchain::toolchainRootURL()));
         return QJsonObject{{QStringLiteral("pythonPath"), QStringLiteral("/usr/bin/python3.11")},
-                           {QStringLiteral("analysis"), QJsonObject{{QStringLiteral("diagnosticMode"), QStringLiteral("openFilesOnly")},
+                           {QStringLiteral("analysis"), QJsonObject{{QStringLiteral("extraPaths"), QJsonArray::fromStringList(extraPaths)},
+                                                                    {QStringLiteral("diagnosticMode"), QStringLiteral("openFilesOnly")},
                                                                     {QStringLiteral("autoSearchPaths"), true},
                                                                     {QStringLiteral("useLibraryCodeForTypes"), true}}}};
     }
@@ -394,6 +434,54 @@ void client(benchmark::State &state, const std::string &size, Question q, Betwee
         return;
 }
 
+// Both ways at once: Pyright spoken to directly and the client, each warm,
+// asked the same question on the unchanged file turn about (which goes first
+// alternates), so that both see the same machine. The time is the client's;
+// the counters are the medians of each way and their ratio.
+void sideBySide(benchmark::State &state, const std::string &size, Question q)
+{
+    if (!Client::isAvailable()) {
+        state.SkipWithError("the bundled toolchain has no node or Pyright");
+        return;
+    }
+    Fixture &f = fixture(size);
+    DirectServer direct;
+    if (!direct.start(f.project) || !direct.open(f.file, f.text) || !askDirect(state, direct, f, q, Diagnostics::asked)) {
+        state.SkipWithError("Pyright could not be started or gave no answer");
+        return;
+    }
+    if (!askClient(state, f, f.text, {"diagnostics", nullptr}) || !askClient(state, f, f.text, q))
+        return;
+    std::vector<double> server;
+    std::vector<double> client;
+    QElapsedTimer timer;
+    const auto timed = [&timer](std::vector<double> &into, auto &&ask) {
+        timer.start();
+        const bool answered = ask();
+        into.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return answered;
+    };
+    for (auto _ : state) {
+        const auto askServer = [&] { return askDirect(state, direct, f, q, Diagnostics::asked); };
+        const auto askTheClient = [&] { return askClient(state, f, f.text, q); };
+        const bool serverFirst = server.size() % 2 == 0;
+        const bool answered = serverFirst ? timed(server, askServer) && timed(client, askTheClient)
+                                          : timed(client, askTheClient) && timed(server, askServer);
+        if (!answered) {
+            state.SkipWithError("no answer");
+            return;
+        }
+        state.SetIterationTime(client.back() / 1000);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["server_ms"] = median(server);
+    state.counters["client_ms"] = median(client);
+    state.counters["ratio"] = median(server) > 0 ? median(client) / median(server) : 0.0;
+}
+
 void registerAll()
 {
     const auto add = [](const std::string &name, auto run, int iterations = 20) {
@@ -414,6 +502,13 @@ void registerAll()
         const int iterations = size == "3MB" ? 5 : 20;
         add("Server/" + tail, [size, completion](benchmark::State &state) { server(state, size, completion, Between::edit); }, iterations);
         add("Client/" + tail, [size, completion](benchmark::State &state) { client(state, size, completion, Between::edit); }, iterations);
+    }
+    for (const std::string size : {"2700-lines", "3MB"}) {
+        benchmark::RegisterBenchmark(("SideBySide/completion/" + size).c_str(),
+                                     [size, completion](benchmark::State &state) { sideBySide(state, size, completion); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(40)
+            ->UseManualTime();
     }
     // Diagnostics after each edit, on the file of everyday size (a 3 MB file
     // takes Pyright tens of seconds a check).

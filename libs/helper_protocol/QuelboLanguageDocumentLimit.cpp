@@ -1,5 +1,7 @@
 #include "QuelboLanguageDocumentLimit.h"
 
+#include <QMutex>
+
 #include <cstring>
 
 namespace QuelboLanguageDocumentLimit {
@@ -35,6 +37,26 @@ qint64 utf8Size(QStringView text)
     for (; i < count; ++i)
         more += moreBytes(units[i]);
     return count + more;
+}
+
+qint64 documentSize(const QString &text)
+{
+    // Texts over the limit are not kept: they are refused, and may be large.
+    static QMutex lock;
+    static QString last;
+    static qint64 lastSize = 0;
+    {
+        const QMutexLocker locker(&lock);
+        if (text.constData() == last.constData() && text.size() == last.size())
+            return lastSize;
+    }
+    const qint64 size = utf8Size(text);
+    const QMutexLocker locker(&lock);
+    if (size <= largestDocumentBytes) {
+        last = text;
+        lastSize = size;
+    }
+    return size;
 }
 
 std::optional<QString> refusal(qint64 bytes)

@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
+#include <QMutex>
 #include <QThread>
 
 #include <atomic>
@@ -90,10 +93,30 @@ QuelboLanguageServerPool &QuelboLanguageServerPool::shared()
 
 bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
 {
+    // Asked on every request: the script is read again only when it is
+    // another file than the one read last (its size or time changed).
+    struct Read {
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool serves = false;
+    };
+    static QMutex lock;
+    static QHash<QString, Read> read;
+    const QFileInfo info(scriptPath);
+    const Read now{info.size(), info.lastModified().toMSecsSinceEpoch(), false};
+    {
+        const QMutexLocker locker(&lock);
+        const auto known = read.constFind(scriptPath);
+        if (info.isFile() && known != read.constEnd() && known->size == now.size && known->modified == now.modified)
+            return known->serves;
+    }
     QFile file(scriptPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return file.read(4096).contains(serveDeclaration);
+    const bool serves = file.read(4096).contains(serveDeclaration);
+    const QMutexLocker locker(&lock);
+    read.insert(scriptPath, {now.size, now.modified, serves});
+    return serves;
 }
 
 std::expected<QByteArray, QuelboLanguageServerFailure>
@@ -122,13 +145,32 @@ QuelboLanguageServerPool::sendRequest(const QuelboLanguageServerLaunch &launch, 
     Q_ASSERT(QThread::currentThread() != &state_->thread);
     auto answer = std::make_shared<std::promise<std::expected<QByteArray, QuelboLanguageServerFailure>>>();
     auto future = answer->get_future();
-    const bool queued = state_->runThere([&] {
-        state_->sessionFor(launch)->ask(request, content, limit,
-                                        [answer](auto result) { answer->set_value(std::move(result)); });
-    });
-    if (!queued)
-        return std::unexpected(QuelboLanguageServerFailure::closed);
+    askRequest(launch, request, content, limit, [answer](auto result) { answer->set_value(std::move(result)); });
     return future.get();
+}
+
+void QuelboLanguageServerPool::ask(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                                   const QString &content, std::chrono::milliseconds limit, Answer answer)
+{
+    askRequest(launch, request, content, limit, std::move(answer));
+}
+
+void QuelboLanguageServerPool::askRequest(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                                          const std::optional<QString> &content, std::chrono::milliseconds limit,
+                                          Answer answer)
+{
+    {
+        // Queued while the lock is held, so that a shutdown closes it with the rest.
+        std::lock_guard guard(state_->lock);
+        if (state_->running) {
+            QMetaObject::invokeMethod(state_->home, [state = state_.get(), launch, request, content, limit,
+                                                     answer = std::move(answer)]() mutable {
+                state->sessionFor(launch)->ask(request, std::move(content), limit, std::move(answer));
+            }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    answer(std::unexpected(QuelboLanguageServerFailure::closed));
 }
 
 void QuelboLanguageServerPool::prepare(const QuelboLanguageServerLaunch &launch, const QJsonObject &request)
@@ -172,6 +214,12 @@ void QuelboLanguageServerPool::shutdown()
     done.get_future().wait();
     state_->thread.quit();
     state_->thread.wait();
+}
+
+bool QuelboLanguageServerPool::isShutDown() const
+{
+    std::lock_guard guard(state_->lock);
+    return !state_->running;
 }
 
 void QuelboLanguageServerPool::setIdleLimit(std::chrono::milliseconds limit)

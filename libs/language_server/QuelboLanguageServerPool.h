@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,13 @@ public:
     std::expected<QByteArray, QuelboLanguageServerFailure> send(const QuelboLanguageServerLaunch &launch,
                                                                 const QJsonObject &request, const QString &content,
                                                                 std::chrono::milliseconds limit);
+    // The same without waiting: `answer` is called once, on the pool's
+    // thread, with the reply or the failure (on the calling thread, with
+    // `closed`, once the pool is shut down). It must return quickly; what
+    // blocks goes elsewhere. Callable from any thread.
+    using Answer = std::function<void(std::expected<QByteArray, QuelboLanguageServerFailure>)>;
+    void ask(const QuelboLanguageServerLaunch &launch, const QJsonObject &request, const QString &content,
+             std::chrono::milliseconds limit, Answer answer);
     // Starts the launch's server now, with the settings of the request, so
     // that the first real request finds it warm. Returns at once.
     void prepare(const QuelboLanguageServerLaunch &launch, const QJsonObject &request);
@@ -61,6 +69,10 @@ public:
     // Ends every server and stops the pool's thread; later requests fail
     // with `closed`. Returns when they are gone.
     void shutdown();
+
+    // Whether shutdown() was called: requests are answered `closed` and
+    // nothing is answered any more.
+    bool isShutDown() const;
 
     // Applies to servers started afterwards.
     void setIdleLimit(std::chrono::milliseconds limit);
@@ -73,6 +85,8 @@ private:
                                                                        const QJsonObject &request,
                                                                        const std::optional<QString> &content,
                                                                        std::chrono::milliseconds limit);
+    void askRequest(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                    const std::optional<QString> &content, std::chrono::milliseconds limit, Answer answer);
 
     struct State;
     std::unique_ptr<State> state_;

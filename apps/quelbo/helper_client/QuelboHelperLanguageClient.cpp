@@ -7,7 +7,7 @@ QuelboHelperRequest QuelboHelperLanguageClient::featureRequest(const LanguageFea
 {
     // The Helper's own limit grows with the document; this one stays five
     // seconds beyond it, so the Helper's answer is the one the user reads.
-    const auto helperLimit = QuelboLanguageDocumentLimit::timeLimit(QuelboLanguageDocumentLimit::utf8Size(request.content));
+    const auto helperLimit = QuelboLanguageDocumentLimit::timeLimit(QuelboLanguageDocumentLimit::documentSize(request.content));
     return client_.makeJsonRequest(QStringLiteral("v1/project/language-feature"), QStringLiteral("POST"), request.toJson(),
                                    double(helperLimit.count()) / 1000 + 5);
 }

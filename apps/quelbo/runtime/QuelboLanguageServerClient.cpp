@@ -10,6 +10,7 @@
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
+#include <QPromise>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -90,36 +91,69 @@ QByteArray refusalReply(const Request &request, const QString &reason)
     return QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
 }
 
-Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
-                        const Request &request)
+// The error of a request that found no answer within its limit.
+QuelboLanguageServerError lateAnswer(const QString &nodePath, std::chrono::milliseconds limit)
+{
+    const QuelboBoundedProcessError timedOut{QuelboBoundedProcessErrorCode::timedOut, QFileInfo(nodePath).fileName(),
+                                             limit.count() / 1000.0, {}};
+    return QuelboLanguageServerError{QuelboLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut};
+}
+
+// The request answered by a run of the script of its own, on the
+// application's workers.
+QFuture<Result<Reply>> runOnceElsewhere(const QString &nodePath, const QString &scriptPath,
+                                        const QString &workingDirectory, const Request &request)
+{
+    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath, scriptPath, workingDirectory, request] {
+        return runOnce(nodePath, scriptPath, workingDirectory, QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact));
+    });
+}
+
+QFuture<Result<Reply>> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
+                                 const Request &request)
 {
     // A document too large to serve is refused here, at once: the server
     // would be given megabytes it cannot check.
-    const qint64 size = QuelboLanguageDocumentLimit::utf8Size(request.content);
+    const qint64 size = QuelboLanguageDocumentLimit::documentSize(request.content);
     if (const auto refused = QuelboLanguageDocumentLimit::refusal(size))
-        return Reply{refusalReply(request, *refused), QString()};
+        return ready<Reply>(Reply{refusalReply(request, *refused), QString()});
     const std::chrono::milliseconds limit = QuelboLanguageDocumentLimit::timeLimit(size);
-    // The same request to the project's warm server when the script can
-    // keep one: the same reply, without starting node and Pyright each time.
-    // The text goes apart from the request: the server is sent it only when
-    // it changed, so an unchanged file is never copied or encoded here.
-    if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
-        const QJsonObject object = requestObject(request, false);
-        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
-                                                object.value(QStringLiteral("pythonPath")).toString(), {}};
-        auto warm = QuelboLanguageServerPool::shared().send(launch, object, request.content, limit);
-        if (warm)
-            return Reply{*warm, QString()};
-        if (warm.error() == QuelboLanguageServerFailure::timedOut) {
-            const QuelboBoundedProcessError timedOut{QuelboBoundedProcessErrorCode::timedOut,
-                                                     QFileInfo(nodePath).fileName(), limit.count() / 1000.0, {}};
-            return std::unexpected(QuelboLanguageServerError{
-                QuelboLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut});
+    if (!QuelboLanguageServerPool::scriptServes(scriptPath))
+        return runOnceElsewhere(nodePath, scriptPath, workingDirectory, request);
+    // The same request to the project's warm server: the same reply, without
+    // starting node and Pyright each time. The text goes apart from the
+    // request: the server is sent it only when it changed, so an unchanged
+    // file is never copied or encoded here. The server's thread hands the
+    // reply straight to the waiting future; no worker waits on it.
+    const QJsonObject object = requestObject(request, false);
+    const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
+                                            object.value(QStringLiteral("pythonPath")).toString(), {}};
+    auto promise = std::make_shared<QPromise<Result<Reply>>>();
+    promise->start();
+    QFuture<Result<Reply>> future = promise->future();
+    QuelboLanguageServerPool::shared().ask(launch, object, request.content, limit, [=](auto warm) {
+        const auto settle = [&promise](Result<Reply> result) {
+            promise->addResult(std::move(result));
+            promise->finish();
+        };
+        if (warm) {
+            settle(Reply{*warm, QString()});
+        } else if (warm.error() == QuelboLanguageServerFailure::timedOut) {
+            settle(std::unexpected(lateAnswer(nodePath, limit)));
+        } else if (QuelboLanguageServerPool::shared().isShutDown()) {
+            // The application is ending: nothing is asked any more, and the
+            // workers may be gone already.
+            settle(std::unexpected(QuelboLanguageServerError{QuelboLanguageServerErrorCode::processFailed,
+                                                             QStringLiteral("The language server was closed before it answered."), {}}));
+        } else {
+            // No warm server could take it: the script answers it on its own.
+            runOnceElsewhere(nodePath, scriptPath, workingDirectory, request).then([promise](const Result<Reply> &once) {
+                promise->addResult(once);
+                promise->finish();
+            });
         }
-        // No warm server could take it: the script answers it on its own.
-    }
-    return runOnce(nodePath, scriptPath, workingDirectory,
-                   QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact));
+    });
+    return future;
 }
 
 } // namespace
@@ -198,9 +232,7 @@ QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Reques
     const auto script = requestScriptPath(toolchain);
     if (!script)
         return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
-    return QtConcurrent::run(QuelboApplicationThreadPool::current(), [nodePath = *node, scriptPath = *script, workingDirectory, request] {
-        return runServer(nodePath, scriptPath, workingDirectory, request);
-    });
+    return runServer(*node, *script, workingDirectory, request);
 }
 
 QFuture<Result<Reply>> send(const Request &request, const QString &workingDirectory)

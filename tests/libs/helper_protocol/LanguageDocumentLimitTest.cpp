@@ -31,3 +31,34 @@ TEST(LanguageDocumentLimit, ADocumentOverTheLimitIsRefusedWithItsSize)
     EXPECT_TRUE(Limit::refusal(QString(Limit::largestDocumentBytes / 3 + 1, QChar(0x20AC))));
     EXPECT_FALSE(Limit::refusal(QString(Limit::largestDocumentBytes / 3, QChar(0x20AC))));
 }
+
+// The measure of a document remembers the last text by its shared data: each
+// way a text can come to differ from the one measured before must be seen.
+TEST(LanguageDocumentLimit, ADocumentsSizeFollowsEveryChangeOfItsText)
+{
+    QString text = QStringLiteral("value = 1\n").repeated(1000);
+    EXPECT_EQ(Limit::documentSize(text), text.toUtf8().size());
+    const QString same = text;
+    EXPECT_EQ(Limit::documentSize(same), text.toUtf8().size()) << "the same shared text";
+
+    const struct {
+        const char *what;
+        void (*change)(QString &);
+    } changes[] = {
+        {"a character replaced in place", [](QString &t) { t[3] = QChar(0x20AC); }},
+        {"a character appended", [](QString &t) { t.append(QChar(0xE9)); }},
+        {"the end cut off", [](QString &t) { t.chop(5); }},
+        {"the same length, other characters", [](QString &t) { t.replace(0, 2, QString::fromUtf8("\xF0\x9F\x98\x80")); }},
+        {"an equal text of its own", [](QString &t) { t = QString(t.constData(), t.size()); }},
+    };
+    for (const auto &c : changes) {
+        c.change(text);
+        EXPECT_EQ(Limit::documentSize(text), text.toUtf8().size()) << c.what;
+    }
+
+    // Over the limit: measured, refused, and measured again rightly after.
+    QString large(Limit::largestDocumentBytes / 3 + 1, QChar(0x20AC));
+    EXPECT_TRUE(Limit::refusal(large));
+    large.truncate(Limit::largestDocumentBytes / 3);
+    EXPECT_FALSE(Limit::refusal(large));
+}

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -239,6 +241,46 @@ TEST_F(LanguageServerPoolTest, AServerThatCannotStartAndAShutDownPoolAnswerAtOnc
     EXPECT_EQ(lastFailure, QuelboLanguageServerFailure::closed);
 }
 
+// Asking without waiting: each answer comes once, from the pool's thread, to
+// its own caller; a shut-down pool answers before ask returns.
+TEST_F(LanguageServerPoolTest, AnAskedRequestIsAnsweredOnceOnThePoolsThread)
+{
+    struct Answered {
+        QJsonObject reply;
+        std::thread::id thread;
+        int times = 0;
+    };
+    std::mutex lock;
+    std::vector<Answered> answered(3);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject request = behaviour(QStringLiteral("wait"), {{QStringLiteral("tag"), i}, {QStringLiteral("seconds"), 0.05 * (3 - i)}});
+        pool.ask(launch(QStringLiteral("a")), request, QStringLiteral("x = %1\n").arg(i), kLimit, [&, i](auto reply) {
+            const std::lock_guard guard(lock);
+            if (reply)
+                answered[i].reply = QJsonDocument::fromJson(*reply).object();
+            answered[i].thread = std::this_thread::get_id();
+            ++answered[i].times;
+        });
+    }
+    ASSERT_TRUE(eventually([&] {
+        const std::lock_guard guard(lock);
+        return std::all_of(answered.begin(), answered.end(), [](const Answered &a) { return a.times > 0; });
+    }));
+    const std::lock_guard guard(lock);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answered[i].reply[QStringLiteral("tag")].toInt(-1), i);
+        EXPECT_EQ(answered[i].times, 1);
+        EXPECT_NE(answered[i].thread, std::this_thread::get_id());
+    }
+
+    pool.shutdown();
+    std::optional<QuelboLanguageServerFailure> failure;
+    pool.ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")), QString(), kLimit, [&](auto reply) {
+        failure = reply ? std::nullopt : std::optional(reply.error());
+    });
+    EXPECT_EQ(failure, QuelboLanguageServerFailure::closed);
+}
+
 TEST_F(LanguageServerPoolTest, APreparedServerIsTheOneThatAnswers)
 {
     pool.prepare(launch(QStringLiteral("a")), QJsonObject());
@@ -268,6 +310,15 @@ TEST(LanguageServerScript, OnlyAScriptThatDeclaresTheServingModeServes)
         EXPECT_EQ(QuelboLanguageServerPool::scriptServes(path), c.serves) << c.name;
     }
     EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(dir.filePath(QStringLiteral("missing"))));
+    // A script replaced by another is read again, and one removed serves no more.
+    const QString replaced = dir.filePath(QStringLiteral("declared"));
+    QFile file(replaced);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("'use strict';\nmain(); // one request a run\n");
+    file.close();
+    EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(replaced));
+    ASSERT_TRUE(QFile::remove(replaced));
+    EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(replaced));
     EXPECT_TRUE(QuelboLanguageServerPool::scriptServes(
         QStringLiteral(QUELBO_SOURCE_DIR "/apps/quelbo/resources/IDE-Toolchain/lsp-request.js")));
 }

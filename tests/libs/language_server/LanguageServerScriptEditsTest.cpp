@@ -1,6 +1,7 @@
 #include "libs/language_server/QuelboLanguageServerPool.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -87,6 +88,35 @@ TEST_F(LanguageServerScriptEditsTest, EditedTextsReachTheServerAsEditsAndReadAsT
             EXPECT_LT(server[QStringLiteral("lastChangeLength")].toInt(), 100) << step.what << ": only the edit is sent";
         }
     }
+}
+
+// Whether the project's environment changed is looked at while the server
+// answers; a server started before the change is not believed, and a new one
+// answers from the whole text.
+TEST_F(LanguageServerScriptEditsTest, AServerStartedBeforeTheEnvironmentChangedIsNotBelieved)
+{
+    const QString text = QStringLiteral("value = 1\n");
+    const QJsonObject first = held(QStringLiteral("a.py"), text);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(held(QStringLiteral("a.py"), text)[QStringLiteral("server")], first[QStringLiteral("server")]) << "kept warm";
+
+    QJsonValue before = first[QStringLiteral("server")];
+    QString edited = text;
+    for (const char *settings : {"[tool.pyright]\n", "[tool.pyright]\ntypeCheckingMode = \"strict\"\n"}) {
+        QFile config(dir.filePath(QStringLiteral("pyproject.toml")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(settings);
+        config.close();
+        edited += QStringLiteral("other = 2\n");
+        const QJsonObject after = held(QStringLiteral("a.py"), edited);
+        ASSERT_FALSE(after.isEmpty()) << settings;
+        EXPECT_NE(after[QStringLiteral("server")], before) << settings;
+        EXPECT_EQ(after[QStringLiteral("text")].toString(), edited) << settings;
+        EXPECT_EQ(after[QStringLiteral("opened")].toInt(), 1) << settings;
+        EXPECT_EQ(after[QStringLiteral("ranged")].toInt(), 0) << settings << ": a new server is given the whole text";
+        before = after[QStringLiteral("server")];
+    }
+    EXPECT_EQ(held(QStringLiteral("a.py"), edited)[QStringLiteral("server")], before) << "the new server is kept";
 }
 
 } // namespace

@@ -52,7 +52,12 @@ function failure(request, message) {
   return featureReply(request ? String(request.feature || '') : '', { ok: false, stderr: message });
 }
 
-function toUri(p) { return url.pathToFileURL(p).href; }
+// The last path asked for is asked again with every request about its file.
+let lastUri = { path: undefined, uri: undefined };
+function toUri(p) {
+  if (lastUri.path !== p) lastUri = { path: p, uri: url.pathToFileURL(p).href };
+  return lastUri.uri;
+}
 function fromUri(u) { try { return url.fileURLToPath(u); } catch (e) { return u; } }
 
 // The path with symbolic links resolved as far as it exists (a dangling link
@@ -103,10 +108,10 @@ class Connection {
     this.onNotification = onNotification;
     child.stdout.on('data', (chunk) => this.receive(chunk));
   }
+  // Header and body in one write, so that the server wakes once for a message.
   send(message) {
-    const body = Buffer.from(JSON.stringify(Object.assign({ jsonrpc: '2.0' }, message)), 'utf8');
-    this.child.stdin.write('Content-Length: ' + body.length + '\r\n\r\n');
-    this.child.stdin.write(body);
+    const body = JSON.stringify(Object.assign({ jsonrpc: '2.0' }, message));
+    this.child.stdin.write('Content-Length: ' + Buffer.byteLength(body, 'utf8') + '\r\n\r\n' + body, 'utf8');
   }
   request(method, params) {
     const id = this.nextId++;
@@ -229,8 +234,12 @@ function isExecutable(candidate) {
   try { fs.accessSync(candidate, fs.constants.X_OK); return true; } catch (e) { return false; }
 }
 
+// A missing file is no error here: it is asked about on every request, and
+// a thrown error costs more than the look-up.
 function statOf(file) {
-  try { const s = fs.statSync(file); return s.mtimeMs + ':' + s.size; } catch (e) { return ''; }
+  let s;
+  try { s = fs.statSync(file, { throwIfNoEntry: false }); } catch (e) { s = undefined; }
+  return s ? s.mtimeMs + ':' + s.size : '';
 }
 
 // What the server is started with; two requests with the same settings can
@@ -258,7 +267,9 @@ function environmentStamp(settings) {
   for (const folder of settings.extraPaths) parts.push(statOf(folder));
   const lib = path.join(settings.projectPath, '.venv', 'lib');
   let versions = [];
-  try { versions = fs.readdirSync(lib).sort(); } catch (e) { /* no environment */ }
+  if (statOf(lib)) {
+    try { versions = fs.readdirSync(lib).sort(); } catch (e) { /* not a folder */ }
+  }
   for (const version of versions) parts.push(version, statOf(path.join(lib, version, 'site-packages')));
   if (settings.pythonPath) parts.push(statOf(settings.pythonPath));
   return parts.join('\n');
@@ -557,10 +568,18 @@ class PyrightSession {
   }
 }
 
+// Thrown when a server turns out to have been started with another
+// environment than the one there is now: its answer is not believed.
+class OutOfDate extends Error {}
+
 // Asks the session's server one question; gives the reply object. A request
 // already answered as late (abandoned() true) writes nothing. `edit` is the
 // request's text as the change from the text before it, when it came so.
-async function answer(session, request, abandoned = () => false, edit = undefined) {
+// `upToDate` says whether the server still fits the environment; it is asked
+// once the question is on its way, so that the look at the disk costs the
+// caller no time of its own, and the answer of a server that does not fit
+// is thrown away (OutOfDate) before anything is written.
+async function answer(session, request, abandoned = () => false, edit = undefined, upToDate = () => true) {
   const feature = String(request.feature);
   const { projectPath } = session.settings;
   const filePath = path.resolve(projectPath, String(request.filePath || ''));
@@ -568,6 +587,11 @@ async function answer(session, request, abandoned = () => false, edit = undefine
   const content = String(request.content || '');
   const position = { line: Number(request.line) || 0, character: Number(request.column) || 0 };
   const textDocument = { uri: fileUri };
+  const ask = (method, params) => {
+    const asked = session.connection.request(method, params);
+    if (!upToDate()) throw new OutOfDate();
+    return asked;
+  };
 
   await session.started;
   const disk = await session.announceDiskChanges();
@@ -582,6 +606,7 @@ async function answer(session, request, abandoned = () => false, edit = undefine
   // of the new version mean the same.
   const workspaceUnread = !session.workspaceRead || disk.filesAddedOrRemoved;
   if (feature !== 'diagnostics' && (feature !== 'completion' || session.workspaceRead) && workspaceUnread) {
+    if (!upToDate()) throw new OutOfDate();
     await Promise.race([session.diagnostics(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
     session.workspaceRead = true;
   }
@@ -591,12 +616,13 @@ async function answer(session, request, abandoned = () => false, edit = undefine
     if (workspaceUnread) {
       // The first check of the file comes once the server has read the
       // workspace, and says so.
+      if (!upToDate()) throw new OutOfDate();
       found = (await session.diagnostics(fileUri)).diagnostics;
       session.workspaceRead = true;
     } else {
       // Asked for, the file is checked at once; the published check waits
       // until the user has paused for a quarter of a second.
-      const report = await session.connection.request('textDocument/diagnostic', { textDocument });
+      const report = await ask('textDocument/diagnostic', { textDocument });
       found = report && report.items;
     }
     const relativePath = relativeTo(projectPath, filePath);
@@ -617,9 +643,8 @@ async function answer(session, request, abandoned = () => false, edit = undefine
       });
     return { ok: true, diagnostics, stderr: '' };
   }
-  const connection = session.connection;
   if (feature === 'completion') {
-    const result = await connection.request('textDocument/completion', { textDocument, position });
+    const result = await ask('textDocument/completion', { textDocument, position });
     const items = Array.isArray(result) ? result : (result && result.items) || [];
     const completions = items.map((item) => {
       const out = { label: item.label };
@@ -632,22 +657,22 @@ async function answer(session, request, abandoned = () => false, edit = undefine
     return featureReply(feature, { completions });
   }
   if (feature === 'hover') {
-    const result = await connection.request('textDocument/hover', { textDocument, position });
+    const result = await ask('textDocument/hover', { textDocument, position });
     const hover = result ? markupText(result.contents) : undefined;
     return featureReply(feature, hover ? { hover } : {});
   }
   if (feature === 'definition') {
-    const result = await connection.request('textDocument/definition', { textDocument, position });
+    const result = await ask('textDocument/definition', { textDocument, position });
     return featureReply(feature, { definitions: locations(result, projectPath) });
   }
   if (feature === 'references') {
-    const result = await connection.request('textDocument/references', {
+    const result = await ask('textDocument/references', {
       textDocument, position, context: { includeDeclaration: true },
     });
     return featureReply(feature, { references: locations(result, projectPath) });
   }
   // rename
-  const result = await connection.request('textDocument/rename', {
+  const result = await ask('textDocument/rename', {
     textDocument, position, newName: String(request.newName),
   });
   const changedFiles = [];
@@ -724,7 +749,9 @@ function serve() {
   const sessionFor = (request) => {
     const settings = serverSettings(request);
     const key = JSON.stringify([settings.projectPath, settings.serverPath, settings.pythonPath, settings.extraPaths]);
-    if (session && (session.key !== key || session.retired || session.stamp !== environmentStamp(settings))) {
+    // Whether its environment changed is looked at once the question is on
+    // its way (see answer).
+    if (session && (session.key !== key || session.retired)) {
       session.retire();
       session = null;
     }
@@ -746,7 +773,7 @@ function serve() {
     if (message.unknownText) return failure(request, 'The language request refers to a file text it was never sent.');
     const refused = refusal(request);
     if (refused) return message.prepare ? undefined : refused;
-    const current = sessionFor(request);
+    let current = sessionFor(request);
     if (message.prepare) {
       await current.started.catch(() => {});
       return undefined;
@@ -757,7 +784,21 @@ function serve() {
       timer = setTimeout(() => resolve(null), Math.max(0, receivedAt + replyLimit(request) - Date.now()));
     });
     try {
-      const result = await Promise.race([answer(current, request, () => answeredLate, message.edit), late]);
+      // Asked of the warm server; when its environment changed since it
+      // started, of a new one.
+      const upToDate = (used) => () => !used.retired && used.stamp === environmentStamp(used.settings);
+      const answerFitting = async () => {
+        try {
+          return await answer(current, request, () => answeredLate, message.edit, upToDate(current));
+        } catch (e) {
+          if (!(e instanceof OutOfDate)) throw e;
+          current.retire();
+          if (session === current) session = null;
+          current = sessionFor(request);
+          return answer(current, request, () => answeredLate, message.edit);
+        }
+      };
+      const result = await Promise.race([answerFitting(), late]);
       if (result) return result;
       answeredLate = true;
       // A server that does not answer a question in time is not asked

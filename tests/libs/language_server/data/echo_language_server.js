@@ -2,7 +2,8 @@
 // Plays the Pyright language server for the request script's tests: keeps
 // each open document's text the way the protocol says (ranged changes over
 // lines ended by "\n", "\r\n" or a lone "\r") and answers a hover with what
-// it holds: {"text", "opened", "whole", "ranged", "lastChangeLength"}.
+// it holds: {"server" (its process id), "text", "opened", "whole", "ranged",
+// "lastChangeLength"}.
 const docs = new Map();
 let buffer = Buffer.alloc(0);
 
@@ -65,7 +66,7 @@ function handle(message) {
       return;
     case 'textDocument/hover': {
       const doc = docs.get(params.textDocument.uri);
-      send({ id: message.id, result: { contents: { kind: 'plaintext', value: JSON.stringify(doc || null) } } });
+      send({ id: message.id, result: { contents: { kind: 'plaintext', value: JSON.stringify(doc ? Object.assign({ server: process.pid }, doc) : null) } } });
       return;
     }
     case 'textDocument/diagnostic':
