@@ -9,6 +9,8 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
@@ -106,10 +108,16 @@ protected:
                 page = child;
         if (!page)
             return QStringLiteral("no page");
-        return QStringLiteral("url %1 (asked %2, loading %3), renderer %4, document ready %5")
-            .arg(page->property("url").toUrl().toString(), page->property("requestedUrl").toUrl().toString(),
-                 page->property("loading").toString(), QString::number(page->property("renderProcessPid").toLongLong()),
-                 editor->coordinator()->documentReady ? QStringLiteral("yes") : QStringLiteral("no"));
+        auto asked = runPageScript(editor->webView(), QStringLiteral(
+            "(typeof qt === 'undefined' ? 'no qt' : qt.webChannelTransport ? 'transport' : 'no transport') + ', main ' + (typeof main)"));
+        QTest::qWaitFor([&] { return asked.isFinished(); }, 10000);
+        const QString script = asked.isFinished() && asked.result() && *asked.result() ? (*asked.result())->toString()
+                                                                                      : QStringLiteral("no answer");
+        return QStringLiteral("url %1 (asked %2, loading %3), renderer %4, document ready %5, page says: ").arg(
+                   page->property("url").toUrl().toString(), page->property("requestedUrl").toUrl().toString(),
+                   page->property("loading").toString(), QString::number(page->property("renderProcessPid").toLongLong()),
+                   editor->coordinator()->documentReady ? QStringLiteral("yes") : QStringLiteral("no"))
+               + script;
     }
     // Types into the page; waits for the window to hear of it only when asked.
     static void typeInPage(QuelboProjectWindow &window, const QString &text, bool waitForReport = true)
