@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -266,7 +267,8 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     };
 
     auto *left = new QWidget(splitter_);
-    left->setMinimumWidth(280);
+    left->setMinimumWidth(stackColumnMinimumWidth);
+    stackColumn_ = left;
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
@@ -283,7 +285,8 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     leftColumn->addWidget(variables_, 1);
 
     auto *right = new QWidget(splitter_);
-    right->setMinimumWidth(260);
+    right->setMinimumWidth(consoleColumnMinimumWidth);
+    consoleColumn_ = right;
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
@@ -318,6 +321,10 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({380, 10000});
+    // The body's own minimum, so the columns' minimums side by side never
+    // force the dock wider than the window leaves it: a narrower body stacks
+    // them instead.
+    setMinimumWidth(std::min(stackColumnMinimumWidth, consoleColumnMinimumWidth));
 
     connect(frames_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const qint64 id = item->data(idRole).toLongLong();
@@ -335,6 +342,32 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     // The session publishes its stack, variables and transcript with changed().
     connect(debugger_, &QuelboDebugSessionModel::changed, this, &QuelboVisualDebuggerBody::scheduleRefresh);
     refreshNow();
+}
+
+Qt::Orientation QuelboVisualDebuggerBody::orientationForWidth(int width)
+{
+    // One hairline handle between the columns.
+    return width >= stackColumnMinimumWidth + 1 + consoleColumnMinimumWidth ? Qt::Horizontal : Qt::Vertical;
+}
+
+void QuelboVisualDebuggerBody::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    chooseOrientation();
+}
+
+void QuelboVisualDebuggerBody::chooseOrientation()
+{
+    const Qt::Orientation orientation = orientationForWidth(width());
+    if (orientation == splitter_->orientation())
+        return;
+    const bool beside = orientation == Qt::Horizontal;
+    stackColumn_->setMinimumWidth(beside ? stackColumnMinimumWidth : 0);
+    consoleColumn_->setMinimumWidth(beside ? consoleColumnMinimumWidth : 0);
+    splitter_->setOrientation(orientation);
+    // Beside: the stack keeps its usual width; stacked: the stack and variables
+    // take the larger share of the height.
+    splitter_->setSizes(beside ? QList<int>{380, 10000} : QList<int>{3000, 2000});
 }
 
 void QuelboVisualDebuggerBody::applyColors()

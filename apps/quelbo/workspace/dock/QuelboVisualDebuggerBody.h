@@ -35,6 +35,11 @@ public:
     // A value as at most two lines of `columns` characters, the second cut
     // with an ellipsis; line breaks inside it become blanks.
     static QStringList valueLines(const QString &value, int columns);
+    // The stack and variables beside the console when both columns fit at
+    // their narrowest, else above it, so a narrow dock clips neither.
+    static constexpr int stackColumnMinimumWidth = 280;
+    static constexpr int consoleColumnMinimumWidth = 260;
+    static Qt::Orientation orientationForWidth(int width);
 
     explicit QuelboVisualDebuggerBody(QuelboDebugSessionModel &debugger, QWidget *parent = nullptr);
 
@@ -54,13 +59,17 @@ public:
 protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyColors();
+    void chooseOrientation();
 
     QPointer<QuelboDebugSessionModel> debugger_;
     std::optional<QuelboChromeColors> appliedInk_;
     QSplitter *splitter_;
+    QWidget *stackColumn_;
+    QWidget *consoleColumn_;
     QList<QuelboDockBar *> headers_;
     QLabel *framesCount_;
     QLabel *variablesCount_;

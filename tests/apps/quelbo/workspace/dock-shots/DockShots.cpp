@@ -201,6 +201,13 @@ int main(int argc, char **argv)
     execution.debugging().sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
     settle(1500);
     shot(window).save(prefix + "debug-paused.png");
+    // The smallest window the layout allows: the dock is at its narrowest.
+    const QSize usualSize = window.size();
+    window.resize(window.minimumSizeHint().width(), usualSize.height());
+    settle(800);
+    shot(window).save(prefix + "debug-paused-narrow.png");
+    window.resize(usualSize);
+    settle(500);
     execution.stopExecution();
     settle(500);
     // Without the adapter's session the page shows the pdb terminal.

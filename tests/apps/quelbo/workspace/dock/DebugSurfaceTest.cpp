@@ -12,8 +12,10 @@
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTest>
 
 namespace {
@@ -116,6 +118,16 @@ TEST(VisualDebuggerBody, FrameLocationsAndValueLines)
         EXPECT_EQ(QuelboVisualDebuggerBody::valueLines(c.value, c.columns), c.lines) << c.value.toStdString();
 }
 
+TEST(VisualDebuggerBody, ColumnsSitBesideEachOtherOnlyWhenBothFit)
+{
+    const int both = QuelboVisualDebuggerBody::stackColumnMinimumWidth + 1 + QuelboVisualDebuggerBody::consoleColumnMinimumWidth;
+    const std::pair<int, Qt::Orientation> cases[] = {
+        {1200, Qt::Horizontal}, {both, Qt::Horizontal}, {both - 1, Qt::Vertical}, {280, Qt::Vertical}, {0, Qt::Vertical},
+    };
+    for (const auto &[width, orientation] : cases)
+        EXPECT_EQ(QuelboVisualDebuggerBody::orientationForWidth(width), orientation) << width;
+}
+
 class DebugSurfaceTest : public ExecutionTest {
 protected:
     QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
@@ -187,6 +199,30 @@ TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
     const QColor canvas = body->ink().palette.canvas;
     EXPECT_EQ(canvas, QColor(0xF3, 0xF3, 0xF4).darker(106));
     EXPECT_EQ(body->grab().toImage().pixelColor(20, body->height() - 4).rgb(), canvas.rgb());
+}
+
+TEST_F(DebugSurfaceTest, ANarrowDockStacksTheColumnsInsteadOfClippingThem)
+{
+    open(false);
+    QWidget dock;
+    auto *column = new QVBoxLayout(&dock);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QuelboVisualDebuggerBody(model->debugger(), &dock);
+    column->addWidget(body);
+    EXPECT_LE(dock.minimumSizeHint().width(), 300) << "the body must not hold the dock wider than a narrow window leaves it";
+    dock.resize(300, 400);
+    dock.show();
+    QTRY_COMPARE(body->splitter()->orientation(), Qt::Vertical);
+    EXPECT_EQ(body->width(), 300);
+    for (QWidget *pane : std::initializer_list<QWidget *>{body->callStackList(), body->variablesList(), body->consolePane()}) {
+        const QRect shown(pane->mapTo(body, QPoint(0, 0)), pane->size());
+        EXPECT_TRUE(body->rect().contains(shown)) << pane->accessibleName().toStdString() << " is clipped";
+    }
+
+    dock.resize(900, 400);
+    QTRY_COMPARE(body->splitter()->orientation(), Qt::Horizontal);
+    EXPECT_GE(body->callStackList()->width(), QuelboVisualDebuggerBody::stackColumnMinimumWidth);
+    EXPECT_LT(body->callStackList()->width(), body->consolePane()->width()) << "the console takes the rest";
 }
 
 TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesThem)
