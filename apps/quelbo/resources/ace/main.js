@@ -496,6 +496,11 @@
     completer.openPopup = function () {
       // A list gathered for the text before a comment began never shows in it.
       if (this.autoShown && (typedWordIsComplete() || caretInComment() || !listIsForTheWordAtTheCaret())) {
+        // The editor styles the popup as soon as this returns. Before the
+        // first list of the page there is none, and the error would break
+        // off the key that asked for the list: the text input would then
+        // type that key again with the next one ("x" then " " gave "xx ").
+        if (!this.popup) this.$init();
         this.detach();
         return;
       }

@@ -750,6 +750,27 @@ TEST_F(ACEWebViewTest, ReturnAndTabTakeTheCompletionAndAWholeWordClosesTheList)
     }
 }
 
+// The page's first list while typing, turned down because the typed word is
+// already whole ("x" is a word of the project): every key typed on arrives
+// once. The refusal used to break off the key that asked for the list, and
+// the next key typed it again ("xx = 7").
+TEST_F(ACEWebViewTest, TheFirstListTurnedDownWhileTypingLosesAndRepeatsNoKey)
+{
+    open(put(QStringLiteral("first.py"), "x = 5\nprint('value', x)\n"));
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:false,interpreterPath:'',"
+                        "pyrightReady:false,completionWords:['x']})));"
+                        "main.set_project_language_intelligence = function () { return true; };"
+                        "var e = ace.edit('editor'); e.setOption('enableLiveAutocompletion', true);"
+                        "e.moveCursorTo(1, 0); e.clearSelection(); e.focus(); true"));
+    ASSERT_FALSE(page(QStringLiteral("!!ace.edit('editor').completer.popup")).toBool()) << "the page had a list before";
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    keys->setFocus();
+    QTest::keyClicks(keys, QStringLiteral("x = 7"));
+    const QString typed = QStringLiteral("x = 5\nx = 7print('value', x)\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == typed; }, 10000)) << editorText().toStdString();
+    EXPECT_FALSE(page(QStringLiteral("var c = ace.edit('editor').completer; !!(c.popup && c.popup.isOpen)")).toBool());
+}
+
 // What the page's completers propose, asked directly at the end of a line:
 // the exact word first, nothing inside a comment, and none of the builtins
 // Python 3 dropped.

@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +13,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -22,13 +26,41 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        clock.start();
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             GTEST_SKIP() << "Xvfb is not installed";
+        step("starting Xvfb");
         xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(xvfb.waitForStarted());
+        ASSERT_TRUE(xvfb.waitForStarted()) << at();
         QByteArray number;
-        QTRY_VERIFY_WITH_TIMEOUT((number += xvfb.readAllStandardOutput()).contains('\n'), 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (number += xvfb.readAllStandardOutput()).contains('\n'); }, 60000))
+            << at() << "Xvfb named no display";
         display = ":" + QString::fromLatin1(number.trimmed());
+    }
+    // Says at once, on the unbuffered error stream, which step the test is
+    // at: a run ended by a time-out from outside still shows where it stood.
+    void step(const QString &what)
+    {
+        currentStep = what;
+        std::fprintf(stderr, "[step at %.1f s] %s\n", clock.elapsed() / 1000.0, qPrintable(what));
+        std::fflush(stderr);
+    }
+    // The step a failure happened in, for its message.
+    std::string at() const { return "while " + currentStep.toStdString() + ": "; }
+    // Every wait stays inside one budget below the test runner's time-out,
+    // so a test that hangs fails here, naming its step, instead of being cut
+    // off with nothing said.
+    static constexpr qint64 budgetMs = 240000;
+    int withinBudget(int wantedMs) const { return int(std::clamp<qint64>(budgetMs - clock.elapsed(), 1000, wantedMs)); }
+    bool budgetLeft() const { return clock.elapsed() < budgetMs; }
+    // Waits for `done`, failing with the step it waited in.
+    bool waitFor(const std::function<bool()> &done, int timeoutMs, const QString &what)
+    {
+        const int bound = withinBudget(timeoutMs);
+        if (QTest::qWaitFor(done, bound))
+            return true;
+        ADD_FAILURE() << at() << what.toStdString() << " (waited " << bound / 1000 << " s)";
+        return false;
     }
     void TearDown() override
     {
@@ -55,10 +87,12 @@ protected:
         first.setProcessEnvironment(environment());
         first.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&first, &QProcess::readyRead, [this] { output += first.readAll(); });
+        step("starting the application " + arguments.join(' '));
         first.start(program(), arguments);
-        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(first.waitForStarted()) << at();
         // Listening means launched: the socket comes before any window.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socketPath()).exists(), 120000);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(socketPath()).exists(); }, 120000, "the application opened no socket"))
+            << output.right(4000).constData();
     }
     int secondStart(const QStringList &arguments)
     {
@@ -74,15 +108,22 @@ protected:
         int exitCode = -1;
         QString standardOutput, standardError;
     };
-    // `quelbo --intent ...` run as a second start, with what it printed.
+    // `quelbo --intent ...` run as a second start, with what it printed;
+    // one that does not end says so in its error.
     Answer intent(const QStringList &arguments)
     {
         QProcess second;
         second.setProcessEnvironment(environment());
         second.setWorkingDirectory(home.path());
         second.start(program(), QStringList{"--intent"} + arguments);
-        if (!second.waitForFinished(180000) || second.exitStatus() != QProcess::NormalExit)
-            return {};
+        if (!second.waitForFinished(withinBudget(180000))) {
+            second.kill();
+            second.waitForFinished();
+            return {-1, QString(), "the second start did not end: " + arguments.join(' ') + "; the application printed last:\n"
+                                       + QString::fromUtf8(output.right(2000))};
+        }
+        if (second.exitStatus() != QProcess::NormalExit)
+            return {-1, QString(), "the second start crashed: " + arguments.join(' ')};
         return {second.exitCode(), QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
                 QString::fromUtf8(second.readAllStandardError()).trimmed()};
     }
@@ -95,8 +136,9 @@ protected:
     }
     void quitFirst()
     {
+        step("quitting the application");
         ::kill(pid_t(first.processId()), SIGTERM);
-        ASSERT_TRUE(first.waitForFinished(120000));
+        ASSERT_TRUE(first.waitForFinished(withinBudget(120000))) << at() << output.right(4000).constData();
         EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << output.right(4000).constData();
         QObject::disconnect(&first, nullptr, nullptr, nullptr);
     }
@@ -124,26 +166,32 @@ protected:
         const QString executable = QFileInfo(QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo-helper")).canonicalFilePath();
         QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"), executable);
         ASSERT_TRUE(QuelboSettingsStore::standard().flush());
+        step("starting the Helper");
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(executable, {"--socket", home.runtimeDir() + "/com.quelbo.macOS.helper"});
-        ASSERT_TRUE(helper.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.runtimeDir() + "/com.quelbo.macOS.helper"), 60000);
+        ASSERT_TRUE(helper.waitForStarted()) << at();
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home.runtimeDir() + "/com.quelbo.macOS.helper"); }, 60000,
+                            "the Helper opened no socket"));
     }
     // Asks again while the project window is still learning what the
     // project has (the Helper's status comes after the window).
     Answer intentUntilAnswered(const QStringList &arguments, const QString &expected)
     {
+        step("asking " + arguments.join(' ') + " until it answers \u201c" + expected + "\u201d");
         Answer answer;
-        for (int attempt = 0; attempt < 60; ++attempt) {
+        for (int attempt = 1; attempt <= 60 && budgetLeft(); ++attempt) {
             answer = intent(arguments);
             if (answer.standardOutput == expected || answer.standardError == expected)
                 break;
+            step(QStringLiteral("attempt %1 answered \u201c%2\u201d").arg(attempt).arg(answer.standardOutput + answer.standardError));
             QTest::qWait(500);
         }
         return answer;
     }
 
     QProcess xvfb, first, helper;
+    QElapsedTimer clock;
+    QString currentStep = QStringLiteral("setting up");
     QString display;
     QByteArray output;
 };
@@ -209,36 +257,42 @@ TEST_F(ApplicationProcessTest, IntentsRunTheCurrentFileTheTestsAndTheAnalysisOfA
                                       .arg("'" + marker + "'")
                                       .toUtf8());
     writeFile(demo + "/test_sample.py", "def test_sample():\n    assert 1 + 1 == 2\n");
-    startHelper();
+    ASSERT_NO_FATAL_FAILURE(startHelper());
     // The file opens in its folder's project, selected.
-    startFirst({demo + "/hello.py"});
-    QTRY_VERIFY_WITH_TIMEOUT(widgetState() && widgetState()->projectName == "demo", 120000);
+    ASSERT_NO_FATAL_FAILURE(startFirst({demo + "/hello.py"}));
+    step("waiting for the demo window");
+    ASSERT_TRUE(waitFor([&] { return widgetState() && widgetState()->projectName == "demo"; }, 120000, "no window showed demo"))
+        << output.right(4000).constData();
 
     // The interpreter starts after the first window; a run asked for before
     // it is ready is refused, so the intent is asked again until it ran.
+    step("running the current file");
     Answer ran;
-    for (int attempt = 0; attempt < 60 && !QFileInfo::exists(marker); ++attempt) {
+    for (int attempt = 1; attempt <= 60 && budgetLeft() && !QFileInfo::exists(marker); ++attempt) {
         ran = intent({"run-current-file", "demo"});
-        if (ran.exitCode != 0 || !QFileInfo::exists(marker))
+        if (ran.exitCode != 0 || !QFileInfo::exists(marker)) {
+            step(QStringLiteral("attempt %1 answered \u201c%2\u201d").arg(attempt).arg(ran.standardOutput + ran.standardError));
             QTest::qWait(500);
+        }
     }
-    EXPECT_TRUE(QFileInfo::exists(marker)) << ran.standardError.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(marker)) << at() << ran.standardError.toStdString();
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ran.standardOutput, "Finished running hello.py in Quelbo.");
 
     const Answer tests = intentUntilAnswered({"run-tests", demo}, "Started the tests in demo.");
-    EXPECT_EQ(tests.exitCode, 0) << tests.standardError.toStdString();
+    EXPECT_EQ(tests.exitCode, 0) << at() << tests.standardError.toStdString();
     EXPECT_EQ(tests.standardOutput, "Started the tests in demo.");
 
     // The analysis needs a project environment this project lacks: the
     // answer is the project's own need, as the Helper reported it.
     const QString needsEnvironment = "quelbo: " + QuelboProjectNeed::environment().message();
     const Answer analysis = intentUntilAnswered({"analyze-project", "demo"}, needsEnvironment);
-    EXPECT_EQ(analysis.exitCode, 1);
+    EXPECT_EQ(analysis.exitCode, 1) << at();
     EXPECT_EQ(analysis.standardError, needsEnvironment);
 
+    step("creating a Python file");
     const Answer created = intent({"create-python-file", "demo", " hello "});
-    EXPECT_EQ(created.standardOutput, "Created hello_1.py in demo.");
+    EXPECT_EQ(created.standardOutput, "Created hello_1.py in demo.") << at() << created.standardError.toStdString();
     EXPECT_TRUE(QFileInfo::exists(demo + "/hello_1.py"));
     quitFirst();
 }

@@ -9,6 +9,8 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
@@ -90,10 +92,32 @@ protected:
         auto *card = window.workspaceView()->centreArea()->editorCard();
         const auto editor = [card] { return qobject_cast<QuelboACEWebView *>(card->contentWidget()); };
         if (!QTest::qWaitFor([&] { return editor() && editor()->coordinator()->documentLoaded(); }, 60000)) {
-            ADD_FAILURE() << "the web editor loaded no document";
+            ADD_FAILURE() << "the web editor loaded no document: " << pageState(editor()).toStdString();
             return nullptr;
         }
         return editor();
+    }
+    // Where the editor page stands, for a failure to say.
+    static QString pageState(QuelboACEWebView *editor)
+    {
+        if (!editor)
+            return QStringLiteral("no web editor in the card");
+        QObject *page = nullptr;
+        for (QObject *child : editor->findChildren<QObject *>())
+            if (child->inherits("QWebEnginePage"))
+                page = child;
+        if (!page)
+            return QStringLiteral("no page");
+        auto asked = runPageScript(editor->webView(), QStringLiteral(
+            "(typeof qt === 'undefined' ? 'no qt' : qt.webChannelTransport ? 'transport' : 'no transport') + ', main ' + (typeof main)"));
+        QTest::qWaitFor([&] { return asked.isFinished(); }, 10000);
+        const QString script = asked.isFinished() && asked.result() && *asked.result() ? (*asked.result())->toString()
+                                                                                      : QStringLiteral("no answer");
+        return QStringLiteral("url %1 (asked %2, loading %3), renderer %4, document ready %5, page says: ").arg(
+                   page->property("url").toUrl().toString(), page->property("requestedUrl").toUrl().toString(),
+                   page->property("loading").toString(), QString::number(page->property("renderProcessPid").toLongLong()),
+                   editor->coordinator()->documentReady ? QStringLiteral("yes") : QStringLiteral("no"))
+               + script;
     }
     // Types into the page; waits for the window to hear of it only when asked.
     static void typeInPage(QuelboProjectWindow &window, const QString &text, bool waitForReport = true)
@@ -316,7 +340,8 @@ TEST_F(QuitTest, QuittingAfterTheEditorPageDiedSavesTheEditsAndEnds)
     ::kill(pid_t(pid), SIGKILL);
     // A new renderer starts with the page's reload; on a busy machine that
     // can take a while.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("renderProcessPid").toLongLong() != pid; }, 30000))
+        << "no new renderer: " << pageState(editor).toStdString();
     const qint64 restarted = page->property("renderProcessPid").toLongLong();
     delegate->terminate();
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);

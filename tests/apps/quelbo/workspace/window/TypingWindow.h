@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include <memory>
 
@@ -45,7 +46,7 @@ public:
                 page_ = qobject_cast<QuelboACEWebView *>(card->contentWidget());
                 return page_ && page_->coordinator()->documentLoaded() && page_->coordinator()->loadedURL == fileURL;
             }, 60000);
-            EXPECT_TRUE(loaded) << "the page loaded no document";
+            EXPECT_TRUE(loaded) << "the page loaded no document: " << pageState().toStdString();
             if (!loaded)
                 return;
             evaluate(QStringLiteral("var e = ace.edit('editor'); var p = e.session.doc.indexToPosition(%1, 0);"
@@ -91,6 +92,20 @@ public:
     {
         view_->statusBar()->refreshNow();
         return view_->statusBar()->shownStatusText();
+    }
+
+    // Where the page stands, for a failure to say.
+    QString pageState() const
+    {
+        if (!page_)
+            return QStringLiteral("no web editor in the card");
+        QObject *page = page_->webView()->page();
+        return QStringLiteral("url %1 (asked %2, loading %3), renderer %4, document ready %5, loaded %6, requested %7")
+            .arg(page->property("url").toUrl().toString(), page->property("requestedUrl").toUrl().toString(),
+                 page->property("loading").toString(), QString::number(page->property("renderProcessPid").toLongLong()),
+                 page_->coordinator()->documentReady ? QStringLiteral("yes") : QStringLiteral("no"),
+                 page_->coordinator()->loadedURL ? page_->coordinator()->loadedURL->toString() : QStringLiteral("none"),
+                 page_->coordinator()->requestedURL ? page_->coordinator()->requestedURL->toString() : QStringLiteral("none"));
     }
 
     QVariant evaluate(const QString &script)
