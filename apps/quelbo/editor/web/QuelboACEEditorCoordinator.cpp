@@ -103,6 +103,7 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
     webView_ = webView;
     delete messages_;
     messages_ = new QuelboScriptMessageChannel(webView->page(), kHandlerNames, this);
+    messages_->setLateInstallScript(QStringLiteral("window.main && window.main.announce_ready && window.main.announce_ready()"));
     connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboACEEditorCoordinator::handleScriptMessage);
     connect(webView->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { pageProcessEnded(); });
     // Settings saves re-send the whole record and the style.

@@ -1,5 +1,8 @@
 #include "QuelboScriptMessageChannel.h"
 
+#include "QuelboEditorWebLogging.h"
+#include "libs/utilities/QuelboLog.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,13 +64,37 @@ QuelboScriptMessageChannel::QuelboScriptMessageChannel(QWebEnginePage *page, con
     page->setWebChannel(channel_);
     QWebEngineScript script;
     script.setName(kScriptName);
-    script.setSourceCode(shimSource(handlerNames));
+    source_ = shimSource(handlerNames);
+    script.setSourceCode(source_);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     for (const QWebEngineScript &old : page->scripts().find(kScriptName))
         page->scripts().remove(old);
     page->scripts().insert(script);
+    // A page made after another page's renderer was killed can load without
+    // the page's scripts (seen with Qt 6.4): the document then never hears of
+    // its handlers and posts into nothing. Such a document gets the shim
+    // after its load.
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            installIfMissing();
+    });
+}
+
+void QuelboScriptMessageChannel::installIfMissing()
+{
+    const QString script = QStringLiteral("(function () {"
+                                          "  if (window.webkit && window.webkit.messageHandlers) return false;"
+                                          "  %1\n;"
+                                          "  %2\n;"
+                                          "  return true;"
+                                          "})()")
+                               .arg(source_, lateInstallScript_);
+    page_->runJavaScript(script, QWebEngineScript::MainWorld, [](const QVariant &installed) {
+        if (installed.toBool())
+            ALog(quelboEditorWebLog()).error(QStringLiteral("the page loaded without its message handlers; they were put in after the load"));
+    });
 }
 
 QuelboScriptMessageChannel::~QuelboScriptMessageChannel() = default;

@@ -22,6 +22,11 @@ public:
     // Stops delivering; the page keeps posting into nothing.
     void removeAllHandlers();
 
+    // Run in a document that loaded without the shim, once the shim is put in
+    // after the load: the page's way of announcing again what it posted into
+    // nothing while it had no handlers.
+    void setLateInstallScript(const QString &script) { lateInstallScript_ = script; }
+
     // Called by the page through the channel.
     Q_INVOKABLE void postMessage(const QString &name, const QVariant &body);
 
@@ -29,7 +34,11 @@ Q_SIGNALS:
     void messageReceived(const QString &name, const QVariant &body);
 
 private:
+    void installIfMissing();
+
     QWebEnginePage *page_;
+    QString source_;
+    QString lateInstallScript_;
     QWebChannel *channel_;
     QStringList names_;
     bool delivering_ = true;

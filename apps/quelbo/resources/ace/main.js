@@ -5,8 +5,10 @@
 (function () {
   'use strict';
 
-  var handlers = (window.webkit && window.webkit.messageHandlers) || {};
+  // Looked up on each post: the application may put the handlers in after
+  // the page has loaded.
   function post(name, body) {
+    var handlers = (window.webkit && window.webkit.messageHandlers) || {};
     var handler = handlers[name];
     if (handler) handler.postMessage(body);
   }
@@ -1233,7 +1235,9 @@
     err(message + ' (' + line + ')');
   };
 
+  // Said again when the handlers came after the load and the first went nowhere.
+  main.announce_ready = function () { post('msg', { doc_ready: true }); };
   window.main = main;
   attachSession(editor.getSession());
-  post('msg', { doc_ready: true });
+  main.announce_ready();
 })();

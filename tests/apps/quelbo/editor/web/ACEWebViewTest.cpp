@@ -30,6 +30,8 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,28 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     EXPECT_EQ(model->documentState().editorStatus().lineEnding, "LF");
     view.reset();
     EXPECT_EQ(model->editorBridge().coordinator(), nullptr) << "a closed editor leaves the bridge";
+}
+
+// A page made after another page's renderer was killed can load without the
+// scripts put into every document (seen with Qt 6.4): the page then had no
+// message handlers, never said it was ready, and never showed its file.
+TEST_F(ACEWebViewTest, APageThatLoadedWithoutItsMessageHandlersStillShowsTheFile)
+{
+    const QUrl url = put(QStringLiteral("main.py"), "print('shown')\n");
+    openInModel(url);
+    view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
+    QWebEngineScriptCollection &scripts = view->webView()->page()->scripts();
+    ASSERT_FALSE(scripts.find(QStringLiteral("quelbo-message-handlers")).isEmpty());
+    for (const QWebEngineScript &script : scripts.find(QStringLiteral("quelbo-message-handlers")))
+        scripts.remove(script);
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    view->resize(700, 420);
+    view->show();
+    ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+    EXPECT_EQ(editorText(), "print('shown')\n");
+    page(QStringLiteral("main.select_line(1, 3)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().column == 3; }, 10000))
+        << "the page's reports arrive through the handlers put in after the load";
 }
 
 // The start of the application settles when the first editor has its
