@@ -422,8 +422,11 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
     // The program's standard output and error may interleave.
     EXPECT_TRUE(shown.contains(QStringLiteral("before the crash"))) << transcript();
     EXPECT_TRUE(shown.contains(QStringLiteral("ZeroDivisionError"))) << transcript();
-    // The traceback starts at the program's own frame.
-    EXPECT_TRUE(shown.contains(QStringLiteral("Traceback (most recent call last):\n  File \"%1\", line 4").arg(file("crash.py"))))
+    // The traceback starts at the program's own frame (looked for without the
+    // printed line, which may arrive between its lines).
+    QString traceback = shown;
+    traceback.remove(QStringLiteral("before the crash\n"));
+    EXPECT_TRUE(traceback.contains(QStringLiteral("Traceback (most recent call last):\n  File \"%1\", line 4").arg(file("crash.py"))))
         << transcript();
     EXPECT_FALSE(shown.contains(QStringLiteral("runpy"))) << transcript();
     EXPECT_FALSE(shown.contains(QStringLiteral("debugpy"))) << transcript();
