@@ -589,7 +589,11 @@ async function answer(session, request, abandoned = () => false, edit = undefine
   const textDocument = { uri: fileUri };
   const ask = (method, params) => {
     const asked = session.connection.request(method, params);
-    if (!upToDate()) throw new OutOfDate();
+    if (!upToDate()) {
+      // Nobody waits for this answer now: an error reply must not end the script.
+      asked.catch(() => {});
+      throw new OutOfDate();
+    }
     return asked;
   };
 
