@@ -4,9 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -15,6 +13,8 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,19 +95,29 @@ bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
 {
     // Asked on every request: the script is read again only when it is
     // another file than the one read last (its size or time changed).
+    // (A plain stat: the file's time as a local date would look up the
+    // time zone on every request.)
     struct Read {
-        qint64 size = -1;
-        qint64 modified = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
         bool serves = false;
+        bool sameFile(const Read &other) const
+        {
+            return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec
+                && modified.tv_nsec == other.modified.tv_nsec;
+        }
     };
     static QMutex lock;
     static QHash<QString, Read> read;
-    const QFileInfo info(scriptPath);
-    const Read now{info.size(), info.lastModified().toMSecsSinceEpoch(), false};
+    struct stat info {};
+    if (::stat(QFile::encodeName(scriptPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const Read now{info.st_ino, info.st_size, info.st_mtim, false};
     {
         const QMutexLocker locker(&lock);
         const auto known = read.constFind(scriptPath);
-        if (info.isFile() && known != read.constEnd() && known->size == now.size && known->modified == now.modified)
+        if (known != read.constEnd() && known->sameFile(now))
             return known->serves;
     }
     QFile file(scriptPath);
@@ -115,7 +125,7 @@ bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
         return false;
     const bool serves = file.read(4096).contains(serveDeclaration);
     const QMutexLocker locker(&lock);
-    read.insert(scriptPath, {now.size, now.modified, serves});
+    read.insert(scriptPath, {now.inode, now.size, now.modified, serves});
     return serves;
 }
 

@@ -29,7 +29,6 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const readline = require('readline');
 const url = require('url');
 
 const REPLY_LIMIT_MS = 25000; // below the caller's 30-second limit
@@ -122,7 +121,7 @@ class Connection {
   }
   notify(method, params) { this.send({ method, params }); }
   receive(chunk) {
-    this.buffer = Buffer.concat([this.buffer, chunk]);
+    this.buffer = this.buffer.length ? Buffer.concat([this.buffer, chunk]) : chunk;
     for (;;) {
       const headerEnd = this.buffer.indexOf('\r\n\r\n');
       if (headerEnd < 0) return;
@@ -220,11 +219,13 @@ const WORKSPACE_WAIT_MS = 15000;
 const SCAN_LIMIT = 20000; // project files followed on disk
 
 // The failure reply for a request that cannot be served at all, or nothing.
-function refusal(request) {
+// `serverRuns`: a server started from the request's server script runs, so
+// the script is not looked for again.
+function refusal(request, serverRuns = false) {
   const feature = String(request.feature || '');
   if (!FEATURES.includes(feature)) return failure(request, 'Unknown language feature: ' + feature);
   if (feature === 'rename' && !request.newName) return failure(request, 'A rename needs a new name.');
-  if (!request.serverPath || !fs.existsSync(request.serverPath)) {
+  if (!serverRuns && (!request.serverPath || !fs.existsSync(request.serverPath))) {
     return failure(request, 'The Pyright language server script is missing.');
   }
   return undefined;
@@ -290,6 +291,7 @@ class SourceTracker {
   constructor(root) {
     this.folders = new Map(); // folder -> { watcher, files: Map(name -> stamp), subfolders: Set(name) }
     this.dirty = new Set();
+    this.unwatched = new Set(); // folders looked at on every request: no watch could be set
     this.visited = new Set(); // real paths, so that a link never leads back into the walk
     this.fileCount = 0;
     this.add(root, []);
@@ -309,6 +311,7 @@ class SourceTracker {
       entry.watcher.on('error', () => this.dirty.add(folder));
     } catch (e) {
       entry.watcher = null; // out of watches: looked at on every request instead
+      this.unwatched.add(folder);
     }
     this.refresh(folder, created, []);
   }
@@ -318,6 +321,7 @@ class SourceTracker {
     if (!entry) return;
     if (entry.watcher) entry.watcher.close();
     this.folders.delete(folder);
+    this.unwatched.delete(folder);
     this.visited.delete(entry.real);
     for (const name of entry.files.keys()) deleted.push(path.join(folder, name));
     this.fileCount -= entry.files.size;
@@ -364,7 +368,7 @@ class SourceTracker {
     const changed = [];
     const folders = new Set(this.dirty);
     this.dirty.clear();
-    for (const [folder, entry] of this.folders) if (!entry.watcher) folders.add(folder);
+    for (const folder of this.unwatched) folders.add(folder);
     for (const folder of folders) if (this.folders.has(folder)) this.refresh(folder, created, deleted, changed);
     return created.map((file) => ({ uri: toUri(file), type: 1 }))
       .concat(changed.map((file) => ({ uri: toUri(file), type: 2 })))
@@ -374,6 +378,7 @@ class SourceTracker {
   close() {
     for (const entry of this.folders.values()) if (entry.watcher) entry.watcher.close();
     this.folders.clear();
+    this.unwatched.clear();
   }
 }
 
@@ -750,7 +755,15 @@ function serve() {
   let queue = Promise.resolve();
   const write = (id, object) => process.stdout.write(id + ' ' + JSON.stringify(object) + '\n');
 
+  // The fields that choose the server, as the request gives them: a request
+  // that gives them as the running server's first request did goes to it
+  // without its settings being worked out again.
+  const givenKey = (request) => JSON.stringify([request.projectPath, request.serverPath, request.pythonPath, request.extraPaths]);
+  const runningFor = (request) => (session && !session.retired && session.givenKey === givenKey(request) ? session : null);
+
   const sessionFor = (request) => {
+    const running = runningFor(request);
+    if (running) return running;
     const settings = serverSettings(request);
     const key = JSON.stringify([settings.projectPath, settings.serverPath, settings.pythonPath, settings.extraPaths]);
     // Whether its environment changed is looked at once the question is on
@@ -766,6 +779,7 @@ function serve() {
         process.exit(3);
       }, true);
       session.key = key;
+      session.givenKey = givenKey(request);
       session.started.catch(() => {});
     }
     return session;
@@ -775,7 +789,7 @@ function serve() {
     const request = message.request || message.prepare;
     if (!request || typeof request !== 'object') return failure(null, 'The language request could not be read.');
     if (message.unknownText) return failure(request, 'The language request refers to a file text it was never sent.');
-    const refused = refusal(request);
+    const refused = refusal(request, runningFor(request) !== null);
     if (refused) return message.prepare ? undefined : refused;
     let current = sessionFor(request);
     if (message.prepare) {
@@ -849,8 +863,7 @@ function serve() {
     }
   };
 
-  const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
-  lines.on('line', (line) => {
+  const onLine = (line) => {
     if (!line.trim()) return;
     const receivedAt = Date.now();
     let message;
@@ -860,9 +873,25 @@ function serve() {
     queue = queue.then(() => handle(message || {}, receivedAt)).then((result) => {
       if (result) write(id, result);
     }, (e) => write(id, failure(message && message.request, String((e && e.message) || e))));
+  };
+  // Lines split here rather than by readline, whose turn per line costs
+  // more than the rest of a warm request without the JIT. A line's bytes
+  // are decoded once it is whole, so a character split between two reads
+  // stays whole.
+  let partial = [];
+  process.stdin.on('data', (chunk) => {
+    let start = 0;
+    for (let end = chunk.indexOf(10); end >= 0; end = chunk.indexOf(10, start)) {
+      partial.push(chunk.subarray(start, end));
+      const bytes = partial.length === 1 ? partial[0] : Buffer.concat(partial);
+      partial = [];
+      start = end + 1;
+      onLine(bytes.toString('utf8'));
+    }
+    if (start < chunk.length) partial.push(chunk.subarray(start));
   });
   // The caller has gone: nothing is left to answer.
-  lines.on('close', () => {
+  process.stdin.on('end', () => {
     if (session) session.retire();
     process.exit(0);
   });
