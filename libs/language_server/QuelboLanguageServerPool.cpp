@@ -28,8 +28,10 @@ struct QuelboLanguageServerPool::State {
     QObject *home = nullptr;  // lives on the thread; parent of the sessions
     QHash<QString, QuelboLanguageServerSession *> sessions;  // on the thread only
     std::atomic<qint64> idleLimitMs{std::chrono::milliseconds(defaultIdleLimit).count()};
-    std::mutex lock;  // guards `running`
+    std::mutex lock;  // guards `running` and `inputs`
     bool running = true;
+    // The inputs of the sessions by launch key, for the threads that ask.
+    QHash<QString, std::shared_ptr<QuelboLanguageServerSession::Input>> inputs;
 
     // Runs work on the pool's thread and waits for it; false once shut down.
     template <typename Work>
@@ -56,12 +58,27 @@ struct QuelboLanguageServerPool::State {
             return existing;
         auto *session = new QuelboLanguageServerSession(launch, std::chrono::milliseconds(idleLimitMs.load()), home);
         sessions.insert(key, session);
+        {
+            std::lock_guard guard(lock);
+            inputs.insert(key, session->input());
+        }
         QObject::connect(session, &QuelboLanguageServerSession::ended, home, [this, key, session] {
-            if (sessions.value(key) == session)
+            if (sessions.value(key) == session) {
                 sessions.remove(key);
+                std::lock_guard guard(lock);
+                if (inputs.value(key) == session->input())
+                    inputs.remove(key);
+            }
             session->deleteLater();
         });
         return session;
+    }
+
+    // After another thread used a session's input: the session takes it in.
+    void inputUsed(const QString &key, const std::shared_ptr<QuelboLanguageServerSession::Input> &input)
+    {
+        if (auto *session = sessions.value(key); session && session->input() == input)
+            session->inputUsed();
     }
 };
 
@@ -169,13 +186,30 @@ void QuelboLanguageServerPool::askRequest(const QuelboLanguageServerLaunch &laun
                                           const std::optional<QString> &content, std::chrono::milliseconds limit,
                                           Answer answer)
 {
+    const QString key = launch.key();
+    std::shared_ptr<QuelboLanguageServerSession::Input> input;
+    {
+        std::lock_guard guard(state_->lock);
+        input = state_->inputs.value(key);
+    }
+    // To a running server the request goes from here, at once; the pool's
+    // thread learns of it afterwards, off the request's way.
+    std::optional<QString> text = content;
+    if (input && input->sendNow(request, text, limit, answer)) {
+        std::lock_guard guard(state_->lock);
+        if (state_->running) {
+            QMetaObject::invokeMethod(state_->home, [state = state_.get(), key, input] { state->inputUsed(key, input); },
+                                      Qt::QueuedConnection);
+        }
+        return;
+    }
     {
         // Queued while the lock is held, so that a shutdown closes it with the rest.
         std::lock_guard guard(state_->lock);
         if (state_->running) {
-            QMetaObject::invokeMethod(state_->home, [state = state_.get(), launch, request, content, limit,
+            QMetaObject::invokeMethod(state_->home, [state = state_.get(), launch, request, text = std::move(text), limit,
                                                      answer = std::move(answer)]() mutable {
-                state->sessionFor(launch)->ask(request, std::move(content), limit, std::move(answer));
+                state->sessionFor(launch)->ask(request, std::move(text), limit, std::move(answer));
             }, Qt::QueuedConnection);
             return;
         }

@@ -6,9 +6,17 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -34,20 +42,127 @@ bool sameText(const QString &a, const QString &b)
     return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }
 
+// Writes what the socket takes without waiting; gives how much that was. A
+// script that is gone takes everything: its end is seen on the session's
+// thread, which asks its open requests again of a new one.
+qsizetype sendSome(int fd, const char *data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::send(fd, data + done, size_t(size - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return done;
+        } else {
+            return size;
+        }
+    }
+    return done;
+}
+
 } // namespace
+
+QuelboLanguageServerSession::Input::Pending &
+QuelboLanguageServerSession::Input::add(const QJsonObject &request, std::optional<QString> content,
+                                        std::chrono::milliseconds limit, Answer answer)
+{
+    Pending added;
+    added.id = nextId++;
+    added.request = request;
+    added.content = std::move(content);
+    added.answer = std::move(answer);
+    added.deadline = std::chrono::steady_clock::now() + limit;
+    pending.push_back(std::move(added));
+    return pending.back();
+}
+
+void QuelboLanguageServerSession::Input::write(const QByteArray &line)
+{
+    if (fd < 0)
+        return;
+    // Behind what is still waiting, or straight to the script.
+    const qsizetype done = unwritten.isEmpty() ? sendSome(fd, line.constData(), line.size()) : 0;
+    if (done < line.size())
+        unwritten.append(line.constData() + done, line.size() - done);
+}
+
+void QuelboLanguageServerSession::Input::send(const Pending &pending)
+{
+    if (fd < 0)
+        return;
+    QJsonObject request = pending.request;
+    if (pending.content) {
+        // The script takes each line's text in as the line arrives, in order,
+        // so a later line may refer to the text an earlier one carried: an
+        // unchanged text is not sent again, an edited one goes as the edit.
+        const QString key = documentKey(request);
+        if (sentText && sentText->key == key && sameText(sentText->content, *pending.content)) {
+            request.insert(QStringLiteral("contentUnchanged"), true);
+        } else {
+            if (sentText && sentText->key == key) {
+                const QuelboLanguageTextEdit edit = QuelboLanguageTextEdit::between(sentText->content, *pending.content);
+                if (edit.text.size() < pending.content->size() / 2) {
+                    QJsonObject change = edit.toJson();
+                    // What the script checks the text it makes against.
+                    change.insert(QStringLiteral("length"), qint64(pending.content->size()));
+                    request.insert(QStringLiteral("contentEdit"), change);
+                }
+            }
+            if (!request.contains(QStringLiteral("contentEdit")))
+                request.insert(QStringLiteral("content"), *pending.content);
+            sentText = SentText{key, *pending.content};
+        }
+    } else if (request.contains(QStringLiteral("content"))) {
+        sentText.reset();
+    }
+    // The script gives up a little before the deadline here and says so
+    // itself; a request that waited has less left.
+    using namespace std::chrono;
+    const qint64 left =
+        std::max<qint64>(0, duration_cast<milliseconds>(pending.deadline - steady_clock::now()).count());
+    request.insert(QStringLiteral("replyLimitMs"), std::max<qint64>(left - scriptMarginMs, left / 2));
+    write(messageLine(pending.id, "request", request));
+}
+
+bool QuelboLanguageServerSession::Input::sendNow(const QJsonObject &request, std::optional<QString> &content,
+                                                 std::chrono::milliseconds limit, Answer &answer)
+{
+    const std::lock_guard guard(lock);
+    if (closed || fd < 0)
+        return false;
+    send(add(request, std::move(content), limit, std::move(answer)));
+    return true;
+}
 
 QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLaunch launch,
                                                          std::chrono::milliseconds idleLimit, QObject *parent)
-    : QObject(parent), launch_(std::move(launch)), idle_(new QTimer(this))
+    : QObject(parent), launch_(std::move(launch)), idle_(new QTimer(this)), deadline_(new QTimer(this))
 {
     idle_->setSingleShot(true);
     idle_->setInterval(idleLimit);
-    connect(idle_, &QTimer::timeout, this, [this] { close(); });
+    connect(idle_, &QTimer::timeout, this, [this] {
+        // A request another thread has just sent keeps it.
+        {
+            const std::lock_guard guard(input_->lock);
+            if (!input_->pending.empty())
+                return;
+        }
+        close();
+    });
+    deadline_->setSingleShot(true);
+    deadline_->setTimerType(Qt::PreciseTimer);
+    connect(deadline_, &QTimer::timeout, this, &QuelboLanguageServerSession::expire);
 }
 
 QuelboLanguageServerSession::~QuelboLanguageServerSession()
 {
-    closed_ = true;
+    {
+        const std::lock_guard guard(input_->lock);
+        input_->closed = true;
+    }
     endServer();
 }
 
@@ -60,20 +175,38 @@ bool QuelboLanguageServerSession::startServer()
 {
     endServer();
     buffer_.clear();
-    sentText_.reset(); // a new server has been sent nothing
+    // The script's standard input is a socket of ours rather than the
+    // process's pipe, so that any thread may write to it.
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        ALog(quelboLanguageServerLog()).error(QStringLiteral("[Language Server] The warm server for ") + launch_.projectPath
+                                              + QStringLiteral(" could not start: ") + QString::fromLocal8Bit(::strerror(errno)));
+        return false;
+    }
+    const int scriptEnd = sockets[1];
     process_ = new QProcess(this);
     process_->setProgram(launch_.nodePath);
     process_->setArguments({QStringLiteral("--jitless"), launch_.scriptPath, QStringLiteral("--serve")});
     process_->setWorkingDirectory(launch_.projectPath);
     process_->setEnvironment(quelboLanguageServerEnvironment(launch_.environment));
+    process_->setInputChannelMode(QProcess::ForwardedInputChannel);
     // A group of its own, so that ending it also ends the Pyright server the
-    // script started.
-    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // script started; its end of the socket as its standard input (the
+    // socket is closed on exec otherwise).
+    process_->setChildProcessModifier([scriptEnd] {
+        ::setpgid(0, 0);
+        if (scriptEnd == STDIN_FILENO)
+            ::fcntl(STDIN_FILENO, F_SETFD, 0);
+        else
+            ::dup2(scriptEnd, STDIN_FILENO);
+    });
     connect(process_, &QProcess::readyReadStandardOutput, this, &QuelboLanguageServerSession::readReplies);
     // Kept from filling the pipe; the script explains itself in its replies.
     connect(process_, &QProcess::readyReadStandardError, process_, [process = process_] { process->readAllStandardError(); });
     process_->start();
+    ::close(scriptEnd);
     if (!process_->waitForStarted()) {
+        ::close(sockets[0]);
         // The callers fall back to one script run a request; the log says why.
         ALog(quelboLanguageServerLog()).error(QStringLiteral("[Language Server] The warm server for ") + launch_.projectPath
                                               + QStringLiteral(" could not start: ") + process_->errorString());
@@ -85,6 +218,13 @@ bool QuelboLanguageServerSession::startServer()
         if (process_ == started)
             serverEnded();
     });
+    writable_ = new QSocketNotifier(sockets[0], QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &QuelboLanguageServerSession::writeWhenReady);
+    const std::lock_guard guard(input_->lock);
+    input_->fd = sockets[0];
+    input_->unwritten.clear();
+    input_->sentText.reset(); // a new server has been sent nothing
     return true;
 }
 
@@ -92,6 +232,17 @@ void QuelboLanguageServerSession::endServer()
 {
     if (!process_)
         return;
+    delete writable_;
+    writable_ = nullptr;
+    {
+        // Whatever another thread sends from now on waits for the next server.
+        const std::lock_guard guard(input_->lock);
+        if (input_->fd >= 0)
+            ::close(input_->fd);
+        input_->fd = -1;
+        input_->unwritten.clear();
+        input_->sentText.reset();
+    }
     QProcess *process = process_;
     process_ = nullptr;
     process->disconnect(this);
@@ -104,83 +255,95 @@ void QuelboLanguageServerSession::endServer()
     process->deleteLater();
 }
 
-void QuelboLanguageServerSession::write(const QByteArray &line)
+void QuelboLanguageServerSession::writeWhenReady()
 {
-    if (process_)
-        process_->write(line);
+    const std::lock_guard guard(input_->lock);
+    Input &in = *input_;
+    if (in.fd >= 0 && !in.unwritten.isEmpty()) {
+        const qsizetype done = sendSome(in.fd, in.unwritten.constData(), in.unwritten.size());
+        in.unwritten.remove(0, done);
+    }
+    if (writable_)
+        writable_->setEnabled(in.fd >= 0 && !in.unwritten.isEmpty());
 }
 
-void QuelboLanguageServerSession::send(const Pending &pending)
+void QuelboLanguageServerSession::armDeadline()
 {
-    if (!process_)
-        return;
-    QJsonObject request = pending.request;
-    if (pending.content) {
-        // The script takes each line's text in as the line arrives, in order,
-        // so a later line may refer to the text an earlier one carried: an
-        // unchanged text is not sent again, an edited one goes as the edit.
-        const QString key = documentKey(request);
-        if (sentText_ && sentText_->key == key && sameText(sentText_->content, *pending.content)) {
-            request.insert(QStringLiteral("contentUnchanged"), true);
-        } else {
-            if (sentText_ && sentText_->key == key) {
-                const QuelboLanguageTextEdit edit = QuelboLanguageTextEdit::between(sentText_->content, *pending.content);
-                if (edit.text.size() < pending.content->size() / 2) {
-                    QJsonObject change = edit.toJson();
-                    // What the script checks the text it makes against.
-                    change.insert(QStringLiteral("length"), qint64(pending.content->size()));
-                    request.insert(QStringLiteral("contentEdit"), change);
-                }
-            }
-            if (!request.contains(QStringLiteral("contentEdit")))
-                request.insert(QStringLiteral("content"), *pending.content);
-            sentText_ = SentText{key, *pending.content};
+    std::optional<std::chrono::steady_clock::time_point> earliest;
+    {
+        const std::lock_guard guard(input_->lock);
+        for (const Pending &pending : input_->pending) {
+            if (!earliest || pending.deadline < *earliest)
+                earliest = pending.deadline;
         }
-    } else if (request.contains(QStringLiteral("content"))) {
-        sentText_.reset();
     }
-    // The script gives up a little before the deadline here and says so
-    // itself; a request that waited in the queue has less left.
-    const qint64 left = pending.deadline->remainingTime();
-    request.insert(QStringLiteral("replyLimitMs"), std::max<qint64>(left - scriptMarginMs, left / 2));
-    write(messageLine(pending.id, "request", request));
+    if (!earliest) {
+        deadline_->stop();
+        return;
+    }
+    using namespace std::chrono;
+    const auto left = ceil<milliseconds>(*earliest - steady_clock::now());
+    deadline_->start(std::max(left, milliseconds(0)));
+}
+
+void QuelboLanguageServerSession::inputUsed()
+{
+    bool open = false;
+    {
+        const std::lock_guard guard(input_->lock);
+        open = !input_->pending.empty();
+    }
+    if (open)
+        idle_->stop();
+    armDeadline();
+    writeWhenReady();
 }
 
 void QuelboLanguageServerSession::ask(const QJsonObject &request, std::optional<QString> content,
                                       std::chrono::milliseconds limit, Answer answer)
 {
-    if (closed_) {
+    qint64 id = 0;
+    {
+        const std::lock_guard guard(input_->lock);
+        if (!input_->closed)
+            id = input_->add(request, std::move(content), limit, std::move(answer)).id;
+    }
+    if (!id) {
         answer(std::unexpected(QuelboLanguageServerFailure::closed));
         return;
     }
     idle_->stop();
-    Pending pending;
-    pending.id = nextId_++;
-    pending.request = request;
-    pending.content = std::move(content);
-    pending.answer = std::move(answer);
-    pending.deadline = new QTimer(this);
-    pending.deadline->setSingleShot(true);
-    const qint64 id = pending.id;
-    connect(pending.deadline, &QTimer::timeout, this, [this, id] { timedOut(id); });
-    pending.deadline->start(limit);
-    pending_.push_back(std::move(pending));
     if (!process_ && !startServer()) {
-        finish(std::prev(pending_.end()), std::unexpected(QuelboLanguageServerFailure::cannotStart));
+        finish(id, std::unexpected(QuelboLanguageServerFailure::cannotStart));
         return;
     }
-    send(pending_.back());
+    {
+        const std::lock_guard guard(input_->lock);
+        for (const Pending &pending : input_->pending) {
+            if (pending.id == id)
+                input_->send(pending);
+        }
+    }
+    writeWhenReady();
+    armDeadline();
 }
 
 void QuelboLanguageServerSession::prepare(const QJsonObject &request)
 {
-    if (closed_ || process_)
-        return;
+    {
+        const std::lock_guard guard(input_->lock);
+        if (input_->closed || process_)
+            return;
+    }
     if (!startServer()) {
         close(QuelboLanguageServerFailure::cannotStart);
         return;
     }
-    write(messageLine(0, "prepare", request));
+    {
+        const std::lock_guard guard(input_->lock);
+        input_->write(messageLine(0, "prepare", request));
+    }
+    writeWhenReady();
     becomeIdleIfDone();
 }
 
@@ -197,77 +360,104 @@ void QuelboLanguageServerSession::readReplies()
             continue;
         bool numeric = false;
         const qint64 id = line.left(space).toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-            if (it->id == id) {
-                finish(it, line.mid(space + 1));
-                break;
-            }
-        }
+        if (numeric)
+            finish(id, line.mid(space + 1));
     }
 }
 
 void QuelboLanguageServerSession::serverEnded()
 {
     endServer();
-    if (pending_.empty()) {
+    // Each open request is asked once more of a new server; one that was
+    // already asked again is not tried a third time.
+    bool open = false;
+    std::vector<qint64> givenUp;
+    {
+        const std::lock_guard guard(input_->lock);
+        open = !input_->pending.empty();
+        for (const Pending &pending : input_->pending) {
+            if (pending.resent)
+                givenUp.push_back(pending.id);
+        }
+    }
+    if (!open) {
         // Nothing was asked of it: the next request starts a new one.
         becomeIdleIfDone();
         return;
     }
-    // Each open request is asked once more of a new server; one that was
-    // already asked again is not tried a third time.
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        auto current = it++;
-        if (current->resent)
-            finish(current, std::unexpected(QuelboLanguageServerFailure::cannotStart));
+    for (const qint64 id : givenUp)
+        finish(id, std::unexpected(QuelboLanguageServerFailure::cannotStart));
+    std::vector<qint64> left;
+    {
+        const std::lock_guard guard(input_->lock);
+        for (const Pending &pending : input_->pending)
+            left.push_back(pending.id);
     }
-    if (pending_.empty())
+    if (left.empty())
         return;
     if (!startServer()) {
-        while (!pending_.empty())
-            finish(pending_.begin(), std::unexpected(QuelboLanguageServerFailure::cannotStart));
+        for (const qint64 id : left)
+            finish(id, std::unexpected(QuelboLanguageServerFailure::cannotStart));
         return;
     }
-    for (Pending &pending : pending_) {
-        pending.resent = true;
-        send(pending);
-    }
-}
-
-void QuelboLanguageServerSession::timedOut(qint64 id)
-{
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        if (it->id == id) {
-            finish(it, std::unexpected(QuelboLanguageServerFailure::timedOut));
-            break;
+    {
+        const std::lock_guard guard(input_->lock);
+        for (Pending &pending : input_->pending) {
+            pending.resent = true;
+            input_->send(pending);
         }
     }
+    writeWhenReady();
+}
+
+void QuelboLanguageServerSession::expire()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<qint64> late;
+    {
+        const std::lock_guard guard(input_->lock);
+        for (const Pending &pending : input_->pending) {
+            if (pending.deadline <= now)
+                late.push_back(pending.id);
+        }
+    }
+    for (const qint64 id : late)
+        finish(id, std::unexpected(QuelboLanguageServerFailure::timedOut));
     // A server that let a request run out is not trusted with more: the
     // others are asked again of a new one.
-    if (process_) {
+    if (!late.empty() && process_) {
         if (const qint64 pid = process_->processId(); pid > 0)
             ::kill(-pid_t(pid), SIGKILL);
     }
+    armDeadline();
 }
 
-void QuelboLanguageServerSession::finish(std::list<Pending>::iterator pending,
-                                         std::expected<QByteArray, QuelboLanguageServerFailure> result)
+void QuelboLanguageServerSession::finish(qint64 id, std::expected<QByteArray, QuelboLanguageServerFailure> result)
 {
-    Answer answer = std::move(pending->answer);
-    pending->deadline->deleteLater();
-    pending_.erase(pending);
+    Answer answer;
+    {
+        const std::lock_guard guard(input_->lock);
+        auto &pending = input_->pending;
+        const auto it = std::find_if(pending.begin(), pending.end(), [id](const Pending &p) { return p.id == id; });
+        if (it == pending.end())
+            return;
+        answer = std::move(it->answer);
+        pending.erase(it);
+    }
     answer(std::move(result));
     becomeIdleIfDone();
 }
 
 void QuelboLanguageServerSession::becomeIdleIfDone()
 {
-    if (!pending_.empty() || closed_)
-        return;
+    {
+        const std::lock_guard guard(input_->lock);
+        if (!input_->pending.empty() || input_->closed)
+            return;
+        if (!process_)
+            input_->closed = true;
+    }
     if (!process_) {
-        closed_ = true;
         Q_EMIT ended();
         return;
     }
@@ -276,12 +466,21 @@ void QuelboLanguageServerSession::becomeIdleIfDone()
 
 void QuelboLanguageServerSession::close(QuelboLanguageServerFailure failure)
 {
-    if (closed_)
-        return;
-    closed_ = true;
+    {
+        const std::lock_guard guard(input_->lock);
+        if (input_->closed)
+            return;
+        input_->closed = true;
+    }
     idle_->stop();
+    deadline_->stop();
     endServer();
-    while (!pending_.empty())
-        finish(pending_.begin(), std::unexpected(failure));
+    std::list<Pending> open;
+    {
+        const std::lock_guard guard(input_->lock);
+        open.swap(input_->pending);
+    }
+    for (Pending &pending : open)
+        pending.answer(std::unexpected(failure));
     Q_EMIT ended();
 }

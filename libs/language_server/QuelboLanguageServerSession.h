@@ -12,21 +12,68 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QProcess;
+class QSocketNotifier;
 class QTimer;
 
 // One warm language server: the request script in its serving mode, with the
 // Pyright server it keeps. Requests go in as lines tagged with a number and
 // come back in any order with that number. A server that ends while requests
 // are open is started once more and asked again; one that stays idle is
-// ended. Lives on the pool's thread and is used only there.
+// ended. Lives on the pool's thread; only its input (see Input) is used from
+// other threads.
 class QuelboLanguageServerSession : public QObject {
     Q_OBJECT
 
 public:
     using Answer = std::function<void(std::expected<QByteArray, QuelboLanguageServerFailure>)>;
+
+    // The running server's standard input and the requests open on it,
+    // shared with the threads that ask: a request to a running server is
+    // written by the asking thread itself, without waiting for a turn of the
+    // pool's thread. The session's thread is told afterwards (it times the
+    // request out and writes what the script did not take at once).
+    class Input {
+    public:
+        // Writes the request when the server runs and the session is open;
+        // then `answer` is taken (and called later on the pool's thread) and
+        // the result is true. False leaves `answer` as it was.
+        bool sendNow(const QJsonObject &request, std::optional<QString> &content, std::chrono::milliseconds limit,
+                     Answer &answer);
+
+    private:
+        friend class QuelboLanguageServerSession;
+        struct Pending {
+            qint64 id = 0;
+            QJsonObject request;
+            std::optional<QString> content;
+            Answer answer;
+            std::chrono::steady_clock::time_point deadline;
+            bool resent = false;
+        };
+        // The file text the running server was last sent, and for which file.
+        struct SentText {
+            QString key;
+            QString content;
+        };
+
+        // All with `lock` held.
+        void send(const Pending &pending);
+        void write(const QByteArray &line);
+        Pending &add(const QJsonObject &request, std::optional<QString> content, std::chrono::milliseconds limit,
+                     Answer answer);
+
+        std::mutex lock;
+        int fd = -1;             // ours of the script's standard input; -1 while no server runs
+        QByteArray unwritten;    // what the script did not take yet
+        std::list<Pending> pending;
+        qint64 nextId = 1;
+        std::optional<SentText> sentText;
+        bool closed = false;
+    };
 
     QuelboLanguageServerSession(QuelboLanguageServerLaunch launch, std::chrono::milliseconds idleLimit,
                                 QObject *parent = nullptr);
@@ -45,6 +92,12 @@ public:
     // Ends the server; open requests fail with the given failure.
     void close(QuelboLanguageServerFailure failure = QuelboLanguageServerFailure::closed);
 
+    // Shared with the threads that ask.
+    const std::shared_ptr<Input> &input() const { return input_; }
+    // Takes in what other threads did through the input: their deadlines,
+    // and what is still to be written.
+    void inputUsed();
+
     const QuelboLanguageServerLaunch &launch() const { return launch_; }
     // The server's process, 0 when none runs.
     qint64 processId() const;
@@ -54,36 +107,24 @@ Q_SIGNALS:
     void ended();
 
 private:
-    struct Pending {
-        qint64 id = 0;
-        QJsonObject request;
-        std::optional<QString> content;
-        Answer answer;
-        QTimer *deadline = nullptr;
-        bool resent = false;
-    };
+    using Pending = Input::Pending;
 
     bool startServer();
     void endServer();
-    void write(const QByteArray &line);
-    void send(const Pending &pending);
     void readReplies();
     void serverEnded();
-    void timedOut(qint64 id);
-    void finish(std::list<Pending>::iterator pending, std::expected<QByteArray, QuelboLanguageServerFailure> result);
+    void expire();
+    void armDeadline();
+    void writeWhenReady();
+    // Takes the request out of the open ones and answers it.
+    void finish(qint64 id, std::expected<QByteArray, QuelboLanguageServerFailure> result);
     void becomeIdleIfDone();
 
     QuelboLanguageServerLaunch launch_;
+    std::shared_ptr<Input> input_ = std::make_shared<Input>();
     QProcess *process_ = nullptr;
+    QSocketNotifier *writable_ = nullptr;
     QTimer *idle_ = nullptr;
+    QTimer *deadline_ = nullptr;
     QByteArray buffer_;
-    std::list<Pending> pending_;
-    qint64 nextId_ = 1;
-    bool closed_ = false;
-    // The file text the running server was last sent, and for which file.
-    struct SentText {
-        QString key;
-        QString content;
-    };
-    std::optional<SentText> sentText_;
 };

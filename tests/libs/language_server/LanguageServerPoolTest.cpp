@@ -188,6 +188,35 @@ TEST_F(LanguageServerPoolTest, AFileTextIsSentOnlyWhenTheServerWasNotLastGivenIt
     EXPECT_TRUE(QJsonDocument::fromJson(*after).object()[QStringLiteral("contentUnchanged")].toBool());
 }
 
+TEST_F(LanguageServerPoolTest, TextsLargerThanTheServerTakesAtOnceArriveWholeFromEveryThread)
+{
+    // The server runs first, so that each request below is written by the
+    // thread that asks; each text is far more than the script's input takes
+    // at once, so the rest is written later, behind or between the others.
+    ASSERT_FALSE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo"))).isEmpty());
+    constexpr int callers = 4;
+    std::vector<QString> texts;
+    for (int i = 0; i < callers; ++i)
+        texts.push_back(QString(2000000 + i, QChar(u'a' + i)));
+    std::vector<QString> received(callers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i) {
+        threads.emplace_back([&, i] {
+            const QJsonObject request = behaviour(QStringLiteral("echo"), {{QStringLiteral("projectPath"), QStringLiteral("/p")},
+                                                                           {QStringLiteral("filePath"), QStringLiteral("f%1.py").arg(i)}});
+            if (auto reply = pool.send(launch(QStringLiteral("a")), request, texts[i], kLimit))
+                received[i] = QJsonDocument::fromJson(*reply).object()[QStringLiteral("content")].toString();
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int i = 0; i < callers; ++i) {
+        EXPECT_EQ(received[i].size(), texts[i].size()) << "caller " << i;
+        EXPECT_TRUE(received[i] == texts[i]) << "caller " << i;
+    }
+    EXPECT_EQ(pool.serverProcessIds().size(), 1);
+}
+
 TEST_F(LanguageServerPoolTest, AnUnansweredRequestTimesOutAndItsServerIsEnded)
 {
     const QJsonObject warm = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));
