@@ -761,8 +761,7 @@ function serve() {
   const givenKey = (request) => JSON.stringify([request.projectPath, request.serverPath, request.pythonPath, request.extraPaths]);
   const runningFor = (request) => (session && !session.retired && session.givenKey === givenKey(request) ? session : null);
 
-  const sessionFor = (request) => {
-    const running = runningFor(request);
+  const sessionFor = (request, running = runningFor(request)) => {
     if (running) return running;
     const settings = serverSettings(request);
     const key = JSON.stringify([settings.projectPath, settings.serverPath, settings.pythonPath, settings.extraPaths]);
@@ -789,9 +788,10 @@ function serve() {
     const request = message.request || message.prepare;
     if (!request || typeof request !== 'object') return failure(null, 'The language request could not be read.');
     if (message.unknownText) return failure(request, 'The language request refers to a file text it was never sent.');
-    const refused = refusal(request, runningFor(request) !== null);
+    const running = runningFor(request);
+    const refused = refusal(request, running !== null);
     if (refused) return message.prepare ? undefined : refused;
-    let current = sessionFor(request);
+    let current = sessionFor(request, running);
     if (message.prepare) {
       await current.started.catch(() => {});
       return undefined;
