@@ -71,8 +71,32 @@
 //   Client completion / 2,700         3.99 ms               3.85 ms
 //   Client completion / 3 MB          3.83 ms               1.84 ms
 //   Server completion / 3 MB          1.14 ms               0.84 ms
-// Completion on the unchanged 3 MB file stays a little over twice Pyright's
-// own time; the 2,700-line file is within it.
+// Completion on the unchanged 3 MB file stayed a little over twice Pyright's
+// own time on that loaded machine; the 2,700-line file was within it.
+//
+// Then, timed along the path once more (3 MB file, medians of 40 requests,
+// before -> after): the script's stamp read without the file's time as a
+// local date (27 -> 7 us) and the trust store parsed only when it changed
+// (the request object 66 -> 41 us); the request written to the script by
+// the thread that asks, on a socket of the session's own, instead of after
+// a hand-over to the servers' thread and a turn of its event loop (about
+// 0.1 ms; that thread now only times the request out and writes what the
+// socket did not take at once); in the script, lines split without
+// readline, and the server script not looked for again while a server
+// started from it runs (72 -> 20 us). What is left: five wake-ups (caller,
+// script, Pyright, script, servers' thread, caller) against two, 0.1-0.15 ms
+// each here, and the script's turns, some 0.45 ms before the question goes
+// out and after the answer comes in, most of it node's own stream code (the
+// script spends about 0.9 ms of CPU a request, with the JIT or without).
+// Recorded 2026-12-20, 15 cores, medians of runs alternating a build of
+// before and after, ratio client/Pyright (range):
+//                                        before               after
+//   quiet (load 1-3), six runs each
+//     SideBySide completion / 3 MB       1.93x (1.85-2.12)    1.86x (1.70-1.89)
+//     SideBySide completion / 2,700      1.56x (1.46-1.79)    1.48x (1.44-1.66)
+//   eight busy loops beside (load 9), four runs each
+//     SideBySide completion / 3 MB       2.22x (1.99-2.31)    2.04x (1.90-2.12)
+//     SideBySide completion / 2,700      1.72x (1.47-1.75)    1.37x (1.29-1.51)
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "libs/platform/QuelboResources.h"

@@ -53,6 +53,11 @@ TEST_F(LanguageServerScriptEditsTest, EditedTextsReachTheServerAsEditsAndReadAsT
         base += QStringLiteral("value_%1 = %1\n").arg(i);
     const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString middle = QStringLiteral("value_2500 = 2500\n");
+    // Far longer than one read of the script's input, so that reads end
+    // inside characters of two, three and four bytes.
+    QString wide;
+    for (int i = 0; i < 20000; ++i)
+        wide += QStringLiteral("s = '\u00e9\u20ac") + smile + QStringLiteral("'\n");
     const qsizetype at = base.indexOf(middle);
 
     // Each text follows the one before as the user edits; `edits` says how
@@ -74,6 +79,7 @@ TEST_F(LanguageServerScriptEditsTest, EditedTextsReachTheServerAsEditsAndReadAsT
         {"a CRLF split by a lone CR", "a.py", QString(base).insert(at, QStringLiteral("s = 'x'\r\rt = 1\r\n")), 5, 1},
         {"typed on the line after a lone CR", "a.py", QString(base).insert(at, QStringLiteral("s = 'x'\r\rt = 12\r\n")), 6, 1},
         {"another file", "b.py", QStringLiteral("print(1)\n"), 0, 1},
+        {"a long file of wide characters", "c.py", wide, 0, 1},
         {"back to the first file", "a.py", base, 0, 1},
         {"typed at the very end", "a.py", base + QStringLiteral("# end"), 1, 1},
     };
