@@ -195,9 +195,10 @@ void QuelboLanguageServerPool::askRequest(const QuelboLanguageServerLaunch &laun
     // To a running server the request goes from here, at once; the pool's
     // thread learns of it afterwards, off the request's way.
     std::optional<QString> text = content;
-    if (input && input->sendNow(request, text, limit, answer)) {
+    using Sent = QuelboLanguageServerSession::Input::Sent;
+    if (const Sent sent = input ? input->sendNow(request, text, limit, answer) : Sent::no; sent != Sent::no) {
         std::lock_guard guard(state_->lock);
-        if (state_->running) {
+        if (sent == Sent::tellSession && state_->running) {
             QMetaObject::invokeMethod(state_->home, [state = state_.get(), key, input] { state->inputUsed(key, input); },
                                       Qt::QueuedConnection);
         }

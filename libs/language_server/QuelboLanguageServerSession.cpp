@@ -127,14 +127,19 @@ void QuelboLanguageServerSession::Input::send(const Pending &pending)
     write(messageLine(pending.id, "request", request));
 }
 
-bool QuelboLanguageServerSession::Input::sendNow(const QJsonObject &request, std::optional<QString> &content,
-                                                 std::chrono::milliseconds limit, Answer &answer)
+QuelboLanguageServerSession::Input::Sent
+QuelboLanguageServerSession::Input::sendNow(const QJsonObject &request, std::optional<QString> &content,
+                                            std::chrono::milliseconds limit, Answer &answer)
 {
     const std::lock_guard guard(lock);
     if (closed || fd < 0)
-        return false;
-    send(add(request, std::move(content), limit, std::move(answer)));
-    return true;
+        return Sent::no;
+    const Pending &added = add(request, std::move(content), limit, std::move(answer));
+    send(added);
+    // Requests one after the other need no word to the session: the
+    // deadline set for an earlier one comes first, and it looks again then.
+    const bool covered = deadlineSetFor && *deadlineSetFor <= added.deadline;
+    return unwritten.isEmpty() && covered ? Sent::yes : Sent::tellSession;
 }
 
 QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLaunch launch,
@@ -144,13 +149,15 @@ QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLau
     idle_->setSingleShot(true);
     idle_->setInterval(idleLimit);
     connect(idle_, &QTimer::timeout, this, [this] {
-        // A request another thread has just sent keeps it.
         {
+            // A request another thread has just sent keeps it; once closed
+            // here, the next goes to a new session.
             const std::lock_guard guard(input_->lock);
-            if (!input_->pending.empty())
+            if (!input_->pending.empty() || input_->closed)
                 return;
+            input_->closed = true;
         }
-        close();
+        end(QuelboLanguageServerFailure::closed);
     });
     deadline_->setSingleShot(true);
     deadline_->setTimerType(Qt::PreciseTimer);
@@ -276,6 +283,7 @@ void QuelboLanguageServerSession::armDeadline()
             if (!earliest || pending.deadline < *earliest)
                 earliest = pending.deadline;
         }
+        input_->deadlineSetFor = earliest;
     }
     if (!earliest) {
         deadline_->stop();
@@ -472,12 +480,18 @@ void QuelboLanguageServerSession::close(QuelboLanguageServerFailure failure)
             return;
         input_->closed = true;
     }
+    end(failure);
+}
+
+void QuelboLanguageServerSession::end(QuelboLanguageServerFailure failure)
+{
     idle_->stop();
     deadline_->stop();
     endServer();
     std::list<Pending> open;
     {
         const std::lock_guard guard(input_->lock);
+        input_->deadlineSetFor.reset();
         open.swap(input_->pending);
     }
     for (Pending &pending : open)

@@ -38,10 +38,14 @@ public:
     // request out and writes what the script did not take at once).
     class Input {
     public:
+        enum class Sent {
+            no,          // the server does not run or the session is closed; `answer` is as it was
+            yes,         // written, and the session's deadline comes before the request's
+            tellSession, // written; the session must look (inputUsed()) to time it out or write the rest
+        };
         // Writes the request when the server runs and the session is open;
-        // then `answer` is taken (and called later on the pool's thread) and
-        // the result is true. False leaves `answer` as it was.
-        bool sendNow(const QJsonObject &request, std::optional<QString> &content, std::chrono::milliseconds limit,
+        // then `answer` is taken, to be called later on the pool's thread.
+        Sent sendNow(const QJsonObject &request, std::optional<QString> &content, std::chrono::milliseconds limit,
                      Answer &answer);
 
     private:
@@ -72,6 +76,9 @@ public:
         std::list<Pending> pending;
         qint64 nextId = 1;
         std::optional<SentText> sentText;
+        // When the session's deadline timer goes off, while it is set: a
+        // request due later is looked at then, without telling the session.
+        std::optional<std::chrono::steady_clock::time_point> deadlineSetFor;
         bool closed = false;
     };
 
@@ -119,6 +126,8 @@ private:
     // Takes the request out of the open ones and answers it.
     void finish(qint64 id, std::expected<QByteArray, QuelboLanguageServerFailure> result);
     void becomeIdleIfDone();
+    // Ends a session already marked closed: the server, then its open requests.
+    void end(QuelboLanguageServerFailure failure);
 
     QuelboLanguageServerLaunch launch_;
     std::shared_ptr<Input> input_ = std::make_shared<Input>();

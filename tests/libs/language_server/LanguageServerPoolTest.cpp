@@ -230,6 +230,25 @@ TEST_F(LanguageServerPoolTest, AnUnansweredRequestTimesOutAndItsServerIsEnded)
     const QJsonObject after = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));
     EXPECT_NE(after[QStringLiteral("pid")], warm[QStringLiteral("pid")]);
     EXPECT_EQ(after[QStringLiteral("count")].toInt(), 1);
+
+    // A request due after the one before it goes out without a word to the
+    // servers' thread: the deadline set for the earlier one leads to it.
+    ASSERT_FALSE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")), 200ms).isEmpty());
+    std::mutex lock;
+    std::optional<std::expected<QByteArray, QuelboLanguageServerFailure>> late;
+    pool.ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("hang")), QString(), 600ms, [&](auto reply) {
+        const std::lock_guard guard(lock);
+        late = std::move(reply);
+    });
+    eventually([&] {
+        const std::lock_guard guard(lock);
+        return late.has_value();
+    });
+    pool.shutdown(); // answers it now if nothing did, while `late` is still there
+    const std::lock_guard guard(lock);
+    ASSERT_TRUE(late.has_value());
+    ASSERT_FALSE(*late);
+    EXPECT_EQ(late->error(), QuelboLanguageServerFailure::timedOut) << "the later request was never timed out";
 }
 
 TEST_F(LanguageServerPoolTest, AnIdleServerIsEnded)
