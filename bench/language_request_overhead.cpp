@@ -80,23 +80,28 @@
 // (the request object 66 -> 41 us); the request written to the script by
 // the thread that asks, on a socket of the session's own, instead of after
 // a hand-over to the servers' thread and a turn of its event loop (about
-// 0.1 ms; that thread now only times the request out and writes what the
-// socket did not take at once); in the script, lines split without
-// readline, and the server script not looked for again while a server
-// started from it runs (72 -> 20 us). What is left: five wake-ups (caller,
-// script, Pyright, script, servers' thread, caller) against two, 0.1-0.15 ms
-// each here, and the script's turns, some 0.45 ms before the question goes
-// out and after the answer comes in, most of it node's own stream code (the
-// script spends about 0.9 ms of CPU a request, with the JIT or without).
-// Recorded 2026-12-20, 15 cores, medians of runs alternating a build of
-// before and after, ratio client/Pyright (range):
-//                                        before               after
-//   quiet (load 1-3), six runs each
-//     SideBySide completion / 3 MB       1.93x (1.85-2.12)    1.86x (1.70-1.89)
-//     SideBySide completion / 2,700      1.56x (1.46-1.79)    1.48x (1.44-1.66)
-//   eight busy loops beside (load 9), four runs each
-//     SideBySide completion / 3 MB       2.22x (1.99-2.31)    2.04x (1.90-2.12)
-//     SideBySide completion / 2,700      1.72x (1.47-1.75)    1.37x (1.29-1.51)
+// 0.1 ms), and that thread woken only when it must time the request out
+// first or write what the socket did not take at once; in the script,
+// lines split without readline, and the server script not looked for again
+// while a server started from it runs (72 -> 20 us). What is left: five
+// wake-ups (caller, script, Pyright, script, servers' thread, caller)
+// against two, 0.1-0.15 ms each here, and the script's turns, some 0.45 ms
+// before the question goes out and after the answer comes in, most of it
+// node's own stream code (the script spends about 0.9 ms of CPU a request,
+// with the JIT or without).
+// Recorded 2026-12-20, 15 cores, in three sittings that each alternated two
+// builds run for run (before against the socket write without the wake-up
+// change, that against after, before against after), 40 requests each way
+// a run. A run's ratio moves by up to 0.3 from one run to the next on this
+// machine, so the figures are over all runs of a build: median ratio
+// client/Pyright (range, runs over 2x):
+//                                     before                 after
+//   quiet (load 1-3), 12 runs each
+//     SideBySide completion / 3 MB    1.88x (1.56-2.12, 1)   1.75x (1.55-1.84, 0)
+//     SideBySide completion / 2,700   1.54x (1.35-1.79)      1.46x (1.24-1.63)
+//   eight busy loops beside (load 9), 8 runs each
+//     SideBySide completion / 3 MB    2.03x (1.59-2.31, 4)   1.72x (1.31-1.86, 0)
+//     SideBySide completion / 2,700   1.59x (1.43-1.75)      1.49x (1.30-1.60)
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "libs/platform/QuelboResources.h"

@@ -1,6 +1,7 @@
 #include "QuelboLanguageServerPool.h"
 
 #include "QuelboLanguageServerSession.h"
+#include "libs/platform/QuelboFileStamp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <atomic>
 #include <future>
 #include <mutex>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -112,29 +111,21 @@ bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
 {
     // Asked on every request: the script is read again only when it is
     // another file than the one read last (its size or time changed).
-    // (A plain stat: the file's time as a local date would look up the
-    // time zone on every request.)
+    // (A stamp, not QFileInfo: the file's time as a local date would look
+    // up the time zone on every request.)
     struct Read {
-        ino_t inode = 0;
-        off_t size = -1;
-        timespec modified{};
+        QuelboFileStamp stamp;
         bool serves = false;
-        bool sameFile(const Read &other) const
-        {
-            return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec
-                && modified.tv_nsec == other.modified.tv_nsec;
-        }
     };
     static QMutex lock;
     static QHash<QString, Read> read;
-    struct stat info {};
-    if (::stat(QFile::encodeName(scriptPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const QuelboFileStamp now = QuelboFileStamp::of(scriptPath);
+    if (!now.isRegularFile())
         return false;
-    const Read now{info.st_ino, info.st_size, info.st_mtim, false};
     {
         const QMutexLocker locker(&lock);
         const auto known = read.constFind(scriptPath);
-        if (known != read.constEnd() && known->sameFile(now))
+        if (known != read.constEnd() && known->stamp == now)
             return known->serves;
     }
     QFile file(scriptPath);
@@ -142,7 +133,7 @@ bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
         return false;
     const bool serves = file.read(4096).contains(serveDeclaration);
     const QMutexLocker locker(&lock);
-    read.insert(scriptPath, {now.inode, now.size, now.modified, serves});
+    read.insert(scriptPath, {now, serves});
     return serves;
 }
 

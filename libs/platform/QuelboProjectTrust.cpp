@@ -1,5 +1,6 @@
 #include "QuelboProjectTrust.h"
 
+#include "QuelboFileStamp.h"
 #include "QuelboStateFile.h"
 
 #include <QDir>
@@ -12,9 +13,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <optional>
-
-#include <sys/stat.h>
 
 namespace QuelboProjectTrust {
 
@@ -29,45 +27,17 @@ QMutex &storeLock()
     return lock;
 }
 
-// What the store was when it was last read: the file is read again only
-// when it is another file (it is replaced whole when written) or changed.
-struct StoreStamp {
-    QString path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    mode_t mode = 0;
-    bool exists = false;
-
-    static StoreStamp of(const QString &path)
-    {
-        StoreStamp stamp;
-        stamp.path = path;
-        struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-            stamp = {path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_mode, true};
-        }
-        return stamp;
-    }
-
-    bool operator==(const StoreStamp &other) const
-    {
-        return path == other.path && exists == other.exists && device == other.device && inode == other.inode
-            && size == other.size && modified.tv_sec == other.modified.tv_sec
-            && modified.tv_nsec == other.modified.tv_nsec && mode == other.mode;
-    }
-};
-
 // Called with storeLock() held.
 QStringList readFolders()
 {
-    // Asked on every language request: the file is parsed again only when it changed.
-    static std::optional<StoreStamp> readStamp;
+    // Asked on every language request: the file is parsed again only when
+    // it changed (it is replaced whole when written).
+    static QString readPath;
+    static QuelboFileStamp readStamp;
     static QStringList readList;
     const QString path = storePath();
-    const StoreStamp stamp = StoreStamp::of(path);
-    if (readStamp && *readStamp == stamp)
+    const QuelboFileStamp stamp = QuelboFileStamp::of(path);
+    if (readPath == path && readStamp == stamp)
         return readList;
     QStringList folders;
     // An owner-only file of our own; one that others may write cannot be
@@ -79,13 +49,10 @@ QStringList readFolders()
                     folders.append(value.toString());
         }
     }
-    // A file changed again while it was read gets another look next time.
-    if (StoreStamp::of(path) == stamp) {
-        readStamp = stamp;
-        readList = folders;
-    } else {
-        readStamp.reset();
-    }
+    // A file that changed again while it was read gets another look next time.
+    readPath = QuelboFileStamp::of(path) == stamp ? path : QString();
+    readStamp = stamp;
+    readList = folders;
     return folders;
 }
 
