@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev libqt6svg6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev
   qtkeychain-qt6-dev libxcb1-dev qt6-declarative-dev
   libpython3.11-dev python3.11 python3.11-venv python3-pip-whl python3-tk pybind11-dev
   python3-pytest python3-coverage python3-mypy black isort python3-rope python3-debugpy
