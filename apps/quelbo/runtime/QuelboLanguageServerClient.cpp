@@ -10,7 +10,6 @@
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
-#include <QPromise>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -128,29 +127,20 @@ QFuture<Result<Reply>> runServer(const QString &nodePath, const QString &scriptP
     const QJsonObject object = requestObject(request, false);
     const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory,
                                             object.value(QStringLiteral("pythonPath")).toString(), {}};
-    auto promise = std::make_shared<QPromise<Result<Reply>>>();
-    promise->start();
-    QFuture<Result<Reply>> future = promise->future();
-    QuelboLanguageServerPool::shared().ask(launch, object, request.content, limit, [=](auto warm) {
-        const auto settle = [&promise](Result<Reply> result) {
-            promise->addResult(std::move(result));
-            promise->finish();
-        };
+    auto [future, fulfil] = QuelboFuture::promised<Result<Reply>>();
+    QuelboLanguageServerPool::shared().ask(launch, object, request.content, limit, [=, fulfil = fulfil](auto warm) {
         if (warm) {
-            settle(Reply{*warm, QString()});
+            fulfil(Reply{*warm, QString()});
         } else if (warm.error() == QuelboLanguageServerFailure::timedOut) {
-            settle(std::unexpected(lateAnswer(nodePath, limit)));
+            fulfil(std::unexpected(lateAnswer(nodePath, limit)));
         } else if (QuelboLanguageServerPool::shared().isShutDown()) {
             // The application is ending: nothing is asked any more, and the
             // workers may be gone already.
-            settle(std::unexpected(QuelboLanguageServerError{QuelboLanguageServerErrorCode::processFailed,
+            fulfil(std::unexpected(QuelboLanguageServerError{QuelboLanguageServerErrorCode::processFailed,
                                                              QStringLiteral("The language server was closed before it answered."), {}}));
         } else {
             // No warm server could take it: the script answers it on its own.
-            runOnceElsewhere(nodePath, scriptPath, workingDirectory, request).then([promise](const Result<Reply> &once) {
-                promise->addResult(once);
-                promise->finish();
-            });
+            QuelboFuture::then(runOnceElsewhere(nodePath, scriptPath, workingDirectory, request), fulfil);
         }
     });
     return future;
