@@ -101,8 +101,9 @@ std::expected<QByteArray, QString> untrustedConfigurations(const QString &progra
             continue;  // no repository here (yet): nothing to read
         for (const QString &path : HelperGitUntrusted::submodulePaths(index->out)) {
             const QString submodule = QDir::cleanPath(QDir(worktree).filePath(path));
-            // git starts nothing inside a submodule that is not checked out.
-            if (!QFileInfo::exists(submodule + QStringLiteral("/.git")))
+            // git starts nothing inside a submodule that is not checked out,
+            // nor where a link stands in its place.
+            if (QFileInfo(submodule).isSymLink() || !QFileInfo::exists(submodule + QStringLiteral("/.git")))
                 continue;
             const QString canonical = QFileInfo(submodule).canonicalFilePath();
             if (canonical.isEmpty() || seen.contains(canonical))
