@@ -128,6 +128,7 @@ const Route routes[] = {
     {"/v1/project/environment", "POST", regularBody, &HelperProjectService::environment},
     {"/v1/project/ensure-venv", "POST", regularBody, &HelperProjectService::ensureVenv},
     {"/v1/pip/install", "POST", regularBody, &HelperProjectService::pipInstall},
+    {"/v1/pip/start", "POST", regularBody, &HelperRunService::pipStart},
     {"/v1/project/install-dependencies", "POST", regularBody, &HelperProjectService::installDependencies},
     {"/v1/project/task", "POST", regularBody, &HelperProjectService::task},
     {"/v1/project/coverage", "POST", regularBody, &HelperProjectService::coverage},
