@@ -12,6 +12,11 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
+#include "apps/quelbo/assistant/chat/QuelboAssistantPanel.h"
+#include "apps/quelbo/assistant/core/QuelboCloudAssistantProvider.h"
+#include "apps/quelbo/preferences/model/QuelboAIProvidersPreferenceModel.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -264,5 +269,62 @@ int main(int argc, char **argv)
     QApplication::sendEvent(panel, &drop);
     settle(300);
     ShotSupport::shot(*panelWindow).save(prefix + "chat-window-reply.png");
+
+    // A chat window on Anthropic, played by a local server that knows one
+    // key: a wrong key saved in the settings, then the right one, then none.
+    // Nobody presses Check; the settings' change reaches the window.
+    TestHttpServer anthropic;
+    if (!anthropic.listen())
+        return 1;
+    anthropic.route("GET", "/v1/models", [](const TestHttpServer::Request &request) {
+        if (request.headers.value("x-api-key") != "sk-ant-good")
+            return TestHttpServer::Response{401, {{"Content-Type", "application/json"}},
+                                            R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"};
+        return TestHttpServer::Response{200, {{"Content-Type", "application/json"}},
+                                        R"({"data":[{"id":"claude-sonnet-test","created_at":"2026-06-01T00:00:00Z"}]})"};
+    });
+    QuelboSettingsStore defaults(program.home.path() + QStringLiteral("/shots-defaults.json"));
+    defaults.setValue(QStringLiteral("Quelbo.Assistant.SelectedProvider"), QStringLiteral("anthropic"));
+    QuelboAIProvidersPreferenceModel settingsPane;
+    settingsPane.selectProvider(QuelboAssistantProviderID::anthropic);
+    const auto saveKey = [&](const QString &key) {
+        settingsPane.setAPIKey(key);
+        settingsPane.saveKey();
+        return waitFor([&] { return settingsPane.state().hasStoredKey && settingsPane.state().apiKey.isEmpty(); }, 20000);
+    };
+    if (!saveKey(QStringLiteral("sk-ant-wrong"))) {
+        qWarning("The keyring did not take the key.");
+        return 1;
+    }
+    QuelboAssistantPanel::Services cloud;
+    cloud.defaults = &defaults;
+    cloud.makeProvider = [url = anthropic.url()](QuelboAssistantProviderID id, const QuelboAssistantCredentialStore &store) {
+        const auto apiKey = [store, id] {
+            return QuelboFuture::then(store.apiKey(id),
+                                      [](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
+                                          -> QuelboAssistantResult<std::optional<QString>> {
+                                          if (!key)
+                                              return std::unexpected(key.error());
+                                          return *key;
+                                      });
+        };
+        return std::make_unique<QuelboCloudAssistantProvider>(id, apiKey, makeQuelboAssistantSession(), url);
+    };
+    QuelboAssistantPanel keyed(cloud);
+    keyed.setWindowTitle(QStringLiteral("Assistant Chat"));
+    keyed.resize(380, 520);
+    keyed.show();
+    using Kind = QuelboAssistantPanelConnection::Kind;
+    const auto shotOnce = [&](Kind kind, const char *name) {
+        if (!waitFor([&] { return keyed.connection().kind == kind; }, 20000))
+            qWarning("The chat window did not reach the state of %s.", name);
+        settle(300);
+        ShotSupport::shot(keyed).save(prefix + name);
+    };
+    shotOnce(Kind::unavailable, "chat-window-key-rejected.png");
+    saveKey(QStringLiteral("sk-ant-good"));
+    shotOnce(Kind::ready, "chat-window-key-fixed.png");
+    settingsPane.removeKey();
+    shotOnce(Kind::needsAPIKey, "chat-window-key-removed.png");
     return 0;
 }
