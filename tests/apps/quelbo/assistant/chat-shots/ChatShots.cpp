@@ -114,7 +114,7 @@ int main(int argc, char **argv)
 
     Column column(QuelboChromeColors::current(nullptr));
     const QuelboChromeColors ink = QuelboChromeColors::current(&column);
-    column.resize(380, 720);
+    column.resize(380, 900);
     auto *layout = new QVBoxLayout(&column);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(0);
@@ -147,6 +147,16 @@ int main(int argc, char **argv)
     auto *stopped = new QuelboAssistantTranscriptRow(ink, {});
     stopped->setContent({QuelboAssistantMessage::Role::assistant, QString(), true, false, false, false});
     rows->addWidget(stopped);
+    auto *cut = new QuelboAssistantTranscriptRow(ink, {}, [] {});
+    cut->setContent({QuelboAssistantMessage::Role::assistant, QStringLiteral("Read it with `Path.read_text()` and split"),
+                     false, false, false, false, {}, false,
+                     QStringLiteral("Cut off: the connection closed before the reply ended"), false});
+    rows->addWidget(cut);
+    auto *limited = new QuelboAssistantTranscriptRow(ink, {}, [] {});
+    limited->setContent({QuelboAssistantMessage::Role::assistant,
+                         QStringLiteral("Anthropic is temporarily rate limited. Try again in 7 seconds."), false, false, false,
+                         false, {}, true, QStringLiteral("Anthropic is temporarily rate limited. Try again in 7 seconds."), true});
+    rows->addWidget(limited);
     layout->addLayout(rows);
     layout->addStretch(1);
 
