@@ -290,6 +290,7 @@ void QuelboConsoleController::refreshConsoleVariables()
     }
     setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
@@ -313,6 +314,7 @@ void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &va
     }
     setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
                          QuelboResultsSurface::console);
 }
