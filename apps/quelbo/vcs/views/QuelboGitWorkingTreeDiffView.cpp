@@ -217,16 +217,16 @@ private:
             for (int index = first; index <= last; ++index) {
                 const QuelboGitDiffRow &row = rows.at(index);
                 const double top = double(index) * rowHeight;
-                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged, removed,
-                     numberFont, textFont, ink, offset);
+                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged,
+                     row.originalMarks, removed, numberFont, textFont, ink, offset);
                 side(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, top, l.rightWidth, rowHeight), row.workingLine,
-                     row.workingText, row.workingChanged, added, numberFont, textFont, ink, offset);
+                     row.workingText, row.workingChanged, row.workingMarks, added, numberFont, textFont, ink, offset);
             }
         }
 
     private:
         static void side(QPainter &painter, const QRectF &cell, const std::optional<qint64> &line, const std::optional<QString> &text,
-                         bool changed, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
+                         bool changed, const QList<QuelboGitDiffRow::Span> &marks, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
                          double offset)
         {
             if (changed) {
@@ -251,6 +251,16 @@ private:
             painter.save();
             painter.setClipRect(QRectF(textLeft, cell.top(), room, cell.height()));
             const QFontMetricsF metrics(textFont);
+            // The changed words get a stronger shade of the line's colour;
+            // a tab before a mark widens the text before it as drawn.
+            for (const QuelboGitDiffRow::Span &mark : marks) {
+                const auto shownOffset = [&](qsizetype at) { return at + 3 * text->left(at).count(u'\t'); };
+                const qsizetype from = shownOffset(mark.start);
+                const qsizetype to = shownOffset(mark.start + mark.length);
+                const double left = textLeft - offset + metrics.horizontalAdvance(shown.left(from));
+                const double width = metrics.horizontalAdvance(shown.mid(from, to - from));
+                painter.fillRect(QRectF(left, cell.top() + 2, width, cell.height() - 4), QuelboChromeColors::withOpacity(colour, 0.32));
+            }
             painter.drawText(QRectF(textLeft - offset, cell.top(), metrics.horizontalAdvance(shown) + 1, cell.height()),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             painter.restore();
