@@ -163,6 +163,15 @@ void BM_DiffRowsOfTenThousandLines(benchmark::State &state)
 }
 BENCHMARK(BM_DiffRowsOfTenThousandLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_DiffRowsOfEveryLineRewritten(benchmark::State &state)
+{
+    const QString original = QString::fromUtf8(rewrittenText(false));
+    const QString working = QString::fromUtf8(rewrittenText(true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QuelboGitWorkingTreeDiff(QUrl(), QStringLiteral("rewritten.py"), QStringLiteral("rewritten.py"), original, working));
+}
+BENCHMARK(BM_DiffRowsOfEveryLineRewritten)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The reference: git's own diff of the file, read through a pipe.
 void BM_ReferenceGitDiffThroughCat(benchmark::State &state)
 {

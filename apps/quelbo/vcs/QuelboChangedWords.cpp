@@ -49,9 +49,9 @@ std::vector<Word> words(QStringView line)
 // line that long is rewritten, not touched up.
 constexpr std::size_t longestSearch = 400;
 
-QList<QuelboGitDiffRow::Span> spans(const std::vector<Word> &line, const std::vector<bool> &changed)
+QList<QuelboChangedWords::Span> spans(const std::vector<Word> &line, const std::vector<bool> &changed)
 {
-    QList<QuelboGitDiffRow::Span> result;
+    QList<QuelboChangedWords::Span> result;
     for (std::size_t k = 0; k < line.size(); ++k) {
         if (!changed[k])
             continue;
@@ -59,7 +59,7 @@ QList<QuelboGitDiffRow::Span> spans(const std::vector<Word> &line, const std::ve
         const qsizetype end = start + line[k].text.size();
         // A space between two changed words joins them into one mark.
         if (!result.isEmpty()) {
-            QuelboGitDiffRow::Span &last = result.last();
+            QuelboChangedWords::Span &last = result.last();
             const bool spaceBetween = k >= 2 && changed[k - 2] && !changed[k - 1] && line[k - 1].space
                                       && last.start + last.length == line[k - 1].start;
             if (last.start + last.length == start || spaceBetween) {
@@ -90,10 +90,11 @@ QuelboChangedWords QuelboChangedWords::between(QStringView original, QStringView
     std::vector<bool> inserted(b.size(), false);
     const std::size_t aMiddle = a.size() - prefix - suffix;
     const std::size_t bMiddle = b.size() - prefix - suffix;
-    if (aMiddle > longestSearch || bMiddle > longestSearch) {
+    // Words only added or only taken away, or too many to search: the middle is marked whole.
+    if (aMiddle == 0 || bMiddle == 0 || aMiddle > longestSearch || bMiddle > longestSearch) {
         std::fill(removed.begin() + std::ptrdiff_t(prefix), removed.end() - std::ptrdiff_t(suffix), true);
         std::fill(inserted.begin() + std::ptrdiff_t(prefix), inserted.end() - std::ptrdiff_t(suffix), true);
-    } else if (aMiddle > 0 || bMiddle > 0) {
+    } else {
         QHash<QStringView, int> ids;
         const auto identify = [&ids](const std::vector<Word> &line, std::size_t from, std::size_t count) {
             std::vector<int> result;

@@ -210,7 +210,7 @@ QuelboGitWorkingTreeDiff::QuelboGitWorkingTreeDiff(const QUrl &fileURL, const QS
     rows.reserve(std::max(original.size(), working.size()));
     const auto equalRows = [&](qsizetype i, qsizetype j, qsizetype count) {
         for (qsizetype k = 0; k < count; ++k)
-            rows.append(QuelboGitDiffRow{rows.size(), i + k + 1, original[i + k], j + k + 1, working[j + k], false, false, {}, {}});
+            rows.append(QuelboGitDiffRow{rows.size(), i + k + 1, original[i + k], j + k + 1, working[j + k], false, false});
     };
     // Old and new lines side by side, in order, until the shorter side ends.
     const auto changedRows = [&](qsizetype i, qsizetype removedCount, qsizetype j, qsizetype insertedCount) {
@@ -228,11 +228,6 @@ QuelboGitWorkingTreeDiff::QuelboGitWorkingTreeDiff(const QUrl &fileURL, const QS
                 row.workingLine = j + k + 1;
                 row.workingText = working[j + k];
                 row.workingChanged = true;
-            }
-            if (row.originalText && row.workingText) {
-                QuelboChangedWords words = QuelboChangedWords::between(*row.originalText, *row.workingText);
-                row.originalMarks = std::move(words.original);
-                row.workingMarks = std::move(words.working);
             }
             rows.append(std::move(row));
         }

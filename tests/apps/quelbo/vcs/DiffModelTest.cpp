@@ -1,3 +1,4 @@
+#include "apps/quelbo/vcs/QuelboChangedWords.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiffState.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryState.h"
@@ -117,7 +118,7 @@ TEST(DiffModel, KeepsItsLabelsAndComparesByValue)
 
 // A row with its changed words in brackets: "-1 x = [1] | +1 x = [2]".
 QString marked(const std::optional<qint64> &line, const std::optional<QString> &text, bool changed, QChar sign,
-               const QList<QuelboGitDiffRow::Span> &marks)
+               const QList<QuelboChangedWords::Span> &marks)
 {
     if (!line)
         return QStringLiteral("~");
@@ -130,9 +131,14 @@ QString marked(const std::optional<qint64> &line, const std::optional<QString> &
 QStringList describeMarked(const QuelboGitWorkingTreeDiff &diff)
 {
     QStringList rows;
-    for (const auto &row : diff.rows)
-        rows << marked(row.originalLine, row.originalText, row.originalChanged, u'-', row.originalMarks) + QStringLiteral(" | ")
-                    + marked(row.workingLine, row.workingText, row.workingChanged, u'+', row.workingMarks);
+    for (const auto &row : diff.rows) {
+        // Words are marked where a changed line stands beside its old form, as the view draws them.
+        const QuelboChangedWords words = row.originalChanged && row.workingChanged
+                                             ? QuelboChangedWords::between(*row.originalText, *row.workingText)
+                                             : QuelboChangedWords{};
+        rows << marked(row.originalLine, row.originalText, row.originalChanged, u'-', words.original) + QStringLiteral(" | ")
+                    + marked(row.workingLine, row.workingText, row.workingChanged, u'+', words.working);
+    }
     return rows;
 }
 

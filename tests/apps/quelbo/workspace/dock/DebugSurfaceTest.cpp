@@ -288,11 +288,11 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     body->refreshNow();
     EXPECT_TRUE(body->consolePane()->toPlainText().contains("> width * 10\n30")) << body->consolePane()->toPlainText().toStdString();
     // Output longer than the pane: the console shows its end, as the Run panel does.
-    for (int k = 0; k < 3; ++k) {
-        QTest::keyClicks(surface.expressionField(), "list(range(300))");
+    for (int k = 1; k <= 30; ++k) {
+        QTest::keyClicks(surface.expressionField(), QStringLiteral("width + %1").arg(k));
         QTest::keyClick(surface.expressionField(), Qt::Key_Return);
-        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().count("> list(range(300))") == k + 1
-                                           && debugger().consoleOutput().endsWith("299]\n"); })) << transcript();
+        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().endsWith(QStringLiteral("> width + %1\n%2\n").arg(k).arg(3 + k)); }))
+            << transcript();
         body->refreshNow();
     }
     QScrollBar *consoleBar = body->consolePane()->verticalScrollBar();
