@@ -54,6 +54,9 @@ public:
     std::optional<QUrl> pendingFileURL;
     bool executionRunning = false;
     QString debugParserTail;
+    // Why the surface's session did not start and the surface takes no
+    // input (a Python Console in a folder not trusted); empty while it may.
+    QString inputRefusal;
 
     // Cancels and clears the start, read, write and resize tasks, in this
     // order; the session and the transcript stay.

@@ -3,7 +3,10 @@
 // history and Ctrl+C, and the console's header and variables.
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
+#include "apps/quelbo/workspace/dock/QuelboDockButton.h"
 #include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
@@ -11,6 +14,7 @@
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include <QApplication>
@@ -167,5 +171,61 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     // The new value changed that row alone: it is still the current one.
     ASSERT_TRUE(spinUntil([&] { return variables->rows()->index(list->currentRow()).data(QuelboConsoleVariablesListModel::ValueRole) == "44"; }));
     EXPECT_EQ(variables->rows()->keyAt(list->currentRow()), "global:answer");
+    execution.console().stopPythonConsole();
+}
+
+// In a folder not trusted the console does not start, and no shell stands
+// in for it: what is typed there reaches no session at all (a Python line
+// once reached bash). The reason and the Trust button stand where the user
+// would type.
+TEST_F(TerminalSurfaceTest, AConsoleThatDidNotStartTakesNoInput)
+{
+    write("job.py", "answer = 42\n");
+    auto &execution = open(true);
+    auto &packages = model.session->services().packages();
+    // A Terminal of the same window, whose shell must not get the keys either.
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
+    QTest::qWait(500);  // its prompt
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
+    surface.resize(1000, 320);
+    surface.show();
+    QApplication::setActiveWindow(&surface);
+    const auto &console = model->terminalsModel().state(QuelboResultsSurface::console);
+    ASSERT_TRUE(spinUntil([&] { return !console.inputRefusal.isEmpty(); })) << console.output.toStdString();
+    surface.refreshNow();
+
+    auto *text = surface.terminal()->textView();
+    EXPECT_FALSE(text->isEnabled());
+    EXPECT_TRUE(surface.refusalLabel()->isVisible());
+    EXPECT_EQ(surface.refusalLabel()->text(), QuelboConsoleController::untrustedFolderMessage());
+    EXPECT_TRUE(surface.trustButton()->isVisible());
+    EXPECT_EQ(surface.headerStateText(), QString::fromUtf8("Not started \u2014 folder not trusted"));
+
+    const QSet<QString> sessionsBefore = model->terminalsModel().openSessionIDs();
+    const QString terminalBefore = model->terminalsModel().output(QuelboResultsSurface::terminal);
+    text->setFocus();
+    QTest::keyClicks(text, "print('typed', 6 * 7)");
+    QTest::keyClick(text, Qt::Key_Return);
+    surface.terminal()->textView()->onInput("print('sent', 6 * 7)\r");
+    QTest::qWait(800);
+    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
+    EXPECT_EQ(model->terminalsModel().openSessionIDs(), sessionsBefore);
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), terminalBefore);
+    EXPECT_FALSE(shown(surface).contains(QStringLiteral("bash"))) << shown(surface).toStdString();
+    EXPECT_FALSE(shown(surface).contains(QStringLiteral("42"))) << shown(surface).toStdString();
+
+    // Don't Trust leaves it so; the button asks again, and Trust starts it.
+    packages.answerFolderTrust(false);
+    ASSERT_FALSE(packages.state().folderTrustAsked);
+    surface.trustButton()->setFocus();
+    QTest::keyClick(surface.trustButton(), Qt::Key_Space);
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    packages.answerFolderTrust(true);
+    ASSERT_TRUE(spinUntil([&] { return console.bootstrapReady; })) << console.output.toStdString();
+    surface.refreshNow();
+    EXPECT_TRUE(text->isEnabled());
+    EXPECT_FALSE(surface.refusalLabel()->isVisible());
     execution.console().stopPythonConsole();
 }
