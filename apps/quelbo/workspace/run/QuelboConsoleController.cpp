@@ -309,6 +309,7 @@ void QuelboConsoleController::refreshConsoleVariables()
     }
     setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
@@ -332,6 +333,7 @@ void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &va
     }
     setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
                          QuelboResultsSurface::console);
 }

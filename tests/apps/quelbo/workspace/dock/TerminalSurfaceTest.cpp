@@ -174,6 +174,77 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     execution.console().stopPythonConsole();
 }
 
+// Values whose text would not read back as them (a frame, an array, an object
+// whose text cannot even be made) say so on their row and open no editor; an
+// edit that fails is said beside its row. After each, the console still
+// answers what is typed into it, and a refresh adds nothing to what it shows.
+TEST_F(TerminalSurfaceTest, AnEditThatCannotBeMadeNeverLeavesTheConsoleDeaf)
+{
+    write("frames.py", "import numpy as np\nimport pandas as pd\n"
+                       "class Loud:\n    def __repr__(self):\n        raise ValueError('no text')\n"
+                       "df = pd.DataFrame({'a': [1, 2], 'b': [3, 4]})\narr = np.zeros((1000, 3))\nloud = Loud()\nanswer = 42\n");
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    auto &execution = open(true);
+    model->editorTabs().openFile(url("frames.py"));
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
+    surface.resize(1000, 420);
+    surface.show();
+    const auto &state = [&]() -> const QuelboTerminalModeState & { return model->terminalsModel().state(QuelboResultsSurface::console); };
+    execution.console().runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return state().loadedFileURL.has_value() && !state().executionRunning && !state().variables.isEmpty(); }, 30000))
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
+    auto *variables = surface.variables();
+    variables->refreshNow();
+    const auto variable = [&](const QString &name) {
+        return *std::find_if(state().variables.begin(), state().variables.end(), [&](const QuelboConsoleVariable &v) { return v.name == name; });
+    };
+    const auto failureOf = [&](const QString &id) {
+        const auto row = variables->rows()->rowOf(id);
+        return row ? variables->rows()->index(*row).data(QuelboConsoleVariablesListModel::FailureRole).toString() : QString();
+    };
+    // Rows say what they hold without the whole text.
+    EXPECT_EQ(QuelboConsoleVariablesListModel::kindText(variable("df")), QString::fromUtf8("global \u00b7 DataFrame \u00b7 2 \u00d7 2"));
+    EXPECT_EQ(QuelboConsoleVariablesListModel::kindText(variable("arr")),
+              QString::fromUtf8("global \u00b7 ndarray \u00b7 (1000, 3) float64"));
+    auto *text = surface.terminal()->textView();
+    int answered = 0;
+    const auto consoleAnswers = [&] {
+        const int asked = 7000 + answered++;
+        QTest::keyClicks(text, QStringLiteral("%1+1").arg(asked));
+        QTest::keyClick(text, Qt::Key_Return);
+        return spinUntil([&] { return shown(surface).contains(QStringLiteral("\n%1\n").arg(asked + 1)); }, 20000);
+    };
+    for (const char *name : {"df", "arr", "loud"}) {
+        SCOPED_TRACE(name);
+        const QuelboConsoleVariable held = variable(QString::fromLatin1(name));
+        EXPECT_FALSE(QuelboConsoleVariablesView::isEditable(held, false));
+        variables->beginEditing(held);
+        EXPECT_FALSE(variables->editingVariableID()) << "no editor for a value that would not read back";
+        EXPECT_EQ(failureOf(held.id()), QuelboConsoleVariablesView::notEditableReason(held));
+        ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+    }
+    // An edit that raises is said beside its row; the value stays.
+    variables->beginEditing(variable("answer"));
+    ASSERT_TRUE(variables->editingVariableID());
+    variables->setEditedExpression("1/0");
+    variables->commitEditing(variable("answer"));
+    ASSERT_TRUE(spinUntil([&] { return state().editFailure.has_value(); }, 20000)) << state().variablesStatus.toStdString();
+    EXPECT_TRUE(state().editFailure->message.contains(QStringLiteral("ZeroDivisionError"))) << state().editFailure->message.toStdString();
+    variables->refreshNow();
+    EXPECT_TRUE(failureOf(QStringLiteral("global:answer")).contains(QStringLiteral("ZeroDivisionError")));
+    EXPECT_EQ(variable("answer").value, QStringLiteral("42"));
+    ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+
+    // A refresh leaves the transcript as it was: no second prompt.
+    const QString before = shown(surface);
+    const int listings = int(model->terminalsModel().state(QuelboResultsSurface::console).variables.size());
+    execution.console().refreshConsoleVariables();
+    ASSERT_TRUE(spinUntil([&] { return !state().suppressesCommandEcho && !state().swallowsPrompt; }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(shown(surface), before);
+    EXPECT_EQ(int(state().variables.size()), listings);
+    ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+
 // In a folder not trusted the console does not start, and no shell stands
 // in for it: what is typed there reaches no session at all (a Python line
 // once reached bash). The reason and the Trust button stand where the user
