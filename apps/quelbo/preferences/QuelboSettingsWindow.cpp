@@ -1,5 +1,7 @@
 #include "QuelboSettingsWindow.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
+
 #include "QuelboSettingsPanes.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -105,7 +107,8 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
 {
     setWindowTitle(tr("Settings", "Window title for the application settings panel"));
     setObjectName(QStringLiteral("QuelboSettingsWindow"));
-    setFixedSize(contentSize);
+    // Its first size; the user may make it larger, or as small as its panes allow.
+    resize(contentSize);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -233,12 +236,17 @@ void QuelboSettingsWindow::present()
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (screen) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
+            // Centred, and no larger than the screen, so that a scaled or small screen shows it whole.
+            const QRect available = screen->availableGeometry();
+            setMinimumSize(minimumSizeHint().boundedTo(available.size()));
+            const QRect frame = QuelboWindowFrameFit::placeOver(size(), QRect(), available);
+            resize(frame.size());
             move(frame.topLeft());
         }
     }
     show();
+    // A kept place from a larger screen is brought back onto this one.
+    QuelboWindowFrameFit::fitIntoScreen(this, minimumSizeHint());
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
