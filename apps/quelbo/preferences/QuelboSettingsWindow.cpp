@@ -1,5 +1,6 @@
 #include "QuelboSettingsWindow.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
 #include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "QuelboSettingsPanes.h"
@@ -231,6 +232,10 @@ void QuelboSettingsWindow::rebuildPane()
 
 void QuelboSettingsWindow::present()
 {
+    // However small the window, the sidebar shows a few whole sections (and
+    // scrolls to the rest); its rows are measured once the style has polished it.
+    sidebar_->ensurePolished();
+    sidebar_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(sidebar_->sizeHintForRow(0) + 2 * sidebar_->spacing()));
     if (!isVisible() && !restoredFrame_) {
         QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)

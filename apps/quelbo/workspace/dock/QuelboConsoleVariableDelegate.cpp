@@ -33,6 +33,11 @@ QRect QuelboConsoleVariableDelegate::pencilRect(const QRect &row)
     return {row.right() - kInset - kPencil + 1, top, kPencil, kPencil};
 }
 
+int QuelboConsoleVariableDelegate::oneLineRowHeight()
+{
+    return kTop + QFontMetrics(nameFont()).height() + kLineGap + QFontMetrics(smallFont()).lineSpacing() + kBottom;
+}
+
 QSize QuelboConsoleVariableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int lines = int(index.data(QuelboConsoleVariablesListModel::ValueRole).toString().count(u'\n')) + 1;

@@ -1,12 +1,15 @@
 // Every view a user reads, in a real project window over a temporary
 // project with the stand-in Helper and the embedded interpreter: at the
 // window's first size, at its smallest, and (the `.scaled` tests) at a scale
-// of 1.5. Each state is photographed into QUELBO_GALLERY_DIR and judged by
+// of 1.5. Each state is photographed into build/gallery/ and judged by
 // ViewChecks: nothing cut, nothing outside its window, lists with room.
+// The screen is the offscreen platform's, 1600 by 1000 pixels, at a scale
+// of 1 or 1.5 as the run's screen file says.
 #include "ViewChecks.h"
 
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
@@ -43,10 +46,11 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// build/gallery/scale-1 or scale-1.5, after the screen's scale.
 QString galleryFolder()
 {
-    const QString folder = qEnvironmentVariableIsEmpty("QUELBO_GALLERY_DIR") ? QStringLiteral(QUELBO_BINARY_DIR "/gallery")
-                                                                            : qEnvironmentVariable("QUELBO_GALLERY_DIR");
+    const QString folder = QStringLiteral(QUELBO_BINARY_DIR "/gallery/scale-")
+                           + QString::number(QGuiApplication::primaryScreen()->devicePixelRatio());
     QDir().mkpath(folder);
     return folder;
 }
@@ -78,7 +82,11 @@ class ViewsGallery : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+            qputenv("QUELBO_RESOURCES", QUELBO_RESOURCE_DIR);
         helper = new StandInHelper;
+        // The application's own style, as it starts.
+        QApplication::setStyle(new QuelboAppStyle);
         QuelboSettingsStore::standard().reload();
         QuelboAppFolders::setupAppSupportFolders();
         QuelboThemeManager::applyDarkAppearance();
@@ -104,6 +112,8 @@ protected:
         window = new QuelboProjectWindow(session);
         window->show();
         settle(800);
+        // The first size the window gives itself on this screen.
+        firstSize = window->size();
         session->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
         settle(2000);
     }
@@ -128,7 +138,7 @@ protected:
     static inline std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
     static inline std::shared_ptr<QuelboWorkspaceSession> session;
     static inline QuelboProjectWindow *window = nullptr;
-    static inline const QSize firstSize{1060, 760};
+    static inline QSize firstSize;
 };
 
 TEST_F(ViewsGallery, TheProjectWindowStartsOnTheScreen)
@@ -191,7 +201,7 @@ TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
 
 TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
 {
-    model().projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::general);
+    model().projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     QuelboProjectSettingsDialog *settings = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         settings = window->findChild<QuelboProjectSettingsDialog *>();
