@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QuelboEditorSettingsStore;
@@ -23,9 +24,10 @@ public:
     const QuelboAppearancePaneContent::Card &card() const { return card_; }
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
-    // The coloured sample and the editor colours; none: the placeholder.
-    void setPreview(const QString &sampleHtml, const std::optional<QuelboEditorTheme> &colours);
-    bool hasPreview() const { return !sampleHtml_.isEmpty(); }
+    // The coloured sample for a number of columns, and the editor colours;
+    // no colours: the placeholder.
+    void setPreview(std::function<QString(int columns)> sampleHtml, const std::optional<QuelboEditorTheme> &colours);
+    bool hasPreview() const { return bool(sampleHtml_); }
     QSize sizeHint() const override;
 
 protected:
@@ -34,7 +36,10 @@ protected:
 private:
     QuelboAppearancePaneContent::Card card_;
     bool selected_ = false;
-    QString sampleHtml_;
+    std::function<QString(int columns)> sampleHtml_;
+    // The sample as last fitted, and for how many columns.
+    mutable QString fittedHtml_;
+    mutable int fittedColumns_ = -1;
     QColor editorBackground_;
     QColor gutterBackground_;
 };

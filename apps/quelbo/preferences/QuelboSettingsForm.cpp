@@ -1,5 +1,7 @@
 #include "QuelboSettingsForm.h"
 
+#include <QScrollBar>
+
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -186,6 +188,11 @@ QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QScrollArea(parent)
     setWidget(content_);
     viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
+}
+
+QSize QuelboSettingsForm::minimumSizeHint() const
+{
+    return {content_->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(), QScrollArea::minimumSizeHint().height()};
 }
 
 QuelboSettingsFormSection *QuelboSettingsForm::addSection(const QString &title)

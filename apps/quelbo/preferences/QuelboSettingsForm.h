@@ -70,6 +70,9 @@ public:
     QList<QuelboSettingsFormSection *> sections() const;
     // The section of a title, or none.
     QuelboSettingsFormSection *section(const QString &title) const;
+    // Only the height scrolls: the form is never narrower than its rows, so
+    // the settings window's least width comes from its panes.
+    QSize minimumSizeHint() const override;
 
 private:
     QWidget *content_ = nullptr;

@@ -232,25 +232,25 @@ void QuelboSettingsWindow::rebuildPane()
 
 void QuelboSettingsWindow::present()
 {
-    // However small the window, the sidebar shows a few whole sections (and
-    // scrolls to the rest); its rows are measured once the style has polished it.
-    sidebar_->ensurePolished();
-    sidebar_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(sidebar_->sizeHintForRow(0) + 2 * sidebar_->spacing()));
     if (!isVisible() && !restoredFrame_) {
         QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (screen) {
             // Centred, and no larger than the screen, so that a scaled or small screen shows it whole.
-            const QRect available = screen->availableGeometry();
-            setMinimumSize(minimumSizeHint().boundedTo(available.size()));
-            const QRect frame = QuelboWindowFrameFit::placeOver(size(), QRect(), available);
+            const QRect frame = QuelboWindowFrameFit::placeOver(size(), QRect(), screen->availableGeometry());
             resize(frame.size());
             move(frame.topLeft());
         }
     }
     show();
-    // A kept place from a larger screen is brought back onto this one.
+    // However small the window, the sidebar shows a few whole sections (and
+    // scrolls to the rest); its rows are measured once it is shown.
+    // (The style sheet pads the list by `wide` above and below its rows.)
+    sidebar_->setMinimumHeight(
+        QuelboPaneSizing::listMinimumHeight(sidebar_->sizeHintForRow(0) + 2 * sidebar_->spacing(), 2 * QuelboSpacing::wide));
+    // Its least size is what it holds needs, lowered to the screen; a kept
+    // place from a larger screen is brought back onto this one.
     QuelboWindowFrameFit::fitIntoScreen(this, minimumSizeHint());
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);

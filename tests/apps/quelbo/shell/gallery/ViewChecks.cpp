@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -160,6 +161,18 @@ QStringList faults(const QWidget &window)
             checkButton(*button, found);
         } else if (auto *list = qobject_cast<const QAbstractItemView *>(widget)) {
             checkList(*list, found);
+        } else if (auto *area = qobject_cast<const QScrollArea *>(widget)) {
+            // Content wider than a view that fits it to its width and never
+            // scrolls sideways is cut at its right. The editor's tab strip is
+            // the one view that scrolls sideways by itself: it keeps the
+            // selected tab in sight and its menu lists every tab.
+            const bool tabStrip = area->parentWidget() && area->parentWidget()->inherits("QuelboEditorTabBar");
+            if (!tabStrip && area->widget() && area->widgetResizable() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                && area->widget()->width() > area->viewport()->width() + 1)
+                found << QStringLiteral("%1 in %2 cuts its content: %3 px wide in %4 px")
+                             .arg(named(*area, QString()), QString::fromLatin1(area->parentWidget()->metaObject()->className()))
+                             .arg(area->widget()->width())
+                             .arg(area->viewport()->width());
         }
     }
     return found;
