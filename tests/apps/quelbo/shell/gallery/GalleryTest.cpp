@@ -229,7 +229,12 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     preferences.present();
     settle(500);
     EXPECT_LT(preferences.minimumWidth(), preferences.maximumWidth()) << "the Settings window can be resized";
-    judgeAtBothSizes(preferences, QStringLiteral("settings"), preferences.size());
+    const QSize preferencesSize = preferences.size();
+    for (const QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
+        preferences.selectSection(section);
+        settle(300);
+        judgeAtBothSizes(preferences, QStringLiteral("settings-") + QuelboSettingsSections::rawValue(section), preferencesSize);
+    }
     EXPECT_EQ(ViewChecks::offScreen({&preferences}), QStringList());
     preferences.close();
 

@@ -35,6 +35,19 @@ TEST(GitLogSurfaceLayoutTest, TheListKeepsBetweenItsLimitsAndTheDetailTakesTheRe
     };
     for (const auto &c : cases)
         EXPECT_EQ(QuelboGitLogSurface::widths(c.width, c.stored), c.expected) << c.width << " " << c.stored;
+
+    // No commit chosen: the list takes the room, the detail keeps its hint.
+    const struct {
+        double width, stored;
+        Widths expected;
+    } unchosen[] = {
+        {1007, 300, {520, 800, 200}},
+        {600, 300, {313, 393, 200}},
+        {400, 300, {220, 220, 173}}, // narrower than list and hint: as when chosen
+        {200, 300, {220, 220, 0}},
+    };
+    for (const auto &c : unchosen)
+        EXPECT_EQ(QuelboGitLogSurface::widths(c.width, c.stored, false), c.expected) << c.width << " " << c.stored;
 }
 
 TEST(GitLogSurfaceLayoutTest, TheEmptyStateOffersARepositoryOrAReload)
