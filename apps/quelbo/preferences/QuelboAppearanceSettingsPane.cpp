@@ -151,7 +151,7 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
 
 QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &themes, QuelboEditorSettingsStore &settings,
                                                            QWidget *parent)
-    : QScrollArea(parent), themes_(themes), settings_(settings)
+    : QuelboVerticalScrollArea(parent), themes_(themes), settings_(settings)
 {
     setObjectName(QStringLiteral("appearanceSettingsPane"));
     setFrameShape(QFrame::NoFrame);

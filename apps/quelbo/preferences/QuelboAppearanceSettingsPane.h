@@ -1,10 +1,10 @@
 #pragma once
 
 #include "apps/quelbo/preferences/QuelboAppearancePaneContent.h"
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
 
 #include <QAbstractButton>
 #include <QHash>
-#include <QScrollArea>
 
 #include <functional>
 #include <optional>
@@ -48,7 +48,7 @@ private:
 // applies a theme everywhere through the theme manager; the previews always
 // show each theme's dark editor colours and are built again when the user's
 // light or dark editor theme changes (Midnight takes the dark one).
-class QuelboAppearanceSettingsPane final : public QScrollArea {
+class QuelboAppearanceSettingsPane final : public QuelboVerticalScrollArea {
     Q_OBJECT
 public:
     QuelboAppearanceSettingsPane(QuelboThemeManager &themes, QuelboEditorSettingsStore &settings, QWidget *parent = nullptr);

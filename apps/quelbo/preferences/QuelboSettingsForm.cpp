@@ -1,7 +1,5 @@
 #include "QuelboSettingsForm.h"
 
-#include <QScrollBar>
-
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -174,11 +172,9 @@ QWidget *QuelboSettingsFormSection::iconLabel(const QString &symbol, const QStri
     return holder;
 }
 
-QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QScrollArea(parent)
+QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QuelboVerticalScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("settingsFormContent"));
     column_ = new QVBoxLayout(content_);
@@ -188,11 +184,6 @@ QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QScrollArea(parent)
     setWidget(content_);
     viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
-}
-
-QSize QuelboSettingsForm::minimumSizeHint() const
-{
-    return {content_->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(), QScrollArea::minimumSizeHint().height()};
 }
 
 QuelboSettingsFormSection *QuelboSettingsForm::addSection(const QString &title)

@@ -3,7 +3,7 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QLabel>
-#include <QScrollArea>
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
 #include <QString>
 
 class QVBoxLayout;
@@ -60,7 +60,7 @@ private:
 
 // The grouped form the settings panes are built as: titled sections one
 // under another in a vertically scrolling column, no Apply or Cancel.
-class QuelboSettingsForm : public QScrollArea {
+class QuelboSettingsForm : public QuelboVerticalScrollArea {
     Q_OBJECT
 public:
     explicit QuelboSettingsForm(QWidget *parent = nullptr);
@@ -70,9 +70,6 @@ public:
     QList<QuelboSettingsFormSection *> sections() const;
     // The section of a title, or none.
     QuelboSettingsFormSection *section(const QString &title) const;
-    // Only the height scrolls: the form is never narrower than its rows, so
-    // the settings window's least width comes from its panes.
-    QSize minimumSizeHint() const override;
 
 private:
     QWidget *content_ = nullptr;

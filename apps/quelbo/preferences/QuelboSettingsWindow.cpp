@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -181,6 +182,16 @@ void QuelboSettingsWindow::applyTheme()
         sidebar_->item(row)->setIcon(sectionIcon(sections[row], this));
 }
 
+bool QuelboSettingsWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Each pane, and each change of what a pane shows, has its own least
+    // size; the open window follows it, within its screen.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        QuelboWindowFrameFit::fitIntoScreen(this, minimumSizeHint());
+    return handled;
+}
+
 void QuelboSettingsWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -228,6 +239,7 @@ void QuelboSettingsWindow::rebuildPane()
     pane_ = pane;
     paneHolder_->addWidget(pane, 1);
     pane->show();
+
 }
 
 void QuelboSettingsWindow::present()

@@ -57,6 +57,7 @@ public:
     void present();
 
 protected:
+    bool event(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Escape closes the window, as it closes every dialog, once the control

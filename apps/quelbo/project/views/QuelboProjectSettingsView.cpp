@@ -1,5 +1,7 @@
 #include "QuelboProjectSettingsView.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
+
 #include "QuelboProjectEditorSettingsView.h"
 #include "QuelboProjectInterpreterSettingsView.h"
 #include "QuelboProjectRunSettingsView.h"
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -137,12 +138,9 @@ QWidget *QuelboProjectSettingsView::formPage(QWidget *section, bool inset)
     // The page scrolls up and down only: it is never narrower than its form
     // (the sheet's least width comes from it), and a short sheet scrolls
     // the form while Cancel and Save stay below it.
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    auto *scroll = new QuelboVerticalScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(host);
-    scroll->setMinimumWidth(host->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     return scroll;
 }
 
