@@ -198,7 +198,8 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     ASSERT_TRUE(spinUntil([&] { return gitController.state().gitCommitCount == 2 && gitController.gitCommitAt(1); }));
     surface->refreshNow();
     EXPECT_EQ(surface->commitList()->model()->rowCount(), 2);
-    EXPECT_EQ(surface->commitList()->width(), 300);
+    // No commit chosen: the list takes the room beside the detail's hint.
+    EXPECT_EQ(surface->commitList()->width(), 1007 - 7 - QuelboGitLogSurface::hintWidth);
     EXPECT_TRUE(surface->noSelectionState()->isVisible());
 
     const QRect first = surface->commitList()->visualRect(surface->commitList()->model()->index(0, 0));
@@ -207,6 +208,7 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     EXPECT_EQ(gitController.state().selectedGitCommit->subject, QStringLiteral("Raise the value"));
     ASSERT_TRUE(spinUntil([&] { return gitController.state().selectedGitCommitDiff.contains(u"+value = 2"); }));
     surface->refreshNow();
+    EXPECT_EQ(surface->commitList()->width(), 300) << "a chosen commit gives the list its own width back";
     EXPECT_EQ(surface->detailSubject()->text(), QStringLiteral("Raise the value"));
     EXPECT_EQ(surface->detailHash()->text(), gitController.state().selectedGitCommit->shortHash);
     EXPECT_TRUE(surface->diffText()->toPlainText().contains(QStringLiteral("-value = 1")));
