@@ -16,6 +16,10 @@ public:
     // The text as drawn at the current width.
     QString shownText() const;
 
+    // A line's height with room for an underscore, which some fonts draw
+    // below their descent: cut off, "test_a.py" reads "test a.py".
+    static int lineHeight(const QFontMetrics &metrics);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
