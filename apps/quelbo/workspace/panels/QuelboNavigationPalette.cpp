@@ -157,6 +157,8 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     bodyColumn->addWidget(list_);
     empty_ = new QLabel(body);
     empty_->setFont(QuelboStyle::font(QuelboTextSize::callout));
+    // A long query makes a long sentence: it wraps rather than running off the palette.
+    empty_->setWordWrap(true);
     empty_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
     colour(empty_, ink.secondaryText());
     empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -78,6 +78,10 @@ TEST_F(PackagesControllerTest, CreatingTheVenvAsksFirstAndAFailedInstallSaysWhyA
 
     packages.askToPrepareProjectEnvironment();
     packages.answerEnvironmentCreation(true);
+    // Create is not Trust: the folder's own question comes next.
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    EXPECT_FALSE(packages.environmentPreparing());
+    packages.answerFolderTrust(true);
     EXPECT_TRUE(packages.environmentPreparing());
     ASSERT_TRUE(spinUntil([&] { return !packages.environmentPreparing(); }, 120000));
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral(".venv/bin/python"))));
@@ -323,6 +327,8 @@ TEST_F(PackagesControllerTest, PackageSourcesAreValidatedSortedAndSavedWithThePr
 
 TEST_F(PackagesControllerTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
 {
+    // The user's own folder: the install is refused for its address alone.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &packages = openServices(false).packages();
     EXPECT_EQ(packages.installPackageFromVersionControl(QStringLiteral("http://example.com/r.git"), {}),
               QStringLiteral("Use an HTTPS or SSH Git repository URL."));
