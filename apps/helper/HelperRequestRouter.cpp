@@ -99,6 +99,7 @@ HelperReply HelperRequestRouter::handle(const QString &method, const QString &pa
         {QStringLiteral("/v1/project/environment"), HelperProjectService::environment},
         {QStringLiteral("/v1/project/ensure-venv"), HelperProjectService::ensureVenv},
         {QStringLiteral("/v1/pip/install"), HelperProjectService::pipInstall},
+        {QStringLiteral("/v1/pip/start"), HelperRunService::pipStart},
         {QStringLiteral("/v1/project/install-dependencies"), HelperProjectService::installDependencies},
         {QStringLiteral("/v1/project/task"), HelperProjectService::task},
         {QStringLiteral("/v1/project/coverage"), HelperProjectService::coverage},

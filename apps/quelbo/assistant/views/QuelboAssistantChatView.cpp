@@ -127,6 +127,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
         modelChip_->setTitle(modelChipTitle(chat_->selectedModel()));
         updateComposerState();
         updateEmptyState();
+        updateRow(int(rows_.size()) - 1);
     });
     connect(&chat, &QuelboAssistantChatModel::modeChanged, this, [this] { modeChip_->setTitle(modeTitle(chat_->mode())); });
     connect(&chat, &QuelboAssistantChatModel::promptChanged, this, [this] {
@@ -137,12 +138,16 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] {
         updateComposerState();
         updateEmptyState();
+        updateRow(int(rows_.size()) - 1);
     });
     connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] {
         updateStatus();
         updateEmptyState();
     });
-    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] { updateComposerState(); });
+    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] {
+        updateComposerState();
+        updateRow(int(rows_.size()) - 1);
+    });
 
     // The rows follow the transcript model: a row is made when its entry
     // arrives and redrawn only when the model says it changed, so a streamed
@@ -151,7 +156,11 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     connect(transcriptModel_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         for (int row = first; row <= last; ++row)
             appendRow(row);
+        // The row that was last no longer offers Retry.
+        updateRow(first - 1);
         updateEmptyState();
+        // A new turn brings the end into view, wherever the user had scrolled.
+        scrollToLastRow();
     });
     connect(transcriptModel_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) { updateRows(topLeft.row(), bottomRight.row()); });
@@ -265,7 +274,8 @@ void QuelboAssistantChatView::rebuildModelMenu()
 
 void QuelboAssistantChatView::appendRow(int index)
 {
-    auto *row = new QuelboAssistantTranscriptRow(ink(), [this, row = rows_.size()] { copyReply(int(row)); }, rowsContent_);
+    auto *row = new QuelboAssistantTranscriptRow(ink(), [this, row = rows_.size()] { copyReply(int(row)); },
+                                                 [this] { chat_->retry(); }, rowsContent_);
     rows_.append(row);
     // A row is never squeezed below its text: the transcript grows and
     // scrolls instead.
@@ -282,8 +292,11 @@ void QuelboAssistantChatView::updateRow(int index)
         return;
     const QuelboAssistantChatModel::Entry &entry = entries.at(index);
     QuelboAssistantTranscriptRow *row = rows_.at(index);
+    // Only the last reply offers Retry, and only while it can be sent.
+    const bool offersRetry = index == entries.size() - 1 && chat_->canRetry();
     row->setContent({entry.role, entry.text, entry.wasStopped, chat_->generatingEntryID() == entry.id,
-                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id, entry.notices});
+                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id, entry.notices, entry.isOwnText,
+                     entry.failure, offersRetry});
     row->setAccessibleName(transcriptModel_->index(index).data(Qt::AccessibleTextRole).toString());
 }
 

@@ -430,6 +430,43 @@ TEST_F(AssistantChatViewTest, TheTranscriptFollowsTheConversationOnlyFromItsEnd)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end && bar->value() == bar->maximum(); }, 5000));
 }
 
+// A reply that fails says so where it stands, after the status line has
+// moved on, and offers Retry there until another turn is sent.
+TEST_F(AssistantChatViewTest, AFailedOrCutReplyIsMarkedOnItsRowWithRetry)
+{
+    QuelboAssistantChatView &column = open();
+    auto limited = sendTyped(QStringLiteral("Explain cart.py"));
+    limited.fail(QuelboAssistantProviderError::rateLimited(QStringLiteral("Ollama"), 7));
+    waitUntilIdle();
+    QuelboAssistantTranscriptRow *failed = row(1);
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(failed->plainText());
+    EXPECT_EQ(failed->plainText()->text(), QStringLiteral("Ollama is temporarily rate limited. Try again in 7 seconds."));
+    EXPECT_TRUE(failed->failureLine()->isHidden()) << "the text says it already";
+    ASSERT_TRUE(failed->retryButton()->isVisible());
+
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column.rows().size() == 4; }, 5000));
+    EXPECT_TRUE(failed->retryButton()->isHidden()) << "only the last reply offers Retry";
+    auto cut = script->streams.last();
+    cut.send(QStringLiteral("The total adds"));
+    cut.fail(QuelboAssistantProviderError::cutOff(QStringLiteral("Ollama")));
+    waitUntilIdle();
+    QuelboAssistantTranscriptRow *marked = row(3);
+    ASSERT_TRUE(marked && marked->markdownView());
+    EXPECT_TRUE(marked->failureLine()->isVisible());
+    EXPECT_EQ(marked->failureLine()->text(), QStringLiteral("Cut off: the connection closed before the reply ended"));
+    EXPECT_TRUE(marked->retryButton()->isVisible());
+
+    // The next turn's status replaces the header's line; the mark stays.
+    auto next = sendTyped(QStringLiteral("Go on"));
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Thinking\u2026"));
+    EXPECT_TRUE(marked->failureLine()->isVisible());
+    EXPECT_TRUE(marked->retryButton()->isHidden());
+    next.end();
+    waitUntilIdle();
+}
+
 TEST_F(AssistantChatViewTest, AFileChangedSinceTheProposalIsNotWrittenAndTheWindowSaysWhy)
 {
     write("cart.py", cart);
