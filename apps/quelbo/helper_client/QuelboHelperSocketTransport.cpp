@@ -30,6 +30,7 @@
 #include <csignal>
 #include <system_error>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -224,6 +225,8 @@ struct QuelboHelperSocketTransport::Core : std::enable_shared_from_this<QuelboHe
     // start or connection failed; both under `lock`.
     std::deque<Clock::time_point> recentStarts;
     std::optional<QString> startFailure;
+    // The program file being uninstalled (device and inode): never started.
+    std::optional<std::pair<quint64, quint64>> heldProgram;
     void setStartFailure(const std::optional<QString> &failure)
     {
         std::lock_guard guard(lock);
@@ -242,6 +245,14 @@ bool isExecutableFile(const QString &path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair(quint64(info.st_dev), quint64(info.st_ino));
 }
 
 } // namespace
@@ -373,6 +384,15 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
             // detached, then connected to once its socket accepts; but not
             // again and again for a Helper that keeps ending.
             qsizetype startsLately = 0;
+            bool held = false;
+            {
+                std::lock_guard guard(lock);
+                held = heldProgram && heldProgram == fileIdentity(where.executablePath);
+            }
+            if (held) {
+                ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] Not starting %1: it is being uninstalled.").arg(where.executablePath));
+                return std::unexpected(QuelboExternalHelperError::unavailable());
+            }
             {
                 std::lock_guard guard(lock);
                 const auto now = Clock::now();
@@ -699,7 +719,11 @@ bool QuelboHelperSocketTransport::mayStartHelper() const
     if (!core_->endpoint)
         return false;
     const QuelboHelperEndpoint where = core_->endpoint();
-    return where.startOnDemand && isExecutableFile(where.executablePath);
+    if (!where.startOnDemand || !isExecutableFile(where.executablePath))
+        return false;
+    const auto identity = fileIdentity(where.executablePath);
+    std::lock_guard guard(core_->lock);
+    return !core_->heldProgram || core_->heldProgram != identity;
 }
 
 std::optional<QString> QuelboHelperSocketTransport::startFailure() const
@@ -712,6 +736,13 @@ void QuelboHelperSocketTransport::allowStartingAgain()
 {
     std::lock_guard guard(core_->lock);
     core_->recentStarts.clear();
+}
+
+void QuelboHelperSocketTransport::holdStarts()
+{
+    const auto identity = core_->endpoint ? fileIdentity(core_->endpoint().executablePath) : std::nullopt;
+    std::lock_guard guard(core_->lock);
+    core_->heldProgram = identity;
 }
 
 QStringList QuelboHelperSocketTransport::environmentDifference(const QMap<QString, QString> &helper, const QMap<QString, QString> &application)

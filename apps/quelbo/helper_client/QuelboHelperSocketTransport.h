@@ -101,6 +101,9 @@ public:
     // asks for a start (allowStartingAgain).
     static constexpr int startsPerMinute = 3;
     void allowStartingAgain();
+    // The Helper was asked to remove itself: the program it leaves behind
+    // for a moment is not started again (a new installation is).
+    void holdStarts();
     // The variables a Helper's tools read from the Helper's own environment
     // (PATH, DOCKER_HOST, DOCKER_CONTEXT, KUBECONFIG, CLOUDSDK_CONFIG, AWS_*)
     // whose values differ between the two: a Helper that runs with others

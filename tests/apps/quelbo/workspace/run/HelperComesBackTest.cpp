@@ -202,6 +202,25 @@ TEST_F(HelperComesBackTest, AHelperStartedWithAnotherEnvironmentIsStartedAgainWi
         qputenv("DOCKER_HOST", saved);
 }
 
+// A Helper asked to uninstall itself stops before its folder is gone: its
+// ending is no reason to start the program it leaves behind; a new
+// installation in its place is started.
+TEST_F(HelperComesBackTest, AHelperBeingUninstalledIsNotStartedAgainButANewInstallationIs)
+{
+    auto client = newClient();
+    const qint64 first = helperPid(*client);
+    ASSERT_NE(first, 0);
+    client->transport().holdStarts();
+    EXPECT_FALSE(client->transport().mayStartHelper());
+    killNine(first, *client);
+    EXPECT_EQ(helperPid(*client), 0) << "the program being removed was started again";
+
+    ASSERT_TRUE(QFile::remove(installed));
+    ASSERT_TRUE(QFile::copy(StandInHelper::executable(), installed));
+    EXPECT_TRUE(client->transport().mayStartHelper());
+    EXPECT_NE(helperPid(*client), 0);
+}
+
 // Which variables count, as a table.
 TEST(HelperEnvironmentDifferenceTest, OnlyTheVariablesTheToolsReadCount)
 {
