@@ -434,7 +434,8 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
             return std::unexpected(failure(fd.error()));
         }
         QString reason;
-        if (QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason, deadline)) {
+        const auto check = QuelboHelperSocket::checkPeer(*fd, where.executablePath, &reason, deadline);
+        if (check == QuelboHelperSocket::PeerCheck::trusted) {
             // A Helper some earlier start left running keeps the environment
             // of that start; its tools would go on answering with another
             // PATH or DOCKER_HOST than this application's. One that differs
@@ -456,6 +457,11 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
             if (!endAndWait(credentials->pid))
                 return std::unexpected(QuelboExternalHelperError::timedOut());
             continue;
+        }
+        if (check == QuelboHelperSocket::PeerCheck::notAccepted) {
+            ::close(*fd);
+            ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] The Helper is busy: %1.").arg(reason));
+            return std::unexpected(QuelboExternalHelperError::timedOut());
         }
         const bool replaced = mayStart && !replacedOneAlready && runsAReplacedCopyOf(*fd, where.executablePath);
         const auto credentials = QuelboHelperSocket::peerCredentials(*fd);

@@ -282,6 +282,14 @@ void QuelboAssistantPanel::buildTranscript(QVBoxLayout *root)
     transcript_->addStretch(1);
     transcriptScroll_->setWidget(document);
     root->addWidget(transcriptScroll_, 1);
+    // A new bubble is laid out after it was added: the transcript keeps to
+    // its end as the end moves, until the user scrolls away from it.
+    QScrollBar *bar = transcriptScroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followsEnd_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsEnd_)
+            bar->setValue(maximum);
+    });
 }
 
 void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
@@ -1022,6 +1030,7 @@ void QuelboAssistantPanel::removeAttachment(qsizetype index)
 
 void QuelboAssistantPanel::scrollTranscriptToEnd()
 {
+    followsEnd_ = true;
     QPointer<QuelboAssistantPanel> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)

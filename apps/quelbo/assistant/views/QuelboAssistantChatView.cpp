@@ -99,6 +99,14 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     transcript_ = new QuelboThemedScrollView(Qt::Vertical, rowsContent_, this);
     transcript_->setObjectName(QStringLiteral("transcript"));
     column->addWidget(transcript_, 1);
+    // The rows are exactly as tall as their text at the transcript's width.
+    // Left to the scroll area, they would be at least as tall as their
+    // wrapping labels ask for at no particular width, which is far taller
+    // and ends the transcript in a blank band; so the view sizes them.
+    transcript_->setWidgetResizable(false);
+    rowsColumn_->setSizeConstraint(QLayout::SetNoConstraint);
+    rowsContent_->installEventFilter(this);
+    transcript_->viewport()->installEventFilter(this);
     // The transcript follows the conversation while it is scrolled to its end:
     // a sent request and every streamed piece keep the last line in view. Once
     // the user scrolls up it stays where it was put.
@@ -298,6 +306,11 @@ void QuelboAssistantChatView::updateRow(int index)
                      !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id, entry.notices, entry.isOwnText,
                      entry.failure, offersRetry});
     row->setAccessibleName(transcriptModel_->index(index).data(Qt::AccessibleTextRole).toString());
+    // The row's layouts keep the height they last worked out for a width
+    // until told its text changed.
+    for (QLayout *layout : row->findChildren<QLayout *>())
+        layout->invalidate();
+    scheduleFit();
 }
 
 void QuelboAssistantChatView::updateRows(int first, int last)
@@ -375,8 +388,35 @@ bool QuelboAssistantChatView::transcriptKey(int key)
     }
 }
 
+void QuelboAssistantChatView::scheduleFit()
+{
+    // Once per turn of the event loop, however many pieces arrived in it.
+    if (fitScheduled_)
+        return;
+    fitScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitScheduled_ = false;
+        fitRows();
+    });
+}
+
+void QuelboAssistantChatView::fitRows()
+{
+    const QWidget *viewport = transcript_->viewport();
+    QLayout *layout = rowsContent_->layout();
+    layout->activate();
+    const int width = viewport->width();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    const QSize fitted(width, qMax(height, viewport->height()));
+    if (rowsContent_->size() != fitted)
+        rowsContent_->resize(fitted);
+}
+
 bool QuelboAssistantChatView::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == rowsContent_ && event->type() == QEvent::LayoutRequest) ||
+        (watched == transcript_->viewport() && event->type() == QEvent::Resize))
+        scheduleFit();
     if (watched == transcript_) {
         if (event->type() == QEvent::KeyPress && transcriptKey(static_cast<QKeyEvent *>(event)->key()))
             return true;
@@ -431,7 +471,7 @@ void QuelboAssistantChatView::scrollToLastRow()
 {
     followsEnd_ = true;
     QTimer::singleShot(0, this, [this] {
-        rowsContent_->layout()->activate();
+        fitRows();
         transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum());
     });
 }

@@ -488,10 +488,12 @@ void QuelboVisualDebuggerBody::refresh()
     }
     variablesCount_->setText(QString::number(variables.size()));
 
-    // The console keeps its place as text arrives: it never follows by itself.
+    // The console follows new text while it shows its end, as the Run
+    // panel does; scrolled up to read, it keeps its place.
     const QString &output = debugger_->consoleOutput();
     QScrollBar *bar = console_->verticalScrollBar();
     const int position = bar->value();
+    const bool followsEnd = position >= bar->maximum();
     switch (consoleMirror_.compare(output)) {
     case QuelboOutputMirror::Change::none:
         return;
@@ -506,5 +508,5 @@ void QuelboVisualDebuggerBody::refresh()
         break;
     }
     consoleMirror_.remember(output, output.size());
-    bar->setValue(std::min(position, bar->maximum()));
+    bar->setValue(followsEnd ? bar->maximum() : std::min(position, bar->maximum()));
 }

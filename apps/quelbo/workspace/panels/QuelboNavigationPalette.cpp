@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationListModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QApplication>
@@ -245,7 +246,8 @@ void QuelboNavigationPalette::loadItems()
         // Every file, however many: listed, made into rows and ranked in the
         // background. What the walk reaches is searched at once, so a file
         // is found as soon as the walk has come to it.
-        listing_ = QtConcurrent::run([project, lister = lister_](QPromise<FileBatch> &promise) {
+        listing_ = QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search),
+                                     [project, lister = lister_](QPromise<FileBatch> &promise) {
             const std::function<bool()> cancelled = [&promise] { return promise.isCanceled(); };
             qint64 indexed = 0;
             const QList<QUrl> files = lister(project, [&](const QList<QUrl> &found) {
@@ -363,7 +365,8 @@ void QuelboNavigationPalette::startBackgroundFilter(quint64 generation)
 {
     backgroundFilterRunning_ = true;
     // The rows are shared, not copied; only the newest query's result is shown.
-    QuelboFuture::then(QtConcurrent::run([items = items_, query = query()] { return QuelboNavigationPaletteItem::filtered(items, query); }),
+    QuelboFuture::then(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search),
+                                         [items = items_, query = query()] { return QuelboNavigationPaletteItem::filtered(items, query); }),
                        this, [this, generation](QList<QuelboNavigationPaletteItem> filtered) {
                            backgroundFilterRunning_ = false;
                            filterResult(std::move(filtered), generation);
