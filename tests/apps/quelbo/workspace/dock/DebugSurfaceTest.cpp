@@ -66,6 +66,9 @@ TEST(DebugSurfaceHeader, ActionsAndEvaluation)
     EXPECT_EQ(pdb[0].toolTip, "Show breakpoints in Bookmarks");
     EXPECT_EQ(pdb[2].toolTip, "Evaluate locals() in the current frame");
     EXPECT_EQ(kinds(QuelboDebugSurface::actions(true, 0)), QList<Kind>{Kind::breakpoints});
+    EXPECT_EQ(QuelboDebugSurface::actions(true, 1)[0].title, "1 breakpoint");
+    EXPECT_EQ(QuelboDebugSurface::actions(true, 1)[0].menuTitle, "Show 1 breakpoint");
+    EXPECT_EQ(QuelboDebugSurface::actions(true, 0)[0].title, "0 breakpoints");
 
     struct Case {
         QString expression;
@@ -252,7 +255,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     // The visual debugger replaces the terminal; its own state line and one action.
     ASSERT_EQ(surface.shownBody(), surface.visualBody());
     EXPECT_EQ(surface.stateText(), QString::fromUtf8("Paused \u00b7 breakpoint"));
-    EXPECT_EQ(surface.actionTitles(), QStringList{"1 breakpoints"});
+    EXPECT_EQ(surface.actionTitles(), QStringList{"1 breakpoint"});
     QuelboVisualDebuggerBody *body = surface.visualBody();
     body->refreshNow();
     const auto frames = debugger().frames();
