@@ -133,8 +133,16 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
+    // A failed install or .venv says so on the card where it was asked for.
+    failure_ = new QLabel(header_);
+    failure_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    failure_->setTextFormat(Qt::PlainText);
+    failure_->setWordWrap(true);
+    failure_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    failure_->hide();
     texts->addWidget(title_);
     texts->addWidget(message_);
+    texts->addWidget(failure_);
     headerRow->addLayout(texts, 1);
 
     buttons_ = new QWidget(this);
@@ -192,6 +200,9 @@ void QuelboRecoveryCard::applyColors()
     QPalette messagePalette = message_->palette();
     messagePalette.setColor(QPalette::WindowText, ink_.secondaryText());
     message_->setPalette(messagePalette);
+    QPalette failurePalette = failure_->palette();
+    failurePalette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::error));
+    failure_->setPalette(failurePalette);
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
     const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
@@ -226,6 +237,11 @@ void QuelboRecoveryCard::refresh()
     primaryButton_->setText(busy ? QStringLiteral("    ") + *look.busyTitle : look.primaryTitle);
     primaryButton_->setEnabled(!busy);
     spinner_->setVisible(busy);
+    const auto failure = model_ && !busy ? model_->environmentFailure() : std::nullopt;
+    failure_->setText(failure.value_or(QString()));
+    failure_->setAccessibleName(failure.value_or(QString()));
+    failure_->setVisible(failure.has_value());
+    updateGeometry();
     if (busy)
         spinner_->move(9, (primaryButton_->sizeHint().height() - spinner_->height()) / 2);
     arrange();
@@ -361,7 +377,8 @@ int QuelboRecoveryCard::heightForWidth(int width) const
     const int inner = width - 2 * kInset;
     const int headerWidth = wide ? inner - kHeaderToButtons - int(buttonsWidth()) : inner;
     const int textWidth = std::max(0, headerWidth - kSymbolColumn);
-    const int messageHeight = message_->heightForWidth(textWidth);
+    const int messageHeight = message_->heightForWidth(textWidth)
+                              + (failure_->isVisibleTo(this) ? kTitleToMessage + failure_->heightForWidth(textWidth) : 0);
     const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + kTitleToMessage + messageHeight);
     const int buttons = buttonsHeight(stackedAt(width));
     const int content = wide ? std::max(headerHeight, buttons) : headerHeight + kHeaderAboveButtons + buttons;

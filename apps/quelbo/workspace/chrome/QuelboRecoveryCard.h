@@ -55,6 +55,7 @@ public:
     QPushButton *secondaryButton() const { return secondaryButton_; }
     QLabel *titleLabel() const { return title_; }
     QLabel *messageLabel() const { return message_; }
+    QLabel *failureLabel() const { return failure_; }
 
     // Both hints carry the height the card needs at the hint's width, so a
     // host that lays it out by its hints alone (a row that tops its items)
@@ -93,6 +94,7 @@ private:
     QWidget *symbol_;
     QLabel *title_;
     QLabel *message_;
+    QLabel *failure_;
     QWidget *header_;
     QWidget *buttons_;
     QPushButton *retryButton_ = nullptr;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 
 #include <QMetaObject>
@@ -18,6 +22,9 @@ public:
     virtual ~QuelboRecoveryCardModel() = default;
 
     virtual bool environmentPreparing() const = 0;
+    // Why the last environment operation (an install, a .venv) failed; none
+    // once it succeeded or another began.
+    virtual std::optional<QString> environmentFailure() const = 0;
     virtual void setHelperSetupPresented(bool presented) = 0;
     virtual void setHelperStatusChecked(bool checked) = 0;
     // Starts asking the Helper for its status and returns at once.

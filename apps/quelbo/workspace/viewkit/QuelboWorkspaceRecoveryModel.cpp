@@ -38,6 +38,11 @@ void QuelboWorkspaceRecoveryModel::setHelperStatusChecked(bool checked)
         model_->helperStatus().invalidateStatus();
 }
 
+std::optional<QString> QuelboWorkspaceRecoveryModel::environmentFailure() const
+{
+    return session_ ? session_->services().packages().state().environmentFailure : std::nullopt;
+}
+
 void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
 {
     if (model_)

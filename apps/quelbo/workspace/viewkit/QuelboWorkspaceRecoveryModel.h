@@ -14,6 +14,7 @@ public:
     explicit QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session);
 
     bool environmentPreparing() const override;
+    std::optional<QString> environmentFailure() const override;
     void setHelperSetupPresented(bool presented) override;
     void setHelperStatusChecked(bool checked) override;
     void refreshHelperDependentState() override;

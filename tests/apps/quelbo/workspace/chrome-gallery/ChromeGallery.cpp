@@ -45,6 +45,7 @@ public:
     }
     bool environmentPreparing() const override { return preparing_; }
     std::optional<QString> helperStoppedReason() const override { return helperStopped_; }
+    std::optional<QString> environmentFailure() const override { return std::nullopt; }
     void setHelperSetupPresented(bool) override {}
     void setHelperStatusChecked(bool) override {}
     void refreshHelperDependentState() override {}
