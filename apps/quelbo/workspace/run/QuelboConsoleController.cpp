@@ -18,6 +18,19 @@ QuelboConsoleController::QuelboConsoleController(QuelboWorkspaceModel &model, Qu
     : QObject(parent), model_(model), sessions_(sessions), configuredExecution_(std::move(configuredExecution))
 {
     sessions.setShellLauncher(QuelboResultsSurface::console, [this](const QuelboShellStart &start) { launchConsole(start); });
+    // A console that may not run opens no shell either: typed lines would
+    // reach the shell in the folder instead of Python.
+    sessions.setStartRefusal(QuelboResultsSurface::console, [this]() -> std::optional<QString> {
+        if (mayRunInFolder())
+            return std::nullopt;
+        return untrustedFolderMessage();
+    });
+}
+
+void QuelboConsoleController::askToTrustFolder()
+{
+    if (askToTrustFolder_)
+        askToTrustFolder_();
 }
 
 QuelboTerminalsModel &QuelboConsoleController::terminals() const
@@ -57,10 +70,16 @@ void QuelboConsoleController::folderWasTrusted()
 {
     if (!std::exchange(refusedUntrusted_, false) || !folderIsTrusted())
         return;
-    if (model_.layout().resultsSurface == QuelboResultsSurface::console)
+    const std::optional<PendingRun> run = std::exchange(runAfterTrust_, std::nullopt);
+    if (run || model_.layout().resultsSurface == QuelboResultsSurface::console)
         sessions_.startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
-    else
+    else {
+        // Shown next, the console starts; until then it says nothing of trust.
+        sessions_.terminalState(QuelboResultsSurface::console)->inputRefusal.clear();
         setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
+    }
+    if (run)
+        runInConsole(run->fileURL, run->configuration);
 }
 
 void QuelboConsoleController::runSelectedFileInConsole()
@@ -94,6 +113,8 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
         return;
     }
     if (!mayRunInFolder()) {
+        // The run waits for the answer: Trust starts the console and runs it.
+        runAfterTrust_ = PendingRun{fileURL, configuration};
         model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
         return;
     }
@@ -114,8 +135,10 @@ void QuelboConsoleController::launchConsole(const QuelboShellStart &start)
     // A restored window, a link or a click on the surface: the shell is
     // there, the interpreter waits for the user's trust.
     if (!mayRunInFolder()) {
+        // Trust was taken back while the shell started: it takes no input.
         start.state->suppressesCommandEcho = false;
-        terminals().appendOutput(untrustedFolderMessage() + u'\n', QuelboResultsSurface::console);
+        start.state->inputRefusal = untrustedFolderMessage();
+        sessions_.bumpTerminalRevision();
         start.task->reportFinished();
         return;
     }
@@ -274,13 +297,14 @@ void QuelboConsoleController::stopPythonConsole()
 void QuelboConsoleController::refreshConsoleVariables()
 {
     const auto state = sessions_.terminalState(QuelboResultsSurface::console);
-    if (!state->session) {
+    // A console refused for trust has no session either; it says why.
+    if (!state->session && state->inputRefusal.isEmpty()) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
     }
     if (!mayRunInFolder())
         return;
-    if (!state->bootstrapReady) {
+    if (!state->session || !state->bootstrapReady) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
     }
@@ -290,6 +314,7 @@ void QuelboConsoleController::refreshConsoleVariables()
     }
     setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
@@ -313,6 +338,7 @@ void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &va
     }
     setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
                          QuelboResultsSurface::console);
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QuelboTerminalModeState;
 class QuelboTerminalsModel;
@@ -38,8 +39,14 @@ public:
     // The console runs the project's interpreter in the project's folder, so
     // it starts only in a folder the user has trusted. How the window asks.
     void setTrustQuestion(std::function<void()> askToTrustFolder) { askToTrustFolder_ = std::move(askToTrustFolder); }
-    // The user has just trusted the folder: a console that was refused starts now.
+    // Asks the user whether to trust the folder (the Trust button of a
+    // console that did not start).
+    void askToTrustFolder();
+    // The user has just trusted the folder: a console that was refused
+    // starts now, and the run that asked goes on in it.
     void folderWasTrusted();
+    // The answer was Don't Trust: the run that asked is dropped.
+    void folderTrustRefused() { runAfterTrust_.reset(); }
     // What the console says when the folder is not trusted.
     static QString untrustedFolderMessage();
 
@@ -61,4 +68,9 @@ private:
     QuelboTerminalSessions::ConfiguredExecution configuredExecution_;
     std::function<void()> askToTrustFolder_;
     bool refusedUntrusted_ = false;
+    struct PendingRun {
+        QUrl fileURL;
+        QuelboRunConfiguration configuration;
+    };
+    std::optional<PendingRun> runAfterTrust_;
 };
