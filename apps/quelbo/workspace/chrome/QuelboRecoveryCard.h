@@ -31,6 +31,11 @@ public:
         QString secondaryTitle;
     };
     static Presentation presentation(const QuelboProjectNeed &need);
+    // An installed Helper that is not running is started, never set up:
+    // `helperStopped` says why it is not running.
+    static Presentation presentation(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped);
+    static QString title(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped);
+    static QString message(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped);
     // Side by side when the header at its ideal width, the 12-point gap and
     // the buttons fit the card's inner width; else the buttons go below.
     static bool fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth);
@@ -84,6 +89,7 @@ private:
     QuelboRecoveryCardModel *model_;
     QuelboChromeColors ink_;
     QuelboProjectNeed requirement_;
+    std::optional<QString> helperStopped_;
     std::function<void()> retry_;
     QWidget *symbol_;
     QLabel *title_;

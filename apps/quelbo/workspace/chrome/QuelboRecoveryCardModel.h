@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QuelboProjectStore;
@@ -28,6 +29,11 @@ public:
     virtual void setHelperStatusChecked(bool checked) = 0;
     // Starts asking the Helper for its status and returns at once.
     virtual void refreshHelperDependentState() = 0;
+    // Why the installed Helper is not running; none when it needs setting
+    // up instead (not installed), or when it runs.
+    virtual std::optional<QString> helperStoppedReason() const { return std::nullopt; }
+    // Starts the installed Helper again.
+    virtual void startHelper() {}
     virtual void installProjectDependencies() = 0;
     virtual void installProjectTool(const QString &package, const QString &displayName) = 0;
     virtual void prepareProjectEnvironment() = 0;

@@ -49,6 +49,19 @@ void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
         model_->helperStatus().refreshDependentState();
 }
 
+std::optional<QString> QuelboWorkspaceRecoveryModel::helperStoppedReason() const
+{
+    if (!model_ || model_->helper().helperAvailable || !model_->helper().helperInstalled)
+        return std::nullopt;
+    return model_->helper().helperStartFailure.value_or(QStringLiteral("Quelbo Helper is not running."));
+}
+
+void QuelboWorkspaceRecoveryModel::startHelper()
+{
+    if (model_)
+        model_->helperStatus().startHelper();
+}
+
 void QuelboWorkspaceRecoveryModel::installProjectDependencies()
 {
     if (session_)

@@ -18,6 +18,8 @@ public:
     void setHelperSetupPresented(bool presented) override;
     void setHelperStatusChecked(bool checked) override;
     void refreshHelperDependentState() override;
+    std::optional<QString> helperStoppedReason() const override;
+    void startHelper() override;
     void installProjectDependencies() override;
     void installProjectTool(const QString &package, const QString &displayName) override;
     void prepareProjectEnvironment() override;
