@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace QuelboServicesRules {
 
@@ -94,11 +95,25 @@ PipOutputLines pipOutputLines(const QString &output)
     return lines;
 }
 
+// What pip's retries say when the index cannot be reached at all ("Name or
+// service not known", "Temporary failure in name resolution", "Connection
+// refused"…): the cause its final "No matching distribution" line hides.
+std::optional<QString> connectionFailure(const QString &output)
+{
+    static const QRegularExpression failed(QStringLiteral("Failed to establish a new connection: (?:\\[Errno [-0-9]+\\] )?([^'\")\\]]+)"));
+    const QRegularExpressionMatch match = failed.match(output);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).trimmed();
+}
+
 } // namespace
 
 QString pipFailureReason(const QString &output)
 {
     const PipOutputLines lines = pipOutputLines(output);
+    if (const auto cause = connectionFailure(output); cause && !lines.errors.isEmpty())
+        return QStringLiteral("No connection to the package index (%1).\n").arg(*cause) + lines.errors.join(u'\n');
     if (!lines.errors.isEmpty())
         return lines.errors.join(u'\n');
     if (!lines.others.isEmpty())
@@ -146,6 +161,24 @@ QString dockerConnectedStatus(qsizetype containers, qsizetype images)
 {
     return QStringLiteral("Docker is connected \u00B7 ") + QString::number(containers) + QStringLiteral(" containers \u00B7 ")
         + QString::number(images) + QStringLiteral(" images");
+}
+
+QString helperRequiredText(const QString &what)
+{
+    return QStringLiteral("Quelbo Helper is required to ") + what + QStringLiteral(": it runs the command-line tools for Quelbo.");
+}
+
+std::optional<QString> dockerStartEnded(const QString &name, const QuelboHelperWire::DockerContainerRunState &state)
+{
+    const QString status = state.status.toLower();
+    if (status == QLatin1String("running") || status == QLatin1String("paused"))
+        return std::nullopt;
+    QString text = status == QLatin1String("exited") || status == QLatin1String("dead")
+                       ? name + QStringLiteral(" exited at once with code ") + QString::number(state.exitCode)
+                       : name + QStringLiteral(" is ") + status + QStringLiteral(" after exiting with code ") + QString::number(state.exitCode);
+    if (!state.error.trimmed().isEmpty())
+        text += QStringLiteral(": ") + state.error.trimmed();
+    return text;
 }
 
 std::optional<QString> repairedContainerSelection(const std::optional<QString> &selected,

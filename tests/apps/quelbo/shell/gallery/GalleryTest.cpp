@@ -236,7 +236,7 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     const QSize preferencesSize = preferences.size();
     for (const QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
         preferences.selectSection(section);
-        settle(300);
+        settle(600); // a pane reads its state as it opens
         judgeAtBothSizes(preferences, QStringLiteral("settings-") + QuelboSettingsSections::rawValue(section), preferencesSize);
     }
     EXPECT_EQ(ViewChecks::offScreen({&preferences}), QStringList());
