@@ -13,6 +13,7 @@
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/utilities/QuelboFuture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -81,6 +82,25 @@ void QuelboSavedFileAnalysis::applyLastResult()
     if (!last->ok && toolResults_.state().diagnostics.isEmpty())
         toolResults_.setAnalysisError(
             analysisFailureMessage(last->stdoutPreview.value_or(QString()), last->stderrPreview.value_or(QString())));
+    // Files deleted while the window was closed.
+    dropMissingFiles();
+}
+
+void QuelboSavedFileAnalysis::dropMissingFiles()
+{
+    QList<QuelboProjectDiagnostic> diagnostics = toolResults_.state().diagnostics;
+    const QDir project(projectURL_.toLocalFile());
+    QHash<QString, bool> present; // one look at the disk per file, however many problems it has
+    const qsizetype dropped = diagnostics.removeIf([&](const QuelboProjectDiagnostic &d) {
+        auto known = present.constFind(d.filePath);
+        if (known == present.cend())
+            known = present.insert(d.filePath, QFileInfo(project.absoluteFilePath(d.filePath)).isFile());
+        return !known.value();
+    });
+    if (dropped == 0)
+        return;
+    projectStore_.updateAnalyzeResult(diagnostics);
+    toolResults_.setDiagnostics(diagnostics);
 }
 
 void QuelboSavedFileAnalysis::schedule(const QUrl &fileURL)

@@ -41,6 +41,10 @@ public:
     void schedule(const QUrl &fileURL);
     // An analysis of the file waits or runs.
     bool hasPending(const QUrl &fileURL) const;
+    // A file's problems go with it: those of files no longer on disk
+    // (deleted, renamed or moved away) leave the window's list and the
+    // project's kept result.
+    void dropMissingFiles();
 
 private:
     void analyze(const QUrl &fileURL, const QUuid &generation);

@@ -27,6 +27,9 @@ void QuelboWorkspaceModel::refreshProjectTree()
     gitModel_.invalidateStatus();
     if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
         gitModel_.refreshStatus();
+    // The window's own deletes and renames, and the disk's, end here.
+    if (savedFileAnalysis_)
+        savedFileAnalysis_->dropMissingFiles();
 }
 
 void QuelboWorkspaceModel::followTheDisk()
@@ -45,6 +48,7 @@ void QuelboWorkspaceModel::followTheDisk()
         for (const QString &path : paths)
             files.append(QUrl::fromLocalFile(path));
         documentSaving_->filesChangedOnDisk(files);
+        savedFileAnalysis_->dropMissingFiles();
         // The other open files' problems follow their new text (the selected
         // one's follow its reload).
         for (const QUrl &file : std::as_const(files))

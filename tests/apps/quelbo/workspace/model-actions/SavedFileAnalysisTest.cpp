@@ -40,6 +40,7 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.9.0","authenticated":true})"});
     write("app.py", "x = 1\n");
     write("other.py", "");
+    write("kept.py", ""); // a problem of a file on disk stays; one of a gone file would not
     const QString app = file("app.py");
     const QString other = file("other.py");
     fake.route("POST", "/v1/project/task",

@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -141,6 +142,52 @@ TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
     EXPECT_EQ(model->results().analysisError, QStringLiteral("first"));
     EXPECT_EQ(QuelboSavedFileAnalysis::analysisFailureMessage(QStringLiteral(" "), QStringLiteral("\n")),
               QStringLiteral("Analysis failed. Open Run to see the complete output."));
+}
+
+TEST_F(WorkspaceModelTest, AFilesProblemsGoWithItWhenItIsDeletedOrRenamedAndAfterARestart)
+{
+    write("a.py", "x\n");
+    write("pkg/b.py", "y\n");
+    write("c.py", "z\n");
+    const auto problem = [this](const QString &relative) {
+        QuelboProjectDiagnostic d;
+        d.id = relative;
+        d.filePath = file(relative);
+        d.severity = QStringLiteral("error");
+        d.message = QStringLiteral("bad");
+        return d;
+    };
+    {
+        QuelboProjectStore store(projectPath, false);
+        QuelboProjectTaskRecord record;
+        record.task = QuelboProjectTask::analyze;
+        record.ok = false;
+        // gone.py was deleted while the window was closed.
+        record.diagnostics = QList{problem("a.py"), problem("gone.py"), problem("gone.py"), problem("pkg/b.py"), problem("c.py")};
+        store.project.lastTaskResult = record;
+        store.save();
+    }
+    const auto shownFiles = [](QuelboWorkspaceModel &model) {
+        QStringList ids;
+        for (const auto &d : model.results().diagnostics)
+            ids << d.id;
+        return ids;
+    };
+    auto model = makeModel();
+    EXPECT_EQ(shownFiles(*model), (QStringList{"a.py", "pkg/b.py", "c.py"}));
+
+    model->fileOperations().renameProjectItem(url("pkg"), QStringLiteral("lib"));
+    EXPECT_EQ(shownFiles(*model), (QStringList{"a.py", "c.py"})) << "a folder renamed takes its files' problems";
+    model->fileOperations().moveProjectItemToTrash(url("a.py"));
+    ASSERT_FALSE(QFileInfo::exists(file("a.py")));
+    EXPECT_EQ(shownFiles(*model), (QStringList{"c.py"}));
+
+    // What the project keeps is what the window shows: a restart brings none of them back.
+    model.reset();
+    QuelboProjectStore reread(projectPath, false);
+    ASSERT_TRUE(reread.project.lastTaskResult && reread.project.lastTaskResult->diagnostics);
+    ASSERT_EQ(reread.project.lastTaskResult->diagnostics->size(), 1);
+    EXPECT_EQ(reread.project.lastTaskResult->diagnostics->first().id, QStringLiteral("c.py"));
 }
 
 TEST_F(WorkspaceModelTest, DebugSessionEndIsWrittenToTheDebugTranscript)
