@@ -58,7 +58,7 @@ std::expected<QString, QString> writeStartupModule(const QTemporaryDir &scratch)
 std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool keepInputOpen)
 {
     using namespace HelperBody;
-    auto environment = HelperPythonEnvironment::resolve(textOr(body, "projectPath"), textOr(body, "customInterpreterPath"));
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return std::unexpected(environment.error());
     PreparedRun run;

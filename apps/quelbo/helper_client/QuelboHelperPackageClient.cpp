@@ -106,7 +106,8 @@ const QString packageIndexWebHost = QStringLiteral("pypi.org");
 } // namespace
 
 QuelboHelperPackageClient::Result<QString>
-QuelboHelperPackageClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const
+QuelboHelperPackageClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                                          bool changesPackages) const
 {
     auto environment = client_.environment().projectEnvironment(projectURL, false, customInterpreterPath);
     if (!environment)
@@ -121,7 +122,23 @@ QuelboHelperPackageClient::pipInterpreter(const QUrl &projectURL, const std::opt
     // no interpreter path.
     if (hasTerminalControl(environment->pythonExecutable))
         return std::unexpected(Error::invalidResponse());
-    return environment->pythonExecutable;
+    if (!environment->bundledRuntime.value_or(false))
+        return shellQuoted(environment->pythonExecutable);
+    // The bundled runtime is the application's own: pip reads it, but
+    // installs go into a .venv the project then runs.
+    if (changesPackages)
+        return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed,
+                                           QStringLiteral("The project runs Quelbo's bundled Python, whose packages do not "
+                                                          "change. Create the project .venv to install packages into it.")));
+    QStringList words{QStringLiteral("env")};
+    const auto variables = environment->runEnvironmentVariables.value_or(QMap<QString, QString>{});
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("PYTHON")) || hasTerminalControl(it.value()))
+            continue;
+        words << it.key() + QLatin1Char('=') + shellQuoted(it.value());
+    }
+    words << shellQuoted(environment->pythonExecutable);
+    return words.join(QLatin1Char(' '));
 }
 
 std::optional<QString> QuelboHelperPackageClient::extraIndexURLArgument(const QString &text)
@@ -153,10 +170,12 @@ QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResu
 QuelboHelperPackageClient::runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
                                          const QString &arguments, int maxReads) const
 {
-    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
+    // Only a listing, a look-up or `show` leaves the packages as they are.
+    const bool changes = arguments.startsWith(QLatin1String(" -m pip install")) || arguments.startsWith(QLatin1String(" -m pip uninstall"));
+    auto interpreter = pipInterpreter(projectURL, customInterpreterPath, changes);
     if (!interpreter)
         return std::unexpected(interpreter.error());
-    return client_.terminals().runCommand(projectURL, shellQuoted(*interpreter) + arguments, maxReads);
+    return client_.terminals().runCommand(projectURL, *interpreter + arguments, maxReads);
 }
 
 QuelboHelperPackageClient::Result<QString>
@@ -175,11 +194,11 @@ QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage
 QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                      const std::optional<QString> &customInterpreterPath) const
 {
-    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
+    auto interpreter = pipInterpreter(projectURL, customInterpreterPath, false);
     if (!interpreter)
         return std::unexpected(interpreter.error());
     auto listing = client_.terminals().runCommand(
-        projectURL, shellQuoted(*interpreter) + QStringLiteral(" -m pip list --format=json --disable-pip-version-check"),
+        projectURL, *interpreter + QStringLiteral(" -m pip list --format=json --disable-pip-version-check"),
         pipReads);
     if (!listing)
         return std::unexpected(listing.error());
@@ -193,7 +212,7 @@ QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, boo
     if (includeLatestVersions) {
         auto outdated = client_.terminals().runCommand(
             projectURL,
-            shellQuoted(*interpreter) + QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"),
+            *interpreter + QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"),
             pipReads);
         if (!outdated)
             return std::unexpected(outdated.error());

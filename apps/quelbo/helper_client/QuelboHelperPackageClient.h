@@ -88,8 +88,11 @@ public:
     Result<QList<PythonPackageSearchResult>> searchPythonPackages(const QString &query, int limit) const;
 
 private:
-    // The interpreter of the project's Helper environment.
-    Result<QString> pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const;
+    // The shell words that start the interpreter of the project's Helper
+    // environment (quoted, with the variables the bundled runtime needs). A
+    // command that changes packages is refused for the bundled runtime.
+    Result<QString> pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                                   bool changesPackages) const;
     Result<TerminalCommandResult> runPipCommand(const QUrl &projectURL,
                                                 const std::optional<QString> &customInterpreterPath,
                                                 const QString &arguments, int maxReads) const;

@@ -3,6 +3,7 @@
 #include "QuelboRunRouting.h"
 #include "QuelboEmbeddedRunTypes.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/helper_protocol/QuelboHelperInterpreterChoice.h"
 
 #include <QFuture>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QuelboHelperClient;
 class QuelboPythonWorker;
 
 // The runner of the CPython interpreter inside the application process. One
@@ -107,6 +109,8 @@ public:
     // The bridge over QuelboHelperClient::shared() that the runner
     // starts with.
     static QuelboRunHelperBridge defaultHelperBridge();
+    // The same over another client (which must outlive the bridge).
+    static QuelboRunHelperBridge helperBridge(QuelboHelperClient &helper);
 
     // "Python 3.11.x"; empty before set-up.
     QString pythonVersionText();
@@ -135,7 +139,17 @@ public:
     static std::optional<SearchPath> moduleSearchPath(const QString &resourceRoot,
                                                       const std::optional<QString> &toolchainPython,
                                                       const std::optional<QString> &projectSitePackages,
-                                                      const std::optional<QString> &userSitePackages);
+                                                      const std::optional<QString> &userSitePackages,
+                                                      bool logs = true);
+
+    // This runtime as a separate process starts it (the Helper, for a
+    // project in embedded mode): the interpreter the set-up names as
+    // sys.executable, its home and the search path a run in the project
+    // has. Nothing when the standard library is missing.
+    std::optional<QuelboHelperWire::BundledRuntime> bundledRuntime(const std::optional<QString> &projectRoot) const;
+    // The choice of interpreter a request about the project carries.
+    std::optional<QuelboHelperWire::InterpreterChoice> interpreterChoice(const QuelboProject &project,
+                                                                         const std::optional<QString> &projectRoot) const;
 
 private:
     QuelboEmbeddedPython();

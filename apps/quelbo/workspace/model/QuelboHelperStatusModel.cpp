@@ -121,7 +121,11 @@ void QuelboHelperStatusModel::setEnvironmentStatus(const QString &status)
 void QuelboHelperStatusModel::setEnvironment(const QuelboHelperWire::ProjectEnvironment &environment)
 {
     state_.installedPackages = environment.installedPackages.value_or(QStringList());
-    state_.environmentStatus = environment.venvTrusted == false
+    // What runs: a project in embedded mode that has a .venv runs the
+    // bundled runtime, never that .venv (without one, the bar offers to make it).
+    state_.environmentStatus = environment.bundledRuntime.value_or(false) && environment.venvExists
+        ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 Embedded runtime")
+        : environment.venvTrusted == false
         ? QStringLiteral("Project .venv not trusted")
         : environment.venvExists
         ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")

@@ -54,6 +54,8 @@ public:
         std::optional<PackageFailure> packageFailure;
         // An environment operation runs; one at a time.
         bool environmentPreparing = false;
+        // The project had a .venv when the running operation started.
+        bool venvBeforeOperation = false;
         // Why the last environment operation failed; cleared when one starts.
         std::optional<QString> environmentFailure;
         // The window asks whether to create the project .venv.
@@ -150,7 +152,12 @@ private:
     bool beginEnvironmentOperation(const QString &status);
     // Ends the running environment operation with its failure as the environment line.
     void failEnvironmentOperation(const QString &failure);
+    // The project runs its .venv from now on; the status line says so when
+    // that is a change.
     void setInterpreterModeToHelperEnvironment();
+    // After an environment operation: a .venv it made for a project in
+    // embedded mode is the one the project runs (the user asked for it).
+    void selectEnvironmentMadeByOperation();
     // Before an install: true when the folder may have its environment
     // changed (trusting a folder that has none yet); otherwise asks.
     bool mayChangeProjectEnvironment();
