@@ -141,7 +141,11 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     // From the keyboard: Return on a global opens its editor with the value, Escape leaves it.
     QuelboThemedListView *list = variables->list();
     EXPECT_EQ(list->accessibleName(), "Console variables");
-    ASSERT_TRUE(spinUntil([&] { return variables->rows()->rowOf("global:answer").has_value(); }));
+    // The panel lists the new value on its next repaint, a turn after the model has it.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto row = variables->rows()->rowOf("global:answer");
+        return row && variables->rows()->rowAt(*row).value == "43";
+    }));
     list->setCurrentRow(*variables->rows()->rowOf("global:answer"));
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(variables->editingVariableID(), std::optional<QString>("global:answer"));
