@@ -471,7 +471,13 @@ QuelboEmbeddedPython::bundledRuntime(const std::optional<QString> &projectRoot) 
                                              trustedProjectPackages(projectRoot), userSite, false);
     if (!searchPath)
         return std::nullopt;
-    return QuelboHelperWire::BundledRuntime{QStringLiteral(QUELBO_SYSTEM_PYTHON), searchPath->stdlib, searchPath->paths};
+    QStringList importPath = searchPath->paths;
+    // pip last, for the package list: the application copies it into the
+    // user's folder at start, which a first list may come before.
+    const QString pip = QuelboResources::root() + QStringLiteral("/pip-bundle");
+    if (QFileInfo(pip).isDir())
+        importPath << pip;
+    return QuelboHelperWire::BundledRuntime{QStringLiteral(QUELBO_SYSTEM_PYTHON), searchPath->stdlib, importPath};
 }
 
 std::optional<QuelboHelperWire::InterpreterChoice>

@@ -119,8 +119,9 @@ public:
     // Copies pip from the "pip-bundle" resource into the user site-packages
     // folder when it is not there yet; the copying runs off the main thread.
     QFuture<PipResult> ensurePipInstalled();
-    // Package names of the embedded interpreter's (or the project's .venv's)
-    // site-packages folder, read from the folder without asking Python.
+    // Package names of the embedded interpreter's packages folders (bundled,
+    // toolchain, then the project's or the user's), or of the project's
+    // .venv's site-packages, read from the folders without asking Python.
     QStringList installedPackages(bool fromProjectEnvironment) const;
     static std::expected<QStringList, QString> listInstalledPackages(const QString &folder);
     static std::optional<QString> packageName(const QString &metadataPath);

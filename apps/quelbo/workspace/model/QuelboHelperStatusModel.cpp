@@ -121,15 +121,16 @@ void QuelboHelperStatusModel::setEnvironmentStatus(const QString &status)
 void QuelboHelperStatusModel::setEnvironment(const QuelboHelperWire::ProjectEnvironment &environment)
 {
     state_.installedPackages = environment.installedPackages.value_or(QStringList());
-    // What runs: a project in embedded mode that has a .venv runs the
-    // bundled runtime, never that .venv (without one, the bar offers to make it).
+    // What runs: beside a .venv, a project in embedded mode runs the bundled
+    // runtime and one with a custom interpreter runs that (without a .venv,
+    // the bar offers to make one).
+    const QString version = environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ");
     state_.environmentStatus = environment.bundledRuntime.value_or(false) && environment.venvExists
-        ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 Embedded runtime")
+        ? version + QStringLiteral("Embedded runtime")
         : environment.venvTrusted == false
         ? QStringLiteral("Project .venv not trusted")
         : environment.venvExists
-        ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
-            + environment.virtualEnvironment.value_or(QStringLiteral(".venv"))
+        ? version + environment.virtualEnvironment.value_or(environment.pythonExecutable)
         : QStringLiteral("Project .venv not created");
     Q_EMIT changed();
 }

@@ -64,10 +64,7 @@ protected:
     // The project record chooses; the window reads it from there.
     void choose(QuelboInterpreterMode mode)
     {
-        auto &store = model->projectStore();
-        store.project.interpreterMode = mode;
-        store.project.customInterpreterPath = mode == QuelboInterpreterMode::custom ? std::optional(systemPython) : std::nullopt;
-        store.save();
+        chooseInterpreter(mode, mode == QuelboInterpreterMode::custom ? std::optional(systemPython) : std::nullopt);
         model.session->execution().refreshPackages();
         ASSERT_TRUE(spinUntil([&] {
             const auto &snapshot = model->helper().projectNeedSnapshot;
