@@ -1,11 +1,26 @@
 #include "QuelboAppStyle.h"
 
+#include "QuelboStyle.h"
+
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 QuelboAppStyle::QuelboAppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+int QuelboAppStyle::pushButtonTextMargin() { return QuelboSpacing::medium; }
+
+QSize QuelboAppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                                       const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    if (type == CT_PushButton)
+        size.setWidth(std::max(size.width(), contentsSize.width() + 2 * pushButtonTextMargin()));
+    return size;
+}
 
 void QuelboAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const

@@ -177,11 +177,17 @@ void QuelboAssistantPanel::buildHeader(QVBoxLayout *root)
     titleRow->addWidget(icon);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
-    titleRow->addWidget(statusDot_);
-    titleRow->addSpacing(-QuelboSpacing::tight);
-    titleRow->addWidget(status_);
     titleRow->addWidget(newChat_);
     stack->addLayout(titleRow);
+    // The provider's state on a line of its own, wrapped: in the narrow
+    // window beside the title it was cut.
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(QuelboSpacing::small);
+    statusRow->addWidget(statusDot_, 0, Qt::AlignVCenter);
+    statusRow->addWidget(status_, 1);
+    stack->addLayout(statusRow);
 
     auto *pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(QuelboSpacing::small);
@@ -282,6 +288,14 @@ void QuelboAssistantPanel::buildTranscript(QVBoxLayout *root)
     transcript_->addStretch(1);
     transcriptScroll_->setWidget(document);
     root->addWidget(transcriptScroll_, 1);
+    // A new bubble is laid out after it was added: the transcript keeps to
+    // its end as the end moves, until the user scrolls away from it.
+    QScrollBar *bar = transcriptScroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followsEnd_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsEnd_)
+            bar->setValue(maximum);
+    });
 }
 
 void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
@@ -1022,6 +1036,7 @@ void QuelboAssistantPanel::removeAttachment(qsizetype index)
 
 void QuelboAssistantPanel::scrollTranscriptToEnd()
 {
+    followsEnd_ = true;
     QPointer<QuelboAssistantPanel> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)

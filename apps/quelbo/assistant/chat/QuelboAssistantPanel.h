@@ -190,6 +190,8 @@ private:
     bool contextExpanded_ = false;
     bool preparing_ = false;
     bool checkAfterReply_ = false;
+    // The transcript is at its end and stays there as it grows.
+    bool followsEnd_ = true;
     quint64 checkSerial_ = 0;
     QFuture<QuelboAssistantResult<void>> reply_;
     bool replying_ = false;

@@ -86,6 +86,9 @@ QuelboAssistantFailure quelboAssistantHttpFailure(const QuelboHttpFailure &failu
         return QuelboAssistantTransportError{static_cast<int>(QNetworkReply::TimeoutError),
                                              QStringLiteral("The request timed out.")};
     case QuelboHttpError::connectionFailed:
+        // The network layer's own transfer limit is a time-out as well.
+        if (mapConnectivity && failure.networkError == int(QNetworkReply::TimeoutError))
+            return QuelboAssistantProviderError::timedOut(provider, timeoutSeconds);
         return quelboAssistantTransportFailure({failure.networkError, failure.detail}, provider, mapConnectivity);
     case QuelboHttpError::notHttp:
         return QuelboAssistantProviderError::invalidResponse(provider);
@@ -163,7 +166,8 @@ void quelboAssistantStreamLines(const std::shared_ptr<QuelboAssistantOperation<v
                            if (operation->isCanceled())
                                return;
                            if (!answer) {
-                               if (*begun && answer.error().error == QuelboHttpError::connectionFailed) {
+                               if (*begun && answer.error().error == QuelboHttpError::connectionFailed
+                                   && answer.error().networkError != int(QNetworkReply::TimeoutError)) {
                                    fail(QuelboAssistantProviderError::cutOff(options.provider));
                                    return;
                                }

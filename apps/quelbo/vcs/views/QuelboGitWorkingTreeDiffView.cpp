@@ -2,6 +2,8 @@
 
 #include "QuelboVcsStatusPanel.h"
 
+#include "apps/quelbo/vcs/QuelboChangedWords.h"
+
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -13,6 +15,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -71,6 +74,7 @@ public:
     void setDiff(const QuelboGitWorkingTreeDiff &diff)
     {
         diff_ = diff;
+        changedWords_.clear();
         rows_->setFixedHeight(int(diff_.rows.size()) * rowHeight);
         // The widest line in the monospaced font, tabs as the rows draw them.
         qsizetype columns = 0;
@@ -93,6 +97,20 @@ public:
 
     const QuelboDiffPaneLayout &layout() const { return layout_; }
     QuelboThemedScrollView *scroll() const { return scroll_; }
+
+    // The changed words of a row that pairs a line with its old form, worked
+    // out when the row is first drawn.
+    const QuelboChangedWords &changedWords(int index)
+    {
+        auto found = changedWords_.constFind(index);
+        if (found == changedWords_.constEnd()) {
+            const QuelboGitDiffRow &row = diff_.rows.at(index);
+            found = changedWords_.insert(index, row.originalChanged && row.workingChanged && row.originalText && row.workingText
+                                                    ? QuelboChangedWords::between(*row.originalText, *row.workingText)
+                                                    : QuelboChangedWords{});
+        }
+        return *found;
+    }
 
     // Lays the panes out for the current width and the user's divider.
     void place()
@@ -217,16 +235,17 @@ private:
             for (int index = first; index <= last; ++index) {
                 const QuelboGitDiffRow &row = rows.at(index);
                 const double top = double(index) * rowHeight;
-                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged, removed,
-                     numberFont, textFont, ink, offset);
+                const QuelboChangedWords &words = table_.changedWords(index);
+                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged,
+                     words.original, removed, numberFont, textFont, ink, offset);
                 side(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, top, l.rightWidth, rowHeight), row.workingLine,
-                     row.workingText, row.workingChanged, added, numberFont, textFont, ink, offset);
+                     row.workingText, row.workingChanged, words.working, added, numberFont, textFont, ink, offset);
             }
         }
 
     private:
         static void side(QPainter &painter, const QRectF &cell, const std::optional<qint64> &line, const std::optional<QString> &text,
-                         bool changed, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
+                         bool changed, const QList<QuelboChangedWords::Span> &marks, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
                          double offset)
         {
             if (changed) {
@@ -251,6 +270,16 @@ private:
             painter.save();
             painter.setClipRect(QRectF(textLeft, cell.top(), room, cell.height()));
             const QFontMetricsF metrics(textFont);
+            // The changed words get a stronger shade of the line's colour;
+            // a tab before a mark widens the text before it as drawn.
+            for (const QuelboChangedWords::Span &mark : marks) {
+                const auto shownOffset = [&](qsizetype at) { return at + 3 * text->left(at).count(u'\t'); };
+                const qsizetype from = shownOffset(mark.start);
+                const qsizetype to = shownOffset(mark.start + mark.length);
+                const double left = textLeft - offset + metrics.horizontalAdvance(shown.left(from));
+                const double width = metrics.horizontalAdvance(shown.mid(from, to - from));
+                painter.fillRect(QRectF(left, cell.top() + 2, width, cell.height() - 4), QuelboChromeColors::withOpacity(colour, 0.32));
+            }
             painter.drawText(QRectF(textLeft - offset, cell.top(), metrics.horizontalAdvance(shown) + 1, cell.height()),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             painter.restore();
@@ -268,6 +297,7 @@ private:
     QuelboSplitter *splitter_;
     QScrollBar *sideways_ = nullptr;
     double widestText_ = 0;
+    QHash<int, QuelboChangedWords> changedWords_;
 };
 
 QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkingTreeDiffState &state, const QuelboChromeColors &ink,

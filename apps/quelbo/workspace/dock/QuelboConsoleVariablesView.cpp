@@ -1,5 +1,9 @@
 #include "QuelboConsoleVariablesView.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+
 #include "QuelboConsoleVariableDelegate.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
@@ -113,7 +117,14 @@ QList<QuelboConsoleVariable> QuelboConsoleVariablesView::visibleVariables(const 
 bool QuelboConsoleVariablesView::isEditable(const QuelboConsoleVariable &variable, bool executionRunning)
 {
     return variable.scope != QStringLiteral("local") && !isFunctionLike(variable) && !variable.isClassOrModule()
-           && !executionRunning;
+           && variable.editable.value_or(true) && !executionRunning;
+}
+
+QString QuelboConsoleVariablesView::notEditableReason(const QuelboConsoleVariable &variable)
+{
+    return QStringLiteral("%1 holds a %2. Only numbers, text, booleans, None and short lists, tuples and dicts of them "
+                          "can be set here; assign it in the console instead.")
+        .arg(variable.name, variable.type);
 }
 
 QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QString &searchText)
@@ -136,9 +147,14 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
 {
     refreshOn(models_.terminals, &QuelboTerminalsModel::revisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
-    auto *column = new QVBoxLayout(this);
+    // In a short dock the panel scrolls as a whole, so its list keeps a few whole rows.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    outer->addWidget(new QuelboThemedScrollView(Qt::Vertical, content, this));
 
     header_ = new QWidget(this);
     header_->setFixedHeight(30);
@@ -170,9 +186,9 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     controls->setSpacing(QuelboSpacing::small);
     auto *segments = new QWidget(controls_);
     segments->setAccessibleName(QStringLiteral("Variable filter"));
-    auto *segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    // A narrow panel wraps the filters onto a second row, each whole.
+    auto *segmentRow = new QuelboFlowLayout(Qt::AlignLeft, segments);
+    segmentRow->setSpacing(QuelboSpacing::tight);
     filterButtons_ = new QButtonGroup(this);
     for (VariableFilter filter : allFilters()) {
         auto *button = new QPushButton(label(filter), segments);
@@ -182,7 +198,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
         button->setFixedHeight(20);
         button->setCursor(Qt::PointingHandCursor);
         filterButtons_->addButton(button, int(filter));
-        segmentRow->addWidget(button, 1);
+        segmentRow->addWidget(button);
     }
     connect(filterButtons_, &QButtonGroup::idClicked, this, [this](int id) { setFilter(VariableFilter(id)); });
     controls->addWidget(segments);
@@ -194,7 +210,6 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
                             QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textChanged, this, &QuelboConsoleVariablesView::setSearchText);
     controls->addWidget(searchField_);
-    controls_->setFixedHeight(20 + 7 + 25 + 7);
     column->addWidget(controls_);
 
     // The variables scroll on their own; a search or a new report changes
@@ -221,6 +236,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     });
     list_->setItemDelegate(delegate_);
     list_->setModel(rows_);
+    list_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(QuelboConsoleVariableDelegate::oneLineRowHeight()));
     list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
         return index.data(QuelboConsoleVariablesListModel::EditableRole).toBool()
                && QuelboConsoleVariableDelegate::pencilRect(list_->visualRect(index)).contains(at);
@@ -266,8 +282,16 @@ void QuelboConsoleVariablesView::setSearchText(const QString &text)
 
 void QuelboConsoleVariablesView::beginEditing(const QuelboConsoleVariable &variable)
 {
-    if (!isEditable(variable, models_.terminals.state(QuelboResultsSurface::console).executionRunning))
+    const bool running = models_.terminals.state(QuelboResultsSurface::console).executionRunning;
+    if (!isEditable(variable, running)) {
+        // A value whose text would not read back as it: say so on its row.
+        if (!running && !variable.editable.value_or(true) && !isFunctionLike(variable) && !variable.isClassOrModule()) {
+            refusedEdit_ = QuelboTerminalModeState::EditFailure{variable.id(), notEditableReason(variable)};
+            refreshNow();
+        }
         return;
+    }
+    refusedEdit_.reset();
     closeEditor();
     expression_ = variable.value;
     editingID_ = variable.id();
@@ -378,6 +402,8 @@ void QuelboConsoleVariablesView::refresh()
     const auto visible = any ? visibleVariables(state.variables, filter_, search_) : QList<QuelboConsoleVariable>();
     status_->setText(shownCountStatus(state.variablesStatus, visible.size(), state.variables.size()));
     showRows(visible, running);
+    const auto &failure = state.editFailure ? state.editFailure : refusedEdit_;
+    rows_->setEditFailure(failure ? std::optional(failure->variableID) : std::nullopt, failure ? failure->message : QString());
     message_->setText(emptyMessage(filter_, search_));
     body_->setCurrentWidget(!visible.isEmpty() ? static_cast<QWidget *>(list_) : message_);
     message_->setVisible(any && visible.isEmpty());
