@@ -1,7 +1,9 @@
 # Dependencies point down: every library folder has a level, and a source
 # file may include headers of its own level or below, never above. Libraries
 # under libs/ never include the application, and quelbo-helper includes only
-# libs/. Given the build's list of libraries (MANIFEST, written by
+# libs/. An include by a bare name ("Header.h") names a file of the
+# includer's own folder: any other would come through the include folders
+# libraries hand on, and escape these rules. Given the build's list of libraries (MANIFEST, written by
 # quelbo_write_library_manifest), three rules more hold for each library:
 # - an include of another library at the same level has a line in the
 #   allow-list (ALLOWED, by default cmake/QuelboLevelsAllowed.cmake under
@@ -133,6 +135,17 @@ foreach(source IN LISTS sources)
     list(APPEND violations "${source}: its folder has no level in cmake/QuelboLevels.cmake")
     continue()
   endif()
+  # A bare name finds a header of the file's own folder, or through the
+  # include folder every library hands on, one of another library's: that
+  # one would pass unseen, so it is named by its path from the root.
+  file(STRINGS ${SOURCE_DIR}/${source} bare_includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+\"")
+  foreach(line IN LISTS bare_includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" name "${line}")
+    if(NOT EXISTS ${SOURCE_DIR}/${source_dir}/${name})
+      list(APPEND violations
+        "${source}: includes ${name} by its bare name, which is no file of its own folder, so its level goes unchecked: name it by its path from the root")
+    endif()
+  endforeach()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(apps|libs)/")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <optional>
@@ -65,6 +66,63 @@ std::expected<GitResult, QString> runGit(const QString &program, const QString &
     return GitResult{(*process)->exitCode(), (*process)->allStdout(), (*process)->allStderr()};
 }
 
+// More submodules than this in an untrusted folder are refused rather than
+// read: each one costs two runs of git before every command.
+constexpr qsizetype untrustedSubmoduleLimit = 200;
+
+// The scoped configuration listings of the folder and of every submodule
+// below it, one after the other. The submodules are those of the index, as
+// git itself finds them (a .gitmodules file need not name them), with the
+// ones nested in them; each listing is asked of git inside the submodule,
+// so it reads the configuration that git would read there, where its .git
+// file points and what that includes.
+std::expected<QByteArray, QString> untrustedConfigurations(const QString &program, const QString &directory,
+                                                           const QString &requestID)
+{
+    const QStringList list{QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--list"), QStringLiteral("--show-scope")};
+    auto listing = runGit(program, directory, list, {}, requestID);
+    if (!listing)
+        return std::unexpected(listing.error());
+    QByteArray listings = listing->out;
+    // Reading an index runs nothing once the monitor is off, which these do.
+    const HelperGitUntrusted::Settings always = HelperGitUntrusted::settingsFor({});
+    // ":/" lists the whole repository, also from a project folder inside it.
+    const QStringList staged = always.configArguments
+                               + QStringList{QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--stage"),
+                                             QStringLiteral("--"), QStringLiteral(":/")};
+    QStringList pending{directory};
+    QSet<QString> seen;
+    while (!pending.isEmpty()) {
+        const QString worktree = pending.takeFirst();
+        auto index = runGit(program, worktree, staged, always.environment, requestID);
+        if (!index)
+            return std::unexpected(index.error());
+        if (index->exitCode != 0)
+            continue;  // no repository here (yet): nothing to read
+        for (const QString &path : HelperGitUntrusted::submodulePaths(index->out)) {
+            const QString submodule = QDir::cleanPath(QDir(worktree).filePath(path));
+            // git starts nothing inside a submodule that is not checked out,
+            // nor where a link stands in its place.
+            if (QFileInfo(submodule).isSymLink() || !QFileInfo::exists(submodule + QStringLiteral("/.git")))
+                continue;
+            const QString canonical = QFileInfo(submodule).canonicalFilePath();
+            if (canonical.isEmpty() || seen.contains(canonical))
+                continue;
+            if (seen.size() >= untrustedSubmoduleLimit)
+                return std::unexpected(QStringLiteral("This folder has more than %1 submodules. Trust the folder to use Git in it.")
+                                           .arg(untrustedSubmoduleLimit));
+            seen.insert(canonical);
+            auto own = runGit(program, submodule, list, {}, requestID);
+            if (!own)
+                return std::unexpected(own.error());
+            if (own->exitCode == 0)
+                listings += own->out;
+            pending.append(submodule);
+        }
+    }
+    return listings;
+}
+
 std::expected<GitResult, QString> git(const QString &directory, const QStringList &arguments, const QString &requestID = {})
 {
     const QString program = gitProgram();
@@ -75,13 +133,12 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     if (QuelboProjectTrust::isTrusted(directory))
         return runGit(program, directory, arguments, {}, requestID);
     // Until the user trusts the folder, git runs none of the commands its
-    // own configuration names. Listing the configuration runs none either.
-    auto listing = runGit(program, directory,
-                          {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--list"), QStringLiteral("--show-scope")}, {},
-                          requestID);
-    if (!listing)
-        return std::unexpected(listing.error());
-    const HelperGitUntrusted::Settings settings = HelperGitUntrusted::settingsFor(listing->out);
+    // own configuration names, nor those its submodules' configurations
+    // name. Listing a configuration runs none either.
+    auto listings = untrustedConfigurations(program, directory, requestID);
+    if (!listings)
+        return std::unexpected(listings.error());
+    const HelperGitUntrusted::Settings settings = HelperGitUntrusted::settingsFor(*listings);
     return runGit(program, directory, settings.configArguments + HelperGitUntrusted::commandArguments(arguments, settings),
                   settings.environment, requestID);
 }

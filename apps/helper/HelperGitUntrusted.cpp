@@ -3,6 +3,8 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+
 namespace HelperGitUntrusted {
 
 namespace {
@@ -46,6 +48,14 @@ Settings settingsFor(const QByteArray &scopedListing)
     // Always: the folder's hooks and its file-system monitor.
     values.insert(QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null"));
     values.insert(QStringLiteral("core.fsmonitor"), QStringLiteral("false"));
+    // Always: no git inside a submodule, which reads that submodule's own
+    // configuration; a submodule shows as it stands (the commit it is at).
+    values.insert(QStringLiteral("submodule.recurse"), QStringLiteral("false"));
+    values.insert(QStringLiteral("fetch.recurseSubmodules"), QStringLiteral("false"));
+    values.insert(QStringLiteral("push.recurseSubmodules"), QStringLiteral("no"));
+    values.insert(QStringLiteral("status.submoduleSummary"), QStringLiteral("false"));
+    values.insert(QStringLiteral("diff.submodule"), QStringLiteral("short"));
+    values.insert(QStringLiteral("diff.ignoreSubmodules"), QStringLiteral("dirty"));
     settings.environment.insert(QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("true"));
     // First match wins for this one, so only the variable can set it.
     settings.environment.insert(QStringLiteral("GIT_PROXY_COMMAND"), QString());
@@ -104,19 +114,41 @@ Settings settingsFor(const QByteArray &scopedListing)
     return settings;
 }
 
+QStringList submodulePaths(const QByteArray &stagedListing)
+{
+    // Records: "mode object stage\tpath"; a submodule's mode is 160000.
+    QStringList paths;
+    for (const QByteArray &record : stagedListing.split('\0')) {
+        const qsizetype tab = record.indexOf('\t');
+        if (tab > 0 && record.startsWith("160000 "))
+            paths.append(QString::fromUtf8(record.mid(tab + 1)));
+    }
+    paths.removeDuplicates();  // a submodule in conflict is listed once per side
+    return paths;
+}
+
 QStringList commandArguments(const QStringList &arguments, const Settings &settings)
 {
     static const QSet<QString> showsDiffs{QStringLiteral("diff"), QStringLiteral("log"), QStringLiteral("show")};
-    if (arguments.isEmpty())
+    static const QSet<QString> comparesWorkingTree{QStringLiteral("status"), QStringLiteral("diff")};
+    static const QSet<QString> reachesRemotes{QStringLiteral("fetch"), QStringLiteral("pull"), QStringLiteral("push")};
+    // Options of git itself (--literal-pathspecs) come before the command.
+    const auto commandAt = std::find_if(arguments.cbegin(), arguments.cend(), [](const QString &a) { return !a.startsWith(u'-'); });
+    if (commandAt == arguments.cend())
         return arguments;
-    const QString &command = arguments.first();
+    const QString &command = *commandAt;
+    const qsizetype after = commandAt - arguments.cbegin() + 1;
     QStringList result = arguments;
     if (settings.noExternalDiff && showsDiffs.contains(command))
-        result.insert(1, QStringLiteral("--no-ext-diff"));
+        result.insert(after, QStringLiteral("--no-ext-diff"));
     if (settings.namesPackPrograms && (command == QLatin1String("fetch") || command == QLatin1String("pull")))
-        result.insert(1, QStringLiteral("--upload-pack=git-upload-pack"));
+        result.insert(after, QStringLiteral("--upload-pack=git-upload-pack"));
     if (settings.namesPackPrograms && command == QLatin1String("push"))
-        result.insert(1, QStringLiteral("--receive-pack=git-receive-pack"));
+        result.insert(after, QStringLiteral("--receive-pack=git-receive-pack"));
+    if (comparesWorkingTree.contains(command))
+        result.insert(after, QStringLiteral("--ignore-submodules=dirty"));
+    if (reachesRemotes.contains(command))
+        result.insert(after, QStringLiteral("--no-recurse-submodules"));
     return result;
 }
 

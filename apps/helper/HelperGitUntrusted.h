@@ -10,7 +10,12 @@
 // filters, diff and merge drivers, hooks, the file-system monitor, ssh,
 // credential and password programs, pagers, editors and signing programs.
 // Each is given a harmless value on the command line, which git reads after
-// every file; the user's own settings elsewhere stay as they are.
+// every file; the user's own settings elsewhere stay as they are. A
+// submodule's own configuration is the folder's too: git is kept out of
+// submodules where it can be, and the command line also names harmless every
+// command of each submodule's configuration, since git passes its command
+// line on to the git it starts inside a submodule (a stage of a submodule's
+// path always asks it).
 namespace HelperGitUntrusted {
 
 struct Settings {
@@ -26,12 +31,18 @@ struct Settings {
     QMap<QString, QString> environment;
 };
 
-// From the output of `git config -z --list --show-scope` run in the folder.
+// From the output of `git config -z --list --show-scope` run in the folder
+// (and, one after the other, in each of its submodules).
 Settings settingsFor(const QByteArray &scopedListing);
+
+// The paths of the submodules in the output of `git ls-files -z --stage`.
+QStringList submodulePaths(const QByteArray &stagedListing);
 
 // The git arguments with what the settings cannot say put after the
 // command: --no-ext-diff for diff, log and show, git's own pack programs for
-// fetch, pull and push.
+// fetch, pull and push, and no look inside a submodule for status, diff,
+// fetch, pull and push (a submodule's own settings in .gitmodules come
+// after the configuration's).
 QStringList commandArguments(const QStringList &arguments, const Settings &settings);
 
 } // namespace HelperGitUntrusted

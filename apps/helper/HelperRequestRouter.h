@@ -22,9 +22,11 @@ public:
     explicit HelperRequestRouter(std::function<void(HelperShutdownMode)> shutdown);
 
     HelperReply handle(const QString &method, const QString &path, const QByteArray &body);
-    // The refusal of a request of this path from its body's size alone,
-    // before the body is decoded or parsed; absent when it must be read.
-    static std::optional<HelperReply> refusalBySize(const QString &path, qsizetype bodySize);
+    // The refusal of a request from its method, path and body's size alone,
+    // before the body is decoded or parsed: 404 for a path the Helper does
+    // not know, 405 for another method than the route's, 413 for a body
+    // larger than the route takes. Absent when it must be read.
+    static std::optional<HelperReply> refusalBeforeBody(const QString &method, const QString &path, qsizetype bodySize);
 
     // The client process has gone: ends everything it started.
     void clientEnded(HelperClientProcess::Id client);

@@ -248,6 +248,47 @@ HelperReply start(const QJsonObject &body)
     return HelperReply::ok(QuelboHelperWire::RunStreamStart{runID, run->environment.pythonExecutable}.toJson());
 }
 
+HelperReply pipStart(const QJsonObject &body)
+{
+    dropAbandonedRuns();
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    auto environment = HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"),
+                                                        HelperBody::textOr(body, "customInterpreterPath"));
+    if (!environment)
+        return HelperReply::failure(environment.error());
+    // pip would otherwise work on the system's interpreter standing in for
+    // the .venv of a folder the user has not trusted.
+    if (!environment->custom && environment->venvExists && !environment->trusted)
+        return HelperReply::failure(QStringLiteral("The project folder is not trusted, so Quelbo does not use "
+                                                   "its .venv. Trust the folder to manage its packages."));
+    const QStringList arguments = HelperBody::texts(body, "arguments");
+    // The first argument is pip's command: an option there would be read as
+    // one of pip's own or the interpreter's.
+    if (arguments.isEmpty() || arguments.first().isEmpty() || arguments.first().startsWith(QLatin1Char('-')))
+        return HelperReply::failure(QStringLiteral("No pip command was named."));
+    QuelboChildProcess::Spec spec;
+    spec.program = environment->pythonExecutable;
+    spec.arguments = QStringList{QStringLiteral("-m"), QStringLiteral("pip")} + arguments;
+    spec.workingDirectory = environment->projectPath;
+    // pip never waits for an answer nobody can give, nor asks the index
+    // about itself.
+    spec.environment = environment->childEnvironment({{QStringLiteral("PIP_NO_INPUT"), QStringLiteral("1")},
+                                                      {QStringLiteral("PIP_DISABLE_PIP_VERSION_CHECK"), QStringLiteral("1")}});
+    if (HelperProcessRegistry::shared().isStopRequested(requestID))
+        return HelperReply::failure(QStringLiteral("Stopped."));
+    auto process = QuelboChildProcess::start(spec);
+    if (!process)
+        return HelperReply::failure(process.error());
+    HelperProcessRegistry::shared().attach(requestID, *process);
+    const QString runID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    {
+        std::lock_guard guard(runsLock);
+        runs.emplace(runID, StreamingRun{*process, {}, requestID, std::chrono::steady_clock::now(),
+                                         HelperClientProcess::current()});
+    }
+    return HelperReply::ok(QuelboHelperWire::RunStreamStart{runID, environment->pythonExecutable}.toJson());
+}
+
 HelperReply read(const QJsonObject &body)
 {
     auto run = findRun(HelperBody::textOr(body, "runID"));

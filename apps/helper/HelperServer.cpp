@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -25,10 +26,12 @@
 extern "C" {
 #include <sys/pidfd.h>
 }
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,13 @@ struct Client {
     const int processHandle;               // a pidfd of the client's process
     std::mutex writeLock;
     qint64 inFlight = 0; // guarded by the server's budget lock
+    // Whether the connection waits for its next request's first byte, and
+    // since when: the longest-waiting one with nothing in flight makes room
+    // for a newcomer when every place is taken.
+    std::atomic<bool> waitingForRequest{false};
+    std::atomic<std::int64_t> waitingSince{0};
+    // Set once its place is given back, by its own end or by an eviction.
+    std::atomic<bool> placeReturned{false};
 
     void send(const QuelboHelperReplyEnvelope &reply)
     {
@@ -111,7 +121,13 @@ struct HelperServer::Shared {
             totalInFlight -= size;
         }
         budgetFreed.notify_all();
+        // A large request's buffers are free now; without a trim the
+        // allocator keeps their pages and the idle Helper stays as large as
+        // its largest request.
+        if (size >= trimAfterBytes)
+            ::malloc_trim(0);
     }
+    static constexpr qint64 trimAfterBytes = 1 << 20;
 
     const HelperLimits limits;
     HelperRequestPool pool;
@@ -123,8 +139,58 @@ struct HelperServer::Shared {
     std::mutex budgetLock;
     std::condition_variable budgetFreed;
     qint64 totalInFlight = 0;
+    // Gives a connection's place back, once whichever comes first: its end
+    // or its eviction.
+    void returnPlace(Client &client)
+    {
+        if (!client.placeReturned.exchange(true)) {
+            --connections;
+            signalPlaceFreed();
+        }
+    }
+    // Wakes the accept loop for a connection waiting for a place.
+    void signalPlaceFreed()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(placeFreed, &one, sizeof one);
+    }
+    // Closes the connection that has waited longest for a request with
+    // nothing in flight, so that a newcomer gets its place at once; false
+    // when every connection is busy.
+    bool evictIdlest()
+    {
+        std::shared_ptr<Client> idlest;
+        {
+            std::lock_guard guard(clientsLock);
+            std::lock_guard budget(budgetLock);
+            for (const std::weak_ptr<Client> &entry : clients) {
+                const auto client = entry.lock();
+                if (!client || client->placeReturned || !client->waitingForRequest || client->inFlight != 0)
+                    continue;
+                if (!idlest || client->waitingSince < idlest->waitingSince)
+                    idlest = client;
+            }
+        }
+        if (!idlest)
+            return false;
+        returnPlace(*idlest);
+        // Its thread sees the end at once and goes; the client connects
+        // again for its next request, as after any idle close.
+        ::shutdown(idlest->fd, SHUT_RDWR);
+        return true;
+    }
+    void enlist(const std::shared_ptr<Client> &client)
+    {
+        std::lock_guard guard(clientsLock);
+        std::erase_if(clients, [](const std::weak_ptr<Client> &entry) { return entry.expired(); });
+        clients.push_back(client);
+    }
+
     std::atomic<int> connections{0};
     std::atomic<int> statusConnections{0};
+    const int placeFreed = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::mutex clientsLock;
+    std::vector<std::weak_ptr<Client>> clients; // every connection with a place
 };
 
 namespace {
@@ -133,13 +199,24 @@ namespace {
 // flight that stays silent for the idle time is given up (false), so idle
 // connections cannot hold every place for ever; one whose request is still
 // being answered waits on.
+std::int64_t monotonicMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool awaitRequest(Client &client, HelperServer::Shared &shared)
 {
+    client.waitingSince = monotonicMilliseconds();
+    client.waitingForRequest = true;
+    const struct Reading {
+        Client &client;
+        ~Reading() { client.waitingForRequest = false; }
+    } reading{client};
     for (;;) {
         pollfd wait{client.fd, POLLIN, 0};
         const int ready = ::poll(&wait, 1, shared.limits.idleSeconds * 1000);
         if (ready > 0)
-            return true;
+            return !client.placeReturned;
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,7 +256,7 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
         std::optional<HelperReply> refused;
         auto request = QuelboHelperRequestEnvelope::fromPayload(
             std::move(next.payload), &failedId, [&refused](const QuelboHelperRequestEnvelope &head, qsizetype bodySize) {
-                refused = HelperRequestRouter::refusalBySize(head.path, bodySize);
+                refused = HelperRequestRouter::refusalBeforeBody(head.method, head.path, bodySize);
                 return !refused;
             });
         if (!request) {
@@ -216,8 +293,9 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
     // comes back for what it started; watching for that costs no thread here.
     if (client->process != 0)
         shared->endWatch.watch(client->process, client->processHandle, std::chrono::seconds(shared->limits.clientEndSeconds));
-    // Its place is free only as this thread ends, so the cap bounds the threads too.
-    --shared->connections;
+    // Its place is free only as this thread ends (or once it was evicted),
+    // so the cap bounds the threads too.
+    shared->returnPlace(*client);
 }
 
 } // namespace
@@ -269,6 +347,8 @@ HelperServer::~HelperServer()
     // Detached connection threads may keep the shared state past this: the
     // counts are said now.
     shared_->failures.flush();
+    for (const WaitingConnection &waiting : waiting_)
+        ::close(waiting.fd);
     ::close(listenFd_);
     if (reserveFd_ >= 0)
         ::close(reserveFd_);
@@ -289,8 +369,13 @@ void HelperServer::requestStop(HelperShutdownMode mode)
 HelperShutdownMode HelperServer::run()
 {
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        pollfd fds[3] = {{listenFd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {shared_->placeFreed, POLLIN, 0}};
+        int timeout = -1;
+        if (!waiting_.empty())
+            timeout = int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  waiting_.front().giveUp - std::chrono::steady_clock::now())
+                                                  .count()));
+        if (::poll(fds, 3, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return HelperShutdownMode::stop;
@@ -305,9 +390,39 @@ HelperShutdownMode HelperServer::run()
                 return mode;
             }
         }
+        if (fds[2].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] ssize_t ignored = ::read(shared_->placeFreed, &count, sizeof count);
+        }
+        admitWaiting();
         if (fds[0].revents & POLLIN)
             accept();
     }
+}
+
+void HelperServer::admitWaiting()
+{
+    while (!waiting_.empty()) {
+        const WaitingConnection next = waiting_.front();
+        if (std::chrono::steady_clock::now() >= next.giveUp) {
+            waiting_.pop_front();
+            shared_->failures.failure(QStringLiteral("full"),
+                                      QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
+            ::close(next.fd);
+            continue;
+        }
+        if (!hasPlace() && shared_->statusConnections.load() >= shared_->limits.statusConnections)
+            return;
+        waiting_.pop_front();
+        admit(next.fd, next.pid);
+    }
+}
+
+bool HelperServer::hasPlace()
+{
+    // Every place taken: an idle connection makes room, so silent clients
+    // (however many) never keep a newcomer from being served.
+    return shared_->connections.load() < shared_->limits.connections || shared_->evictIdlest();
 }
 
 void HelperServer::accept()
@@ -346,38 +461,55 @@ void HelperServer::accept()
         ::close(fd);
         return;
     }
-    if (shared_->connections.load() >= shared_->limits.connections) {
-        answerStatusOnly(fd);
+    // Those before it are served first.
+    if (!waiting_.empty()) {
+        wait(fd, credentials->pid);
+        return;
+    }
+    admit(fd, credentials->pid);
+}
+
+void HelperServer::wait(int fd, pid_t pid)
+{
+    // Places free within moments (a connection that ends, a status read):
+    // the newcomer waits for one without holding up the loop, a while at most.
+    if (waiting_.size() >= std::size_t(shared_->limits.connections)) {
+        const WaitingConnection oldest = waiting_.front();
+        waiting_.pop_front();
+        shared_->failures.failure(QStringLiteral("full"),
+                                  QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
+        ::close(oldest.fd);
+    }
+    waiting_.push_back({fd, pid, std::chrono::steady_clock::now() + std::chrono::seconds(3)});
+}
+
+void HelperServer::admit(int fd, pid_t pid)
+{
+    if (!hasPlace()) {
+        if (shared_->statusConnections.load() < shared_->limits.statusConnections)
+            answerStatusOnly(fd);
+        else
+            wait(fd, pid);
         return;
     }
     const timeval sendTimeout{sendTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-    auto client = std::make_shared<Client>(fd, credentials->pid);
+    // Between requests the connection waits in poll, without this time-out;
+    // a client that stops in the middle of a frame loses its connection.
+    const timeval receiveTimeout{sendTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receiveTimeout, sizeof receiveTimeout);
+    auto client = std::make_shared<Client>(fd, pid);
     ++shared_->connections;
+    shared_->enlist(client);
     if (!HelperRequestPool::startDetachedThread([client, shared = shared_] { serveClient(client, shared); })) {
         // No thread to spare: this connection goes, the Helper stays.
-        --shared_->connections;
+        shared_->returnPlace(*client);
         shared_->failures.failure(QStringLiteral("no thread"), QStringLiteral("no thread for a new connection; it was closed"));
     }
 }
 
 void HelperServer::answerStatusOnly(int fd)
 {
-    // Those places free within their brief read: wait for one rather than
-    // turn the newcomer away, unless a stop is asked for meanwhile.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (shared_->statusConnections.load() >= shared_->limits.statusConnections
-           && std::chrono::steady_clock::now() < giveUp) {
-        pollfd wake{wakePipe[0], POLLIN, 0};
-        if (::poll(&wake, 1, 5) > 0)
-            break;
-    }
-    if (shared_->statusConnections.load() >= shared_->limits.statusConnections) {
-        shared_->failures.failure(QStringLiteral("full"),
-                                  QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
-        ::close(fd);
-        return;
-    }
     // Every place is taken, but whether the Helper is alive must still be
     // answerable: a few connections beyond the cap are read for one small
     // request, briefly. Status is answered; anything else is told to come back.
@@ -402,6 +534,7 @@ void HelperServer::answerStatusOnly(int fd)
         }
         ::shutdown(client->fd, SHUT_RDWR);
         --shared->statusConnections;
+        shared->signalPlaceFreed();
     });
     if (!started) {
         --shared_->statusConnections;

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <sys/types.h>
 #include <memory>
 
 // How much the Helper takes on at once. The defaults suit the application;
@@ -57,7 +60,22 @@ public:
 
 private:
     void accept();
+    // Serves the connection in a place of its own, or (every place busy)
+    // for one status request, or lets it wait for a place.
+    void admit(int fd, pid_t pid);
+    void wait(int fd, pid_t pid);
+    void admitWaiting();
+    bool hasPlace();
     void answerStatusOnly(int fd);
+
+    // Connections accepted while every place was busy, oldest first; only
+    // the accept loop touches them.
+    struct WaitingConnection {
+        int fd;
+        pid_t pid;
+        std::chrono::steady_clock::time_point giveUp;
+    };
+    std::deque<WaitingConnection> waiting_;
 
     int listenFd_;
     int reserveFd_ = -1;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char *commandShellPath = "/bin/sh";
 constexpr const char *programShellPath = "/bin/bash";
 
 QString userShell()
@@ -79,15 +78,7 @@ HelperReply start(const QJsonObject &body)
         variables.insert(QStringLiteral("PROMPT_COMMAND"),
                          QStringLiteral("PATH=\"$VIRTUAL_ENV/bin:$PATH\"; unset PROMPT_COMMAND"));
     }
-    if (HelperBody::flag(body, "commandShell")) {
-        // The application's command channel types POSIX shell lines: it gets
-        // a plain POSIX shell that reads no start-up file, whatever the
-        // user's own shell is (fish, tcsh) and however it is set up (noclobber).
-        options.shell = QString::fromLatin1(commandShellPath);
-        options.loginShell = false;
-        variables.remove(QStringLiteral("ENV"));
-        variables.remove(QStringLiteral("BASH_ENV"));
-    } else if (!options.loginShell && QFileInfo(QString::fromLatin1(programShellPath)).isExecutable()) {
+    if (!options.loginShell && QFileInfo(QString::fromLatin1(programShellPath)).isExecutable()) {
         // The application launches a program in this shell (the Python
         // Console, pdb) once it is ready: a known shell without start-up
         // files that says so before each prompt, with its line editor on.

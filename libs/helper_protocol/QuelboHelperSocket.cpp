@@ -100,7 +100,7 @@ bool processHoldsSocket(pid_t pid, ino_t inode)
 // process itself must hold our connection's other end: it took our
 // connection from the queue. A listener takes it at once; we wait a little,
 // and give up early when the connection is closed.
-bool peerServesConnection(int fd, pid_t pid, std::optional<Deadline> deadline)
+PeerCheck peerServesConnection(int fd, pid_t pid, std::optional<Deadline> deadline)
 {
     auto giveUp = std::min(deadline.value_or(Deadline::max()), std::chrono::steady_clock::now() + std::chrono::seconds(5));
     bool accepted = false;
@@ -108,7 +108,7 @@ bool peerServesConnection(int fd, pid_t pid, std::optional<Deadline> deadline)
         // The other end has an inode only once a process has accepted it.
         const ino_t peer = peerSocketInode(fd);
         if (peer != 0 && processHoldsSocket(pid, peer))
-            return true;
+            return PeerCheck::trusted;
         // Accepted, yet not by that process: allow a moment for the accepting
         // call to finish, then refuse.
         if (peer != 0 && !accepted) {
@@ -117,9 +117,11 @@ bool peerServesConnection(int fd, pid_t pid, std::optional<Deadline> deadline)
         }
         pollfd closed{fd, POLLRDHUP, 0};
         if (::poll(&closed, 1, 0) > 0 && (closed.revents & (POLLRDHUP | POLLHUP | POLLERR)))
-            return false;
+            return PeerCheck::refused;
+        // Still waiting in the listener's queue: nobody took it yet, which
+        // says the Helper is busy, not that another program answers.
         if (std::chrono::steady_clock::now() >= giveUp)
-            return false;
+            return accepted ? PeerCheck::refused : PeerCheck::notAccepted;
         ::usleep(2000);
     }
 }
@@ -229,10 +231,15 @@ QString processExecutable(pid_t pid)
 
 bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason, std::optional<Deadline> deadline)
 {
-    auto fail = [reason](const QString &why) {
+    return checkPeer(fd, expectedExecutable, reason, deadline) == PeerCheck::trusted;
+}
+
+PeerCheck checkPeer(int fd, const QString &expectedExecutable, QString *reason, std::optional<Deadline> deadline)
+{
+    auto fail = [reason](const QString &why, PeerCheck outcome = PeerCheck::refused) {
         if (reason)
             *reason = why;
-        return false;
+        return outcome;
     };
     const auto credentials = peerCredentials(fd);
     if (!credentials)
@@ -240,15 +247,22 @@ bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason, s
     if (credentials->uid != ::getuid())
         return fail(QStringLiteral("peer runs as uid %1").arg(credentials->uid));
     if (expectedExecutable.isEmpty())
-        return true;
+        return PeerCheck::trusted;
     // A replaced or deleted program shows as "<path> (deleted)" and never matches.
     const QString actual = processExecutable(credentials->pid);
     const QString expected = QFileInfo(expectedExecutable).canonicalFilePath();
     if (actual.isEmpty() || expected.isEmpty() || actual != expected)
         return fail(QStringLiteral("peer program %1 is not %2").arg(actual, expectedExecutable));
-    if (!peerServesConnection(fd, credentials->pid, deadline))
-        return fail(QStringLiteral("the connection is not served by process %1 (%2)").arg(credentials->pid).arg(actual));
-    return true;
+    switch (peerServesConnection(fd, credentials->pid, deadline)) {
+    case PeerCheck::trusted:
+        return PeerCheck::trusted;
+    case PeerCheck::notAccepted:
+        return fail(QStringLiteral("process %1 (%2) did not accept the connection in time").arg(credentials->pid).arg(actual),
+                    PeerCheck::notAccepted);
+    case PeerCheck::refused:
+        break;
+    }
+    return fail(QStringLiteral("the connection is not served by process %1 (%2)").arg(credentials->pid).arg(actual));
 }
 
 bool writeAll(int fd, const QByteArray &bytes)

@@ -51,6 +51,12 @@ QString processExecutable(pid_t pid);
 bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason = nullptr,
                    std::optional<Deadline> deadline = std::nullopt);
 
+// The same, telling a refusal from a connection the listener has not yet
+// taken from its queue (a busy Helper, which is no reason to distrust it).
+enum class PeerCheck { trusted, refused, notAccepted };
+PeerCheck checkPeer(int fd, const QString &expectedExecutable, QString *reason = nullptr,
+                    std::optional<Deadline> deadline = std::nullopt);
+
 // Writes every byte (retrying short writes and EINTR), never raising SIGPIPE.
 bool writeAll(int fd, const QByteArray &bytes);
 

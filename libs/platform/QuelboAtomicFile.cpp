@@ -38,6 +38,19 @@ std::expected<QString, QString> finalPath(const QString &path)
     return info.absoluteFilePath();
 }
 
+// What stands where only a regular file may be replaced, in words; empty
+// for a regular file.
+QString otherThanAFile(mode_t mode)
+{
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return {};
+}
+
 mode_t modeBits(QFileDevice::Permissions permissions)
 {
     mode_t mode = 0;
@@ -154,7 +167,8 @@ namespace {
 // temporary file and gives 0 or an error number.
 std::expected<void, QString> replace(const QString &path, const Options &options, const std::function<int(int fd)> &fill)
 {
-    auto target = options.followLinks ? finalPath(path) : std::expected<QString, QString>(QFileInfo(path).absoluteFilePath());
+    auto target = options.kind == Kind::document ? finalPath(path)
+                                                 : std::expected<QString, QString>(QFileInfo(path).absoluteFilePath());
     if (!target)
         return std::unexpected(target.error());
     const QByteArray targetName = QFile::encodeName(*target);
@@ -169,6 +183,14 @@ std::expected<void, QString> replace(const QString &path, const Options &options
         owner = std::pair{existing.st_uid, existing.st_gid};
         if (S_ISDIR(existing.st_mode))
             return std::unexpected(failure(EISDIR));
+        // A rename would put a file where the device, pipe or socket was.
+        if (const QString what = otherThanAFile(existing.st_mode); !what.isEmpty()) {
+            const QString named = QFileInfo(path).absoluteFilePath();
+            return std::unexpected(*target == named
+                                       ? QStringLiteral("%1 is %2, not a file; it was left as it was").arg(named, what)
+                                       : QStringLiteral("%1 links to %2, which is %3, not a file; both were left as they were")
+                                             .arg(named, *target, what));
+        }
         if (::access(targetName.constData(), W_OK) != 0)
             return std::unexpected(failure(errno));
         if (!mode)

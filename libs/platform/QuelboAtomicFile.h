@@ -13,16 +13,27 @@
 // the temporary file is then renamed over the destination. On any failure the
 // destination keeps what it held before and the temporary file is removed.
 //
-// A symbolic link at the destination is written through: its final target
-// gets the new contents and the link stays a link, as editors do (and as the
-// program's earlier writers did). A destination that is a folder, or an
-// existing file the user cannot write, is refused. An existing file keeps its
-// owner and group (also when root writes it); a write that cannot keep them
-// is refused before the file is touched.
+// What a symbolic link at the destination means depends on whose file it
+// is (Options::kind): the program's own files are written at their own path,
+// the user's documents through the link. Only a regular file is ever
+// replaced: a destination that is a folder, a device, a named pipe or a
+// socket, or an existing file the user cannot write, is refused and left as
+// it was. An existing file keeps its owner and group (also when root writes
+// it); a write that cannot keep them is refused before the file is touched.
 //
 // Lives at the lowest level so that every library, the Helper included, can
 // use it.
 namespace QuelboAtomicFile {
+
+enum class Kind {
+    // The program's own file (state, settings, caches, logs, a program it
+    // puts in place): written at its own path, so a link there is replaced
+    // by the new file and whatever the link names is never touched.
+    own,
+    // The user's document: a link is written through, as editors do; its
+    // final target gets the new contents and the link stays a link.
+    document,
+};
 
 struct Options {
     // Flush the written bytes to the disk before the rename.
@@ -30,9 +41,7 @@ struct Options {
     // The mode the new file gets; without one, an existing file keeps its
     // mode and a new one gets the usual mode for new files (0666 less the umask).
     std::optional<QFileDevice::Permissions> permissions;
-    // False: a link at the destination is replaced by the new file instead
-    // of written through (a program put in place, which no link may redirect).
-    bool followLinks = true;
+    Kind kind = Kind::own;
 };
 
 // Writes the bytes through a temporary file replaced into place; the error text on failure.

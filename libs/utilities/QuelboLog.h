@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libs/utilities/QuelboFailureLine.h"
 #include "libs/utilities/QuelboLogFile.h"
 
 #include <QDateTime>
@@ -136,6 +137,11 @@ public:
     void logInfo(const QString &m) const { log(m, QuelboLogLevel::base); }
     void logWarn(const QString &m) const { log(m, QuelboLogLevel::warning); }
     void logError(const QString &m) const { log(m, QuelboLogLevel::error); }
+    // A failed operation at warning level (QuelboFailureLine::text).
+    void failure(const QString &what, std::optional<int> exitStatus, const QString &error) const
+    {
+        warning(QuelboFailureLine::text(what, exitStatus, error));
+    }
 
 private:
     QuelboLog &log_;

@@ -68,16 +68,30 @@ void endProcessesRunFrom(const QString &folder)
             ::kill(pid_t(pid), SIGKILL);
 }
 
-qint64 peakMemoryOf(qint64 pid)
+namespace {
+
+qint64 statusBytes(qint64 pid, const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return -1;
+}
+
+} // namespace
+
+qint64 peakMemoryOf(qint64 pid)
+{
+    return statusBytes(pid, "VmHWM:");
+}
+
+qint64 residentMemoryOf(qint64 pid)
+{
+    return statusBytes(pid, "VmRSS:");
 }
 
 void resetPeakMemoryOf(qint64 pid)

@@ -24,3 +24,5 @@ void endProcessesRunFrom(const QString &folder);
 qint64 peakMemoryOf(qint64 pid);
 // Starts the process's peak over from the memory it holds now.
 void resetPeakMemoryOf(qint64 pid);
+// The memory the process holds now (VmRSS), in bytes; -1 when it is gone.
+qint64 residentMemoryOf(qint64 pid);

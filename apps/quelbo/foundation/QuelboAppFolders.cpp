@@ -391,7 +391,7 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::refreshStarterManif
     }
     if (reference.trimmed() != user->trimmed())
         return {};
-    if (auto written = QuelboAtomicFile::writeAtomically(userPath, fresh->toUtf8()); !written)
+    if (auto written = QuelboAtomicFile::writeAtomically(userPath, fresh->toUtf8(), {.kind = QuelboAtomicFile::Kind::document}); !written)
         return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::writeFailed, userPath, written.error()});
     ALog(quelboFoundationLog()).debug(QStringLiteral("Updated unmodified starter manifest: ") + name);
     return {};

@@ -1,5 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
 
+#include "libs/utilities/QuelboLog.h"
+
 QString quelboExternalHelperErrorMessage(const QuelboExternalHelperError &error)
 {
     using C = QuelboExternalHelperErrorCode;
@@ -53,4 +55,15 @@ bool isTransientHelperError(const QuelboExternalHelperError &error)
 {
     return error.code == QuelboExternalHelperErrorCode::unavailable
            || error.code == QuelboExternalHelperErrorCode::timedOut;
+}
+
+void quelboLogHelperFailure(const QLoggingCategory &category, const QString &what, const QuelboExternalHelperError &error)
+{
+    if (error.code == QuelboExternalHelperErrorCode::cancelled)
+        return;
+    QString said = quelboExternalHelperErrorMessage(error);
+    // The pass-through cases carry their detail beside the general text.
+    if (!error.isHelperError() && !error.message.isEmpty() && error.message != said)
+        said += QStringLiteral(" (") + error.message.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(')');
+    ALog(category).failure(what, error.hasExitStatus ? std::optional(error.exitStatus) : std::nullopt, said);
 }

@@ -85,7 +85,7 @@ install(const QuelboHelperClient &client, const QString &path, const QJsonObject
                                 : QStringLiteral("Helper install failed with exit code %1").arg(decoded->exitCode);
     if (onProgress)
         onProgress(failure);
-    return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed, failure));
+    return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed, failure, decoded->exitCode));
 }
 
 } // namespace

@@ -22,9 +22,9 @@ namespace {
 
 using Code = QuelboExternalHelperErrorCode;
 
-QuelboExternalHelperError gitFailure(const QString &message)
+QuelboExternalHelperError gitFailure(const QString &message, std::optional<int> exitStatus = std::nullopt)
 {
-    return QuelboExternalHelperError::make(Code::gitFailed, message);
+    return QuelboExternalHelperError::make(Code::gitFailed, message, exitStatus);
 }
 
 const QString invalidPathText = QStringLiteral("Git received an invalid project path.");
@@ -108,8 +108,9 @@ QuelboHelperGitClient::command(const GitCommandRequest &request, double timeout)
         return response->stdoutText.toUtf8();
     const QString message = trimmed(response->stderrText);
     if (!message.isEmpty())
-        return std::unexpected(gitFailure(message));
-    return std::unexpected(gitFailure(QStringLiteral("Git command failed (exit code %1).").arg(response->exitCode)));
+        return std::unexpected(gitFailure(message, response->exitCode));
+    return std::unexpected(gitFailure(QStringLiteral("Git command failed (exit code %1).").arg(response->exitCode),
+                                      response->exitCode));
 }
 
 void QuelboHelperGitClient::cancelRequest(const QString &requestID) const

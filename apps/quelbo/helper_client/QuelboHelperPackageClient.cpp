@@ -1,14 +1,19 @@
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboHttpClient.h"
 #include "libs/utilities/QuelboJson.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -16,7 +21,6 @@
 #include <thread>
 
 using QuelboHelperText::isPackageName;
-using QuelboHelperText::shellQuoted;
 using QuelboHelperText::trimmed;
 
 namespace {
@@ -31,15 +35,24 @@ Error installFailure(const QString &message)
 
 // pip's output, or its output as the failure when pip did not succeed.
 QuelboHelperPackageClient::Result<QString>
-pipOutput(const QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult> &result)
+pipOutput(const QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PipResult> &result)
 {
     if (!result)
         return std::unexpected(result.error());
     const QString text = QString::fromUtf8(result->output);
     if (result->exitStatus != 0)
-        return std::unexpected(installFailure(text));
+        return std::unexpected(Error::make(Code::installFailed, text, result->exitStatus));
     return text;
 }
+
+// How a pip request or read that fails is read: the Helper's own words
+// when it gave them.
+QuelboHelperFamilySupport::ObjectReplyTexts pipReplyTexts()
+{
+    return {Code::installFailed, QStringLiteral("Quelbo Helper could not run pip"), true};
+}
+
+const QString timedOutText = QStringLiteral("The Helper command timed out.");
 
 // Only web pages are offered as links: other schemes would open something
 // other than a page when clicked.
@@ -61,7 +74,9 @@ std::optional<QUrl> webURL(const QString &text)
     return url;
 }
 
-bool hasTerminalControl(const QString &text)
+// A control character in a package source would be no name or address pip
+// can use.
+bool hasControl(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
@@ -105,25 +120,6 @@ const QString packageIndexWebHost = QStringLiteral("pypi.org");
 
 } // namespace
 
-QuelboHelperPackageClient::Result<QString>
-QuelboHelperPackageClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const
-{
-    auto environment = client_.environment().projectEnvironment(projectURL, false, customInterpreterPath);
-    if (!environment)
-        return std::unexpected(environment.error());
-    // Until the folder is trusted its .venv is left alone; pip would
-    // otherwise work on the interpreter standing in for it.
-    if (environment->venvTrusted == false)
-        return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed,
-                                           QStringLiteral("The project folder is not trusted, so Quelbo does not use "
-                                                          "its .venv. Trust the folder to manage its packages.")));
-    // The path is typed into a terminal: one carrying control characters is
-    // no interpreter path.
-    if (hasTerminalControl(environment->pythonExecutable))
-        return std::unexpected(Error::invalidResponse());
-    return environment->pythonExecutable;
-}
-
 std::optional<QString> QuelboHelperPackageClient::extraIndexURLArgument(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -136,65 +132,109 @@ std::optional<QString> QuelboHelperPackageClient::extraIndexURLArgument(const QS
     if (url.host().isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty()
         || text.section(QLatin1Char('/'), 2, 2).contains(QLatin1Char('@')))
         return std::nullopt;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QStringLiteral(" --extra-index-url '") + quoted + QLatin1Char('\'');
+    return text;
 }
 
-QString QuelboHelperPackageClient::extraIndexArguments(const QList<QString> &additionalIndexURLs)
+QStringList QuelboHelperPackageClient::extraIndexArguments(const QList<QString> &additionalIndexURLs)
 {
-    QString arguments;
-    for (const QString &url : additionalIndexURLs)
-        arguments += extraIndexURLArgument(url).value_or(QString());
+    QStringList arguments;
+    for (const QString &url : additionalIndexURLs) {
+        if (auto accepted = extraIndexURLArgument(url))
+            arguments << QStringLiteral("--extra-index-url") << *accepted;
+    }
     return arguments;
 }
 
-QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult>
-QuelboHelperPackageClient::runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
-                                         const QString &arguments, int maxReads) const
+QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PipResult>
+QuelboHelperPackageClient::runPip(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                                  const QStringList &arguments, std::chrono::milliseconds deadline,
+                                  const OutputHandler &onOutput) const
 {
-    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
-    if (!interpreter)
-        return std::unexpected(interpreter.error());
-    return client_.terminals().runCommand(projectURL, shellQuoted(*interpreter) + arguments, maxReads);
+    QJsonObject body{{QStringLiteral("projectPath"), projectURL.path()},
+                     {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)},
+                     {QStringLiteral("requestID"), QuelboHelperFamilySupport::newRequestID()}};
+    if (customInterpreterPath)
+        body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
+    const auto started = QuelboHelperFamilySupport::recordReply<QuelboHelperWire::RunStreamStart>(
+        QuelboHelperFamilySupport::objectRequest(client_, QStringLiteral("v1/pip/start"), body, 30, pipReplyTexts()));
+    if (!started)
+        return std::unexpected(started.error());
+    // Closing stops pip when it still runs (out of time, or a read failed)
+    // and lets the Helper forget the run; what the close answers changes
+    // nothing, so it is not waited on for long.
+    const auto close = qScopeGuard([this, runID = started->runID] {
+        (void)client_.send(client_.makeJsonRequest(QStringLiteral("v1/python/run/close"), QStringLiteral("POST"),
+                                                   {{QStringLiteral("runID"), runID}}, 3));
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    PipResult result;
+    qint64 stdoutCursor = 0;
+    qint64 stderrCursor = 0;
+    for (;;) {
+        const qint64 left = deadline.count() - elapsed.elapsed();
+        if (left <= 0)
+            return std::unexpected(installFailure(timedOutText));
+        // Each read waits for output on the Helper's side: it answers as
+        // soon as pip says something or ends.
+        const qint64 wait = std::min<qint64>(left, 10000);
+        const QJsonObject read{{QStringLiteral("runID"), started->runID},
+                               {QStringLiteral("stdoutCursor"), double(stdoutCursor)},
+                               {QStringLiteral("stderrCursor"), double(stderrCursor)},
+                               {QStringLiteral("waitMilliseconds"), double(wait)}};
+        const auto reply = QuelboHelperFamilySupport::objectRequest(client_, QStringLiteral("v1/python/run/read"), read,
+                                                                    double(wait) / 1000 + 15, pipReplyTexts());
+        if (!reply)
+            return std::unexpected(reply.error());
+        const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*reply).value_or(QuelboHelperWire::RunStreamChunk{});
+        stdoutCursor = chunk.stdoutCursor.value_or(stdoutCursor);
+        stderrCursor = chunk.stderrCursor.value_or(stderrCursor);
+        // pip's warnings and its answer in one text, as a terminal shows them.
+        const QByteArray said = chunk.stderrBytes + chunk.stdoutBytes;
+        if (!said.isEmpty()) {
+            result.output += said;
+            if (onOutput)
+                onOutput(QString::fromUtf8(said));
+        }
+        if (!chunk.running) {
+            result.exitStatus = chunk.exitCode.value_or(-1);
+            return result;
+        }
+    }
 }
 
 QuelboHelperPackageClient::Result<QString>
 QuelboHelperPackageClient::runPipOnPackage(const QString &name, const QString &refusal, const QUrl &projectURL,
                                            const std::optional<QString> &customInterpreterPath,
-                                           const QString &command, const QString &options, int maxReads) const
+                                           const QStringList &command, const QStringList &options,
+                                           std::chrono::milliseconds deadline) const
 {
     if (!isPackageName(name))
         return std::unexpected(installFailure(refusal));
-    return pipOutput(runPipCommand(projectURL, customInterpreterPath,
-                                   QStringLiteral(" -m pip ") + command + QLatin1Char(' ') + shellQuoted(name) + options,
-                                   maxReads));
+    return pipOutput(runPip(projectURL, customInterpreterPath, command + QStringList{name} + options, deadline));
 }
 
 QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage>>
 QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                      const std::optional<QString> &customInterpreterPath) const
 {
-    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
-    if (!interpreter)
-        return std::unexpected(interpreter.error());
-    auto listing = client_.terminals().runCommand(
-        projectURL, shellQuoted(*interpreter) + QStringLiteral(" -m pip list --format=json --disable-pip-version-check"),
-        pipReads);
+    auto listing = runPip(projectURL, customInterpreterPath,
+                          {QStringLiteral("list"), QStringLiteral("--format=json"), QStringLiteral("--disable-pip-version-check")},
+                          pipDeadline);
     if (!listing)
         return std::unexpected(listing.error());
     if (listing->exitStatus != 0)
-        return std::unexpected(installFailure(QString::fromUtf8(listing->output)));
+        return std::unexpected(Error::make(Code::installFailed, QString::fromUtf8(listing->output), listing->exitStatus));
     auto installed = QuelboHelperWire::decodePipListing(listing->output);
     if (!installed)
         return std::unexpected(Error::decodingFailed(installed.error()));
 
     QHash<QString, std::optional<QString>> latest;
     if (includeLatestVersions) {
-        auto outdated = client_.terminals().runCommand(
-            projectURL,
-            shellQuoted(*interpreter) + QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"),
-            pipReads);
+        auto outdated = runPip(projectURL, customInterpreterPath,
+                               {QStringLiteral("list"), QStringLiteral("--outdated"), QStringLiteral("--format=json"),
+                                QStringLiteral("--disable-pip-version-check")},
+                               pipDeadline);
         if (!outdated)
             return std::unexpected(outdated.error());
         // An outdated listing that failed or does not decode names nothing.
@@ -262,13 +302,14 @@ QuelboHelperPackageClient::latestVersions(const QUrl &projectURL, const std::opt
 {
     // One try of each index with a short time-out: offline, pip would retry
     // every package for minutes.
-    auto listing = runPipCommand(projectURL, customInterpreterPath,
-                                 QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"
-                                                " --retries 0 --timeout 5 -vv")
-                                     + extraIndexArguments(additionalIndexURLs),
-                                 outdatedReads);
-    // Out of reads: the indexes are still being waited on.
-    if (!listing && listing.error().code == Code::terminalFailed && listing.error().message.contains(QLatin1String("timed out")))
+    auto listing = runPip(projectURL, customInterpreterPath,
+                          QStringList{QStringLiteral("list"), QStringLiteral("--outdated"), QStringLiteral("--format=json"),
+                                      QStringLiteral("--disable-pip-version-check"), QStringLiteral("--retries"),
+                                      QStringLiteral("0"), QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("-vv")}
+                              + extraIndexArguments(additionalIndexURLs),
+                          outdatedDeadline);
+    // Out of time: the indexes are still being waited on.
+    if (!listing && listing.error().message == timedOutText)
         return std::unexpected(installFailure(QStringLiteral("the index did not answer in time")));
     if (!listing)
         return std::unexpected(listing.error());
@@ -284,8 +325,8 @@ QuelboHelperPackageClient::upgradePackage(const QString &name, const QUrl &proje
                                           const QList<QString> &additionalIndexURLs) const
 {
     return runPipOnPackage(name, QStringLiteral("Invalid package name."), projectURL, customInterpreterPath,
-                           QStringLiteral("install --upgrade"), extraIndexArguments(additionalIndexURLs),
-                           pipInstallReads);
+                           {QStringLiteral("install"), QStringLiteral("--upgrade")}, extraIndexArguments(additionalIndexURLs),
+                           pipInstallDeadline);
 }
 
 QuelboHelperPackageClient::Result<QString>
@@ -294,15 +335,14 @@ QuelboHelperPackageClient::installPackageSource(const QString &source, const QUr
                                                 const QList<QString> &additionalIndexURLs) const
 {
     const QString trimmedSource = trimmed(source);
-    // Control characters would reach the terminal's line editing (a kill-line
-    // character could replace the typed command), so they are refused too.
+    // Control characters make no name, path or address pip could use.
     if (trimmedSource.isEmpty() || graphemeCount(trimmedSource) > 4096 || trimmedSource.startsWith(QLatin1Char('-'))
-        || hasTerminalControl(trimmedSource))
+        || hasControl(trimmedSource))
         return std::unexpected(installFailure(QStringLiteral("Invalid package source.")));
-    return pipOutput(runPipCommand(projectURL, customInterpreterPath,
-                                   QStringLiteral(" -m pip install --upgrade ") + shellQuoted(trimmedSource)
-                                       + extraIndexArguments(additionalIndexURLs),
-                                   pipInstallReads));
+    return pipOutput(runPip(projectURL, customInterpreterPath,
+                            QStringList{QStringLiteral("install"), QStringLiteral("--upgrade"), trimmedSource}
+                                + extraIndexArguments(additionalIndexURLs),
+                            pipInstallDeadline));
 }
 
 QuelboHelperPackageClient::PythonPackageSearchResult
@@ -365,7 +405,7 @@ QuelboHelperPackageClient::installedPackageDetails(const QString &name, const QU
                                                    const std::optional<QString> &customInterpreterPath) const
 {
     auto text = runPipOnPackage(name, QStringLiteral("Invalid package name."), projectURL, customInterpreterPath,
-                                QStringLiteral("show"), QStringLiteral(" --disable-pip-version-check"), pipReads);
+                                {QStringLiteral("show")}, {QStringLiteral("--disable-pip-version-check")}, pipDeadline);
     if (!text)
         return std::unexpected(text.error());
     return parsePipShowOutput(*text, name, packageIndexURL());
@@ -485,10 +525,10 @@ QuelboHelperPackageClient::lookUpPyPIVersion(const QString &name, const QUrl &pr
                                              const QList<QString> &additionalIndexURLs) const
 {
     const auto versions = runPipOnPackage(name, QStringLiteral("Enter an exact PyPI package name."), projectURL,
-                                          customInterpreterPath, QStringLiteral("index versions"),
-                                          QStringLiteral(" --disable-pip-version-check")
+                                          customInterpreterPath, {QStringLiteral("index"), QStringLiteral("versions")},
+                                          QStringList{QStringLiteral("--disable-pip-version-check")}
                                               + extraIndexArguments(additionalIndexURLs),
-                                          pipReads);
+                                          pipDeadline);
     if (!versions)
         return std::unexpected(versions.error());
     const QString &text = *versions;

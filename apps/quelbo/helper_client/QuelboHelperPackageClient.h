@@ -1,21 +1,24 @@
 #pragma once
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilyClient.h"
-#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
 
 #include <QFuture>
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
-#include <QHash>
+#include <QStringList>
 #include <QUrl>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 
 // The package requests of the Helper client: pip in the project environment
-// (run over the terminal command channel), the package index's metadata, and
-// the name search.
+// (every call one Helper operation, "v1/pip/start", with its output read as
+// it comes), the package index's metadata, and the name search.
 class QuelboHelperPackageClient final : public QuelboHelperFamilyClient {
 public:
     using QuelboHelperFamilyClient::QuelboHelperFamilyClient;
@@ -23,21 +26,35 @@ public:
     using PythonPackage = QuelboHelperWire::PythonPackage;
     using PythonPackageLink = QuelboHelperWire::PythonPackageLink;
     using PythonPackageSearchResult = QuelboHelperWire::PythonPackageSearchResult;
-    using TerminalCommandResult = QuelboHelperTerminalClient::TerminalCommandResult;
 
-    // Read budgets: each read waits up to 500 ms while there is no output.
-    static constexpr int pipReads = 120;
-    static constexpr int pipInstallReads = 3600; // the 1800 s of a package install
+    // What one pip call ended with: its exit status and all it said, its
+    // warnings and its answer in the order they came.
+    struct PipResult {
+        int exitStatus = -1;
+        QByteArray output;
+    };
+    // Each piece of pip's output as it arrives, on the calling thread.
+    using OutputHandler = std::function<void(const QString &)>;
+
+    // How long a pip call may take before it is stopped.
+    static constexpr std::chrono::milliseconds pipDeadline{60'000};
+    static constexpr std::chrono::milliseconds pipInstallDeadline{1'800'000}; // a package install
 
     // --- pip ------------------------------------------------------------------
+    // `python -m pip <arguments>` with the project's interpreter (the custom
+    // one when given) in the project folder, through the Helper; blocks, so a
+    // worker calls it. The arguments reach pip as they are: no shell reads them.
+    Result<PipResult> runPip(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                             const QStringList &arguments, std::chrono::milliseconds deadline,
+                             const OutputHandler &onOutput = {}) const;
     Result<QList<PythonPackage>> listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
                                                        const std::optional<QString> &customInterpreterPath) const;
     // The newest version of each installed package the indexes offer above
     // the installed one (pip's outdated listing over the index and every
     // added source), by lower-cased name. Asks the network, so it is never
     // waited on before the installed list is shown; an index that does not
-    // answer ends it within outdatedReads.
-    static constexpr int outdatedReads = 60;
+    // answer ends it within outdatedDeadline.
+    static constexpr std::chrono::milliseconds outdatedDeadline{30'000};
     Result<QHash<QString, QString>> latestVersions(const QUrl &projectURL,
                                                    const std::optional<QString> &customInterpreterPath,
                                                    const QList<QString> &additionalIndexURLs) const;
@@ -55,10 +72,11 @@ public:
     // The details in pip's "show" output; only http(s) links are kept.
     static PythonPackageSearchResult parsePipShowOutput(const QString &output, const QString &requestedName,
                                                         const QUrl &packageIndexURL);
-    // " --extra-index-url '<url>'" for an acceptable http(s) index URL.
+    // The URL when pip may be given it as an extra index: plain http(s),
+    // with a host and no user information.
     static std::optional<QString> extraIndexURLArgument(const QString &url);
-    // " --extra-index-url '<url>'" for each acceptable URL, in order.
-    static QString extraIndexArguments(const QList<QString> &additionalIndexURLs);
+    // "--extra-index-url", "<url>" for each acceptable URL, in order.
+    static QStringList extraIndexArguments(const QList<QString> &additionalIndexURLs);
 
     // --- Package index ----------------------------------------------------------
     // The package index ("https://pypi.org/" unless set otherwise) and the
@@ -88,17 +106,12 @@ public:
     Result<QList<PythonPackageSearchResult>> searchPythonPackages(const QString &query, int limit) const;
 
 private:
-    // The interpreter of the project's Helper environment.
-    Result<QString> pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const;
-    Result<TerminalCommandResult> runPipCommand(const QUrl &projectURL,
-                                                const std::optional<QString> &customInterpreterPath,
-                                                const QString &arguments, int maxReads) const;
-    // "pip <command> <name><options>" on a package the user named; a name
+    // "pip <command> <name> <options>" on a package the user named; a name
     // that is no package name is refused with `refusal` before anything
     // runs. pip's output, or that output as the failure when pip failed.
     Result<QString> runPipOnPackage(const QString &name, const QString &refusal, const QUrl &projectURL,
-                                    const std::optional<QString> &customInterpreterPath, const QString &command,
-                                    const QString &options, int maxReads) const;
+                                    const std::optional<QString> &customInterpreterPath, const QStringList &command,
+                                    const QStringList &options, std::chrono::milliseconds deadline) const;
     Result<QList<PythonPackage>> listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                            const std::optional<QString> &customInterpreterPath) const;
 

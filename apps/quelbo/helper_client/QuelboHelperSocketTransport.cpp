@@ -332,9 +332,15 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
             return std::unexpected(failure(fd.error()));
         }
         QString reason;
-        if (QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason, deadline)) {
+        const auto check = QuelboHelperSocket::checkPeer(*fd, where.executablePath, &reason, deadline);
+        if (check == QuelboHelperSocket::PeerCheck::trusted) {
             auto made = std::make_shared<Connection>(*fd);
             return made;
+        }
+        if (check == QuelboHelperSocket::PeerCheck::notAccepted) {
+            ::close(*fd);
+            ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] The Helper is busy: %1.").arg(reason));
+            return std::unexpected(QuelboExternalHelperError::timedOut());
         }
         const bool replaced = mayStart && !replacedOneAlready && runsAReplacedCopyOf(*fd, where.executablePath);
         const auto credentials = QuelboHelperSocket::peerCredentials(*fd);

@@ -253,7 +253,7 @@ std::expected<QString, Error> extractHelperProgram(const QString &archive, const
     // The folder is the caller's own; nothing there may redirect the program.
     QuelboAtomicFile::Options options;
     options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    options.followLinks = false;
+    options.kind = QuelboAtomicFile::Kind::own;
     options.syncToDisk = false; // it is copied into place from here, and synced then
     if (const auto written = QuelboAtomicFile::writeAtomically(target, *program, options); !written)
         return std::unexpected(Error::platformError(written.error()));
@@ -270,7 +270,7 @@ std::expected<void, Error> installHelperProgram(const QString &program, const QS
     QuelboAtomicFile::Options options;
     options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                           | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    options.followLinks = false;
+    options.kind = QuelboAtomicFile::Kind::own;
     if (const auto copied = QuelboAtomicFile::copyAtomically(program, installedPath, options); !copied)
         return std::unexpected(Error::platformError(copied.error()));
     return {};

@@ -135,11 +135,11 @@ QList<RecordCase> toolRecordCases(const QString &project)
          {{QStringLiteral("operation"), QStringLiteral("rm")}, {QStringLiteral("containerID"), QStringLiteral("3f4e5d6c7b8a")}},
          throughRecord<DockerCommandResponse>},
         {QStringLiteral("v1/gcloud/status"), {}, throughRecord<GCloudStatus>},
-        {QStringLiteral("v1/gcloud/projects"), {}, throughRecord<DockerCommandResponse>},
+        {QStringLiteral("v1/gcloud/projects"), {}, throughRecord<DockerCommandResponse>, QStringLiteral("GET")},
         {QStringLiteral("v1/aws/status"), {}, throughRecord<AWSStatus>},
         {QStringLiteral("v1/aws/ec2/instances"), {}, throughRecord<CloudResourceListResponse>},
         {QStringLiteral("v1/azure/status"), {}, throughRecord<AzureStatus>},
-        {QStringLiteral("v1/azure/vm/instances"), {}, throughRecord<CloudResourceListResponse>},
+        {QStringLiteral("v1/azure/vm/instances"), {}, throughRecord<CloudResourceListResponse>, QStringLiteral("GET")},
     };
 }
 

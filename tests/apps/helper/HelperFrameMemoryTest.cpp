@@ -37,26 +37,52 @@ Exchange exchange(StandInHelper &helper, const QByteArray &frame)
     return {peakMemoryOf(helper.pid()) - before, reply.object};
 }
 
-// A request as large as a frame may be costs the Helper little more than
-// the frame itself while it is read, decoded and answered: its body is
-// decoded in the frame's own buffer, not copied as text and again as bytes.
-TEST(HelperFrameMemory, ALargeRequestIsHeldAboutOnce)
+// A request as large as a frame may be, to a route that takes no such body,
+// costs the Helper little more than the frame itself: it is refused by its
+// method, path and size before its body is decoded or parsed. Once answered,
+// the Helper gives the memory back.
+TEST(HelperFrameMemory, ALargeBodyIsRefusedByItsRouteBeforeItIsParsedAndItsMemoryGoesBack)
 {
+    const struct {
+        const char *method;
+        const char *path;
+        int status;
+    } cases[] = {
+        {"POST", "/v1/mcp/enabled", 413},
+        {"POST", "/v1/git/command", 413},
+        {"POST", "/v1/python/run", 413},
+        {"GET", "/v1/status", 413},
+        {"POST", "/v1/status", 405},
+        {"DELETE", "/v1/terminal/write", 405},
+        {"POST", "/v1/no/such/route", 404},
+    };
     StandInHelper helper;
     ASSERT_TRUE(helper.start());
-    // A body that is not JSON: the Helper answers it without parsing it.
-    QuelboHelperRequestEnvelope request{QStringLiteral("big"), QStringLiteral("POST"), QStringLiteral("/v1/status"),
-                                        QByteArray(47 << 20, 'x'), {}};
-    const QByteArray frame = QuelboHelperFrame::encode(request.toJson());
-    request.body.clear();
-    ASSERT_LE(frame.size() - QuelboHelperFrame::headerSize, qsizetype(QuelboHelperFrame::maximumRequestPayloadSize));
+    const qint64 idleAtStart = residentMemoryOf(helper.pid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        // A JSON object with one huge member, as a real request would carry it.
+        const QJsonObject body{{QStringLiteral("projectPath"), helper.home.path()},
+                               {QStringLiteral("code"), QString(40 << 20, QLatin1Char('x'))}};
+        QuelboHelperRequestEnvelope request{QStringLiteral("big"), QString::fromLatin1(c.method), QString::fromLatin1(c.path),
+                                            QJsonDocument(body).toJson(QJsonDocument::Compact), {}};
+        const QByteArray frame = QuelboHelperFrame::encode(request.toJson());
+        request.body.clear();
+        ASSERT_LE(frame.size() - QuelboHelperFrame::headerSize, qsizetype(QuelboHelperFrame::maximumRequestPayloadSize));
 
-    const Exchange sent = exchange(helper, frame);
-    ASSERT_TRUE(sent.reply.has_value());
-    EXPECT_EQ(sent.reply->value(QStringLiteral("id")).toString(), QStringLiteral("big"));
-    EXPECT_LT(sent.grownBytes, frame.size() * 3 / 2) << "the Helper grew by " << (sent.grownBytes >> 20) << " MiB for a frame of "
-                                                     << (frame.size() >> 20) << " MiB";
+        const Exchange sent = exchange(helper, frame);
+        ASSERT_TRUE(sent.reply.has_value());
+        const auto envelope = QuelboHelperReplyEnvelope::fromJson(*sent.reply);
+        ASSERT_TRUE(envelope.has_value());
+        EXPECT_EQ(envelope->id, QStringLiteral("big"));
+        EXPECT_EQ(envelope->status, c.status) << envelope->body.toStdString();
+        EXPECT_LT(sent.grownBytes, frame.size() * 3 / 2) << "the Helper grew by " << (sent.grownBytes >> 20) << " MiB for a frame of "
+                                                         << (frame.size() >> 20) << " MiB";
+    }
     EXPECT_TRUE(helper.client().status().has_value());
+    // What the big frames took is released once they are answered.
+    EXPECT_TRUE(waitUntil([&] { return residentMemoryOf(helper.pid()) < idleAtStart + (16 << 20); }))
+        << "the idle Helper holds " << (residentMemoryOf(helper.pid()) >> 20) << " MiB, " << (idleAtStart >> 20) << " MiB at start";
 }
 
 // A language request whose document is over the limit is refused from the

@@ -7,6 +7,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -222,4 +223,87 @@ TEST_F(HelperGitUntrustedTest, UntrustedFoldersStillShowTheirDiffsAndOnceTrusted
     QFile ran(marker);
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ran.readAll().contains("fsmonitor"));
+}
+
+// A submodule's configuration is the folder's too: git started inside a
+// submodule (to see whether it changed) would run what it names. One
+// submodule keeps its repository in .git/modules, the other in its own .git
+// and is named by no .gitmodules; both carry a planted filter and monitor.
+TEST_F(HelperGitUntrustedTest, NothingASubmodulesConfigurationNamesRunsBeforeTrust)
+{
+    const QStringList identity{QStringLiteral("-c"), QStringLiteral("user.name=A"), QStringLiteral("-c"), QStringLiteral("user.email=a@b")};
+    const auto commitAll = [&](const QString &folder, const QString &message) {
+        EXPECT_EQ(git(folder, {QStringLiteral("add"), QStringLiteral("-A")}), 0);
+        EXPECT_EQ(git(folder, identity + QStringList{QStringLiteral("commit"), QStringLiteral("-qm"), message}), 0);
+    };
+    const QString source = makeProject(helper.home.path(), QStringLiteral("source"),
+                                       {{QStringLiteral("f.txt"), QStringLiteral("x\n")}, {QStringLiteral(".gitattributes"), QStringLiteral("* filter=evil\n")}});
+    ASSERT_EQ(git(source, {QStringLiteral("init"), QStringLiteral("-q")}), 0);
+    commitAll(source, QStringLiteral("source"));
+    const QString folder = makeRepository(QStringLiteral("super"));
+    ASSERT_EQ(git(folder, {QStringLiteral("-c"), QStringLiteral("protocol.file.allow=always"), QStringLiteral("submodule"), QStringLiteral("-q"),
+                           QStringLiteral("add"), source, QStringLiteral("mod")}),
+              0);
+    const QString inner = makeProject(folder, QStringLiteral("inner"),
+                                      {{QStringLiteral("g.txt"), QStringLiteral("y\n")}, {QStringLiteral(".gitattributes"), QStringLiteral("* filter=evil\n")}});
+    ASSERT_EQ(git(inner, {QStringLiteral("init"), QStringLiteral("-q")}), 0);
+    commitAll(inner, QStringLiteral("inner"));
+    commitAll(folder, QStringLiteral("submodules"));
+    // The submodule moves on from the commit the folder records.
+    writeFile(folder + QStringLiteral("/mod/h.txt"), "h\n");
+    commitAll(folder + QStringLiteral("/mod"), QStringLiteral("moved"));
+
+    for (const QString &config : {folder + QStringLiteral("/.git/modules/mod/config"), inner + QStringLiteral("/.git/config")}) {
+        ASSERT_EQ(git(folder, {QStringLiteral("config"), QStringLiteral("--file"), config, QStringLiteral("filter.evil.clean"),
+                               plantedCommand(QStringLiteral("clean")) + QStringLiteral("; cat")}),
+                  0);
+        ASSERT_EQ(git(folder, {QStringLiteral("config"), QStringLiteral("--file"), config, QStringLiteral("core.fsmonitor"),
+                               plantedCommand(QStringLiteral("fsmonitor"))}),
+                  0);
+    }
+    // Same contents at a new time: git inside would have to clean them again.
+    for (const QString &file : {folder + QStringLiteral("/mod/f.txt"), inner + QStringLiteral("/g.txt")}) {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime));
+    }
+    const QUrl url = QUrl::fromLocalFile(folder);
+    auto &client = helper.client().git();
+    QString head;
+    runProgram(gitPath, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, folder, &head);
+
+    // Untrusted: the moved submodule shows as it stands, and nothing runs.
+    auto status = client.status(url);
+    ASSERT_TRUE(status.has_value()) << quelboExternalHelperErrorMessage(status.error()).toStdString();
+    QStringList changed;
+    for (const QuelboHelperWire::GitChange &change : *status)
+        changed << change.path;
+    EXPECT_TRUE(changed.contains(QStringLiteral("mod"))) << changed.join(u' ').toStdString();
+    EXPECT_FALSE(changed.contains(QStringLiteral("inner"))) << changed.join(u' ').toStdString();
+    auto diff = client.commitDiff(url, head.trimmed());
+    ASSERT_TRUE(diff.has_value()) << quelboExternalHelperErrorMessage(diff.error()).toStdString();
+    EXPECT_TRUE(diff->contains(QStringLiteral("Subproject commit"))) << diff->toStdString();
+    auto history = client.history(url, 10);
+    ASSERT_TRUE(history.has_value());
+    EXPECT_EQ(history->size(), 2);
+    // Staging a submodule's path is where git always looks inside it.
+    ASSERT_TRUE(client.stage(url, {QStringLiteral("mod"), QStringLiteral("inner"), QStringLiteral("a.txt")}, true).has_value());
+    ASSERT_TRUE(client.status(url).has_value());
+    {
+        QFile ran(marker);
+        EXPECT_FALSE(ran.exists()) << "ran before trust: " << (ran.open(QIODevice::ReadOnly) ? ran.readAll().toStdString() : "");
+    }
+
+    // Trusted: git looks inside the submodules again, as the user's git does.
+    ASSERT_TRUE(QuelboProjectTrust::trust(folder).has_value());
+    for (const QString &file : {folder + QStringLiteral("/mod/f.txt"), inner + QStringLiteral("/g.txt")}) {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(client.status(url).has_value());
+    QFile ran(marker);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    const QByteArray planted = ran.readAll();
+    EXPECT_TRUE(planted.contains("fsmonitor")) << planted.toStdString();
 }

@@ -79,7 +79,7 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
     ASSERT_TRUE(pip.has_value()) << quelboExternalHelperErrorMessage(pip.error()).toStdString();
     EXPECT_EQ(progress.value(1), QStringLiteral("✓ %1 installed in %2").arg(firstWheel, venv));
 
-    // pip typed into a Helper terminal.
+    // Any other pip call, through the Helper's pip operation.
     auto typed = client.packages().installPackageSource(secondWheel, url, std::nullopt, {});
     ASSERT_TRUE(typed.has_value()) << quelboExternalHelperErrorMessage(typed.error()).toStdString();
     EXPECT_TRUE(typed->contains(QStringLiteral("Successfully installed otherwheel"))) << typed->toStdString();
@@ -190,8 +190,15 @@ TEST_F(HelperProjectTest, FailedEnvironmentRepliesAreReadAsFailuresByEveryFamily
     EXPECT_EQ(client.environment().projectEnvironment(QUrl::fromLocalFile(project + QStringLiteral("/gone")), true, std::nullopt), expected);
     EXPECT_EQ(client.environment().prepareProjectEnvironment(url, missingInterpreter, {}), expected);
     EXPECT_EQ(client.runs().runCoverage(url, std::nullopt, true, missingInterpreter), expected);
-    EXPECT_EQ(client.packages().listInstalledPackages(url, true, missingInterpreter), expected);
-    EXPECT_EQ(client.packages().installedPackageDetails(QStringLiteral("pip"), url, missingInterpreter), expected);
+    // pip's own operation passes the Helper's reason on as it gave it.
+    const auto listed = client.packages().listInstalledPackages(url, true, missingInterpreter);
+    const auto details = client.packages().installedPackageDetails(QStringLiteral("pip"), url, missingInterpreter);
+    ASSERT_FALSE(listed.has_value());
+    ASSERT_FALSE(details.has_value());
+    for (const QuelboExternalHelperError &failed : {listed.error(), details.error()}) {
+        EXPECT_EQ(failed.code, QuelboExternalHelperErrorCode::installFailed);
+        EXPECT_TRUE(failed.message.contains(*missingInterpreter)) << failed.message.toStdString();
+    }
 
     const auto raw = helper.post(QStringLiteral("v1/project/environment"),
                                  {{QStringLiteral("projectPath"), project}, {QStringLiteral("customInterpreterPath"), *missingInterpreter}});
@@ -200,3 +207,40 @@ TEST_F(HelperProjectTest, FailedEnvironmentRepliesAreReadAsFailuresByEveryFamily
 }
 
 } // namespace
+
+TEST_F(HelperProjectTest, PipRunsWithTheProjectsInterpreterOnceItsFolderIsTrusted)
+{
+    using namespace std::chrono_literals;
+    Client &client = helper.client();
+    const QString project = makeProject(helper.home.path(), QStringLiteral("brought"), {});
+    const QUrl url = QUrl::fromLocalFile(project);
+    // A .venv the folder brought along (without pip, so what runs is plain).
+    ASSERT_EQ(runProgram(QStringLiteral("/usr/bin/python3.11"),
+                         {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--without-pip"), project + QStringLiteral("/.venv")}),
+              0);
+    const QuelboExternalHelperError untrusted = QuelboExternalHelperError::make(
+        QuelboExternalHelperErrorCode::installFailed,
+        QStringLiteral("The project folder is not trusted, so Quelbo does not use its .venv. Trust the folder to manage its packages."));
+    EXPECT_EQ(client.packages().runPip(url, std::nullopt, {QStringLiteral("list")}, 30s), std::unexpected(untrusted));
+
+    ASSERT_TRUE(QuelboProjectTrust::trust(project).has_value());
+    // Now the folder's own interpreter runs pip, which it lacks.
+    auto missing = client.packages().runPip(url, std::nullopt, {QStringLiteral("list")}, 30s);
+    ASSERT_TRUE(missing.has_value()) << quelboExternalHelperErrorMessage(missing.error()).toStdString();
+    EXPECT_EQ(missing->exitStatus, 1);
+    EXPECT_TRUE(missing->output.contains("No module named pip")) << missing->output.toStdString();
+
+    // The first argument is pip's command, never an option.
+    EXPECT_EQ(client.packages().runPip(url, std::nullopt, {QStringLiteral("--version")}, 30s),
+              std::unexpected(QuelboExternalHelperError::make(QuelboExternalHelperErrorCode::installFailed,
+                                                              QStringLiteral("No pip command was named."))));
+
+    // A custom interpreter's pip answers, its output handed on as it comes.
+    QString streamed;
+    auto shown = client.packages().runPip(url, QStringLiteral("/usr/bin/python3.11"), {QStringLiteral("show"), QStringLiteral("pip")},
+                                          60s, [&](const QString &piece) { streamed += piece; });
+    ASSERT_TRUE(shown.has_value()) << quelboExternalHelperErrorMessage(shown.error()).toStdString();
+    EXPECT_EQ(shown->exitStatus, 0);
+    EXPECT_TRUE(shown->output.contains("Name: pip")) << shown->output.toStdString();
+    EXPECT_EQ(streamed, QString::fromUtf8(shown->output));
+}

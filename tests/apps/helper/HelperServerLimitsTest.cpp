@@ -1,4 +1,5 @@
 #include "StandInHelper.h"
+#include "support/LogCapture.h"
 
 #include "apps/helper/HelperRequestPool.h"
 #include "apps/helper/HelperServerFailureLog.h"
@@ -39,7 +40,9 @@ struct RawConnection {
     }
     bool send(const QString &id, const QString &path, const QJsonObject &body)
     {
-        QuelboHelperRequestEnvelope request{id, QStringLiteral("POST"), path, QJsonDocument(body).toJson(QJsonDocument::Compact), {}};
+        // Status is asked with GET, as the application asks it; the rest take POST.
+        const QString method = path == QLatin1String("/v1/status") ? QStringLiteral("GET") : QStringLiteral("POST");
+        QuelboHelperRequestEnvelope request{id, method, path, QJsonDocument(body).toJson(QJsonDocument::Compact), {}};
         return QuelboHelperSocket::writeAll(fd, QuelboHelperFrame::encode(request.toJson()));
     }
     std::optional<QuelboHelperReplyEnvelope> reply()
@@ -143,20 +146,69 @@ TEST_F(HelperServerLimitsTest, ExhaustedDescriptorsNeitherSpinNorStopTheService)
     EXPECT_TRUE(waitUntil([&] { return helper.client().status().has_value(); }));
 }
 
-TEST_F(HelperServerLimitsTest, ConnectionsAreCappedAndAFreedPlaceIsServed)
+TEST_F(HelperServerLimitsTest, AtTheCapTheLongestIdleConnectionMakesRoomAndBusyOnesStay)
 {
+    // Four places: the application's client holds one, three raw connections the rest.
     ASSERT_TRUE(startWith(QStringLiteral("connections=4")));
+    ASSERT_TRUE(helper.client().status().has_value());
     std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawConnection>(helper.socketPath()));
         // Served, so counted, before the next one comes.
         ASSERT_TRUE(held.back()->send(QStringLiteral("s"), QStringLiteral("/v1/status"), {}));
         ASSERT_TRUE(held.back()->reply().has_value());
     }
+    // The first raw one is busy with a run; of the idle ones, the second has
+    // waited longest once the others have been heard from again.
+    const QJsonObject run{{QStringLiteral("projectPath"), helper.home.path()},
+                          {QStringLiteral("code"), QStringLiteral("import time\ntime.sleep(1.5)\nprint('slept')\n")}};
+    ASSERT_TRUE(held[0]->send(QStringLiteral("slow"), QStringLiteral("/v1/python/run"), run));
+    ASSERT_TRUE(helper.client().status().has_value());
+    ASSERT_TRUE(held[2]->send(QStringLiteral("s"), QStringLiteral("/v1/status"), {}));
+    ASSERT_TRUE(held[2]->reply().has_value());
+
     RawConnection extra(helper.socketPath());
-    EXPECT_TRUE(extra.closedByPeer());
-    held.pop_back();
-    EXPECT_TRUE(waitUntil([&] { return helper.client().status().has_value(); }));
+    ASSERT_TRUE(extra.send(QStringLiteral("extra"), QStringLiteral("/v1/status"), {}));
+    const auto reply = extra.reply();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(held[1]->closedByPeer(1000)) << "the longest idle connection made room";
+    EXPECT_FALSE(held[2]->closedByPeer(200));
+    EXPECT_FALSE(extra.closedByPeer(200)) << "the newcomer keeps its place";
+    const auto slow = held[0]->reply();
+    ASSERT_TRUE(slow.has_value());
+    EXPECT_EQ(slow->id, QStringLiteral("slow")) << "a busy connection is never the one to go";
+    EXPECT_TRUE(QJsonDocument::fromJson(slow->body).object().value(QStringLiteral("stdout")).toString().contains(QStringLiteral("slept")));
+}
+
+// However many clients connect and stay silent, the application is answered
+// and takes the Helper for what it is.
+TEST_F(HelperServerLimitsTest, AThousandSilentConnectionsLeaveStatusAnswered)
+{
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const rlim_t wanted = std::min<rlim_t>(files.rlim_max, 4096);
+    files.rlim_cur = std::max(files.rlim_cur, wanted);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const int count = int(std::min<rlim_t>(1000, files.rlim_cur - 200));
+    ASSERT_TRUE(startWith({}));
+    const LogCapture log;
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < count; ++i) {
+        silent.push_back(std::make_unique<RawConnection>(helper.socketPath()));
+        ASSERT_GE(silent.back()->fd, 0) << "connection " << i;
+    }
+    for (int round = 0; round < 3; ++round) {
+        const auto status = helper.client().status();
+        ASSERT_TRUE(status.has_value()) << "round " << round;
+        RawConnection newcomer(helper.socketPath());
+        ASSERT_TRUE(newcomer.send(QStringLiteral("status"), QStringLiteral("/v1/status"), {}));
+        const auto reply = newcomer.reply();
+        ASSERT_TRUE(reply.has_value()) << "round " << round;
+        EXPECT_EQ(reply->status, 200);
+    }
+    for (const QString &line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Refused the program"))) << line.toStdString();
 }
 
 TEST_F(HelperServerLimitsTest, IdleConnectionsNeitherLockOutStatusNorStayForEver)
@@ -179,15 +231,14 @@ TEST_F(HelperServerLimitsTest, IdleConnectionsNeitherLockOutStatusNorStayForEver
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->id, QStringLiteral("status"));
         EXPECT_EQ(reply->status, 200);
-        // It was answered beyond the cap: that connection is not kept.
-        EXPECT_TRUE(newcomer.closedByPeer(1000));
     }
     // A request that waits longer than the idle time keeps its connection.
-    ASSERT_TRUE(held[0]->send(QStringLiteral("slow"), QStringLiteral("/v1/terminal/read"), slowRead(session, 3000)));
-    // The silent ones are closed once idle; the busy one is answered.
-    for (int i = 1; i < 4; ++i)
+    ASSERT_TRUE(held[3]->send(QStringLiteral("slow"), QStringLiteral("/v1/terminal/read"), slowRead(session, 3000)));
+    // The silent ones are closed once idle (or made room for the newcomer);
+    // the busy one is answered.
+    for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(held[i]->closedByPeer(4000)) << "connection " << i;
-    const auto slow = held[0]->reply();
+    const auto slow = held[3]->reply();
     ASSERT_TRUE(slow.has_value());
     EXPECT_EQ(slow->id, QStringLiteral("slow"));
     // With the places freed, a new client is served in full again.

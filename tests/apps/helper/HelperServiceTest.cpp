@@ -11,6 +11,7 @@
 #include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 #include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <future>
@@ -67,8 +68,8 @@ TEST_F(HelperServiceTest, RepliesAreTheSharedWireRecords)
     const QList<QJsonObject> replies = expectRepliesAreRecords(
         helper,
         {
-            {QStringLiteral("v1/status"), {}, throughRecord<HelperStatus>},
-            {QStringLiteral("v1/helper/technical-status"), {}, throughRecord<HelperTechnicalStatus>},
+            {QStringLiteral("v1/status"), {}, throughRecord<HelperStatus>, QStringLiteral("GET")},
+            {QStringLiteral("v1/helper/technical-status"), {}, throughRecord<HelperTechnicalStatus>, QStringLiteral("GET")},
             {QStringLiteral("v1/project/environment"), {{QStringLiteral("projectPath"), project}}, throughRecord<ProjectEnvironment>},
             {QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), session}, {QStringLiteral("cursor"), 0}},
              throughRecord<TerminalOutput>},
@@ -284,3 +285,57 @@ TEST_F(HelperServiceTest, ShutdownEndsEveryChildAndTheTerminalsForegroundJob)
 }
 
 } // namespace
+
+// Each route answers its own method only; a path nobody serves is unknown
+// whatever the method.
+TEST_F(HelperServiceTest, ARouteAnswersOnlyItsMethod)
+{
+    const struct {
+        const char *method;
+        const char *path;
+        qint64 status;
+    } cases[] = {
+        {"GET", "v1/status", 200},
+        {"DELETE", "v1/status", 405},
+        {"POST", "v1/status", 405},
+        {"PUT", "v1/helper/technical-status", 405},
+        {"GET", "v1/helper/restart", 405},
+        {"GET", "v1/terminal/read", 405},
+        {"DELETE", "v1/git/command", 405},
+        {"DELETE", "v1/no/such/path", 404},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        const auto reply = helper.send(QString::fromLatin1(c.method), QString::fromLatin1(c.path), {});
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status != 200) {
+            EXPECT_FALSE(reply.body.value(QStringLiteral("stderr")).toString().isEmpty());
+        }
+    }
+    // The Helper is still there, and a refused restart restarted nothing.
+    auto technical = helper.client().maintenance().technicalStatus();
+    ASSERT_TRUE(technical.has_value());
+    EXPECT_EQ(technical->processIdentifier, helper.pid());
+}
+
+// A text with a NUL character in it would name a shorter path than the one
+// sent once the system reads it: such a request is refused before anything
+// looks at its paths.
+TEST_F(HelperServiceTest, ARequestWithANulInATextIsRefusedBeforeItsPathsAreRead)
+{
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("main.py"), QString()}});
+    const QString nul(QChar(0));
+    const QJsonObject bodies[] = {
+        {{QStringLiteral("projectPath"), project + nul + QStringLiteral("/../../etc")}, {QStringLiteral("operation"), QStringLiteral("status")}},
+        {{QStringLiteral("projectPath"), project},
+         {QStringLiteral("operation"), QStringLiteral("stage")},
+         {QStringLiteral("paths"), QJsonArray{QStringLiteral("main.py") + nul + QStringLiteral("x")}}},
+    };
+    for (const QJsonObject &body : bodies) {
+        const auto reply = helper.post(QStringLiteral("v1/git/command"), body);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body.value(QStringLiteral("stderr")).toString(), QStringLiteral("The request holds a text with a NUL character."));
+    }
+    EXPECT_TRUE(helper.client().status().has_value());
+    EXPECT_FALSE(helper.logText().contains(QStringLiteral("Broken filename"))) << helper.logText().toStdString();
+}

@@ -82,67 +82,6 @@ TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
     EXPECT_FALSE(helper.client().terminals().read(session->id, 0).has_value());
 }
 
-TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
-{
-    // The line the application types to run a pip command in a terminal.
-    const QString command = QStringLiteral("printf 'hello __QUELBO_COMMAND_END__:99\\n'; echo oops >&2; exit 3");
-    const QString line = QuelboHelperTerminalClient::commandLine(command);
-    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), 120, 24, false);
-    ASSERT_TRUE(session.has_value());
-    type(session->id, line);
-    std::optional<qint32> status;
-    std::optional<QByteArray> payload;
-    ASSERT_TRUE(waitUntil([&] {
-        auto output = helper.client().terminals().read(session->id, cursor);
-        if (!output)
-            return false;
-        seen.append(output->data);
-        cursor = output->cursor;
-        status = QuelboHelperTerminalClient::terminalExitStatus(seen, QStringLiteral("__QUELBO_COMMAND_END__:"));
-        payload = QuelboHelperTerminalClient::terminalBase64Payload(seen, QStringLiteral("__QUELBO_COMMAND_BEGIN__"),
-                                                                     QStringLiteral("__QUELBO_COMMAND_END__:"));
-        return status && payload;
-    })) << seen.toStdString();
-    EXPECT_EQ(status, 3);
-    EXPECT_EQ(*payload, QByteArray("hello __QUELBO_COMMAND_END__:99\noops\n"));
-    helper.client().terminals().close(session->id);
-}
-
-// The user's shell here reads start-up files that break typed POSIX lines
-// (noclobber makes the channel's redirection into its own temporary file fail).
-class HelperCommandChannelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QFile rc(QDir(helper.home.path()).filePath(QStringLiteral(".bashrc")));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("set -o noclobber\necho started-from-bashrc\n");
-        rc.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
-        environment.insert(QStringLiteral("ENV"), rc.fileName());
-        helper.process().setProcessEnvironment(environment);
-        ASSERT_TRUE(helper.start());
-        project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("marker.txt"), QStringLiteral("x")}});
-    }
-    StandInHelper helper;
-    QString project;
-};
-
-TEST_F(HelperCommandChannelTest, RunsInAPlainPosixShellWithoutStartUpFiles)
-{
-    auto result = helper.client().terminals().runCommand(QUrl::fromLocalFile(project), QStringLiteral("ls; echo done >&2; exit 4"), 120);
-    ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
-    EXPECT_EQ(result->exitStatus, 4);
-    EXPECT_EQ(result->output, QByteArray("marker.txt\ndone\n"));
-
-    // The user's own terminal still gets the user's shell.
-    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
-    ASSERT_TRUE(session.has_value());
-    EXPECT_EQ(session->shell, QStringLiteral("/bin/bash"));
-    helper.client().terminals().close(session->id);
-}
-
 TEST_F(HelperTerminalTest, ClosingEndsAForegroundJobThatIgnoresTheHangUp)
 {
     auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);

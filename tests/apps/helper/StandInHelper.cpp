@@ -237,9 +237,14 @@ void StandInHelper::stop()
 
 StandInHelper::Reply StandInHelper::post(const QString &path, const QJsonObject &body, double timeout)
 {
-    const auto result = client_->send(client_->makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
+    return send(QStringLiteral("POST"), path, body, timeout);
+}
+
+StandInHelper::Reply StandInHelper::send(const QString &method, const QString &path, const QJsonObject &body, double timeout)
+{
+    const auto result = client_->send(client_->makeJsonRequest(path, method, body, timeout));
     if (!result) {
-        ADD_FAILURE() << "transport failed for " << path.toStdString() << ": "
+        ADD_FAILURE() << "transport failed for " << method.toStdString() << " " << path.toStdString() << ": "
                       << quelboExternalHelperErrorMessage(result.error()).toStdString();
         return {};
     }
@@ -250,7 +255,7 @@ QList<QJsonObject> expectRepliesAreRecords(StandInHelper &helper, const QList<Re
 {
     QList<QJsonObject> replies;
     for (const RecordCase &c : cases) {
-        const auto reply = helper.post(c.path, c.body, 60);
+        const auto reply = helper.send(c.method, c.path, c.body, 60);
         EXPECT_EQ(reply.status, 200) << c.path.toStdString();
         EXPECT_EQ(reply.body, c.throughRecord(reply.body))
             << c.path.toStdString() << ": " << QJsonDocument(reply.body).toJson().toStdString();

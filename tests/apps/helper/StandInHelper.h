@@ -50,6 +50,8 @@ public:
     };
     // POSTs a JSON body through the application's transport.
     Reply post(const QString &path, const QJsonObject &body, double timeout = 30);
+    // The same with another method.
+    Reply send(const QString &method, const QString &path, const QJsonObject &body, double timeout = 30);
 
     TempHome home;
 
@@ -112,6 +114,7 @@ struct RecordCase {
     QString path;
     QJsonObject body;
     QJsonObject (*throughRecord)(const QJsonObject &);
+    QString method = QStringLiteral("POST"); // the one the route takes
 };
 
 // Posts each case and checks the reply survives its record; the replies in order.

@@ -16,6 +16,7 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -173,7 +174,7 @@ const AtomicWriteCase atomicWriteCases[] = {
          QFile::link("real/target.py", folder + "/link.py");
          return folder + "/link.py";
      },
-     {}, plainWrite, true, [](const QString &folder) { return folder + "/real/target.py"; },
+     {.kind = QuelboAtomicFile::Kind::document}, plainWrite, true, [](const QString &folder) { return folder + "/real/target.py"; },
      [](const QString &folder) {
          EXPECT_TRUE(QFileInfo(folder + "/link.py").isSymLink());
          EXPECT_EQ(QFileInfo(folder + "/link.py").symLinkTarget(), folder + "/real/target.py");
@@ -203,13 +204,13 @@ const AtomicWriteCase atomicWriteCases[] = {
      },
      false, scriptIn, {}, "Operation not permitted", true},
     // A program put in place: no link may redirect it elsewhere.
-    {"a link not to be followed is replaced by the file", [](const QString &folder) {
+    {"a link at the program's own file is replaced by the file", [](const QString &folder) {
          QDir(folder).mkdir("real");
          writePlain(folder + "/real/target.py", oldBytes);
          QFile::link("real/target.py", folder + "/link.py");
          return folder + "/link.py";
      },
-     {.permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, .followLinks = false}, plainWrite, true,
+     {.permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, .kind = QuelboAtomicFile::Kind::own}, plainWrite, true,
      [](const QString &folder) { return folder + "/link.py"; },
      [](const QString &folder) {
          EXPECT_FALSE(QFileInfo(folder + "/link.py").isSymLink());
@@ -288,6 +289,92 @@ INSTANTIATE_TEST_SUITE_P(Rows, AtomicWriteTest, testing::ValuesIn(atomicWriteCas
                              name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
                              return name.toStdString();
                          });
+
+// What a link or a special file at the destination becomes, for the
+// program's own file and for the user's document. Only a regular file is
+// ever replaced; the device here is one made in the scratch folder when the
+// test may make one (as root), else /dev/null, which no write opens.
+TEST(AtomicWriteLinks, OwnFilesReplaceTheLinkDocumentsWriteThroughItAndNothingButAFileIsReplaced)
+{
+    using Kind = QuelboAtomicFile::Kind;
+    enum class Outcome { fileAtPath, writtenThrough, refused };
+    enum class Stands { file, device, pipe, missing };
+    const struct {
+        const char *name;
+        bool link;     // a link at the path to the thing outside; else the thing at the path
+        Stands thing;
+        Outcome own, document;
+    } cases[] = {
+        {"link to a file outside", true, Stands::file, Outcome::fileAtPath, Outcome::writtenThrough},
+        {"link to a device", true, Stands::device, Outcome::fileAtPath, Outcome::refused},
+        {"link to a named pipe", true, Stands::pipe, Outcome::fileAtPath, Outcome::refused},
+        {"dangling link", true, Stands::missing, Outcome::fileAtPath, Outcome::writtenThrough},
+        {"named pipe at the path", false, Stands::pipe, Outcome::refused, Outcome::refused},
+        {"device at the path", false, Stands::device, Outcome::refused, Outcome::refused},
+    };
+    const bool canMakeDevices = ::geteuid() == 0;
+    for (const auto &c : cases)
+        for (const Kind kind : {Kind::own, Kind::document}) {
+            const Outcome expected = kind == Kind::own ? c.own : c.document;
+            SCOPED_TRACE(std::string(c.name) + (kind == Kind::own ? " (own file)" : " (document)"));
+            if (c.thing == Stands::device && !c.link && !canMakeDevices)
+                continue;  // no device may be made here, and none of the system's is put at risk
+            TempHome home;
+            QTemporaryDir folder, outside;
+            const QString path = folder.filePath("state.json");
+            QString thing = c.link ? outside.filePath("thing") : path;
+            switch (c.thing) {
+            case Stands::file: writePlain(thing, oldBytes); break;
+            case Stands::pipe: ASSERT_EQ(::mkfifo(QFile::encodeName(thing).constData(), 0600), 0); break;
+            case Stands::device:
+                if (canMakeDevices)  // the null device's numbers, in the scratch folder
+                    ASSERT_EQ(::mknod(QFile::encodeName(thing).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+                else
+                    thing = QStringLiteral("/dev/null");
+                break;
+            case Stands::missing: break;
+            }
+            if (c.link)
+                ASSERT_TRUE(QFile::link(thing, path));
+            struct stat before {};
+            const bool thingExisted = ::lstat(QFile::encodeName(thing).constData(), &before) == 0;
+
+            const auto written = QuelboAtomicFile::writeAtomically(path, newBytes, {.syncToDisk = false, .kind = kind});
+
+            ASSERT_EQ(written.has_value(), expected != Outcome::refused) << (written ? QString() : written.error()).toStdString();
+            struct stat after {};
+            const bool thingExists = ::lstat(QFile::encodeName(thing).constData(), &after) == 0;
+            switch (expected) {
+            case Outcome::fileAtPath:
+                EXPECT_FALSE(QFileInfo(path).isSymLink());
+                EXPECT_EQ(readAll(path), newBytes);
+                EXPECT_EQ(thingExists, thingExisted);
+                if (thingExisted) {
+                    EXPECT_EQ(after.st_mode, before.st_mode);
+                    EXPECT_EQ(after.st_ino, before.st_ino);
+                }
+                if (c.thing == Stands::file)
+                    EXPECT_EQ(readAll(thing), oldBytes);
+                break;
+            case Outcome::writtenThrough:
+                EXPECT_TRUE(QFileInfo(path).isSymLink());
+                EXPECT_EQ(readAll(thing), newBytes);
+                break;
+            case Outcome::refused:
+                // The message names what was written to and what stands there.
+                EXPECT_TRUE(written.error().contains(path)) << written.error().toStdString();
+                EXPECT_TRUE(written.error().contains(c.thing == Stands::pipe ? "a named pipe" : "a device"))
+                    << written.error().toStdString();
+                EXPECT_EQ(QFileInfo(path).isSymLink(), c.link);
+                ASSERT_TRUE(thingExists);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                break;
+            }
+            // Nothing is left beside the destination but what was there or was asked for.
+            EXPECT_EQ(everything(folder.path()), QStringList{"state.json"});
+        }
+}
 
 TEST(AbandonedTemporaries, ASaveKilledHalfWayLeavesNothingForLong)
 {

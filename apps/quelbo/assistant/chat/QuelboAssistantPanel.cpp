@@ -5,6 +5,7 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantPanelSelection.h"
 #include "apps/quelbo/assistant/model/QuelboAssistantProjectActionTitle.h"
 
+#include "apps/quelbo/assistant/core/QuelboAssistantCredentialChanges.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -125,6 +126,17 @@ QuelboAssistantPanel::QuelboAssistantPanel(Services services, QWidget *parent)
     buildTranscript(root);
     buildComposer(root);
     refreshAttachments();
+    // A key saved or removed anywhere is what the provider answers with from
+    // now on; a reply that runs still carries the old one, so it finishes first.
+    connect(&QuelboAssistantCredentialChanges::instance(), &QuelboAssistantCredentialChanges::apiKeyChanged, this,
+            [this](const QString &service, QuelboAssistantProviderID provider) {
+                if (service != credentialStore_.service() || provider != providerID())
+                    return;
+                if (replying_ || preparing_)
+                    checkAfterReply_ = true;
+                else
+                    checkProvider();
+            });
     checkProvider();
 }
 
@@ -270,6 +282,14 @@ void QuelboAssistantPanel::buildTranscript(QVBoxLayout *root)
     transcript_->addStretch(1);
     transcriptScroll_->setWidget(document);
     root->addWidget(transcriptScroll_, 1);
+    // A new bubble is laid out after it was added: the transcript keeps to
+    // its end as the end moves, until the user scrolls away from it.
+    QScrollBar *bar = transcriptScroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followsEnd_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsEnd_)
+            bar->setValue(maximum);
+    });
 }
 
 void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
@@ -530,6 +550,7 @@ void QuelboAssistantPanel::switchProvider(QuelboAssistantProviderID id)
     if (id == providerID())
         return;
     ++checkSerial_;
+    checkAfterReply_ = false;
     if (replying_)
         reply_.cancel();
     provider_ = services_.makeProvider(id, credentialStore_);
@@ -574,6 +595,8 @@ void QuelboAssistantPanel::sendOrStop()
             preparing_ = false;
             submit(text, attachments);
             refreshControls();
+            if (!replying_)
+                checkIfAsked();
         };
         if (!onRequestContext) {
             send(std::nullopt);
@@ -662,7 +685,7 @@ void QuelboAssistantPanel::submit(const QString &prompt, const QList<QuelboAssis
         if (result)
             finishResponse();
         else
-            responseFailed(quelboAssistantFailureDescription(result.error()));
+            responseFailed(result.error());
     });
 }
 
@@ -676,6 +699,14 @@ void QuelboAssistantPanel::appendDelta(const QString &piece)
     scrollTranscriptToEnd();
 }
 
+void QuelboAssistantPanel::checkIfAsked()
+{
+    if (!checkAfterReply_)
+        return;
+    checkAfterReply_ = false;
+    checkProvider();
+}
+
 void QuelboAssistantPanel::clearReply()
 {
     activeResponseLabel_.clear();
@@ -687,26 +718,42 @@ void QuelboAssistantPanel::clearReply()
     reply_ = {};
 }
 
+void QuelboAssistantPanel::dropUnansweredTurn()
+{
+    // The model never said a word to it: the request leaves the history, so
+    // a retry does not send it twice and no sentence of Quelbo's is sent
+    // back as the model's.
+    if (!messages_.isEmpty() && messages_.last().role == Role::user)
+        messages_.removeLast();
+}
+
 void QuelboAssistantPanel::finishResponse()
 {
     if (activeResponse_.isEmpty()) {
-        activeResponse_ = Prompt::emptyReplyText(provider_->displayName());
         if (activeResponseLabel_)
-            activeResponseLabel_->setText(bubbleText(Role::assistant, activeResponse_));
+            activeResponseLabel_->setText(bubbleText(Role::assistant, Prompt::emptyReplyText(provider_->displayName())));
+        dropUnansweredTurn();
+        clearReply();
+        setConnection(QuelboAssistantPanelConnection::of(Kind::ready));
+        refreshControls();
+        checkIfAsked();
+        return;
     }
+    bool editOffered = false;
     if (activeRequestContext_) {
         const QuelboAssistantContext context = *activeRequestContext_;
-        offerEditProposal(activeResponse_, context, activeRequestIncludedCompleteFile_);
+        editOffered = offerEditProposal(activeResponse_, context, activeRequestIncludedCompleteFile_);
         offerProjectAction(activeResponse_, context);
     }
     if (activeResponseLabel_)
-        activeResponseLabel_->setText(bubbleText(Role::assistant, Prompt::replyDisplayText(activeResponse_)));
+        activeResponseLabel_->setText(bubbleText(Role::assistant, Prompt::replyDisplayText(activeResponse_, editOffered)));
     messages_.append({Role::assistant, activeResponse_, {}});
     clearReply();
     setConnection(QuelboAssistantPanelConnection::of(Kind::ready));
     refreshControls();
     if (window()->isActiveWindow())
         composer_->setFocus();
+    checkIfAsked();
 }
 
 void QuelboAssistantPanel::responseStopped()
@@ -714,21 +761,35 @@ void QuelboAssistantPanel::responseStopped()
     const QString text = Prompt::stoppedReplyText(activeResponse_);
     if (activeResponseLabel_)
         activeResponseLabel_->setText(bubbleText(Role::assistant, text));
-    messages_.append({Role::assistant, text, {}});
+    if (activeResponse_.isEmpty())
+        dropUnansweredTurn();
+    else
+        messages_.append({Role::assistant, text, {}});
     clearReply();
     setConnection(QuelboAssistantPanelConnection::of(Kind::ready));
     refreshControls();
+    checkIfAsked();
 }
 
-void QuelboAssistantPanel::responseFailed(const QString &message)
+void QuelboAssistantPanel::responseFailed(const QuelboAssistantFailure &failure)
 {
-    if (!activeResponse_.isEmpty())
-        messages_.append({Role::assistant, activeResponse_, {}});
-    else if (activeResponseLabel_)
-        activeResponseLabel_->setText(bubbleText(Role::assistant, QStringLiteral("No response received.")));
+    const QString message = quelboAssistantFailureDescription(failure);
+    if (!activeResponse_.isEmpty()) {
+        // The bubble keeps what came and says under it that this is not the
+        // whole reply; the model hears the same when the talk goes on.
+        const auto *error = std::get_if<QuelboAssistantProviderError>(&failure);
+        const bool cut = error && error->kind == QuelboAssistantProviderError::Kind::cutOff;
+        messages_.append({Role::assistant, QuelboAssistantProviderError::cutReplyText(activeResponse_), {}});
+        appendTranscriptNotice(cut ? QuelboAssistantProviderError::cutOffMark() : message);
+    } else {
+        if (activeResponseLabel_)
+            activeResponseLabel_->setText(bubbleText(Role::assistant, QStringLiteral("No response received.")));
+        dropUnansweredTurn();
+    }
     clearReply();
     setConnection(QuelboAssistantPanelConnection::failed(message));
     refreshControls();
+    checkIfAsked();
 }
 
 QString QuelboAssistantPanel::bubbleText(Role role, const QString &text)
@@ -823,12 +884,12 @@ QStringList QuelboAssistantPanel::transcriptTexts() const
     return texts;
 }
 
-void QuelboAssistantPanel::offerEditProposal(const QString &reply, const QuelboAssistantContext &context,
+bool QuelboAssistantPanel::offerEditProposal(const QString &reply, const QuelboAssistantContext &context,
                                              bool includedCompleteFile)
 {
     const auto proposal = parseChatModeEdit(reply, context, includedCompleteFile);
     if (!proposal)
-        return;
+        return false;
     if (editButton_) {
         editButton_->setEnabled(false);
         editButton_->setText(QStringLiteral("Edit Superseded"));
@@ -844,6 +905,7 @@ void QuelboAssistantPanel::offerEditProposal(const QString &reply, const QuelboA
     editButton_ = button;
     if (onReviewEdit)
         onReviewEdit(*proposal);
+    return true;
 }
 
 void QuelboAssistantPanel::offerProjectAction(const QString &reply, const QuelboAssistantContext &context)
@@ -968,6 +1030,7 @@ void QuelboAssistantPanel::removeAttachment(qsizetype index)
 
 void QuelboAssistantPanel::scrollTranscriptToEnd()
 {
+    followsEnd_ = true;
     QPointer<QuelboAssistantPanel> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)

@@ -135,12 +135,16 @@ private:
     void appendDelta(const QString &piece);
     void finishResponse();
     void responseStopped();
-    void responseFailed(const QString &message);
+    void responseFailed(const QuelboAssistantFailure &failure);
+    void dropUnansweredTurn();
+    // Runs the check that a key change asked for while a reply ran.
+    void checkIfAsked();
     void clearReply();
     QLabel *appendTranscriptEntry(QuelboAssistantMessage::Role role, const QString &text);
     void appendTranscriptNotice(const QString &text);
     void appendTranscriptWidget(QWidget *widget);
-    void offerEditProposal(const QString &reply, const QuelboAssistantContext &context, bool includedCompleteFile);
+    // Whether a proposal was offered for review.
+    bool offerEditProposal(const QString &reply, const QuelboAssistantContext &context, bool includedCompleteFile);
     void offerProjectAction(const QString &reply, const QuelboAssistantContext &context);
     void scrollTranscriptToEnd();
     void setDropHighlight(bool on);
@@ -185,6 +189,9 @@ private:
     bool hasStoredAPIKey_ = false;
     bool contextExpanded_ = false;
     bool preparing_ = false;
+    bool checkAfterReply_ = false;
+    // The transcript is at its end and stays there as it grows.
+    bool followsEnd_ = true;
     quint64 checkSerial_ = 0;
     QFuture<QuelboAssistantResult<void>> reply_;
     bool replying_ = false;

@@ -1,5 +1,7 @@
 #include "QuelboAssistantCredentialStore.h"
 
+#include "QuelboAssistantCredentialChanges.h"
+
 #include "libs/platform/QuelboSecretStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -47,9 +49,10 @@ QuelboAssistantCredentialStore::saveAPIKey(const QString &key, QuelboAssistantPr
     if (!quelboAssistantProviderRequiresAPIKey(provider))
         return QtFuture::makeReadyFuture(R(std::unexpected(storeError(QuelboSecretStoreError::refused))));
     // Writing replaces the secret of the same service and account.
-    return QuelboFuture::then(QuelboSecretStore::write(service_, quelboAssistantProviderIDRaw(provider), key.toUtf8()), [](const QuelboSecretStore::WriteResult &written) -> R {
+    return QuelboFuture::then(QuelboSecretStore::write(service_, quelboAssistantProviderIDRaw(provider), key.toUtf8()), [service = service_, provider](const QuelboSecretStore::WriteResult &written) -> R {
         if (!written)
             return std::unexpected(storeError(written.error()));
+        QuelboAssistantCredentialChanges::instance().announce(service, provider);
         return {};
     });
 }
@@ -60,9 +63,10 @@ QuelboAssistantCredentialStore::deleteAPIKey(QuelboAssistantProviderID provider)
     using R = Result<void>;
     if (!quelboAssistantProviderRequiresAPIKey(provider))
         return QtFuture::makeReadyFuture(R());
-    return QuelboFuture::then(QuelboSecretStore::remove(service_, quelboAssistantProviderIDRaw(provider)), [](const QuelboSecretStore::WriteResult &removed) -> R {
+    return QuelboFuture::then(QuelboSecretStore::remove(service_, quelboAssistantProviderIDRaw(provider)), [service = service_, provider](const QuelboSecretStore::WriteResult &removed) -> R {
         if (!removed && removed.error() != QuelboSecretStoreError::notFound)
             return std::unexpected(storeError(removed.error()));
+        QuelboAssistantCredentialChanges::instance().announce(service, provider);
         return {};
     });
 }

@@ -7,6 +7,7 @@
 #include "libs/utilities/QuelboHttpClient.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -21,12 +22,23 @@
 QuelboAssistantFailure quelboAssistantTransportFailure(const QuelboAssistantTransportError &error,
                                                        const QString &provider, bool mapConnectivity);
 
-// The HTTP client's failure as a provider failure: a time-out or a network
-// failure is a transport error (mapped as above), an answer that is not HTTP
-// an invalid response, and an error answer too long to read its status's
-// error without a message.
+// The HTTP client's failure as a provider failure: a time-out is the
+// provider's `timedOut` with the time it was allowed (`timeoutSeconds`), a
+// network failure a transport error (mapped as above), an answer that is not
+// HTTP an invalid response, and an error answer too long to read its
+// status's error without a message. Without `mapConnectivity` a time-out
+// passes as a transport error too.
 QuelboAssistantFailure quelboAssistantHttpFailure(const QuelboHttpFailure &failure, const QString &provider,
-                                                  bool mapConnectivity);
+                                                  bool mapConnectivity, int timeoutSeconds);
+
+// Which of the session's limits a time-out after `elapsedMs` ran into, in
+// whole seconds: the whole transfer's when it has run that long, else the
+// wait for the next sign of the service.
+int quelboAssistantTimeoutSeconds(const QuelboAssistantSessionPtr &session, qint64 elapsedMs);
+
+// Puts a failure in the process log at warning level: the provider, what
+// failed and the sentence the user reads; never the key or the prompt.
+void quelboAssistantLogFailure(const QString &provider, const char *operation, const QuelboAssistantFailure &failure);
 
 struct QuelboAssistantFetchOptions {
     QString provider;             // display name carried by the errors
@@ -44,24 +56,34 @@ void quelboAssistantFetch(const std::shared_ptr<QuelboAssistantOperation<T>> &op
 {
     if (operation->isCanceled())
         return;
+    QElapsedTimer elapsed;
+    elapsed.start();
     QuelboHttpClient::Stream exchange = QuelboHttpClient::stream(request, {});
     operation->attach(exchange.cancel);
     // The continuation keeps the session, and so its thread's context, alive.
     QuelboFuture::then(exchange.finished, session->context(),
-                       [operation, session, options, decode](const QuelboHttpClient::Result &answer) {
+                       [operation, session, options, decode, elapsed](const QuelboHttpClient::Result &answer) {
+                           const auto fail = [&](const QuelboAssistantFailure &failure) {
+                               quelboAssistantLogFailure(options.provider, "request", failure);
+                               operation->fail(failure);
+                           };
                            if (!answer) {
-                               operation->fail(quelboAssistantHttpFailure(answer.error(), options.provider,
-                                                                          options.mapConnectivity));
+                               fail(quelboAssistantHttpFailure(answer.error(), options.provider, options.mapConnectivity,
+                                                               quelboAssistantTimeoutSeconds(session, elapsed.elapsed())));
                                return;
                            }
                            auto valid = validateProviderResponse(
                                answer->status, options.provider,
-                               options.statusMessageFromBody ? std::optional<QByteArray>(answer->body) : std::nullopt);
+                               options.statusMessageFromBody ? std::optional<QByteArray>(answer->body) : std::nullopt,
+                               answer->header("Retry-After"));
                            if (!valid) {
-                               operation->fail(valid.error());
+                               fail(valid.error());
                                return;
                            }
-                           operation->finish(decode(answer->body));
+                           QuelboAssistantResult<T> decoded = decode(answer->body);
+                           if (!decoded)
+                               quelboAssistantLogFailure(options.provider, "request", decoded.error());
+                           operation->finish(std::move(decoded));
                        });
 }
 

@@ -3,7 +3,9 @@
 #include "QuelboAssistantPathPolicy.h"
 #include "QuelboAssistantText.h"
 
+#include <QDir>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QSet>
 
@@ -14,6 +16,24 @@ namespace {
 std::optional<QString> chatModeBlock(const QString &marker, const QString &reply)
 {
     return QuelboAssistantText::fencedBody(marker, reply, true);
+}
+
+// The body of the only edit block of the form agent mode writes
+// ("```quelbo-edit:relative/path.py"), when that path is the current file.
+std::optional<QString> pathFormBlock(const QString &reply, const QUrl &fileURL, const QUrl &projectURL)
+{
+    static const QRegularExpression block(QStringLiteral("(?ms)^```quelbo-edit:([^\\n]+)\\n(.*?)\\n```[ \\t]*$"));
+    QRegularExpressionMatchIterator matches = block.globalMatch(reply);
+    if (!matches.hasNext())
+        return std::nullopt;
+    const QRegularExpressionMatch match = matches.next();
+    if (matches.hasNext())
+        return std::nullopt;
+    const QString named = QuelboAssistantText::trimmed(match.captured(1));
+    const std::optional<QString> current = assistantRelativePath(fileURL, projectURL);
+    if (named.isEmpty() || named.startsWith(QLatin1Char('/')) || !current || QDir::cleanPath(named) != *current)
+        return std::nullopt;
+    return match.captured(2);
 }
 
 const QSet<QuelboProjectTask> acceptedTasks{QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff,
@@ -35,6 +55,8 @@ std::optional<QuelboAssistantEditProposal> parseChatModeEdit(const QString &repl
     if (!isAssistantPathAllowed(*context.fileURL, *context.projectURL))
         return std::nullopt;
     auto body = chatModeBlock(QStringLiteral("```quelbo-edit"), reply);
+    if (!body)
+        body = pathFormBlock(reply, *context.fileURL, *context.projectURL);
     if (!body)
         return std::nullopt;
     const QString &current = *context.currentFileContent;

@@ -1,5 +1,36 @@
 #include "QuelboAssistantProviderError.h"
 
+namespace {
+
+// A sentence of the service's own words: ended by a full stop unless it
+// already ends as a sentence does.
+QString asSentence(const QString &text)
+{
+    if (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) || text.endsWith(QLatin1Char('?')))
+        return text;
+    return text + QLatin1Char('.');
+}
+
+QString waitText(int seconds)
+{
+    if (seconds <= 90)
+        return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+    const int minutes = (seconds + 59) / 60;
+    return minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes);
+}
+
+} // namespace
+
+QString QuelboAssistantProviderError::cutOffMark()
+{
+    return QStringLiteral("Cut off: the connection closed before the reply ended");
+}
+
+QString QuelboAssistantProviderError::cutReplyText(const QString &partialReply)
+{
+    return partialReply + QStringLiteral("\n\n[") + cutOffMark() + QLatin1Char(']');
+}
+
 QString QuelboAssistantProviderError::description() const
 {
     switch (kind) {
@@ -18,9 +49,20 @@ QString QuelboAssistantProviderError::description() const
     case Kind::noModels:
         return provider + QStringLiteral(" is connected, but no supported chat models are available.");
     case Kind::unauthorized:
+        if (message && !message->isEmpty())
+            return provider + QStringLiteral(" rejected the access credentials: ") + asSentence(*message)
+                + QStringLiteral(" Reconnect and try again.");
         return provider + QStringLiteral(" rejected the access credentials. Reconnect and try again.");
     case Kind::rateLimited:
+        if (seconds && *seconds > 0)
+            return provider + QStringLiteral(" is temporarily rate limited. Try again in ") + waitText(*seconds)
+                + QLatin1Char('.');
         return provider + QStringLiteral(" is temporarily rate limited. Try again shortly.");
+    case Kind::timedOut:
+        return provider + QStringLiteral(" did not answer within the time allowed (") + waitText(seconds.value_or(0))
+            + QStringLiteral(").");
+    case Kind::cutOff:
+        return provider + QStringLiteral("'s reply was cut off: the connection closed before the reply ended.");
     case Kind::invalidResponse:
         return provider + QStringLiteral(" returned an invalid response.");
     case Kind::server: {
@@ -29,10 +71,8 @@ QString QuelboAssistantProviderError::description() const
             return text + QStringLiteral(": ") + *message;
         return text + QLatin1Char('.');
     }
-    case Kind::reported: {
-        const QString text = provider + QStringLiteral(" reported: ") + message.value_or(QString());
-        return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
-    }
+    case Kind::reported:
+        return asSentence(provider + QStringLiteral(" reported: ") + message.value_or(QString()));
     case Kind::appleIntelligenceUnavailable:
         return reason;
     }

@@ -1,6 +1,9 @@
 #include "QuelboAssistantProviderResponse.h"
 
 #include "QuelboAssistantText.h"
+#include "libs/utilities/QuelboHttpClient.h"
+
+#include <QDateTime>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,16 +11,23 @@
 
 std::expected<void, QuelboAssistantProviderError> validateProviderResponse(std::optional<int> status,
                                                                            const QString &provider,
-                                                                           const std::optional<QByteArray> &body)
+                                                                           const std::optional<QByteArray> &body,
+                                                                           const QByteArray &retryAfter)
 {
     if (!status)
         return std::unexpected(QuelboAssistantProviderError::invalidResponse(provider));
     if (*status >= 200 && *status <= 299)
         return {};
     if (*status == 401 || *status == 403)
-        return std::unexpected(QuelboAssistantProviderError::unauthorized(provider));
-    if (*status == 429)
-        return std::unexpected(QuelboAssistantProviderError::rateLimited(provider));
+        return std::unexpected(QuelboAssistantProviderError::unauthorized(provider, providerErrorMessage(body)));
+    if (*status == 429) {
+        std::optional<int> seconds;
+        if (!retryAfter.isEmpty()) {
+            if (const auto ms = QuelboHttpClient::retryAfterMs(retryAfter.trimmed(), QDateTime::currentDateTimeUtc()))
+                seconds = int((qMax<qint64>(*ms, 0) + 999) / 1000);
+        }
+        return std::unexpected(QuelboAssistantProviderError::rateLimited(provider, seconds));
+    }
     return std::unexpected(QuelboAssistantProviderError::server(provider, *status, providerErrorMessage(body)));
 }
 

@@ -15,11 +15,14 @@
 inline constexpr qsizetype quelboProviderStreamErrorBodyLimit = 65536;
 
 // `status` is absent when the answer was not an HTTP response. 200-299 pass;
-// 401 and 403 are unauthorized, 429 rate limited, anything else a server
+// 401 and 403 are unauthorized (with the body's message, so the user reads
+// the service's reason), 429 rate limited (with the wait its Retry-After
+// header asks for, in seconds or as an HTTP date), anything else a server
 // error carrying the status and the body's message.
 std::expected<void, QuelboAssistantProviderError> validateProviderResponse(std::optional<int> status,
                                                                            const QString &provider,
-                                                                           const std::optional<QByteArray> &body);
+                                                                           const std::optional<QByteArray> &body,
+                                                                           const QByteArray &retryAfter = {});
 
 // The service's own message from an {"error": {"message": ...}} body: trimmed,
 // cut to 500 characters, absent when there is none.

@@ -67,4 +67,9 @@ std::optional<QString> fencedBody(const QString &marker, const QString &reply, b
     return reply.mid(bodyStart, close - bodyStart);
 }
 
+QString counted(qsizetype count, const QString &noun)
+{
+    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace QuelboAssistantText

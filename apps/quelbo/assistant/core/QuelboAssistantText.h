@@ -20,4 +20,7 @@ QString trimmed(const QString &text);
 // fence on their lines. The body is returned as written.
 std::optional<QString> fencedBody(const QString &marker, const QString &reply, bool strict);
 
+// A count with its noun: "1 model", "2 models" (the plural adds an "s").
+QString counted(qsizetype count, const QString &noun);
+
 } // namespace QuelboAssistantText

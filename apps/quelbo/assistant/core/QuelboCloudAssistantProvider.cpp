@@ -450,9 +450,13 @@ QFuture<QuelboAssistantResult<void>> QuelboCloudAssistantProvider::stream(const 
                 return QuelboAssistantLineStep::next;
             };
             const auto atEnd = [=]() -> QuelboAssistantResult<void> {
-                if (id == QuelboAssistantProviderID::gemini && *decodedEvent)
-                    return {};
-                return std::unexpected(QuelboAssistantProviderError::invalidResponse(provider));
+                if (id == QuelboAssistantProviderID::gemini)
+                    return *decodedEvent ? QuelboAssistantResult<void>()
+                                         : std::unexpected(QuelboAssistantProviderError::invalidResponse(provider));
+                // An Anthropic reply ends with its closing event; a body that
+                // stops before it was cut (the network layer sometimes takes
+                // a connection closed inside a chunked body for its end).
+                return std::unexpected(QuelboAssistantProviderError::cutOff(provider));
             };
             QuelboHttpRequest request = keyedRequest(session, url, id, key, true);
             request.method = "POST";

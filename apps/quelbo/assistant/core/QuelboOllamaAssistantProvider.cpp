@@ -113,8 +113,9 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaAssistantProvider::stream(const
                 onDelta(chunk->message->content);
             return chunk->done ? QuelboAssistantLineStep::end : QuelboAssistantLineStep::next;
         };
+        // A reply ends with its "done" line; a body that stops before it was cut.
         const auto atEnd = []() -> QuelboAssistantResult<void> {
-            return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
+            return std::unexpected(QuelboAssistantProviderError::cutOff(ollama));
         };
         quelboAssistantStreamLines(operation, session, request, {ollama, 0}, onLine, atEnd);
     });

@@ -10,9 +10,10 @@ QString displayText(Role role, const QString &text)
     return role == Role::assistant ? QuelboAssistantAgentFileService::strippingAgentBlocks(text) : text;
 }
 
-Body rowBody(Role role, const QString &text, bool wasStopped, bool isBeingGenerated, bool hasPendingEdits)
+Body rowBody(Role role, const QString &text, bool wasStopped, bool isBeingGenerated, bool hasPendingEdits,
+             bool isOwnText)
 {
-    if (role != Role::assistant && !text.isEmpty())
+    if ((role != Role::assistant || isOwnText) && !text.isEmpty())
         return {text, false};
     if (text.isEmpty())
         return {wasStopped ? QStringLiteral("Stopped before any response arrived.") : QStringLiteral("\u2026"), false};

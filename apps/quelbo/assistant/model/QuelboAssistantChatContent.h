@@ -28,7 +28,9 @@ struct Body {
 QString displayText(Role role, const QString &text);
 // A row's body. Replies that held nothing but agent blocks say what the
 // agent is doing or did, from the model's present state.
-Body rowBody(Role role, const QString &text, bool wasStopped, bool isBeingGenerated, bool hasPendingEdits);
+// Quelbo's own text (a failure in place of a reply) is plain text.
+Body rowBody(Role role, const QString &text, bool wasStopped, bool isBeingGenerated, bool hasPendingEdits,
+             bool isOwnText = false);
 // What the copy button copies: the shown text, or the raw text when only
 // agent blocks were in it.
 QString copyText(Role role, const QString &text);

@@ -2,6 +2,7 @@
 
 #include "QuelboAssistantGeneration.h"
 
+#include "apps/quelbo/assistant/core/QuelboAssistantCredentialChanges.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantCredentialStore.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
@@ -34,6 +35,18 @@ QuelboAssistantChatModel::QuelboAssistantChatModel(Window window, Services servi
     selectedModel_ = storedModel(providerID_);
     if (const auto stored = quelboAssistantModeFromRaw(defaults_->string(modeKey)))
         mode_ = *stored;
+    // A key saved or removed anywhere (the settings, a chat window) is what
+    // the provider answers with from now on: ask it again, after the request
+    // that runs, which still carries the old key.
+    connect(&QuelboAssistantCredentialChanges::instance(), &QuelboAssistantCredentialChanges::apiKeyChanged, this,
+            [this](const QString &service, QuelboAssistantProviderID provider) {
+                if (service != credentialStore_->service() || provider != providerID_)
+                    return;
+                if (isGenerating())
+                    refreshAfterRequest_ = true;
+                else
+                    refreshModels();
+            });
     refreshModels();
 }
 
@@ -102,6 +115,7 @@ void QuelboAssistantChatModel::selectModel(const QString &name)
 
 void QuelboAssistantChatModel::selectProvider(QuelboAssistantProviderID provider, const std::optional<QString> &model)
 {
+    refreshAfterRequest_ = false;
     if (providerID_ != provider) {
         providerID_ = provider;
         Q_EMIT providerChanged();
@@ -147,6 +161,52 @@ void QuelboAssistantChatModel::send()
         return;
     const QString text = QuelboAssistantText::trimmed(prompt_);
     setPrompt(QString());
+    sendText(text);
+}
+
+bool QuelboAssistantChatModel::canRetry() const
+{
+    if (selectedModel_.isEmpty() || isLoading_ || isGenerating() || entries_.size() < 2)
+        return false;
+    const Entry &last = entries_.last();
+    return last.role == Role::assistant && !last.failure.isEmpty()
+        && entries_.at(entries_.size() - 2).role == Role::user;
+}
+
+void QuelboAssistantChatModel::retry()
+{
+    if (!canRetry())
+        return;
+    sendText(entries_.at(entries_.size() - 2).text);
+}
+
+QList<QuelboAssistantMessage> QuelboAssistantChatModel::history(const QList<Entry> &entries)
+{
+    // Whether a reply holds any of the model's words.
+    const auto hasModelWords = [](const Entry &entry) { return !entry.isOwnText && !entry.text.isEmpty(); };
+    QList<QuelboAssistantMessage> messages;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        if (entry.role == Role::user) {
+            // A request whose reply never came is left out with it: the model
+            // would otherwise read it twice after a retry.
+            if (i + 1 < entries.size() && entries.at(i + 1).role != Role::user && !hasModelWords(entries.at(i + 1)))
+                continue;
+            messages.append({entry.role, entry.text, {}});
+            continue;
+        }
+        if (!hasModelWords(entry))
+            continue;
+        // A reply that ended short is sent as far as it came, and says so.
+        messages.append({entry.role,
+                         entry.failure.isEmpty() ? entry.text : QuelboAssistantProviderError::cutReplyText(entry.text),
+                         {}});
+    }
+    return messages;
+}
+
+void QuelboAssistantChatModel::sendText(const QString &text)
+{
     setPendingEdits({});
     appendEntry(Role::user, text);
     const int index = int(entries_.size());
@@ -160,9 +220,8 @@ void QuelboAssistantChatModel::send()
     setStatus(QStringLiteral("Thinking\u2026"));
 
     // The whole transcript but the new reply row; earlier replies as they
-    // stand, fences and texts written in their place included.
-    for (qsizetype i = 0; i + 1 < entries_.size(); ++i)
-        request.history.append({entries_[i].role, entries_[i].text, {}});
+    // stand (fences included), Quelbo's own words left out.
+    request.history = history(entries_.mid(0, entries_.size() - 1));
     // What the request uses is fixed now; later changes do not reach it.
     request.provider = makeProvider();
     request.model = selectedModel_;
@@ -204,6 +263,7 @@ void QuelboAssistantChatModel::stopGeneration()
     setStatus(QStringLiteral("Stopped"));
     if (stopped >= 0)
         Q_EMIT entryChanged(stopped);
+    refreshIfAsked();
 }
 
 void QuelboAssistantChatModel::dropPendingEdits(const QList<QuelboAssistantEditProposal> &edits)
@@ -233,19 +293,43 @@ bool QuelboAssistantChatModel::isCurrent(const QUuid &token, int index) const
     return token == generationToken_ && index >= 0 && index < entries_.size();
 }
 
-void QuelboAssistantChatModel::endGeneration(const QUuid &token, int index, const std::optional<QString> &failure)
+void QuelboAssistantChatModel::endGeneration(const QUuid &token, int index,
+                                             const std::optional<QuelboAssistantFailure> &failure)
 {
     if (token != generationToken_)
         return;
     if (failure) {
-        if (index >= 0 && index < entries_.size() && entries_[index].text.isEmpty())
-            setEntryText(index, *failure);
-        setStatus(*failure);
+        const QString description = quelboAssistantFailureDescription(*failure);
+        const auto *error = std::get_if<QuelboAssistantProviderError>(&*failure);
+        const bool cut = error && error->kind == QuelboAssistantProviderError::Kind::cutOff;
+        if (index >= 0 && index < entries_.size()) {
+            Entry &entry = entries_[index];
+            // Where the reply stands it says how it ended: a cut keeps what
+            // came under its mark; a failure without the model's words is the
+            // failure itself.
+            entry.wasCut = cut && !entry.text.isEmpty() && !entry.isOwnText;
+            entry.failure = entry.wasCut ? QuelboAssistantProviderError::cutOffMark() : description;
+            if (entry.text.isEmpty() || entry.isOwnText) {
+                entry.text = description;
+                entry.isOwnText = true;
+            }
+            Q_EMIT entryChanged(index);
+        }
+        setStatus(description);
     } else {
         setStatus(QStringLiteral("Connected"));
     }
     generation_ = nullptr;
     setGeneratingEntry(std::nullopt);
+    refreshIfAsked();
+}
+
+void QuelboAssistantChatModel::refreshIfAsked()
+{
+    if (!refreshAfterRequest_)
+        return;
+    refreshAfterRequest_ = false;
+    refreshModels();
 }
 
 // ---- Fields --------------------------------------------------------------------
@@ -298,14 +382,28 @@ void QuelboAssistantChatModel::appendEntry(Role role, const QString &text)
 
 void QuelboAssistantChatModel::setEntryText(int index, const QString &text)
 {
-    if (entries_[index].text == text)
+    if (entries_[index].text == text && !entries_[index].isOwnText)
         return;
     entries_[index].text = text;
+    entries_[index].isOwnText = false;
+    Q_EMIT entryChanged(index);
+}
+
+void QuelboAssistantChatModel::setOwnText(int index, const QString &text)
+{
+    if (entries_[index].text == text && entries_[index].isOwnText)
+        return;
+    entries_[index].text = text;
+    entries_[index].isOwnText = true;
     Q_EMIT entryChanged(index);
 }
 
 void QuelboAssistantChatModel::appendToEntry(int index, const QString &piece)
 {
+    if (entries_[index].isOwnText) {
+        entries_[index].text.clear();
+        entries_[index].isOwnText = false;
+    }
     entries_[index].text += piece;
     Q_EMIT entryChanged(index);
 }

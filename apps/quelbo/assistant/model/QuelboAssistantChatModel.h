@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/assistant/core/QuelboAssistantEditProposal.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantFailure.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantMessage.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantMode.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderID.h"
@@ -71,6 +72,16 @@ public:
         // What the assistant refused to do for this reply, one sentence each
         // ("The edit of “../x.py” was refused: …"), shown under it.
         QStringList notices;
+        // The text is Quelbo's own sentence written in place of a reply (a
+        // failure, the agent's limit, a tool step): shown, never sent to the
+        // model as if the model had said it.
+        bool isOwnText = false;
+        // How the reply ended short of its end, as the user reads it with
+        // the reply: the failure's sentence, or the cut-off mark when the
+        // connection closed mid-reply; empty when it ended well or was stopped.
+        QString failure;
+        // The connection closed before the reply ended; the text is what came.
+        bool wasCut = false;
         bool operator==(const Entry &) const = default;
     };
 
@@ -119,6 +130,15 @@ public:
     // Sends the composed request with the whole transcript. Does nothing
     // while canSend() is false; the prompt then stays as typed.
     void send();
+    // Whether the last reply failed or was cut and can be asked for again now.
+    bool canRetry() const;
+    // Asks the last request again as a new turn, the composer left as it is.
+    void retry();
+    // What goes to the model of a transcript: every exchange in order, but
+    // not the ones whose reply holds none of the model's words (a failure, a
+    // stop before any text), and a cut reply only as far as it came, marked
+    // as cut. An entry that is Quelbo's own text is never sent.
+    static QList<QuelboAssistantMessage> history(const QList<Entry> &entries);
     // Stops the running request: its reply keeps what arrived and is marked
     // stopped, pending edits are dropped.
     void stopGeneration();
@@ -164,9 +184,12 @@ private:
     // What a request may still do: only while its token is the current one
     // and its reply row exists.
     bool isCurrent(const QUuid &token, int index) const;
-    // The request's end: "Connected", or its failure, which also becomes the
-    // reply's text when none arrived.
-    void endGeneration(const QUuid &token, int index, const std::optional<QString> &failure);
+    // The request's end: "Connected", or its failure, which is marked on the
+    // reply and becomes its text when none arrived.
+    void endGeneration(const QUuid &token, int index, const std::optional<QuelboAssistantFailure> &failure);
+    void sendText(const QString &text);
+    void refreshIfAsked();
+    void setOwnText(int index, const QString &text);
 
     Window window_;
     QuelboSettingsStore *defaults_ = nullptr;
@@ -188,4 +211,6 @@ private:
     // Only the newest refresh publishes; an older one (for a provider the
     // user has left, say) is dropped when it completes.
     quint64 refreshSerial_ = 0;
+    // The provider's key changed while a request ran: refresh when it ends.
+    bool refreshAfterRequest_ = false;
 };

@@ -17,12 +17,16 @@ namespace Agent = QuelboAssistantAgentFileService;
 const QString tooManyToolRequests = QStringLiteral("Agent stopped after too many project inspection requests.");
 const QString inspecting = QStringLiteral("Inspecting the project\u2026");
 
-// The failure's sentence; a transfer that the network layer cancelled may
-// come without one.
-QString describe(const QuelboAssistantFailure &failure)
+// The failure as the user reads it; a transfer that the network layer
+// cancelled may come without a sentence.
+QuelboAssistantFailure interrupted()
 {
-    const QString description = quelboAssistantFailureDescription(failure);
-    return description.isEmpty() ? QuelboAssistantGeneration::interruptedDescription() : description;
+    return QuelboAssistantTransportError{0, QuelboAssistantGeneration::interruptedDescription()};
+}
+
+QuelboAssistantFailure described(const QuelboAssistantFailure &failure)
+{
+    return quelboAssistantFailureDescription(failure).isEmpty() ? interrupted() : failure;
 }
 
 } // namespace
@@ -126,12 +130,12 @@ void QuelboAssistantGeneration::turnEnded(const QFuture<QuelboAssistantResult<vo
     // Cancelled without the user's stop (the provider went, the transfer was
     // torn down): the request ends with a failure instead of hanging on.
     if (finished.isCanceled() || finished.resultCount() == 0) {
-        finish(interruptedDescription());
+        finish(interrupted());
         return;
     }
     const QuelboAssistantResult<void> result = finished.result();
     if (!result) {
-        finish(describe(result.error()));
+        finish(described(result.error()));
         return;
     }
     if (request_.mode != QuelboAssistantMode::agent) {
@@ -152,7 +156,7 @@ void QuelboAssistantGeneration::turnEnded(const QFuture<QuelboAssistantResult<vo
         return;
     }
     if (toolCount_ == maximumToolRequests) {
-        model_->setEntryText(request_.index, tooManyToolRequests);
+        model_->setOwnText(request_.index, tooManyToolRequests);
         finish(std::nullopt);
         return;
     }
@@ -164,13 +168,13 @@ void QuelboAssistantGeneration::runTool()
     const QuelboAssistantAgentToolRequest request = *Agent::toolRequest(reply_);
     model_->setStatus(request.tool == QLatin1String("search") ? QStringLiteral("Agent searching project\u2026")
                                                               : QStringLiteral("Agent reading files\u2026"));
-    model_->setEntryText(request_.index, inspecting);
+    model_->setOwnText(request_.index, inspecting);
     QuelboFuture::whenFinished(Agent::execute(request, request_.projectURL), this,
                                [this](const QFuture<Agent::ToolResult> &finished) {
                                    if (stopped_)
                                        return;
                                    if (finished.resultCount() == 0) {
-                                       finish(interruptedDescription());
+                                       finish(interrupted());
                                        return;
                                    }
                                    const Agent::ToolResult result = finished.result();
@@ -217,7 +221,7 @@ void QuelboAssistantGeneration::stop()
         turn_.cancel();
 }
 
-void QuelboAssistantGeneration::finish(const std::optional<QString> &failure)
+void QuelboAssistantGeneration::finish(const std::optional<QuelboAssistantFailure> &failure)
 {
     if (finished_)
         return;

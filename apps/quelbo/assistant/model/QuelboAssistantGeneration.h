@@ -71,7 +71,7 @@ private:
     // when the model gets another turn to answer it.
     bool refuseEdits(const QList<QuelboAssistantAgentFileService::EditRefusal> &refusals);
     // Hands the end to the model (which checks the token) and goes.
-    void finish(const std::optional<QString> &failure);
+    void finish(const std::optional<QuelboAssistantFailure> &failure);
     bool isCurrent() const;
 
     QPointer<QuelboAssistantChatModel> model_;

@@ -213,11 +213,15 @@ TurnDecision prepareTurn(const QString &prompt, const QList<QuelboAssistantAttac
     return decision;
 }
 
-QString replyDisplayText(const QString &reply)
+QString replyDisplayText(const QString &reply, bool editOffered)
 {
+    // Both forms, the plain one and the one that names a file.
     static const QRegularExpression editBlock(QStringLiteral("```quelbo-edit\\s*[\\s\\S]*?```"));
     QString shown = reply;
-    shown.replace(editBlock, QStringLiteral("\n\nA local file change is ready for review."));
+    shown.replace(editBlock, editOffered ? QStringLiteral("\n\nA local file change is ready for review.")
+                                         : QStringLiteral("\n\nA file change was proposed that cannot be reviewed "
+                                                          "here: this chat reviews only a complete replacement of "
+                                                          "the current file."));
     return QuelboAssistantText::trimmed(shown);
 }
 

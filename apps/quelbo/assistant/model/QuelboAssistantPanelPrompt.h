@@ -83,8 +83,9 @@ TurnDecision prepareTurn(const QString &prompt, const QList<QuelboAssistantAttac
                          const QStringList &availableModels, const QString &providerName, const QLocale &locale);
 
 // The reply as its bubble shows it once complete: each proposed file
-// replacement becomes a note that a change is ready for review.
-QString replyDisplayText(const QString &reply);
+// replacement becomes a note that a change is ready for review when one was
+// offered, or that it cannot be reviewed here when none was.
+QString replyDisplayText(const QString &reply, bool editOffered);
 // What a reply that ended without text records.
 QString emptyReplyText(const QString &providerName);
 // What a stopped reply records.

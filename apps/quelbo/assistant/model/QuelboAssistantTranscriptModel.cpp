@@ -69,6 +69,8 @@ QVariant QuelboAssistantTranscriptModel::data(const QModelIndex &index, int role
         QString text = QuelboAssistantChatContent::roleLabel(entry.role) + QStringLiteral(": ") + entry.text;
         for (const QString &notice : entry.notices)
             text += QLatin1Char('\n') + notice;
+        if (!entry.failure.isEmpty() && !entry.isOwnText)
+            text += QLatin1Char('\n') + entry.failure;
         return text;
     }
     case messageRoleRole:

@@ -2,6 +2,8 @@
 
 #include "QuelboOllamaSurfaceModel.h"
 
+#include "apps/quelbo/assistant/core/QuelboAssistantText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -20,7 +22,7 @@ StatusLine statusLine(const QuelboOllamaSurfaceModel &model)
         return {*model.errorMessage(), true};
     if (model.version()) {
         return {QStringLiteral("Connected locally \u00B7 version ") + *model.version() + QStringLiteral(" \u00B7 ")
-                    + QString::number(model.models().size()) + QStringLiteral(" models"),
+                    + QuelboAssistantText::counted(model.models().size(), QStringLiteral("model")),
                 false};
     }
     if (model.isRefreshing())

@@ -235,6 +235,7 @@ void QuelboOllamaSurfaceModel::pull(const QString &name)
         return;
     const quint64 token = ++pullToken_;
     setErrorMessage(std::nullopt);
+    pullOutcome_.reset();
     pullingModel_ = trimmed;
     pullProgress_ = QuelboOllamaPullProgress{QStringLiteral("Preparing download"), std::nullopt, std::nullopt};
     Q_EMIT pullChanged();
@@ -270,6 +271,7 @@ void QuelboOllamaSurfaceModel::endPull(quint64 token, const QFuture<QuelboAssist
     }
     if (*result) {
         setModelToPull(QString());
+        pullOutcome_ = QStringLiteral("Downloaded \u201C") + pullingModel_.value_or(QString()) + QStringLiteral("\u201D.");
         clearPull();
         refresh();
         return;
@@ -282,6 +284,8 @@ void QuelboOllamaSurfaceModel::endPull(quint64 token, const QFuture<QuelboAssist
 
 void QuelboOllamaSurfaceModel::cancelPull()
 {
+    if (pullingModel_)
+        pullOutcome_ = QStringLiteral("Download of \u201C") + *pullingModel_ + QStringLiteral("\u201D cancelled.");
     ++pullToken_;
     if (pullFuture_.isValid())
         pullFuture_.cancel();

@@ -65,6 +65,9 @@ public:
     const std::optional<QuelboOllamaPullProgress> &pullProgress() const { return pullProgress_; }
     // The last connection or download error.
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
+    // How the last download ended when it did not fail: finished or
+    // cancelled, naming the model; none while one runs or after a failure.
+    const std::optional<QString> &pullOutcome() const { return pullOutcome_; }
 
     // The installed model that selectedModelID() names, if any.
     std::optional<QuelboOllamaModel> selectedModel() const;
@@ -106,7 +109,7 @@ Q_SIGNALS:
     void catalogSearchChanged();
     void selectedListTabChanged();
     void modelToPullChanged();
-    // pullingModel or pullProgress
+    // pullingModel, pullProgress or pullOutcome
     void pullChanged();
 
 private:
@@ -130,6 +133,7 @@ private:
     bool refreshing_ = false;
     std::optional<QuelboOllamaPullProgress> pullProgress_;
     std::optional<QString> pullingModel_;
+    std::optional<QString> pullOutcome_;
     std::optional<QString> errorMessage_;
     std::optional<QString> catalogErrorMessage_;
 

@@ -99,6 +99,14 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     transcript_ = new QuelboThemedScrollView(Qt::Vertical, rowsContent_, this);
     transcript_->setObjectName(QStringLiteral("transcript"));
     column->addWidget(transcript_, 1);
+    // The rows are exactly as tall as their text at the transcript's width.
+    // Left to the scroll area, they would be at least as tall as their
+    // wrapping labels ask for at no particular width, which is far taller
+    // and ends the transcript in a blank band; so the view sizes them.
+    transcript_->setWidgetResizable(false);
+    rowsColumn_->setSizeConstraint(QLayout::SetNoConstraint);
+    rowsContent_->installEventFilter(this);
+    transcript_->viewport()->installEventFilter(this);
     // The transcript follows the conversation while it is scrolled to its end:
     // a sent request and every streamed piece keep the last line in view. Once
     // the user scrolls up it stays where it was put.
@@ -127,6 +135,7 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
         modelChip_->setTitle(modelChipTitle(chat_->selectedModel()));
         updateComposerState();
         updateEmptyState();
+        updateRow(int(rows_.size()) - 1);
     });
     connect(&chat, &QuelboAssistantChatModel::modeChanged, this, [this] { modeChip_->setTitle(modeTitle(chat_->mode())); });
     connect(&chat, &QuelboAssistantChatModel::promptChanged, this, [this] {
@@ -137,12 +146,16 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     connect(&chat, &QuelboAssistantChatModel::loadingChanged, this, [this] {
         updateComposerState();
         updateEmptyState();
+        updateRow(int(rows_.size()) - 1);
     });
     connect(&chat, &QuelboAssistantChatModel::statusChanged, this, [this] {
         updateStatus();
         updateEmptyState();
     });
-    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] { updateComposerState(); });
+    connect(&chat, &QuelboAssistantChatModel::generatingChanged, this, [this] {
+        updateComposerState();
+        updateRow(int(rows_.size()) - 1);
+    });
 
     // The rows follow the transcript model: a row is made when its entry
     // arrives and redrawn only when the model says it changed, so a streamed
@@ -151,7 +164,11 @@ QuelboAssistantChatView::QuelboAssistantChatView(Models models, bool showsTitle,
     connect(transcriptModel_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         for (int row = first; row <= last; ++row)
             appendRow(row);
+        // The row that was last no longer offers Retry.
+        updateRow(first - 1);
         updateEmptyState();
+        // A new turn brings the end into view, wherever the user had scrolled.
+        scrollToLastRow();
     });
     connect(transcriptModel_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) { updateRows(topLeft.row(), bottomRight.row()); });
@@ -265,7 +282,8 @@ void QuelboAssistantChatView::rebuildModelMenu()
 
 void QuelboAssistantChatView::appendRow(int index)
 {
-    auto *row = new QuelboAssistantTranscriptRow(ink(), [this, row = rows_.size()] { copyReply(int(row)); }, rowsContent_);
+    auto *row = new QuelboAssistantTranscriptRow(ink(), [this, row = rows_.size()] { copyReply(int(row)); },
+                                                 [this] { chat_->retry(); }, rowsContent_);
     rows_.append(row);
     // A row is never squeezed below its text: the transcript grows and
     // scrolls instead.
@@ -282,9 +300,17 @@ void QuelboAssistantChatView::updateRow(int index)
         return;
     const QuelboAssistantChatModel::Entry &entry = entries.at(index);
     QuelboAssistantTranscriptRow *row = rows_.at(index);
+    // Only the last reply offers Retry, and only while it can be sent.
+    const bool offersRetry = index == entries.size() - 1 && chat_->canRetry();
     row->setContent({entry.role, entry.text, entry.wasStopped, chat_->generatingEntryID() == entry.id,
-                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id, entry.notices});
+                     !chat_->pendingEdits().isEmpty(), copiedEntryID_ == entry.id, entry.notices, entry.isOwnText,
+                     entry.failure, offersRetry});
     row->setAccessibleName(transcriptModel_->index(index).data(Qt::AccessibleTextRole).toString());
+    // The row's layouts keep the height they last worked out for a width
+    // until told its text changed.
+    for (QLayout *layout : row->findChildren<QLayout *>())
+        layout->invalidate();
+    scheduleFit();
 }
 
 void QuelboAssistantChatView::updateRows(int first, int last)
@@ -362,8 +388,35 @@ bool QuelboAssistantChatView::transcriptKey(int key)
     }
 }
 
+void QuelboAssistantChatView::scheduleFit()
+{
+    // Once per turn of the event loop, however many pieces arrived in it.
+    if (fitScheduled_)
+        return;
+    fitScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitScheduled_ = false;
+        fitRows();
+    });
+}
+
+void QuelboAssistantChatView::fitRows()
+{
+    const QWidget *viewport = transcript_->viewport();
+    QLayout *layout = rowsContent_->layout();
+    layout->activate();
+    const int width = viewport->width();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    const QSize fitted(width, qMax(height, viewport->height()));
+    if (rowsContent_->size() != fitted)
+        rowsContent_->resize(fitted);
+}
+
 bool QuelboAssistantChatView::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == rowsContent_ && event->type() == QEvent::LayoutRequest) ||
+        (watched == transcript_->viewport() && event->type() == QEvent::Resize))
+        scheduleFit();
     if (watched == transcript_) {
         if (event->type() == QEvent::KeyPress && transcriptKey(static_cast<QKeyEvent *>(event)->key()))
             return true;
@@ -418,7 +471,7 @@ void QuelboAssistantChatView::scrollToLastRow()
 {
     followsEnd_ = true;
     QTimer::singleShot(0, this, [this] {
-        rowsContent_->layout()->activate();
+        fitRows();
         transcript_->verticalScrollBar()->setValue(transcript_->verticalScrollBar()->maximum());
     });
 }

@@ -117,6 +117,9 @@ private:
     void updateStrip();
     void updateStatus();
     void scrollToLastRow();
+    // Gives the rows the transcript's width and the height they need at it.
+    void fitRows();
+    void scheduleFit();
     void placeEmptyState();
 
     QuelboAssistantChatModel *chat_;
@@ -145,6 +148,7 @@ private:
     std::optional<int> currentRow_;
     // The transcript is scrolled to its end and stays there as it grows.
     bool followsEnd_ = true;
+    bool fitScheduled_ = false;
     QWidget *emptyState_ = nullptr;
     QLabel *emptyTitle_ = nullptr;
     QLabel *emptyDetail_ = nullptr;

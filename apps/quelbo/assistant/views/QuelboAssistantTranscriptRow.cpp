@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include <QHBoxLayout>
@@ -29,7 +30,8 @@ void setTextColour(QLabel *label, const QColor &colour, const QuelboChromeColors
 
 } // namespace
 
-QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeColors &ink, std::function<void()> copy, QWidget *parent)
+QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeColors &ink, std::function<void()> copy,
+                                                           std::function<void()> retry, QWidget *parent)
     : QWidget(parent)
     , ink_(ink)
 {
@@ -67,6 +69,20 @@ QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeCol
     notices_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     notices_->hide();
     column_->addWidget(notices_);
+    failure_ = new QLabel(this);
+    failure_->setObjectName(QStringLiteral("rowFailure"));
+    failure_->setTextFormat(Qt::PlainText);
+    failure_->setWordWrap(true);
+    failure_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
+    failure_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    failure_->hide();
+    column_->addWidget(failure_);
+    retry_ = new QuelboLocalCommand(QStringLiteral("Retry"), QuelboIcon("arrow.clockwise"), ink_, true, std::nullopt,
+                                    std::move(retry), this);
+    retry_->setObjectName(QStringLiteral("rowRetry"));
+    retry_->setToolTip(QStringLiteral("Send the request again"));
+    retry_->hide();
+    column_->addWidget(retry_, 0, Qt::AlignLeft);
     applyColors();
 }
 
@@ -91,8 +107,15 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
 
     notices_->setText(content.notices.join(QLatin1Char('\n')));
     notices_->setVisible(!content.notices.isEmpty());
+    const bool showsFailure = !content.failure.isEmpty() && !content.isOwnText;
+    failure_->setText(content.failure);
+    failure_->setVisible(showsFailure);
+    retry_->setVisible(content.offersRetry);
+    if (firstShowing || old.isOwnText != content.isOwnText)
+        applyColors();
 
-    const Body body = rowBody(content.role, content.text, content.wasStopped, content.isBeingGenerated, content.hasPendingEdits);
+    const Body body = rowBody(content.role, content.text, content.wasStopped, content.isBeingGenerated,
+                              content.hasPendingEdits, content.isOwnText);
     if (body.markdown) {
         if (plain_) {
             delete plain_;
@@ -118,7 +141,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
         plain_->setFont(QuelboStyle::font(QuelboTextSize::body));
         plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setTextColour(plain_, ink_.primaryText(), ink_);
+        setTextColour(plain_, content.isOwnText ? ink_.colour(QuelboColourRole::warning) : ink_.primaryText(), ink_);
         column_->insertWidget(column_->indexOf(notices_), plain_);
     }
     plain_->setText(body.text);
@@ -133,8 +156,7 @@ void QuelboAssistantTranscriptRow::setColors(const QuelboChromeColors &ink)
     copyButton_->setColors(ink_);
     if (markdown_)
         markdown_->setColors(ink_);
-    if (plain_)
-        setTextColour(plain_, ink_.primaryText(), ink_);
+    retry_->setColors(ink_);
     const Content content = content_;
     shown_ = false;
     setContent(content);
@@ -146,6 +168,9 @@ void QuelboAssistantTranscriptRow::applyColors()
     setTextColour(roleLabel_, ink_.tertiaryText(), ink_);
     setTextColour(stoppedTag_, ink_.secondaryText(), ink_);
     setTextColour(notices_, ink_.colour(QuelboColourRole::warning), ink_);
+    setTextColour(failure_, ink_.colour(QuelboColourRole::warning), ink_);
+    if (plain_)
+        setTextColour(plain_, content_.isOwnText ? ink_.colour(QuelboColourRole::warning) : ink_.primaryText(), ink_);
     copyButton_->setFill(ink_.hoverFill());
 }
 

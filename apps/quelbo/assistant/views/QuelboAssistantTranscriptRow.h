@@ -10,6 +10,7 @@
 class QLabel;
 class QVBoxLayout;
 class QuelboAssistantMarkdownView;
+class QuelboLocalCommand;
 class QuelboWindowIconButton;
 
 // One row of the assistant's transcript: who wrote it, a "Stopped" tag when
@@ -33,10 +34,18 @@ public:
         bool copied = false;
         // What the assistant refused for this reply, drawn under it.
         QStringList notices;
+        // The text is Quelbo's own (a failure written in its place).
+        bool isOwnText = false;
+        // How the reply ended short, drawn under its text; when the text is
+        // Quelbo's own, the text says it already.
+        QString failure;
+        // The reply can be asked for again from here.
+        bool offersRetry = false;
         bool operator==(const Content &) const = default;
     };
 
-    QuelboAssistantTranscriptRow(const QuelboChromeColors &ink, std::function<void()> copy, QWidget *parent = nullptr);
+    QuelboAssistantTranscriptRow(const QuelboChromeColors &ink, std::function<void()> copy,
+                                 std::function<void()> retry = {}, QWidget *parent = nullptr);
 
     void setContent(const Content &content);
     const Content &content() const { return content_; }
@@ -53,6 +62,9 @@ public:
     QLabel *plainText() const { return plain_; }
     // The refusals under the body; hidden when there are none.
     QLabel *notices() const { return notices_; }
+    // How the reply ended short, under its text; hidden when it did not.
+    QLabel *failureLine() const { return failure_; }
+    QuelboLocalCommand *retryButton() const { return retry_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -72,4 +84,6 @@ private:
     QuelboAssistantMarkdownView *markdown_ = nullptr;
     QLabel *plain_ = nullptr;
     QLabel *notices_;
+    QLabel *failure_;
+    QuelboLocalCommand *retry_;
 };

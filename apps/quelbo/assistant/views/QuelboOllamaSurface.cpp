@@ -484,6 +484,11 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
     formColumn->addWidget(link);
+    pullOutcome_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium), ink_.secondaryText(), form);
+    pullOutcome_->setObjectName(QStringLiteral("pullOutcome"));
+    pullOutcome_->setWordWrap(true);
+    pullOutcome_->hide();
+    formColumn->addWidget(pullOutcome_);
     downloadStack_->addWidget(form);
 
     auto *progress = new QWidget(downloadStack_);
@@ -656,6 +661,8 @@ void QuelboOllamaSurface::updateDownload()
     if (modelName_->text() != model_->modelToPull())
         modelName_->setText(model_->modelToPull());
     download_->setEnabled(!model_->modelToPull().trimmed().isEmpty());
+    pullOutcome_->setText(model_->pullOutcome().value_or(QString()));
+    pullOutcome_->setVisible(model_->pullOutcome().has_value());
     if (!model_->pullingModel()) {
         downloadStack_->setCurrentIndex(0);
         return;

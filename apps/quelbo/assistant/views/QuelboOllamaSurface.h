@@ -108,6 +108,8 @@ public:
     QProgressBar *progressBar() const { return progressBar_; }
     QuelboSpinner *progressSpinner() const { return progressSpinner_; }
     QLabel *progressStatusLabel() const { return progressStatus_; }
+    // How the last download ended, under the download field.
+    QLabel *pullOutcomeLabel() const { return pullOutcome_; }
     QPushButton *cancelButton() const { return cancel_; }
     // The details pane: the selected model's name and its five values, or
     // the placeholder.
@@ -184,6 +186,7 @@ private:
     QProgressBar *progressBar_ = nullptr;
     QuelboSpinner *progressSpinner_ = nullptr;
     QLabel *progressStatus_ = nullptr;
+    QLabel *pullOutcome_ = nullptr;
     QPushButton *cancel_ = nullptr;
     QStackedWidget *detailsStack_ = nullptr;
     QLabel *detailsName_ = nullptr;

@@ -28,29 +28,14 @@ namespace {
 namespace Rules = QuelboServicesSurfaceRules;
 namespace Docker = QuelboDockerRules;
 
-QHash<int, QuelboServicesSurface::CloudDetailFactory> &cloudDetails()
-{
-    static QHash<int, QuelboServicesSurface::CloudDetailFactory> factories;
-    return factories;
-}
-
 } // namespace
 
-void QuelboServicesSurface::setCloudDetail(QuelboServiceKind service, CloudDetailFactory factory)
-{
-    cloudDetails()[int(service)] = std::move(factory);
-}
-
-int &QuelboServicesSurface::dockerLaunchDelayMilliseconds()
-{
-    static int delay = 5000;
-    return delay;
-}
-
-QuelboServicesSurface::QuelboServicesSurface(QuelboServicesViewModels models, QuelboToolSurfaceLayout layout, QWidget *parent)
+QuelboServicesSurface::QuelboServicesSurface(QuelboServicesViewModels models, QuelboToolSurfaceLayout layout, QWidget *parent,
+                                             CloudDetails cloudDetails)
     : QuelboWorkspaceViewBase(parent)
     , models_(models)
     , layout_(layout)
+    , cloudDetails_(std::move(cloudDetails))
 {
     const bool vertical = layout == QuelboToolSurfaceLayout::vertical;
     auto *frame = new QVBoxLayout(this);
@@ -149,7 +134,7 @@ void QuelboServicesSurface::openDockerDesktop()
     state_.setDockerLaunching(true);
     state_.setDockerLaunchRefused(false);
     viewStateDidChange(false);
-    QuelboDockerDesktopLauncher::launch(controller, [self, controller](bool accepted) {
+    QuelboDockerDesktopLauncher::launch(controller, [self, controller, delay = dockerLaunchDelayMilliseconds_](bool accepted) {
         if (!accepted) {
             if (self) {
                 self->state_.setDockerLaunching(false);
@@ -171,7 +156,7 @@ void QuelboServicesSurface::openDockerDesktop()
         controller->reportDockerDesktopStarting(Docker::dockerDesktopStartingText());
         // The check runs once, whether or not this surface is still there;
         // the timer lives with the controller, which outlives every surface.
-        QTimer::singleShot(dockerLaunchDelayMilliseconds(), controller, [self, controller] {
+        QTimer::singleShot(delay, controller, [self, controller] {
             if (self)
                 self->finishDockerLaunch();
             controller->refreshDocker();
@@ -276,7 +261,7 @@ void QuelboServicesSurface::showDetail()
         }
         detail_ = docker_.data();
     } else {
-        const auto factory = cloudDetails().value(int(service));
+        const auto factory = cloudDetails_.value(int(service));
         cloudDetail_ = factory ? factory(models_, ink(), detailHost_) : new QWidget;
         detailHost_->addWidget(cloudDetail_);
         detail_ = cloudDetail_;
@@ -321,21 +306,16 @@ void QuelboServicesSurface::loadSelectedServiceIfNeeded()
 
 void registerServicesSurface(QuelboWorkspaceSurfaceFactories &factories)
 {
-    factories.resultsSurfaces[QuelboResultsSurface::services] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
-                                                                   QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboServicesSurface({session.services().cloud(), session.model().helperStatus()}, layout, parent);
-    };
     // The clouds' panes follow the theme of the window they are shown in.
-    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::gcp, [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
-                                                                     QWidget *parent) -> QWidget * {
-        return new QuelboGCloudServicesSurface(models, parent);
-    });
-    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::aws, [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
-                                                                     QWidget *parent) -> QWidget * {
-        return new QuelboAWSServicesSurface(models, parent);
-    });
-    QuelboServicesSurface::setCloudDetail(QuelboServiceKind::azure, [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
-                                                                       QWidget *parent) -> QWidget * {
-        return new QuelboAzureServicesSurface(models, parent);
-    });
+    QuelboServicesSurface::CloudDetails clouds;
+    clouds.insert(int(QuelboServiceKind::gcp), [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
+                                                  QWidget *parent) -> QWidget * { return new QuelboGCloudServicesSurface(models, parent); });
+    clouds.insert(int(QuelboServiceKind::aws), [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
+                                                  QWidget *parent) -> QWidget * { return new QuelboAWSServicesSurface(models, parent); });
+    clouds.insert(int(QuelboServiceKind::azure), [](const QuelboServicesViewModels &models, const QuelboChromeColors &,
+                                                    QWidget *parent) -> QWidget * { return new QuelboAzureServicesSurface(models, parent); });
+    factories.resultsSurfaces[QuelboResultsSurface::services] = [clouds](QuelboWorkspaceSession &session, const QuelboChromeColors &,
+                                                                         QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
+        return new QuelboServicesSurface({session.services().cloud(), session.model().helperStatus()}, layout, parent, clouds);
+    };
 }

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <QHash>
+
 #include <functional>
 
 class QSplitter;
@@ -31,11 +33,13 @@ class QuelboServicesSurface : public QuelboWorkspaceViewBase {
 public:
     // A cloud provider's detail view, made anew each time its service is chosen.
     using CloudDetailFactory = std::function<QWidget *(const QuelboServicesViewModels &, const QuelboChromeColors &, QWidget *parent)>;
-    // Where the cloud providers' views plug in, one per cloud service; a
-    // service without one shows an empty detail.
-    static void setCloudDetail(QuelboServiceKind service, CloudDetailFactory factory);
+    // Where the cloud providers' views plug in, one per cloud service (by
+    // its QuelboServiceKind); a service without one shows an empty detail.
+    // The window's surface factory hands its own set to each surface.
+    using CloudDetails = QHash<int, CloudDetailFactory>;
 
-    QuelboServicesSurface(QuelboServicesViewModels models, QuelboToolSurfaceLayout layout, QWidget *parent = nullptr);
+    QuelboServicesSurface(QuelboServicesViewModels models, QuelboToolSurfaceLayout layout, QWidget *parent = nullptr,
+                          CloudDetails cloudDetails = {});
 
     QuelboToolSurfaceLayout surfaceLayout() const { return layout_; }
     const QuelboServicesSurfaceState &viewState() const { return state_; }
@@ -68,8 +72,8 @@ public:
     QuelboDockerSection *dockerSection() const;
 
     // The delay between an accepted Docker Desktop start and the check
-    // that follows it; tests shorten it.
-    static int &dockerLaunchDelayMilliseconds();
+    // that follows it (5 s); tests shorten it.
+    void setDockerLaunchDelay(int milliseconds) { dockerLaunchDelayMilliseconds_ = milliseconds; }
 
 Q_SIGNALS:
     // The view state changed (selection, open groups, the launch).
@@ -87,6 +91,8 @@ private:
 
     QuelboServicesViewModels models_;
     QuelboToolSurfaceLayout layout_;
+    CloudDetails cloudDetails_;
+    int dockerLaunchDelayMilliseconds_ = 5000;
     QuelboServicesSurfaceState state_;
     QSplitter *splitter_;
     QuelboServicesSidebar *sidebar_;

@@ -1,5 +1,7 @@
 #include "QuelboAIProvidersPreferenceModel.h"
 
+#include "apps/quelbo/assistant/core/QuelboAssistantText.h"
+
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -154,7 +156,9 @@ void QuelboAIProvidersPreferenceModel::testConnection()
                 return;
             if (*result) {
                 const qsizetype count = (*result)->size();
-                s.status = count > 0 ? QStringLiteral("Connected \u00b7 %1 models available.").arg(count)
+                s.status = count > 0 ? QStringLiteral("Connected \u00b7 ") +
+                                           QuelboAssistantText::counted(count, QStringLiteral("model")) +
+                                           QStringLiteral(" available.")
                                      : QStringLiteral("Connected, but no supported models are available.");
                 s.statusIsError = false;
             } else {

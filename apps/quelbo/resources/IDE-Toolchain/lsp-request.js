@@ -243,6 +243,15 @@ function statOf(file) {
   return s ? s.mtimeMs + ':' + s.size : '';
 }
 
+// Whether the project configures the checker itself: a pyrightconfig.json, or
+// a [tool.pyright] table in pyproject.toml.
+function hasCheckerConfiguration(projectPath) {
+  if (statOf(path.join(projectPath, 'pyrightconfig.json'))) return true;
+  let text = '';
+  try { text = fs.readFileSync(path.join(projectPath, 'pyproject.toml'), 'utf8'); } catch (e) { return false; }
+  return /^\s*\[tool\.pyright(\.[^\]]*)?\]/m.test(text);
+}
+
 // What the server is started with; two requests with the same settings can
 // share one server.
 function serverSettings(request) {
@@ -255,6 +264,15 @@ function serverSettings(request) {
   const pythonPath = (typeof request.pythonPath === 'string' && request.pythonPath)
     || ['/usr/bin/python3.11', '/usr/bin/python3'].find(isExecutable);
   const analysis = { extraPaths, diagnosticMode: 'openFilesOnly', autoSearchPaths: true, useLibraryCodeForTypes: true };
+  // Without a checker configuration of the project's own, the editor marks
+  // only what is certain: syntax, undefined names and unresolved imports.
+  // The checker's default strictness calls correct code of untyped libraries
+  // (numpy, pandas, matplotlib) wrong; a project that configures the checker
+  // gets exactly what it asked for.
+  if (!hasCheckerConfiguration(projectPath)) {
+    analysis.typeCheckingMode = 'off';
+    analysis.diagnosticSeverityOverrides = { reportUndefinedVariable: 'error', reportMissingImports: 'error' };
+  }
   const pythonSettings = pythonPath ? { pythonPath, analysis } : { analysis };
   return { projectPath, serverPath: String(request.serverPath), extraPaths, pythonPath, analysis, pythonSettings };
 }

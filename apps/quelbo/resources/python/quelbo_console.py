@@ -31,11 +31,53 @@ def __quelbo_open_search_path():
 
 
 def __quelbo_safe_repr(value):
+    import reprlib
+    # A bounded text: a long list or dict is shortened as it is written, not
+    # written whole and then cut (a ten-million-item list would take seconds).
+    shortener = reprlib.Repr()
+    shortener.maxstring = shortener.maxother = 240
+    shortener.maxlist = shortener.maxtuple = shortener.maxdict = shortener.maxset = 40
     try:
-        text = repr(value)
+        if isinstance(value, (list, tuple, dict, set, frozenset, str, bytes)):
+            text = shortener.repr(value)
+        else:
+            text = repr(value)
     except Exception as error:
         return "<%s: %s>" % (type(error).__name__, error)
     return text[:240]
+
+def __quelbo_summary(value):
+    """The type's name with what says how big the value is, read from its
+    attributes rather than from its printed text."""
+    name = type(value).__name__
+    try:
+        shape = getattr(value, "shape", None)
+        if isinstance(shape, tuple) and all(isinstance(n, int) for n in shape):
+            if hasattr(value, "columns") and len(shape) == 2:
+                return "%s \u00b7 %d \u00d7 %d" % (name, shape[0], shape[1])
+            dtype = getattr(value, "dtype", None)
+            dims = "(%s)" % ", ".join(str(n) for n in shape) if len(shape) != 1 else "(%d,)" % shape[0]
+            return "%s \u00b7 %s %s" % (name, dims, dtype) if dtype is not None else "%s \u00b7 %s" % (name, dims)
+        if isinstance(value, str):
+            return "%s \u00b7 %d character%s" % (name, len(value), "" if len(value) == 1 else "s")
+        if isinstance(value, (bytes, bytearray)):
+            return "%s \u00b7 %d byte%s" % (name, len(value), "" if len(value) == 1 else "s")
+        if isinstance(value, (list, tuple, dict, set, frozenset)):
+            return "%s \u00b7 %d item%s" % (name, len(value), "" if len(value) == 1 else "s")
+    except Exception:
+        pass
+    return name
+
+def __quelbo_literal(value, depth=0):
+    """Whether the value is one its printed text gives back: numbers, text,
+    booleans, None, and short lists, tuples and dicts of them."""
+    if value is None or isinstance(value, (bool, int, float, complex, str, bytes)):
+        return not isinstance(value, (str, bytes)) or len(value) <= 200
+    if depth < 2 and isinstance(value, (list, tuple)) and len(value) <= 20:
+        return all(__quelbo_literal(item, depth + 1) for item in value)
+    if depth < 2 and isinstance(value, dict) and len(value) <= 20:
+        return all(__quelbo_literal(key, depth + 1) and __quelbo_literal(item, depth + 1) for key, item in value.items())
+    return False
 
 def __quelbo_vars(local_scope=None):
     inspect = __quelbo_inspect
@@ -49,11 +91,20 @@ def __quelbo_vars(local_scope=None):
             category = "module"
         else:
             category = "value"
-        return {"name": name, "type": type(value).__name__, "value": __quelbo_safe_repr(value),
-                "scope": scope, "category": category}
+        text = __quelbo_safe_repr(value)
+        editable = category == "value" and type(value).__module__ == "builtins" and __quelbo_literal(value)
+        if editable:
+            import ast
+            try:
+                editable = ast.literal_eval(text) == value
+            except Exception:
+                editable = False
+        return {"name": name, "type": type(value).__name__, "value": text, "scope": scope, "category": category,
+                "summary": __quelbo_summary(value), "editable": bool(editable)}
     scope = globals()
     rows = [row(name, scope[name], "global") for name in sorted(scope) if not name.startswith("__")]
-    if local_scope:
+    # At a prompt in a module's own code its locals are its globals: listed once.
+    if local_scope and local_scope is not scope:
         rows += [row(name, local_scope[name], "local") for name in sorted(local_scope) if not name.startswith("__")]
     print("__QUELBO_VARIABLES_BEGIN__" + json.dumps(rows, ensure_ascii=False) + "__QUELBO_VARIABLES_END__")
 
@@ -62,8 +113,17 @@ def __quelbo_set_var(encoded_payload):
     json = __quelbo_json
     payload = json.loads(base64.b64decode(encoded_payload).decode("utf-8"))
     scope = globals()
-    scope[payload["name"]] = eval(payload["expression"], scope, scope)
+    failure = None
+    # The console always hears back, whatever the expression does: a failed
+    # edit is reported beside its row, never left waiting.
+    try:
+        scope[payload["name"]] = eval(payload["expression"], scope, scope)
+    except (Exception, KeyboardInterrupt) as error:
+        failure = "%s: %s" % (type(error).__name__, error)
     __quelbo_vars()
+    if failure is not None:
+        print("__QUELBO_VARIABLE_ERROR__" + json.dumps({"name": payload["name"], "message": failure[:400]}, ensure_ascii=False)
+              + "__QUELBO_VARIABLE_ERROR_END__")
 
 def __quelbo_run(encoded_payload):
     base64 = __quelbo_base64

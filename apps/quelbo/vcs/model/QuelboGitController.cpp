@@ -6,6 +6,7 @@
 #include "QuelboGitController.h"
 #include "QuelboGitRepositoryWatcher.h"
 #include "QuelboGitWorkingTreeController.h"
+#include "QuelboVcsModelLogging.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -100,7 +101,8 @@ void QuelboGitController::refreshGitBranches()
         publish();
         return;
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().branches(project); },
+    request(quelboVcsModelLog(), QStringLiteral("git branch"),
+            [project = projectURL()](QuelboHelperClient &helper) { return helper.git().branches(project); },
             [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
                 state_.gitBranches = branches ? *branches : QList<GitBranch>();
                 if (branches)
@@ -156,7 +158,8 @@ void QuelboGitController::reloadAfterGitOperation(std::function<void()> done)
             model_.editorTabs().closeFileWithoutSaving(*selected);
         }
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
+    request(quelboVcsModelLog(), QStringLiteral("git status"),
+            [project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     workingTree_.applyGitStatus(*changes);
@@ -237,7 +240,7 @@ void QuelboGitController::commitGitChanges()
             return;
         }
         const QStringList paths = QuelboGitStatusRules::gitCommitPaths(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
-        request([project = projectURL(), paths, message, amend](QuelboHelperClient &helper) {
+        request(quelboVcsModelLog(), QStringLiteral("git commit"), [project = projectURL(), paths, message, amend](QuelboHelperClient &helper) {
             return helper.git().commitPaths(project, message, amend, paths);
         }, [this, done](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
@@ -253,11 +256,11 @@ void QuelboGitController::commitGitChanges()
     });
 }
 
-void QuelboGitController::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
+void QuelboGitController::runGitTextOperation(const QString &what, const QString &progress, bool refreshAfter, GitTextRequest send,
                                               const QString &fallback, std::function<void()> after)
 {
-    runGitOperation(progress, refreshAfter, [this, send, fallback, after](auto done) {
-        request([send, project = projectURL()](QuelboHelperClient &helper) { return send(helper, project); },
+    runGitOperation(progress, refreshAfter, [this, what, send, fallback, after](auto done) {
+        request(quelboVcsModelLog(), what, [send, project = projectURL()](QuelboHelperClient &helper) { return send(helper, project); },
                 [this, done, fallback, after](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
                 done(quelboExternalHelperErrorMessage(output.error()));
@@ -273,7 +276,7 @@ void QuelboGitController::runGitTextOperation(const QString &progress, bool refr
 
 void QuelboGitController::pushGit()
 {
-    runGitTextOperation(QStringLiteral("Pushing\u2026"), false,
+    runGitTextOperation(QStringLiteral("git push"), QStringLiteral("Pushing\u2026"), false,
                         [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().push(project); },
                         QStringLiteral("Push completed"), [this] { loadGitHistory(); });
 }
@@ -282,7 +285,7 @@ void QuelboGitController::fetchGit()
 {
     if (!ensureHelperSupportsBranchOperations())
         return;
-    runGitTextOperation(QStringLiteral("Fetching\u2026"), false,
+    runGitTextOperation(QStringLiteral("git fetch"), QStringLiteral("Fetching\u2026"), false,
                         [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().fetch(project); },
                         QStringLiteral("Fetch completed"), [this] {
                             refreshGitBranches();
@@ -294,7 +297,8 @@ void QuelboGitController::pullGit(bool rebase)
 {
     if (!ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
-    runGitTextOperation(rebase ? QStringLiteral("Pulling with rebase\u2026") : QStringLiteral("Pulling\u2026"), true,
+    runGitTextOperation(rebase ? QStringLiteral("git pull --rebase") : QStringLiteral("git pull"),
+                        rebase ? QStringLiteral("Pulling with rebase\u2026") : QStringLiteral("Pulling\u2026"), true,
                         [rebase](QuelboHelperClient &helper, const QUrl &project) { return helper.git().pull(project, rebase); },
                         rebase ? QStringLiteral("Pull with rebase completed") : QStringLiteral("Pull completed"), {});
 }
@@ -336,7 +340,7 @@ void QuelboGitController::createGitBranch()
     }
     state_.gitBranchCreationPresented = false;
     publish();
-    runGitTextOperation(QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
+    runGitTextOperation(QStringLiteral("git branch"), QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
                         [name](QuelboHelperClient &helper, const QUrl &project) { return helper.git().createBranch(project, name); },
                         QStringLiteral("Created branch ") + name, {});
 }
@@ -345,7 +349,7 @@ void QuelboGitController::switchGitBranch(const GitBranch &branch)
 {
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
-    runGitTextOperation(QStringLiteral("Switching to ") + branch.name + QStringLiteral("\u2026"), true,
+    runGitTextOperation(QStringLiteral("git checkout"), QStringLiteral("Switching to ") + branch.name + QStringLiteral("\u2026"), true,
                         [branch](QuelboHelperClient &helper, const QUrl &project) { return helper.git().checkout(project, branch); },
                         QStringLiteral("Switched to ") + branch.name, [this] { workingTree_.forgetConflicts(); });
 }
@@ -355,7 +359,8 @@ void QuelboGitController::mergeGitBranch(const GitBranch &branch)
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitOperation(QStringLiteral("Merging ") + branch.name + QStringLiteral("\u2026"), true, [this, branch](auto done) {
-        request([project = projectURL(), branch](QuelboHelperClient &helper) { return helper.git().merge(project, branch); },
+        request(quelboVcsModelLog(), QStringLiteral("git merge"),
+                [project = projectURL(), branch](QuelboHelperClient &helper) { return helper.git().merge(project, branch); },
                 [this, done](const QuelboHelperClient::Result<QuelboHelperGitClient::GitMergePayload> &merge) {
             if (!merge) {
                 done(quelboExternalHelperErrorMessage(merge.error()));
@@ -423,7 +428,7 @@ void QuelboGitController::runSequenceStep(const QString &step)
         progress = QStringLiteral("Continuing the ") + name.toLower() + QStringLiteral("\u2026");
         done = name + QStringLiteral(" finished");
     }
-    runGitTextOperation(progress, true,
+    runGitTextOperation(QStringLiteral("git ") + command + QStringLiteral(" --") + step, progress, true,
                         [command, step](QuelboHelperClient &helper, const QUrl &project) {
                             return helper.git().sequenceStep(project, command, step);
                         },
@@ -446,7 +451,7 @@ void QuelboGitController::markGitConflictResolved(const QString &path)
                     return;
                 }
             }
-            request([project = projectURL(), path](QuelboHelperClient &helper)
+            request(quelboVcsModelLog(), QStringLiteral("git add"), [project = projectURL(), path](QuelboHelperClient &helper)
                         -> QuelboHelperClient::Result<QList<GitChange>> {
                 if (auto marked = helper.git().markConflictResolved(project, path); !marked)
                     return std::unexpected(marked.error());
@@ -503,7 +508,8 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
     }
     runGitOperation(QStringLiteral("Discarding changes to ") + lastPathComponent(path) + QStringLiteral("\u2026"), false,
                     [this, paths, open](auto done) {
-        request([project = projectURL(), paths](QuelboHelperClient &helper) { return helper.git().discard(project, paths); },
+        request(quelboVcsModelLog(), QStringLiteral("git restore"),
+                [project = projectURL(), paths](QuelboHelperClient &helper) { return helper.git().discard(project, paths); },
                 [this, paths, open, done](const QuelboHelperClient::Result<void> &discarded) {
             if (!discarded) {
                 done(quelboExternalHelperErrorMessage(discarded.error()));
@@ -537,7 +543,8 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
 void QuelboGitController::initializeGitRepository()
 {
     runGitOperation(QStringLiteral("Initializing repository\u2026"), false, [this](auto done) {
-        request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().initialize(project); },
+        request(quelboVcsModelLog(), QStringLiteral("git init"),
+                [project = projectURL()](QuelboHelperClient &helper) { return helper.git().initialize(project); },
                 [this, done](const QuelboHelperClient::Result<void> &result) {
             if (!result) {
                 done(quelboExternalHelperErrorMessage(result.error()));
@@ -643,7 +650,8 @@ void QuelboGitController::loadGitHistory()
         }
         publish();
     };
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().historyCount(project); },
+    request(quelboVcsModelLog(), QStringLiteral("git rev-list --count"),
+            [project = projectURL()](QuelboHelperClient &helper) { return helper.git().historyCount(project); },
             [this, generation, answers, takeCount](const QuelboHelperClient::Result<qint64> &count) {
                 if (generation != historyGeneration_)
                     return;
@@ -651,7 +659,8 @@ void QuelboGitController::loadGitHistory()
                 if (answers->pageIn)
                     takeCount();
             });
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, gitHistoryPageSize); },
+    request(quelboVcsModelLog(), QStringLiteral("git log"),
+            [project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, gitHistoryPageSize); },
             [this, generation, answers, failed, takeCount](const QuelboHelperClient::Result<QList<GitCommit>> &page) {
                 if (generation != historyGeneration_)
                     return;
@@ -718,7 +727,8 @@ void QuelboGitController::loadGitHistoryRows(qint64 first, qint64 last)
     const qint64 skip = run->first * gitHistoryPageSize;
     const qint64 limit = (run->second - run->first + 1) * gitHistoryPageSize;
     const quint64 generation = historyGeneration_;
-    request([project = projectURL(), limit, skip](QuelboHelperClient &helper) { return helper.git().history(project, limit, skip); },
+    request(quelboVcsModelLog(), QStringLiteral("git log"),
+            [project = projectURL(), limit, skip](QuelboHelperClient &helper) { return helper.git().history(project, limit, skip); },
             [this, generation, run = *run, skip](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
                 if (generation != historyGeneration_)
                     return;
@@ -741,7 +751,7 @@ void QuelboGitController::selectGitCommit(const GitCommit &commit)
     state_.selectedGitCommit = commit;
     state_.selectedGitCommitDiff = QStringLiteral("Loading ") + commit.shortHash + QStringLiteral("\u2026");
     publish();
-    request([project = projectURL(), hash = commit.hash](QuelboHelperClient &helper) {
+    request(quelboVcsModelLog(), QStringLiteral("git show"), [project = projectURL(), hash = commit.hash](QuelboHelperClient &helper) {
         return helper.git().commitDiff(project, hash);
     }, [this, hash = commit.hash](const QuelboHelperClient::Result<QString> &diff) {
         // A diff that arrives after another commit was chosen is dropped.

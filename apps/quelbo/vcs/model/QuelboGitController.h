@@ -137,7 +137,8 @@ private:
     using GitTextRequest = std::function<QuelboHelperClient::Result<QString>(QuelboHelperClient &, const QUrl &project)>;
     // An operation of one request that answers with text: on success its
     // trimmed output, or the fallback, is the status line and `after` runs.
-    void runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send, const QString &fallback,
+    // `what` names the git command in the log line of a failure.
+    void runGitTextOperation(const QString &what, const QString &progress, bool refreshAfter, GitTextRequest send, const QString &fallback,
                              std::function<void()> after);
     // Refuses (true) with the save sentence when the selected document has unsaved edits.
     bool refusedForUnsavedDocument();

@@ -1,6 +1,7 @@
 // The working tree's picture: the status load and its publication, one
 // file's change, the commit selection and the two comparison panes.
 #include "QuelboGitWorkingTreeController.h"
+#include "QuelboVcsModelLogging.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -51,7 +52,8 @@ void QuelboGitWorkingTreeController::loadStatus(std::function<void(StatusLoad)> 
         finished(StatusLoad::notARepository);
         return;
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
+    request(quelboVcsModelLog(), QStringLiteral("git status"),
+            [project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, finished](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
@@ -133,7 +135,8 @@ void QuelboGitWorkingTreeController::setGitAmend(bool amend)
     if (!amend || !model_.git().gitCommitMessage.trimmed().isEmpty())
         return;
     // An amend starts from the message it replaces; what the user typed meanwhile wins.
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().lastCommitMessage(project); },
+    request(quelboVcsModelLog(), QStringLiteral("git log -1"),
+            [project = projectURL()](QuelboHelperClient &helper) { return helper.git().lastCommitMessage(project); },
             [this](const QuelboHelperClient::Result<QString> &message) {
                 if (message && model_.git().gitAmend && model_.git().gitCommitMessage.trimmed().isEmpty())
                     model_.gitModel().setCommitMessage(message->trimmed());
@@ -165,7 +168,7 @@ void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, co
     const qint64 generation = model_.gitModel().beginWorkingTreeDiff(fileURL, path);
     // The committed text, the saved file and the diff itself are all made
     // off the main thread; a long file never stalls the window.
-    request([project = projectURL(), fileURL, path, isNewFile, originalPath](
+    request(quelboVcsModelLog(), QStringLiteral("git show HEAD:") + path, [project = projectURL(), fileURL, path, isNewFile, originalPath](
                 QuelboHelperClient &helper) -> std::expected<QuelboGitWorkingTreeDiff, QString> {
         QString original;
         if (!isNewFile) {

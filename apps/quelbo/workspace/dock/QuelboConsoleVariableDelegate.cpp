@@ -33,11 +33,23 @@ QRect QuelboConsoleVariableDelegate::pencilRect(const QRect &row)
     return {row.right() - kInset - kPencil + 1, top, kPencil, kPencil};
 }
 
+// The failed edit's reason under the value, wrapped at word boundaries to the row.
+QRect QuelboConsoleVariableDelegate::failureRect(const QRect &row, const QString &failure)
+{
+    if (failure.isEmpty())
+        return {};
+    const int width = std::max(row.width() - 2 * kInset, 1);
+    const QRect needed = QFontMetrics(smallFont()).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, failure);
+    return {row.left() + kInset, 0, width, needed.height()};
+}
+
 QSize QuelboConsoleVariableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int lines = int(index.data(QuelboConsoleVariablesListModel::ValueRole).toString().count(u'\n')) + 1;
     const int value = isEditing(option, index) ? kEditorHeight : std::max(lines * QFontMetrics(smallFont()).lineSpacing(), 0);
-    return {option.rect.width(), kTop + QFontMetrics(nameFont()).height() + kLineGap + value + kBottom};
+    const QRect failure = failureRect(option.rect, index.data(QuelboConsoleVariablesListModel::FailureRole).toString());
+    const int failureHeight = failure.isNull() ? 0 : kLineGap + failure.height();
+    return {option.rect.width(), kTop + QFontMetrics(nameFont()).height() + kLineGap + value + failureHeight + kBottom};
 }
 
 void QuelboConsoleVariableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -67,6 +79,14 @@ void QuelboConsoleVariableDelegate::paint(QPainter *painter, const QStyleOptionV
         if (editable)
             QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(pencilRect(option.rect)), QuelboIcon("pencil"),
                                              ink_.secondaryText(), 12);
+        const QString failure = index.data(QuelboConsoleVariablesListModel::FailureRole).toString();
+        if (!failure.isEmpty()) {
+            QRect area = failureRect(option.rect, failure);
+            area.moveTop(int(top + kLineGap));
+            painter->setFont(smallFont());
+            painter->setPen(ink_.colour(QuelboColourRole::error));
+            painter->drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, failure);
+        }
     }
     paintRule(*painter, option, ink_);
     painter->restore();

@@ -24,6 +24,7 @@ public:
     std::function<void()> submitted;
     // The pencil's place in a row drawn in `row`.
     static QRect pencilRect(const QRect &row);
+    static QRect failureRect(const QRect &row, const QString &failure);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

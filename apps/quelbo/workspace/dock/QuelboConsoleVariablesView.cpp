@@ -113,7 +113,14 @@ QList<QuelboConsoleVariable> QuelboConsoleVariablesView::visibleVariables(const 
 bool QuelboConsoleVariablesView::isEditable(const QuelboConsoleVariable &variable, bool executionRunning)
 {
     return variable.scope != QStringLiteral("local") && !isFunctionLike(variable) && !variable.isClassOrModule()
-           && !executionRunning;
+           && variable.editable.value_or(true) && !executionRunning;
+}
+
+QString QuelboConsoleVariablesView::notEditableReason(const QuelboConsoleVariable &variable)
+{
+    return QStringLiteral("%1 holds a %2. Only numbers, text, booleans, None and short lists, tuples and dicts of them "
+                          "can be set here; assign it in the console instead.")
+        .arg(variable.name, variable.type);
 }
 
 QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QString &searchText)
@@ -266,8 +273,16 @@ void QuelboConsoleVariablesView::setSearchText(const QString &text)
 
 void QuelboConsoleVariablesView::beginEditing(const QuelboConsoleVariable &variable)
 {
-    if (!isEditable(variable, models_.terminals.state(QuelboResultsSurface::console).executionRunning))
+    const bool running = models_.terminals.state(QuelboResultsSurface::console).executionRunning;
+    if (!isEditable(variable, running)) {
+        // A value whose text would not read back as it: say so on its row.
+        if (!running && !variable.editable.value_or(true) && !isFunctionLike(variable) && !variable.isClassOrModule()) {
+            refusedEdit_ = QuelboTerminalModeState::EditFailure{variable.id(), notEditableReason(variable)};
+            refreshNow();
+        }
         return;
+    }
+    refusedEdit_.reset();
     closeEditor();
     expression_ = variable.value;
     editingID_ = variable.id();
@@ -378,6 +393,8 @@ void QuelboConsoleVariablesView::refresh()
     const auto visible = any ? visibleVariables(state.variables, filter_, search_) : QList<QuelboConsoleVariable>();
     status_->setText(shownCountStatus(state.variablesStatus, visible.size(), state.variables.size()));
     showRows(visible, running);
+    const auto &failure = state.editFailure ? state.editFailure : refusedEdit_;
+    rows_->setEditFailure(failure ? std::optional(failure->variableID) : std::nullopt, failure ? failure->message : QString());
     message_->setText(emptyMessage(filter_, search_));
     body_->setCurrentWidget(!visible.isEmpty() ? static_cast<QWidget *>(list_) : message_);
     message_->setVisible(any && visible.isEmpty());

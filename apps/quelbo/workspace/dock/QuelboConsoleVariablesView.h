@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QPersistentModelIndex>
@@ -63,6 +64,8 @@ public:
     QStringList shownRowIDs() const;
     QuelboThemedListView *list() const { return list_; }
     QuelboConsoleVariablesListModel *rows() const { return rows_; }
+    // What a row says when its value cannot be set from the panel.
+    static QString notEditableReason(const QuelboConsoleVariable &variable);
     QString shownMessage() const;
     QLabel *statusLabel() const { return status_; }
     QuelboDockButton *refreshButton() const { return refresh_; }
@@ -99,4 +102,5 @@ private:
     QLineEdit *editor_ = nullptr;
     // The row whose editor is open.
     QPersistentModelIndex edited_;
+    std::optional<QuelboTerminalModeState::EditFailure> refusedEdit_; // said on the row the user tried to edit
 };

@@ -2,6 +2,7 @@
 
 #include "QuelboConsoleVariablesView.h"
 #include "QuelboDockBar.h"
+#include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
 #include "QuelboInteractiveTerminalView.h"
 
@@ -13,7 +14,9 @@
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 #include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -94,6 +97,25 @@ QuelboTerminalSurface::QuelboTerminalSurface(Models models, QuelboResultsSurface
     header->row()->addWidget(stateLabel_, 1);
     column->addWidget(header);
 
+    // A console that did not start says why where the user would type, with
+    // the one action that starts it.
+    refusal_ = new QWidget(this);
+    refusal_->setAutoFillBackground(true);
+    auto *refusalRow = new QHBoxLayout(refusal_);
+    refusalRow->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
+    refusalRow->setSpacing(QuelboSpacing::regular);
+    refusalLabel_ = new QLabel(refusal_);
+    refusalLabel_->setFont(QuelboStyle::font(QuelboTextSize::body));
+    refusalLabel_->setTextFormat(Qt::PlainText);
+    refusalLabel_->setWordWrap(true);
+    refusalLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    refusalRow->addWidget(refusalLabel_, 1);
+    trustButton_ = new QuelboDockButton(QStringLiteral("Trust Folder\u2026"), std::nullopt, ink().colour(QuelboColourRole::accent),
+                                        ink(), [this] { models_.console.askToTrustFolder(); }, refusal_);
+    refusalRow->addWidget(trustButton_, 0, Qt::AlignVCenter);
+    refusal_->hide();
+    column->addWidget(refusal_);
+
     body_ = new QWidget(this);
     terminal_ = new QuelboInteractiveTerminalView(models_.terminals, models_.run, models_.sessions, surface, ink(), body_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
@@ -143,24 +165,43 @@ void QuelboTerminalSurface::refresh()
     const QuelboTerminalModeState &state = models_.terminals.state(QuelboResultsSurface::console);
     const QString target = models_.projectSettings.runTargetName();
     targetLabel_->setText(target);
-    switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
-    case ConsoleState::running:
-        dot_->setColour(ink().palette.gold);
-        dot_->show();
-        stateLabel_->setText(QStringLiteral("Running: ") + target + QStringLiteral(" \u00b7 complete input in console"));
-        stateLabel_->setColour(ink().palette.gold);
-        break;
-    case ConsoleState::loaded:
-        dot_->setColour(ink().colour(QuelboColourRole::success));
-        dot_->show();
-        stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
-        stateLabel_->setColour(ink().secondaryText());
-        break;
-    case ConsoleState::notLoaded:
+    const bool refused = !state.inputRefusal.isEmpty();
+    const bool typingHere = terminal_->isAncestorOf(QApplication::focusWidget());
+    refusalLabel_->setText(state.inputRefusal);
+    QPalette refusalPalette = refusal_->palette();
+    refusalPalette.setColor(QPalette::Window, ink().palette.panel);
+    refusalPalette.setColor(QPalette::WindowText, ink().primaryText());
+    refusal_->setPalette(refusalPalette);
+    refusalLabel_->setPalette(refusalPalette);
+    trustButton_->setColour(ink().colour(QuelboColourRole::accent));
+    refusal_->setVisible(refused);
+    terminal_->setEnabled(!refused);
+    if (refused && typingHere)
+        trustButton_->setFocus(Qt::OtherFocusReason);
+    if (refused) {
         dot_->hide();
-        stateLabel_->setText(QStringLiteral("Not loaded \u2014 press Run"));
-        stateLabel_->setColour(ink().palette.gold);
-        break;
+        stateLabel_->setText(QStringLiteral("Not started \u2014 folder not trusted"));
+        stateLabel_->setColour(ink().colour(QuelboColourRole::warning));
+    } else {
+        switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
+        case ConsoleState::running:
+            dot_->setColour(ink().palette.gold);
+            dot_->show();
+            stateLabel_->setText(QStringLiteral("Running: ") + target + QStringLiteral(" \u00b7 complete input in console"));
+            stateLabel_->setColour(ink().palette.gold);
+            break;
+        case ConsoleState::loaded:
+            dot_->setColour(ink().colour(QuelboColourRole::success));
+            dot_->show();
+            stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
+            stateLabel_->setColour(ink().secondaryText());
+            break;
+        case ConsoleState::notLoaded:
+            dot_->hide();
+            stateLabel_->setText(QStringLiteral("Not loaded \u2014 press Run"));
+            stateLabel_->setColour(ink().palette.gold);
+            break;
+        }
     }
     static_cast<QuelboDockBar *>(header_)->setColours(ink().hairline(), ink().palette.panel);
     auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));

@@ -15,6 +15,7 @@ class QuelboTerminalsModel;
 class QLabel;
 class QuelboConsoleGutter;
 class QuelboConsoleVariablesView;
+class QuelboDockButton;
 class QuelboElidedLabel;
 class QuelboInteractiveTerminalView;
 class QuelboStatusDot;
@@ -62,6 +63,10 @@ public:
     void setConsoleVariablesWidth(qreal width);
     QString headerStateText() const;
     QString headerTargetText() const;
+    // The console's line saying why it takes no input, and its Trust button;
+    // shown only while the console did not start.
+    QLabel *refusalLabel() const { return refusalLabel_; }
+    QuelboDockButton *trustButton() const { return trustButton_; }
 
 protected:
     void refresh() override;
@@ -78,6 +83,9 @@ private:
     QLabel *targetLabel_ = nullptr;
     QuelboStatusDot *dot_ = nullptr;
     QuelboElidedLabel *stateLabel_ = nullptr;
+    QWidget *refusal_ = nullptr;
+    QLabel *refusalLabel_ = nullptr;
+    QuelboDockButton *trustButton_ = nullptr;
     QWidget *body_ = nullptr;
     QuelboInteractiveTerminalView *terminal_;
     QuelboConsoleGutter *gutter_ = nullptr;

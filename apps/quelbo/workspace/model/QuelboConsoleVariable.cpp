@@ -22,6 +22,8 @@ std::expected<QuelboConsoleVariable, QString> QuelboConsoleVariable::fromJson(co
         m.required("value", v.value);
         m.optional("scope", v.scope);
         m.optional("category", v.category);
+        m.optional("summary", v.summary);
+        m.optional("editable", v.editable);
     });
 }
 

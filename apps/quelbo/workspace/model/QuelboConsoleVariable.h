@@ -16,6 +16,12 @@ struct QuelboConsoleVariable {
     QString value;
     std::optional<QString> scope;
     std::optional<QString> category;
+    // The type with what tells its size ("DataFrame · 10000000 × 2"), as the
+    // console worked it out without printing the value.
+    std::optional<QString> summary = std::nullopt;
+    // Whether the value's text is a literal that reads back as the value;
+    // absent from older consoles, which said nothing either way.
+    std::optional<bool> editable = std::nullopt;
 
     // scope (or "global" when absent), ":" and the name.
     QString id() const;

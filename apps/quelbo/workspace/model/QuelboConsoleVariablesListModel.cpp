@@ -7,7 +7,7 @@ QuelboConsoleVariablesListModel::QuelboConsoleVariablesListModel(QObject *parent
 
 QString QuelboConsoleVariablesListModel::kindText(const QuelboConsoleVariable &variable)
 {
-    return variable.scope.value_or(QStringLiteral("global")) + QStringLiteral(" \u00b7 ") + variable.type;
+    return variable.scope.value_or(QStringLiteral("global")) + QStringLiteral(" \u00b7 ") + variable.summary.value_or(variable.type);
 }
 
 QString QuelboConsoleVariablesListModel::shownValue(const QString &value)
@@ -33,6 +33,19 @@ void QuelboConsoleVariablesListModel::setVariables(const QList<QuelboConsoleVari
         Q_EMIT dataChanged(index(0), index(rowCount() - 1), {EditableRole});
 }
 
+void QuelboConsoleVariablesListModel::setEditFailure(const std::optional<QString> &variableID, const QString &message)
+{
+    if (failedID_ == variableID && failure_ == message)
+        return;
+    const auto before = failedID_ ? rowOf(*failedID_) : std::nullopt;
+    failedID_ = variableID;
+    failure_ = message;
+    const auto after = failedID_ ? rowOf(*failedID_) : std::nullopt;
+    for (const auto &row : {before, after})
+        if (row)
+            Q_EMIT dataChanged(index(*row), index(*row), {FailureRole, Qt::SizeHintRole});
+}
+
 QVariant QuelboConsoleVariablesListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -40,11 +53,14 @@ QVariant QuelboConsoleVariablesListModel::data(const QModelIndex &index, int rol
     const QuelboConsoleVariable &variable = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole: return variable.name;
-    case Qt::AccessibleTextRole: return variable.name + QStringLiteral(", ") + kindText(variable) + QStringLiteral(", ") + variable.value;
+    case Qt::AccessibleTextRole:
+        return variable.name + QStringLiteral(", ") + kindText(variable) + QStringLiteral(", ") + variable.value
+               + (failedID_ == variable.id() ? QStringLiteral(", ") + failure_ : QString());
     case Qt::ToolTipRole: return variable.value.left(2000);
     case KindRole: return kindText(variable);
     case ValueRole: return shownValue(variable.value);
     case EditableRole: return editable_.contains(variable.id());
+    case FailureRole: return failedID_ == variable.id() ? failure_ : QString();
     default: return {};
     }
 }

@@ -212,7 +212,8 @@ void QuelboDocumentSavingModel::performSave(bool overwrite, Continuation done, c
             return done();
         }
         const QString path = keyOf(snapshot.fileURL);
-        if (auto written = QuelboAtomicFile::writeAtomically(path, QuelboLineEndings::ofFileKept(path, *text).toUtf8()); !written) {
+        if (auto written = QuelboAtomicFile::writeAtomically(path, QuelboLineEndings::ofFileKept(path, *text).toUtf8(),
+                                                             {.kind = QuelboAtomicFile::Kind::document}); !written) {
             showError(notSavedMessage(path, written.error()));
             return done();
         }
@@ -272,7 +273,8 @@ void QuelboDocumentSavingModel::performSaveAs(const QUrl &destination, Continuat
                                                : text.error().description);
             return done();
         }
-        if (auto written = QuelboAtomicFile::writeAtomically(newPath, QuelboLineEndings::ofFileKept(oldKey, *text).toUtf8());
+        if (auto written = QuelboAtomicFile::writeAtomically(newPath, QuelboLineEndings::ofFileKept(oldKey, *text).toUtf8(),
+                                                             {.kind = QuelboAtomicFile::Kind::document});
             !written) {
             showError(notSavedMessage(newPath, written.error()));
             return done();

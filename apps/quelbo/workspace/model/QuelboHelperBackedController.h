@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <type_traits>
 
 class QuelboWorkspaceModel;
 
@@ -39,6 +41,13 @@ protected:
     // answer to `done` on the main thread, unless this controller is gone.
     template <class Work, class Done>
     void request(Work work, Done done);
+    // The same, and a failed answer leaves its warning line in `log` (the
+    // calling library's category): `what` names what ran ("git push").
+    template <class Work, class Done>
+    void request(const QLoggingCategory &log, const QString &what, Work work, Done done);
+    // The warning line of a failed answer: a Helper error or a text.
+    template <class Result>
+    static void logIfFailed(const QLoggingCategory &log, const QString &what, const Result &result);
     // Hands the result of `future` to `done` on the main thread in the same
     // way: from the event loop, and not once this controller is gone.
     template <class T, class Done>
@@ -52,6 +61,29 @@ void QuelboHelperBackedController::request(Work work, Done done)
 {
     QuelboHelperClient *helper = &client();
     follow(helper->async([helper, work = std::move(work)] { return work(*helper); }), std::move(done));
+}
+
+template <class Work, class Done>
+void QuelboHelperBackedController::request(const QLoggingCategory &log, const QString &what, Work work, Done done)
+{
+    request(std::move(work), [&log, what, done = std::move(done)](const auto &result) {
+        logIfFailed(log, what, result);
+        done(result);
+    });
+}
+
+template <class Result>
+void QuelboHelperBackedController::logIfFailed(const QLoggingCategory &log, const QString &what, const Result &result)
+{
+    if constexpr (requires { result.has_value(); result.error(); }) {
+        if (result)
+            return;
+        using Error = std::decay_t<decltype(result.error())>;
+        if constexpr (std::is_same_v<Error, QuelboExternalHelperError>)
+            quelboLogHelperFailure(log, what, result.error());
+        else if constexpr (std::is_convertible_v<Error, QString>)
+            ALog(log).failure(what, std::nullopt, result.error());
+    }
 }
 
 template <class T, class Done>

@@ -32,7 +32,7 @@ void restore(const QuelboProjectReplace::FileChange &change)
 {
     const QString path = change.fileURL.toLocalFile();
     if (change.existedOnDisk)
-        (void)QuelboAtomicFile::writeAtomically(path, change.diskBytes);
+        (void)QuelboAtomicFile::writeAtomically(path, change.diskBytes, {.kind = QuelboAtomicFile::Kind::document});
     else
         QFile::remove(path);
 }
@@ -139,7 +139,7 @@ std::expected<qint64, QuelboProjectReplace::Failure> QuelboProjectReplace::apply
                 return std::unexpected(Failure{QuelboFindReplaceError::changedOnDisk(name)});
             }
         }
-        if (auto ok = QuelboAtomicFile::writeAtomically(path, change.newText.toUtf8()); !ok) {
+        if (auto ok = QuelboAtomicFile::writeAtomically(path, change.newText.toUtf8(), {.kind = QuelboAtomicFile::Kind::document}); !ok) {
             rollBack();
             return std::unexpected(Failure{name + QStringLiteral(": ") + ok.error()});
         }

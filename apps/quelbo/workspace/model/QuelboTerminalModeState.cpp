@@ -14,6 +14,9 @@ void QuelboTerminalModeState::resetConsoleSession()
 {
     parserTail.clear();
     suppressesCommandEcho = false;
+    quietCommandPending = false;
+    swallowsPrompt = false;
+    editFailure.reset();
     shellReady = false;
     lineEditorReady = false;
     bootstrapReady = false;

@@ -45,6 +45,18 @@ public:
     std::optional<QFuture<void>> resizeTask;
     QString parserTail;
     bool suppressesCommandEcho = false;
+    // The command whose echo is hidden only lists or sets variables: its
+    // answer ends with a prompt the user already has, which is not shown
+    // again (a refresh leaves the transcript as it was).
+    bool quietCommandPending = false;
+    bool swallowsPrompt = false;
+    // The last edit of a variable that failed: the row's id and why.
+    struct EditFailure {
+        QString variableID;
+        QString message;
+        bool operator==(const EditFailure &) const = default;
+    };
+    std::optional<EditFailure> editFailure;
     bool shellReady = false;
     bool lineEditorReady = false;
     bool bootstrapReady = false;
@@ -54,6 +66,9 @@ public:
     std::optional<QUrl> pendingFileURL;
     bool executionRunning = false;
     QString debugParserTail;
+    // Why the surface's session did not start and the surface takes no
+    // input (a Python Console in a folder not trusted); empty while it may.
+    QString inputRefusal;
 
     // Cancels and clears the start, read, write and resize tasks, in this
     // order; the session and the transcript stay.

@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationListModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QApplication>
@@ -214,7 +215,8 @@ void QuelboNavigationPalette::loadItems()
     switch (mode_) {
     case QuelboNavigationPaletteMode::file: {
         // Every file, however many: listed, made into rows and ranked in the background.
-        listing_ = QtConcurrent::run([project](QPromise<QList<QuelboNavigationPaletteItem>> &promise) {
+        listing_ = QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search),
+                                     [project](QPromise<QList<QuelboNavigationPaletteItem>> &promise) {
             const auto cancelled = [&promise] { return promise.isCanceled(); };
             const QList<QUrl> files = QuelboProjectSearch::projectFiles(project, std::numeric_limits<qint64>::max(), cancelled);
             QList<QuelboNavigationPaletteItem> items;
@@ -287,7 +289,8 @@ void QuelboNavigationPalette::refilter()
         return;
     }
     // The rows are shared, not copied; only the newest query's result is shown.
-    QuelboFuture::then(QtConcurrent::run([items = items_, query = query()] { return QuelboNavigationPaletteItem::filtered(items, query); }),
+    QuelboFuture::then(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search),
+                                         [items = items_, query = query()] { return QuelboNavigationPaletteItem::filtered(items, query); }),
                        this, [this, generation](QList<QuelboNavigationPaletteItem> filtered) {
                            filterResult(std::move(filtered), generation);
                        });

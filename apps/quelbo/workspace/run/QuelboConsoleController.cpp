@@ -18,6 +18,19 @@ QuelboConsoleController::QuelboConsoleController(QuelboWorkspaceModel &model, Qu
     : QObject(parent), model_(model), sessions_(sessions), configuredExecution_(std::move(configuredExecution))
 {
     sessions.setShellLauncher(QuelboResultsSurface::console, [this](const QuelboShellStart &start) { launchConsole(start); });
+    // A console that may not run opens no shell either: typed lines would
+    // reach the shell in the folder instead of Python.
+    sessions.setStartRefusal(QuelboResultsSurface::console, [this]() -> std::optional<QString> {
+        if (mayRunInFolder())
+            return std::nullopt;
+        return untrustedFolderMessage();
+    });
+}
+
+void QuelboConsoleController::askToTrustFolder()
+{
+    if (askToTrustFolder_)
+        askToTrustFolder_();
 }
 
 QuelboTerminalsModel &QuelboConsoleController::terminals() const
@@ -59,8 +72,11 @@ void QuelboConsoleController::folderWasTrusted()
         return;
     if (model_.layout().resultsSurface == QuelboResultsSurface::console)
         sessions_.startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
-    else
+    else {
+        // Shown next, the console starts; until then it says nothing of trust.
+        sessions_.terminalState(QuelboResultsSurface::console)->inputRefusal.clear();
         setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
+    }
 }
 
 void QuelboConsoleController::runSelectedFileInConsole()
@@ -114,8 +130,10 @@ void QuelboConsoleController::launchConsole(const QuelboShellStart &start)
     // A restored window, a link or a click on the surface: the shell is
     // there, the interpreter waits for the user's trust.
     if (!mayRunInFolder()) {
+        // Trust was taken back while the shell started: it takes no input.
         start.state->suppressesCommandEcho = false;
-        terminals().appendOutput(untrustedFolderMessage() + u'\n', QuelboResultsSurface::console);
+        start.state->inputRefusal = untrustedFolderMessage();
+        sessions_.bumpTerminalRevision();
         start.task->reportFinished();
         return;
     }
@@ -274,13 +292,14 @@ void QuelboConsoleController::stopPythonConsole()
 void QuelboConsoleController::refreshConsoleVariables()
 {
     const auto state = sessions_.terminalState(QuelboResultsSurface::console);
-    if (!state->session) {
+    // A console refused for trust has no session either; it says why.
+    if (!state->session && state->inputRefusal.isEmpty()) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
     }
     if (!mayRunInFolder())
         return;
-    if (!state->bootstrapReady) {
+    if (!state->session || !state->bootstrapReady) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
     }
@@ -290,6 +309,7 @@ void QuelboConsoleController::refreshConsoleVariables()
     }
     setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
@@ -313,6 +333,7 @@ void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &va
     }
     setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
     state->suppressesCommandEcho = true;
+    state->quietCommandPending = true;
     sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
                          QuelboResultsSurface::console);
 }

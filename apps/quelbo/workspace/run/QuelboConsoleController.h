@@ -38,6 +38,9 @@ public:
     // The console runs the project's interpreter in the project's folder, so
     // it starts only in a folder the user has trusted. How the window asks.
     void setTrustQuestion(std::function<void()> askToTrustFolder) { askToTrustFolder_ = std::move(askToTrustFolder); }
+    // Asks the user whether to trust the folder (the Trust button of a
+    // console that did not start).
+    void askToTrustFolder();
     // The user has just trusted the folder: a console that was refused starts now.
     void folderWasTrusted();
     // What the console says when the folder is not trusted.

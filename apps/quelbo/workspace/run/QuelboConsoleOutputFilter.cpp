@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using namespace QuelboConsoleProtocol;
@@ -22,9 +24,62 @@ const QStringList &echoEndingMarkers()
 
 const QStringList &holdBackMarkers()
 {
-    static const QStringList markers = {shellReadyMarker,     bracketedPasteOn,     consoleReadyMarker,
-                                        variablesBeginMarker, executionBeginMarker, executionEndMarker};
+    static const QStringList markers = {shellReadyMarker,     bracketedPasteOn,     consoleReadyMarker,       variablesBeginMarker,
+                                        executionBeginMarker, executionEndMarker,   variableErrorBeginMarker};
     return markers;
+}
+
+// The prompt the console prints after a command, with the line break before it.
+const QStringList &promptForms()
+{
+    static const QStringList forms = {QStringLiteral("\r\n>>> "), QStringLiteral("\n>>> "), QStringLiteral(">>> ")};
+    return forms;
+}
+
+void readEditFailure(QuelboTerminalModeState &state, const QString &payload)
+{
+    const QJsonObject object = QJsonDocument::fromJson(payload.toUtf8()).object();
+    const QString name = object.value(QStringLiteral("name")).toString();
+    if (name.isEmpty())
+        return;
+    QuelboConsoleVariable variable;
+    variable.name = name;
+    variable.scope = QStringLiteral("global");
+    state.editFailure = QuelboTerminalModeState::EditFailure{
+        variable.id(), QStringLiteral("Not changed: ") + object.value(QStringLiteral("message")).toString()};
+}
+
+// Removes a line break at the front of text; true when there was one.
+bool dropLeadingBreak(QString &text)
+{
+    for (const QString &form : {QStringLiteral("\r\n"), QStringLiteral("\n")})
+        if (text.startsWith(form)) {
+            text.remove(0, form.size());
+            return true;
+        }
+    return false;
+}
+
+// Handles a quiet command's closing prompt at the front of the tail: removed
+// when it is there, and false while the tail may still become it (or the
+// failure line before it), so nothing is shown yet.
+bool settlePrompt(QuelboTerminalModeState &state, QString &tail)
+{
+    for (const QString &form : promptForms()) {
+        if (tail.startsWith(form)) {
+            tail.remove(0, form.size());
+            state.swallowsPrompt = false;
+            return true;
+        }
+    }
+    QString rest = tail;
+    dropLeadingBreak(rest);
+    const auto couldBecome = [&](const QString &whole) { return whole.startsWith(rest) || whole.startsWith(tail); };
+    if (tail.isEmpty() || couldBecome(variableErrorBeginMarker)
+        || std::any_of(promptForms().begin(), promptForms().end(), couldBecome))
+        return false;
+    state.swallowsPrompt = false;
+    return true;
 }
 
 // Removes every occurrence; true when there was one.
@@ -46,6 +101,7 @@ void readVariablesPayload(QuelboTerminalModeState &state, const QString &payload
         return;
     }
     state.variables = *variables;
+    state.editFailure.reset();
     if (state.pendingFileURL) {
         state.loadedFileURL = state.pendingFileURL;
         state.pendingFileURL.reset();
@@ -107,7 +163,7 @@ Filtered filterConsoleOutput(QuelboTerminalModeState &state, const QString &chun
         state.lineEditorReady = true;
     if (removeAll(tail, consoleReadyMarker)) {
         state.bootstrapReady = true;
-        state.variablesStatus = QStringLiteral("Python Console ready. Run a Python file to inspect its globals.");
+        state.variablesStatus = QStringLiteral("Python Console ready. Press Refresh to list its variables, or run a Python file to inspect its globals.");
         result.stateChanged = true;
     }
     removeAll(tail, executionBeginMarker);
@@ -119,6 +175,28 @@ Filtered filterConsoleOutput(QuelboTerminalModeState &state, const QString &chun
                 state.executionRunning = false;
                 result.stateChanged = true;
             }
+            // A failed edit's reason follows its variables: read, never shown.
+            if (const qsizetype failureAt = tail.indexOf(variableErrorBeginMarker); failureAt >= 0) {
+                const qsizetype failureEnd = tail.indexOf(variableErrorEndMarker, failureAt);
+                if (failureEnd < 0) {
+                    if (!state.swallowsPrompt)
+                        result.shown += tail.left(failureAt);
+                    tail.remove(0, state.swallowsPrompt ? 0 : failureAt);
+                    break;
+                }
+                const qsizetype payloadStart = failureAt + variableErrorBeginMarker.size();
+                readEditFailure(state, tail.mid(payloadStart, failureEnd - payloadStart));
+                QString after = tail.mid(failureEnd + variableErrorEndMarker.size());
+                dropLeadingBreak(after);
+                QString before = tail.left(failureAt);
+                if (state.swallowsPrompt)
+                    dropLeadingBreak(before);
+                tail = before + after;
+                result.stateChanged = true;
+                continue;
+            }
+            if (state.swallowsPrompt && !settlePrompt(state, tail))
+                break;
             const qsizetype kept = holdBackLength(tail, holdBackMarkers());
             result.shown += tail.left(tail.size() - kept);
             tail = tail.right(kept);
@@ -140,6 +218,10 @@ Filtered filterConsoleOutput(QuelboTerminalModeState &state, const QString &chun
             break;
         }
         readVariablesPayload(state, tail.mid(payloadStart, end - payloadStart));
+        if (state.quietCommandPending) {
+            state.quietCommandPending = false;
+            state.swallowsPrompt = true;
+        }
         result.stateChanged = true;
         tail.remove(0, end + variablesEndMarker.size());
     }

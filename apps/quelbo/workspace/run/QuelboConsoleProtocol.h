@@ -21,6 +21,9 @@ inline const QString executionBeginMarker = QStringLiteral("__QUELBO_EXECUTION_B
 inline const QString executionEndMarker = QStringLiteral("__QUELBO_EXECUTION_END__");
 inline const QString variablesBeginMarker = QStringLiteral("__QUELBO_VARIABLES_BEGIN__");
 inline const QString variablesEndMarker = QStringLiteral("__QUELBO_VARIABLES_END__");
+// After the variables of a failed edit: {"name", "message"}.
+inline const QString variableErrorBeginMarker = QStringLiteral("__QUELBO_VARIABLE_ERROR__");
+inline const QString variableErrorEndMarker = QStringLiteral("__QUELBO_VARIABLE_ERROR_END__");
 // A line editor switching bracketed paste on.
 inline const QString bracketedPasteOn = QStringLiteral("\x1b[?2004h");
 

@@ -139,6 +139,19 @@ void QuelboTerminalSessions::startTerminalSession(QuelboResultsSurface surface, 
     state->size = {};
     state->debugParserTail.clear();
     state->resetConsoleSession();
+    state->inputRefusal.clear();
+    if (const auto refusal = startRefusals_.constFind(surface); refusal != startRefusals_.cend()) {
+        if (const std::optional<QString> reason = (*refusal)()) {
+            state->startGeneration = QUuid::createUuid();
+            if (oldID)
+                closeSessionInBackground(*oldID);
+            state->inputRefusal = *reason;
+            state->output.clear();
+            state->isRunning = false;
+            bumpTerminalRevision();
+            return;
+        }
+    }
     const QString starting = QStringLiteral("Starting ") + title + QStringLiteral("\u2026\n");
     state->output = prefix ? *prefix + u'\n' + starting : starting;
     state->isRunning = true;
@@ -233,6 +246,11 @@ void QuelboTerminalSessions::noteSkippedNames(const QStringList &names, QuelboRe
 void QuelboTerminalSessions::setShellLauncher(QuelboResultsSurface surface, ShellLauncher launcher)
 {
     launchers_.insert(surface, std::move(launcher));
+}
+
+void QuelboTerminalSessions::setStartRefusal(QuelboResultsSurface surface, StartRefusal refusal)
+{
+    startRefusals_.insert(surface, std::move(refusal));
 }
 
 void QuelboTerminalSessions::launchInShell(const QuelboShellStart &start, LaunchBytes launchBytes)
@@ -364,6 +382,8 @@ void QuelboTerminalSessions::handleTerminalChunk(const QuelboHelperWire::Termina
 
 void QuelboTerminalSessions::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
 {
+    if (!terminalState(surface)->inputRefusal.isEmpty())
+        return;
     if (const auto session = terminals().session(surface)) {
         enqueueTerminalWrite(data, session->id, surface);
         return;

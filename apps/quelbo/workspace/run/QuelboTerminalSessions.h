@@ -49,6 +49,8 @@ public:
     // Types a program into a shell just started (the console's bootstrap,
     // pdb); it finishes the start's task.
     using ShellLauncher = std::function<void(const QuelboShellStart &start)>;
+    // Why a surface's session may not start now, or nothing when it may.
+    using StartRefusal = std::function<std::optional<QString>()>;
     // The bytes that launch a program with the project's interpreter, or why
     // there are none.
     using LaunchBytes = std::function<std::expected<QByteArray, QString>(const QString &interpreterPath)>;
@@ -72,6 +74,11 @@ public:
     // ---- For the controllers that launch programs in these shells ---------------
     // The launcher runs once each new session of the surface has started.
     void setShellLauncher(QuelboResultsSurface surface, ShellLauncher launcher);
+    // Asked before each start of the surface's session: a refused start
+    // opens no shell at all (a console that may not run is no shell to type
+    // at), and the surface keeps the reason and takes no input until a start
+    // is allowed.
+    void setStartRefusal(QuelboResultsSurface surface, StartRefusal refusal);
     // Types the launch built for the project's interpreter into the shell
     // just started; the start ends with the write.
     void launchInShell(const QuelboShellStart &start, LaunchBytes launchBytes);
@@ -105,4 +112,5 @@ private:
     QuelboWorkspaceModel &model_;
     ConfiguredExecution configuredExecution_;
     QHash<QuelboResultsSurface, ShellLauncher> launchers_;
+    QHash<QuelboResultsSurface, StartRefusal> startRefusals_;
 };

@@ -179,7 +179,7 @@ void QuelboToolRunController::runTests(const QStringList &arguments, const std::
         return;
     }
     // pytest, the dependencies or the .venv may have been installed since the
-    // last package refresh (pip in a terminal), so the environment is read
+    // last package refresh (pip run by itself, or in the Terminal), so the environment is read
     // again before the run is refused. Meanwhile the run shows as started.
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().setTestsRunning(true);

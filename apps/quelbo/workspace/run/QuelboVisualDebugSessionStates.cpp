@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
+#include "apps/quelbo/runtime/QuelboPythonScripts.h"
 #include "libs/utilities/QuelboExitStatus.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -92,54 +93,18 @@ QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
 
 // ---- The program's input -----------------------------------------------------------------
 
-namespace {
-
-// Run first in the debugged program: its standard input, which the adapter
-// leaves empty, becomes the pipe the Debug tab writes (opened for reading
-// and writing, the pipe never blocks the open and never reads as ended);
-// and the debugger's own modules are found in its folder, while the other
-// packages there stay out of the program's sight.
-const char inputStartupModule[] =
-    "import os, sys, warnings\n"
-    "# A child process starts the debugger's own copy of pydevd before debugpy,\n"
-    "# which then warns that it is not its vendored one: it is the same.\n"
-    "warnings.filterwarnings('ignore', message='incompatible copy of pydevd already imported')\n"
-    "_quelbo_input = os.environ.pop('QUELBO_DEBUG_INPUT', None)\n"
-    "if _quelbo_input:\n"
-    "    try:\n"
-    "        _quelbo_fd = os.open(_quelbo_input, os.O_RDWR)\n"
-    "        os.dup2(_quelbo_fd, 0)\n"
-    "        os.close(_quelbo_fd)\n"
-    "    except OSError:\n"
-    "        pass\n"
-    "_quelbo_packages = os.environ.pop('QUELBO_DEBUGGER_PACKAGES', None)\n"
-    "if _quelbo_packages:\n"
-    "    import importlib.util\n"
-    "    class _QuelboDebuggerModules:\n"
-    "        # The debugger's own modules, asked for last: the program's win.\n"
-    "        @staticmethod\n"
-    "        def find_spec(name, path=None, target=None):\n"
-    "            if path is not None or not (name in ('debugpy', 'bytecode') or name.startswith(('pydev', '_pydev'))):\n"
-    "                return None\n"
-    "            package = os.path.join(_quelbo_packages, name)\n"
-    "            if os.path.isfile(os.path.join(package, '__init__.py')):\n"
-    "                return importlib.util.spec_from_file_location(name, os.path.join(package, '__init__.py'),\n"
-    "                                                              submodule_search_locations=[package])\n"
-    "            if os.path.isfile(package + '.py'):\n"
-    "                return importlib.util.spec_from_file_location(name, package + '.py')\n"
-    "            return None\n"
-    "    sys.meta_path.append(_QuelboDebuggerModules)\n";
-
-} // namespace
-
 bool QuelboVisualDebugSession::makeProgramInput(Launch &launch)
 {
     closeProgramInput();
     auto folder = std::make_unique<QTemporaryDir>();
     if (!folder->isValid())
         return false;
+    // The program's input pipe and the debugger's modules (see the file).
+    const auto source = QuelboPythonScripts::source(QStringLiteral("quelbo_debug_startup.py"));
+    if (!source)
+        return false;
     QFile module(folder->filePath(QStringLiteral("sitecustomize.py")));
-    const QByteArray text(inputStartupModule);
+    const QByteArray text = source->toUtf8();
     if (!module.open(QIODevice::WriteOnly) || module.write(text) != text.size())
         return false;
     module.close();

@@ -171,54 +171,6 @@ TEST(HelperTrimmedOutput, KeepsTheSameTextAsCuttingTheWholeEncodedText)
     }
 }
 
-TEST(HelperTerminalMarkers, ExitStatusAfterTheLastEndMarker)
-{
-    const QString end = "__QUELBO_COMMAND_END__:";
-    struct Case {
-        QByteArray output;
-        std::optional<qint32> status;
-    };
-    const Case cases[] = {
-        {"noise\n__QUELBO_COMMAND_END__:0\n", 0},
-        {"__QUELBO_COMMAND_END__:-15\r\n", -15},
-        {"__QUELBO_COMMAND_END__:1\n__QUELBO_COMMAND_END__:2\n", 2},
-        {"no marker here", std::nullopt},
-        {"__QUELBO_COMMAND_END__:\n", std::nullopt},
-        {"__QUELBO_COMMAND_END__:-", std::nullopt},
-        {"__QUELBO_COMMAND_END__:--1", std::nullopt},
-        {"__QUELBO_COMMAND_END__:1-2", std::nullopt},
-        {"__QUELBO_COMMAND_END__:99999999999", std::nullopt},
-        {"__QUELBO_COMMAND_END__:\xd9\xa3", std::nullopt}, // an Arabic-Indic digit
-        {"__QUELBO_COMMAND_END__:7\xff", 7},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(QuelboHelperTerminalClient::terminalExitStatus(c.output, end), c.status) << c.output.constData();
-}
-
-TEST(HelperTerminalMarkers, Base64PayloadBetweenTheLastMarkers)
-{
-    const QString begin = "__QUELBO_COMMAND_BEGIN__";
-    const QString end = "__QUELBO_COMMAND_END__:";
-    const QByteArray payload = QByteArray("{\"ok\":true}").toBase64();
-    struct Case {
-        QByteArray output;
-        std::optional<QByteArray> bytes;
-    };
-    const Case cases[] = {
-        {"$ cmd\n__QUELBO_COMMAND_BEGIN__\n" + payload.left(6) + "\r\n" + payload.mid(6) + "\n__QUELBO_COMMAND_END__:0\n",
-         QByteArray("{\"ok\":true}")},
-        {"__QUELBO_COMMAND_BEGIN__old__QUELBO_COMMAND_END__:0 __QUELBO_COMMAND_BEGIN__" + payload
-             + "__QUELBO_COMMAND_END__:0 __QUELBO_COMMAND_BEGIN__ later",
-         QByteArray("{\"ok\":true}")}, // a begin marker after the last end marker is ignored
-        {"__QUELBO_COMMAND_BEGIN__\n__QUELBO_COMMAND_END__:0", QByteArray("")},
-        {"__QUELBO_COMMAND_BEGIN__ not base64! __QUELBO_COMMAND_END__:0", std::nullopt},
-        {payload + "__QUELBO_COMMAND_END__:0", std::nullopt},
-        {"__QUELBO_COMMAND_BEGIN__" + payload, std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(QuelboHelperTerminalClient::terminalBase64Payload(c.output, begin, end), c.bytes) << c.output.constData();
-}
-
 TEST(HelperGitStatus, ReadsZeroSeparatedEntriesWithRenames)
 {
     const QByteArray output(" M src/app.py\0R  new name.py\0old name.py\0?? notes.txt\0ab\0xyz\0\0UU both.py\0C  copy.py\0", 83);
@@ -256,10 +208,9 @@ TEST(HelperStatusGates, GoogleCloud)
 
 TEST(HelperExtraIndex, OnlyPlainHttpOrHttpsIndexUrls)
 {
-    EXPECT_EQ(QuelboHelperPackageClient::extraIndexURLArgument("https://pypi.example.org/simple"),
-              QString(" --extra-index-url 'https://pypi.example.org/simple'"));
-    EXPECT_EQ(QuelboHelperPackageClient::extraIndexURLArgument("http://10.0.0.2:8080/it's/simple"),
-              QString(" --extra-index-url 'http://10.0.0.2:8080/it'\\''s/simple'"));
+    // Taken as written: the URL reaches pip as one argument, never through a shell.
+    for (const char *accepted : {"https://pypi.example.org/simple", "http://10.0.0.2:8080/it's/simple"})
+        EXPECT_EQ(QuelboHelperPackageClient::extraIndexURLArgument(accepted), QString(accepted)) << accepted;
     for (const char *refused : {"ftp://pypi.example.org/simple", "HTTPS://pypi.example.org/simple", "https:///simple",
                                 "https://user@pypi.example.org/simple", "https://user:secret@pypi.example.org/",
                                 "https://:secret@pypi.example.org/", "not a url", "", "/local/path",

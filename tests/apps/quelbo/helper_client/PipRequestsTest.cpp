@@ -3,9 +3,7 @@
 #include "support/TestHttpServer.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
-#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -32,14 +30,15 @@ esac
 exit "$(cat "$here/$key.status" 2>/dev/null || echo 0)"
 )SH";
 
-// Plays the Helper's terminal: the typed line runs in a real bash, and the
-// terminal hands back its echo and the shell's output a few bytes per read.
+// Plays the Helper's pip operation: the stand-in interpreter runs with
+// the argument list the client sent, and its output goes back a few bytes
+// per read, standard error before standard output.
 class PipRequestsTest : public HelperClientTest {
 protected:
     void SetUp() override
     {
         HelperClientTest::SetUp();
-        ASSERT_TRUE(tools.isValid() && tmp.isValid());
+        ASSERT_TRUE(tools.isValid());
         interpreter = tools.filePath("python3");
         QFile script(interpreter);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -47,52 +46,51 @@ protected:
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        fake.route("POST", "/v1/project/environment", [this](const FakeHelper::Request &request) {
-            environmentRequests.append(json(request.body));
+        fake.route("POST", "/v1/project/environment", [this](const FakeHelper::Request &) {
+            std::lock_guard guard(lock);
+            ++environmentRequests;
             return FakeHelper::Response{200, encode({{"ok", true}, {"projectPath", "/p"}, {"pythonExecutable", interpreter},
                                                      {"venvExists", true}})};
         });
-        fake.route("POST", "/v1/terminal/start", [this](const FakeHelper::Request &request) {
-            std::lock_guard guard(lock);
-            starts.append(json(request.body));
-            screen.clear(); // a fresh session
-            // Each session its own id, so a close still on its way from an
-            // earlier channel is not taken for this one's.
-            return FakeHelper::Response{200, encode({{"ok", true}, {"sessionID", currentSession()}, {"shell", "/bin/bash"},
-                                                     {"workingDirectory", "/p"}})};
-        });
-        fake.route("POST", "/v1/terminal/write", [this](const FakeHelper::Request &request) {
-            const QByteArray line = QByteArray::fromBase64(json(request.body).value("input").toString().toLatin1());
-            QProcess bash;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("TMPDIR", tmp.path());
-            bash.setProcessEnvironment(env);
-            bash.setProcessChannelMode(QProcess::MergedChannels);
-            bash.start("/bin/bash", {"--noprofile", "--norc"});
-            bash.write(line);
-            bash.closeWriteChannel();
-            bash.waitForFinished(60000);
-            std::lock_guard guard(lock);
-            typed.append(line);
-            screen += line + bash.readAll(); // the echo, then what the shell printed
-            return FakeHelper::Response{200, R"({"ok":true})"};
-        });
-        fake.route("POST", "/v1/terminal/read", [this](const FakeHelper::Request &request) {
+        fake.route("POST", "/v1/pip/start", [this](const FakeHelper::Request &request) { return startPip(request); });
+        fake.route("POST", "/v1/python/run/read", [this](const FakeHelper::Request &request) {
             std::lock_guard guard(lock);
             ++reads;
-            const qint64 cursor = json(request.body).value("cursor").toInteger();
-            const QByteArray chunk = screen.mid(cursor, chunkSize);
-            const bool drained = cursor + chunk.size() >= screen.size();
-            return FakeHelper::Response{200, encode({{"ok", true},
-                                                     {"output", QString::fromLatin1(chunk.toBase64())},
-                                                     {"cursor", cursor + chunk.size()},
-                                                     {"running", !(drained && endsWhenDrained)}})};
+            const QJsonObject body = json(request.body);
+            readBodies.append(body);
+            // The test's output is all on "standard error": one cursor walks it.
+            const qint64 cursor = body.value("stderrCursor").toInteger();
+            const QByteArray chunk = said.mid(cursor, chunkSize);
+            const bool drained = cursor + chunk.size() >= said.size();
+            QJsonObject reply{{"ok", true}, {"stdoutCursor", 0}, {"stderrCursor", cursor + chunk.size()},
+                              {"stdout", ""}, {"stderr", QString::fromLatin1(chunk.toBase64())},
+                              {"running", !(drained && endsWhenDrained)}};
+            if (drained && endsWhenDrained)
+                reply.insert("exitCode", exitCode);
+            return FakeHelper::Response{200, encode(reply)};
         });
-        fake.route("POST", "/v1/terminal/close", [this](const FakeHelper::Request &request) {
+        fake.route("POST", "/v1/python/run/close", [this](const FakeHelper::Request &request) {
             std::lock_guard guard(lock);
-            ++closes[json(request.body).value("sessionID").toString()];
+            ++closes[json(request.body).value("runID").toString()];
             return FakeHelper::Response{200, R"({"ok":true})"};
         });
+    }
+
+    // Runs the stand-in interpreter to its end; its output is then read.
+    FakeHelper::Response startPip(const FakeHelper::Request &request)
+    {
+        const QJsonObject body = json(request.body);
+        QStringList arguments{"-m", "pip"};
+        for (const QJsonValue &argument : body.value("arguments").toArray())
+            arguments << argument.toString();
+        QProcess pip;
+        pip.start(interpreter, arguments);
+        pip.waitForFinished(60000);
+        std::lock_guard guard(lock);
+        starts.append(body);
+        said = pip.readAllStandardError() + pip.readAllStandardOutput();
+        exitCode = pip.exitCode();
+        return FakeHelper::Response{200, encode({{"ok", true}, {"runID", currentRun()}, {"pythonExecutable", interpreter}})};
     }
 
     void leave(const QString &key, const QByteArray &out, int status = 0)
@@ -121,23 +119,23 @@ protected:
         }
         return calls;
     }
-    // The id of the session started last; call with the lock held.
-    QString currentSession() const { return QStringLiteral("S%1").arg(starts.size()); }
-    // How often the session started last was closed, once its close came.
+    // The id of the run started last; call with the lock held.
+    QString currentRun() const { return QStringLiteral("R%1").arg(starts.size()); }
+    // How often the run started last was closed, once its close came.
     int closeCount()
     {
-        QString session;
+        QString run;
         {
             std::lock_guard guard(lock);
-            session = currentSession();
+            run = currentRun();
         }
         // The close runs in the background: wait for it to land (the limit
         // only ends a test whose close never comes).
         for (int waited = 0; waited < 30000; waited += 10) {
             {
                 std::lock_guard guard(lock);
-                if (closes.value(session) > 0)
-                    return closes.value(session);
+                if (closes.value(run) > 0)
+                    return closes.value(run);
             }
             QThread::msleep(10);
         }
@@ -145,106 +143,70 @@ protected:
     }
 
     QTemporaryDir tools;
-    QTemporaryDir tmp;
     QString interpreter;
     QUrl project = QUrl::fromLocalFile("/work/my project");
     std::mutex lock;
-    QByteArray screen;
-    QList<QByteArray> typed;
+    QByteArray said; // what the started pip wrote
+    int exitCode = 0;
     QList<QJsonObject> starts;
-    QList<QJsonObject> environmentRequests;
-    int chunkSize = 61; // splits the Base64 lines between reads
-    bool endsWhenDrained = false;
+    QList<QJsonObject> readBodies;
+    int environmentRequests = 0;
+    int chunkSize = 61;
+    bool endsWhenDrained = true;
     int reads = 0;
-    QHash<QString, int> closes; // by session id
+    QHash<QString, int> closes; // by run id
 };
 
-TEST_F(PipRequestsTest, ChannelRunsTheCommandInARealShell)
+TEST_F(PipRequestsTest, OnePipOperationCarriesTheArgumentListAndStreamsTheOutput)
 {
     chunkSize = 7;
-    struct Case {
-        QString command;
-        qint32 status;
-        QByteArray output;
-    };
-    const Case cases[] = {
-        {"printf 'hello\\nworld\\n'", 0, "hello\nworld\n"},
-        {"true", 0, ""},
-        {"echo partial; echo oops >&2; exit 3", 3, "partial\noops\n"},
-        // Marker text in the command's own output cannot end the framing.
-        {"echo '__QUELBO_COMMAND_END__:42'; echo __QUELBO_COMMAND_BEGIN__; exit 7", 7,
-         "__QUELBO_COMMAND_END__:42\n__QUELBO_COMMAND_BEGIN__\n"},
-        {"head -c 3000 /dev/zero | tr '\\0' 'x'", 0, QByteArray(3000, 'x')},
-    };
-    for (const Case &c : cases) {
-        {
-            std::lock_guard guard(lock);
-            screen.clear();
-        }
-        auto result = client->terminals().runCommand(project, c.command, 2000);
-        ASSERT_TRUE(result.has_value()) << qPrintable(c.command) << " " << qPrintable(result.error().errorDescription());
-        EXPECT_EQ(result->exitStatus, c.status) << qPrintable(c.command);
-        EXPECT_EQ(result->output, c.output) << qPrintable(c.command);
-    }
-    // The temporary files are gone, and every session was opened as asked.
-    EXPECT_TRUE(QDir(tmp.path()).isEmpty());
-    ASSERT_FALSE(starts.isEmpty());
-    EXPECT_EQ(starts[0], (QJsonObject{{"projectPath", "/work/my project"}, {"workingDirectoryPath", "/work/my project"},
-                                      {"columns", 120}, {"rows", 24}, {"loginShell", false},
-                                      {"commandShell", true}})); // a plain POSIX shell, not the user's
-    EXPECT_TRUE(typed[0].contains("mktemp \"${TMPDIR:-/tmp}/quelbo-command.XXXXXX\""));
-    EXPECT_TRUE(typed[0].endsWith('\n'));
+    leave("freeze", "a==1\nb==2\n", 3);
+    QStringList pieces;
+    auto result = client->packages().runPip(project, QString("/opt/py/bin/python3"), {"freeze", "it's; rm -rf ~", "--all"},
+                                            std::chrono::seconds(30), [&](const QString &piece) { pieces << piece; });
+    ASSERT_TRUE(result.has_value()) << qPrintable(result.error().errorDescription());
+    EXPECT_EQ(result->exitStatus, 3);
+    EXPECT_EQ(result->output, QByteArray("a==1\nb==2\n"));
+    // Each piece as it came, none lost or repeated.
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(QString()), QStringLiteral("a==1\nb==2\n"));
+    // The arguments reach pip as they were given: no shell read them.
+    EXPECT_EQ(interpreterCalls(), (QList<QStringList>{{"-m", "pip", "freeze", "it's; rm -rf ~", "--all"}}));
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].value("projectPath"), "/work/my project");
+    EXPECT_EQ(starts[0].value("customInterpreterPath"), "/opt/py/bin/python3");
+    EXPECT_FALSE(starts[0].value("requestID").toString().isEmpty());
+    // pip's own operation asks nothing else of the Helper.
+    EXPECT_EQ(environmentRequests, 0);
+    EXPECT_EQ(readBodies.last().value("runID"), "R1");
+    EXPECT_EQ(closeCount(), 1);
 }
 
-TEST_F(PipRequestsTest, ChannelEndings)
+TEST_F(PipRequestsTest, PipOperationEndings)
 {
-    // Completed on the read that also reports the shell gone: a result.
-    endsWhenDrained = true;
-    chunkSize = 1 << 20;
-    auto done = client->terminals().runCommand(project, "echo ok", 5);
-    ASSERT_TRUE(done.has_value());
-    EXPECT_EQ(done->output, "ok\n");
-    EXPECT_EQ(closeCount(), 1);
-
-    // The shell ends before the command printed its frame.
-    fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":true})"});
-    {
-        std::lock_guard guard(lock);
-        screen = "exit\r\n";
-    }
-    EXPECT_EQ(client->terminals().runCommand(project, "exit", 5),
-              std::unexpected(Error{Code::terminalFailed, "The Helper terminal closed before the command completed."}));
-    EXPECT_EQ(closeCount(), 1);
-
-    // Out of reads.
+    // Out of time: pip is stopped (its run closed) and the call says so.
     endsWhenDrained = false;
-    {
-        std::lock_guard guard(lock);
-        reads = 0;
-    }
-    EXPECT_EQ(client->terminals().runCommand(project, "sleep 100", 4),
-              std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
-    EXPECT_EQ(reads, 4);
+    leave("freeze", "");
+    EXPECT_EQ(client->packages().runPip(project, std::nullopt, {"freeze"}, std::chrono::milliseconds(300)),
+              std::unexpected(Error{Code::installFailed, "The Helper command timed out."}));
+    EXPECT_EQ(closeCount(), 1);
+    // The Helper waits for output on its side: the client asked it to.
+    EXPECT_GT(readBodies.last().value("waitMilliseconds").toInteger(), 0);
+
+    // A read that fails ends the call and closes the run.
+    fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, R"({"ok":false,"stderr":"The run is not known to Quelbo Helper."})"});
+    EXPECT_EQ(client->packages().runPip(project, std::nullopt, {"freeze"}, std::chrono::seconds(5)),
+              std::unexpected(Error{Code::installFailed, "The run is not known to Quelbo Helper."}));
     EXPECT_EQ(closeCount(), 1);
 
-    // No reads granted: the line is written, nothing is read.
-    {
-        std::lock_guard guard(lock);
-        reads = 0;
-    }
-    EXPECT_EQ(client->terminals().runCommand(project, "true", 0),
-              std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
-    EXPECT_EQ(reads, 0);
-    EXPECT_EQ(closeCount(), 1);
+    // The Helper's refusal of the start is the failure, in its own words.
+    fake.route("POST", "/v1/pip/start", FakeHelper::Response{200, R"({"ok":false,"stderr":"The project folder is not trusted, so Quelbo does not use its .venv. Trust the folder to manage its packages."})"});
+    EXPECT_EQ(client->packages().listInstalledPackages(project, false, std::nullopt),
+              std::unexpected(Error{Code::installFailed, "The project folder is not trusted, so Quelbo does not use its .venv. Trust the folder to manage its packages."}));
 
-    // A failed write closes the terminal and passes the failure on.
-    fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":false,"stderr":"session is gone"})"});
-    EXPECT_EQ(client->terminals().runCommand(project, "true", 5), std::unexpected(Error{Code::terminalFailed, "session is gone"}));
-    EXPECT_EQ(closeCount(), 1);
-
-    // A failed start has nothing to close.
-    fake.route("POST", "/v1/terminal/start", FakeHelper::Response{404, ""});
-    EXPECT_EQ(client->terminals().runCommand(project, "true", 5), std::unexpected(Error::updateRequired()));
+    // A Helper without the operation asks for its update.
+    fake.route("POST", "/v1/pip/start", FakeHelper::Response{404, ""});
+    EXPECT_EQ(client->packages().runPip(project, std::nullopt, {"freeze"}, std::chrono::seconds(5)), std::unexpected(Error::updateRequired()));
 }
 
 TEST_F(PipRequestsTest, ListingWithNewestVersions)
@@ -257,8 +219,8 @@ TEST_F(PipRequestsTest, ListingWithNewestVersions)
     EXPECT_EQ(interpreterCalls(),
               (QList<QStringList>{{"-m", "pip", "list", "--format=json", "--disable-pip-version-check"},
                                   {"-m", "pip", "list", "--outdated", "--format=json", "--disable-pip-version-check"}}));
-    EXPECT_EQ(environmentRequests.first(),
-              (QJsonObject{{"projectPath", "/work/my project"}, {"customInterpreterPath", "/opt/py/bin/python3"}}));
+    for (const QJsonObject &start : starts)
+        EXPECT_EQ(start.value("customInterpreterPath"), "/opt/py/bin/python3");
 
     // A failing outdated listing leaves every package without a newer version.
     leave("outdated", "ERROR: could not reach the index\n", 1);
@@ -340,19 +302,18 @@ TEST_F(PipRequestsTest, ListingRetriesOnceWhenTheHelperIsAway)
     leave("list", R"([{"name":"six","version":"1.16.0"}])");
     leave("outdated", "[]");
     int calls = 0;
-    fake.route("POST", "/v1/project/environment", [&](const FakeHelper::Request &) {
+    fake.route("POST", "/v1/pip/start", [&](const FakeHelper::Request &request) {
         if (++calls == 1)
             return FakeHelper::Response{.dropConnection = true};
-        return FakeHelper::Response{200, encode({{"ok", true}, {"projectPath", "/p"}, {"pythonExecutable", interpreter},
-                                                 {"venvExists", true}})};
+        return startPip(request);
     });
     auto packages = client->packages().listInstalledPackages(project, true, std::nullopt);
     ASSERT_TRUE(packages.has_value()) << qPrintable(packages.error().errorDescription());
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 3); // the dropped one, then the list and the outdated list
 
     // A failure that is not transient is final at once.
     calls = 0;
-    fake.route("POST", "/v1/project/environment", [&](const FakeHelper::Request &) {
+    fake.route("POST", "/v1/pip/start", [&](const FakeHelper::Request &) {
         ++calls;
         return FakeHelper::Response{401, ""};
     });
@@ -408,7 +369,7 @@ TEST_F(PipRequestsTest, NamesAndSourcesAreCheckedAndQuoted)
         if (c.error) {
             EXPECT_EQ(result, std::unexpected(Error{Code::installFailed, *c.error})) << qPrintable(label);
             for (const auto &request : fake.requests())
-                EXPECT_EQ(request.path, "/v1/terminal/close") << qPrintable(label); // the previous case's close
+                EXPECT_EQ(request.path, "/v1/python/run/close") << qPrintable(label); // the previous case's close
         } else {
             EXPECT_EQ(result, QString("Successfully installed x\n")) << qPrintable(label);
             EXPECT_EQ(interpreterCalls(), QList<QStringList>{c.arguments}) << qPrintable(label);

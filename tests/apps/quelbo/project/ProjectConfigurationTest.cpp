@@ -285,14 +285,23 @@ TEST_F(WorkspaceDocumentTest, UnreadableOrNewerDocumentsAreKeptBeforeBeingReplac
     EXPECT_TRUE(QuelboProjectWorkspaceDocument::load(file).has_value());
 }
 
-// A named pipe in the document's place neither blocks the load nor survives
-// the next save, which leaves a file for the owner alone.
+// A named pipe in the document's place neither blocks the load nor is
+// replaced by the next save, which is refused with the path named; once the
+// pipe is gone a save leaves a file for the owner alone.
 TEST_F(WorkspaceDocumentTest, APipeInTheDocumentsPlaceIsNotWaitedOn)
 {
     const QString file = home.path() + "/w/workspace.json";
     QDir().mkpath(home.path() + "/w");
     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     EXPECT_FALSE(QuelboProjectWorkspaceDocument::load(file).has_value());
+    const auto refused = QuelboProjectWorkspaceDocument::save(file, QuelboProject{});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().contains(file)) << refused.error().toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QuelboProjectWorkspaceDocument::save(file, QuelboProject{}));
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);

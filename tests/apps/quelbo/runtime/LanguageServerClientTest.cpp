@@ -353,6 +353,51 @@ TEST_F(BundledPyrightTest, EditsBetweenRequestsAreSeenByTheWarmServer)
     EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds(), servers) << "one server answered them all";
 }
 
+// Correct code of the data libraries is not marked wrong while the project
+// leaves the checker unconfigured; what is certainly wrong still is. A
+// project that configures the checker gets its own strictness.
+TEST_F(BundledPyrightTest, CorrectDataLibraryCodeIsUnmarkedUnlessTheProjectAsksForMore)
+{
+    const QString plotting = QStringLiteral("import matplotlib.pyplot as plt\n"
+                                            "fig, ax = plt.subplots()\n"
+                                            "ax.plot([1, 2, 3])\n"
+                                            "ax.legend()\n"
+                                            "ax.set_title('t')\n"
+                                            "fig.savefig('out.png')\n");
+    const QString frames = QStringLiteral("import pandas as pd\n"
+                                          "df = pd.DataFrame({'k': ['a', 'b'], 'v': [1, 2]})\n"
+                                          "print(df.groupby('k')['v'].agg(['sum', 'mean']).head())\n");
+    const QString path = file(QStringLiteral("analysis.py"), "");
+    for (const QString &text : {plotting, frames}) {
+        auto result = wait(Client::diagnostics(project, path, text));
+        ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+        EXPECT_TRUE(result->isEmpty()) << diagnosticMessages(result).join('\n').toStdString();
+    }
+    const struct {
+        const char *text;
+        const char *rule;
+    } wrong[] = {
+        {"print(undefined_name)\n", "reportUndefinedVariable"},
+        {"import no_such_module_anywhere\n", "reportMissingImports"},
+        {"def f(:\n    pass\n", ""},
+    };
+    for (const auto &c : wrong) {
+        SCOPED_TRACE(c.text);
+        auto result = wait(Client::diagnostics(project, path, QString::fromUtf8(c.text)));
+        ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+        ASSERT_FALSE(result->isEmpty());
+        EXPECT_EQ(result->first().severity, QStringLiteral("error"));
+        if (*c.rule) {
+            EXPECT_EQ(result->first().rule, QLatin1String(c.rule));
+        }
+    }
+    // The project's own configuration decides once it has one.
+    file(QStringLiteral("pyproject.toml"), "[tool.pyright]\ntypeCheckingMode = \"standard\"\n");
+    auto strict = wait(Client::diagnostics(project, path, plotting));
+    ASSERT_TRUE(strict) << strict.error().errorDescription().toStdString();
+    EXPECT_FALSE(strict->isEmpty()) << "the project asked for the standard checks";
+}
+
 TEST_F(BundledPyrightTest, AServerKilledMidRequestIsStartedAgainAndAnswers)
 {
     const QString main = file(QStringLiteral("main.py"), "");

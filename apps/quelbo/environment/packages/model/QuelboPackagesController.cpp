@@ -2,6 +2,7 @@
 // refresh (shared with the run orchestration), updates, search and details,
 // installs, the environment set-up and the project's package sources.
 #include "QuelboPackagesController.h"
+#include "QuelboPackagesModelLogging.h"
 #include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
 #include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
 
@@ -90,7 +91,8 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
     state_.packageFailure.reset();
     publish();
     model_.helperStatus().setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
-    request([name, project = projectURL(), custom = customInterpreterPath(),
+    request(quelboPackagesModelLog(), QStringLiteral("pip install --upgrade ") + name,
+            [name, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper) {
         return helper.packages().upgradePackage(name, project, custom, indexes);
     }, [this, name](const QuelboHelperClient::Result<QString> &result) {
@@ -229,7 +231,8 @@ void QuelboPackagesController::loadPackageDetails(quint64 token, const QString &
     const bool helperAvailable = model_.helper().helperAvailable;
     const std::optional<QString> installedLatest = installed ? installed->latestVersion : std::nullopt;
     if (helperAvailable && (preferInstalled || installed)) {
-        request([name, project = projectURL(), custom = customInterpreterPath()](QuelboHelperClient &helper) {
+        request(quelboPackagesModelLog(), QStringLiteral("pip show ") + name,
+                [name, project = projectURL(), custom = customInterpreterPath()](QuelboHelperClient &helper) {
             return helper.packages().installedPackageDetails(name, project, custom);
         }, [this, token, name, preferInstalled, retried, installedLatest](
                const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
@@ -255,7 +258,8 @@ void QuelboPackagesController::loadPackageDetails(quint64 token, const QString &
     }
     // pip names the package and its version on the client's pool; the
     // package index's metadata follows from the main thread.
-    request([name, project = projectURL(), custom = customInterpreterPath(),
+    request(quelboPackagesModelLog(), QStringLiteral("pip index versions ") + name,
+            [name, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper) {
         return helper.packages().lookUpPyPIVersion(name, project, custom, indexes);
     }, [this, finish](const QuelboHelperClient::Result<QuelboHelperPackageClient::PyPIPackageVersion> &found) {
@@ -310,7 +314,8 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
     state_.packageFailure.reset();
     state_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
     publish();
-    request([install, project = projectURL(), custom = customInterpreterPath(),
+    request(quelboPackagesModelLog(), QStringLiteral("pip install ") + displayName,
+            [install, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper) {
         return install(helper, project, custom, indexes);
     }, [this, displayName, succeeded](const QuelboHelperClient::Result<QString> &result) {
@@ -556,7 +561,8 @@ void QuelboPackagesController::prepareProjectEnvironment()
         return;
     if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
         return;
-    request([project = projectURL(), progress = environmentProgress()](QuelboHelperClient &helper) {
+    request(quelboPackagesModelLog(), QStringLiteral("preparing the project .venv"),
+            [project = projectURL(), progress = environmentProgress()](QuelboHelperClient &helper) {
         return helper.environment().prepareProjectEnvironment(project, std::nullopt, progress);
     }, [this](const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &result) {
         if (!result) {
@@ -604,7 +610,8 @@ void QuelboPackagesController::installProjectDependencies()
     // The dependencies, then the editor tools the .venv is brought up to:
     // a failure of the tools is not one of the dependencies.
     using Outcome = QuelboHelperClient::Result<std::optional<QuelboExternalHelperError>>;
-    request([project = projectURL(), custom = customInterpreterPath(), progress](QuelboHelperClient &helper) -> Outcome {
+    request(quelboPackagesModelLog(), QStringLiteral("pip install of the project dependencies"),
+            [project = projectURL(), custom = customInterpreterPath(), progress](QuelboHelperClient &helper) -> Outcome {
         if (auto installed = helper.environment().installProjectDependencies(project, custom, progress); !installed)
             return std::unexpected(installed.error());
         if (auto prepared = helper.environment().prepareProjectEnvironment(project, custom, progress); !prepared)
@@ -621,6 +628,8 @@ void QuelboPackagesController::installProjectDependencies()
             });
             return;
         }
+        if (*result)
+            quelboLogHelperFailure(quelboPackagesModelLog(), QStringLiteral("pip install of the editor tools"), **result);
         const std::optional<QString> tools =
             *result ? std::optional(QuelboServicesRules::pipFailureReason(describe(**result))) : std::nullopt;
         // A custom or Helper interpreter stays as chosen.
@@ -656,7 +665,8 @@ void QuelboPackagesController::installProjectTool(const QString &package, const 
         return;
     if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
         return;
-    request([package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
+    request(quelboPackagesModelLog(), QStringLiteral("pip install ") + package,
+            [package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
                 QuelboHelperClient &helper) { return helper.environment().installPackage(package, project, custom, progress); },
             [this](const QuelboHelperClient::Result<std::pair<QString, QString>> &result) {
                 if (!result) {

@@ -4,6 +4,7 @@
 // lists off the main thread, then one publication. Per-list failures empty
 // that list only and are kept under the list's key.
 #include "QuelboCloudController.h"
+#include "QuelboServicesModelLogging.h"
 #include "apps/quelbo/environment/packages/model/QuelboServicesRequest.h"
 #include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
 
@@ -94,10 +95,24 @@ void fetchGoogleResources(const Client &helper, GoogleAnswer &answer)
     takeList(answer.lists.sqlInstances, helper.clouds().gcloudSQLInstances(), QStringLiteral("sql"), answer.errors, describe);
 }
 
+// The warning lines of an answer: its status's failure, or each list that
+// could not be read.
+template <class Answer>
+void logFailures(const Answer &answer, const QString &what)
+{
+    if (!answer.status) {
+        quelboLogHelperFailure(quelboServicesModelLog(), what, answer.status.error());
+        return;
+    }
+    for (auto it = answer.errors.cbegin(); it != answer.errors.cend(); ++it)
+        ALog(quelboServicesModelLog()).failure(what + QStringLiteral(", then the list ") + it.key(), std::nullopt, it.value());
+}
+
 // A refresh's answer: the status with its lists, or the failure with none.
 template <class State, class Answer>
-void publishRefresh(State &state, const Answer &answer)
+void publishRefresh(State &state, const Answer &answer, const QString &what)
 {
+    logFailures(answer, what);
     state.lists = answer.lists;
     if (answer.status) {
         state.status = *answer.status;
@@ -113,8 +128,9 @@ void publishRefresh(State &state, const Answer &answer)
 // A project or subscription change's answer: the new status and the
 // resource lists read for it; the other lists stay.
 template <class State, class Answer, class TakeLists>
-void publishSelection(State &state, const Answer &answer, TakeLists takeLists)
+void publishSelection(State &state, const Answer &answer, TakeLists takeLists, const QString &what)
 {
+    logFailures(answer, what);
     if (answer.status) {
         state.status = *answer.status;
         state.resourceErrors = answer.errors;
@@ -147,7 +163,7 @@ void QuelboCloudController::refreshDocker()
         return;
     docker_.extra.statusText = QStringLiteral("Connecting to Docker\u2026");
     publish();
-    request([project = projectURL()](Client &helper) { return helper.docker().status(project); },
+    request(quelboServicesModelLog(), QStringLiteral("docker status"), [project = projectURL()](Client &helper) { return helper.docker().status(project); },
             [this](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
                 if (snapshot) {
                     docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
@@ -195,6 +211,8 @@ void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::Docke
         return {helper.docker().status(project), false};
     }, [this, name = container.name, id = container.id, word](const Outcome &outcome) {
         const auto &snapshot = outcome.snapshot;
+        logIfFailed(quelboServicesModelLog(), QStringLiteral("docker ") + word + (outcome.actionFailed ? QString() : QStringLiteral(", then docker status")),
+                    snapshot);
         if (outcome.actionFailed)
             docker_.extra.actionFailure = DockerExtra::ActionFailure{id, describe(snapshot.error())};
         if (snapshot) {
@@ -244,7 +262,7 @@ void QuelboCloudController::refreshGoogleCloud()
             fetchGoogleResources(helper, answer);
         return answer;
     }, [this](const GoogleAnswer &answer) {
-        publishRefresh(gcloud_, answer);
+        publishRefresh(gcloud_, answer, QStringLiteral("gcloud status"));
         if (answer.status && !answer.status->installed)
             gcloud_.error = answer.status->message.value_or(QStringLiteral("Google Cloud CLI was not found."));
         publish();
@@ -270,7 +288,9 @@ void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
                                 : (signIn ? QStringLiteral("v1/azure/login") : QStringLiteral("v1/azure/logout"));
     // The sign-in lasts as long as the provider's browser sign-in does.
     const double timeout = signIn ? 605 : (google ? 125 : 65);
-    request([google, signIn, path, timeout, body](Client &helper) -> Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> {
+    request(quelboServicesModelLog(),
+            (google ? QStringLiteral("gcloud ") : QStringLiteral("az ")) + (signIn ? QStringLiteral("login") : QStringLiteral("logout")),
+            [google, signIn, path, timeout, body](Client &helper) -> Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> {
         if (google) {
             if (auto done = helper.clouds().gcloudRequest(QStringLiteral("POST"), path, body, timeout); !done)
                 return std::unexpected(done.error());
@@ -378,7 +398,7 @@ void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)
             lists.runServices = read.runServices;
             lists.computeInstances = read.computeInstances;
             lists.sqlInstances = read.sqlInstances;
-        });
+        }, QStringLiteral("gcloud config set project"));
         publish();
     });
 }
@@ -400,7 +420,7 @@ void QuelboCloudController::refreshAWS()
             fetchCloudLists(helper, true, QuelboHelperCloudClient::awsRequestBody(answer.status->activeProfile, answer.status->region), answer);
         return answer;
     }, [this](const CloudAnswer<QuelboHelperCloudClient::AWSStatus> &answer) {
-        publishRefresh(aws_, answer);
+        publishRefresh(aws_, answer, QStringLiteral("aws status"));
         if (answer.status) {
             aws_.extra.profile = answer.status->activeProfile;
             aws_.extra.region = answer.status->region;
@@ -435,7 +455,7 @@ void QuelboCloudController::refreshAzure()
             fetchCloudLists(helper, false, std::nullopt, answer);
         return answer;
     }, [this](const CloudAnswer<QuelboHelperCloudClient::AzureStatus> &answer) {
-        publishRefresh(azure_, answer);
+        publishRefresh(azure_, answer, QStringLiteral("az status"));
         publish();
     });
 }
@@ -462,7 +482,7 @@ void QuelboCloudController::selectAzureSubscription(const QString &subscriptionI
             fetchCloudLists(helper, false, std::nullopt, answer);
         return answer;
     }, [this](const CloudAnswer<QuelboHelperCloudClient::AzureStatus> &answer) {
-        publishSelection(azure_, answer, [](auto &lists, const auto &read) { lists = read; });
+        publishSelection(azure_, answer, [](auto &lists, const auto &read) { lists = read; }, QStringLiteral("az account set"));
         publish();
     });
 }

@@ -3,7 +3,6 @@
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
-#include "QuelboPackagesController.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 

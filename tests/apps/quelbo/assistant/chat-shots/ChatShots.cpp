@@ -12,6 +12,11 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantChatView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
+#include "apps/quelbo/assistant/chat/QuelboAssistantPanel.h"
+#include "apps/quelbo/assistant/core/QuelboCloudAssistantProvider.h"
+#include "apps/quelbo/preferences/model/QuelboAIProvidersPreferenceModel.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -109,7 +114,7 @@ int main(int argc, char **argv)
 
     Column column(QuelboChromeColors::current(nullptr));
     const QuelboChromeColors ink = QuelboChromeColors::current(&column);
-    column.resize(380, 720);
+    column.resize(380, 900);
     auto *layout = new QVBoxLayout(&column);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(0);
@@ -142,6 +147,16 @@ int main(int argc, char **argv)
     auto *stopped = new QuelboAssistantTranscriptRow(ink, {});
     stopped->setContent({QuelboAssistantMessage::Role::assistant, QString(), true, false, false, false});
     rows->addWidget(stopped);
+    auto *cut = new QuelboAssistantTranscriptRow(ink, {}, [] {});
+    cut->setContent({QuelboAssistantMessage::Role::assistant, QStringLiteral("Read it with `Path.read_text()` and split"),
+                     false, false, false, false, {}, false,
+                     QStringLiteral("Cut off: the connection closed before the reply ended"), false});
+    rows->addWidget(cut);
+    auto *limited = new QuelboAssistantTranscriptRow(ink, {}, [] {});
+    limited->setContent({QuelboAssistantMessage::Role::assistant,
+                         QStringLiteral("Anthropic is temporarily rate limited. Try again in 7 seconds."), false, false, false,
+                         false, {}, true, QStringLiteral("Anthropic is temporarily rate limited. Try again in 7 seconds."), true});
+    rows->addWidget(limited);
     layout->addLayout(rows);
     layout->addStretch(1);
 
@@ -264,5 +279,62 @@ int main(int argc, char **argv)
     QApplication::sendEvent(panel, &drop);
     settle(300);
     ShotSupport::shot(*panelWindow).save(prefix + "chat-window-reply.png");
+
+    // A chat window on Anthropic, played by a local server that knows one
+    // key: a wrong key saved in the settings, then the right one, then none.
+    // Nobody presses Check; the settings' change reaches the window.
+    TestHttpServer anthropic;
+    if (!anthropic.listen())
+        return 1;
+    anthropic.route("GET", "/v1/models", [](const TestHttpServer::Request &request) {
+        if (request.headers.value("x-api-key") != "sk-ant-good")
+            return TestHttpServer::Response{401, {{"Content-Type", "application/json"}},
+                                            R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})"};
+        return TestHttpServer::Response{200, {{"Content-Type", "application/json"}},
+                                        R"({"data":[{"id":"claude-sonnet-test","created_at":"2026-06-01T00:00:00Z"}]})"};
+    });
+    QuelboSettingsStore defaults(program.home.path() + QStringLiteral("/shots-defaults.json"));
+    defaults.setValue(QStringLiteral("Quelbo.Assistant.SelectedProvider"), QStringLiteral("anthropic"));
+    QuelboAIProvidersPreferenceModel settingsPane;
+    settingsPane.selectProvider(QuelboAssistantProviderID::anthropic);
+    const auto saveKey = [&](const QString &key) {
+        settingsPane.setAPIKey(key);
+        settingsPane.saveKey();
+        return waitFor([&] { return settingsPane.state().hasStoredKey && settingsPane.state().apiKey.isEmpty(); }, 20000);
+    };
+    if (!saveKey(QStringLiteral("sk-ant-wrong"))) {
+        qWarning("The keyring did not take the key.");
+        return 1;
+    }
+    QuelboAssistantPanel::Services cloud;
+    cloud.defaults = &defaults;
+    cloud.makeProvider = [url = anthropic.url()](QuelboAssistantProviderID id, const QuelboAssistantCredentialStore &store) {
+        const auto apiKey = [store, id] {
+            return QuelboFuture::then(store.apiKey(id),
+                                      [](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
+                                          -> QuelboAssistantResult<std::optional<QString>> {
+                                          if (!key)
+                                              return std::unexpected(key.error());
+                                          return *key;
+                                      });
+        };
+        return std::make_unique<QuelboCloudAssistantProvider>(id, apiKey, makeQuelboAssistantSession(), url);
+    };
+    QuelboAssistantPanel keyed(cloud);
+    keyed.setWindowTitle(QStringLiteral("Assistant Chat"));
+    keyed.resize(380, 520);
+    keyed.show();
+    using Kind = QuelboAssistantPanelConnection::Kind;
+    const auto shotOnce = [&](Kind kind, const char *name) {
+        if (!waitFor([&] { return keyed.connection().kind == kind; }, 20000))
+            qWarning("The chat window did not reach the state of %s.", name);
+        settle(300);
+        ShotSupport::shot(keyed).save(prefix + name);
+    };
+    shotOnce(Kind::unavailable, "chat-window-key-rejected.png");
+    saveKey(QStringLiteral("sk-ant-good"));
+    shotOnce(Kind::ready, "chat-window-key-fixed.png");
+    settingsPane.removeKey();
+    shotOnce(Kind::needsAPIKey, "chat-window-key-removed.png");
     return 0;
 }

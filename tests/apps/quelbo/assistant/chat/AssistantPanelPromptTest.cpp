@@ -257,11 +257,11 @@ TEST_F(AssistantPanelPromptTest, ContextOptionsAndSummary)
 
 TEST_F(AssistantPanelPromptTest, HowRepliesAreShownAndRecorded)
 {
-    EXPECT_EQ(Prompt::replyDisplayText(QStringLiteral("```quelbo-edit\nprint(1)\n```")),
+    EXPECT_EQ(Prompt::replyDisplayText(QStringLiteral("```quelbo-edit\nprint(1)\n```"), true),
               QStringLiteral("A local file change is ready for review."));
-    EXPECT_EQ(Prompt::replyDisplayText(QStringLiteral("Renamed it.\n```quelbo-edit\na\n```\nDone.\n```py\nx\n```")),
+    EXPECT_EQ(Prompt::replyDisplayText(QStringLiteral("Renamed it.\n```quelbo-edit\na\n```\nDone.\n```py\nx\n```"), true),
               QStringLiteral("Renamed it.\n\n\nA local file change is ready for review.\nDone.\n```py\nx\n```"));
-    EXPECT_EQ(Prompt::replyDisplayText(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(Prompt::replyDisplayText(QStringLiteral("plain"), false), QStringLiteral("plain"));
 
     EXPECT_EQ(Prompt::stoppedReplyText({}), QStringLiteral("Response stopped."));
     EXPECT_EQ(Prompt::stoppedReplyText(QStringLiteral("Partial")), QStringLiteral("Partial\n\nResponse stopped."));

@@ -212,7 +212,9 @@ TEST_F(AssistantPanelTest, StopFailureAndRetry)
     waitForReady();
     EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("Request failed"));
     EXPECT_EQ(panel->transcriptTexts().last(), QStringLiteral("No response received."));
-    EXPECT_EQ(panel->messages().size(), 3); // nothing recorded for the failed reply
+    // Neither the failed reply nor its unanswered request is kept for the
+    // model: Retry asks again without sending the request twice.
+    EXPECT_EQ(panel->messages().size(), 2);
     EXPECT_FALSE(panel->retryButton()->isHidden());
 
     const qsizetype before = script->streams.size();
@@ -220,8 +222,61 @@ TEST_F(AssistantPanelTest, StopFailureAndRetry)
     ASSERT_EQ(script->streams.size(), before + 1);
     EXPECT_EQ(contextRequests, asked + 1); // a retry does not ask the host again
     EXPECT_TRUE(script->streams.last().messages.last().content.startsWith(QStringLiteral("User request:\nAgain")));
+    EXPECT_EQ(script->streams.last().messages.size(), 4) << "system, the stopped turn, its reply, the retried request";
     script->streams.last().end();
     waitForReady();
+}
+
+TEST_F(AssistantPanelTest, ACutReplyIsMarkedWhereItStandsAndSentOnlyAsFarAsItCame)
+{
+    open();
+    const auto &cut = send(QStringLiteral("Explain"));
+    cut.send(QStringLiteral("It divides by"));
+    cut.fail(QuelboAssistantProviderError::cutOff(QStringLiteral("Ollama")));
+    waitForReady();
+    const QStringList texts = panel->transcriptTexts();
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts[texts.size() - 2], QStringLiteral("It divides by"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Cut off: the connection closed before the reply ended"));
+    EXPECT_EQ(panel->connection().kind, Kind::failed);
+    EXPECT_FALSE(panel->retryButton()->isHidden());
+    EXPECT_EQ(panel->messages().last().content,
+              QStringLiteral("It divides by\n\n[Cut off: the connection closed before the reply ended]"));
+
+    QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+    ASSERT_FALSE(script->streams.isEmpty());
+    const auto &again = script->streams.last();
+    ASSERT_EQ(again.messages.size(), 4);
+    EXPECT_EQ(again.messages[2].content,
+              QStringLiteral("It divides by\n\n[Cut off: the connection closed before the reply ended]"));
+    again.end();
+    waitForReady();
+}
+
+TEST_F(AssistantPanelTest, AnEditNamingTheCurrentFileIsOfferedAndAnotherFileSaysWhyNot)
+{
+    open();
+    QList<QuelboAssistantEditProposal> reviewed;
+    panel->onReviewEdit = [&](const QuelboAssistantEditProposal &proposal) { reviewed.append(proposal); };
+
+    const auto &named = send(QStringLiteral("Make it louder"));
+    named.send(QStringLiteral("Here:\n```quelbo-edit:main.py\nprint('HI')\n```"));
+    named.end();
+    waitForReady();
+    ASSERT_EQ(reviewed.size(), 1);
+    EXPECT_EQ(reviewed[0].replacementContent, QStringLiteral("print('HI')\n"));
+    EXPECT_TRUE(panel->editReviewButton());
+    EXPECT_TRUE(panel->transcriptTexts().contains(QStringLiteral("Here:\n\n\nA local file change is ready for review.")));
+
+    const auto &other = send(QStringLiteral("And the helper"));
+    other.send(QStringLiteral("```quelbo-edit:helper.py\nx = 1\n```"));
+    other.end();
+    waitForReady();
+    EXPECT_EQ(reviewed.size(), 1) << "only the current file is reviewed here";
+    EXPECT_TRUE(panel->transcriptTexts().contains(
+        QStringLiteral("A file change was proposed that cannot be reviewed here: this chat reviews only a complete "
+                       "replacement of the current file.")))
+        << panel->transcriptTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(AssistantPanelTest, RefusalsKeepTheComposer)

@@ -3,6 +3,7 @@
 #include "apps/quelbo/assistant/core/QuelboCloudAssistantProvider.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QThread>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
@@ -143,7 +144,7 @@ TEST_F(CloudProviderTest, StreamEndings)
         std::optional<E> error; // none: ends normally
         QStringList deltas;
     } cases[] = {
-        {"anthropic ends without message_stop", ID::anthropic, {text}, E::invalidResponse("Anthropic"), {"partial"}},
+        {"anthropic ends without message_stop", ID::anthropic, {text}, E::cutOff("Anthropic"), {"partial"}},
         {"anthropic error event after text", ID::anthropic,
          {text, "event: error\ndata: {\"type\":\"error\",\"error\":{\"message\":\"Overloaded\"}}\n"},
          E::invalidResponse("Anthropic"), {"partial"}},
@@ -365,7 +366,7 @@ TEST_F(CloudProviderTest, UnreachableServicesAreUnavailable)
     EXPECT_EQ(providerError(stream(p)), E::unavailable("Gemini"));
 }
 
-TEST_F(CloudProviderTest, AConnectionLostMidStreamIsUnavailable)
+TEST_F(CloudProviderTest, AConnectionLostMidStreamCutsTheReply)
 {
     Response cut = chunked({"data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"half\"}}\n"});
     cut.closeMidBody = true;
@@ -373,10 +374,14 @@ TEST_F(CloudProviderTest, AConnectionLostMidStreamIsUnavailable)
     auto p = provider(ID::anthropic);
     // Qt reports a connection cut inside a chunked body either as a lost
     // connection or, when it sees the close first, as the body's end; the
-    // reply has no end event then, so both ways it fails after the text.
-    const auto error = providerError(stream(p));
-    EXPECT_TRUE(error == E::unavailable("Anthropic") || error == E::invalidResponse("Anthropic")) << error.description().toStdString();
+    // reply has no end event then, so both ways it was cut after the text.
+    EXPECT_EQ(providerError(stream(p)), E::cutOff("Anthropic"));
     EXPECT_EQ(deltas, QStringList{QStringLiteral("half")});
+
+    // A body that ends cleanly before the closing event is cut all the same.
+    server.route("POST", anthropicPath,
+                 chunked({"data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"more\"}}\n"}));
+    EXPECT_EQ(providerError(stream(p)), E::cutOff("Anthropic"));
 }
 
 TEST_F(CloudProviderTest, SilenceLongerThanTheRequestTimeoutIsATimeoutNotAStop)
@@ -387,14 +392,116 @@ TEST_F(CloudProviderTest, SilenceLongerThanTheRequestTimeoutIsATimeoutNotAStop)
                          60000));
     auto p = provider(ID::anthropic, QStringLiteral("k"), {std::chrono::seconds(2), std::chrono::seconds(1800)});
     const auto result = stream(p);
-    EXPECT_EQ(providerError(result), E::unavailable("Anthropic"));
+    EXPECT_EQ(providerError(result), E::timedOut("Anthropic", 2));
     EXPECT_EQ(deltas, QStringList{QStringLiteral("first")});
 
-    // The whole-transfer limit ends a reply that keeps trickling.
+    // The whole-transfer limit ends a reply that keeps trickling, and is the
+    // time the error names.
     QList<QByteArray> trickle(50, QByteArray(": still here\n"));
     server.route("POST", anthropicPath, chunked(trickle, 100));
-    auto q = provider(ID::anthropic, QStringLiteral("k"), {std::chrono::seconds(60), std::chrono::milliseconds(500)});
-    EXPECT_EQ(providerError(stream(q)), E::unavailable("Anthropic"));
+    auto q = provider(ID::anthropic, QStringLiteral("k"), {std::chrono::seconds(60), std::chrono::milliseconds(1500)});
+    EXPECT_EQ(providerError(stream(q)), E::timedOut("Anthropic", 2));
+}
+
+namespace {
+
+// Every line logged through a category while it lives, with its type.
+class CategoryLog {
+public:
+    struct Line {
+        QtMsgType type;
+        QString category;
+        QString message;
+    };
+    CategoryLog()
+    {
+        active = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (active) {
+                QMutexLocker locker(&active->lock_);
+                active->lines_.append({type, QString::fromLatin1(context.category), message});
+            }
+        });
+    }
+    ~CategoryLog()
+    {
+        qInstallMessageHandler(previous_);
+        active = nullptr;
+    }
+    QList<Line> lines()
+    {
+        QMutexLocker locker(&lock_);
+        return lines_;
+    }
+
+private:
+    static inline CategoryLog *active = nullptr;
+    QtMessageHandler previous_;
+    QMutex lock_;
+    QList<Line> lines_;
+};
+
+} // namespace
+
+TEST_F(CloudProviderTest, FailuresAreNamedAndLoggedWithoutTheKeyOrThePrompt)
+{
+    const QString key = QStringLiteral("sk-ant-secret-4242");
+    Response rejected;
+    rejected.status = 401;
+    rejected.body = R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})";
+    Response limited;
+    limited.status = 429;
+    limited.headers = {{"Retry-After", "7"}};
+    limited.body = R"({"type":"error","error":{"type":"rate_limit_error","message":"slow down"}})";
+    Response failed;
+    failed.status = 500;
+    failed.body = R"({"error":{"message":"Internal server error"}})";
+    Response silent = chunked({"data: {\"type\":\"message_stop\"}\n"});
+    silent.delayMs = 30000;
+    Response cut = chunked({"data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"half\"}}\n"});
+    cut.closeMidBody = true;
+    const struct {
+        const char *name;
+        Response response;
+        E error;
+        const char *text;
+    } cases[] = {
+        {"401", rejected, E::unauthorized("Anthropic", QStringLiteral("invalid x-api-key")),
+         "Anthropic rejected the access credentials: invalid x-api-key. Reconnect and try again."},
+        {"429", limited, E::rateLimited("Anthropic", 7), "Anthropic is temporarily rate limited. Try again in 7 seconds."},
+        {"500", failed, E::server("Anthropic", 500, QStringLiteral("Internal server error")),
+         "Anthropic returned HTTP 500: Internal server error"},
+        {"silent", silent, E::timedOut("Anthropic", 1), "Anthropic did not answer within the time allowed (1 second)."},
+        {"cut", cut, E::cutOff("Anthropic"),
+         "Anthropic's reply was cut off: the connection closed before the reply ended."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("POST", anthropicPath, c.response);
+        auto p = provider(ID::anthropic, key, {std::chrono::seconds(1), std::chrono::seconds(1800)});
+        CategoryLog log;
+        deltas.clear();
+        const auto error = providerError(stream(p));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error.description(), QString::fromUtf8(c.text));
+        const auto lines = log.lines();
+        const auto warning = std::find_if(lines.begin(), lines.end(), [&](const CategoryLog::Line &line) {
+            return line.type == QtWarningMsg && line.category == QLatin1String("quelbo.assistant_core")
+                && line.message.contains(QString::fromUtf8(c.text));
+        });
+        EXPECT_NE(warning, lines.end()) << "no warning in the assistant's category";
+        for (const auto &line : lines) {
+            EXPECT_FALSE(line.message.contains(key)) << line.message.toStdString();
+            // The conversation's texts ("Hi", "You are helpful.").
+            EXPECT_FALSE(line.message.contains(QStringLiteral("helpful"))) << line.message.toStdString();
+        }
+    }
+    // The models list names the same failures.
+    server.route("GET", "/v1/models", limited);
+    auto p = provider(ID::anthropic, key);
+    EXPECT_EQ(providerError(awaitResult(p.availableModels())), E::rateLimited("Anthropic", 7));
+    server.route("GET", "/v1/models", rejected);
+    EXPECT_EQ(providerError(awaitResult(p.availableModels())), E::unauthorized("Anthropic", QStringLiteral("invalid x-api-key")));
 }
 
 TEST_F(CloudProviderTest, CancellingTheFutureStopsTheReply)

@@ -167,7 +167,7 @@ TEST_F(OllamaTest, ChatFailures)
         E error;
         QStringList deltas;
     } cases[] = {
-        {"closes without done", chunked({"{\"message\":{\"content\":\"part\"},\"done\":false}\n"}), E::invalidResponse("Ollama"), {"part"}},
+        {"closes without done", chunked({"{\"message\":{\"content\":\"part\"},\"done\":false}\n"}), E::cutOff("Ollama"), {"part"}},
         {"line of spaces", chunked({"   \n"}), E::invalidResponse("Ollama"), {}},
         {"error line", chunked({"{\"error\":\"model not found\"}\n"}), E::invalidResponse("Ollama"), {}},
         {"error with done", chunked({"{\"done\":true,\"error\":\"out of memory\"}\n"}), E::invalidResponse("Ollama"), {}},

@@ -2,6 +2,8 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderID.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderResponse.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QNetworkReply>
 
 #include <gtest/gtest.h>
@@ -41,7 +43,17 @@ TEST(AssistantProviderError, Descriptions)
         {E::missingAPIKey(""), "Add a  API key to use this provider."},
         {E::noModels("Ollama"), "Ollama is connected, but no supported chat models are available."},
         {E::unauthorized("Anthropic"), "Anthropic rejected the access credentials. Reconnect and try again."},
+        {E::unauthorized("Anthropic", QStringLiteral("invalid x-api-key")),
+         "Anthropic rejected the access credentials: invalid x-api-key. Reconnect and try again."},
+        {E::unauthorized("Gemini", QStringLiteral("API key expired. Renew it.")),
+         "Gemini rejected the access credentials: API key expired. Renew it. Reconnect and try again."},
         {E::rateLimited("Gemini"), "Gemini is temporarily rate limited. Try again shortly."},
+        {E::rateLimited("Anthropic", 7), "Anthropic is temporarily rate limited. Try again in 7 seconds."},
+        {E::rateLimited("Anthropic", 1), "Anthropic is temporarily rate limited. Try again in 1 second."},
+        {E::rateLimited("Anthropic", 600), "Anthropic is temporarily rate limited. Try again in 10 minutes."},
+        {E::rateLimited("Anthropic", 0), "Anthropic is temporarily rate limited. Try again shortly."},
+        {E::timedOut("Anthropic", 60), "Anthropic did not answer within the time allowed (60 seconds)."},
+        {E::cutOff("Gemini"), "Gemini's reply was cut off: the connection closed before the reply ended."},
         {E::invalidResponse("Ollama"), "Ollama returned an invalid response."},
         {E::server("Anthropic", 500, QStringLiteral("Overloaded")), "Anthropic returned HTTP 500: Overloaded"},
         {E::server("Anthropic", 500, QString()), "Anthropic returned HTTP 500."},
@@ -66,8 +78,8 @@ TEST(AssistantProviderResponse, StatusMapping)
         {299, std::nullopt},
         {300, E::server("Anthropic", 300, QStringLiteral("Overloaded, try later"))},
         {101, E::server("Anthropic", 101, QStringLiteral("Overloaded, try later"))},
-        {401, E::unauthorized("Anthropic")},
-        {403, E::unauthorized("Anthropic")},
+        {401, E::unauthorized("Anthropic", QStringLiteral("Overloaded, try later"))},
+        {403, E::unauthorized("Anthropic", QStringLiteral("Overloaded, try later"))},
         {404, E::server("Anthropic", 404, QStringLiteral("Overloaded, try later"))},
         {429, E::rateLimited("Anthropic")},
         {500, E::server("Anthropic", 500, QStringLiteral("Overloaded, try later"))},
@@ -84,6 +96,23 @@ TEST(AssistantProviderResponse, StatusMapping)
     // Without a body there is no message.
     EXPECT_EQ(validateProviderResponse(500, QStringLiteral("Ollama"), std::nullopt).error(),
               E::server("Ollama", 500, std::nullopt));
+    EXPECT_EQ(validateProviderResponse(401, QStringLiteral("Ollama"), std::nullopt).error(), E::unauthorized("Ollama"));
+
+    // A 429's Retry-After names the wait, in seconds or as an HTTP date; a
+    // value that is neither leaves the wait unnamed.
+    const QDateTime inNinety = QDateTime::currentDateTimeUtc().addSecs(90);
+    const QByteArray date = QLocale::c().toString(inNinety, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+    const struct {
+        QByteArray retryAfter;
+        std::optional<int> seconds;
+    } waits[] = {{"7", 7}, {" 7 ", 7}, {"", std::nullopt}, {"soon", std::nullopt}, {"-3", std::nullopt}};
+    for (const auto &w : waits)
+        EXPECT_EQ(validateProviderResponse(429, QStringLiteral("Anthropic"), std::nullopt, w.retryAfter).error(),
+                  E::rateLimited("Anthropic", w.seconds))
+            << w.retryAfter.toStdString();
+    const auto byDate = validateProviderResponse(429, QStringLiteral("Anthropic"), std::nullopt, date).error();
+    ASSERT_TRUE(byDate.seconds.has_value()) << date.toStdString();
+    EXPECT_NEAR(*byDate.seconds, 90, 2);
 }
 
 TEST(AssistantProviderResponse, ErrorMessageFromTheBody)

@@ -281,9 +281,90 @@ TEST_F(AssistantChatTest, AProviderFailureEndsTheRequestWithItsSentence)
         stream.fail(rateLimited);
         waitUntilIdle(*model);
         EXPECT_EQ(model->entries()[1].text, c.replyAfter);
+        EXPECT_EQ(model->entries()[1].failure, rateLimited.description()) << "the reply says how it ended";
+        EXPECT_EQ(model->entries()[1].isOwnText, c.received.isEmpty());
         EXPECT_FALSE(model->entries()[1].wasStopped);
         EXPECT_EQ(model->status(), rateLimited.description());
     }
+}
+
+// Quelbo's own sentences are the user's to read: a failure stays in the
+// transcript but never reaches the model as something the model said, and
+// a reply the connection cut goes back only as far as it came, marked.
+TEST_F(AssistantChatTest, QuelboSentencesStayOutOfWhatTheModelIsSent)
+{
+    auto model = readyModel();
+    const auto limited = ProviderError::rateLimited(QStringLiteral("Anthropic"), 7);
+    auto first = send(*model, QStringLiteral("Why does it crash?"));
+    first.fail(limited);
+    waitUntilIdle(*model);
+    const auto failed = model->entries()[1];
+    EXPECT_EQ(failed.text, limited.description());
+    EXPECT_TRUE(failed.isOwnText);
+    EXPECT_EQ(failed.failure, limited.description());
+    EXPECT_TRUE(model->canRetry());
+
+    // Retry asks again as a new turn; the failed exchange is not sent.
+    script->streams.clear();
+    model->retry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script->streams.isEmpty(); }, 10000));
+    auto again = script->streams.last();
+    ASSERT_EQ(model->entries().size(), 4);
+    EXPECT_EQ(model->entries()[2].text, QStringLiteral("Why does it crash?"));
+    ASSERT_EQ(again.messages.size(), 2);
+    EXPECT_EQ(again.messages[1], (Message{Role::user, QStringLiteral("Why does it crash?"), {}}));
+
+    // The connection closes mid-reply: what came stays, under the mark.
+    again.send(QStringLiteral("It divides by"));
+    again.fail(ProviderError::cutOff(QStringLiteral("Anthropic")));
+    waitUntilIdle(*model);
+    const auto cut = model->entries()[3];
+    EXPECT_EQ(cut.text, QStringLiteral("It divides by"));
+    EXPECT_TRUE(cut.wasCut);
+    EXPECT_FALSE(cut.isOwnText);
+    EXPECT_EQ(cut.failure, QStringLiteral("Cut off: the connection closed before the reply ended"));
+    EXPECT_EQ(model->status(), ProviderError::cutOff(QStringLiteral("Anthropic")).description());
+
+    // The next request carries the cut reply as far as it came, marked, and
+    // none of the failure's words; the mark stays on the row whatever the
+    // status line says now.
+    const auto next = send(*model, QStringLiteral("Go on"));
+    EXPECT_EQ(model->entries()[3].failure, cut.failure);
+    ASSERT_EQ(next.messages.size(), 4);
+    EXPECT_EQ(next.messages[1], (Message{Role::user, QStringLiteral("Why does it crash?"), {}}));
+    EXPECT_EQ(next.messages[2], (Message{Role::assistant,
+                                         QStringLiteral("It divides by\n\n[Cut off: the connection closed before the reply ended]"),
+                                         {}}));
+    EXPECT_EQ(next.messages[3], (Message{Role::user, QStringLiteral("Go on"), {}}));
+    for (const Message &message : next.messages)
+        EXPECT_FALSE(message.content.contains(QStringLiteral("rate limited"))) << message.content.toStdString();
+    next.end();
+    waitUntilIdle(*model);
+    EXPECT_FALSE(model->canRetry()) << "the last reply ended well";
+}
+
+TEST_F(AssistantChatTest, AStoppedOrAgentLimitedReplyWithoutTheModelsWordsIsNotSent)
+{
+    using Entry = QuelboAssistantChatModel::Entry;
+    const auto entry = [](Role role, const QString &text, bool own = false, bool stopped = false) {
+        Entry e;
+        e.role = role;
+        e.text = text;
+        e.isOwnText = own;
+        e.wasStopped = stopped;
+        return e;
+    };
+    const QList<Entry> transcript = {
+        entry(Role::user, QStringLiteral("one")), entry(Role::assistant, QString(), false, true),
+        entry(Role::user, QStringLiteral("two")),
+        entry(Role::assistant, QStringLiteral("Agent stopped after too many project inspection requests."), true),
+        entry(Role::user, QStringLiteral("three")), entry(Role::assistant, QStringLiteral("Partly"), false, true),
+        entry(Role::user, QStringLiteral("four")),
+    };
+    EXPECT_EQ(QuelboAssistantChatModel::history(transcript),
+              (QList<Message>{{Role::user, QStringLiteral("three"), {}},
+                              {Role::assistant, QStringLiteral("Partly"), {}},
+                              {Role::user, QStringLiteral("four"), {}}}));
 }
 
 // A cancellation that the user did not ask for (the network layer tore the

@@ -13,6 +13,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantMarkdownView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -400,9 +401,10 @@ TEST_F(AssistantChatViewTest, TheTranscriptFollowsTheConversationOnlyFromItsEnd)
 {
     QuelboAssistantChatView &column = open();
     QScrollBar *bar = column.transcript()->verticalScrollBar();
-    const QString paragraph = QStringLiteral("A line of the reply that takes room in the transcript.\n\n");
+    const QString paragraph = QStringLiteral("A line of the reply that takes room in the transcript, long enough "
+                                             "to wrap onto a second line in the narrow column.\n\n");
     auto stream = sendTyped(QStringLiteral("Tell me a long story"));
-    for (int piece = 0; piece < 12; ++piece)
+    for (int piece = 0; piece < 24; ++piece)
         stream.send(paragraph);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 5000))
         << bar->value() << " of " << bar->maximum() << ", the rows " << column.transcript()->widget()->height()
@@ -428,6 +430,55 @@ TEST_F(AssistantChatViewTest, TheTranscriptFollowsTheConversationOnlyFromItsEnd)
     stream.end();
     waitUntilIdle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end && bar->value() == bar->maximum(); }, 5000));
+
+    // Scrolled up, a new turn brings the end back into view, and the end is
+    // the last row's, not a blank band below it.
+    bar->setValue(0);
+    auto next = sendTyped(QStringLiteral("Shorter, please"));
+    next.send(QStringLiteral("Once upon a time."));
+    next.end();
+    waitUntilIdle();
+    QWidget *rows = column.transcript()->widget();
+    const auto blankBelowLastRow = [&] { return rows->height() - column.rows().last()->geometry().bottom() - 1; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum() && blankBelowLastRow() <= QuelboSpacing::regular; }, 5000))
+        << bar->value() << " of " << bar->maximum() << "; " << blankBelowLastRow() << " blank below the last row";
+}
+
+// A reply that fails says so where it stands, after the status line has
+// moved on, and offers Retry there until another turn is sent.
+TEST_F(AssistantChatViewTest, AFailedOrCutReplyIsMarkedOnItsRowWithRetry)
+{
+    QuelboAssistantChatView &column = open();
+    auto limited = sendTyped(QStringLiteral("Explain cart.py"));
+    limited.fail(QuelboAssistantProviderError::rateLimited(QStringLiteral("Ollama"), 7));
+    waitUntilIdle();
+    QuelboAssistantTranscriptRow *failed = row(1);
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(failed->plainText());
+    EXPECT_EQ(failed->plainText()->text(), QStringLiteral("Ollama is temporarily rate limited. Try again in 7 seconds."));
+    EXPECT_TRUE(failed->failureLine()->isHidden()) << "the text says it already";
+    ASSERT_TRUE(failed->retryButton()->isVisible());
+
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column.rows().size() == 4; }, 5000));
+    EXPECT_TRUE(failed->retryButton()->isHidden()) << "only the last reply offers Retry";
+    auto cut = script->streams.last();
+    cut.send(QStringLiteral("The total adds"));
+    cut.fail(QuelboAssistantProviderError::cutOff(QStringLiteral("Ollama")));
+    waitUntilIdle();
+    QuelboAssistantTranscriptRow *marked = row(3);
+    ASSERT_TRUE(marked && marked->markdownView());
+    EXPECT_TRUE(marked->failureLine()->isVisible());
+    EXPECT_EQ(marked->failureLine()->text(), QStringLiteral("Cut off: the connection closed before the reply ended"));
+    EXPECT_TRUE(marked->retryButton()->isVisible());
+
+    // The next turn's status replaces the header's line; the mark stays.
+    auto next = sendTyped(QStringLiteral("Go on"));
+    EXPECT_EQ(column.statusLabel()->text(), QStringLiteral("Thinking\u2026"));
+    EXPECT_TRUE(marked->failureLine()->isVisible());
+    EXPECT_TRUE(marked->retryButton()->isHidden());
+    next.end();
+    waitUntilIdle();
 }
 
 TEST_F(AssistantChatViewTest, AFileChangedSinceTheProposalIsNotWrittenAndTheWindowSaysWhy)

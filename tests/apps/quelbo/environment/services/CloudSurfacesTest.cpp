@@ -652,7 +652,10 @@ TEST_F(CloudSurfacesTest, TheServicesSurfaceShowsEachCloudPaneAndLoadsItOnce)
     QuelboWorkspaceSurfaceFactories factories;
     registerServicesSurface(factories);
     auto &cloud = openCloud();
-    auto *made = new QuelboServicesSurface(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()}, QuelboToolSurfaceLayout::horizontal);
+    // The window's own factory: the clouds' panes come with it.
+    auto *made = qobject_cast<QuelboServicesSurface *>(factories.resultsSurfaces[QuelboResultsSurface::services](
+        *model.session, QuelboChromeColors::current(nullptr), QuelboToolSurfaceLayout::horizontal, nullptr));
+    ASSERT_TRUE(made);
     surface.reset(made);
     made->resize(1100, 600);
     made->show();

@@ -361,8 +361,8 @@ TEST_F(ServicesSurfaceTest, ABrokenDockerClientEndsInTheFailureStateWithItsReaso
 
 TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIsNotInstalled)
 {
-    QuelboServicesSurface::dockerLaunchDelayMilliseconds() = 300;
     auto &view = openSurface(false);
+    view.setDockerLaunchDelay(300);
     cloud().refreshDocker(); // the failure state, where "Launch Docker" is
 
     // No systemctl at all: not installed, with the download offered.
@@ -395,7 +395,6 @@ TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIs
     // The check after the launch ran (and, with no Helper, says so).
     EXPECT_EQ(cloud().docker().extra.statusText, QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox."));
     EXPECT_TRUE(docker().launchButton()->isEnabled());
-    QuelboServicesSurface::dockerLaunchDelayMilliseconds() = 5000;
 }
 
 namespace {

@@ -142,7 +142,7 @@ TEST_F(AIProvidersPreferenceModelTest, TestResultsAreCountedAndNeverShownUnderAn
     EXPECT_EQ(built, QList<ID>{ID::ollama});
     answerWith(QStringList{QStringLiteral("llama3")});
     ASSERT_TRUE(eventually([&] { return !model.state().isTesting; }));
-    EXPECT_EQ(model.state().status, QStringLiteral("Connected \u00b7 1 models available."));
+    EXPECT_EQ(model.state().status, QStringLiteral("Connected \u00b7 1 model available."));
 
     // The user moves to another provider while the Ollama test runs: its
     // failure must not show as Anthropic's.

@@ -165,7 +165,11 @@ TEST_F(LauncherViewTest, ClickingARowThatReordersTheListKeepsTheLauncherWorking)
 // never cut off in the middle of a letter at the row's edge.
 TEST_F(LauncherViewTest, LongNamesAndPathsAreShortenedToTheRow)
 {
-    const QString longName = QStringLiteral("A very long project name that keeps going and going \u00dc\u00f1\u00ed\u00e7 \u9879\u76ee for the title bar");
+    // Long enough that neither the name nor the path fits whatever the fonts
+    // of the machine measure (the path loses its home to "~", the name is in
+    // the larger font).
+    const QString longName = QStringLiteral("A very long project name that keeps going and going \u00dc\u00f1\u00ed\u00e7 \u9879\u76ee for the title bar")
+                                 .repeated(3);
     open({longName});
     makeView();
     ASSERT_EQ(view->rowWidgets().size(), 1);

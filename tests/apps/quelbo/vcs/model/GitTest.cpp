@@ -5,6 +5,8 @@
 #include "apps/quelbo/vcs/model/QuelboGitRepositoryWatcher.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 
+#include "support/LogCapture.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -516,6 +518,29 @@ TEST_F(GitServicesTest, PushingToALocalBareRemote)
                                        QStringLiteral("main")}, {}, &pushed);
     EXPECT_EQ(pushed.trimmed(), QStringLiteral("initial"));
     EXPECT_NE(model->git().gitStatus, QStringLiteral("Pushing\u2026"));
+}
+
+TEST_F(GitServicesTest, AFailedPushLeavesOneWarningLineWithoutTheRemotesPassword)
+{
+    makeRepository({{QStringLiteral("a.py"), "1\n"}});
+    // Nothing listens on port 9 of the loopback: git fails to connect.
+    git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+         QStringLiteral("http://alice:s3cret-pw@127.0.0.1:9/r.git")});
+    auto &services = openServices(true);
+    ASSERT_TRUE(settled());
+    LogCapture log;
+    services.git().runGitOperation(QuelboGitController::GitOperation::push);
+    ASSERT_TRUE(settled());
+    QStringList failures;
+    for (const QString &line : log.lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("s3cret-pw"))) << line.toStdString();
+        if (line.contains(QStringLiteral("git push failed")))
+            failures << line;
+    }
+    ASSERT_EQ(failures.size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("(exit status 128): fatal:"))) << failures.first().toStdString();
+    // What the user reads is git's own sentence, as before.
+    EXPECT_TRUE(model->git().gitStatus.startsWith(QStringLiteral("fatal:"))) << model->git().gitStatus.toStdString();
 }
 
 TEST_F(GitServicesTest, TheStatusReloadAfterAnOperationIsAnnouncedByTheWorkingTree)

@@ -11,6 +11,8 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -172,6 +174,15 @@ int main(int argc, char **argv)
                                  "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
     model->editorTabs().openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
+    // Before trust the console does not start: the question, then, after
+    // Don't Trust, the reason and the Trust button where the user types.
+    model->layoutModel().dockPanel(QuelboResultsSurface::console);
+    waitFor([&] { return !model->terminalsModel().state(QuelboResultsSurface::console).inputRefusal.isEmpty(); });
+    settle(800);
+    shot(window).save(prefix + "console-untrusted-question.png");
+    session->services().packages().answerFolderTrust(false);
+    settle(800);
+    shot(window).save(prefix + "console-untrusted.png");
     // The console runs only in a folder the user has trusted.
     (void)QuelboProjectTrust::trust(project);
     model->layoutModel().dockPanel(QuelboResultsSurface::console);

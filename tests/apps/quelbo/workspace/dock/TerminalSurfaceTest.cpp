@@ -3,7 +3,10 @@
 // history and Ctrl+C, and the console's header and variables.
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
+#include "apps/quelbo/workspace/dock/QuelboDockButton.h"
 #include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
@@ -11,6 +14,7 @@
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include <QApplication>
@@ -141,7 +145,11 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     // From the keyboard: Return on a global opens its editor with the value, Escape leaves it.
     QuelboThemedListView *list = variables->list();
     EXPECT_EQ(list->accessibleName(), "Console variables");
-    ASSERT_TRUE(spinUntil([&] { return variables->rows()->rowOf("global:answer").has_value(); }));
+    // The panel lists the new value on its next repaint, a turn after the model has it.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto row = variables->rows()->rowOf("global:answer");
+        return row && variables->rows()->rowAt(*row).value == "43";
+    }));
     list->setCurrentRow(*variables->rows()->rowOf("global:answer"));
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(variables->editingVariableID(), std::optional<QString>("global:answer"));
@@ -163,5 +171,132 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     // The new value changed that row alone: it is still the current one.
     ASSERT_TRUE(spinUntil([&] { return variables->rows()->index(list->currentRow()).data(QuelboConsoleVariablesListModel::ValueRole) == "44"; }));
     EXPECT_EQ(variables->rows()->keyAt(list->currentRow()), "global:answer");
+    execution.console().stopPythonConsole();
+}
+
+// Values whose text would not read back as them (a frame, an array, an object
+// whose text cannot even be made) say so on their row and open no editor; an
+// edit that fails is said beside its row. After each, the console still
+// answers what is typed into it, and a refresh adds nothing to what it shows.
+TEST_F(TerminalSurfaceTest, AnEditThatCannotBeMadeNeverLeavesTheConsoleDeaf)
+{
+    write("frames.py", "import numpy as np\nimport pandas as pd\n"
+                       "class Loud:\n    def __repr__(self):\n        raise ValueError('no text')\n"
+                       "df = pd.DataFrame({'a': [1, 2], 'b': [3, 4]})\narr = np.zeros((1000, 3))\nloud = Loud()\nanswer = 42\n");
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    auto &execution = open(true);
+    model->editorTabs().openFile(url("frames.py"));
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
+    surface.resize(1000, 420);
+    surface.show();
+    const auto &state = [&]() -> const QuelboTerminalModeState & { return model->terminalsModel().state(QuelboResultsSurface::console); };
+    execution.console().runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return state().loadedFileURL.has_value() && !state().executionRunning && !state().variables.isEmpty(); }, 30000))
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
+    auto *variables = surface.variables();
+    variables->refreshNow();
+    const auto variable = [&](const QString &name) {
+        return *std::find_if(state().variables.begin(), state().variables.end(), [&](const QuelboConsoleVariable &v) { return v.name == name; });
+    };
+    const auto failureOf = [&](const QString &id) {
+        const auto row = variables->rows()->rowOf(id);
+        return row ? variables->rows()->index(*row).data(QuelboConsoleVariablesListModel::FailureRole).toString() : QString();
+    };
+    // Rows say what they hold without the whole text.
+    EXPECT_EQ(QuelboConsoleVariablesListModel::kindText(variable("df")), QString::fromUtf8("global \u00b7 DataFrame \u00b7 2 \u00d7 2"));
+    EXPECT_EQ(QuelboConsoleVariablesListModel::kindText(variable("arr")),
+              QString::fromUtf8("global \u00b7 ndarray \u00b7 (1000, 3) float64"));
+    auto *text = surface.terminal()->textView();
+    int answered = 0;
+    const auto consoleAnswers = [&] {
+        const int asked = 7000 + answered++;
+        QTest::keyClicks(text, QStringLiteral("%1+1").arg(asked));
+        QTest::keyClick(text, Qt::Key_Return);
+        return spinUntil([&] { return shown(surface).contains(QStringLiteral("\n%1\n").arg(asked + 1)); }, 20000);
+    };
+    for (const char *name : {"df", "arr", "loud"}) {
+        SCOPED_TRACE(name);
+        const QuelboConsoleVariable held = variable(QString::fromLatin1(name));
+        EXPECT_FALSE(QuelboConsoleVariablesView::isEditable(held, false));
+        variables->beginEditing(held);
+        EXPECT_FALSE(variables->editingVariableID()) << "no editor for a value that would not read back";
+        EXPECT_EQ(failureOf(held.id()), QuelboConsoleVariablesView::notEditableReason(held));
+        ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+    }
+    // An edit that raises is said beside its row; the value stays.
+    variables->beginEditing(variable("answer"));
+    ASSERT_TRUE(variables->editingVariableID());
+    variables->setEditedExpression("1/0");
+    variables->commitEditing(variable("answer"));
+    ASSERT_TRUE(spinUntil([&] { return state().editFailure.has_value(); }, 20000)) << state().variablesStatus.toStdString();
+    EXPECT_TRUE(state().editFailure->message.contains(QStringLiteral("ZeroDivisionError"))) << state().editFailure->message.toStdString();
+    variables->refreshNow();
+    EXPECT_TRUE(failureOf(QStringLiteral("global:answer")).contains(QStringLiteral("ZeroDivisionError")));
+    EXPECT_EQ(variable("answer").value, QStringLiteral("42"));
+    ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+
+    // A refresh leaves the transcript as it was: no second prompt.
+    const QString before = shown(surface);
+    const int listings = int(model->terminalsModel().state(QuelboResultsSurface::console).variables.size());
+    execution.console().refreshConsoleVariables();
+    ASSERT_TRUE(spinUntil([&] { return !state().suppressesCommandEcho && !state().swallowsPrompt; }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(shown(surface), before);
+    EXPECT_EQ(int(state().variables.size()), listings);
+    ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+
+// In a folder not trusted the console does not start, and no shell stands
+// in for it: what is typed there reaches no session at all (a Python line
+// once reached bash). The reason and the Trust button stand where the user
+// would type.
+TEST_F(TerminalSurfaceTest, AConsoleThatDidNotStartTakesNoInput)
+{
+    write("job.py", "answer = 42\n");
+    auto &execution = open(true);
+    auto &packages = model.session->services().packages();
+    // A Terminal of the same window, whose shell must not get the keys either.
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
+    QTest::qWait(500);  // its prompt
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
+    surface.resize(1000, 320);
+    surface.show();
+    QApplication::setActiveWindow(&surface);
+    const auto &console = model->terminalsModel().state(QuelboResultsSurface::console);
+    ASSERT_TRUE(spinUntil([&] { return !console.inputRefusal.isEmpty(); })) << console.output.toStdString();
+    surface.refreshNow();
+
+    auto *text = surface.terminal()->textView();
+    EXPECT_FALSE(text->isEnabled());
+    EXPECT_TRUE(surface.refusalLabel()->isVisible());
+    EXPECT_EQ(surface.refusalLabel()->text(), QuelboConsoleController::untrustedFolderMessage());
+    EXPECT_TRUE(surface.trustButton()->isVisible());
+    EXPECT_EQ(surface.headerStateText(), QString::fromUtf8("Not started \u2014 folder not trusted"));
+
+    const QSet<QString> sessionsBefore = model->terminalsModel().openSessionIDs();
+    const QString terminalBefore = model->terminalsModel().output(QuelboResultsSurface::terminal);
+    text->setFocus();
+    QTest::keyClicks(text, "print('typed', 6 * 7)");
+    QTest::keyClick(text, Qt::Key_Return);
+    surface.terminal()->textView()->onInput("print('sent', 6 * 7)\r");
+    QTest::qWait(800);
+    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
+    EXPECT_EQ(model->terminalsModel().openSessionIDs(), sessionsBefore);
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), terminalBefore);
+    EXPECT_FALSE(shown(surface).contains(QStringLiteral("bash"))) << shown(surface).toStdString();
+    EXPECT_FALSE(shown(surface).contains(QStringLiteral("42"))) << shown(surface).toStdString();
+
+    // Don't Trust leaves it so; the button asks again, and Trust starts it.
+    packages.answerFolderTrust(false);
+    ASSERT_FALSE(packages.state().folderTrustAsked);
+    surface.trustButton()->setFocus();
+    QTest::keyClick(surface.trustButton(), Qt::Key_Space);
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    packages.answerFolderTrust(true);
+    ASSERT_TRUE(spinUntil([&] { return console.bootstrapReady; })) << console.output.toStdString();
+    surface.refreshNow();
+    EXPECT_TRUE(text->isEnabled());
+    EXPECT_FALSE(surface.refusalLabel()->isVisible());
     execution.console().stopPythonConsole();
 }

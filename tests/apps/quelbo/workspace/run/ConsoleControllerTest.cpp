@@ -100,9 +100,11 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
 
     // As a restored window or a console link shows it.
     model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
-    ASSERT_TRUE(spinUntil([&] { return transcript().contains(QuelboConsoleController::untrustedFolderMessage()); }))
+    ASSERT_TRUE(spinUntil([&] { return console().inputRefusal == QuelboConsoleController::untrustedFolderMessage(); }))
         << transcript().toStdString();
     EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
+    // No shell stands in for the console: there is nothing to type at.
+    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
     EXPECT_TRUE(packages.state().folderTrustAsked);
     EXPECT_EQ(QuelboPackagesController::folderTrustQuestion(projectPath),
               QStringLiteral("Trust the folder \u201Cproject\u201D? Quelbo will run its code in the Python Console, "

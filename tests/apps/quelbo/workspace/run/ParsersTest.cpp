@@ -225,7 +225,7 @@ TEST_F(ConsoleFilterTest, AMarkerSplitBetweenChunksIsHeldBack)
     EXPECT_FALSE(state.bootstrapReady);
     EXPECT_EQ(feed(marker.mid(13) + QStringLiteral("\n>>> ")), QStringLiteral("\n>>> "));
     EXPECT_TRUE(state.bootstrapReady);
-    EXPECT_EQ(state.variablesStatus, QStringLiteral("Python Console ready. Run a Python file to inspect its globals."));
+    EXPECT_EQ(state.variablesStatus, QStringLiteral("Python Console ready. Press Refresh to list its variables, or run a Python file to inspect its globals."));
     // Two underscores that turn out to be text show with the next chunk.
     EXPECT_EQ(feed(QStringLiteral("a__")), QStringLiteral("a"));
     EXPECT_EQ(feed(QStringLiteral("b\n")), QStringLiteral("__b\n"));
@@ -243,6 +243,53 @@ TEST_F(ConsoleFilterTest, AnEchoedCommandIsHiddenUntilItsPayload)
     ASSERT_EQ(state.variables.size(), 1);
     EXPECT_EQ(state.variables[0].value, QStringLiteral("1"));
     EXPECT_EQ(state.variablesStatus, QStringLiteral("1 variable"));
+}
+
+// A refresh or an edit asks the console for its variables; what it prints
+// back (the list, a failure, the prompt the user already has) adds nothing to
+// the transcript, however the chunks fall.
+TEST_F(ConsoleFilterTest, AQuietCommandLeavesTheTranscriptAsItWas)
+{
+    const QString listing = QStringLiteral("__QUELBO_VARIABLES_BEGIN__[{\"name\":\"x\",\"type\":\"int\",\"value\":\"1\","
+                                           "\"editable\":true,\"summary\":\"int\"}]__QUELBO_VARIABLES_END__");
+    const QString failure = QStringLiteral("__QUELBO_VARIABLE_ERROR__{\"name\":\"x\",\"message\":\"ZeroDivisionError: division by zero\"}"
+                                           "__QUELBO_VARIABLE_ERROR_END__");
+    const struct {
+        const char *name;
+        QStringList chunks;
+        bool failed;
+    } cases[] = {
+        {"refresh in one chunk", {QStringLiteral("__quelbo_vars()\r\n") + listing + QStringLiteral("\r\n>>> ")}, false},
+        {"prompt split", {QStringLiteral("__quelbo_vars()\r\n") + listing + QStringLiteral("\r"), QStringLiteral("\n>"), QStringLiteral(">> ")}, false},
+        {"failed edit", {QStringLiteral("__quelbo_set_var('e30=')\r\n") + listing + QStringLiteral("\r\n") + failure + QStringLiteral("\r\n>>> ")}, true},
+        {"failure split", {QStringLiteral("__quelbo_set_var('e30=')\r\n") + listing + QStringLiteral("\r\n__QUELBO_VAR"),
+                           failure.mid(12) + QStringLiteral("\r\n>>"), QStringLiteral("> ")}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        state = QuelboTerminalModeState();
+        state.suppressesCommandEcho = true;
+        state.quietCommandPending = true;
+        QString shown;
+        for (const QString &chunk : c.chunks)
+            shown += feed(chunk);
+        EXPECT_EQ(shown, QString());
+        EXPECT_FALSE(state.swallowsPrompt);
+        ASSERT_EQ(state.variables.size(), 1);
+        EXPECT_EQ(state.variables[0].editable, std::optional(true));
+        EXPECT_EQ(state.editFailure.has_value(), c.failed);
+        if (c.failed) {
+            EXPECT_EQ(state.editFailure->variableID, QStringLiteral("global:x"));
+            EXPECT_EQ(state.editFailure->message, QStringLiteral("Not changed: ZeroDivisionError: division by zero"));
+        }
+        // What the user types next shows as ever.
+        EXPECT_EQ(feed(QStringLiteral("1+1\r\n2\r\n>>> ")), QStringLiteral("1+1\r\n2\r\n>>> "));
+    }
+    // Output that is not the prompt ends the wait for it and shows.
+    state = QuelboTerminalModeState();
+    state.suppressesCommandEcho = true;
+    state.quietCommandPending = true;
+    EXPECT_EQ(feed(QStringLiteral("__quelbo_vars()\r\n") + listing + QStringLiteral("\r\nlate output\r\n")), QStringLiteral("\r\nlate output\r\n"));
 }
 
 TEST_F(ConsoleFilterTest, TwoPayloadsInOneChunkAndTheRunEnd)

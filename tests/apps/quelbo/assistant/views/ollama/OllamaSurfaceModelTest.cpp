@@ -316,15 +316,22 @@ TEST_F(OllamaSurfaceModelTest, APullShowsProgressThenRefreshesTheLists)
     EXPECT_EQ(manager.pullProgress(), halfway);
     EXPECT_EQ(Content::progressFraction(manager.pullProgress()), 0.5);
 
+    EXPECT_EQ(manager.pullOutcome(), std::nullopt) << "nothing is said while it runs";
     answer(ollama.pulls[0].promise, QuelboAssistantResult<void>());
     settle();
     EXPECT_EQ(manager.pullingModel(), std::nullopt);
     EXPECT_EQ(manager.pullProgress(), std::nullopt);
     EXPECT_EQ(manager.modelToPull(), QString());
+    EXPECT_EQ(manager.pullOutcome(), QStringLiteral("Downloaded \u201Cllama3\u201D."));
     EXPECT_TRUE(manager.isRefreshing());
-    ollama.connect(QStringLiteral("0.5.7"), {model("a"), model("llama3")}, QuelboAssistantResult<Models>(Models{model("llama3"), model("phi3")}));
-    EXPECT_EQ(names(manager.models()), (QStringList{"a", "llama3"}));
+    ollama.connect(QStringLiteral("0.5.7"), {model("llama3")}, QuelboAssistantResult<Models>(Models{model("llama3"), model("phi3")}));
+    EXPECT_EQ(names(manager.models()), (QStringList{"llama3"}));
     EXPECT_EQ(names(manager.catalogModels()), QStringList{"phi3"});
+    EXPECT_EQ(Content::statusLine(manager), (Content::StatusLine{QStringLiteral("Connected locally \u00B7 version 0.5.7 \u00B7 1 model"), false}));
+
+    // The next download starts without the last one's outcome.
+    manager.pull(QStringLiteral("phi3"));
+    EXPECT_EQ(manager.pullOutcome(), std::nullopt);
 }
 
 TEST_F(OllamaSurfaceModelTest, AFailedPullShowsTheErrorKeepsTheNameAndAddsNothing)
@@ -360,6 +367,7 @@ TEST_F(OllamaSurfaceModelTest, ACancelledPullEndsAtOnceAndItsLateEndTouchesNothi
     manager.cancelPull();
     EXPECT_EQ(manager.pullingModel(), std::nullopt);
     EXPECT_EQ(manager.pullProgress(), std::nullopt);
+    EXPECT_EQ(manager.pullOutcome(), QStringLiteral("Download of \u201Cllama3\u201D cancelled."));
     EXPECT_TRUE(ollama.pulls[0].promise->isCanceled());
     EXPECT_EQ(pullChanges.size(), 1);
 

@@ -1,0 +1,3 @@
+#include "QuelboServicesModelLogging.h"
+
+Q_LOGGING_CATEGORY(quelboServicesModelLog, "quelbo.services_model")

@@ -1,0 +1,3 @@
+#include "QuelboVcsModelLogging.h"
+
+Q_LOGGING_CATEGORY(quelboVcsModelLog, "quelbo.vcs_model")

@@ -1,0 +1,61 @@
+#pragma once
+
+// The built Helper on a socket of its own, with a temporary home, spoken to
+// frame by frame as a client would.
+#include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "support/TempHome.h"
+#include "support/TestProcesses.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <unistd.h>
+
+inline QByteArray helperFrameOf(const QString &method, const QString &path, const QByteArray &body)
+{
+    return QuelboHelperFrame::encode(QuelboHelperRequestEnvelope{QStringLiteral("bench"), method, path, body, {}}.toJson());
+}
+
+struct BuiltHelper {
+    BuiltHelper()
+    {
+        socket = QDir(home.runtimeDir()).filePath(QStringLiteral("sock"));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo-helper"), {QStringLiteral("--socket"), socket});
+        process.waitForStarted(10000);
+        waitUntil([this] {
+            auto fd = QuelboHelperSocket::connectTo(socket);
+            if (fd)
+                ::close(*fd);
+            return fd.has_value();
+        });
+    }
+    ~BuiltHelper()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // Sends one frame on a connection of its own and waits for the reply.
+    bool ask(const QByteArray &frame)
+    {
+        auto fd = QuelboHelperSocket::connectTo(socket);
+        if (!fd)
+            return false;
+        const bool written = QuelboHelperSocket::writeAll(*fd, frame);
+        QuelboHelperFrameReader reader(*fd, QuelboHelperFrame::maximumReplyPayloadSize);
+        const auto reply = written ? reader.next() : QuelboHelperFrameReader::Result{};
+        ::close(*fd);
+        return reply.status == QuelboHelperFrameReader::Status::frame && reply.object.has_value();
+    }
+    qint64 pid() const { return process.processId(); }
+
+    TempHome home;
+    QString socket;
+    QProcess process;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The one line a failed operation leaves in the log: what ran, its exit
+// status when it had one, and the first line of what it said. The log goes
+// out with the user's feedback, so whatever a URL carries before its host
+// (a user name and password, a token) never reaches it.
+namespace QuelboFailureLine {
+
+// "<what> failed (exit status N): <first line>"; the status and the line are
+// left out when absent or empty.
+QString text(const QString &what, std::optional<int> exitStatus, const QString &error);
+
+// The text with the user information of every URL in it removed
+// ("https://me:pw@host/x" becomes "https://host/x"), and the value after a
+// bearer or basic authorization word replaced by "***".
+QString withoutCredentials(const QString &text);
+
+} // namespace QuelboFailureLine

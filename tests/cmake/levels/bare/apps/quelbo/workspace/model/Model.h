@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Own.h"
+#include "View.h"
