@@ -1,6 +1,7 @@
 // links: quelbo_vcs_views quelbo_workspace_session quelbo_workspace_model quelbo_test_support Qt6::Test
 // A 10,000-line Python file committed, then edited in the working tree (one
-// line in seven rewritten, a block inserted, a block removed), through the
+// line in seven rewritten, a block inserted, a block removed), and a
+// 7,603-line one with every line rewritten (`sed 's/$/  # x/'`), through the
 // real quelbo-helper of the build tree: from asking for the file's
 // working-tree diff until the side-by-side view of it is painted (manual
 // time, counter median_ms), next to `git diff` of the same file to a pipe
@@ -45,6 +46,26 @@ QByteArray sourceText(bool edited)
     return text;
 }
 
+constexpr int rewrittenLineCount = 7'603;
+
+// Functions with blank lines between them, every line of them changed at its
+// end in the working tree.
+QByteArray rewrittenText(bool edited)
+{
+    QByteArray text;
+    for (int k = 0; k < rewrittenLineCount; ++k) {
+        QByteArray line;
+        if (k % 9 == 0)
+            line = "def step_" + QByteArray::number(k) + "(state):";
+        else if (k % 9 == 8)
+            line = "";
+        else
+            line = "    state = advance(state, " + QByteArray::number(k) + ")";
+        text += line + (edited ? "  # x\n" : "\n");
+    }
+    return text;
+}
+
 bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -56,9 +77,11 @@ struct Rig {
     VcsBench::HelperRig helper{[this](const QString &home) {
         folder = home + QStringLiteral("/diff");
         return VcsBench::makeRepository(folder) && write(folder + QStringLiteral("/big.py"), sourceText(false))
-               && VcsBench::runGit(folder, {QStringLiteral("add"), QStringLiteral("big.py")})
+               && write(folder + QStringLiteral("/rewritten.py"), rewrittenText(false))
+               && VcsBench::runGit(folder, {QStringLiteral("add"), QStringLiteral("big.py"), QStringLiteral("rewritten.py")})
                && VcsBench::runGit(folder, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("big")})
-               && write(folder + QStringLiteral("/big.py"), sourceText(true));
+               && write(folder + QStringLiteral("/big.py"), sourceText(true))
+               && write(folder + QStringLiteral("/rewritten.py"), rewrittenText(true));
     }};
 };
 
@@ -68,7 +91,7 @@ Rig &rig()
     return instance;
 }
 
-void BM_WorkingTreeDiff_TenThousandLines(benchmark::State &state)
+void paintedDiff(benchmark::State &state, const QString &name)
 {
     if (!rig().helper.ready) {
         state.SkipWithError("no repository or no Helper");
@@ -77,7 +100,7 @@ void BM_WorkingTreeDiff_TenThousandLines(benchmark::State &state)
     auto session = rig().helper.open(rig().folder);
     QuelboWorkspaceModel &model = session->model();
     QuelboGitWorkingTreeController &workingTree = session->services().workingTree();
-    const QUrl file = QUrl::fromLocalFile(rig().folder + QStringLiteral("/big.py"));
+    const QUrl file = QUrl::fromLocalFile(rig().folder + QLatin1Char('/') + name);
     const auto change = workingTree.gitChange(file);
     if (!change) {
         state.SkipWithError("the file is not listed as changed");
@@ -117,7 +140,18 @@ void BM_WorkingTreeDiff_TenThousandLines(benchmark::State &state)
     state.counters["median_ms"] = VcsBench::median(times);
     state.counters["longest_block_ms"] = longest;
 }
+void BM_WorkingTreeDiff_TenThousandLines(benchmark::State &state)
+{
+    paintedDiff(state, QStringLiteral("big.py"));
+}
 BENCHMARK(BM_WorkingTreeDiff_TenThousandLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every line changed: the rows pair each old line with its new form.
+void BM_WorkingTreeDiff_EveryLineRewritten(benchmark::State &state)
+{
+    paintedDiff(state, QStringLiteral("rewritten.py"));
+}
+BENCHMARK(BM_WorkingTreeDiff_EveryLineRewritten)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Of the time above: building the side-by-side rows alone.
 void BM_DiffRowsOfTenThousandLines(benchmark::State &state)
@@ -129,6 +163,15 @@ void BM_DiffRowsOfTenThousandLines(benchmark::State &state)
 }
 BENCHMARK(BM_DiffRowsOfTenThousandLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_DiffRowsOfEveryLineRewritten(benchmark::State &state)
+{
+    const QString original = QString::fromUtf8(rewrittenText(false));
+    const QString working = QString::fromUtf8(rewrittenText(true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QuelboGitWorkingTreeDiff(QUrl(), QStringLiteral("rewritten.py"), QStringLiteral("rewritten.py"), original, working));
+}
+BENCHMARK(BM_DiffRowsOfEveryLineRewritten)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The reference: git's own diff of the file, read through a pipe.
 void BM_ReferenceGitDiffThroughCat(benchmark::State &state)
 {
@@ -139,6 +182,16 @@ void BM_ReferenceGitDiffThroughCat(benchmark::State &state)
     VcsBench::referenceThroughPipe(state, rig().folder, QStringLiteral("git diff -- big.py | cat"));
 }
 BENCHMARK(BM_ReferenceGitDiffThroughCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReferenceGitDiffOfEveryLineRewritten(benchmark::State &state)
+{
+    if (!rig().helper.ready) {
+        state.SkipWithError("no repository");
+        return;
+    }
+    VcsBench::referenceThroughPipe(state, rig().folder, QStringLiteral("git diff -- rewritten.py | cat"));
+}
+BENCHMARK(BM_ReferenceGitDiffOfEveryLineRewritten)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -242,9 +242,23 @@ HelperReply branches(const QString &directory, const QString &requestID)
     return gitReply(true, 0, output, result->err);
 }
 
+// The name git's messages and conflict markers should say for a ref: the
+// branch's short name ("theirs", "origin/theirs"), unless that name means
+// something else to git (a tag of the same name comes first).
+QString mergeName(const QString &directory, const QString &ref)
+{
+    const QString name = QuelboHelperGitRefs::argumentNames(ref).constFirst();
+    if (name == ref)
+        return ref;
+    auto resolved = git(directory, {QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"), endOfOptions, name});
+    // rev-parse echoes the end of its options before the name it resolved.
+    return resolved && resolved->exitCode == 0 && QString::fromUtf8(resolved->out).trimmed().section(u'\n', -1) == ref ? name : ref;
+}
+
 HelperReply merge(const QString &directory, const QString &ref, const QString &requestID)
 {
-    auto result = git(directory, {QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, ref}, requestID);
+    auto result = git(directory, {QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, mergeName(directory, ref)},
+                      requestID);
     if (!result)
         return gitFailure(result.error());
     auto conflicts = git(directory, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
@@ -432,7 +446,9 @@ HelperReply pull(const QString &directory, bool rebase, const QString &requestID
             summary = QStringLiteral("Fast-forwarded by %1.").arg(commitCount(count));
     }
     GitResult described = *result;
-    described.out = (summary + u'\n').toUtf8() + result->out;
+    // git says "Already up to date." itself: once is enough.
+    if (!QString::fromUtf8(result->out + result->err).contains(summary))
+        described.out = (summary + u'\n').toUtf8() + result->out;
     return textReply(described);
 }
 

@@ -17,6 +17,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -67,6 +68,17 @@ void withoutFocus(const QStyleOption *option, Draw draw)
 } // namespace
 
 QuelboAppStyle::QuelboAppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+int QuelboAppStyle::pushButtonTextMargin() { return QuelboSpacing::medium; }
+
+QSize QuelboAppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                                       const QWidget *widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    if (type == CT_PushButton)
+        size.setWidth(std::max(size.width(), contentsSize.width() + 2 * pushButtonTextMargin()));
+    return size;
+}
 
 void QuelboAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const

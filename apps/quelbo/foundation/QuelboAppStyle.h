@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// The application's widget style: Fusion, with two changes.
+// The application's widget style: Fusion, with three changes.
 // - On a dark window Fusion outlines radio buttons and check boxes in a
 //   darker shade of the window colour, which leaves an unchecked one all
 //   but invisible; here they get a ring in a muted shade of the text colour.
@@ -15,12 +15,19 @@
 //   delegates draw, and so does a control that has it (a field always, a
 //   button, box or control of our own once the keyboard moved there), in
 //   place of Fusion's own darker outline.
+// - A push button keeps a margin beside its text, which Fusion lets touch
+//   its frame.
 class QuelboAppStyle : public QProxyStyle {
 public:
     QuelboAppStyle();
 
+    // The least room beside a push button's text, on each side.
+    static int pushButtonTextMargin();
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                           const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,

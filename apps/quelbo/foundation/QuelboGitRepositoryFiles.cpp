@@ -33,7 +33,15 @@ QString branchFromHead(const QString &headText)
 {
     const QString text = headText.trimmed();
     const QString prefix = QStringLiteral("ref: refs/heads/");
-    return text.startsWith(prefix) ? text.mid(prefix.size()) : text.left(7);
+    if (text.startsWith(prefix))
+        return text.mid(prefix.size());
+    return isDetachedHead(text) ? QStringLiteral("detached at ") + text.left(7) : text.left(7);
+}
+
+bool isDetachedHead(const QString &headText)
+{
+    static const QRegularExpression commit(QStringLiteral("^[0-9a-f]{40}([0-9a-f]{24})?$"));
+    return commit.match(headText.trimmed()).hasMatch();
 }
 
 std::optional<QString> remoteURLFromConfig(const QString &configText)
@@ -96,6 +104,12 @@ QString headBranch(const QString &projectPath)
 {
     const auto text = readText(projectPath + QStringLiteral("/.git/HEAD"));
     return text ? branchFromHead(*text) : QStringLiteral("\u2014");
+}
+
+bool headIsDetached(const QString &projectPath)
+{
+    const auto text = readText(projectPath + QStringLiteral("/.git/HEAD"));
+    return text && isDetachedHead(*text);
 }
 
 std::optional<QString> originRemoteURL(const QString &projectPath)

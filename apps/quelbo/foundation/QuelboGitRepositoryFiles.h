@@ -11,8 +11,11 @@
 namespace QuelboGitRepositoryFiles {
 
 // The branch a HEAD text names ("ref: refs/heads/feature/login" gives
-// "feature/login"), or the first 7 characters of a detached HEAD.
+// "feature/login"), or for a detached HEAD "detached at " and the first 7
+// characters of its commit.
 QString branchFromHead(const QString &headText);
+// True when a HEAD text names a commit rather than a branch.
+bool isDetachedHead(const QString &headText);
 // The url of the remote "origin", else of the first remote with a url.
 std::optional<QString> remoteURLFromConfig(const QString &configText);
 // A remote URL as it may be shown: a password, and for http(s) any user
@@ -24,6 +27,7 @@ QString displayableRemoteText(const QString &text);
 // Read below the project folder: "—" when HEAD cannot be read; none when
 // the configuration cannot.
 QString headBranch(const QString &projectPath);
+bool headIsDetached(const QString &projectPath);
 std::optional<QString> originRemoteURL(const QString &projectPath);
 
 } // namespace QuelboGitRepositoryFiles

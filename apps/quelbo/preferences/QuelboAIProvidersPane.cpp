@@ -1,5 +1,7 @@
 #include "QuelboAIProvidersPane.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
+
 #include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/model/QuelboAIProvidersPreferenceModel.h"
 #include "QuelboPaneConfirmation.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 
 using ID = QuelboAssistantProviderID;
@@ -103,10 +104,8 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     model_->setParent(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
+    auto *scroll = new QuelboVerticalScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);

@@ -29,9 +29,25 @@ QString sampleText()
                           "print(greet(\"world\"), 42)");
 }
 
-QString sampleHtml(const QColor &foreground, const std::function<QColor(int role)> &colourOf)
+QString fittedSample(const QString &text, int columns)
 {
-    const QString text = sampleText();
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        if (line.size() <= columns)
+            continue;
+        // The last space at or before the limit ends the last whole word.
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == u' ')
+            ++indent;
+        const qsizetype space = line.lastIndexOf(u' ', columns);
+        line = space > indent ? line.left(space) : line.left(std::max(columns, 0));
+    }
+    return lines.join(u'\n');
+}
+
+QString sampleHtml(const QColor &foreground, const std::function<QColor(int role)> &colourOf, int columns)
+{
+    const QString text = fittedSample(sampleText(), columns);
     QList<QColor> colours(text.size(), foreground);
     for (const auto &match : QuelboPythonHighlighter::highlights(QuelboEditorLanguage::python, text, {0, text.size()})) {
         const QColor colour = colourOf(int(match.role));

@@ -53,9 +53,10 @@ void QuelboThemeCard::setSelected(bool selected)
     update();
 }
 
-void QuelboThemeCard::setPreview(const QString &sampleHtml, const std::optional<QuelboEditorTheme> &colours)
+void QuelboThemeCard::setPreview(std::function<QString(int columns)> sampleHtml, const std::optional<QuelboEditorTheme> &colours)
 {
-    sampleHtml_ = colours ? sampleHtml : QString();
+    sampleHtml_ = colours ? std::move(sampleHtml) : nullptr;
+    fittedColumns_ = -1;
     editorBackground_ = colours ? colours->background : QColor();
     gutterBackground_ = colours ? colours->gutterBackground : QColor();
     update();
@@ -88,7 +89,7 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(preview.right() - 18, preview.top() + 10, 8, 8));
     const qreal editorLeft = preview.left() + 4 + 10;
-    if (!sampleHtml_.isEmpty()) {
+    if (sampleHtml_) {
         const QRectF editor(editorLeft, preview.top() + 9, preview.right() - 30 - editorLeft, preview.height() - 18);
         painter.setClipPath(rounded(editor, 6), Qt::IntersectClip);
         painter.fillRect(editor, editorBackground_);
@@ -97,7 +98,13 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
         document.setDocumentMargin(0);
         QFont mono = QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true);
         document.setDefaultFont(mono);
-        document.setHtml(QStringLiteral("<pre style=\"margin:0\">") + sampleHtml_ + QStringLiteral("</pre>"));
+        // As many whole words of each line as the small editor has room for.
+        const int columns = int((editor.width() - 19) / std::max(1.0, QFontMetricsF(mono).horizontalAdvance(u'M')));
+        if (columns != fittedColumns_) {
+            fittedColumns_ = columns;
+            fittedHtml_ = sampleHtml_(columns);
+        }
+        document.setHtml(QStringLiteral("<pre style=\"margin:0\">") + fittedHtml_ + QStringLiteral("</pre>"));
         painter.translate(editor.left() + 5 + 7, editor.top() + 6);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = QRectF(0, 0, editor.width() - 19, editor.height() - 6);
@@ -144,7 +151,7 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
 
 QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &themes, QuelboEditorSettingsStore &settings,
                                                            QWidget *parent)
-    : QScrollArea(parent), themes_(themes), settings_(settings)
+    : QuelboVerticalScrollArea(parent), themes_(themes), settings_(settings)
 {
     setObjectName(QStringLiteral("appearanceSettingsPane"));
     setFrameShape(QFrame::NoFrame);
@@ -224,9 +231,10 @@ void QuelboAppearanceSettingsPane::buildPreviews()
         // Always the dark variant: every application theme is dark.
         const std::optional<QuelboEditorTheme> colours = QuelboEditorTheme::resolve(it.key(), true);
         const QColor foreground = colours ? colours->foreground : QColor(Qt::white);
-        const QString html = QuelboAppearancePaneContent::sampleHtml(foreground, [&colours](int role) {
-            return QuelboEditorTheme::syntaxColor(QuelboSyntaxRole(role), colours);
-        });
+        const auto html = [foreground, colours](int columns) {
+            return QuelboAppearancePaneContent::sampleHtml(
+                foreground, [&colours](int role) { return QuelboEditorTheme::syntaxColor(QuelboSyntaxRole(role), colours); }, columns);
+        };
         it.value()->setPreview(html, colours);
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "apps/quelbo/preferences/QuelboAppearancePaneContent.h"
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
 
 #include <QAbstractButton>
 #include <QHash>
-#include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QuelboEditorSettingsStore;
@@ -23,9 +24,10 @@ public:
     const QuelboAppearancePaneContent::Card &card() const { return card_; }
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
-    // The coloured sample and the editor colours; none: the placeholder.
-    void setPreview(const QString &sampleHtml, const std::optional<QuelboEditorTheme> &colours);
-    bool hasPreview() const { return !sampleHtml_.isEmpty(); }
+    // The coloured sample for a number of columns, and the editor colours;
+    // no colours: the placeholder.
+    void setPreview(std::function<QString(int columns)> sampleHtml, const std::optional<QuelboEditorTheme> &colours);
+    bool hasPreview() const { return bool(sampleHtml_); }
     QSize sizeHint() const override;
 
 protected:
@@ -34,7 +36,10 @@ protected:
 private:
     QuelboAppearancePaneContent::Card card_;
     bool selected_ = false;
-    QString sampleHtml_;
+    std::function<QString(int columns)> sampleHtml_;
+    // The sample as last fitted, and for how many columns.
+    mutable QString fittedHtml_;
+    mutable int fittedColumns_ = -1;
     QColor editorBackground_;
     QColor gutterBackground_;
 };
@@ -43,7 +48,7 @@ private:
 // applies a theme everywhere through the theme manager; the previews always
 // show each theme's dark editor colours and are built again when the user's
 // light or dark editor theme changes (Midnight takes the dark one).
-class QuelboAppearanceSettingsPane final : public QScrollArea {
+class QuelboAppearanceSettingsPane final : public QuelboVerticalScrollArea {
     Q_OBJECT
 public:
     QuelboAppearanceSettingsPane(QuelboThemeManager &themes, QuelboEditorSettingsStore &settings, QWidget *parent = nullptr);

@@ -77,10 +77,8 @@ QuelboMCPPane::QuelboMCPPane(Services services, QWidget *parent)
         texts->addWidget(stateTitle_);
         texts->addWidget(stateDetail_);
         row->addLayout(texts, 1);
-        menuButton_ = new QToolButton;
-        menuButton_->setText(QStringLiteral("MCP Actions"));
-        menuButton_->setPopupMode(QToolButton::InstantPopup);
-        menuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // A push button keeps room for its menu's arrow beside the text.
+        menuButton_ = new QPushButton(QStringLiteral("MCP Actions"));
         menu_ = new QMenu(menuButton_);
         refreshAction_ = menu_->addAction(symbolIcon(QStringLiteral("arrow.clockwise"), this), QStringLiteral("Refresh Status"));
         disableAction_ = menu_->addAction(symbolIcon(QStringLiteral("pause.circle"), this), QStringLiteral("Disable MCP\u2026"));

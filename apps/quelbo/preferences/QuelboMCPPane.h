@@ -51,7 +51,7 @@ private:
     QLabel *stateIcon_ = nullptr;
     QLabel *stateTitle_ = nullptr;
     QLabel *stateDetail_ = nullptr;
-    QToolButton *menuButton_ = nullptr;
+    QPushButton *menuButton_ = nullptr;
     QMenu *menu_ = nullptr;
     QAction *refreshAction_ = nullptr;
     QAction *disableAction_ = nullptr;

@@ -172,11 +172,9 @@ QWidget *QuelboSettingsFormSection::iconLabel(const QString &symbol, const QStri
     return holder;
 }
 
-QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QScrollArea(parent)
+QuelboSettingsForm::QuelboSettingsForm(QWidget *parent) : QuelboVerticalScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("settingsFormContent"));
     column_ = new QVBoxLayout(content_);

@@ -3,7 +3,7 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QLabel>
-#include <QScrollArea>
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
 #include <QString>
 
 class QVBoxLayout;
@@ -60,7 +60,7 @@ private:
 
 // The grouped form the settings panes are built as: titled sections one
 // under another in a vertically scrolling column, no Apply or Cancel.
-class QuelboSettingsForm : public QScrollArea {
+class QuelboSettingsForm : public QuelboVerticalScrollArea {
     Q_OBJECT
 public:
     explicit QuelboSettingsForm(QWidget *parent = nullptr);

@@ -1,5 +1,8 @@
 #include "QuelboSettingsWindow.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
+
 #include "QuelboSettingsPanes.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -22,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -105,7 +109,8 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
 {
     setWindowTitle(tr("Settings", "Window title for the application settings panel"));
     setObjectName(QStringLiteral("QuelboSettingsWindow"));
-    setFixedSize(contentSize);
+    // Its first size; the user may make it larger, or as small as its panes allow.
+    resize(contentSize);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +182,16 @@ void QuelboSettingsWindow::applyTheme()
         sidebar_->item(row)->setIcon(sectionIcon(sections[row], this));
 }
 
+bool QuelboSettingsWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Each pane, and each change of what a pane shows, has its own least
+    // size; the open window follows it, within its screen.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        QuelboWindowFrameFit::fitIntoScreen(this, minimumSizeHint());
+    return handled;
+}
+
 void QuelboSettingsWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -224,6 +239,7 @@ void QuelboSettingsWindow::rebuildPane()
     pane_ = pane;
     paneHolder_->addWidget(pane, 1);
     pane->show();
+
 }
 
 void QuelboSettingsWindow::present()
@@ -233,12 +249,21 @@ void QuelboSettingsWindow::present()
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (screen) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
+            // Centred, and no larger than the screen, so that a scaled or small screen shows it whole.
+            const QRect frame = QuelboWindowFrameFit::placeOver(size(), QRect(), screen->availableGeometry());
+            resize(frame.size());
             move(frame.topLeft());
         }
     }
     show();
+    // However small the window, the sidebar shows a few whole sections (and
+    // scrolls to the rest); its rows are measured once it is shown.
+    // (The style sheet pads the list by `wide` above and below its rows.)
+    sidebar_->setMinimumHeight(
+        QuelboPaneSizing::listMinimumHeight(sidebar_->sizeHintForRow(0) + 2 * sidebar_->spacing(), 2 * QuelboSpacing::wide));
+    // Its least size is what it holds needs, lowered to the screen; a kept
+    // place from a larger screen is brought back onto this one.
+    QuelboWindowFrameFit::fitIntoScreen(this, minimumSizeHint());
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();

@@ -14,7 +14,8 @@ class QuelboSettingsPanes;
 class QuelboSettingsStore;
 
 // The one settings window of the application: a sidebar of sections and,
-// beside it, the pane of the selected one. It has a fixed size; where it was
+// beside it, the pane of the selected one. It opens at `contentSize` and can
+// be resized down to what its panes need; where it was
 // left is kept in the user defaults under its own key. A section is asked
 // for by its raw value through the notification centre, so every open
 // settings view follows one request. Main thread only.
@@ -56,6 +57,7 @@ public:
     void present();
 
 protected:
+    bool event(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Escape closes the window, as it closes every dialog, once the control

@@ -35,6 +35,11 @@ bool isStagedChange(const QuelboHelperWire::GitChange &change)
     return !change.isConflicted() && !change.status.isEmpty() && change.status.at(0) != u' ' && change.status.at(0) != u'?';
 }
 
+bool isPartlyStaged(const QuelboHelperWire::GitChange &change)
+{
+    return isStagedChange(change) && change.status.size() >= 2 && change.status.at(1) != u' ';
+}
+
 GitStatusPublication gitStatusPublication(const QList<QuelboHelperWire::GitChange> &changes,
                                           const QSet<QString> &previousSelection)
 {

@@ -24,6 +24,9 @@ std::expected<QString, QString> readUTF8File(const QString &path);
 
 // Staged: not conflicted, and a first column that is neither blank nor "?".
 bool isStagedChange(const QuelboHelperWire::GitChange &change);
+// Staged, and changed again in the working tree since ("MM", "AM"): a commit
+// of it takes only the staged part.
+bool isPartlyStaged(const QuelboHelperWire::GitChange &change);
 struct GitStatusPublication {
     QSet<QString> selectedPaths;
     QStringList changedPaths;  // in reply order, duplicates kept

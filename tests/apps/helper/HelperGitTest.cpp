@@ -141,6 +141,8 @@ TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
     ASSERT_TRUE(merge.has_value()) << quelboExternalHelperErrorMessage(merge.error()).toStdString();
     EXPECT_EQ(merge->conflictFiles, QList<QString>{QStringLiteral("a.txt")});
     EXPECT_TRUE(merge->output.contains(QStringLiteral("CONFLICT")));
+    // The markers name the branch as git does on the command line.
+    EXPECT_TRUE(readFile(folder + QStringLiteral("/a.txt")).contains(">>>>>>> feature\n")) << readFile(folder + QStringLiteral("/a.txt")).toStdString();
     auto conflicted = expectValue(client.git().status(url), "status in conflict");
     ASSERT_EQ(conflicted.size(), 1);
     EXPECT_TRUE(conflicted[0].isConflicted());
@@ -219,6 +221,56 @@ TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
         for (const char *key : {"exitCode", "stdout", "stderr"})
             EXPECT_TRUE(reply.body.contains(QLatin1String(key))) << key;
     }
+}
+
+// A merge is committed under the branch's short name unless that name
+// means a tag to git; a pull with nothing to pull says so once.
+TEST_F(HelperGitTest, MergesAndPullsSayWhatGitSays)
+{
+    Client &client = helper.client();
+    expectDone(client.git().initialize(url), "initialize");
+    ASSERT_TRUE(client.accounts().setGitIdentity(QStringLiteral("Ada"), QStringLiteral("ada@example.com")).has_value());
+    const auto run = [](const QString &in, const QStringList &arguments) {
+        QProcess git;
+        git.setWorkingDirectory(in);
+        git.start(QStringLiteral("git"), arguments);
+        EXPECT_TRUE(git.waitForFinished(20000) && git.exitCode() == 0) << arguments.join(u' ').toStdString() << git.readAllStandardError().toStdString();
+        return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+    };
+    writeFile(folder + QStringLiteral("/a.txt"), "one\n");
+    run(folder, {QStringLiteral("add"), QStringLiteral("a.txt")});
+    run(folder, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("first")});
+    const QString base = run(folder, {QStringLiteral("branch"), QStringLiteral("--show-current")});
+    for (const QString &name : {QStringLiteral("theirs-ours"), QStringLiteral("tagged")}) {
+        run(folder, {QStringLiteral("checkout"), QStringLiteral("-qb"), name});
+        writeFile(folder + QLatin1Char('/') + name + QStringLiteral(".txt"), "x\n");
+        run(folder, {QStringLiteral("add"), QStringLiteral(".")});
+        run(folder, {QStringLiteral("commit"), QStringLiteral("-qm"), name});
+        run(folder, {QStringLiteral("checkout"), QStringLiteral("-q"), base});
+    }
+    run(folder, {QStringLiteral("tag"), QStringLiteral("tagged"), QStringLiteral("HEAD")});
+    writeFile(folder + QStringLiteral("/b.txt"), "two\n");
+    run(folder, {QStringLiteral("add"), QStringLiteral("b.txt")});
+    run(folder, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("second")});
+
+    ASSERT_TRUE(client.git().merge(url, *branchNamed(QStringLiteral("theirs-ours"))).has_value());
+    EXPECT_EQ(run(folder, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
+              QStringLiteral("Merge branch 'theirs-ours'"));
+    // git lists the branch as "heads/tagged" beside the tag.
+    std::optional<QuelboHelperGitClient::GitBranch> taggedBranch;
+    for (const auto &branch : expectValue(client.git().branches(url), "branches"))
+        if (branch.fullName == u"refs/heads/tagged")
+            taggedBranch = branch;
+    ASSERT_TRUE(taggedBranch);
+    const auto tagged = client.git().merge(url, *taggedBranch);
+    ASSERT_TRUE(tagged.has_value()) << quelboExternalHelperErrorMessage(tagged.error()).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tagged.txt"))) << "the branch was merged, not the tag of its name";
+
+    const QString clone = helper.home.path() + QStringLiteral("/clone");
+    run(helper.home.path(), {QStringLiteral("clone"), QStringLiteral("-q"), folder, clone});
+    const auto pulled = client.git().pull(QUrl::fromLocalFile(clone), false);
+    ASSERT_TRUE(pulled.has_value()) << quelboExternalHelperErrorMessage(pulled.error()).toStdString();
+    EXPECT_EQ(pulled->count(QStringLiteral("Already up to date.")), 1) << pulled->toStdString();
 }
 
 TEST_F(HelperGitTest, BranchesWhoseShortNameReadsAsAnOptionAreRefused)

@@ -177,11 +177,17 @@ void QuelboAssistantPanel::buildHeader(QVBoxLayout *root)
     titleRow->addWidget(icon);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
-    titleRow->addWidget(statusDot_);
-    titleRow->addSpacing(-QuelboSpacing::tight);
-    titleRow->addWidget(status_);
     titleRow->addWidget(newChat_);
     stack->addLayout(titleRow);
+    // The provider's state on a line of its own, wrapped: in the narrow
+    // window beside the title it was cut.
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(QuelboSpacing::small);
+    statusRow->addWidget(statusDot_, 0, Qt::AlignVCenter);
+    statusRow->addWidget(status_, 1);
+    stack->addLayout(statusRow);
 
     auto *pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(QuelboSpacing::small);

@@ -31,6 +31,7 @@
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -106,6 +108,8 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
     messages_->setLateInstallScript(QStringLiteral("window.main && window.main.announce_ready && window.main.announce_ready()"));
     connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboACEEditorCoordinator::handleScriptMessage);
     connect(webView->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { pageProcessEnded(); });
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { applicationEnding_ = true; });
     // Settings saves re-send the whole record and the style.
     connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this, [self = QPointer(this)] {
         if (self)
@@ -448,7 +452,20 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
 {
     if (!webView_)
         return;
-    ALog(quelboEditorWebLog()).error(QStringLiteral("the editor page ended; reloading it"));
+    // While the application ends (its process group killed, a quit) the
+    // renderer ends with it: a reload would only end again.
+    if (QCoreApplication::closingDown() || applicationEnding_) {
+        ALog(quelboEditorWebLog()).info(QStringLiteral("the editor page ended while the application ends; not reloading it"));
+        return;
+    }
+    const auto wait = reloadBackoff_.delayAfterEnd(QDateTime::currentMSecsSinceEpoch());
+    if (!wait) {
+        ALog(quelboEditorWebLog()).error(QStringLiteral("the editor page ended %1 times in a row soon after loading; not reloading it")
+                                             .arg(reloadBackoff_.quickEnds()));
+        return;
+    }
+    ALog(quelboEditorWebLog()).error(*wait == 0 ? QStringLiteral("the editor page ended; reloading it")
+                                                : QStringLiteral("the editor page ended again; reloading it in %1 ms").arg(*wait));
     pageGone_ = true;
     documentReady = false;
     pageSessions_.clear();
@@ -466,9 +483,13 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
         documentLoaded_ = false;
         loadedURL.reset();
     }
-    if (QuelboAppFolders::aceFolderURL)
-        loadLocalPage(webView_, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark),
+    QTimer::singleShot(*wait, this, [self = QPointer(this)] {
+        if (!self || !self->webView_ || !QuelboAppFolders::aceFolderURL || QCoreApplication::closingDown() || self->applicationEnding_)
+            return;
+        loadLocalPage(self->webView_,
+                      QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, self->currentThemeName(self->isDark), self->isDark),
                       QuelboPageCaret::drawnByPage);
+    });
 }
 
 void QuelboACEEditorCoordinator::restoreAfterPageEnd()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuelboACEDocumentCopy.h"
+#include "apps/quelbo/foundation/QuelboReloadBackoff.h"
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
@@ -220,6 +221,9 @@ private:
     int wholeTextReads_ = 0;
     // The renderer ended and the page is not back yet; the caret to put back.
     bool pageGone_ = false;
+    // Reloads of a page that keeps ending wait longer, then stop.
+    QuelboReloadBackoff reloadBackoff_;
+    bool applicationEnding_ = false;
     std::optional<std::pair<qint64, qint64>> restoredCaret_;
     // The loaded file began with a byte-order mark. The page never holds it
     // (the editor would draw it as a stray mark); the text leaving the page

@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
 #include <QDesktopServices>
@@ -134,12 +135,8 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
                                                  const QString &linkTitle, const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
 {
-    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(QuelboSpacing::regular);
-    // Its width is what the block gives it: fitTo stacks the row instead of
-    // letting it hold the whole pane wide.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A narrow column stands the link under the button rather than cutting either.
+    auto *row = new QuelboFlowLayout(Qt::AlignHCenter, this);
     checkAgain_ = makeProminentCloudButton(QStringLiteral("Check Again"), ink, this);
     connect(checkAgain_, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -158,22 +155,6 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
         connect(link_, &QPushButton::clicked, this, [url = *url] { QDesktopServices::openUrl(url); });
         row->addWidget(link_);
     }
-}
-
-void QuelboCloudRetryActions::fitTo(int width)
-{
-    auto *row = static_cast<QBoxLayout *>(layout());
-    int needed = checkAgain_->sizeHint().width();
-    if (link_)
-        needed += row->spacing() + link_->sizeHint().width();
-    const auto direction = needed > width ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-    if (row->direction() != direction)
-        row->setDirection(direction);
-}
-
-bool QuelboCloudRetryActions::stacked() const
-{
-    return static_cast<QBoxLayout *>(layout())->direction() == QBoxLayout::TopToBottom;
 }
 
 // ---- Message blocks ------------------------------------------------------------------------------
@@ -211,16 +192,6 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
         column->addWidget(controls_, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
-}
-
-void QuelboCloudMessageBlock::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // A narrow column stacks the controls rather than cutting them.
-    if (auto *retry = qobject_cast<QuelboCloudRetryActions *>(controls_)) {
-        const QMargins margins = layout()->contentsMargins();
-        retry->fitTo(width() - margins.left() - margins.right());
-    }
 }
 
 QString QuelboCloudConnectionFailedState::messageText(const std::optional<QString> &message)
@@ -355,7 +326,8 @@ void QuelboCloudSummaryCard::setValueWidget(QWidget *widget)
 {
     value_->hide();
     widget->setParent(this);
-    column_->insertWidget(2, widget, 0, Qt::AlignLeft);
+    // The card's whole width, so that a wrapped text in it is as tall as its lines.
+    column_->insertWidget(2, widget);
 }
 
 void QuelboCloudSummaryCard::setColors(const QuelboChromeColors &ink)

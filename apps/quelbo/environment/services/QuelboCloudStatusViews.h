@@ -79,9 +79,6 @@ public:
     QPushButton *linkButton() const { return link_; }
     // The address the link opens.
     static std::optional<QUrl> linkURL(const QString &address);
-    // Stands the link under the button when the row would not fit `width`.
-    void fitTo(int width);
-    bool stacked() const;
 
 private:
     QPushButton *checkAgain_;
@@ -105,9 +102,6 @@ public:
     QLabel *titleLabel() const { return title_; }
     QLabel *messageLabel() const { return message_; }
     QWidget *controls() const { return controls_; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QuelboCloudSymbol *symbol_;

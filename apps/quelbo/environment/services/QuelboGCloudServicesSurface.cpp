@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
@@ -56,7 +57,7 @@ QuelboCloudConnectedContent *QuelboGCloudServicesSurface::makeConnected()
     auto *stack = new QVBoxLayout(value);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(QuelboSpacing::tight);
-    stack->addWidget(button);
+    stack->addWidget(button, 0, Qt::AlignLeft);
     projectReason_ = new QLabel(value);
     projectReason_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     projectReason_->setTextFormat(Qt::PlainText);
@@ -98,9 +99,8 @@ QWidget *QuelboGCloudServicesSurface::makeSignInBody(const SignInKey &key)
         QuelboChromePainting::setTextAndButtonColour(note, ink().secondaryText());
         layout->addWidget(note);
     }
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(QuelboSpacing::regular);
-    actions->addStretch(1);
+    // Wrapped onto a second row in a narrow pane, each button whole.
+    auto *actions = new QuelboFlowLayout(Qt::AlignHCenter);
     if (link) {
         signInLink_ = new QPushButton(QStringLiteral("Open Sign-In Page"), column);
         signInLink_->setToolTip(*link);
@@ -115,7 +115,6 @@ QWidget *QuelboGCloudServicesSurface::makeSignInBody(const SignInKey &key)
         connect(cancelButton_, &QPushButton::clicked, this, [this] { cloud().cancelGoogleCloudSignIn(); });
         actions->addWidget(cancelButton_);
     }
-    actions->addStretch(1);
     layout->addLayout(actions);
     return column;
 }

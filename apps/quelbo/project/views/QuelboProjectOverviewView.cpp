@@ -92,7 +92,6 @@ QuelboProjectOverviewView::QuelboProjectOverviewView(QWidget *parent)
         this);
     column->addWidget(footer_);
 
-    setMinimumSize(560, 420);
     setValue({});
 }
 
@@ -118,7 +117,3 @@ QSize QuelboProjectOverviewView::sizeHint() const
     return {620, 520};
 }
 
-QSize QuelboProjectOverviewView::minimumSizeHint() const
-{
-    return {560, 420};
-}

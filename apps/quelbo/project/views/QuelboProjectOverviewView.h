@@ -67,7 +67,6 @@ public:
     const QuelboProjectOverviewValue &value() const { return value_; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
     QuelboProjectOverviewHeader *header() const { return header_; }
     QuelboProjectSummaryOverviewView *summarySection() const { return summary_; }

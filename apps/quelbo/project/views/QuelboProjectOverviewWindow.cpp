@@ -19,7 +19,8 @@ QuelboProjectOverviewWindow::QuelboProjectOverviewWindow(const QuelboProjectStat
     auto *column = new QVBoxLayout(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title());
-    setMinimumSize(minimumWindowSize());
+    // As small as its header, the footer's buttons and a little of the
+    // scrolled body need (the layout says so), and first at a roomy size.
     resize(760, 680);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

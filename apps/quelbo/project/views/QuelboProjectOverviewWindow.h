@@ -18,7 +18,6 @@ class QuelboProjectOverviewWindow final : public QWidget {
     Q_OBJECT
 public:
     static QString title() { return QStringLiteral("Project Overview"); }
-    static QSize minimumWindowSize() { return {560, 420}; }
 
     // `projectWindow` is the window it belongs to: it stays above it and
     // moves with it. The overview's content goes below the strip.

@@ -34,9 +34,11 @@ void QuelboProjectSettingsPathField::setText(const QString &text)
     if (field_->text() == text)
         return;
     field_->setText(text);
-    // A path set from outside shows its beginning, as the user reads it.
+    // A path set from outside shows its end: the file's name is what tells
+    // one script or interpreter from another. The tooltip has it whole.
     if (!field_->hasFocus())
-        field_->setCursorPosition(0);
+        field_->setCursorPosition(int(text.size()));
+    field_->setToolTip(text);
 }
 
 QString QuelboProjectSettingsPathField::text() const

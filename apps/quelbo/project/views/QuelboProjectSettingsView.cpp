@@ -1,5 +1,7 @@
 #include "QuelboProjectSettingsView.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
+
 #include "QuelboProjectEditorSettingsView.h"
 #include "QuelboProjectInterpreterSettingsView.h"
 #include "QuelboProjectRunSettingsView.h"
@@ -72,7 +74,6 @@ QuelboProjectSettingsView::QuelboProjectSettingsView(const QuelboProjectSettings
     , actions_(std::move(actions))
     , panels_(panels ? std::move(*panels) : Panels::fileDialogs(this))
 {
-    setMinimumSize(720, 500);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -103,7 +104,7 @@ QuelboProjectSettingsView::QuelboProjectSettingsView(const QuelboProjectSettings
     tasks_ = new QuelboProjectTaskSettingsView(*this);
     editor_ = new QuelboProjectEditorSettingsView(*this);
     pages_->addWidget(formPage(interpreter_));
-    pages_->addWidget(run_);
+    pages_->addWidget(formPage(run_, false));
     pages_->addWidget(formPage(tasks_));
     pages_->addWidget(formPage(editor_));
     column->addWidget(pages_, 1);
@@ -125,14 +126,19 @@ QuelboProjectSettingsView::QuelboProjectSettingsView(const QuelboProjectSettings
 
 QuelboProjectSettingsView::~QuelboProjectSettingsView() = default;
 
-QWidget *QuelboProjectSettingsView::formPage(QWidget *section)
+QWidget *QuelboProjectSettingsView::formPage(QWidget *section, bool inset)
 {
     auto *host = new QWidget;
     auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::broad, QuelboSpacing::page, QuelboSpacing::broad);
+    if (inset)
+        column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::broad, QuelboSpacing::page, QuelboSpacing::broad);
+    else
+        column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(section);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    // The page scrolls up and down only: it is never narrower than its form
+    // (the sheet's least width comes from it), and a short sheet scrolls
+    // the form while Cancel and Save stay below it.
+    auto *scroll = new QuelboVerticalScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(host);
     return scroll;

@@ -92,7 +92,7 @@ public:
 
 private:
     void refresh();
-    QWidget *formPage(QWidget *section);
+    QWidget *formPage(QWidget *section, bool inset = true);
 
     QuelboProjectSettingsEditState state_;
     QuelboProjectAccessStatus accessStatus_;

@@ -1,5 +1,7 @@
 #include "QuelboProjectStatusHost.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
+
 #include "QuelboProjectOverviewView.h"
 #include "QuelboProjectOverviewWindow.h"
 #include "QuelboProjectSettingsState.h"
@@ -139,17 +141,8 @@ void QuelboProjectStatusHost::openProjectOverview(QWidget *projectWindow)
     if (!overview_) {
         overview_ = new QuelboProjectOverviewWindow(callbacks(), projectWindow);
         watched_ = watchedState();
-        // It first appears over the middle of its project window, on screen.
-        if (projectWindow) {
-            QRect frame(QPoint(), overview_->size());
-            frame.moveCenter(projectWindow->frameGeometry().center());
-            if (const QScreen *screen = projectWindow->screen()) {
-                const QRect room = screen->availableGeometry();
-                frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
-                frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
-            }
-            overview_->move(frame.topLeft());
-        }
+        // It first appears over the middle of its project window, whole on its screen.
+        QuelboWindowFrameFit::placeChildWindow(overview_, projectWindow);
     }
     render();
     overview_->show();

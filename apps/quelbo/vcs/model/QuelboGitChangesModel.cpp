@@ -2,6 +2,7 @@
 
 #include "QuelboGitWorkingTreeController.h"
 
+#include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 QuelboGitChangesModel::QuelboGitChangesModel(QuelboGitWorkingTreeController &workingTree, QuelboGitModel &git, QObject *parent)
@@ -71,7 +72,9 @@ QVariant QuelboGitChangesModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (row.change.isConflicted())
             return {};
-        return row.included ? Qt::Checked : Qt::Unchecked;
+        if (!row.included)
+            return Qt::Unchecked;
+        return QuelboGitStatusRules::isPartlyStaged(row.change) ? Qt::PartiallyChecked : Qt::Checked;
     case Qt::AccessibleTextRole: {
         QString text = row.change.path + QStringLiteral(", ") + statusLabel(row.change.status);
         if (row.change.originalPath)
@@ -79,7 +82,9 @@ QVariant QuelboGitChangesModel::data(const QModelIndex &index, int role) const
         if (row.change.isConflicted())
             text += QStringLiteral(", resolve before committing");
         else
-            text += row.included ? QStringLiteral(", included in commit") : QStringLiteral(", not included in commit");
+            text += !row.included                                     ? QStringLiteral(", not included in commit")
+                    : QuelboGitStatusRules::isPartlyStaged(row.change) ? QStringLiteral(", partly included in commit: the staged part")
+                                                                        : QStringLiteral(", included in commit");
         return text;
     }
     case Qt::AccessibleDescriptionRole:

@@ -274,8 +274,18 @@ void QuelboGitController::runGitTextOperation(const QString &what, const QString
     });
 }
 
+QString QuelboGitController::detachedPushRefusal(const QString &branch)
+{
+    return QStringLiteral("HEAD is ") + branch + QStringLiteral(": switch to a branch, or create one, to push.");
+}
+
 void QuelboGitController::pushGit()
 {
+    // git would refuse it in words that do not say what to do.
+    if (model_.git().gitHeadDetached) {
+        model_.gitModel().setStatusLine(detachedPushRefusal(model_.git().gitBranch));
+        return;
+    }
     runGitTextOperation(QStringLiteral("git push"), QStringLiteral("Pushing\u2026"), false,
                         [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().push(project); },
                         QStringLiteral("Push completed"), [this] { loadGitHistory(); });

@@ -87,6 +87,8 @@ public:
     // the Helper is too old for branch and pull operations.
     bool ensureHelperSupportsBranchOperations();
     void commitGitChanges();
+    // A detached HEAD has no branch to push: what the user is told instead.
+    static QString detachedPushRefusal(const QString &branch);
     void pushGit();
     void fetchGit();
     void pullGit(bool rebase);

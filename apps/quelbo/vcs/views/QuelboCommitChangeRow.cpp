@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
+#include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -58,6 +59,8 @@ QString QuelboCommitChangeRow::leadingHelpText(const GitChange &change, bool inc
 {
     if (change.isConflicted())
         return QuelboGitChangesModel::conflictHelp;
+    if (included && QuelboGitStatusRules::isPartlyStaged(change))
+        return QStringLiteral("Partly included: only the staged part is committed. Remove from commit");
     return included ? QStringLiteral("Remove from commit") : QStringLiteral("Include in commit");
 }
 
@@ -122,7 +125,11 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
         QStyleOptionButton box;
         const int side = 13;
         box.rect = QRect(qRound(leading.center().x() - side / 2.0), qRound(leading.center().y() - side / 2.0), side, side);
-        box.state = (look.included ? QStyle::State_On : QStyle::State_Off) | (look.busy ? QStyle::State_None : QStyle::State_Enabled);
+        // A file staged in part goes in only in part: the box says so.
+        const QStyle::State mark = !look.included                                   ? QStyle::State_Off
+                                   : QuelboGitStatusRules::isPartlyStaged(look.change) ? QStyle::State_NoChange
+                                                                                     : QStyle::State_On;
+        box.state = mark | (look.busy ? QStyle::State_None : QStyle::State_Enabled);
         box.palette = device ? device->palette() : QApplication::palette();
         QStyle *style = device ? device->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, device);

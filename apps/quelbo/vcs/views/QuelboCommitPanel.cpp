@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -120,6 +121,12 @@ bool QuelboCommitPanel::canCommit(bool busy, bool hasConflicts, const QString &m
 bool QuelboCommitPanel::showsWholeMessage(const QString &status, qreal statusWidth, qreal headerWidth)
 {
     return status.trimmed().contains(u'\n') || statusWidth > headerWidth;
+}
+
+bool QuelboCommitPanel::showsMessageLine(const QString &status, const QString &summary)
+{
+    const QString said = status.trimmed();
+    return !said.isEmpty() && said != summary;
 }
 
 QString QuelboCommitPanel::firstLine(const QString &status) { return status.trimmed().section(u'\n', 0, 0); }
@@ -299,6 +306,13 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     statusLine->addWidget(conflictNote_);
     statusLine->addStretch(1);
     formColumn->addLayout(statusLine);
+    // In place of Push while HEAD is detached: why there is none.
+    pushNote_ = new QLabel(form);
+    pushNote_->setObjectName(QStringLiteral("pushNote"));
+    pushNote_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    pushNote_->setWordWrap(true);
+    pushNote_->setVisible(false);
+    formColumn->addWidget(pushNote_);
     column->addWidget(form);
 }
 
@@ -337,6 +351,14 @@ void QuelboCommitPanel::showEmptyState(MainArea area)
     emptyState_->messageLabel()->setText(area == MainArea::clean && banner_->isVisibleTo(this)
                                              ? QStringLiteral("Working tree clean")
                                              : firstLine(models_.git.state().gitStatus));
+    if (area == MainArea::clean) {
+        // No Push to offer from a detached HEAD; the footnote says why.
+        const bool detached = models_.git.state().gitHeadDetached;
+        cleanState_->actionButtons().first()->setVisible(!detached);
+        if (QLabel *footnote = cleanState_->footnoteLabel())
+            footnote->setText(detached ? QuelboGitController::detachedPushRefusal(models_.git.state().gitBranch)
+                                       : QStringLiteral("Files you change appear here, ready to be committed."));
+    }
     emptyState_->setColors(ink());
     stack_->setCurrentWidget(emptyState_);
 }
@@ -351,10 +373,16 @@ void QuelboCommitPanel::refresh()
     // The banner stays until git ends the operation, conflicted files or not.
     banner_->setVisible(conflicts || models_.workingTree.gitConflictOperation().has_value());
     // The banner shows the status whole already while it stands.
-    const QString line = firstLine(git.gitStatus);
-    const int room = stack_->currentWidget() == commitPage_ ? status_->width() : width() - 2 * QuelboSpacing::regular;
+    // Over the changes the header keeps their count; what git said last
+    // goes on a line of its own below.
+    const QString summary = QuelboGitStatusRules::gitStatusSummary(git.gitConflictPaths.size(), changes_.size(),
+                                                                   models_.workingTree.gitConflictOperation());
+    const bool onForm = mainArea(!changes_.isEmpty(), git.gitAmend, git.gitStatus) == MainArea::commitForm;
+    const QString line = busy ? firstLine(git.gitStatus) : summary;
+    const int room = width() - 2 * QuelboSpacing::regular;
     const bool whole = !busy && !banner_->isVisibleTo(this)
-                       && showsWholeMessage(git.gitStatus, status_->fontMetrics().horizontalAdvance(git.gitStatus), room);
+                       && (onForm ? showsMessageLine(git.gitStatus, summary)
+                                  : showsWholeMessage(git.gitStatus, status_->fontMetrics().horizontalAdvance(git.gitStatus), room));
     if (output_->toPlainText() != git.gitStatus.trimmed())
         output_->setPlainText(git.gitStatus.trimmed());
     output_->setVisible(whole);
@@ -395,6 +423,10 @@ void QuelboCommitPanel::refresh()
     amend_->setChecked(git.gitAmend);
     setTextColour(amend_, ink().primaryText());
     push_->setEnabled(!busy);
+    push_->setVisible(!git.gitHeadDetached);
+    pushNote_->setVisible(git.gitHeadDetached);
+    pushNote_->setText(git.gitHeadDetached ? QuelboGitController::detachedPushRefusal(git.gitBranch) : QString());
+    setTextColour(pushNote_, ink().secondaryText());
     commit_->setText(git.gitAmend ? QStringLiteral("Amend") : QStringLiteral("Commit"));
     // The prominent button: filled with the accent while it can be pressed.
     QPalette prominent = push_->palette();

@@ -56,9 +56,12 @@ public:
     static bool allIncluded(const QList<GitChange> &changes, const QSet<QString> &selected);
     static QString counterText(int selected, int stageable);
     static bool canCommit(bool busy, bool hasConflicts, const QString &message, bool amend, int selectedCount);
-    // Git's words go whole into the message box below when they are more
-    // than the one line the header has room for.
+    // Without changes to list, git's words go whole into the message box
+    // below when they are more than the one line there is room for.
     static bool showsWholeMessage(const QString &status, qreal statusWidth, qreal headerWidth);
+    // Over a list of changes the header keeps their count (`summary`), and
+    // anything else git said has the line below to itself.
+    static bool showsMessageLine(const QString &status, const QString &summary);
     // The first line of git's words, for the header.
     static QString firstLine(const QString &status);
 
@@ -76,6 +79,7 @@ public:
     QPushButton *pushButton() const { return push_; }
     QPushButton *commitButton() const { return commit_; }
     QLabel *conflictNote() const { return conflictNote_; }
+    QLabel *pushNote() const { return pushNote_; }
     // Git's last words in full: selectable and scrollable.
     QPlainTextEdit *messageBox() const { return output_; }
     // The change whose discard confirmation is showing, and that confirmation.
@@ -128,6 +132,7 @@ private:
     QLabel *placeholder_ = nullptr;
     QCheckBox *amend_ = nullptr;
     QPushButton *push_ = nullptr;
+    QLabel *pushNote_ = nullptr;
     QPushButton *commit_ = nullptr;
     QuelboSpinner *spinner_ = nullptr;
     QLabel *conflictNote_ = nullptr;

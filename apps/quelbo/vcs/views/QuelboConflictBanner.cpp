@@ -10,6 +10,7 @@
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
@@ -88,9 +89,9 @@ QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
     message_->setTextFormat(Qt::PlainText);
     column->addWidget(message_);
 
-    auto *buttons = new QHBoxLayout;
+    // In a narrow panel the buttons wrap onto further rows, each whole.
+    auto *buttons = new QuelboFlowLayout(Qt::AlignRight);
     buttons->setSpacing(QuelboSpacing::small);
-    buttons->addStretch(1);
     const QPointer<QuelboConflictBanner> self(this);
     const auto button = [&](auto action) {
         auto *made = new QPushButton(this);

@@ -78,11 +78,13 @@ protected:
 };
 } // namespace
 
-QuelboGitLogSurface::Widths QuelboGitLogSurface::widths(double available, double storedListWidth)
+QuelboGitLogSurface::Widths QuelboGitLogSurface::widths(double available, double storedListWidth, bool commitShown)
 {
     Widths w;
     w.greatestList = std::max(smallestListWidth, std::min(520.0, available - 287));
     w.list = std::clamp(storedListWidth, smallestListWidth, w.greatestList);
+    if (!commitShown)
+        w.list = std::max(w.list, available - dividerWidth - hintWidth);
     w.detail = std::max(0.0, available - w.list - dividerWidth);
     return w;
 }
@@ -309,7 +311,7 @@ void QuelboGitLogSurface::placeColumns()
 {
     if (!list_ || !splitter_ || !detail_)
         return; // still being built
-    const Widths w = widths(split_->width(), commitListWidth_);
+    const Widths w = widths(split_->width(), commitListWidth_, models_.repository.state().selectedGitCommit.has_value());
     const int height = split_->height();
     const int list = qRound(w.list);
     list_->setGeometry(0, 0, list, height);

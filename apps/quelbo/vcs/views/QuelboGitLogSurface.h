@@ -47,7 +47,11 @@ public:
         double detail = 0;
         bool operator==(const Widths &) const = default;
     };
-    static Widths widths(double available, double storedListWidth);
+    // While no commit is chosen the detail holds only its hint: the list
+    // takes all but `hintWidth` of the room, so its subjects are not cut
+    // beside an empty pane.
+    static constexpr double hintWidth = 200;
+    static Widths widths(double available, double storedListWidth, bool commitShown = true);
     // The empty state's message and its one action's title.
     static std::pair<QString, QString> emptyStateTexts(const QString &gitStatus, const QString &gitBranch);
     // The time since `date`, as "3 minutes ago", "2 days ago" and so on.

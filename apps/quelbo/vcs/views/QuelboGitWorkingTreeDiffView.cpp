@@ -3,6 +3,8 @@
 #include "QuelboDiffCursor.h"
 #include "QuelboVcsStatusPanel.h"
 
+#include "apps/quelbo/vcs/QuelboChangedWords.h"
+
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -16,6 +18,7 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -85,6 +88,7 @@ public:
         diff_ = diff;
         if (cursor_ >= diff_.rows.size())
             cursor_ = -1;
+        changedWords_.clear();
         rows_->setFixedHeight(int(diff_.rows.size()) * rowHeight);
         // The widest line in the monospaced font, tabs as the rows draw them.
         qsizetype columns = 0;
@@ -116,6 +120,20 @@ public:
         if (row >= 0)
             scroll_->ensureVisible(0, row * rowHeight + rowHeight / 2, 0, rowHeight);
         rows_->update();
+    }
+
+    // The changed words of a row that pairs a line with its old form, worked
+    // out when the row is first drawn.
+    const QuelboChangedWords &changedWords(int index)
+    {
+        auto found = changedWords_.constFind(index);
+        if (found == changedWords_.constEnd()) {
+            const QuelboGitDiffRow &row = diff_.rows.at(index);
+            found = changedWords_.insert(index, row.originalChanged && row.workingChanged && row.originalText && row.workingText
+                                                    ? QuelboChangedWords::between(*row.originalText, *row.workingText)
+                                                    : QuelboChangedWords{});
+        }
+        return *found;
     }
 
     // Lays the panes out for the current width and the user's divider.
@@ -269,10 +287,11 @@ private:
             for (int index = first; index <= last; ++index) {
                 const QuelboGitDiffRow &row = rows.at(index);
                 const double top = double(index) * rowHeight;
-                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged, removed,
-                     numberFont, textFont, ink, offset);
+                const QuelboChangedWords &words = table_.changedWords(index);
+                side(painter, QRectF(0, top, l.leftWidth, rowHeight), row.originalLine, row.originalText, row.originalChanged,
+                     words.original, removed, numberFont, textFont, ink, offset);
                 side(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, top, l.rightWidth, rowHeight), row.workingLine,
-                     row.workingText, row.workingChanged, added, numberFont, textFont, ink, offset);
+                     row.workingText, row.workingChanged, words.working, added, numberFont, textFont, ink, offset);
             }
             // The keyboard's row, in the focus colour while the panes have focus.
             if (table_.hasFocus() && table_.cursor_ >= first && table_.cursor_ <= last) {
@@ -284,7 +303,7 @@ private:
 
     private:
         static void side(QPainter &painter, const QRectF &cell, const std::optional<qint64> &line, const std::optional<QString> &text,
-                         bool changed, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
+                         bool changed, const QList<QuelboChangedWords::Span> &marks, const QColor &colour, const QFont &numberFont, const QFont &textFont, const QuelboChromeColors &ink,
                          double offset)
         {
             if (changed) {
@@ -309,6 +328,16 @@ private:
             painter.save();
             painter.setClipRect(QRectF(textLeft, cell.top(), room, cell.height()));
             const QFontMetricsF metrics(textFont);
+            // The changed words get a stronger shade of the line's colour;
+            // a tab before a mark widens the text before it as drawn.
+            for (const QuelboChangedWords::Span &mark : marks) {
+                const auto shownOffset = [&](qsizetype at) { return at + 3 * text->left(at).count(u'\t'); };
+                const qsizetype from = shownOffset(mark.start);
+                const qsizetype to = shownOffset(mark.start + mark.length);
+                const double left = textLeft - offset + metrics.horizontalAdvance(shown.left(from));
+                const double width = metrics.horizontalAdvance(shown.mid(from, to - from));
+                painter.fillRect(QRectF(left, cell.top() + 2, width, cell.height() - 4), QuelboChromeColors::withOpacity(colour, 0.32));
+            }
             painter.drawText(QRectF(textLeft - offset, cell.top(), metrics.horizontalAdvance(shown) + 1, cell.height()),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             painter.restore();
@@ -327,6 +356,7 @@ private:
     QScrollBar *sideways_ = nullptr;
     double widestText_ = 0;
     int cursor_ = -1; // the keyboard's row; none until the panes first have focus
+    QHash<int, QuelboChangedWords> changedWords_;
 };
 
 QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkingTreeDiffState &state, const QuelboChromeColors &ink,

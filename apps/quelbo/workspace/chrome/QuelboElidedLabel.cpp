@@ -1,5 +1,6 @@
 #include "QuelboElidedLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 
 QuelboElidedLabel::QuelboElidedLabel(Qt::TextElideMode mode, QWidget *parent)
@@ -16,7 +17,37 @@ void QuelboElidedLabel::setText(const QString &text)
     text_ = text;
     setAccessibleName(text);
     updateGeometry();
+    updateTip();
     update();
+}
+
+QString QuelboElidedLabel::tooltipFor(const QString &whole, const QString &own, bool elided)
+{
+    if (!elided || whole.isEmpty() || own.contains(whole))
+        return own;
+    return own.isEmpty() ? whole : whole + u'\n' + own;
+}
+
+void QuelboElidedLabel::updateTip()
+{
+    // A tooltip given by the owner is kept; only the one shown for the cut text follows the width.
+    if (!toolTip().isEmpty() && toolTip() != shownTip_)
+        return;
+    shownTip_ = isElided() ? text_ : QString();
+    setToolTip(shownTip_);
+}
+
+void QuelboElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateTip();
+}
+
+void QuelboElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateTip();
 }
 
 void QuelboElidedLabel::setColour(const QColor &colour)

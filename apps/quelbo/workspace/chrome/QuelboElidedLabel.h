@@ -4,6 +4,8 @@
 #include <QWidget>
 
 // One line of text elided in the middle (or at the end) when it does not fit.
+// An elided text stays readable: its tooltip (unless one was given) and its
+// accessible name carry the whole text.
 class QuelboElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -15,15 +17,26 @@ public:
     QColor colour() const { return colour_; }
     // The text as drawn at the current width.
     QString shownText() const;
+    bool isElided() const { return shownText() != text_; }
+
+    // The tooltip of any control that draws `whole` cut to its width: its
+    // own tooltip (`own`) while the text fits; once cut, the whole text
+    // first and its own tooltip below it.
+    static QString tooltipFor(const QString &whole, const QString &own, bool elided);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void updateTip();
+
     QString text_;
+    QString shownTip_; // the tooltip this label set itself, replaced as the width changes
     QColor colour_;
     Qt::TextElideMode mode_;
 };

@@ -67,8 +67,9 @@ QuelboThemedScrollView::QuelboThemedScrollView(Qt::Orientations axes, QWidget *c
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     if (content) {
-        content->setAutoFillBackground(false);
         setWidget(content);
+        // After setWidget, which fills the content's background: the view draws on its parent's surface.
+        content->setAutoFillBackground(false);
         content->installEventFilter(this);
     }
     overlay_ = new Overlay(this);

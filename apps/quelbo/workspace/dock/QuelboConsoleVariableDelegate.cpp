@@ -33,6 +33,11 @@ QRect QuelboConsoleVariableDelegate::pencilRect(const QRect &row)
     return {row.right() - kInset - kPencil + 1, top, kPencil, kPencil};
 }
 
+int QuelboConsoleVariableDelegate::oneLineRowHeight()
+{
+    return kTop + QFontMetrics(nameFont()).height() + kLineGap + QFontMetrics(smallFont()).lineSpacing() + kBottom;
+}
+
 // The failed edit's reason under the value, wrapped at word boundaries to the row.
 QRect QuelboConsoleVariableDelegate::failureRect(const QRect &row, const QString &failure)
 {

@@ -27,6 +27,8 @@ public:
     static QRect failureRect(const QRect &row, const QString &failure);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The height of a row whose value takes one line.
+    static int oneLineRowHeight();
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The editor keeps what the user typed through every update of the row;

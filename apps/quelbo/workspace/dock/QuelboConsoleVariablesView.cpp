@@ -1,5 +1,9 @@
 #include "QuelboConsoleVariablesView.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+
 #include "QuelboConsoleVariableDelegate.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
@@ -143,9 +147,14 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
 {
     refreshOn(models_.terminals, &QuelboTerminalsModel::revisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
-    auto *column = new QVBoxLayout(this);
+    // In a short dock the panel scrolls as a whole, so its list keeps a few whole rows.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    outer->addWidget(new QuelboThemedScrollView(Qt::Vertical, content, this));
 
     header_ = new QWidget(this);
     header_->setFixedHeight(30);
@@ -177,9 +186,9 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     controls->setSpacing(QuelboSpacing::small);
     auto *segments = new QWidget(controls_);
     segments->setAccessibleName(QStringLiteral("Variable filter"));
-    auto *segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    // A narrow panel wraps the filters onto a second row, each whole.
+    auto *segmentRow = new QuelboFlowLayout(Qt::AlignLeft, segments);
+    segmentRow->setSpacing(QuelboSpacing::tight);
     filterButtons_ = new QButtonGroup(this);
     for (VariableFilter filter : allFilters()) {
         auto *button = new QPushButton(label(filter), segments);
@@ -189,7 +198,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
         button->setFixedHeight(20);
         button->setCursor(Qt::PointingHandCursor);
         filterButtons_->addButton(button, int(filter));
-        segmentRow->addWidget(button, 1);
+        segmentRow->addWidget(button);
     }
     connect(filterButtons_, &QButtonGroup::idClicked, this, [this](int id) { setFilter(VariableFilter(id)); });
     controls->addWidget(segments);
@@ -201,7 +210,6 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
                             QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textChanged, this, &QuelboConsoleVariablesView::setSearchText);
     controls->addWidget(searchField_);
-    controls_->setFixedHeight(20 + 7 + 25 + 7);
     column->addWidget(controls_);
 
     // The variables scroll on their own; a search or a new report changes
@@ -228,6 +236,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     });
     list_->setItemDelegate(delegate_);
     list_->setModel(rows_);
+    list_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(QuelboConsoleVariableDelegate::oneLineRowHeight()));
     list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
         return index.data(QuelboConsoleVariablesListModel::EditableRole).toBool()
                && QuelboConsoleVariableDelegate::pencilRect(list_->visualRect(index)).contains(at);

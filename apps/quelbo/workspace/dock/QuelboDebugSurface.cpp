@@ -101,8 +101,8 @@ QuelboDebugSurface::StateLabel QuelboDebugSurface::stateLabel(bool hasVisualSess
 
 QList<QuelboDebugSurface::Action> QuelboDebugSurface::actions(bool hasVisualSession, qsizetype breakpointCount)
 {
-    QList<Action> list{{ActionKind::breakpoints, QStringLiteral("%1 breakpoints").arg(breakpointCount),
-                        QStringLiteral("Show %1 breakpoints").arg(breakpointCount), QStringLiteral("Show breakpoints in Bookmarks")}};
+    const QString counted = QString::number(breakpointCount) + (breakpointCount == 1 ? QStringLiteral(" breakpoint") : QStringLiteral(" breakpoints"));
+    QList<Action> list{{ActionKind::breakpoints, counted, QStringLiteral("Show ") + counted, QStringLiteral("Show breakpoints in Bookmarks")}};
     if (!hasVisualSession) {
         list.append({ActionKind::callStack, QStringLiteral("Call stack"), QStringLiteral("Call stack"),
                      QStringLiteral("Show the current call stack")});

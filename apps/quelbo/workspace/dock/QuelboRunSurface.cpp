@@ -225,7 +225,8 @@ void QuelboRunSurface::refresh()
     bar_ = bar;
     runningBar_->setVisible(bar == Bar::running);
     inputBar_->setVisible(bar == Bar::input);
-    const QString name = models_.documents.selectedFileDisplayName();
+    // The program the run started, whichever tab is selected since.
+    const QString name = run.runName.isEmpty() ? models_.documents.selectedFileDisplayName() : run.runName;
     runningLabel_->setText(QStringLiteral("Running ") + name);
     runningBar_->setAccessibleName(QStringLiteral("Running ") + name);
     if (bar == Bar::input) {

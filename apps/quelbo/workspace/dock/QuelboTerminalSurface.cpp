@@ -42,7 +42,11 @@ QLabel *headerText(const QString &text, const QColor &colour, QWidget *parent)
 QuelboTerminalSurface::Widths QuelboTerminalSurface::widths(qreal bodyWidth, qreal storedPanelWidth)
 {
     Widths result;
-    result.upper = std::max(std::min(bodyWidth - 240 - kGutter, 520.0), 240.0);
+    // The console's output keeps the larger part, so its lines wrap at word
+    // boundaries in a readable column; the variables never drop below a
+    // name and a short value.
+    const qreal outputLeast = std::max(240.0, bodyWidth / 2);
+    result.upper = std::max(std::min(bodyWidth - outputLeast - kGutter, 520.0), 160.0);
     result.lower = std::min(result.upper, 400.0);
     result.reset = std::min(result.upper, 420.0);
     result.panel = std::min(std::max(storedPanelWidth, result.lower), result.upper);

@@ -16,6 +16,7 @@ void QuelboTerminalTranscript::reset()
     controlSequence_.clear();
     pendingHighSurrogate_ = 0;
     wrapPending_ = false;
+    mainScreen_.reset();
 }
 
 void QuelboTerminalTranscript::setColumns(int columns)
@@ -187,6 +188,18 @@ void QuelboTerminalTranscript::trimScrollback()
 
 void QuelboTerminalTranscript::handleControlSequence(char32_t final)
 {
+    // A full-screen program (a pager, an editor) draws on the alternate
+    // screen and, when it ends, the shell's screen comes back as it was.
+    if ((final == U'h' || final == U'l') && controlSequence_.startsWith(u'?')) {
+        for (const QStringView mode : QStringView(controlSequence_).mid(1).split(u';'))
+            if (mode == u"1049" || mode == u"1047" || mode == u"47") {
+                if (final == U'h')
+                    enterAlternateScreen();
+                else
+                    leaveAlternateScreen();
+                return;
+            }
+    }
     // Private-mode markers are dropped from both ends only.
     QStringView parameters(controlSequence_);
     const auto marker = [](QChar ch) { return ch == u'?' || ch == u'<' || ch == u'>' || ch == u'!'; };
@@ -265,4 +278,27 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
     default:
         break; // styles, absolute positioning and the rest leave no trace
     }
+}
+
+void QuelboTerminalTranscript::enterAlternateScreen()
+{
+    if (mainScreen_)
+        return;
+    mainScreen_ = Screen{std::move(lines_), cursorRow_, cursorColumn_, wrapPending_};
+    lines_.clear();
+    lines_.emplace_back();
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
+    wrapPending_ = false;
+}
+
+void QuelboTerminalTranscript::leaveAlternateScreen()
+{
+    if (!mainScreen_)
+        return;
+    lines_ = std::move(mainScreen_->lines);
+    cursorRow_ = mainScreen_->cursorRow;
+    cursorColumn_ = mainScreen_->cursorColumn;
+    wrapPending_ = mainScreen_->wrapPending;
+    mainScreen_.reset();
 }

@@ -5,13 +5,16 @@
 
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 
 // The screen model behind the dock's interactive terminals: raw terminal
 // output in, lines of characters and a cursor out. It interprets carriage
 // return, backspace, tab and line feed, cursor movement along the line and
-// up and down, and erasing and deleting in the line and on the screen; it
-// drops styling, absolute positioning and operating-system commands. Lines
+// up and down, erasing and deleting in the line and on the screen, and the
+// alternate screen of full-screen programs, kept apart from the shell's
+// lines; it drops styling, absolute positioning and operating-system
+// commands. Lines
 // only grow downwards, up to a scrollback of 2,000 lines. Once told the
 // session's column count it wraps as a terminal does, because line editors
 // such as readline move the cursor on the assumption that it does; without
@@ -59,6 +62,9 @@ public:
     // True after a character was written in the last column: the next one
     // goes to the start of the following line.
     bool wrapPending() const { return wrapPending_; }
+    // True while a program draws on the alternate screen (ESC [ ? 1049 h
+    // until ESC [ ? 1049 l); the shell's lines wait behind it unchanged.
+    bool onAlternateScreen() const { return mainScreen_.has_value(); }
 
 private:
     void process(char32_t c);
@@ -66,6 +72,8 @@ private:
     void put(char32_t c);
     void handleControlSequence(char32_t final);
     void trimScrollback();
+    void enterAlternateScreen();
+    void leaveAlternateScreen();
     std::u32string &line() { return lines_[size_t(cursorRow_)]; }
     // The last column the cursor may stand on, or none without a width.
     int lastColumn() const { return columns_ > 0 ? columns_ - 1 : std::numeric_limits<int>::max(); }
@@ -80,4 +88,12 @@ private:
     bool wrapPending_ = false;
     QString controlSequence_;
     char16_t pendingHighSurrogate_ = 0; // a pair split between two feeds
+    struct Screen {
+        std::deque<std::u32string> lines;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        bool wrapPending = false;
+    };
+    // The shell's screen while the alternate one is shown.
+    std::optional<Screen> mainScreen_;
 };

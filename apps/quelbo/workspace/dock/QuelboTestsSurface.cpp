@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboTestResultsListModel.h"
+#include "apps/quelbo/workspace/run/QuelboPytestOutput.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
@@ -20,6 +21,7 @@
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "libs/utilities/QuelboExitStatus.h"
 
+#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QLocale>
@@ -104,12 +106,16 @@ public:
         const int top = row.top() + (row.height() - textHeight) / 2;
         painter->setFont(nameFont());
         painter->setPen(ink_.primaryText());
-        painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        // Unclipped (the texts are elided to their width already): an
+        // underscore lies below the font's descent in some fonts and would
+        // be cut off, "test_align.py" reading "test align.py".
+        painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                           nameMetrics.elidedText(result->name, Qt::ElideRight, width));
         painter->setFont(pathFont());
         painter->setPen(ink_.tertiaryText());
         painter->drawText(QRect(left, top + nameMetrics.height() + 1, width, pathMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(result->relativePath, Qt::ElideRight, width));
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                          pathMetrics.elidedText(result->relativePath, Qt::ElideRight, width));
         // Under them the failure's assertion and diff, in the failure's colour.
         const QFontMetrics failureMetrics(failureFont());
         const int failureWidth = std::max(0, row.right() - left);
@@ -292,8 +298,15 @@ void QuelboTestsSurface::showRowMenu(const QModelIndex &index, const QPoint &glo
 
 void QuelboTestsSurface::open(const QuelboTestCaseResult &result)
 {
-    const QUrl file = QUrl::fromLocalFile(models_.projectURL.toLocalFile() + u'/' + result.relativePath);
-    models_.documents.openFile(file, result.line.value_or(1));
+    const QString path = models_.projectURL.toLocalFile() + u'/' + result.relativePath;
+    // A failure opens where it failed; any other result where the test is defined.
+    std::optional<qint64> line = result.line;
+    if (!line) {
+        QFile source(path);
+        if (source.open(QIODevice::ReadOnly))
+            line = QuelboPytestOutput::definitionLine(QString::fromUtf8(source.readAll()), result.id);
+    }
+    models_.documents.openFile(QUrl::fromLocalFile(path), line.value_or(1));
 }
 
 QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()

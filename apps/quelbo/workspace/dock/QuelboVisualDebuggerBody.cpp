@@ -6,6 +6,8 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
@@ -39,13 +41,16 @@ QFont monoFont(qreal points) { return QuelboStyle::font(points, QFont::Normal, t
 
 // A list that says what it will hold while it is empty, inset 3 points at
 // top and bottom, drawn only where rows show.
+// The lists' margins above and below their rows.
+constexpr int listChrome = 2 * 3;
+
 class DebugList : public QListWidget {
 public:
     DebugList(QString emptyMessage, QWidget *parent)
         : QListWidget(parent)
         , emptyMessage_(std::move(emptyMessage))
     {
-        setViewportMargins(0, 3, 0, 3);
+        setViewportMargins(0, listChrome / 2, 0, listChrome / 2);
         setFrameShape(QFrame::NoFrame);
         setSelectionMode(QAbstractItemView::NoSelection);
         setFocusPolicy(Qt::NoFocus);
@@ -246,10 +251,12 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    splitter_ = new QSplitter(Qt::Horizontal, this);
+    // Below the height its lists need, the body scrolls as a whole rather
+    // than giving each list half a row.
+    splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(1);
-    outer->addWidget(splitter_);
+    outer->addWidget(new QuelboThemedScrollView(Qt::Vertical, splitter_, this));
 
     const auto section = [this](const QString &title, QLabel **count, QWidget *parent) {
         auto *bar = new QuelboDockBar(25, kRowInset, 5, QuelboDockBar::Rule::bottom, parent);
@@ -277,11 +284,15 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     frames_->setAccessibleName(QStringLiteral("Call Stack"));
     frames_->setItemDelegate(new FrameDelegate(&ink(), frames_));
     frames_->viewport()->setCursor(Qt::PointingHandCursor);
+    frames_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(frameRowHeight() + 1, listChrome));
     leftColumn->addWidget(frames_, 1);
     leftColumn->addWidget(section(QStringLiteral("Variables"), &variablesCount_, left));
     variables_ = new DebugList(QStringLiteral("Variables appear for the selected frame."), left);
     variables_->setAccessibleName(QStringLiteral("Variables"));
     variables_->setItemDelegate(new VariableDelegate(&ink(), variables_));
+    // A variable's row holds one line of its value at the least.
+    const int variableRowHeight = 6 + QFontMetrics(monoFont(QuelboTextSize::footnote)).lineSpacing();
+    variables_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(variableRowHeight, listChrome));
     leftColumn->addWidget(variables_, 1);
 
     auto *right = new QWidget(splitter_);
@@ -498,10 +509,12 @@ void QuelboVisualDebuggerBody::refresh()
     }
     variablesCount_->setText(QString::number(variables.size()));
 
-    // The console keeps its place as text arrives: it never follows by itself.
+    // The console follows new text while it shows its end, as the Run
+    // panel does; scrolled up to read, it keeps its place.
     const QString &output = debugger_->consoleOutput();
     QScrollBar *bar = console_->verticalScrollBar();
     const int position = bar->value();
+    const bool followsEnd = position >= bar->maximum();
     switch (consoleMirror_.compare(output)) {
     case QuelboOutputMirror::Change::none:
         return;
@@ -516,5 +529,5 @@ void QuelboVisualDebuggerBody::refresh()
         break;
     }
     consoleMirror_.remember(output, output.size());
-    bar->setValue(std::min(position, bar->maximum()));
+    bar->setValue(followsEnd ? bar->maximum() : std::min(position, bar->maximum()));
 }

@@ -2,6 +2,7 @@
 
 #include "QuelboWorkspaceEnvironmentOperations.h"
 
+#include "apps/quelbo/foundation/QuelboEscapeStripper.h"
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 
 #include <QFileInfo>
@@ -38,7 +39,8 @@ void QuelboGitModel::refreshStatus()
 void QuelboGitModel::readHead()
 {
     const QString folder = projectURL_.toLocalFile();
-    setHead(QuelboGitRepositoryFiles::headBranch(folder), QuelboGitRepositoryFiles::originRemoteURL(folder));
+    setHead(QuelboGitRepositoryFiles::headBranch(folder), QuelboGitRepositoryFiles::originRemoteURL(folder),
+            QuelboGitRepositoryFiles::headIsDetached(folder));
 }
 
 std::optional<qint64> QuelboGitModel::beginStatusRefresh()
@@ -69,16 +71,18 @@ void QuelboGitModel::invalidateStatus()
     Q_EMIT changed();
 }
 
-void QuelboGitModel::setHead(const QString &branch, const std::optional<QString> &remoteURL)
+void QuelboGitModel::setHead(const QString &branch, const std::optional<QString> &remoteURL, bool detached)
 {
     state_.gitBranch = branch;
     state_.gitRemoteURL = remoteURL;
+    state_.gitHeadDetached = detached;
     Q_EMIT changed();
 }
 
 void QuelboGitModel::setStatusLine(const QString &status)
 {
-    state_.gitStatus = status;
+    // Git writes its progress for a terminal; the line shows what one would.
+    state_.gitStatus = QuelboEscapeStripper::asShown(status);
     Q_EMIT changed();
 }
 
@@ -163,7 +167,7 @@ void QuelboGitModel::finishCommit(const QString &status)
     state_.gitCommitMessage.clear();
     state_.gitAmend = false;
     state_.selectedGitPaths.clear();
-    state_.gitStatus = status;
+    state_.gitStatus = QuelboEscapeStripper::asShown(status);
     Q_EMIT changed();
 }
 

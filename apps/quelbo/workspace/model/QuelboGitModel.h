@@ -28,6 +28,8 @@ public:
         QString gitStatus = QStringLiteral("Checking repository\u2026");
         QString gitBranch = QStringLiteral("\u2014");
         std::optional<QString> gitRemoteURL;
+        // HEAD names a commit, not a branch: there is nothing to push.
+        bool gitHeadDetached = false;
         QStringList gitChangedPaths;
         QStringList gitConflictPaths;
         QSet<QString> selectedGitPaths;
@@ -67,7 +69,7 @@ public:
     bool finishStatusRefresh(qint64 generation);
     // Loads still running no longer count as up to date.
     void invalidateStatus();
-    void setHead(const QString &branch, const std::optional<QString> &remoteURL);
+    void setHead(const QString &branch, const std::optional<QString> &remoteURL, bool detached = false);
     void setStatusLine(const QString &status);
     // A folder without a repository: the line says so and no path is listed.
     void showNotARepository();

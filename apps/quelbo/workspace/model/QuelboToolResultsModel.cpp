@@ -41,23 +41,18 @@ void QuelboToolResultsModel::finishTests(qint64 exitCode, const QString &output,
 {
     state_.testExitCode = exitCode;
     state_.testOutput = output;
+    // The list shows the run that just ended, as its counts do: after a run
+    // of the failed tests, rows of earlier passes would count twice.
     if (!selection) {
-        state_.testResults = parsed;
         state_.lastTestRunResults = parsed;
     } else {
+        // pytest may report more than was asked (a parametrised id matching).
         state_.lastTestRunResults.clear();
-        for (const auto &case_ : parsed) {
-            if (!selection->contains(case_.id))
-                continue;
-            state_.lastTestRunResults.append(case_);
-            const auto it = std::find_if(state_.testResults.begin(), state_.testResults.end(),
-                                         [&case_](const QuelboTestCaseResult &r) { return r.id == case_.id; });
-            if (it != state_.testResults.end())
-                *it = case_;
-            else
-                state_.testResults.append(case_);
-        }
+        for (const auto &case_ : parsed)
+            if (selection->contains(case_.id))
+                state_.lastTestRunResults.append(case_);
     }
+    state_.testResults = state_.lastTestRunResults;
     state_.testsRunning = false;
     Q_EMIT changed();
 }

@@ -230,7 +230,8 @@ void QuelboProblemsSurface::toggleFile(const ProblemFile &file) { problems_->tog
 void QuelboProblemsSurface::selectProblem(const QuelboProjectDiagnostic &problem, const ProblemFile &file)
 {
     selected_ = problem.id;
-    models_.documents.openFile(file.url, problem.line);
+    // At the problem's own column: a long line may hold several.
+    models_.documents.openFileSelecting(file.url, problem.line, problem.column, 0);
 }
 
 void QuelboProblemsSurface::clickRow(int row)

@@ -16,7 +16,6 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include <QDialog>
 #include <QIdentityProxyModel>
@@ -199,8 +198,11 @@ void QuelboProjectPanel::followOpenFile(bool scroll)
 {
     const QModelIndex index = selectedKey_.isEmpty() ? QModelIndex() : rows_->mapFromSource(model_->indexOf(selectedKey_));
     if (!index.isValid()) {
-        if (selectedKey_.isEmpty())
-            view_->selectionModel()->clearSelection();
+        // The open file's row is not listed (yet: a renamed or saved-as file
+        // waits for the tree's rescan). No other row stays highlighted, or
+        // the next tree command would act on a file the user did not pick;
+        // the row is chosen when it is listed.
+        view_->selectionModel()->clearSelection();
         return;
     }
     view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -264,10 +266,11 @@ void QuelboProjectPanel::showEmptyState(bool searching)
         });
     } else {
         const QString shortcut = QuelboKeymap::text(QuelboShortcutID::hintNewPythonFile);
+        const QPointer<QuelboProjectPanel> panel(this);
         actions << QuelboActionEmptyState::Action(QStringLiteral("New Python file"),
-                                                  shortcut.isEmpty() ? std::nullopt : std::optional(shortcut), [weak] {
-                                                      if (weak)
-                                                          QuelboWorkspaceOperations::createPythonFile(*weak);
+                                                  shortcut.isEmpty() ? std::nullopt : std::optional(shortcut), [panel] {
+                                                      if (panel)
+                                                          panel->askForNewPythonFile();
                                                   });
         footnote = QStringLiteral("Files you add on disk appear here as soon as the tree is reloaded.");
     }

@@ -76,6 +76,9 @@ public:
     // The context menu of a row's item, built afresh from the model.
     QMenu *contextMenu(const QuelboFileNode &node, QWidget *parent);
     void presentDialog(const ProjectDialog &dialog);
+    // The panel's "New": the name first, in the project folder, as every
+    // other New command asks it (invoked by name from the panel's bar).
+    Q_INVOKABLE void askForNewPythonFile();
     const std::optional<ProjectDialog> &projectDialog() const { return projectDialog_; }
     QString projectDialogName() const { return projectDialogName_; }
     void setProjectDialogName(const QString &name) { projectDialogName_ = name; }

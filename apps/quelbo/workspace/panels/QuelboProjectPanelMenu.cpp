@@ -203,6 +203,11 @@ void QuelboProjectPanel::presentDialog(const ProjectDialog &dialog)
     showDialogWindow();
 }
 
+void QuelboProjectPanel::askForNewPythonFile()
+{
+    presentDialog({ProjectDialog::Kind::newPythonFile, models_.workspace.projectURL(), {}});
+}
+
 void QuelboProjectPanel::showDialogWindow()
 {
     if (dialogWindow_) {

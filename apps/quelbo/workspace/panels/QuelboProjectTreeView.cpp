@@ -124,3 +124,17 @@ void QuelboProjectTreeView::setHovered(const QModelIndex &index)
     if (index.isValid())
         viewport()->update(visualRect(index).adjusted(-viewport()->width(), 0, viewport()->width(), 0));
 }
+
+void QuelboProjectTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // When the current row goes (a file renamed, saved under a new name or
+    // deleted), Qt would choose the row after it, a file the user never
+    // picked that the next tree command would act on. The panel chooses
+    // the open file's row again once the tree lists it.
+    for (QModelIndex row = currentIndex(); row.isValid(); row = row.parent())
+        if (row.parent() == parent && row.row() >= start && row.row() <= end) {
+            selectionModel()->clear();
+            break;
+        }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}

@@ -162,4 +162,31 @@ QList<QuelboTestCaseResult> parsePytestOutput(const QString &text)
     return results;
 }
 
+std::optional<qint64> definitionLine(const QString &source, const QString &nodeID)
+{
+    QStringList names = nodeID.split(QStringLiteral("::"));
+    if (names.size() < 2)
+        return std::nullopt;
+    names.removeFirst(); // the file
+    QString &function = names.last();
+    if (const qsizetype bracket = function.indexOf(u'['); bracket >= 0)
+        function.truncate(bracket);
+    const QStringList all = lines(source);
+    qsizetype from = 0;
+    std::optional<qint64> found;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const bool isClass = k + 1 < names.size();
+        const QRegularExpression definition(QStringLiteral("^\\s*") + (isClass ? QStringLiteral("class") : QStringLiteral("(async\\s+)?def"))
+                                            + QStringLiteral("\\s+") + QRegularExpression::escape(names[k]) + QStringLiteral("\\b"));
+        found.reset();
+        for (qsizetype line = from; line < all.size() && !found; ++line)
+            if (definition.match(all[line]).hasMatch())
+                found = line + 1;
+        if (!found)
+            return std::nullopt;
+        from = *found;
+    }
+    return found;
+}
+
 } // namespace QuelboPytestOutput

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Reading pytest's verbose text output ("-vv --tb=short --durations=10").
 namespace QuelboPytestOutput {
 
@@ -25,5 +27,10 @@ QHash<QString, qint64> pytestFailureLocations(const QString &text);
 // The text cut at every newline character ("\r\n", "\r", "\n" and the other
 // Unicode line ends).
 QStringList lines(const QString &text);
+
+// The 1-based line where a test's node id ("tests/test_x.py::TestUser::
+// test_name[1]") defines it in the file's source: each class in turn, then
+// the function, parameters set aside. None when the source does not hold it.
+std::optional<qint64> definitionLine(const QString &source, const QString &nodeID);
 
 } // namespace QuelboPytestOutput

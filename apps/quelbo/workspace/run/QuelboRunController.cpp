@@ -294,8 +294,8 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
         model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
-    const QString title = fileURL.isEmpty() && configuration.moduleName ? QStringLiteral("python -m ") + *configuration.moduleName
-                                                                        : fileURL.fileName();
+    // A module run is named by its module, whatever script it names beside.
+    const QString title = configuration.runsModule() ? QStringLiteral("python -m ") + *configuration.moduleName : fileURL.fileName();
     const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"), title);
     runAnswered_ = false;
     runEscapes_.reset();

@@ -2,11 +2,11 @@
 
 #include "QuelboConsoleController.h"
 #include "QuelboDebugController.h"
-#include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
 #include "QuelboTerminalSessions.h"
 #include "QuelboToolRunController.h"
 
+#include "apps/quelbo/foundation/QuelboEscapeStripper.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
 #include "libs/utilities/QuelboExitStatus.h"
 

@@ -139,8 +139,14 @@ void QuelboGitActionsController::fill(QMenu *menu)
                     [this] { copyRepositoryURL(); })
         ->setEnabled(git.gitRemoteURL.has_value());
     menu->addSeparator();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.up"), menu), QStringLiteral("Push\u2026"), this, [this] { push(); })
-        ->setEnabled(!busy);
+    // From a detached HEAD there is nothing to push; the item says why.
+    if (git.gitHeadDetached)
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.up"), menu),
+                        QStringLiteral("Push: HEAD is not on a branch"))
+            ->setEnabled(false);
+    else
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.up"), menu), QStringLiteral("Push\u2026"), this, [this] { push(); })
+            ->setEnabled(!busy);
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.clockwise"), menu), QStringLiteral("Refresh Git Status"), this,
                     [this] { refreshStatus(); });
 }

@@ -119,9 +119,11 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
     if (*tool == QuelboToolWindowID::project || *tool == QuelboToolWindowID::commit) {
         auto *bar = new QuelboLocalBar(ink(), this);
         if (*tool == QuelboToolWindowID::project)
-            bar->addWidget(new QuelboLocalCommand(QStringLiteral("New"), QuelboIcon("plus"), ink(), true, std::nullopt, [weak] {
-                if (weak)
-                    QuelboWorkspaceOperations::createPythonFile(*weak);
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("New"), QuelboIcon("plus"), ink(), true, std::nullopt, [this] {
+                // The tree asks for the name first; a file made as
+                // "untitled.py" and saved under another name would stay behind.
+                if (content_)
+                    QMetaObject::invokeMethod(content_, "askForNewPythonFile");
             }, bar));
         else if (helper)
             bar->addWidget(new QuelboLocalCommand(QStringLiteral("Refresh"), QuelboIcon("arrow.clockwise"), ink(), true, std::nullopt,

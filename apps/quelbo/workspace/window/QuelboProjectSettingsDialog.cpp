@@ -1,5 +1,7 @@
 #include "QuelboProjectSettingsDialog.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
+
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -35,7 +37,8 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const Qu
 {
     QuelboWorkspaceModel &model = models.workspace;
     setWindowTitle(QStringLiteral("Project Settings"));
-    setMinimumSize(560, 460);
+    // Its first size while it waits; its least size is what the settings view needs.
+    resize(560, 460);
     QuelboChromePainting::useDialogColours(this, ink);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -138,8 +141,7 @@ void QuelboProjectSettingsDialog::fitSettingsView()
     setMinimumSize(least);
     if (size().width() >= wanted.width() && size().height() >= wanted.height())
         return;
-    const QPoint centre = geometry().center();
     resize(size().expandedTo(wanted));
-    if (isVisible())
-        move(centre - QPoint(width() / 2, height() / 2));
+    // Over its window and whole on the screen, however large the scale.
+    QuelboWindowFrameFit::placeChildWindow(this, parentWidget());
 }

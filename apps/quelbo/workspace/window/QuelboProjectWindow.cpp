@@ -2,7 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboWorkspaceView.h"
-#include "QuelboWindowFrameFit.h"
+#include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"

@@ -1,4 +1,6 @@
 #include "QuelboStatusBar.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
@@ -38,6 +40,18 @@ public:
     QSize sizeHint() const override { return measure_(*this); }
     QSize minimumSizeHint() const override { return {qMin(sizeHint().width(), 40), sizeHint().height()}; }
 
+    // The text and what the tooltip says of it; once the bar is too narrow
+    // for the whole text, the tooltip and the accessible name carry it.
+    void showText(const QString &text, const QString &tip, const QString &name = {})
+    {
+        setText(text);
+        tip_ = tip;
+        name_ = name;
+        updateTip();
+    }
+    // The pixels the text needs beside what the painter draws around it.
+    int textPadding = 0;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -45,13 +59,30 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         paint_(painter, rect(), *this);
     }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QuelboChromeButton::resizeEvent(event);
+        updateTip();
+    }
 
 private:
+    void updateTip()
+    {
+        const bool cut = QFontMetrics(font()).horizontalAdvance(text()) + textPadding > width();
+        setToolTip(QuelboElidedLabel::tooltipFor(text(), tip_, cut));
+        setAccessibleName(name_.isEmpty() ? text() : cut ? name_ + QStringLiteral(": ") + text() : name_);
+    }
+
     Painter paint_;
     Measure measure_;
+    QString tip_;
+    QString name_;
 };
 
 QFont barFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
+
+// The bar's own buttons are all made here as BarButton.
+BarButton *asBar(QuelboChromeButton *button) { return static_cast<BarButton *>(button); }
 
 constexpr int environmentMaximumWidth = 360;
 
@@ -278,9 +309,9 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         },
         [](const BarButton &b) { return QSize(qMin(16 + QFontMetrics(barFont()).horizontalAdvance(b.text()) + 2, 200), 18); },
         this);
-    projectButton_->setText(QFileInfo(model.projectURL().toLocalFile()).fileName());
-    projectButton_->setToolTip(QStringLiteral("Project Overview"));
-    projectButton_->setAccessibleName(QStringLiteral("Project Overview"));
+    asBar(projectButton_)->textPadding = 16;
+    asBar(projectButton_)->showText(QFileInfo(model.projectURL().toLocalFile()).fileName(), QStringLiteral("Project Overview"),
+                         QStringLiteral("Project Overview"));
     projectButton_->setVisible(surfaces_.canOpenProjectOverview());
     row->addWidget(projectButton_);
 
@@ -356,15 +387,14 @@ void QuelboStatusBar::refresh()
         colours.setColor(QPalette::WindowText, ink().secondaryText());
         item->setPalette(colours);
     }
-    statusButton_->setText(statusText(s));
-    statusButton_->setToolTip(statusHelp(s));
+    asBar(statusButton_)->showText(statusText(s), statusHelp(s));
     resultsButton_->setVisible(s.resultsCollapsed);
     caret_->setTexts(caretTitle(s.editorStatus), caretDetail(s.editorStatus));
     lineEndings_->setTexts(s.editorStatus.lineEnding, QStringLiteral("Line endings \u00b7 ") + s.editorStatus.lineEnding);
     indentation_->setTexts(indentationTitle(s.editorStatus), indentationDetail(s.editorStatus));
     environmentButton_->setProperty("status", s.environmentStatus);
-    environmentButton_->setText(environmentText(s.environmentStatus));
-    environmentButton_->setToolTip(environmentHelp(s));
+    asBar(environmentButton_)->textPadding = environmentMissing(s.environmentStatus) ? 12 : 0;
+    asBar(environmentButton_)->showText(environmentText(s.environmentStatus), environmentHelp(s));
     environmentButton_->setEnabled(!s.environmentPreparing);
     // Nothing to say before the environment has been read.
     environmentButton_->setVisible(!s.environmentStatus.isEmpty());

@@ -105,6 +105,7 @@ void QuelboWorkspaceCentreArea::arrange()
     if (docked) {
         const Bounds dock = QuelboWorkspaceLayoutRules::dock(h, sizes_.dockHeight);
         dockSplitter_->setRange({dock.lower, dock.upper});
+        dockSplitter_->setReset(dock.reset);
         dockSplitter_->setValue(dock.shown);
         const int dockHeight = int(dock.shown);
         const int cardHeight = std::max(0, h - dockHeight - int(kGap));

@@ -6,11 +6,19 @@
 
 namespace QuelboWorkspaceLayoutRules {
 
+namespace {
+// A stored height is a share of the centre area, written as its height in the window's first size.
+double scaled(double storedHeight, double areaHeight)
+{
+    return areaHeight > 0 ? storedHeight * areaHeight / kDockReferenceAreaHeight : storedHeight;
+}
+} // namespace
+
 Bounds dock(double areaHeight, double liveDockHeight)
 {
-    const double upper = std::min(std::max(areaHeight - 220, 120.0), 520.0);
-    const double shown = std::min(std::max(liveDockHeight, 120.0), upper);
-    return {120, upper, shown, std::min(upper, kDefaultDockHeight)};
+    const double upper = std::max(areaHeight - 220, 120.0);
+    const double shown = std::min(std::max(scaled(liveDockHeight, areaHeight), 120.0), upper);
+    return {120, upper, shown, std::min(std::max(scaled(kDefaultDockHeight, areaHeight), 120.0), upper)};
 }
 
 Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit)
@@ -24,8 +32,9 @@ Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit)
 
 double storedDockHeight(double value, double areaHeight)
 {
-    const Bounds bounds = dock(areaHeight, value);
-    return std::min(std::max(value, bounds.lower), bounds.upper);
+    const Bounds bounds = dock(areaHeight, 0);
+    const double shown = std::min(std::max(value, bounds.lower), bounds.upper);
+    return areaHeight > 0 ? shown * kDockReferenceAreaHeight / areaHeight : shown;
 }
 
 double workRowWidth(double windowWidth)

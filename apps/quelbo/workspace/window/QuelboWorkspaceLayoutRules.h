@@ -16,8 +16,12 @@ struct Bounds {
     bool operator==(const Bounds &) const = default;
 };
 
-// The results dock in a centre area `areaHeight` points high: at most 520,
-// leaving the editor 220 points, never below 120.
+// The height of the centre area in the window's first size (1060 by 760):
+// the dock's stored height is its height there, and it takes the same share
+// of a taller or shorter area, so a maximised window gives its results room.
+inline constexpr double kDockReferenceAreaHeight = 660;
+// The results dock in a centre area `areaHeight` points high: its stored
+// share of the area, leaving the editor 220 points, never below 120.
 Bounds dock(double areaHeight, double liveDockHeight);
 // The top slot's share of a split left column until the user drags the
 // line between the slots: the project tree, search, commit and Learn panels
@@ -28,7 +32,8 @@ inline constexpr double kLeftTopShare = 0.62;
 // click on the line goes back to it.
 Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit);
 
-// The splitter of the dock stores a clamped value; that of the left slot
+// The splitter of the dock stores a clamped value as its share of the area
+// (the height it would have in the reference area); that of the left slot
 // stores what it is given.
 double storedDockHeight(double value, double areaHeight);
 

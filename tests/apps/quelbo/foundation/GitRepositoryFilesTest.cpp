@@ -8,7 +8,10 @@ TEST(GitRepositoryFiles, HeadNamesTheBranchOrTheShortHash)
 {
     EXPECT_EQ(branchFromHead(QStringLiteral("ref: refs/heads/main\n")), QStringLiteral("main"));
     EXPECT_EQ(branchFromHead(QStringLiteral("ref: refs/heads/feature/login")), QStringLiteral("feature/login"));
-    EXPECT_EQ(branchFromHead(QStringLiteral("0123456789abcdef0123456789abcdef01234567\n")), QStringLiteral("0123456"));
+    EXPECT_EQ(branchFromHead(QStringLiteral("0123456789abcdef0123456789abcdef01234567\n")), QStringLiteral("detached at 0123456"));
+    EXPECT_TRUE(isDetachedHead(QStringLiteral("0123456789abcdef0123456789abcdef01234567\n")));
+    EXPECT_FALSE(isDetachedHead(QStringLiteral("ref: refs/heads/main\n")));
+    EXPECT_FALSE(isDetachedHead(QString()));
     EXPECT_EQ(branchFromHead(QString()), QString());
     EXPECT_EQ(headBranch(QStringLiteral("/nonexistent/project")), QStringLiteral("\u2014"));
 }

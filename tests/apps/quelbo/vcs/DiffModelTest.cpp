@@ -1,3 +1,4 @@
+#include "apps/quelbo/vcs/QuelboChangedWords.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiffState.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryState.h"
@@ -114,6 +115,74 @@ TEST(DiffModel, KeepsItsLabelsAndComparesByValue)
     EXPECT_EQ(history.as<QuelboLocalHistoryState::Loaded>()->diff, diff);
     EXPECT_TRUE(QuelboLocalHistoryState::hidden().isHidden());
 }
+
+// A row with its changed words in brackets: "-1 x = [1] | +1 x = [2]".
+QString marked(const std::optional<qint64> &line, const std::optional<QString> &text, bool changed, QChar sign,
+               const QList<QuelboChangedWords::Span> &marks)
+{
+    if (!line)
+        return QStringLiteral("~");
+    QString shown = *text;
+    for (auto mark = marks.crbegin(); mark != marks.crend(); ++mark)
+        shown.insert(mark->start + mark->length, u']').insert(mark->start, u'[');
+    return QStringLiteral("%1%2 %3").arg(changed ? QString(sign) : QString(), QString::number(*line), shown);
+}
+
+QStringList describeMarked(const QuelboGitWorkingTreeDiff &diff)
+{
+    QStringList rows;
+    for (const auto &row : diff.rows) {
+        // Words are marked where a changed line stands beside its old form, as the view draws them.
+        const QuelboChangedWords words = row.originalChanged && row.workingChanged
+                                             ? QuelboChangedWords::between(*row.originalText, *row.workingText)
+                                             : QuelboChangedWords{};
+        rows << marked(row.originalLine, row.originalText, row.originalChanged, u'-', words.original) + QStringLiteral(" | ")
+                    + marked(row.workingLine, row.workingText, row.workingChanged, u'+', words.working);
+    }
+    return rows;
+}
+
+struct PairingCase {
+    const char *name;
+    QString original;
+    QString working;
+    QStringList rows;
+};
+
+class DiffPairing : public ::testing::TestWithParam<PairingCase> {};
+
+TEST_P(DiffPairing, ChangedLinesStandBesideTheirOldForm)
+{
+    const PairingCase &c = GetParam();
+    EXPECT_EQ(describeMarked(build(c.original, c.working)), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiffPairing,
+    ::testing::Values(
+        // Every line rewritten: the blank line and the final line feed must
+        // not hold old and new apart.
+        PairingCase{"RewrittenBlock", "def f():\n\n    return 1\n", "def f():  # x\n  # x\n    return 1  # x\n",
+                    {"-1 def f(): | +1 def f():[  # x]", "-2  | +2   # x", "-3     return 1 | +3     return 1[  # x]", "4  | 4 "}},
+        PairingCase{"BlankLineBetweenTwoChangesStaysUnchanged", "a = 1\n\nb = 2", "a = 3\n\nb = 4",
+                    {"-1 a = [1] | +1 a = [3]", "2  | 2 ", "-3 b = [2] | +3 b = [4]"}},
+        PairingCase{"InsertedInsideARewrite", "a = 1\nb = 2\nc = 3", "a = 10\nnew_line()\nb = 20\nc = 30",
+                    {"-1 a = [1] | +1 a = [10]", "~ | +2 new_line()", "-2 b = [2] | +3 b = [20]", "-3 c = [3] | +4 c = [30]"}},
+        PairingCase{"DeletedInsideARewrite", "a = 10\nold_line()\nb = 20", "a = 1\nb = 2",
+                    {"-1 a = [10] | +1 a = [1]", "-2 old_line() | ~", "-3 b = [20] | +2 b = [2]"}},
+        PairingCase{"InsertedBlock", "top()\nbottom()", "top()\nmiddle_one()\nmiddle_two()\nbottom()",
+                    {"1 top() | 1 top()", "~ | +2 middle_one()", "~ | +3 middle_two()", "2 bottom() | 4 bottom()"}},
+        PairingCase{"DeletedBlock", "top()\nmiddle_one()\nmiddle_two()\nbottom()", "top()\nbottom()",
+                    {"1 top() | 1 top()", "-2 middle_one() | ~", "-3 middle_two() | ~", "4 bottom() | 2 bottom()"}},
+        // A moved block is removed where it was and inserted where it went,
+        // never set beside the lines it passed.
+        PairingCase{"MovedBlock", "alpha()\nx = 1\nbeta()\ngamma()\nomega()", "x = 2\nbeta()\ngamma()\nalpha()\nomega()",
+                    {"-1 alpha() | ~", "-2 x = [1] | +1 x = [2]", "3 beta() | 2 beta()", "4 gamma() | 3 gamma()", "~ | +4 alpha()",
+                     "5 omega() | 5 omega()"}},
+        PairingCase{"WordsInTheMiddle", "total = price * count", "total = price * amount + tax",
+                    {"-1 total = price * [count] | +1 total = price * [amount + tax]"}},
+        PairingCase{"UnrelatedLinesMarkNothing", "import os", "print(42)", {"-1 import os | +1 print(42)"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Length of a longest common subsequence, the slow and obvious way.
 int lcsLength(const QStringList &a, const QStringList &b)

@@ -70,6 +70,37 @@ TEST_F(AppearancePaneTest, PreviewsFollowTheDarkEditorThemeForMidnightOnly)
             << QuelboAppThemes::rawValue(theme).toStdString();
 }
 
+TEST(AppearancePaneContent, ANarrowPreviewCutsLinesAfterWholeWords)
+{
+    using QuelboAppearancePaneContent::fittedSample;
+    const struct {
+        const char *text;
+        int columns;
+        const char *fitted;
+    } cases[] = {
+        {"def greet(name: str) -> str:", 40, "def greet(name: str) -> str:"},
+        {"def greet(name: str) -> str:", 20, "def greet(name: str)"},
+        {"def greet(name: str) -> str:", 17, "def greet(name:"},
+        {"def greet(name: str) -> str:", 15, "def greet(name:"}, // the space just past the limit
+        {"    return f\"Hello, {name}\"", 20, "    return f\"Hello,"},
+        {"    return f\"Hello, {name}\"", 9, "    retur"}, // no word fits after the indent: cut at the limit
+        {"print(greet(\"world\"), 42)\n# theme preview", 14, "print(greet(\"w\n# theme"},
+        {"abc", 0, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fittedSample(QString::fromUtf8(c.text), c.columns), QString::fromUtf8(c.fitted)) << c.text << " / " << c.columns;
+    // Every fitted line is a beginning of its line, no longer than the room.
+    for (int columns = 1; columns < 40; ++columns) {
+        const QStringList whole = QuelboAppearancePaneContent::sampleText().split(u'\n');
+        const QStringList fitted = fittedSample(QuelboAppearancePaneContent::sampleText(), columns).split(u'\n');
+        ASSERT_EQ(fitted.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            EXPECT_LE(fitted[i].size(), columns);
+            EXPECT_TRUE(whole[i].startsWith(fitted[i]));
+        }
+    }
+}
+
 TEST(AppearancePaneContent, SampleAndHighlighting)
 {
     const QString sample = QuelboAppearancePaneContent::sampleText();

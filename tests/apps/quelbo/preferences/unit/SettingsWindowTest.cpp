@@ -87,7 +87,7 @@ TEST_F(SettingsWindowTest, RequestsRouteEveryOpenWindowAndIgnoreUnknownSections)
     EXPECT_EQ(shownText(window), "general");
     EXPECT_EQ(window.windowTitle(), "Settings");
     EXPECT_EQ(window.size(), QSize(700, 600));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the window cannot be resized";
+    EXPECT_LT(window.minimumSizeHint().width(), window.maximumWidth()) << "the window can be resized";
 
     const struct {
         const char *request;

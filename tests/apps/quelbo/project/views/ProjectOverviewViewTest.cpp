@@ -80,9 +80,6 @@ class ProjectOverviewViewTest : public OverviewProjectTest {};
 TEST_F(ProjectOverviewViewTest, WhileLoadingEverySectionStands)
 {
     QuelboProjectOverviewView view;
-    view.resize(100, 100);
-    EXPECT_GE(view.width(), 560);
-    EXPECT_GE(view.height(), 420);
     EXPECT_EQ(view.sizeHint(), QSize(620, 520));
 
     EXPECT_EQ(view.header()->titleLabel()->text(), "Project Overview");

@@ -18,6 +18,7 @@
 #include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"
 #include "apps/quelbo/project/views/QuelboProjectDiagnosticRow.h"
 #include "apps/quelbo/project/views/QuelboProjectHealthOverviewView.h"
+#include "apps/quelbo/project/views/QuelboProjectOverviewFooter.h"
 #include "apps/quelbo/project/views/QuelboProjectOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectProblemsOverviewView.h"
 #include "apps/quelbo/project/views/QuelboProjectRunOverviewView.h"
@@ -148,7 +149,12 @@ TEST_F(ProjectStatusHostTest, OneOverviewWindowPerProjectWindowForgottenWhenClos
     openHost(false);
     QuelboProjectOverviewWindow &overview = openOverview();
     EXPECT_EQ(overview.windowTitle(), "Project Overview");
-    EXPECT_EQ(overview.minimumSize(), QSize(560, 420));
+    // At its smallest the footer's buttons stay inside the window, below the scrolled body.
+    overview.resize(overview.minimumSizeHint());
+    QApplication::processEvents();
+    const QWidget *footer = overview.overview()->findChild<QuelboProjectOverviewFooter *>();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(overview.rect().contains(QRect(footer->mapTo(&overview, QPoint()), footer->size())));
     EXPECT_EQ(overview.parentWidget(), projectWindow);
     EXPECT_TRUE(overview.isWindow());
     EXPECT_TRUE(overview.isVisible());

@@ -926,6 +926,9 @@ TEST_F(MenuBarTest, ShowLocalHistoryOpensTheHistoryOfTheCurrentFile)
     surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
     surfaces->localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) { return new QWidget(parent); };
     open();
+    FakeNativeCoordinator native; // the history compares with the editor's text
+    model->editorBridge().attach(&native);
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
     commands->refresh();
     EXPECT_FALSE(item({"File", "Show Local History"})->isEnabled()) << "no file open";
     select({"a.py"}, "a.py");
@@ -933,7 +936,7 @@ TEST_F(MenuBarTest, ShowLocalHistoryOpensTheHistoryOfTheCurrentFile)
     ASSERT_TRUE(item({"File", "Show Local History"})->isEnabled());
     item({"File", "Show Local History"})->trigger();
     const QuelboLocalHistoryState &shown = model->gitModel().state().localHistoryState;
-    ASSERT_FALSE(shown.isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isHidden(); }, 5000));
     const QString path = std::visit([](const auto &s) -> QString {
         if constexpr (requires { s.fileURL; })
             return s.fileURL.toLocalFile();
@@ -941,4 +944,5 @@ TEST_F(MenuBarTest, ShowLocalHistoryOpensTheHistoryOfTheCurrentFile)
             return {};
     }, shown.value);
     EXPECT_EQ(path, QFileInfo(file("a.py")).canonicalFilePath());
+    model->editorBridge().detach(&native);
 }

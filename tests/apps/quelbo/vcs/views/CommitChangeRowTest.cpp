@@ -80,6 +80,7 @@ TEST(CommitChangeRowTest, TheBoxInFrontSaysWhatItDoesAndTheRestTheDetails)
     const QPointF onName = Row::labelArea(row).center();
     const Change edited{QStringLiteral(" M"), QStringLiteral("src/app.py"), std::nullopt};
     const Change conflict{QStringLiteral("UU"), QStringLiteral("app.py"), std::nullopt};
+    const Change partly{QStringLiteral("MM"), QStringLiteral("src/app.py"), std::nullopt};
     const struct {
         Change change;
         bool included;
@@ -89,6 +90,8 @@ TEST(CommitChangeRowTest, TheBoxInFrontSaysWhatItDoesAndTheRestTheDetails)
         {edited, false, onBox, QStringLiteral("Include in commit")},
         {edited, true, onBox, QStringLiteral("Remove from commit")},
         {conflict, false, onBox, QStringLiteral("Resolve this conflict before staging or committing")},
+        {partly, true, onBox, QStringLiteral("Partly included: only the staged part is committed. Remove from commit")},
+        {partly, false, onBox, QStringLiteral("Include in commit")},
         {edited, true, onName, QStringLiteral(" M \u00B7 src/app.py")},
     };
     for (const auto &c : cases)

@@ -157,6 +157,15 @@ TEST_F(CommitPanelTest, IncludingOneOfTwoEditedFilesCommitsOnlyIt)
     EXPECT_EQ(changedPaths(), QStringList{QStringLiteral("two.py")});
     EXPECT_TRUE(p.messageEditor()->toPlainText().isEmpty());
     EXPECT_EQ(p.counterLabel()->text(), QStringLiteral("0/1"));
+    // What git says (here: a push without a remote) has a line of its own;
+    // the header keeps the count.
+    QTest::mouseClick(p.pushButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitStatus != QStringLiteral("Pushing\u2026") && !model->git().gitOperationInProgress; }));
+    p.refreshNow();
+    EXPECT_EQ(p.statusLabel()->text(), QStringLiteral("1 changed files"));
+    EXPECT_TRUE(p.messageBox()->isVisible());
+    EXPECT_EQ(p.messageBox()->toPlainText(), model->git().gitStatus.trimmed());
+    EXPECT_NE(p.messageBox()->toPlainText(), QStringLiteral("1 changed files"));
 
     // The include-all box takes every stageable change, and gives them back.
     QTest::mouseClick(p.includeAllBox(), Qt::LeftButton);
@@ -570,4 +579,41 @@ TEST_F(CommitPanelTest, SpaceIncludesTheCurrentChangeAndANewChangeKeepsThePlace)
     EXPECT_TRUE(std::holds_alternative<QuelboGitWorkingTreeDiffState::Hidden>(model->git().gitWorkingTreeDiffState.value));
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return !std::holds_alternative<QuelboGitWorkingTreeDiffState::Hidden>(model->git().gitWorkingTreeDiffState.value); }));
+}
+
+// A file with one of its two edits staged goes into the commit in part, and
+// its row says so; one staged whole shows a plain tick; and from a detached
+// HEAD there is no Push, with the reason in its place.
+TEST_F(CommitPanelTest, APartlyStagedFileShowsItIsPartlyIncludedAndADetachedHeadOffersNoPush)
+{
+    makeRepository({{QStringLiteral("part.py"), "a = 1\n" + QByteArray(30, '\n') + "b = 1\n"}, {QStringLiteral("whole.py"), "1\n"}});
+    write(QStringLiteral("part.py"), "a = 2\n" + QByteArray(30, '\n') + "b = 1\n");
+    write(QStringLiteral("whole.py"), "2\n");
+    git({QStringLiteral("add"), QStringLiteral("part.py"), QStringLiteral("whole.py")});
+    write(QStringLiteral("part.py"), "a = 2\n" + QByteArray(30, '\n') + "b = 2\n");
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 2; }));
+    auto &p = openPanel();
+    QAbstractItemModel *rows = p.changeList()->model();
+    const auto rowOf = [&](const QString &path) { return rows->index(int(changedPaths().indexOf(path)), 0); };
+    EXPECT_EQ(rowOf(QStringLiteral("part.py")).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::PartiallyChecked);
+    EXPECT_EQ(rowOf(QStringLiteral("part.py")).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("part.py, Modified, partly included in commit: the staged part"));
+    EXPECT_EQ(rowOf(QStringLiteral("whole.py")).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_TRUE(p.pushButton()->isVisible());
+    EXPECT_FALSE(p.pushNote()->isVisible());
+
+    const QString head = git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+    model->gitModel().refreshStatus();
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitHeadDetached; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->git().gitBranch, QStringLiteral("detached at ") + head.left(7));
+    EXPECT_FALSE(p.pushButton()->isVisible());
+    ASSERT_TRUE(p.pushNote()->isVisible());
+    EXPECT_EQ(p.pushNote()->text(), QStringLiteral("HEAD is detached at %1: switch to a branch, or create one, to push.").arg(head.left(7)));
+    // Asked anyway (the menu bar, a shortcut), the push is refused with the same words and git is not run.
+    model.session->services().git().pushGit();
+    EXPECT_EQ(model->git().gitStatus, p.pushNote()->text());
+    EXPECT_FALSE(model->git().gitOperationInProgress);
 }

@@ -35,6 +35,19 @@ TEST(GitLogSurfaceLayoutTest, TheListKeepsBetweenItsLimitsAndTheDetailTakesTheRe
     };
     for (const auto &c : cases)
         EXPECT_EQ(QuelboGitLogSurface::widths(c.width, c.stored), c.expected) << c.width << " " << c.stored;
+
+    // No commit chosen: the list takes the room, the detail keeps its hint.
+    const struct {
+        double width, stored;
+        Widths expected;
+    } unchosen[] = {
+        {1007, 300, {520, 800, 200}},
+        {600, 300, {313, 393, 200}},
+        {400, 300, {220, 220, 173}}, // narrower than list and hint: as when chosen
+        {200, 300, {220, 220, 0}},
+    };
+    for (const auto &c : unchosen)
+        EXPECT_EQ(QuelboGitLogSurface::widths(c.width, c.stored, false), c.expected) << c.width << " " << c.stored;
 }
 
 TEST(GitLogSurfaceLayoutTest, TheEmptyStateOffersARepositoryOrAReload)
@@ -185,7 +198,8 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     ASSERT_TRUE(spinUntil([&] { return gitController.state().gitCommitCount == 2 && gitController.gitCommitAt(1); }));
     surface->refreshNow();
     EXPECT_EQ(surface->commitList()->model()->rowCount(), 2);
-    EXPECT_EQ(surface->commitList()->width(), 300);
+    // No commit chosen: the list takes the room beside the detail's hint.
+    EXPECT_EQ(surface->commitList()->width(), 1007 - 7 - QuelboGitLogSurface::hintWidth);
     EXPECT_TRUE(surface->noSelectionState()->isVisible());
 
     const QRect first = surface->commitList()->visualRect(surface->commitList()->model()->index(0, 0));
@@ -194,6 +208,7 @@ TEST_F(GitLogSurfaceTest, ShowingTheSurfaceLoadsTheHistoryAndAPressedCommitShows
     EXPECT_EQ(gitController.state().selectedGitCommit->subject, QStringLiteral("Raise the value"));
     ASSERT_TRUE(spinUntil([&] { return gitController.state().selectedGitCommitDiff.contains(u"+value = 2"); }));
     surface->refreshNow();
+    EXPECT_EQ(surface->commitList()->width(), 300) << "a chosen commit gives the list its own width back";
     EXPECT_EQ(surface->detailSubject()->text(), QStringLiteral("Raise the value"));
     EXPECT_EQ(surface->detailHash()->text(), gitController.state().selectedGitCommit->shortHash);
     EXPECT_TRUE(surface->diffText()->toPlainText().contains(QStringLiteral("-value = 1")));

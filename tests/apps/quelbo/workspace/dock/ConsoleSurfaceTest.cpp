@@ -17,11 +17,12 @@ TEST(ConsoleSurface, BodyWidthsShareTheSpaceWithThePanel)
         qreal upper, lower, panel, terminal;
     };
     const Case cases[] = {
-        {1000, 420, 520, 400, 420, 572},
-        {600, 420, 352, 352, 352, 240},
-        {400, 420, 240, 240, 240, 152},
-        {200, 420, 240, 240, 240, 0},
-        {1000, 352, 520, 400, 400, 592}, // a width a narrow body forced down comes back up
+        {1400, 420, 520, 400, 420, 972},
+        {1000, 420, 492, 400, 420, 572},
+        {600, 420, 292, 292, 292, 300}, // the output keeps at least half the body
+        {400, 420, 160, 160, 160, 232},
+        {200, 420, 160, 160, 160, 32},
+        {1000, 352, 492, 400, 400, 592}, // a width a narrow body forced down comes back up
     };
     for (const Case &c : cases) {
         const auto widths = QuelboTerminalSurface::widths(c.body, c.stored);
@@ -30,7 +31,7 @@ TEST(ConsoleSurface, BodyWidthsShareTheSpaceWithThePanel)
         EXPECT_EQ(widths.panel, c.panel) << c.body;
         EXPECT_EQ(widths.terminal, c.terminal) << c.body;
     }
-    EXPECT_EQ(QuelboTerminalSurface::widths(600, 420).reset, 352);
+    EXPECT_EQ(QuelboTerminalSurface::widths(600, 420).reset, 292);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QListWidget>
@@ -66,6 +67,9 @@ TEST(DebugSurfaceHeader, ActionsAndEvaluation)
     EXPECT_EQ(pdb[0].toolTip, "Show breakpoints in Bookmarks");
     EXPECT_EQ(pdb[2].toolTip, "Evaluate locals() in the current frame");
     EXPECT_EQ(kinds(QuelboDebugSurface::actions(true, 0)), QList<Kind>{Kind::breakpoints});
+    EXPECT_EQ(QuelboDebugSurface::actions(true, 1)[0].title, "1 breakpoint");
+    EXPECT_EQ(QuelboDebugSurface::actions(true, 1)[0].menuTitle, "Show 1 breakpoint");
+    EXPECT_EQ(QuelboDebugSurface::actions(true, 0)[0].title, "0 breakpoints");
 
     struct Case {
         QString expression;
@@ -252,7 +256,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     // The visual debugger replaces the terminal; its own state line and one action.
     ASSERT_EQ(surface.shownBody(), surface.visualBody());
     EXPECT_EQ(surface.stateText(), QString::fromUtf8("Paused \u00b7 breakpoint"));
-    EXPECT_EQ(surface.actionTitles(), QStringList{"1 breakpoints"});
+    EXPECT_EQ(surface.actionTitles(), QStringList{"1 breakpoint"});
     QuelboVisualDebuggerBody *body = surface.visualBody();
     body->refreshNow();
     const auto frames = debugger().frames();
@@ -287,6 +291,17 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("> width * 10\n30\n"); })) << transcript();
     body->refreshNow();
     EXPECT_TRUE(body->consolePane()->toPlainText().contains("> width * 10\n30")) << body->consolePane()->toPlainText().toStdString();
+    // Output longer than the pane: the console shows its end, as the Run panel does.
+    for (int k = 1; k <= 30; ++k) {
+        QTest::keyClicks(surface.expressionField(), QStringLiteral("width + %1").arg(k));
+        QTest::keyClick(surface.expressionField(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().endsWith(QStringLiteral("> width + %1\n%2\n").arg(k).arg(3 + k)); }))
+            << transcript();
+        body->refreshNow();
+    }
+    QScrollBar *consoleBar = body->consolePane()->verticalScrollBar();
+    ASSERT_GT(consoleBar->maximum(), 0) << "the pane is too tall to show the case";
+    EXPECT_EQ(consoleBar->value(), consoleBar->maximum());
 
     // Stepping, as the window's toolbar does, back into the module's code.
     for (int step = 0; step < 4 && !(debugger().isPaused() && hasVariable("total", "12")); ++step) {

@@ -141,6 +141,15 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
     EXPECT_EQ(surface.bar(), QuelboRunSurface::Bar::running);
     EXPECT_EQ(surface.runningLabel()->text(), "Running main.py");
     setOutput(QString(), false);
+
+    // The label names what runs, not the tab chosen since.
+    write("probe.py", "print(2)\n");
+    model->runModel().beginRun(QStringLiteral("Running python -m flask\u2026\n"), QStringLiteral("python -m flask"));
+    model->editorTabs().openFile(url("probe.py"));
+    QTest::qWaitFor([&] { return model->editorTabs().selectedFileDisplayName() == u"probe.py"; });
+    surface.refreshNow();
+    EXPECT_EQ(surface.runningLabel()->text(), "Running python -m flask");
+    model->runModel().markStopped();
 }
 
 TEST_F(RunSurfaceTest, AMessageWrapsAtThePanelsWidthNotAtItsOwn)

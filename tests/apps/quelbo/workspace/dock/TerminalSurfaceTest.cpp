@@ -244,6 +244,8 @@ TEST_F(TerminalSurfaceTest, AnEditThatCannotBeMadeNeverLeavesTheConsoleDeaf)
     EXPECT_EQ(shown(surface), before);
     EXPECT_EQ(int(state().variables.size()), listings);
     ASSERT_TRUE(consoleAnswers()) << shown(surface).toStdString();
+    execution.console().stopPythonConsole();
+}
 
 // In a folder not trusted the console does not start, and no shell stands
 // in for it: what is typed there reaches no session at all (a Python line

@@ -58,6 +58,15 @@ TEST(TerminalTranscript, InterpretsControlCharactersAndSequences)
         {"screen alignment test leaves no trace", {esc + "#8ok"}, "ok"},
         {"split surrogate pair", {QString(QChar(0xD83D)), QString(QChar(0xDE00)) + "!"}, QString::fromUtf8("\U0001F600!")},
         {"control sequence of 70 digits is abandoned after 64", {esc + "[" + digits70 + "A"}, QString(5, u'7') + "A"},
+        // A pager draws on the alternate screen; when it quits, the shell's
+        // screen is back as it was, its cursor where it stood.
+        {"a pager's page goes when it quits",
+         {"$ git log\n", esc + "[?1049h" + esc + "[?1h" + esc + "=commit 7df2f82\nAuthor: Dev\n:", esc + "[?1049l" + esc + "[?1l", "$ "},
+         "$ git log\n$ "},
+        {"the alternate screen shows only what was drawn on it", {"prompt$ ", esc + "[?1049hpage one"}, "page one"},
+        {"the older mode 47 does the same", {"a", esc + "[?47hpage" + esc + "[?47lb"}, "ab"},
+        {"leaving a screen never entered changes nothing", {"a" + esc + "[?1049lb"}, "ab"},
+        {"the mode in a list of modes counts", {"a" + esc + "[?1049;25hpage" + esc + "[?25;1049lb"}, "ab"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fed(c.feeds), c.text) << c.name;

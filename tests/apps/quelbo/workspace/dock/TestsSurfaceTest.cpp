@@ -1,6 +1,7 @@
 // The tests surface over a real window model: counts, status classes, the
 // tabs and content, and a failing test opened at its line after a real
 // pytest run through the stand-in Helper.
+#include "tests/apps/quelbo/workspace/model/FakeEditorCoordinators.h"
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -164,9 +165,9 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
     EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("tests/test_last.py"));
 }
 
-// After a run of every test, one test runs again: the header tells of that
-// run alone while the list keeps every row.
-TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
+// After a run of every test, the failed one runs again: the list, the badge
+// and the header all tell of that run alone, and agree.
+TEST_F(TestsSurfaceTest, TheListAndTheCountsShowTheLastRun)
 {
     open(false);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
@@ -180,45 +181,33 @@ TEST_F(TestsSurfaceTest, TheHeaderCountsOnlyTheLastRun)
                         std::nullopt);
     surface.refreshNow();
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"4 tests", "3 passed", "1 failed", "exit 1"}));
+    EXPECT_EQ(surface.shownRowIDs().size(), 4);
 
-    results.startTests(true);
-    results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.1, 1}},
-                        QSet<QString>{"t.py::test_a"});
-    surface.refreshNow();
-    EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 test", "1 passed", "exit 0"}));
-    EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c", "t.py::test_d"}));
-
-    // The failed one, chosen from the keyboard, fixed and run again: its run
-    // is what the header shows, and only its row changed, so it stays chosen.
     surface.resize(700, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     QuelboThemedListView *list = surface.resultsList();
     EXPECT_EQ(list->accessibleName(), "Test results");
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Home);
-    QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Down);
-    ASSERT_EQ(list->currentRow(), 2);
-    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
     results.startTests(true);
     results.finishTests(0, QStringLiteral("t.py .\n"), {{"t.py::test_c", "test_c", "t.py", "PASSED", 0.1, 7}},
                         QSet<QString>{"t.py::test_c"});
     surface.refreshNow();
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 test", "1 passed", "exit 0"}));
-    EXPECT_EQ(resets.count(), 0);
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
-    EXPECT_EQ(list->currentRow(), 2);
-    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
+    EXPECT_EQ(surface.shownRowIDs(), QStringList{"t.py::test_c"});
+    EXPECT_EQ(results.state().testResults.size(), 1) << "the badge counts the list";
+    EXPECT_FALSE(surface.rerunButton()->isEnabled()) << "nothing failed in the last run";
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
     EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), "test_c, passed, t.py");
 }
 
 TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 {
-    write("test_math.py", "def test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
+    write("test_math.py", "import math\n\n\ndef test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
     auto &execution = open(true);
+    FakeNativeCoordinator native;
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    model->editorBridge().attach(&native);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
@@ -234,12 +223,18 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     clickRow(surface, failing->id);
     ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
     EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("test_math.py"));
-    EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";
+    EXPECT_EQ(failing->line, std::optional<qint64>(9)) << "the failing assertion's line";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return native.calls.filter(QStringLiteral("reveal")).size() == 1; }));
+    EXPECT_EQ(native.calls.filter(QStringLiteral("reveal")).last(), QStringLiteral("reveal test_math.py:9:1"));
     // The row shows the assertion pytest reported, under the test's name.
     EXPECT_TRUE(failing->failure.contains(QStringLiteral("== 3"))) << failing->failure.toStdString();
     const auto passing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "PASSED"; });
     ASSERT_NE(passing, list.end());
     EXPECT_TRUE(passing->failure.isEmpty());
+    // A passing test opens where it is defined.
+    clickRow(surface, passing->id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return native.calls.filter(QStringLiteral("reveal")).size() == 2; }));
+    EXPECT_EQ(native.calls.filter(QStringLiteral("reveal")).last(), QStringLiteral("reveal test_math.py:4:1"));
     EXPECT_EQ(surface.rowRect(failing->id).height() - surface.rowRect(passing->id).height(),
               QuelboTestsSurface::failureLines(failing->failure).size() * QFontMetrics(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true)).height() + 4);
     (void)execution;

@@ -165,7 +165,7 @@ TEST(RunModelTest, OnlyAPlainAppendIsAnnouncedAsOne)
     EXPECT_TRUE(run.state().output.endsWith(chunk));
 }
 
-TEST(ToolResultsModelTest, ARunOfSelectedTestsReplacesOnlyTheirResults)
+TEST(ToolResultsModelTest, ARunOfSelectedTestsLeavesOnlyTheirResults)
 {
     QuelboToolResultsModel results;
     const QuelboTestCaseResult a{"t.py::test_a", "test_a", "t.py", "FAILED", 0.5, 3};
@@ -181,7 +181,8 @@ TEST(ToolResultsModelTest, ARunOfSelectedTestsReplacesOnlyTheirResults)
     QuelboTestCaseResult bAgain = b;
     bAgain.status = QStringLiteral("FAILED");
     results.finishTests(0, QStringLiteral("..."), {fixed, bAgain, c}, QSet<QString>{a.id, c.id});
-    EXPECT_EQ(results.state().testResults, (QList<QuelboTestCaseResult>{fixed, b, c}));
+    EXPECT_EQ(results.state().testResults, (QList<QuelboTestCaseResult>{fixed, c}));
+    EXPECT_EQ(results.state().lastTestRunResults, results.state().testResults);
     EXPECT_FALSE(results.state().testsRunning);
     EXPECT_EQ(results.state().testExitCode, 0);
 }

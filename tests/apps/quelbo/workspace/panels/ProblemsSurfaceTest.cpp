@@ -1,6 +1,7 @@
 // The problems surface: grouping and order, tooltips, and what it shows for
 // each state of the analysis, over a real workspace model.
 #include "PanelsFixture.h"
+#include "tests/apps/quelbo/workspace/model/FakeEditorCoordinators.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -61,8 +62,11 @@ TEST(ProblemsGroupingTest, GroupsByFileSortsByLineAndColumnAndFilesInTheFileBrow
 
 TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
 {
-    write("app.py", "x = 1\n");
+    write("app.py", "x = 1\nvalue = undefined_name + other\n");
     auto model = makeListedModel();
+    FakeNativeCoordinator native;
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    model->editorBridge().attach(&native);
     QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.resize(500, 300);
     surface.show();
@@ -78,7 +82,7 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
         EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady);
     }
 
-    model->toolResults().setDiagnostics({diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 1, "error"),
+    model->toolResults().setDiagnostics({diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 9, "error"),
                                          diagnostic("b", file("app.py"), QStringLiteral("app.py"), 1, 1, "warning")});
     model->toolResults().setAnalysisError(QStringLiteral("pyright crashed"));
     surface.refreshNow();
@@ -101,6 +105,9 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->editorTabs().selectedFileURL());
     EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("app.py"));
+    // At the problem's column, not the start of its line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !native.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
+    EXPECT_EQ(native.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:2:9")});
     surface.clickRow(0);
     EXPECT_EQ(surface.rows().size(), 1);
     surface.clickRow(0);

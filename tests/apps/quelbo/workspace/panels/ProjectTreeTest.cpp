@@ -2,6 +2,7 @@
 #include "PanelsFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTreeModel.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectTreeView.h"
@@ -222,6 +223,33 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     EXPECT_NE(fill(QStringLiteral("b.py")), fill(QStringLiteral("a.py")));
 }
 
+// The tree's next command acts on the highlighted row: after a rename the
+// highlight is on the renamed file, never on the row that took its place.
+TEST_F(ProjectTreeTest, TheHighlightFollowsARenamedFile)
+{
+    for (const char *name : {"app.py", "guess.py", "syntax_err.py", "zed.py"})
+        write(name, "print(1)\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    click(*panel, "syntax_err.py");
+    settle(*panel);
+    QuelboProjectTreeView *tree = panel->tree();
+    ASSERT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("syntax_err.py"));
+
+    QSignalSpy rescanned(&model->projectTree(), &QuelboProjectTree::rootsChanged);
+    model->fileOperations().renameProjectItem(url("syntax_err.py"), QStringLiteral("b_renamed.py"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle(*panel);
+        return rowOf(*panel, QStringLiteral("b_renamed.py")).isValid() && !rowOf(*panel, QStringLiteral("syntax_err.py")).isValid();
+    }));
+    settle(*panel);
+    ASSERT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("b_renamed.py")));
+    const QModelIndexList chosen = tree->selectionModel()->selectedRows();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(panel->nodeAt(chosen.first()).value_or(QuelboFileNode{}).url, url("b_renamed.py"));
+    EXPECT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("b_renamed.py"));
+}
+
 TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
 {
     write("a.py", "print(1)\n");
@@ -356,8 +384,12 @@ TEST_F(ProjectTreeTest, TheNewPythonFileDialogCreatesTheNameAsTypedAndCancelChan
     auto model = makeListedModel();
     auto panel = makePanel(model);
     using Kind = QuelboProjectPanel::ProjectDialog::Kind;
-    panel->presentDialog({Kind::newPythonFile, model->projectURL(), {}});
+    // The panel bar's New reaches the panel by name and asks before making anything.
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel.get(), "askForNewPythonFile"));
     ASSERT_TRUE(panel->dialogWindow());
+    EXPECT_EQ(panel->projectDialog()->kind, Kind::newPythonFile);
+    EXPECT_EQ(panel->projectDialog()->url, model->projectURL());
+    EXPECT_FALSE(QFileInfo::exists(file("untitled.py")));
     auto *field = panel->dialogWindow()->findChild<QLineEdit *>(QStringLiteral("projectDialogName"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), QStringLiteral("untitled.py"));

@@ -123,6 +123,40 @@ TEST(PytestOutputTest, ALongTestTakesTheTimeOfAllItsPhases)
     EXPECT_DOUBLE_EQ(*results[0].duration, 40.01);
 }
 
+// A test's row opens where the test is defined: within its class, past a
+// same-named function elsewhere, its parameters set aside.
+TEST(PytestOutputTest, ATestIsFoundWhereItsFileDefinesIt)
+{
+    const QString source = QStringLiteral("import pytest\n"
+                                          "\n"
+                                          "def test_name():\n"
+                                          "    pass\n"
+                                          "\n"
+                                          "class TestUser:\n"
+                                          "    def test_name(self):\n"
+                                          "        pass\n"
+                                          "\n"
+                                          "    @pytest.mark.parametrize('n', [1, 2])\n"
+                                          "    async def test_param(self, n):\n"
+                                          "        pass\n"
+                                          "def test_names_longer():\n"
+                                          "    pass\n");
+    const struct {
+        const char *id;
+        std::optional<qint64> line;
+    } cases[] = {
+        {"tests/test_x.py::test_name", 3},
+        {"tests/test_x.py::TestUser::test_name", 7},
+        {"tests/test_x.py::TestUser::test_param[1]", 11},
+        {"tests/test_x.py::test_names_longer", 13},
+        {"tests/test_x.py::TestOther::test_name", std::nullopt},
+        {"tests/test_x.py::test_gone", std::nullopt},
+        {"tests/test_x.py", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboPytestOutput::definitionLine(source, QString::fromUtf8(c.id)), c.line) << c.id;
+}
+
 TEST(CoverageReportTest, RowsOfThePlainLayout)
 {
     const auto row = QuelboCoverageReport::parseCoverageReportRow(QStringLiteral("src/app.py 10 2 80% 3-4, 9"));

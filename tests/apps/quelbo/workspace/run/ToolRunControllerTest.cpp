@@ -30,15 +30,15 @@ TEST_F(ToolRunControllerTest, PytestResultsAndRerunningTheFailedOnes)
     EXPECT_EQ(model->projectStore().project.lastTaskResult->task, QuelboProjectTask::test);
     EXPECT_TRUE(tools.hasFailedTests());
 
-    // Fixed, then only the failed one runs again and is replaced in place.
+    // Fixed, then only the failed one runs again: the results are that run's.
     write("tests/test_sample.py", "def test_ok():\n    assert 1 == 1\n\n\ndef test_bad():\n    value = 3\n    assert value == 3\n");
     tools.rerunFailedTests();
     EXPECT_EQ(model->results().testOutput, QStringLiteral("Running selected tests\u2026"));
     ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }, 120000));
-    ASSERT_EQ(model->results().testResults.size(), 2);
+    ASSERT_EQ(model->results().testResults.size(), 1);
+    EXPECT_EQ(model->results().testResults[0].id, QStringLiteral("tests/test_sample.py::test_bad"));
     EXPECT_EQ(model->results().testResults[0].status, QStringLiteral("PASSED"));
-    EXPECT_EQ(model->results().testResults[1].id, QStringLiteral("tests/test_sample.py::test_bad"));
-    EXPECT_EQ(model->results().testResults[1].status, QStringLiteral("PASSED"));
+    EXPECT_EQ(model->results().lastTestRunResults, model->results().testResults);
     EXPECT_FALSE(tools.hasFailedTests());
 }
 

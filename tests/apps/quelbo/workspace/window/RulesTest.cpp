@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboResultsGutter.h"
-#include "apps/quelbo/workspace/window/QuelboWindowFrameFit.h"
+#include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceLayoutRules.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +19,32 @@ using namespace QuelboWorkspaceLayoutRules;
 
 TEST(WorkspaceLayoutRules, DockBoundsFollowTheCentreHeight)
 {
+    const double reference = kDockReferenceAreaHeight;
     struct Row {
+        const char *what;
         double areaHeight, live, upper, shown, reset;
     };
     const Row rows[] = {
-        {300, 190, 120, 120, 120}, // too short: the dock keeps its minimum
-        {900, 700, 520, 520, 270}, // never above 520
-        {900, 50, 520, 120, 270},  // never below 120
-        {500, 500, 280, 280, 270}, // the editor keeps 220 points
-        {760, 190, 520, 190, 270},
-        {450, 270, 230, 230, 230}, // a short window resets to what the editor leaves
+        {"the first size shows the stored height", reference, 270, reference - 220, 270, 270},
+        {"a taller window gives the dock the same share", 2 * reference, 270, 2 * reference - 220, 540, 540},
+        {"maximised on a 1000 px screen", 900, 270, 680, 270 * 900 / reference, 270 * 900 / reference},
+        {"too short: the dock keeps its minimum", 300, 190, 120, 120, 120},
+        {"never below 120", 900, 50, 680, 120, 270 * 900 / reference},
+        {"the editor keeps 220 points", 500, 500, 280, 280, 270 * 500 / reference},
     };
     for (const Row &row : rows) {
         const Bounds bounds = dock(row.areaHeight, row.live);
-        EXPECT_EQ(bounds.lower, 120);
-        EXPECT_EQ(bounds.upper, row.upper) << row.areaHeight;
-        EXPECT_EQ(bounds.shown, row.shown) << row.areaHeight << " " << row.live;
-        EXPECT_EQ(bounds.reset, row.reset) << row.areaHeight;
+        EXPECT_EQ(bounds.lower, 120) << row.what;
+        EXPECT_DOUBLE_EQ(bounds.upper, row.upper) << row.what;
+        EXPECT_DOUBLE_EQ(bounds.shown, row.shown) << row.what;
+        EXPECT_DOUBLE_EQ(bounds.reset, row.reset) << row.what;
     }
-    // A drag of the dock's own splitter stores what can be shown.
-    EXPECT_EQ(storedDockHeight(500, 500), 280);
-    EXPECT_EQ(storedDockHeight(40, 900), 120);
+    // A drag stores what can be shown, as its share of the area: shown
+    // again in the same area it is where the drag left it.
+    EXPECT_DOUBLE_EQ(dock(900, storedDockHeight(400, 900)).shown, 400);
+    EXPECT_DOUBLE_EQ(dock(500, storedDockHeight(500, 500)).shown, 280);
+    EXPECT_DOUBLE_EQ(dock(900, storedDockHeight(40, 900)).shown, 120);
+    EXPECT_DOUBLE_EQ(storedDockHeight(300, reference), 300);
 }
 
 TEST(WorkspaceLayoutRules, LeftTopSlotBounds)
@@ -469,5 +474,26 @@ TEST(WindowFrameFit, AFrameStaysInsideTheAvailableArea)
         if (!row.available.isEmpty()) {
             EXPECT_TRUE(row.available.contains(fitted.frame)) << row.what;
         }
+    }
+}
+
+TEST(WindowFrameFit, AChildWindowOpensOverItsOwnerAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1066, 666); // 1600 by 1000 at scale 1.5
+    struct Row {
+        const char *what;
+        QSize size;
+        QRect over;
+        QRect placed;
+    } rows[] = {
+        {"centred over its owner", {400, 300}, {100, 50, 800, 600}, {300, 200, 400, 300}},
+        {"no owner: centred on the screen", {400, 300}, QRect(), {333, 183, 400, 300}},
+        {"owner near the right edge: moved back whole", {400, 300}, {800, 100, 260, 300}, {666, 100, 400, 300}},
+        {"taller than the screen: as tall as the screen", {1050, 900}, {0, 0, 1066, 666}, {8, 0, 1050, 666}},
+    };
+    for (const Row &row : rows) {
+        const QRect placed = QuelboWindowFrameFit::placeOver(row.size, row.over, screen);
+        EXPECT_EQ(placed, row.placed) << row.what;
+        EXPECT_TRUE(screen.contains(placed)) << row.what;
     }
 }

@@ -1,6 +1,6 @@
 // Escape sequences taken out of streamed run output: one table, each case
 // also fed in two chunks split at every position.
-#include "apps/quelbo/workspace/run/QuelboEscapeStripper.h"
+#include "apps/quelbo/foundation/QuelboEscapeStripper.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +55,23 @@ TEST(EscapeStripper, AWholeTextWithoutAnEscapeComesBackShared)
     EXPECT_TRUE(same.isSharedWith(plain));
     const QString coloured = QStringLiteral("\x1b[31mred\x1b[0m\n");
     EXPECT_EQ(QuelboEscapeStripper::stripped(coloured), QStringLiteral("red\n"));
+}
+
+// A tool's finished message reads as a terminal would have left it.
+TEST(EscapeStripper, AFinishedMessageShowsWhatTheTerminalWouldLeave)
+{
+    const struct {
+        const char *name;
+        QString written;
+        QString shown;
+    } cases[] = {
+        {"a rebase's last words", "Rebasing (1/1)\r\x1b[KSuccessfully rebased and updated refs/heads/main.\n",
+         "Successfully rebased and updated refs/heads/main.\n"},
+        {"progress rewritten in place", "Receiving: 10%\rReceiving: 100%, done.\nok", "Receiving: 100%, done.\nok"},
+        {"line endings of CR LF", "one\r\ntwo\r\n", "one\ntwo\n"},
+        {"a bell and a backspace go, a tab stays", "a\x07" "b\x08\tc", "ab\tc"},
+        {"plain words", "Already up to date.", "Already up to date."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboEscapeStripper::asShown(c.written), c.shown) << c.name;
 }

@@ -21,6 +21,16 @@ struct Fitted {
 // known) keeps the frame.
 Fitted fit(const QRect &frame, const QRect &available, const QSize &minimum);
 
+// Where a window of `size` first opens: centred over `over` (or over the
+// screen when `over` is empty), no larger than `available` and moved the
+// least that brings it inside.
+QRect placeOver(const QSize &size, const QRect &over, const QRect &available);
+
+// Gives a child window (a dialog, a tool window) its first frame before it
+// is shown: centred over `owner` (or its screen) and within the owner's
+// screen, its minimum lowered where the screen is smaller.
+void placeChildWindow(QWidget *window, const QWidget *owner);
+
 // Applies `fit` to a top-level widget with its designed minimum size (the
 // window manager's frame counted once the window has one). A maximised or
 // full-screen window is the window manager's to place.

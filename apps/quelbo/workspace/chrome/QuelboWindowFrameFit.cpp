@@ -20,6 +20,28 @@ Fitted fit(const QRect &frame, const QRect &available, const QSize &minimum)
     return {QRect(QPoint(x, y), size), lowest};
 }
 
+QRect placeOver(const QSize &size, const QRect &over, const QRect &available)
+{
+    QRect frame(QPoint(), size);
+    frame.moveCenter(over.isEmpty() ? available.center() : over.center());
+    return fit(frame, available, QSize()).frame;
+}
+
+void placeChildWindow(QWidget *window, const QWidget *owner)
+{
+    if (!window)
+        return;
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    window->setMinimumSize(window->minimumSize().boundedTo(available.size()));
+    const QSize size = window->size().expandedTo(window->minimumSizeHint().boundedTo(available.size()));
+    const QRect placed = placeOver(size, owner ? owner->window()->frameGeometry() : QRect(), available);
+    window->resize(placed.size());
+    window->move(placed.topLeft());
+}
+
 void fitIntoScreen(QWidget *window, const QSize &designedMinimum)
 {
     if (!window || window->isMaximized() || window->isFullScreen())

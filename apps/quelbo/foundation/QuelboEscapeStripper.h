@@ -22,6 +22,11 @@ public:
     // The same for a whole string; one without an escape comes back shared,
     // so a finished run's megabytes of output are not copied to be checked.
     static QString stripped(const QString &text);
+    // What a terminal leaves on the screen of a finished message (a tool's
+    // captured output): the sequences taken out, and a line rewritten after
+    // a carriage return (progress, "\r\x1b[K" before the last word) only in
+    // its last form. Other control characters but tabs and line feeds go.
+    static QString asShown(const QString &text);
 
 private:
     enum class State { text, escape, escapeIntermediate, control, string, stringEscape };

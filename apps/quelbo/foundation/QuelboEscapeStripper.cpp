@@ -85,3 +85,27 @@ QString QuelboEscapeStripper::stripped(QStringView text)
     QuelboEscapeStripper stripper;
     return stripper.strip(text);
 }
+
+QString QuelboEscapeStripper::asShown(const QString &text)
+{
+    const QString plain = stripped(text);
+    QString result;
+    result.reserve(plain.size());
+    qsizetype lineStart = 0;
+    for (qsizetype k = 0; k < plain.size(); ++k) {
+        const QChar c = plain.at(k);
+        if (c == u'\r') {
+            // A line ending written as CR LF is a line feed; a lone CR
+            // starts the line over.
+            if (k + 1 < plain.size() && plain.at(k + 1) == u'\n')
+                continue;
+            result.truncate(lineStart);
+        } else if (c == u'\n') {
+            result += c;
+            lineStart = result.size();
+        } else if (c.unicode() >= 0x20 || c == u'\t') {
+            result += c;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,249 @@
+// Every view a user reads, in a real project window over a temporary
+// project with the stand-in Helper and the embedded interpreter: at the
+// window's first size, at its smallest, and (the `.scaled` tests) at a scale
+// of 1.5. Each state is photographed into build/gallery/ and judged by
+// ViewChecks: nothing cut, nothing outside its window, lists with room.
+// The screen is the offscreen platform's, 1600 by 1000 pixels, at a scale
+// of 1 or 1.5 as the run's screen file says.
+#include "ViewChecks.h"
+
+#include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/preferences/QuelboSettingsWindow.h"
+#include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/window/QuelboProjectSettingsDialog.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "libs/platform/QuelboProjectTrust.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "tests/apps/helper/StandInHelper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// build/gallery/scale-1 or scale-1.5, after the screen's scale.
+QString galleryFolder()
+{
+    const QString folder = QStringLiteral(QUELBO_BINARY_DIR "/gallery/scale-")
+                           + QString::number(QGuiApplication::primaryScreen()->devicePixelRatio());
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void settle(int milliseconds = 300) { QTest::qWait(milliseconds); }
+
+// Photographs `window` as it is and fails with each fault ViewChecks finds.
+void judge(QWidget &window, const QString &name)
+{
+    settle(400);
+    window.grab().save(galleryFolder() + u'/' + name + QStringLiteral(".png"));
+    const QStringList faults = ViewChecks::faults(window);
+    EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << " (" << window.width() << "\u00D7" << window.height() << "):\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The window at its first size and at its smallest.
+void judgeAtBothSizes(QWidget &window, const QString &name, const QSize &first)
+{
+    window.resize(first);
+    judge(window, name + QStringLiteral("-default"));
+    window.resize(window.minimumSize());
+    judge(window, name + QStringLiteral("-smallest"));
+    window.resize(first);
+    settle(200);
+}
+
+class ViewsGallery : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+            qputenv("QUELBO_RESOURCES", QUELBO_RESOURCE_DIR);
+        helper = new StandInHelper;
+        // The application's own style, as it starts.
+        QApplication::setStyle(new QuelboAppStyle);
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::setupAppSupportFolders();
+        QuelboThemeManager::applyDarkAppearance();
+        QuelboEmbeddedPython::shared().initializePython();
+        project = helper->home.path() + QStringLiteral("/Projects/weather-report");
+        write(project + "/main.py", "print('Running the weather report')\nfor day in range(3):\n    print('day', day)\n");
+        write(project + "/forecast.py", "def trend(values, window=3):\n    recent = values[-window:]\n"
+                                        "    average = sum(recent) / len(recent)\n    return round(average, 1)\n\n"
+                                        "readings = [12, 15, 9, 21, 18]\nlabels = {'city': 'Lisbon', 'unit': 'C'}\n"
+                                        "outlook = trend(readings)\nprint('outlook', outlook)\n");
+        (void)QuelboProjectTrust::trust(project);
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerWorkspaceSurfaces(*surfaces);
+        QuelboWorkspaceSession::Services services;
+        services.surfaces = surfaces;
+        helperStarted = helper->start();
+        if (helperStarted) {
+            services.model.helperClient = &helper->client();
+            services.model.makeDebugger = QuelboVisualDebugSession::factory(&helper->client());
+        }
+        session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
+        QTest::qWaitFor([] { return session->model().helper().helperStatusChecked; }, 30000);
+        window = new QuelboProjectWindow(session);
+        window->show();
+        settle(800);
+        // The first size the window gives itself on this screen.
+        firstSize = window->size();
+        session->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+        settle(2000);
+    }
+
+    static void TearDownTestSuite()
+    {
+        session->execution().stopExecution();
+        delete window;
+        window = nullptr;
+        session.reset();
+        surfaces.reset();
+        delete helper;
+        helper = nullptr;
+    }
+
+    QuelboWorkspaceModel &model() { return session->model(); }
+    QuelboRunController &execution() { return session->execution(); }
+
+    static inline StandInHelper *helper = nullptr;
+    static inline bool helperStarted = false;
+    static inline QString project;
+    static inline std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
+    static inline std::shared_ptr<QuelboWorkspaceSession> session;
+    static inline QuelboProjectWindow *window = nullptr;
+    static inline QSize firstSize;
+};
+
+TEST_F(ViewsGallery, TheProjectWindowStartsOnTheScreen)
+{
+    QuelboProjectWindow another(session);
+    another.show();
+    settle(300);
+    EXPECT_TRUE(another.screen()->availableGeometry().contains(another.frameGeometry()))
+        << another.frameGeometry().width() << "\u00D7" << another.frameGeometry().height();
+    EXPECT_EQ(ViewChecks::offScreen({&another}), QStringList());
+}
+
+TEST_F(ViewsGallery, RunPanelMessagesAndTheConsole)
+{
+    model().layoutModel().dockPanel(QuelboResultsSurface::run);
+    execution().runCurrentFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().run().isRunning; }, 60000));
+    judgeAtBothSizes(*window, QStringLiteral("run"), firstSize);
+
+    model().layoutModel().dockPanel(QuelboResultsSurface::console);
+    execution().console().runSelectedFileInConsole();
+    QTest::qWaitFor([&] { return !model().terminalsModel().state(QuelboResultsSurface::console).executionRunning; }, 60000);
+    judgeAtBothSizes(*window, QStringLiteral("console"), firstSize);
+    execution().console().stopPythonConsole();
+}
+
+TEST_F(ViewsGallery, ThePausedDebugger)
+{
+    if (!helperStarted)
+        GTEST_SKIP() << "the stand-in Helper did not start";
+    const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
+    model().editorTabs().openFile(forecast);
+    settle(1000);
+    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    model().bookmarksModel().toggleBreakpoint(forecast, 4);
+    model().layoutModel().dockPanel(QuelboResultsSurface::debug);
+    execution().debugging().startDebugging();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().debugger().isPaused() && !model().debugger().variables().isEmpty(); }, 60000));
+    settle(800);
+    judgeAtBothSizes(*window, QStringLiteral("debugger"), firstSize);
+    execution().stopExecution();
+    model().bookmarksModel().toggleBreakpoint(forecast, 4);
+    settle(500);
+}
+
+TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
+{
+    model().layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);
+    judgeAtBothSizes(*window, QStringLiteral("bookmarks"), firstSize);
+    model().layoutModel().showToolWindow(QuelboToolWindowID::git);
+    judgeAtBothSizes(*window, QStringLiteral("git"), firstSize);
+    for (const auto &[surface, name] : {std::pair{QuelboRightColumnSurface::services, "services"},
+                                        std::pair{QuelboRightColumnSurface::ollama, "ollama"},
+                                        std::pair{QuelboRightColumnSurface::assistant, "assistant"}}) {
+        model().layoutModel().showRightColumn(surface);
+        settle(1500);
+        judgeAtBothSizes(*window, QString::fromLatin1(name), firstSize);
+    }
+}
+
+TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
+{
+    model().projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    QuelboProjectSettingsDialog *settings = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settings = window->findChild<QuelboProjectSettingsDialog *>();
+        return settings && settings->isVisible() && settings->settingsView();
+    }, 30000));
+    settle(800);
+    judgeAtBothSizes(*settings, QStringLiteral("project-settings"), settings->size());
+    EXPECT_EQ(ViewChecks::offScreen({settings}), QStringList());
+    settings->reject();
+    settle(300);
+
+    QuelboProjectStatusHost::ofProjectWindow(window, *session).openProjectOverview(window);
+    QWidget *overview = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("Project Overview"))
+                overview = top;
+        return overview != nullptr;
+    }, 10000));
+    judgeAtBothSizes(*overview, QStringLiteral("project-overview"), overview->size());
+    EXPECT_EQ(ViewChecks::offScreen({overview}), QStringList());
+    overview->close();
+
+    QuelboSettingsWindow &preferences = QuelboSettingsWindow::shared();
+    preferences.present();
+    settle(500);
+    EXPECT_LT(preferences.minimumWidth(), preferences.maximumWidth()) << "the Settings window can be resized";
+    const QSize preferencesSize = preferences.size();
+    for (const QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
+        preferences.selectSection(section);
+        settle(300);
+        judgeAtBothSizes(preferences, QStringLiteral("settings-") + QuelboSettingsSections::rawValue(section), preferencesSize);
+    }
+    EXPECT_EQ(ViewChecks::offScreen({&preferences}), QStringList());
+    preferences.close();
+
+    QuelboAssistantPanelWindow *chat = QuelboAssistantPanelWindow::showBeside(window, *session);
+    ASSERT_NE(chat, nullptr);
+    settle(1500);
+    judgeAtBothSizes(*chat, QStringLiteral("chat"), chat->size());
+    EXPECT_EQ(ViewChecks::offScreen({chat}), QStringList());
+    chat->close();
+}
+
+} // namespace
