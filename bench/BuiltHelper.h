@@ -7,10 +7,13 @@
 #include "support/TempHome.h"
 #include "support/TestProcesses.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
@@ -59,3 +62,17 @@ struct BuiltHelper {
     QString socket;
     QProcess process;
 };
+
+// A benchmark program's main: the benchmarks run with `helper` set to a built
+// Helper started for them.
+inline int runBesideBuiltHelper(int argc, char **argv, BuiltHelper *&helper)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BuiltHelper running;
+    helper = &running;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    helper = nullptr;
+    return 0;
+}

@@ -5,7 +5,6 @@
 // 100 ms however many silent connections there are.
 #include "BuiltHelper.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -47,11 +46,5 @@ int main(int argc, char **argv)
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
     ::setrlimit(RLIMIT_NOFILE, &files);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BuiltHelper running;
-    helper = &running;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBesideBuiltHelper(argc, argv, helper);
 }

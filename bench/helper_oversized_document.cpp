@@ -6,7 +6,6 @@
 // of the same body as a whole document (what the refusal no longer pays).
 #include "BuiltHelper.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,11 +71,5 @@ BENCHMARK(BM_ParseTheWholeBody)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BuiltHelper running;
-    helper = &running;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBesideBuiltHelper(argc, argv, helper);
 }

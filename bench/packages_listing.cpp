@@ -1,9 +1,9 @@
 // links: quelbo_helper_client quelbo_platform quelbo_test_support Qt6::Network
 // Listing the installed packages of a .venv that holds 100 packages, through
-// the real stand-in Helper, both ways in the same run:
-// - BM_PipListing_PipOperation: what the Packages surface does now, one
+// the real stand-in Helper, both ways in the same run and in turn:
+// - the pip operation: what the Packages surface does now, one
 //   "v1/pip/start" with pip's argument list and its output read as it comes;
-// - BM_PipListing_TerminalReference: the road it replaced, kept here as the
+// - the terminal reference: the road it replaced, kept here as the
 //   reference only: the environment asked for the interpreter, a terminal
 //   started, a quoted shell line typed into it that frames pip's output in
 //   Base64 between markers, reads of up to 500 ms until the end marker, and
@@ -12,7 +12,8 @@
 //   start-up files: a few milliseconds more to start than /bin/sh.
 // The packages are wheels made here and installed with
 // `pip install --no-index`: nothing reaches the network. Goal: the pip
-// operation faster than the reference. Run from build/bench/.
+// operation faster than the reference (saved_ms above 0); pip alone is the
+// floor. Run from build/bench/.
 #include "apps/helper/StandInHelper.cpp"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
@@ -29,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -166,43 +168,52 @@ std::optional<qsizetype> listThroughTerminal(QuelboHelperClient &client, const Q
     return std::nullopt;
 }
 
-// ---- The two measurements -----------------------------------------------------------------------
+// ---- The measurements ------------------------------------------------------------------------
 
-void BM_PipListing_PipOperation(benchmark::State &state)
+bool listsEverything(const Setup &s, bool terminal)
 {
-    Setup &s = setup();
-    if (!s.ready) {
-        state.SkipWithError("the Helper or the .venv could not be set up");
-        return;
-    }
     const QUrl project = QUrl::fromLocalFile(s.project);
-    for (auto _ : state) {
-        auto listed = s.client->packages().listInstalledPackages(project, false, std::nullopt);
-        if (!listed || listed->size() < packageCount) {
-            state.SkipWithError("the pip operation did not list the packages");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_PipListing_PipOperation)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_PipListing_TerminalReference(benchmark::State &state)
-{
-    Setup &s = setup();
-    if (!s.ready) {
-        state.SkipWithError("the Helper or the .venv could not be set up");
-        return;
-    }
-    const QUrl project = QUrl::fromLocalFile(s.project);
-    for (auto _ : state) {
+    if (terminal) {
         const auto listed = listThroughTerminal(*s.client, project);
-        if (!listed || *listed < packageCount) {
-            state.SkipWithError("the terminal road did not list the packages");
-            return;
-        }
+        return listed && *listed >= packageCount;
     }
+    const auto listed = s.client->packages().listInstalledPackages(project, false, std::nullopt);
+    return listed && listed->size() >= packageCount;
 }
-BENCHMARK(BM_PipListing_TerminalReference)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Both roads in turn within each iteration, the first of them alternating,
+// so a machine busy with other work weighs on both alike; the counters are
+// each road's mean time in milliseconds.
+void BM_PipListing_BothRoadsInTurn(benchmark::State &state)
+{
+    Setup &s = setup();
+    if (!s.ready) {
+        state.SkipWithError("the Helper or the .venv could not be set up");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double, std::milli> operation{0}, terminal{0};
+    bool terminalFirst = false;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        for (const bool road : {terminalFirst, !terminalFirst}) {
+            const auto before = Clock::now();
+            if (!listsEverything(s, road)) {
+                state.SkipWithError(road ? "the terminal road did not list the packages"
+                                         : "the pip operation did not list the packages");
+                return;
+            }
+            (road ? terminal : operation) += Clock::now() - before;
+        }
+        terminalFirst = !terminalFirst;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    }
+    const double n = double(state.iterations());
+    state.counters["pip_operation_ms"] = operation.count() / n;
+    state.counters["terminal_reference_ms"] = terminal.count() / n;
+    state.counters["saved_ms"] = (terminal - operation).count() / n;
+}
+BENCHMARK(BM_PipListing_BothRoadsInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The floor: pip started directly, no Helper on the way.
 void BM_PipListing_PipAlone(benchmark::State &state)

@@ -99,18 +99,6 @@ std::expected<void, QString> trust(const QString &folderPath)
     return QuelboStateFile::write(storePath(), QJsonDocument(document).toJson(QJsonDocument::Indented));
 }
 
-bool trustForNewEnvironment(const QString &folderPath)
-{
-    if (isTrusted(folderPath))
-        return true;
-    if (!environmentInterpreter(folderPath).isEmpty())
-        return false;
-    // A .venv folder without an interpreter is not Quelbo's either.
-    if (QFileInfo::exists(QDir(folderPath).filePath(QStringLiteral(".venv"))))
-        return false;
-    return trust(folderPath).has_value();
-}
-
 QString environmentInterpreter(const QString &folderPath)
 {
     if (folderPath.isEmpty())

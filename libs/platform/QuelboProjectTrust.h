@@ -28,12 +28,6 @@ bool isTrusted(const QString &folderPath);
 // be written.
 std::expected<void, QString> trust(const QString &folderPath);
 
-// Before Quelbo makes or fills the folder's environment at the user's
-// request: a folder without a .venv of its own is trusted then (the
-// environment will be Quelbo's); one that brought its own stays as it is
-// and needs the user's answer. True when the folder is trusted afterwards.
-bool trustForNewEnvironment(const QString &folderPath);
-
 // The interpreter of the folder's own environment (<folder>/.venv/bin/python)
 // when it is there; empty otherwise. Whether it may run is isTrusted's.
 QString environmentInterpreter(const QString &folderPath);

@@ -25,10 +25,23 @@ QString text(const QString &what, std::optional<int> exitStatus, const QString &
     QString line = what + QStringLiteral(" failed");
     if (exitStatus)
         line += QStringLiteral(" (exit status %1)").arg(*exitStatus);
-    const QString trimmed = error.trimmed();
-    const QString first = trimmed.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (!first.isEmpty())
-        line += QStringLiteral(": ") + first;
+    static const QRegularExpression saysError(QStringLiteral("^(error|fatal)\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString first;
+    QString firstError;
+    for (const QStringView raw : QStringView(error).split(u'\n')) {
+        const QString candidate = raw.trimmed().toString();
+        if (candidate.isEmpty())
+            continue;
+        if (first.isEmpty())
+            first = candidate;
+        if (saysError.match(candidate).hasMatch()) {
+            firstError = candidate;
+            break;
+        }
+    }
+    const QString said = firstError.isEmpty() ? first : firstError;
+    if (!said.isEmpty())
+        line += QStringLiteral(": ") + said;
     return withoutCredentials(line);
 }
 

@@ -10,8 +10,11 @@
 // (a user name and password, a token) never reaches it.
 namespace QuelboFailureLine {
 
-// "<what> failed (exit status N): <first line>"; the status and the line are
-// left out when absent or empty.
+// "<what> failed (exit status N): <line>"; the status and the line are left
+// out when absent or empty. The line is the first that starts by saying it
+// is an error ("error:", "fatal:", "ERROR:", "Error response"), else the
+// first that says anything: a tool often tells what it did before what went
+// wrong (pip's "Collecting x").
 QString text(const QString &what, std::optional<int> exitStatus, const QString &error);
 
 // The text with the user information of every URL in it removed

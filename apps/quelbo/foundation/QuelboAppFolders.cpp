@@ -3,6 +3,7 @@
 
 #include "QuelboFolderBookmarks.h"
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "QuelboTextUtil.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -351,6 +352,11 @@ std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installStarterProje
         if (auto copied = copyItem(pathOf(project), target); !copied)
             return copied;
         ALog(quelboFoundationLog()).debug(QStringLiteral("Copied starter project to: ") + target);
+        // Quelbo made this folder from its own files: nothing in it came from
+        // elsewhere, so it is trusted as it is made. A copy made before (which
+        // the user may have changed or replaced since) is left as it is.
+        if (auto trusted = QuelboProjectTrust::trust(target); !trusted)
+            ALog(quelboFoundationLog()).warning(QStringLiteral("Could not trust the starter project %1: %2").arg(target, trusted.error()));
     }
     return {};
 }

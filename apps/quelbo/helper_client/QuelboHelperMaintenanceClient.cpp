@@ -98,11 +98,15 @@ QuelboHelperMaintenanceClient::technicalStatusWithRetry() const
 QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperUninstallResponse>
 QuelboHelperMaintenanceClient::uninstallHelper() const
 {
-    return postCommand<HelperUninstallResponse>(
+    auto reply = postCommand<HelperUninstallResponse>(
         client_, QStringLiteral("v1/helper/uninstall"),
         {QuelboExternalHelperErrorCode::uninstallFailed,
          QStringLiteral("Update Quelbo Helper before uninstalling it from the app."),
          QStringLiteral("Quelbo Helper could not start its uninstaller."), 202});
+    // It stops before its folder is gone: the ending is no reason to start it again.
+    if (reply)
+        client_.transport().holdStarts();
+    return reply;
 }
 
 QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperRestartResponse>

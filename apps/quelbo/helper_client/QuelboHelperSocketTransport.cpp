@@ -7,6 +7,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperClientLogging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -28,6 +30,7 @@
 #include <csignal>
 #include <system_error>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -218,6 +221,17 @@ struct QuelboHelperSocketTransport::Core : std::enable_shared_from_this<QuelboHe
     std::condition_variable connectDone;
     std::unordered_map<QString, std::shared_ptr<QuelboHelperSocketReply>> pendingReplies;
     std::atomic<quint64> connectionsMade{0};
+    // When the Helper was started lately (within a minute), and why the last
+    // start or connection failed; both under `lock`.
+    std::deque<Clock::time_point> recentStarts;
+    std::optional<QString> startFailure;
+    // The program file being uninstalled (device and inode): never started.
+    std::optional<std::pair<quint64, quint64>> heldProgram;
+    void setStartFailure(const std::optional<QString> &failure)
+    {
+        std::lock_guard guard(lock);
+        startFailure = failure;
+    }
     // Its own lock: observers are called with it held, so that removing one
     // never races a call, and never with `lock` held.
     std::mutex observersLock;
@@ -231,6 +245,14 @@ bool isExecutableFile(const QString &path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair(quint64(info.st_dev), quint64(info.st_ino));
 }
 
 } // namespace
@@ -288,6 +310,34 @@ bool runsAReplacedCopyOf(int fd, const QString &executablePath)
     return !expected.isEmpty() && QuelboHelperSocket::processExecutable(credentials->pid) == expected + QStringLiteral(" (deleted)");
 }
 
+// The environment a process was started with, as the kernel keeps it; none
+// when it cannot be read.
+std::optional<QMap<QString, QString>> startEnvironment(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QMap<QString, QString> variables;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            variables.insert(QString::fromLocal8Bit(entry.left(equals)), QString::fromLocal8Bit(entry.mid(equals + 1)));
+    }
+    return variables;
+}
+
+QMap<QString, QString> ownEnvironment()
+{
+    QMap<QString, QString> variables;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const QByteArray text(*entry);
+        const qsizetype equals = text.indexOf('=');
+        if (equals > 0)
+            variables.insert(QString::fromLocal8Bit(text.left(equals)), QString::fromLocal8Bit(text.mid(equals + 1)));
+    }
+    return variables;
+}
+
 // Sleeps a short while, but never past the deadline.
 void pause(Clock::time_point deadline)
 {
@@ -311,20 +361,72 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
     };
     bool started = false;
     bool replacedOneAlready = false;
+    bool restartedForEnvironment = false;
+    // Ends the Helper process `pid` (it frees the socket and stops its
+    // commands) and waits until nothing listens on the socket.
+    const auto endAndWait = [&](pid_t pid) -> bool {
+        ::kill(pid, SIGTERM);
+        for (;;) {
+            auto probe = QuelboHelperSocket::connectTo(where.socketPath, deadline);
+            if (!probe && probe.error() == QuelboHelperSocket::ConnectError::notListening)
+                return true;
+            if (probe)
+                ::close(*probe);
+            if (Clock::now() >= deadline)
+                return false;
+            pause(deadline);
+        }
+    };
     for (;;) {
         auto fd = QuelboHelperSocket::connectTo(where.socketPath, deadline);
         if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && mayStart && !started) {
             // Started the way a service manager starts an agent on demand:
-            // detached, then connected to once its socket accepts.
-            ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
-            started = QProcess::startDetached(where.executablePath, {});
-            if (!started)
+            // detached, then connected to once its socket accepts; but not
+            // again and again for a Helper that keeps ending.
+            qsizetype startsLately = 0;
+            bool held = false;
+            {
+                std::lock_guard guard(lock);
+                held = heldProgram && heldProgram == fileIdentity(where.executablePath);
+            }
+            if (held) {
+                ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] Not starting %1: it is being uninstalled.").arg(where.executablePath));
                 return std::unexpected(QuelboExternalHelperError::unavailable());
+            }
+            {
+                std::lock_guard guard(lock);
+                const auto now = Clock::now();
+                while (!recentStarts.empty() && now - recentStarts.front() > std::chrono::minutes(1))
+                    recentStarts.pop_front();
+                startsLately = qsizetype(recentStarts.size());
+                if (startsLately < startsPerMinute)
+                    recentStarts.push_back(now);
+            }
+            if (startsLately >= startsPerMinute) {
+                const QString why = QStringLiteral("Quelbo Helper ended %1 times within a minute, so Quelbo stopped starting it.")
+                                        .arg(startsPerMinute);
+                ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] ") + why);
+                setStartFailure(why);
+                return std::unexpected(QuelboExternalHelperError::unavailable());
+            }
+            if (connectionsMade.load() > 0)
+                ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] Quelbo Helper had ended; starting %1 again (start %2 of at most %3 within a minute).")
+                                                          .arg(where.executablePath).arg(startsLately + 1).arg(startsPerMinute));
+            else
+                ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
+            started = QProcess::startDetached(where.executablePath, {});
+            if (!started) {
+                setStartFailure(QStringLiteral("Quelbo could not start %1.").arg(where.executablePath));
+                return std::unexpected(QuelboExternalHelperError::unavailable());
+            }
             const auto until = std::min(deadline, Clock::now() + std::chrono::milliseconds(where.startWaitMilliseconds));
             do {
                 pause(until);
                 fd = QuelboHelperSocket::connectTo(where.socketPath, deadline);
             } while (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() < until);
+            if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening)
+                setStartFailure(QStringLiteral("Quelbo Helper was started but did not open its socket within %1 seconds.")
+                                    .arg(where.startWaitMilliseconds / 1000.0));
         }
         if (!fd) {
             if (fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() >= deadline)
@@ -334,8 +436,27 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
         QString reason;
         const auto check = QuelboHelperSocket::checkPeer(*fd, where.executablePath, &reason, deadline);
         if (check == QuelboHelperSocket::PeerCheck::trusted) {
-            auto made = std::make_shared<Connection>(*fd);
-            return made;
+            // A Helper some earlier start left running keeps the environment
+            // of that start; its tools would go on answering with another
+            // PATH or DOCKER_HOST than this application's. One that differs
+            // is ended and started again from here (and so with ours).
+            std::optional<QuelboHelperSocket::PeerCredentials> credentials;
+            if (mayStart && !started && !restartedForEnvironment)
+                if (auto peer = QuelboHelperSocket::peerCredentials(*fd))
+                    credentials = *peer;
+            const auto theirs = credentials ? startEnvironment(credentials->pid) : std::nullopt;
+            const QStringList differing = theirs ? environmentDifference(*theirs, ownEnvironment()) : QStringList();
+            if (differing.isEmpty()) {
+                setStartFailure(std::nullopt);
+                return std::make_shared<Connection>(*fd);
+            }
+            ::close(*fd);
+            ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] The running Helper was started with another %1; starting it again with this application's.")
+                                                      .arg(differing.join(QStringLiteral(", "))));
+            restartedForEnvironment = true;
+            if (!endAndWait(credentials->pid))
+                return std::unexpected(QuelboExternalHelperError::timedOut());
+            continue;
         }
         if (check == QuelboHelperSocket::PeerCheck::notAccepted) {
             ::close(*fd);
@@ -347,24 +468,15 @@ QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
         ::close(*fd);
         if (!replaced || !credentials) {
             ALog(quelboHelperClientLog()).logWarn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+            setStartFailure(QStringLiteral("The program answering on the Helper socket is not the installed Quelbo Helper: %1").arg(reason));
             return std::unexpected(QuelboExternalHelperError::unavailable());
         }
         // The installed Helper was updated while an older copy ran: end the
-        // older one (it frees the socket and stops its commands) and start
-        // the installed program in its place.
+        // older one and start the installed program in its place.
         ALog(quelboHelperClientLog()).logInfo(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
         replacedOneAlready = true;
-        ::kill(credentials->pid, SIGTERM);
-        for (;;) {
-            auto probe = QuelboHelperSocket::connectTo(where.socketPath, deadline);
-            if (!probe && probe.error() == QuelboHelperSocket::ConnectError::notListening)
-                break;
-            if (probe)
-                ::close(*probe);
-            if (Clock::now() >= deadline)
-                return std::unexpected(QuelboExternalHelperError::timedOut());
-            pause(deadline);
-        }
+        if (!endAndWait(credentials->pid))
+            return std::unexpected(QuelboExternalHelperError::timedOut());
     }
 }
 
@@ -606,6 +718,55 @@ QuelboHelperSocketTransport::~QuelboHelperSocketTransport()
         connection->shutdown();
     for (auto &reply : failed)
         reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &core_->scheduler);
+}
+
+bool QuelboHelperSocketTransport::mayStartHelper() const
+{
+    if (!core_->endpoint)
+        return false;
+    const QuelboHelperEndpoint where = core_->endpoint();
+    if (!where.startOnDemand || !isExecutableFile(where.executablePath))
+        return false;
+    const auto identity = fileIdentity(where.executablePath);
+    std::lock_guard guard(core_->lock);
+    return !core_->heldProgram || core_->heldProgram != identity;
+}
+
+std::optional<QString> QuelboHelperSocketTransport::startFailure() const
+{
+    std::lock_guard guard(core_->lock);
+    return core_->startFailure;
+}
+
+void QuelboHelperSocketTransport::allowStartingAgain()
+{
+    std::lock_guard guard(core_->lock);
+    core_->recentStarts.clear();
+}
+
+void QuelboHelperSocketTransport::holdStarts()
+{
+    const auto identity = core_->endpoint ? fileIdentity(core_->endpoint().executablePath) : std::nullopt;
+    std::lock_guard guard(core_->lock);
+    core_->heldProgram = identity;
+}
+
+QStringList QuelboHelperSocketTransport::environmentDifference(const QMap<QString, QString> &helper, const QMap<QString, QString> &application)
+{
+    static const QStringList named{QStringLiteral("PATH"), QStringLiteral("DOCKER_HOST"), QStringLiteral("DOCKER_CONTEXT"),
+                                   QStringLiteral("KUBECONFIG"), QStringLiteral("CLOUDSDK_CONFIG")};
+    const auto matters = [](const QString &name) { return named.contains(name) || name.startsWith(QStringLiteral("AWS_")); };
+    QStringList names;
+    for (const QMap<QString, QString> *side : {&helper, &application})
+        for (auto it = side->cbegin(); it != side->cend(); ++it)
+            if (matters(it.key()) && !names.contains(it.key()))
+                names.append(it.key());
+    QStringList differing;
+    for (const QString &name : std::as_const(names))
+        if (helper.value(name) != application.value(name) || helper.contains(name) != application.contains(name))
+            differing.append(name);
+    differing.sort();
+    return differing;
 }
 
 QString QuelboHelperSocketTransport::defaultExecutablePath()

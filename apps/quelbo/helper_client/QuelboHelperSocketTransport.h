@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <expected>
@@ -87,6 +88,27 @@ public:
     using ConnectionObserver = std::function<void(bool connected)>;
     quint64 addConnectionObserver(ConnectionObserver observer);
     void removeConnectionObserver(quint64 token);
+
+    // ---- Starting the Helper ----------------------------------------------------
+    // The Helper is installed here: the transport starts it whenever nothing
+    // listens, so a Helper that ended is started again by the next request.
+    bool mayStartHelper() const;
+    // Why the Helper could not be started or reached the last time that was
+    // tried; none once a connection is made.
+    std::optional<QString> startFailure() const;
+    // A Helper that keeps ending is not started for ever: at most this many
+    // starts within a minute, after which a request fails until the user
+    // asks for a start (allowStartingAgain).
+    static constexpr int startsPerMinute = 3;
+    void allowStartingAgain();
+    // The Helper was asked to remove itself: the program it leaves behind
+    // for a moment is not started again (a new installation is).
+    void holdStarts();
+    // The variables a Helper's tools read from the Helper's own environment
+    // (PATH, DOCKER_HOST, DOCKER_CONTEXT, KUBECONFIG, CLOUDSDK_CONFIG, AWS_*)
+    // whose values differ between the two: a Helper that runs with others
+    // than the application's is started again with the application's.
+    static QStringList environmentDifference(const QMap<QString, QString> &helper, const QMap<QString, QString> &application);
 
     // Requests registered and not yet resolved.
     qsizetype pendingRequestCount() const;

@@ -170,13 +170,10 @@ QuelboPyPIPackageNameSource::Names QuelboPyPIPackageNameSource::load()
         if (legacy.open(QIODevice::ReadOnly)) {
             const QStringList names = parseSimpleIndex(legacy.readAll());
             if (!names.isEmpty()) {
-                // Seeded names are as old as the copy: stale, so the
-                // download refreshes them.
-                if (writeCache(names)) {
-                    QFile seeded(options_.cacheFile);
-                    if (seeded.open(QIODevice::ReadWrite))
-                        seeded.setFileTime(QDateTime::fromSecsSinceEpoch(0), QFileDevice::FileModificationTime);
-                }
+                // The cache just written counts as fresh: no download
+                // follows it. One that could not be written is stale, and
+                // the download starts behind.
+                writeCache(names);
                 refreshIfStale();
                 return names;
             }

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboAtomicFile.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,11 @@ QString QuelboProjectLauncherModel::pyprojectText(const QString &projectName)
 
 std::expected<void, QString> QuelboProjectLauncherModel::writeNewProject(const QString &folderPath)
 {
+    // Only a folder Quelbo makes (or one still empty) holds nothing but what
+    // Quelbo writes, and only that one is trusted as it is made: an existing
+    // folder with content (a download, a clone) keeps asking first.
+    const QDir before(folderPath);
+    const bool madeByQuelbo = !before.exists() || before.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (!QDir().mkpath(folderPath))
         return std::unexpected(QStringLiteral("The folder “%1” could not be created.").arg(folderPath));
     const QDir folder(folderPath);
@@ -222,7 +228,13 @@ std::expected<void, QString> QuelboProjectLauncherModel::writeNewProject(const Q
     };
     if (auto written = writeIfMissing(QStringLiteral("main.py"), mainFileText()); !written)
         return written;
-    return writeIfMissing(QStringLiteral("pyproject.toml"), pyprojectText(pyprojectName(folderName(folderPath))));
+    if (auto written = writeIfMissing(QStringLiteral("pyproject.toml"), pyprojectText(pyprojectName(folderName(folderPath)))); !written)
+        return written;
+    if (!madeByQuelbo)
+        return {};
+    if (auto trusted = QuelboProjectTrust::trust(folderPath); !trusted)
+        return std::unexpected(QStringLiteral("The new project could not be trusted: %1").arg(trusted.error()));
+    return {};
 }
 
 QString QuelboProjectLauncherModel::proposedProjectsFolder()

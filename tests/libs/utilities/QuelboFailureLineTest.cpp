@@ -21,6 +21,13 @@ TEST(QuelboFailureLine, SaysWhatRanItsStatusAndTheFirstLineOfItsError)
         {"docker start", 1, "", "docker start failed (exit status 1)"},
         // Only the first line, after the blank ones before it.
         {"git fetch", 1, "\n\nerror: one\nerror: two", "git fetch failed (exit status 1): error: one"},
+        // What went wrong, not what the tool did first.
+        {"pip install nothing-here", 1,
+         "Looking in indexes: https://pypi.org/simple\nCollecting nothing-here\nERROR: No matching distribution found for nothing-here\n",
+         "pip install nothing-here failed (exit status 1): ERROR: No matching distribution found for nothing-here"},
+        {"git push", 128, "To /r.git\n ! [rejected] main -> main (fetch first)\nerror: failed to push some refs to '/r.git'\n",
+         "git push failed (exit status 128): error: failed to push some refs to '/r.git'"},
+        {"docker start", 1, "Error response from daemon: No such container: web", "docker start failed (exit status 1): Error response from daemon: No such container: web"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(QuelboFailureLine::text(QString::fromUtf8(c.what), c.exitStatus, QString::fromUtf8(c.error)),

@@ -92,12 +92,6 @@ QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
 
 QWebEngineView *QuelboACEEditorCoordinator::webView() const { return webView_; }
 
-QHash<QObject *, QuelboACEEditorCoordinator::HandedOffReveal> &QuelboACEEditorCoordinator::handedOffReveals()
-{
-    static QHash<QObject *, HandedOffReveal> table;
-    return table;
-}
-
 // ---- host --------------------------------------------------------------------
 
 void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
@@ -532,7 +526,7 @@ void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QStri
         pendingRevealPosition.reset();
         // This page took the line: a later switch back to the file keeps its own caret.
         if (bridge_)
-            handedOffReveals().remove(bridge_.data());
+            static_cast<QuelboActiveEditor *>(bridge_.data())->dropHandedOffReveal();
         selectLine(place);
     }
     if (model_)
@@ -569,8 +563,9 @@ void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 col
         return;
     }
     if (bridge_) {
-        handedOffReveals().insert(bridge_.data(), HandedOffReveal{QuelboTextUtil::standardizedFileUrl(url), place,
-                                                                  QDateTime::currentMSecsSinceEpoch()});
+        static_cast<QuelboActiveEditor *>(bridge_.data())
+            ->handOffReveal({QuelboTextUtil::standardizedFileUrl(url), place.line, place.column, place.length,
+                             QDateTime::currentMSecsSinceEpoch()});
     }
     if (documentReady)
         loadRequestedDocumentIfNeeded();
@@ -580,16 +575,17 @@ void QuelboACEEditorCoordinator::adoptHandedOffReveal(const std::optional<QUrl> 
 {
     if (!bridge_ || !url)
         return;
-    auto &table = handedOffReveals();
-    const auto entry = table.constFind(bridge_.data());
-    if (entry == table.constEnd())
+    auto &bridge = *static_cast<QuelboActiveEditor *>(bridge_.data());
+    const auto reveal = bridge.takeHandedOffReveal();
+    if (!reveal)
         return;
-    if (entry->url != QuelboTextUtil::standardizedFileUrl(*url))
+    if (reveal->fileURL != QuelboTextUtil::standardizedFileUrl(*url)) {
+        // Another file's: it waits for its own page.
+        bridge.handOffReveal(*reveal);
         return;
-    const HandedOffReveal reveal = *entry;
-    table.erase(entry);
-    if (QDateTime::currentMSecsSinceEpoch() - reveal.dateMs < kHandOffWindowMs)
-        pendingRevealPosition = reveal.place;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() - reveal->dateMs < kHandOffWindowMs)
+        pendingRevealPosition = RevealPlace{reveal->line, reveal->column, reveal->length};
 }
 
 void QuelboACEEditorCoordinator::setBreakpointLines(const QList<qint64> &lines)

@@ -47,11 +47,6 @@ public:
         qint64 column = 1;
         qint64 length = 0;
     };
-    struct HandedOffReveal {
-        QUrl url;
-        RevealPlace place;
-        qint64 dateMs = 0; // when it was recorded (ms since the epoch)
-    };
 
     // One project language request, formed when the page's message arrives.
     struct LanguageRequest : QuelboLanguageService::Request {
@@ -101,9 +96,6 @@ public:
     // How often the whole text was read back from the page (on a load, after
     // a failed check); edits arrive as they are made, not as whole texts.
     int wholeTextReads() const { return wholeTextReads_; }
-
-    // Reveals handed from one coordinator to the next, per bridge.
-    static QHash<QObject *, HandedOffReveal> &handedOffReveals();
 
     // --- host ----------------------------------------------------------------
     // Registers the message handlers and loads the page from the editor folder,

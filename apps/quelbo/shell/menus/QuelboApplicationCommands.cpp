@@ -521,7 +521,9 @@ void QuelboApplicationCommands::buildRunMenu()
         return session->execution();
     };
     QMenu *run = addMenu(QStringLiteral("Run"));
-    QAction *runFile = add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::pythonFile,
+    // Offered for any file, as the toolbar's Run is: a file that cannot run
+    // says why where the key was pressed, rather than the key doing nothing.
+    QAction *runFile = add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::workspaceFocused,
                            [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runCurrentFile(); }); });
     addSecondKey(run, runFile, I::runCurrentFileSecondKey);
     addOnModel(run, QStringLiteral("Debug Current File"), QuelboIcon("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,

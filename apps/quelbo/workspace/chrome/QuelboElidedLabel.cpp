@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 QuelboElidedLabel::QuelboElidedLabel(Qt::TextElideMode mode, QWidget *parent)
     : QWidget(parent)
     , mode_(mode)
@@ -58,16 +60,24 @@ void QuelboElidedLabel::setColour(const QColor &colour)
 
 QString QuelboElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, width()); }
 
-QSize QuelboElidedLabel::sizeHint() const
+int QuelboElidedLabel::lineHeight(const QFontMetrics &metrics)
 {
-    return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()};
+    // The underscore's own box, below the baseline, whatever the font says its descent is.
+    return metrics.ascent() + std::max(metrics.descent(), metrics.boundingRect(QLatin1Char('_')).bottom() + 1);
 }
 
-QSize QuelboElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 3, fontMetrics().height()}; }
+QSize QuelboElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text_) + 1, lineHeight(fontMetrics())};
+}
+
+QSize QuelboElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 3, lineHeight(fontMetrics())}; }
 
 void QuelboElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(colour_);
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+    // The line's box centred in the label, the text on its baseline.
+    const QFontMetrics metrics = fontMetrics();
+    painter.drawText(QPoint(0, (height() - lineHeight(metrics)) / 2 + metrics.ascent()), shownText());
 }

@@ -24,6 +24,10 @@ public:
     // first and its own tooltip below it.
     static QString tooltipFor(const QString &whole, const QString &own, bool elided);
 
+    // A line's height with room for an underscore, which some fonts draw
+    // below their descent: cut off, "test_a.py" reads "test a.py".
+    static int lineHeight(const QFontMetrics &metrics);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

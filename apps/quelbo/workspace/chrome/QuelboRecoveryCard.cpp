@@ -80,6 +80,27 @@ QuelboRecoveryCard::Presentation QuelboRecoveryCard::presentation(const QuelboPr
             QStringLiteral("Project Settings…")};
 }
 
+QuelboRecoveryCard::Presentation QuelboRecoveryCard::presentation(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped)
+{
+    if (helperStopped && std::holds_alternative<QuelboProjectNeed::Helper>(need.value))
+        return {QuelboIcon("arrow.clockwise"), QStringLiteral("Start Helper"), std::nullopt, QStringLiteral("Check Again")};
+    return presentation(need);
+}
+
+QString QuelboRecoveryCard::title(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped)
+{
+    if (helperStopped && std::holds_alternative<QuelboProjectNeed::Helper>(need.value))
+        return QStringLiteral("Quelbo Helper is not running");
+    return need.title();
+}
+
+QString QuelboRecoveryCard::message(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped)
+{
+    if (helperStopped && std::holds_alternative<QuelboProjectNeed::Helper>(need.value))
+        return *helperStopped;
+    return need.message();
+}
+
 bool QuelboRecoveryCard::fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth)
 {
     return headerIdealWidth + kHeaderToButtons + buttonsWidth <= innerWidth;
@@ -91,9 +112,10 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     , model_(model)
     , ink_(ink)
     , requirement_(requirement)
+    , helperStopped_(model ? model->helperStoppedReason() : std::nullopt)
     , retry_(std::move(retry))
 {
-    const Presentation look = presentation(requirement_);
+    const Presentation look = presentation(requirement_, helperStopped_);
 
     header_ = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header_);
@@ -103,16 +125,24 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     headerRow->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kTitleToMessage);
-    title_ = new QLabel(requirement_.title(), header_);
+    title_ = new QLabel(title(requirement_, helperStopped_), header_);
     title_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    message_ = new QLabel(requirement_.message(), header_);
+    message_ = new QLabel(message(requirement_, helperStopped_), header_);
     message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
+    // A failed install or .venv says so on the card where it was asked for.
+    failure_ = new QLabel(header_);
+    failure_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    failure_->setTextFormat(Qt::PlainText);
+    failure_->setWordWrap(true);
+    failure_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    failure_->hide();
     texts->addWidget(title_);
     texts->addWidget(message_);
+    texts->addWidget(failure_);
     headerRow->addLayout(texts, 1);
 
     buttons_ = new QWidget(this);
@@ -147,7 +177,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     arrange();
 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(requirement_.title());
+    setAccessibleName(title_->text());
     if (model_)
         model_->observeChanges(this, [this] { refresh(); });
     applyColors();
@@ -170,6 +200,9 @@ void QuelboRecoveryCard::applyColors()
     QPalette messagePalette = message_->palette();
     messagePalette.setColor(QPalette::WindowText, ink_.secondaryText());
     message_->setPalette(messagePalette);
+    QPalette failurePalette = failure_->palette();
+    failurePalette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::error));
+    failure_->setPalette(failurePalette);
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
     const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
@@ -192,12 +225,23 @@ void QuelboRecoveryCard::applyColors()
 
 void QuelboRecoveryCard::refresh()
 {
-    const Presentation look = presentation(requirement_);
+    // The Helper may stop, fail to start or come back while the card shows.
+    if (model_)
+        helperStopped_ = model_->helperStoppedReason();
+    title_->setText(title(requirement_, helperStopped_));
+    message_->setText(message(requirement_, helperStopped_));
+    setAccessibleName(title_->text());
+    const Presentation look = presentation(requirement_, helperStopped_);
     const bool busy = look.busyTitle && model_ && model_->environmentPreparing();
     // The busy label leaves room on the left for the spinner.
     primaryButton_->setText(busy ? QStringLiteral("    ") + *look.busyTitle : look.primaryTitle);
     primaryButton_->setEnabled(!busy);
     spinner_->setVisible(busy);
+    const auto failure = model_ && !busy ? model_->environmentFailure() : std::nullopt;
+    failure_->setText(failure.value_or(QString()));
+    failure_->setAccessibleName(failure.value_or(QString()));
+    failure_->setVisible(failure.has_value());
+    updateGeometry();
     if (busy)
         spinner_->move(9, (primaryButton_->sizeHint().height() - spinner_->height()) / 2);
     arrange();
@@ -208,7 +252,10 @@ void QuelboRecoveryCard::runPrimary()
     if (!model_)
         return;
     if (std::holds_alternative<QuelboProjectNeed::Helper>(requirement_.value)) {
-        model_->setHelperSetupPresented(true);
+        if (model_->helperStoppedReason())
+            model_->startHelper();
+        else
+            model_->setHelperSetupPresented(true);
     } else if (std::holds_alternative<QuelboProjectNeed::Dependencies>(requirement_.value)) {
         model_->installProjectDependencies();
     } else if (const auto *tool = std::get_if<QuelboProjectNeed::Tool>(&requirement_.value)) {
@@ -330,7 +377,8 @@ int QuelboRecoveryCard::heightForWidth(int width) const
     const int inner = width - 2 * kInset;
     const int headerWidth = wide ? inner - kHeaderToButtons - int(buttonsWidth()) : inner;
     const int textWidth = std::max(0, headerWidth - kSymbolColumn);
-    const int messageHeight = message_->heightForWidth(textWidth);
+    const int messageHeight = message_->heightForWidth(textWidth)
+                              + (failure_->isVisibleTo(this) ? kTitleToMessage + failure_->heightForWidth(textWidth) : 0);
     const int headerHeight = std::max(18, title_->heightForWidth(textWidth) + kTitleToMessage + messageHeight);
     const int buttons = buttonsHeight(stackedAt(width));
     const int content = wide ? std::max(headerHeight, buttons) : headerHeight + kHeaderAboveButtons + buttons;

@@ -31,6 +31,11 @@ public:
         QString secondaryTitle;
     };
     static Presentation presentation(const QuelboProjectNeed &need);
+    // An installed Helper that is not running is started, never set up:
+    // `helperStopped` says why it is not running.
+    static Presentation presentation(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped);
+    static QString title(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped);
+    static QString message(const QuelboProjectNeed &need, const std::optional<QString> &helperStopped);
     // Side by side when the header at its ideal width, the 12-point gap and
     // the buttons fit the card's inner width; else the buttons go below.
     static bool fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth);
@@ -50,6 +55,7 @@ public:
     QPushButton *secondaryButton() const { return secondaryButton_; }
     QLabel *titleLabel() const { return title_; }
     QLabel *messageLabel() const { return message_; }
+    QLabel *failureLabel() const { return failure_; }
 
     // Both hints carry the height the card needs at the hint's width, so a
     // host that lays it out by its hints alone (a row that tops its items)
@@ -83,10 +89,12 @@ private:
     QuelboRecoveryCardModel *model_;
     QuelboChromeColors ink_;
     QuelboProjectNeed requirement_;
+    std::optional<QString> helperStopped_;
     std::function<void()> retry_;
     QWidget *symbol_;
     QLabel *title_;
     QLabel *message_;
+    QLabel *failure_;
     QWidget *header_;
     QWidget *buttons_;
     QPushButton *retryButton_ = nullptr;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 
 #include <QMetaObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QuelboProjectStore;
@@ -17,10 +22,18 @@ public:
     virtual ~QuelboRecoveryCardModel() = default;
 
     virtual bool environmentPreparing() const = 0;
+    // Why the last environment operation (an install, a .venv) failed; none
+    // once it succeeded or another began.
+    virtual std::optional<QString> environmentFailure() const = 0;
     virtual void setHelperSetupPresented(bool presented) = 0;
     virtual void setHelperStatusChecked(bool checked) = 0;
     // Starts asking the Helper for its status and returns at once.
     virtual void refreshHelperDependentState() = 0;
+    // Why the installed Helper is not running; none when it needs setting
+    // up instead (not installed), or when it runs.
+    virtual std::optional<QString> helperStoppedReason() const { return std::nullopt; }
+    // Starts the installed Helper again.
+    virtual void startHelper() {}
     virtual void installProjectDependencies() = 0;
     virtual void installProjectTool(const QString &package, const QString &displayName) = 0;
     virtual void prepareProjectEnvironment() = 0;

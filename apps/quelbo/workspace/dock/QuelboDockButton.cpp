@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPen>
 
 #include <cmath>
 
@@ -58,6 +59,12 @@ void QuelboDockButton::paintEvent(QPaintEvent *)
     const QRectF bounds(rect());
     if ((hovering() || isDown()) && isEnabled())
         QuelboChromePainting::fillRounded(painter, bounds, 5, ink().hoverFill());
+    // Reached from the keyboard (it takes no focus from a click): a ring in the accent.
+    if (hasFocus()) {
+        painter.setPen(QPen(ink().colour(QuelboColourRole::accent), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+    }
     const QColor colour = shownColour();
     qreal x = kPadding;
     if (symbol_) {

@@ -199,12 +199,16 @@ void QuelboInteractiveTerminalView::showEvent(QShowEvent *event)
     const QWindow *handle = window()->windowHandle();
     const bool withItsWindow = !handle || !handle->isVisible();
     const QPointer<QuelboTerminalTextView> text(text_);
-    QTimer::singleShot(0, this, [text, withItsWindow] {
+    const QPointer<QWidget> standIn(standIn_);
+    QTimer::singleShot(0, this, [text, standIn, withItsWindow] {
         if (!text || !text->isVisible())
             return;
         const QWidget *focused = text->window()->focusWidget();
         if (withItsWindow && focused && focused != text)
             return;
-        text->setFocus(Qt::OtherFocusReason);
+        if (!text->isEnabled() && standIn && standIn->isVisible())
+            standIn->setFocus(Qt::OtherFocusReason);
+        else
+            text->setFocus(Qt::OtherFocusReason);
     });
 }

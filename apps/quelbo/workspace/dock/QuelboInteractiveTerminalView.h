@@ -53,6 +53,9 @@ public:
     qint64 resetCount() const { return resetCount_; }
     // For tests: proposes a content size as a layout pass does.
     void proposeSize(qreal width, qreal height);
+    // Where the keyboard goes instead when the view is shown while it takes
+    // no input (disabled): the control that would let it take some.
+    void setKeyboardStandIn(QWidget *standIn) { standIn_ = standIn; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,4 +83,5 @@ private:
     QTimer resizeTimer_;
     QTimer refreshTimer_;
     qint64 resetCount_ = 0;
+    QPointer<QWidget> standIn_;
 };

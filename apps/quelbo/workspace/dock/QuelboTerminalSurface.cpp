@@ -122,6 +122,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(Models models, QuelboResultsSurface
 
     body_ = new QWidget(this);
     terminal_ = new QuelboInteractiveTerminalView(models_.terminals, models_.run, models_.sessions, surface, ink(), body_);
+    terminal_->setKeyboardStandIn(trustButton_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
     variables_ = new QuelboConsoleVariablesView({models_.terminals, models_.console}, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);

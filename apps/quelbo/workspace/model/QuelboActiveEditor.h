@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The editor engine a window edits in.
 enum class QuelboEditorEngine { ace, native };
@@ -41,6 +42,21 @@ public:
     std::function<bool(const QUrl &fileURL)> isSelectedFile;
     // The engine of the editor that shows the selected document.
     QuelboEditorEngine shownEngine() const;
+
+    // A reveal one web editor page was asked for before its file loaded,
+    // handed to the page of this window that shows the file next (a page
+    // made anew in its place); the window keeps it, one at a time.
+    struct HandedOffReveal {
+        QUrl fileURL; // standardized
+        qint64 line = 1;
+        qint64 column = 1;
+        qint64 length = 0;
+        qint64 dateMs = 0; // when it was handed on (ms since the epoch)
+    };
+    void handOffReveal(const HandedOffReveal &reveal) { handedOffReveal_ = reveal; }
+    void dropHandedOffReveal() { handedOffReveal_.reset(); }
+    // The reveal handed on, which is then no longer there.
+    std::optional<HandedOffReveal> takeHandedOffReveal() { return std::exchange(handedOffReveal_, std::nullopt); }
 
     QuelboWebEditorHooks *coordinator() const { return coordinator_; }
     QuelboCodeEditorHooks *nativeCoordinator() const { return nativeCoordinator_; }
@@ -90,4 +106,5 @@ private:
     QPointer<QuelboWebEditorHooks> coordinator_;
     QPointer<QuelboCodeEditorHooks> nativeCoordinator_;
     std::optional<PendingReveal> pendingReveal_;
+    std::optional<HandedOffReveal> handedOffReveal_;
 };

@@ -401,7 +401,10 @@ QuelboEditorViewMode QuelboEditorTabsModel::viewMode(const std::optional<QUrl> &
 {
     if (!fileURL)
         return QuelboEditorViewMode::editor;
-    return viewModes_.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
+    // A notebook's text is JSON few people read: it opens as its preview,
+    // with its text a click away.
+    const bool notebook = QFileInfo(fileURL->path()).suffix().compare(QLatin1String("ipynb"), Qt::CaseInsensitive) == 0;
+    return viewModes_.value(keyOf(*fileURL), notebook ? QuelboEditorViewMode::preview : QuelboEditorViewMode::editor);
 }
 
 void QuelboEditorTabsModel::setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL)

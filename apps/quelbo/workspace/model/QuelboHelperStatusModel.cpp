@@ -3,6 +3,12 @@
 #include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
+#include "QuelboWorkspaceModelLogging.h"
+
+#include <QTimer>
+
+#include <utility>
 
 const QString QuelboHelperStatusModel::baseRequiredVersion = QStringLiteral("0.3.7");
 
@@ -26,20 +32,38 @@ void QuelboHelperStatusModel::refreshDependentState()
     QuelboFuture::then(client_.async([client] { return client->status(); }),
         this, [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
             --statusChecksUnderWay_;
-            reportStatus(status && status->isConnected(), status ? status->version : std::nullopt);
-            if (!state_.helperAvailable) {
-                // Nothing will read the project's environment without the
-                // Helper: the status says so instead of "Checking…" for good.
-                clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
-                if (hooks_.projectSnapshot)
-                    setProjectNeedSnapshot(hooks_.projectSnapshot(status));
-                if (hooks_.helperUnavailable)
-                    hooks_.helperUnavailable();
-                return;
-            }
-            if (hooks_.helperAvailable)
-                hooks_.helperAvailable();
+            followStatus(status);
         });
+}
+
+void QuelboHelperStatusModel::followStatus(const std::optional<QuelboHelperClient::HelperStatus> &status)
+{
+    const bool restarted = std::exchange(restartingAfterLoss_, false);
+    const bool answered = status && status->isConnected();
+    state_.helperInstalled = client_.transport().mayStartHelper();
+    // An installed Helper that does not answer says why it could not be started.
+    state_.helperStartFailure = answered || !state_.helperInstalled
+        ? std::nullopt
+        : std::optional(client_.transport().startFailure().value_or(
+              restarted ? QStringLiteral("Quelbo Helper stopped and did not answer when Quelbo started it again.")
+                        : QStringLiteral("Quelbo Helper is installed but did not answer.")));
+    reportStatus(answered, status ? status->version : std::nullopt);
+    if (restarted && answered) {
+        ALog(quelboWorkspaceModelLog()).logInfo(QStringLiteral("[Helper] ") + restartedNotice() + u'.');
+        Q_EMIT notice(restartedNotice());
+    }
+    if (!state_.helperAvailable) {
+        // Nothing will read the project's environment without the
+        // Helper: the status says so instead of "Checking…" for good.
+        clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
+        if (hooks_.projectSnapshot)
+            setProjectNeedSnapshot(hooks_.projectSnapshot(status));
+        if (hooks_.helperUnavailable)
+            hooks_.helperUnavailable();
+        return;
+    }
+    if (hooks_.helperAvailable)
+        hooks_.helperAvailable();
 }
 
 void QuelboHelperStatusModel::handleConnectionChange(bool connected)
@@ -47,9 +71,26 @@ void QuelboHelperStatusModel::handleConnectionChange(bool connected)
     if (!connected) {
         if (!state_.helperAvailable)
             return;
-        // Nothing is asked of the Helper here: a request would start it again
-        // on demand. Its terminal sessions end with it; their read loops say so.
+        // Its terminal sessions end with it; their read loops say so.
+        if (client_.transport().mayStartHelper()) {
+            // An installed Helper that ended is started again by the next
+            // request (the transport bounds how often): this check is that
+            // request, after a moment in which a Helper that restarts itself
+            // or is being removed gets its socket back or its folder gone.
+            // Meanwhile the window says it is checking, not that the Helper
+            // needs setting up.
+            restartingAfterLoss_ = true;
+            state_.helperStatusChecked = false;
+            connectionLost();
+            ++statusChecksUnderWay_;
+            QTimer::singleShot(300, this, [this] {
+                --statusChecksUnderWay_;
+                refreshDependentState();
+            });
+            return;
+        }
         connectionLost();
+        // Nothing is asked of a Helper Quelbo cannot start: the window says it needs setting up.
         if (hooks_.projectSnapshot)
             setProjectNeedSnapshot(hooks_.projectSnapshot(std::nullopt));
         return;
@@ -90,6 +131,14 @@ void QuelboHelperStatusModel::connectionLost()
     Q_EMIT changed();
 }
 
+void QuelboHelperStatusModel::startHelper()
+{
+    client_.transport().allowStartingAgain();
+    state_.helperStatusChecked = false;
+    Q_EMIT changed();
+    refreshDependentState();
+}
+
 void QuelboHelperStatusModel::invalidateStatus()
 {
     state_.helperStatusChecked = false;
@@ -98,6 +147,12 @@ void QuelboHelperStatusModel::invalidateStatus()
 
 void QuelboHelperStatusModel::presentSetup(const std::optional<QString> &requiredVersion)
 {
+    // An installed Helper that is not running needs starting, not setting up.
+    const bool newerAsked = requiredVersion && !requiredVersion->isEmpty();
+    if (!newerAsked && state_.helperInstalled && !state_.helperAvailable && !state_.helperHeldOffReason) {
+        startHelper();
+        return;
+    }
     if (requiredVersion && !requiredVersion->isEmpty())
         state_.helperRequiredVersion = *requiredVersion;
     state_.helperSetupPresented = true;

@@ -34,6 +34,11 @@ public:
         // required update set aside); none otherwise.
         std::optional<QString> helperHeldOffReason;
         bool helperStatusChecked = false;
+        // The Helper is installed here (Quelbo starts it when it is not
+        // running), and why it is not running when it could not be started:
+        // such a Helper is started, never set up again.
+        bool helperInstalled = false;
+        std::optional<QString> helperStartFailure;
         bool helperSetupPresented = false;
         QString helperRequiredVersion = baseRequiredVersion;
         std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
@@ -81,13 +86,19 @@ public:
     void reportStatus(bool available, const std::optional<QString> &version);
     // The connection dropped; what was checked stays checked.
     void connectionLost();
+    // The user asks for the installed Helper to be started (after it kept
+    // ending or could not start): it is tried again from a fresh count.
+    void startHelper();
+    // What the window says when the Helper it used ended and was started again.
+    static QString restartedNotice() { return QStringLiteral("Quelbo Helper stopped and was started again"); }
     // The status is read again at the next chance (after a run, an install,
     // the set-up dialog, another window's news).
     void invalidateStatus();
 
     // ---- The set-up dialog ---------------------------------------------------------
     // Shows the dialog; an action that needs a newer Helper than the base
-    // names its version.
+    // names its version. An installed Helper that is not running is started
+    // instead.
     void presentSetup(const std::optional<QString> &requiredVersion = std::nullopt);
     // Closes it: the version asked for is the base again and the status is read again.
     void dismissSetup();
@@ -120,10 +131,16 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A line for the window's status bar (the Helper was started again).
+    void notice(const QString &text);
 
 private:
+    void followStatus(const std::optional<QuelboHelperClient::HelperStatus> &status);
+
     QuelboHelperClient &client_;
     Hooks hooks_;
     State state_;
     int statusChecksUnderWay_ = 0;
+    // The Helper the window used ended: the check under way starts it again.
+    bool restartingAfterLoss_ = false;
 };

@@ -9,8 +9,8 @@ QuelboProjectSettingsError QuelboProjectSettingsError::helperNotRunning()
 QuelboProjectSettingsError QuelboProjectSettingsError::folderNotTrusted()
 {
     return {QStringLiteral("QuelboProjectSettings"), 3,
-            QStringLiteral("The project folder came with its own .venv and is not trusted yet. Trust the folder when Quelbo "
-                           "asks, or choose a custom interpreter."),
+            QStringLiteral("The editor tools were not installed: the project folder is not trusted. Trust the folder when "
+                           "Quelbo asks, or choose a custom interpreter."),
             std::nullopt};
 }
 

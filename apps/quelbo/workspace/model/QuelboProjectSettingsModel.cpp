@@ -14,6 +14,8 @@
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <algorithm>
@@ -131,14 +133,35 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboProjectSettingsModel::refreshHe
 QFuture<QuelboProjectSettingsModel::Outcome>
 QuelboProjectSettingsModel::loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath)
 {
+    // The sheet's current choice, which need not be saved yet.
+    const auto customPath = mode == QuelboInterpreterMode::custom ? trimmedOrNone(customInterpreterPath) : std::nullopt;
+    if (customPath || QuelboProjectTrust::isTrusted(projectURL_.toLocalFile()))
+        return prepareEnvironment(customPath);
+    if (!askToTrust_)
+        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(QuelboProjectSettingsError::folderNotTrusted()));
+    // Nothing is asked of the Helper before the answer.
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->start();
+    const QPointer<QuelboProjectSettingsModel> self(this);
+    askToTrust_([self, promise, customPath](bool trusted) {
+        if (!self || !trusted) {
+            promise->addResult(std::unexpected(QuelboProjectSettingsError::folderNotTrusted()));
+            promise->finish();
+            return;
+        }
+        QuelboFuture::whenFinished(self->prepareEnvironment(customPath), self.data(), [promise](const QFuture<Outcome> &done) {
+            promise->addResult(done.resultCount() ? done.result() : Outcome(std::unexpected(QuelboProjectSettingsError::helperNotRunning())));
+            promise->finish();
+        });
+    });
+    return promise->future();
+}
+
+QFuture<QuelboProjectSettingsModel::Outcome> QuelboProjectSettingsModel::prepareEnvironment(const std::optional<QString> &customPath)
+{
     using Prepared = std::expected<std::pair<Client::HelperStatus, QuelboHelperEnvironmentClient::ProjectEnvironment>, QuelboProjectSettingsError>;
     Client *client = &parts_.helperClient;
     const QUrl project = projectURL_;
-    // The sheet's current choice, which need not be saved yet.
-    const auto customPath = mode == QuelboInterpreterMode::custom ? trimmedOrNone(customInterpreterPath) : std::nullopt;
-    // The project's .venv is made or used only in a folder the user trusts.
-    if (!customPath && !QuelboProjectTrust::trustForNewEnvironment(project.toLocalFile()))
-        return QtFuture::makeReadyFuture<Outcome>(std::unexpected(QuelboProjectSettingsError::folderNotTrusted()));
     const auto prepared = client->async([client, project, customPath]() -> Prepared {
         const auto status = client->status();
         if (!status || !status->isConnected())

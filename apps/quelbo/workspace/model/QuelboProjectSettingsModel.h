@@ -73,7 +73,14 @@ public:
     // ---- What the settings dialog reads and saves ------------------------------------
     QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
     // Makes the environment of the dialog's current choice ready for the editor tools.
+    // The project's .venv is made or used only in a folder the user trusts:
+    // an untrusted folder is asked about first, and Don't Trust ends it
+    // with folderNotTrusted, having run nothing.
     QFuture<Outcome> loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath);
+    // How the window asks whether to trust the folder: `answered` gets the
+    // user's answer (true once the folder is trusted).
+    using TrustQuestion = std::function<void(std::function<void(bool trusted)> answered)>;
+    void setTrustQuestion(TrustQuestion ask) { askToTrust_ = std::move(ask); }
     // Saves every choice with one write, closes the dialog and has the
     // Helper state read again. When the write is refused nothing changes and
     // the dialog stays; the reason comes back.
@@ -93,10 +100,12 @@ Q_SIGNALS:
 
 private:
     QuelboProjectSettingsHelperStatus settingsStatus(const QuelboProjectSnapshot &snapshot) const;
+    QFuture<Outcome> prepareEnvironment(const std::optional<QString> &customPath);
     bool usesCurrentSelectedFile() const;
 
     QUrl projectURL_;
     Parts parts_;
     Hooks hooks_;
     State state_;
+    TrustQuestion askToTrust_;
 };

@@ -123,6 +123,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
                                   Qt::QueuedConnection);
     });
     watchHelperSocket();
+    // The Helper ended and was started again: the status bar says so.
+    connect(&helperStatus_, &QuelboHelperStatusModel::notice, this, [this](const QString &text) { editorActions_->setStatus(text); });
     gitModel_.refreshStatus();
     if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
         terminalsModel_->startSession(*layout().resultsSurface);

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -95,11 +96,12 @@ void colour(QWidget *widget, const QColor &text)
 } // namespace
 
 QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
-                                                 QWidget *parent)
+                                                 QWidget *parent, FileLister lister)
     : QWidget(parent)
     , model_(&model)
     , mode_(mode)
     , ink_(ink)
+    , lister_(lister ? std::move(lister) : FileLister(&QuelboProjectSearch::projectFilesAsFound))
 {
     setFixedWidth(paletteWidth);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -156,6 +158,8 @@ QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, Qu
     bodyColumn->addWidget(list_);
     empty_ = new QLabel(body);
     empty_->setFont(QuelboStyle::font(QuelboTextSize::callout));
+    // A long query makes a long sentence: it wraps rather than running off the palette.
+    empty_->setWordWrap(true);
     empty_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
     colour(empty_, ink.secondaryText());
     empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -194,16 +198,41 @@ QuelboNavigationPalette::~QuelboNavigationPalette()
 {
     qApp->removeEventFilter(this);
     listing_.cancel();
+    if (listingWatcher_)
+        listingWatcher_->disconnect(this);
 }
 
 QString QuelboNavigationPalette::query() const { return field_->text(); }
 
 void QuelboNavigationPalette::setQuery(const QString &query) { field_->setText(query); }
 
+namespace {
+
+QString fileCount(qint64 count)
+{
+    return QLocale(QLocale::English).toString(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+} // namespace
+
 QString QuelboNavigationPalette::emptyMessage() const
 {
+    // The list is still being built: nothing found yet is no answer.
+    if (loading_ && mode_ == QuelboNavigationPaletteMode::file) {
+        if (query().trimmed().isEmpty())
+            return QStringLiteral("Indexing project files\u2026 %1 so far.").arg(fileCount(indexedCount_));
+        return QStringLiteral("No matches yet for \u201C%1\u201D among the %2 indexed so far. Still indexing\u2026")
+            .arg(query(), fileCount(indexedCount_));
+    }
     return query().isEmpty() ? QStringLiteral("No items available.")
                              : QStringLiteral("No matches for \u201C") + query() + QStringLiteral("\u201D.");
+}
+
+QString QuelboNavigationPalette::countText() const
+{
+    if (loading_ && mode_ == QuelboNavigationPaletteMode::file)
+        return QStringLiteral("Indexing\u2026 %1").arg(fileCount(indexedCount_));
+    return QString::number(filteredItems_.size());
 }
 
 void QuelboNavigationPalette::loadItems()
@@ -214,23 +243,44 @@ void QuelboNavigationPalette::loadItems()
     const QUrl project = model.projectURL();
     switch (mode_) {
     case QuelboNavigationPaletteMode::file: {
-        // Every file, however many: listed, made into rows and ranked in the background.
+        // Every file, however many: listed, made into rows and ranked in the
+        // background. What the walk reaches is searched at once, so a file
+        // is found as soon as the walk has come to it.
         listing_ = QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search),
-                                     [project](QPromise<QList<QuelboNavigationPaletteItem>> &promise) {
-            const auto cancelled = [&promise] { return promise.isCanceled(); };
-            const QList<QUrl> files = QuelboProjectSearch::projectFiles(project, std::numeric_limits<qint64>::max(), cancelled);
-            QList<QuelboNavigationPaletteItem> items;
-            items.reserve(files.size());
-            for (const QUrl &file : files)
-                items.append(QuelboNavigationPaletteItem::file(file, project));
+                                     [project, lister = lister_](QPromise<FileBatch> &promise) {
+            const std::function<bool()> cancelled = [&promise] { return promise.isCanceled(); };
+            qint64 indexed = 0;
+            const QList<QUrl> files = lister(project, [&](const QList<QUrl> &found) {
+                FileBatch batch;
+                batch.items.reserve(found.size());
+                for (const QUrl &file : found)
+                    batch.items.append(QuelboNavigationPaletteItem::file(file, project));
+                indexed += found.size();
+                batch.indexed = indexed;
+                promise.addResult(std::move(batch));
+            }, cancelled);
             if (cancelled())
                 return;
-            QuelboNavigationPaletteItem::rankDetails(items);
-            promise.addResult(std::move(items));
+            FileBatch all;
+            all.items.reserve(files.size());
+            for (const QUrl &file : files)
+                all.items.append(QuelboNavigationPaletteItem::file(file, project));
+            QuelboNavigationPaletteItem::rankDetails(all.items);
+            all.indexed = files.size();
+            all.complete = true;
+            promise.addResult(std::move(all));
         });
-        QuelboFuture::whenFinished(listing_, this, [this](const QFuture<QList<QuelboNavigationPaletteItem>> &future) {
-            itemsLoaded(future.resultCount() ? future.result() : QList<QuelboNavigationPaletteItem>(), true);
+        listingWatcher_ = new QFutureWatcher<FileBatch>(this);
+        connect(listingWatcher_, &QFutureWatcher<FileBatch>::resultsReadyAt, this, [this](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                batchArrived(listingWatcher_->resultAt(i));
         });
+        // A walk that ended without its list (cancelled, or the folder gone) leaves what it found.
+        connect(listingWatcher_, &QFutureWatcher<FileBatch>::finished, this, [this] {
+            if (loading_)
+                itemsLoaded(items_, true);
+        });
+        listingWatcher_->setFuture(listing_);
         return;
     }
     case QuelboNavigationPaletteMode::recent: {
@@ -281,6 +331,22 @@ void QuelboNavigationPalette::itemsLoaded(QList<QuelboNavigationPaletteItem> ite
     showRows();
 }
 
+void QuelboNavigationPalette::batchArrived(FileBatch batch)
+{
+    indexedCount_ = batch.indexed;
+    if (batch.complete) {
+        itemsLoaded(std::move(batch.items), true);
+        return;
+    }
+    // Until the walk ends the rows keep the order they were found in; the
+    // whole list is ranked once it is complete.
+    qint64 rank = items_.isEmpty() ? 0 : items_.last().detailRank + 1;
+    for (auto &item : batch.items)
+        item.detailRank = rank++;
+    items_.append(std::move(batch.items));
+    refilter();
+}
+
 void QuelboNavigationPalette::refilter()
 {
     const quint64 generation = ++filterGeneration_;
@@ -288,11 +354,24 @@ void QuelboNavigationPalette::refilter()
         filterResult(QuelboNavigationPaletteItem::filtered(items_, query()), generation);
         return;
     }
+    // One filter in the background at a time: the one running starts the
+    // newest query's when it ends (typing and a growing list ask often).
+    if (!backgroundFilterRunning_)
+        startBackgroundFilter(generation);
+    showRows();
+}
+
+void QuelboNavigationPalette::startBackgroundFilter(quint64 generation)
+{
+    backgroundFilterRunning_ = true;
     // The rows are shared, not copied; only the newest query's result is shown.
     QuelboFuture::then(QtConcurrent::run(QuelboApplicationThreadPool::current(QuelboApplicationThreadPool::Feature::search),
                                          [items = items_, query = query()] { return QuelboNavigationPaletteItem::filtered(items, query); }),
                        this, [this, generation](QList<QuelboNavigationPaletteItem> filtered) {
+                           backgroundFilterRunning_ = false;
                            filterResult(std::move(filtered), generation);
+                           if (generation != filterGeneration_)
+                               startBackgroundFilter(filterGeneration_);
                        });
 }
 
@@ -313,13 +392,16 @@ void QuelboNavigationPalette::filterResult(QList<QuelboNavigationPaletteItem> fi
 void QuelboNavigationPalette::showRows()
 {
     rows_->setRows(filteredItems_);
-    const bool empty = !loading_ && filteredItems_.isEmpty();
+    // While the filter has not caught up, "no matches" would be an earlier
+    // query's answer; while the files are still listed, it says how far that is.
+    const bool empty = filteredItems_.isEmpty() && !filtering() && (!loading_ || mode_ == QuelboNavigationPaletteMode::file);
     empty_->setText(emptyMessage());
     empty_->setVisible(empty);
     list_->setVisible(!empty);
     busy_->setVisible(loading_);
-    count_->setVisible(!loading_);
-    count_->setText(QString::number(filteredItems_.size()));
+    const bool counts = !loading_ || mode_ == QuelboNavigationPaletteMode::file;
+    count_->setVisible(counts);
+    count_->setText(countText());
 }
 
 void QuelboNavigationPalette::moveSelection(int step)

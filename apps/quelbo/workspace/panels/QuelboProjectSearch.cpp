@@ -6,6 +6,7 @@
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -575,11 +577,37 @@ QList<QUrl> QuelboProjectSearch::filesContaining(const QString &query, const QUr
 
 QList<QUrl> QuelboProjectSearch::projectFiles(const QUrl &root, qint64 limit, const Cancelled &cancelled)
 {
+    return listProjectFiles(root, limit, {}, cancelled);
+}
+
+QList<QUrl> QuelboProjectSearch::projectFilesAsFound(const QUrl &root, const Found &found, const Cancelled &cancelled)
+{
+    return listProjectFiles(root, std::numeric_limits<qint64>::max(), found, cancelled);
+}
+
+QList<QUrl> QuelboProjectSearch::listProjectFiles(const QUrl &root, qint64 limit, const Found &found, const Cancelled &cancelled)
+{
     QStringList paths;
     Walker walker;
     QList<QByteArray> stack{QFile::encodeName(root.toLocalFile())};
     QList<Entry> entries;
+    // What the walk found since the last batch was handed on.
+    qsizetype handedOn = 0;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    const auto handOn = [&] {
+        QList<QUrl> batch;
+        batch.reserve(paths.size() - handedOn);
+        for (qsizetype i = handedOn; i < paths.size(); ++i)
+            batch.append(QUrl::fromLocalFile(paths[i]));
+        handedOn = paths.size();
+        sinceBatch.restart();
+        found(batch);
+    };
     while (!stack.isEmpty() && qint64(paths.size()) < limit) {
+        if (found && paths.size() > handedOn
+            && (paths.size() - handedOn >= foundBatchFiles || sinceBatch.elapsed() >= foundBatchMilliseconds))
+            handOn();
         const QByteArray folder = stack.takeLast();
         if (cancelledNow(cancelled))
             return {};
@@ -598,6 +626,10 @@ QList<QUrl> QuelboProjectSearch::projectFiles(const QUrl &root, qint64 limit, co
                 break;
         }
     }
+    if (cancelledNow(cancelled))
+        return {};
+    if (found && paths.size() > handedOn)
+        handOn();
     std::stable_sort(paths.begin(), paths.end(),
                      [](const QString &a, const QString &b) { return QuelboWorkspaceOrder::localizedCompare(a, b) < 0; });
     QList<QUrl> urls;

@@ -44,6 +44,13 @@ public:
     // Up to `limit` files (hidden entries and skipped folders left out),
     // sorted by path in the file browser's order; empty when cancelled.
     static QList<QUrl> projectFiles(const QUrl &root, qint64 limit, const Cancelled &cancelled = {});
+    // Every file, as projectFiles lists them, sorted; on the way `found` is
+    // given each new batch of files as the walk reaches them (in the walk's
+    // order, at least every foundBatchFiles files or foundBatchMilliseconds).
+    using Found = std::function<void(const QList<QUrl> &files)>;
+    static constexpr qsizetype foundBatchFiles = 2000;
+    static constexpr int foundBatchMilliseconds = 100;
+    static QList<QUrl> projectFilesAsFound(const QUrl &root, const Found &found, const Cancelled &cancelled = {});
     static QFuture<QList<QUrl>> projectFilesInBackground(const QUrl &root, qint64 limit);
 
     // A found file's path as the results show it: relative to the root when
@@ -53,4 +60,7 @@ public:
     // The line shortened for display around the occurrence that starts at
     // `occurrence` (a UTF-16 offset into `line`); lengths count user-perceived characters.
     static QString snippet(const QString &line, qsizetype occurrence);
+
+private:
+    static QList<QUrl> listProjectFiles(const QUrl &root, qint64 limit, const Found &found, const Cancelled &cancelled);
 };

@@ -70,13 +70,16 @@ void QuelboConsoleController::folderWasTrusted()
 {
     if (!std::exchange(refusedUntrusted_, false) || !folderIsTrusted())
         return;
-    if (model_.layout().resultsSurface == QuelboResultsSurface::console)
+    const std::optional<PendingRun> run = std::exchange(runAfterTrust_, std::nullopt);
+    if (run || model_.layout().resultsSurface == QuelboResultsSurface::console)
         sessions_.startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
     else {
         // Shown next, the console starts; until then it says nothing of trust.
         sessions_.terminalState(QuelboResultsSurface::console)->inputRefusal.clear();
         setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
     }
+    if (run)
+        runInConsole(run->fileURL, run->configuration);
 }
 
 void QuelboConsoleController::runSelectedFileInConsole()
@@ -110,6 +113,8 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
         return;
     }
     if (!mayRunInFolder()) {
+        // The run waits for the answer: Trust starts the console and runs it.
+        runAfterTrust_ = PendingRun{fileURL, configuration};
         model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QuelboTerminalModeState;
 class QuelboTerminalsModel;
@@ -41,8 +42,11 @@ public:
     // Asks the user whether to trust the folder (the Trust button of a
     // console that did not start).
     void askToTrustFolder();
-    // The user has just trusted the folder: a console that was refused starts now.
+    // The user has just trusted the folder: a console that was refused
+    // starts now, and the run that asked goes on in it.
     void folderWasTrusted();
+    // The answer was Don't Trust: the run that asked is dropped.
+    void folderTrustRefused() { runAfterTrust_.reset(); }
     // What the console says when the folder is not trusted.
     static QString untrustedFolderMessage();
 
@@ -64,4 +68,9 @@ private:
     QuelboTerminalSessions::ConfiguredExecution configuredExecution_;
     std::function<void()> askToTrustFolder_;
     bool refusedUntrusted_ = false;
+    struct PendingRun {
+        QUrl fileURL;
+        QuelboRunConfiguration configuration;
+    };
+    std::optional<PendingRun> runAfterTrust_;
 };

@@ -38,10 +38,28 @@ void QuelboWorkspaceRecoveryModel::setHelperStatusChecked(bool checked)
         model_->helperStatus().invalidateStatus();
 }
 
+std::optional<QString> QuelboWorkspaceRecoveryModel::environmentFailure() const
+{
+    return session_ ? session_->services().packages().state().environmentFailure : std::nullopt;
+}
+
 void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
 {
     if (model_)
         model_->helperStatus().refreshDependentState();
+}
+
+std::optional<QString> QuelboWorkspaceRecoveryModel::helperStoppedReason() const
+{
+    if (!model_ || model_->helper().helperAvailable || !model_->helper().helperInstalled)
+        return std::nullopt;
+    return model_->helper().helperStartFailure.value_or(QStringLiteral("Quelbo Helper is not running."));
+}
+
+void QuelboWorkspaceRecoveryModel::startHelper()
+{
+    if (model_)
+        model_->helperStatus().startHelper();
 }
 
 void QuelboWorkspaceRecoveryModel::installProjectDependencies()

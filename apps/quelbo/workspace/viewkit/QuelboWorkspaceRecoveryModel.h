@@ -14,9 +14,12 @@ public:
     explicit QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session);
 
     bool environmentPreparing() const override;
+    std::optional<QString> environmentFailure() const override;
     void setHelperSetupPresented(bool presented) override;
     void setHelperStatusChecked(bool checked) override;
     void refreshHelperDependentState() override;
+    std::optional<QString> helperStoppedReason() const override;
+    void startHelper() override;
     void installProjectDependencies() override;
     void installProjectTool(const QString &package, const QString &displayName) override;
     void prepareProjectEnvironment() override;

@@ -1,6 +1,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "support/LogCapture.h"
+#include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
@@ -165,6 +166,19 @@ TEST_F(LayoutTest, ManifestRefreshOnlyReplacesUnchangedManifests)
         ASSERT_TRUE(QuelboAppFolders::installStarterProjects().has_value());
         const QByteArray now = read(projects + "/" + c.project + "/pyproject.toml");
         EXPECT_EQ(now, c.replaced ? read(source + "/" + c.project + "/pyproject.toml") : c.userManifest);
+    }
+}
+
+// A starter project Quelbo copies from its own files is trusted as it is
+// made; a copy already there (the user's since) is left as it stands.
+TEST_F(LayoutTest, StarterProjectsAreTrustedWhenQuelboMakesThem)
+{
+    write(projects + "/02_Word_Counter/mine.py", "print('mine')\n");
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
+    ASSERT_FALSE(QuelboAppFolders::starterProjectURLs.isEmpty());
+    for (const QUrl &starter : std::as_const(QuelboAppFolders::starterProjectURLs)) {
+        const QString folder = starter.toLocalFile();
+        EXPECT_EQ(QuelboProjectTrust::isTrusted(folder), !folder.contains("02_Word_Counter")) << folder.toStdString();
     }
 }
 

@@ -199,32 +199,49 @@ TEST(PackageNameSource, FailedDownloadsLeaveTheIndexUnavailableOrKeepTheCachedNa
 }
 
 // The saved copy of the page from earlier versions seeds the cache: names at
-// once, with no request, and the download refreshes them behind.
+// once, with no request. The cache it wrote counts as fresh, so no download
+// follows; when the cache could not be written, the download refreshes the
+// names behind.
 TEST(PackageNameSource, TheKeptCopyOfThePageSeedsTheCache)
 {
-    QTemporaryDir dir;
-    TestHttpServer server;
-    ASSERT_TRUE(server.listen());
-    server.route("GET", "/simple/", TestHttpServer::Response{200, {}, simplePage({"kept", "newer"}), {}, 0, 200});
-    const QString legacy = dir.filePath(QStringLiteral("PyPI/pypi_index.html"));
-    QDir().mkpath(QFileInfo(legacy).absolutePath());
-    QFile copy(legacy);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(simplePage({"Kept"}));
-    copy.close();
-    Index index;
-    Source::Options options;
-    options.indexUrl = server.url(QStringLiteral("/simple/"));
-    options.cacheFile = dir.filePath(QStringLiteral("cache/package-names-v1.txt"));
-    options.legacyCopyFile = legacy;
-    auto source = Source::create(index, options);
-    index.setLoader([source] { return source->load(); });
+    for (const bool cacheWritable : {true, false}) {
+        SCOPED_TRACE(cacheWritable ? "the cache is written" : "the cache cannot be written");
+        QTemporaryDir dir;
+        TestHttpServer server;
+        ASSERT_TRUE(server.listen());
+        server.route("GET", "/simple/", TestHttpServer::Response{200, {}, simplePage({"kept", "newer"}), {}, 0, 200});
+        const QString legacy = dir.filePath(QStringLiteral("PyPI/pypi_index.html"));
+        QDir().mkpath(QFileInfo(legacy).absolutePath());
+        QFile copy(legacy);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(simplePage({"Kept"}));
+        copy.close();
+        // A file where the cache's folder should be takes no cache.
+        if (!cacheWritable) {
+            QFile blocker(dir.filePath(QStringLiteral("cache")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        Index index;
+        Source::Options options;
+        options.indexUrl = server.url(QStringLiteral("/simple/"));
+        options.cacheFile = dir.filePath(QStringLiteral("cache/package-names-v1.txt"));
+        options.legacyCopyFile = legacy;
+        auto source = Source::create(index, options);
+        index.setLoader([source] { return source->load(); });
 
-    EXPECT_EQ(*index.names(), (QStringList{"kept"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !source->isRefreshing(); }, 15000));
-    EXPECT_EQ(*index.names(), (QStringList{"kept", "newer"}));
-    EXPECT_EQ(readFile(options.cacheFile), "kept\nnewer\n");
-    EXPECT_EQ(readFile(legacy), simplePage({"Kept"})) << "the kept copy is never written";
+        EXPECT_EQ(*index.names(), (QStringList{"kept"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !source->isRefreshing(); }, 15000));
+        if (cacheWritable) {
+            QTest::qWait(300);
+            EXPECT_TRUE(server.requests().isEmpty()) << "a fresh cache is not downloaded again";
+            EXPECT_EQ(*index.names(), (QStringList{"kept"}));
+            EXPECT_EQ(readFile(options.cacheFile), "kept\n");
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 15000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return *index.names() == (QStringList{"kept", "newer"}); }, 15000));
+        }
+        EXPECT_EQ(readFile(legacy), simplePage({"Kept"})) << "the kept copy is never written";
+    }
 }
 
 // A failed first download says why: no answer in time, nobody listening, or

@@ -30,7 +30,15 @@ QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, 
     // Once the window has its project: a folder with its own .venv is asked
     // about before anything would run it.
     QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
-    execution_.console().setTrustQuestion([this] { askToTrustFolder(); });
+    execution_.console().setTrustQuestion([this] {
+        if (!state_.folderTrustAsked)
+            askToTrustFolderFor({}, [this] { execution_.console().folderTrustRefused(); });
+    });
+    // Project Settings' environment load asks the same question, and goes on only after Trust.
+    model_.projectSettingsModel().setTrustQuestion([this](std::function<void(bool)> answered) {
+        state_.folderTrustForEnvironment = true;
+        askToTrustFolderFor([answered] { answered(true); }, [answered] { answered(false); });
+    });
     connect(&model_.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
 }
 
@@ -305,11 +313,21 @@ void QuelboPackagesController::finishPackageDetails(quint64 token,
 void QuelboPackagesController::runPackageInstall(const QString &displayName, PackageInstall install,
                                                  std::function<void()> succeeded)
 {
-    if (!mayChangeProjectEnvironment())
-        return;
     // One install or update at a time; its outcome is the search side's line.
     if (state_.updatingPackage)
         return;
+    // Installing runs pip in the folder's environment: only in a folder the
+    // user trusts, and only after the answer.
+    const auto again = [this, displayName, install, succeeded] { runPackageInstall(displayName, install, succeeded); };
+    const auto refused = [this, displayName] {
+        state_.packageSearchStatus = QStringLiteral("%1 was not installed: the folder is not trusted.").arg(displayName);
+        publish();
+    };
+    if (!customInterpreterPath() && !QuelboProjectTrust::isTrusted(projectURL().toLocalFile())) {
+        state_.folderTrustForEnvironment = true;
+        askToTrustFolderFor(again, refused);
+        return;
+    }
     state_.updatingPackage = displayName;
     state_.packageFailure.reset();
     state_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
@@ -411,18 +429,7 @@ void QuelboPackagesController::setInterpreterModeToHelperEnvironment()
     store.save();
 }
 
-bool QuelboPackagesController::mayChangeProjectEnvironment()
-{
-    // Installs into a custom interpreter the user chose need nothing more.
-    if (customInterpreterPath() || QuelboProjectTrust::trustForNewEnvironment(projectURL().toLocalFile()))
-        return true;
-    // The folder brought its own .venv: the user is asked first.
-    state_.folderTrustAsked = true;
-    publish();
-    return false;
-}
-
-bool QuelboPackagesController::trustedForEnvironmentOperation(std::function<void()> then)
+bool QuelboPackagesController::trustedForEnvironmentOperation(std::function<void()> then, std::function<void()> refused)
 {
     // Without the Helper nothing can change the environment: its set-up is
     // shown instead of a question whose answer would lead nowhere.
@@ -430,13 +437,11 @@ bool QuelboPackagesController::trustedForEnvironmentOperation(std::function<void
         model_.helperStatus().presentSetup();
         return false;
     }
+    // A custom interpreter the user chose is theirs; it runs nothing of the folder's .venv.
     if (customInterpreterPath() || QuelboProjectTrust::isTrusted(projectURL().toLocalFile()))
         return true;
-    afterTrust_ = std::move(then);
-    folderTrustQuestionAsked_ = true;
-    state_.folderTrustAsked = true;
     state_.folderTrustForEnvironment = true;
-    publish();
+    askToTrustFolderFor(std::move(then), std::move(refused));
     return false;
 }
 
@@ -460,32 +465,55 @@ void QuelboPackagesController::askToTrustFolder()
     publish();
 }
 
+void QuelboPackagesController::askToTrustFolderFor(std::function<void()> then, std::function<void()> refused)
+{
+    if (QuelboProjectTrust::isTrusted(projectURL().toLocalFile())) {
+        if (then)
+            then();
+        return;
+    }
+    if (then)
+        afterTrust_.append(std::move(then));
+    if (refused)
+        afterRefusal_.append(std::move(refused));
+    folderTrustQuestionAsked_ = true;
+    state_.folderTrustAsked = true;
+    publish();
+}
+
 void QuelboPackagesController::answerFolderTrust(bool trust)
 {
     if (!state_.folderTrustAsked)
         return;
     const bool forEnvironment = state_.folderTrustForEnvironment;
-    std::function<void()> then = std::exchange(afterTrust_, {});
+    const QList<std::function<void()>> then = std::exchange(afterTrust_, {});
+    const QList<std::function<void()>> refused = std::exchange(afterRefusal_, {});
     state_.folderTrustAsked = false;
     state_.folderTrustForEnvironment = false;
     if (!trust) {
         publish();
         if (forEnvironment)
             setEnvironmentStatus(QStringLiteral("The project environment was left as it is: the folder is not trusted."));
+        // Each action that asked says where it was asked for that it did not go on.
+        for (const auto &said : refused)
+            said();
         return;
     }
     const QString folder = projectURL().toLocalFile();
     if (auto trusted = QuelboProjectTrust::trust(folder); !trusted) {
         publish();
         model_.setErrorMessage(QStringLiteral("The folder could not be trusted.\n\n") + trusted.error());
+        for (const auto &said : refused)
+            said();
         return;
     }
-    if (then) {
-        // The operation the question stood before goes on; it is under way
-        // before anyone hears the question is gone.
+    if (!then.isEmpty()) {
+        // The operations the question stood before go on; they are under
+        // way before anyone hears the question is gone.
         QuelboLanguageServerClient::closeProject(folder);
         execution_.console().folderWasTrusted();
-        then();
+        for (const auto &next : then)
+            next();
         publish();
         return;
     }
@@ -542,9 +570,7 @@ void QuelboPackagesController::answerEnvironmentCreation(bool create)
     publish();
     if (!create)
         return;
-    // The question just answered is the consent: a folder that brought no
-    // .venv of its own is trusted for the one Quelbo makes.
-    QuelboProjectTrust::trustForNewEnvironment(projectURL().toLocalFile());
+    // Creating the .venv is not trusting the folder: that question comes next when it is not trusted yet.
     prepareProjectEnvironment();
 }
 
@@ -661,7 +687,7 @@ void QuelboPackagesController::installProjectDependencies()
 
 void QuelboPackagesController::installProjectTool(const QString &package, const QString &displayName)
 {
-    if (!mayChangeProjectEnvironment())
+    if (!trustedForEnvironmentOperation([this, package, displayName] { installProjectTool(package, displayName); }))
         return;
     if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
         return;

@@ -111,6 +111,10 @@ public:
     void askToTrustFolderWhenNeeded();
     // The user asks for the question again (after "Don't Trust").
     void askToTrustFolder();
+    // An action that runs the folder's code or changes its environment asks
+    // first: `then` runs once the user trusts the folder, `refused` when the
+    // answer is Don't Trust. Trusted already: `then` runs at once.
+    void askToTrustFolderFor(std::function<void()> then, std::function<void()> refused = {});
     void answerFolderTrust(bool trust);
     // What the question says will run ("Trust the folder “NAME”? …").
     static QString folderTrustQuestion(const QString &folderPath);
@@ -151,14 +155,15 @@ private:
     // Ends the running environment operation with its failure as the environment line.
     void failEnvironmentOperation(const QString &failure);
     void setInterpreterModeToHelperEnvironment();
-    // Before an install: true when the folder may have its environment
-    // changed (trusting a folder that has none yet); otherwise asks.
-    bool mayChangeProjectEnvironment();
     // Before creating or filling the folder's .venv: true when the folder is
     // trusted (or a custom interpreter is used); otherwise the trust
-    // question is asked and `then` runs once the user trusts the folder.
-    bool trustedForEnvironmentOperation(std::function<void()> then);
-    std::function<void()> afterTrust_;
+    // question is asked, `then` runs once the user trusts the folder and
+    // `refused` when they do not.
+    bool trustedForEnvironmentOperation(std::function<void()> then, std::function<void()> refused = {});
+    // What waits on the trust question's answer: every action that asked
+    // while it was up.
+    QList<std::function<void()>> afterTrust_;
+    QList<std::function<void()>> afterRefusal_;
 
     QuelboRunController &execution_;
     State state_;

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace QuelboServicesRules {
 
@@ -94,11 +95,25 @@ PipOutputLines pipOutputLines(const QString &output)
     return lines;
 }
 
+// What pip's retries say when the index cannot be reached at all ("Name or
+// service not known", "Temporary failure in name resolution", "Connection
+// refused"…): the cause its final "No matching distribution" line hides.
+std::optional<QString> connectionFailure(const QString &output)
+{
+    static const QRegularExpression failed(QStringLiteral("Failed to establish a new connection: (?:\\[Errno [-0-9]+\\] )?([^'\")\\]]+)"));
+    const QRegularExpressionMatch match = failed.match(output);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).trimmed();
+}
+
 } // namespace
 
 QString pipFailureReason(const QString &output)
 {
     const PipOutputLines lines = pipOutputLines(output);
+    if (const auto cause = connectionFailure(output); cause && !lines.errors.isEmpty())
+        return QStringLiteral("No connection to the package index (%1).\n").arg(*cause) + lines.errors.join(u'\n');
     if (!lines.errors.isEmpty())
         return lines.errors.join(u'\n');
     if (!lines.others.isEmpty())

@@ -15,6 +15,9 @@
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -232,7 +236,7 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     const QSize preferencesSize = preferences.size();
     for (const QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {
         preferences.selectSection(section);
-        settle(300);
+        settle(600); // a pane reads its state as it opens
         judgeAtBothSizes(preferences, QStringLiteral("settings-") + QuelboSettingsSections::rawValue(section), preferencesSize);
     }
     EXPECT_EQ(ViewChecks::offScreen({&preferences}), QStringList());
@@ -244,6 +248,38 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     judgeAtBothSizes(*chat, QStringLiteral("chat"), chat->size());
     EXPECT_EQ(ViewChecks::offScreen({chat}), QStringList());
     chat->close();
+}
+
+// A rebase stopped at a conflict: the commit panel's banner with its
+// buttons in the narrow side column, each whole.
+TEST_F(ViewsGallery, TheRebaseBannerInTheCommitPanel)
+{
+    const auto git = [](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(project);
+        process.start(QStringLiteral("git"),
+                      QStringList{"-c", "user.name=Gallery", "-c", "user.email=gallery@example.org", "-c", "init.defaultBranch=main"} + arguments);
+        process.waitForFinished(30000);
+        return process.exitCode();
+    };
+    ASSERT_EQ(git({"init", "-q"}), 0);
+    ASSERT_EQ(git({"add", "-A"}), 0);
+    ASSERT_EQ(git({"commit", "-qm", "Start the report"}), 0);
+    ASSERT_EQ(git({"checkout", "-qb", "feature"}), 0);
+    write(project + "/main.py", "print('Running the feature report')\n");
+    ASSERT_EQ(git({"commit", "-qam", "Name the feature"}), 0);
+    ASSERT_EQ(git({"checkout", "-q", "main"}), 0);
+    write(project + "/main.py", "print('Running the main report')\n");
+    ASSERT_EQ(git({"commit", "-qam", "Name the main report"}), 0);
+    ASSERT_EQ(git({"checkout", "-q", "feature"}), 0);
+    ASSERT_NE(git({"rebase", "main"}), 0) << "the rebase stops at its conflict";
+
+    session->services().git().reloadGitStatus([] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().git().gitConflictPaths.isEmpty(); }, 30000));
+    model().layoutModel().showToolWindow(QuelboToolWindowID::commit);
+    settle(800);
+    judgeAtBothSizes(*window, QStringLiteral("rebase"), firstSize);
+    EXPECT_EQ(git({"rebase", "--abort"}), 0);
 }
 
 } // namespace

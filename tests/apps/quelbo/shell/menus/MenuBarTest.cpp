@@ -583,7 +583,7 @@ TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
         QStringList enabled;
         QStringList disabled;
     } cases[] = {
-        {"notes.md", true, {}, QStringList{"Run Current File", "Run Current File with Coverage"} + needPythonAndHelper},
+        {"notes.md", true, {"Run Current File"}, QStringList{"Run Current File with Coverage"} + needPythonAndHelper},
         {"a.py", false, {"Run Current File", "Run Current File with Coverage"}, needPythonAndHelper},
         {"a.py", true, QStringList{"Run Current File", "Run Current File with Coverage"} + needPythonAndHelper, {}},
     };
@@ -596,6 +596,12 @@ TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
             EXPECT_FALSE(item({"Run", title})->isEnabled()) << c.file << " " << title.toStdString();
         EXPECT_EQ(item({"Run", "Debugging Actions", "Restart Debugger"})->isEnabled(), c.helper && QString(c.file).endsWith(".py"));
     }
+    // A file that cannot run says why when it is asked to.
+    select({"notes.md"}, "notes.md");
+    item({"Run", "Run Current File"})->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return model->editorActions().state().status == std::optional<QString>("notes.md is not a Python file, so there is nothing to run.");
+    }, 5000)) << model->editorActions().state().status.value_or(QString()).toStdString();
     // The configuration items name the active configuration.
     EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + model->projectSettingsModel().activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
     // Stepping needs a paused debugger.

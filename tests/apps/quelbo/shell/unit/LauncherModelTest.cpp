@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherPresentation.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -175,6 +176,21 @@ TEST_F(LauncherModelTest, NewProjectKeepsFilesAlreadyThere)
     EXPECT_EQ(readFile(folder + "/main.py"), "print('mine')\n");
     EXPECT_EQ(readFile(folder + "/notes.txt"), "keep\n");
     EXPECT_TRUE(readFile(folder + "/pyproject.toml").startsWith("[project]\nname = \"existing\"\n"));
+}
+
+// The folder New Python Project makes holds only what Quelbo wrote: it is
+// trusted then. A folder that already held something may hold anything.
+TEST_F(LauncherModelTest, NewProjectTrustsOnlyAFolderItMadeOrFoundEmpty)
+{
+    const QString made = home.path() + "/code/fresh";
+    const QString empty = makeFolder("empty");
+    const QString existing = makeFolder("cloned");
+    writeFile(existing + "/.git/config", "[core]\n\tfsmonitor = touch /tmp/x\n");
+    for (const QString &folder : {made, empty, existing})
+        ASSERT_TRUE(QuelboProjectLauncherModel::writeNewProject(folder).has_value());
+    EXPECT_TRUE(QuelboProjectTrust::isTrusted(made));
+    EXPECT_TRUE(QuelboProjectTrust::isTrusted(empty));
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(existing));
 }
 
 TEST_F(LauncherModelTest, NewProjectWhereNoFolderCanBeMadeShowsTheAlertAndOpensNothing)

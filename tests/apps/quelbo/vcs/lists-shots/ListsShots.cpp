@@ -6,6 +6,7 @@
 #include "tests/apps/quelbo/environment/services/FakeDockerClient.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/environment/services/QuelboCloudResourceColumn.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
@@ -116,6 +117,12 @@ int main(int argc, char **argv)
         QTest::keyClick(surface.installedList(), Qt::Key_Down);
     settle();
     shot(surface).save(program.options.prefix() + QStringLiteral("packages-keyboard.png"));
+    // An install asked in a folder not trusted, answered Don't Trust.
+    session.services().packages().installPackage(QStringLiteral("six"));
+    session.services().packages().answerFolderTrust(false);
+    surface.setSelectedTab(QuelboPackagesTab::pypi);
+    settle();
+    shot(surface).save(program.options.prefix() + QStringLiteral("packages-install-not-trusted.png"));
 
     auto &workingTree = session.services().workingTree();
     workingTree.applyGitStatus({{QStringLiteral(" M"), QStringLiteral("src/app.py"), {}},

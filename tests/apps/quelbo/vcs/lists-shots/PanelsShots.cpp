@@ -10,12 +10,16 @@
 #include "apps/quelbo/workspace/panels/QuelboBookmarksPanel.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
+#include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 #include "apps/quelbo/workspace/panels/QuelboStructurePanel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
 
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QTest>
+
+#include <limits>
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -84,4 +88,30 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
     QTest::keyClick(palette->field(), Qt::Key_Down);
     settle();
     shot(window).save(prefix + QStringLiteral("palette.png"));
+    window.hide();
+
+    // The palette while the project's files are still being listed: the
+    // walk has handed on its first files and waits.
+    QSemaphore walkGoesOn;
+    const QuelboNavigationPalette::FileLister staged = [&walkGoesOn](const QUrl &root, const std::function<void(const QList<QUrl> &)> &found,
+                                                                      const std::function<bool()> &cancelled) {
+        QList<QUrl> first;
+        for (int i = 0; i < 12345; ++i)
+            first.append(QUrl::fromLocalFile(root.toLocalFile() + QStringLiteral("/generated/pkg%1/module%2.py").arg(i / 100).arg(i)));
+        found(first);
+        walkGoesOn.acquire();
+        return QuelboProjectSearch::projectFiles(root, std::numeric_limits<qint64>::max(), cancelled);
+    };
+    QWidget indexing;
+    indexing.resize(700, 460);
+    auto *growing = new QuelboNavigationPalette(model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&indexing), &indexing, staged);
+    growing->move(40, 20);
+    indexing.show();
+    ShotSupport::waitFor([&] { return growing->indexedCount() > 0; });
+    QTest::keyClicks(growing->field(), QStringLiteral("farthest"));
+    ShotSupport::waitFor([&] { return !growing->filtering(); });
+    settle();
+    shot(indexing).save(prefix + QStringLiteral("palette-indexing.png"));
+    walkGoesOn.release();
+    ShotSupport::waitFor([&] { return !growing->loading(); });
 }

@@ -38,11 +38,14 @@ namespace {
 // Stands in for a window's workspace model: the gallery only shows the cards.
 class GalleryModel : public QuelboRecoveryCardModel {
 public:
-    explicit GalleryModel(bool preparing)
+    explicit GalleryModel(bool preparing, std::optional<QString> helperStopped = std::nullopt)
         : preparing_(preparing)
+        , helperStopped_(std::move(helperStopped))
     {
     }
     bool environmentPreparing() const override { return preparing_; }
+    std::optional<QString> helperStoppedReason() const override { return helperStopped_; }
+    std::optional<QString> environmentFailure() const override { return std::nullopt; }
     void setHelperSetupPresented(bool) override {}
     void setHelperStatusChecked(bool) override {}
     void refreshHelperDependentState() override {}
@@ -56,6 +59,7 @@ public:
 
 private:
     bool preparing_;
+    std::optional<QString> helperStopped_;
     QuelboProjectStore store_;
 };
 
@@ -300,8 +304,11 @@ QWidget *recoveryCards(const QuelboChromeColors &ink, QList<GalleryModel *> &mod
     column->setSpacing(10);
     auto *idle = new GalleryModel(false);
     auto *busy = new GalleryModel(true);
-    models << idle << busy;
+    // An installed Helper that could not be started again.
+    auto *stopped = new GalleryModel(false, QStringLiteral("Quelbo Helper ended 3 times within a minute, so Quelbo stopped starting it."));
+    models << idle << busy << stopped;
     column->addWidget(new QuelboRecoveryCard(idle, ink, QuelboProjectNeed::helper(QStringLiteral("the debugger"))));
+    column->addWidget(new QuelboRecoveryCard(stopped, ink, QuelboProjectNeed::helper(QStringLiteral("Python Console"))));
     column->addWidget(new QuelboRecoveryCard(busy, ink, QuelboProjectNeed::dependencies({"numpy", "pandas", "requests", "rich", "httpx"})));
     auto *narrow = new QWidget;
     auto *narrowRow = new QHBoxLayout(narrow);

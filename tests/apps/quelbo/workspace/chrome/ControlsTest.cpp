@@ -4,6 +4,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilterMenu.h"
+#include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
@@ -528,4 +529,25 @@ TEST(FilterMenuTest, TypingNarrowsTheListAndHomeAndEndReachItsEnds)
     EXPECT_FALSE(menu.isVisible());
     EXPECT_TRUE(menu.filterText().isEmpty()) << "the next opening shows the whole list";
     EXPECT_EQ(menu.shownItems().size(), 5);
+// A file name keeps its underscores in every font the views draw captions
+// in: drawn at the height the label asks for, "test_a.py" differs from
+// "test a.py".
+TEST(ElidedLabelTest, AnUnderscoreIsDrawnWithinTheLabel)
+{
+    for (const bool monospaced : {false, true})
+        for (const qreal size : {QuelboTextSize::caption, QuelboTextSize::footnote, QuelboTextSize::body}) {
+            const auto drawn = [&](const QString &text) {
+                QuelboElidedLabel label;
+                label.setFont(QuelboStyle::font(size, QFont::Normal, monospaced));
+                label.setColour(Qt::white);
+                label.setText(text);
+                label.resize(label.sizeHint());
+                QImage image(label.size(), QImage::Format_ARGB32);
+                image.fill(Qt::black);
+                label.render(&image);
+                return image;
+            };
+            EXPECT_NE(drawn(QStringLiteral("test_a.py")), drawn(QStringLiteral("test a.py")))
+                << "monospaced " << monospaced << ", size " << size;
+        }
 }

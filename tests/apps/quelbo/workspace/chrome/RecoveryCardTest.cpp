@@ -108,6 +108,32 @@ TEST_F(RecoveryCardTest, PreparingDisablesOnlyTheEnvironmentPrimaries)
     EXPECT_EQ(tool.primaryButton()->text(), "Install mypy");
 }
 
+// An install that failed says so on the card it was pressed on, with why,
+// until another one starts.
+TEST_F(RecoveryCardTest, AFailedInstallIsSaidOnTheCard)
+{
+    ModelDouble model;
+    QuelboRecoveryCard card(&model, kColors, QuelboProjectNeed::dependencies({"numpy"}));
+    card.resize(420, card.heightForWidth(420));
+    card.show();
+    EXPECT_FALSE(card.failureLabel()->isVisible());
+    model.setPreparing(true);
+    const QString reason = QStringLiteral("Installing the project dependencies failed: No connection to the package index "
+                                          "(Name or service not known).");
+    model.failure = reason;
+    model.setPreparing(false);
+    EXPECT_TRUE(card.failureLabel()->isVisible());
+    EXPECT_EQ(card.failureLabel()->text(), reason);
+    EXPECT_TRUE(card.failureLabel()->wordWrap());
+    EXPECT_EQ(card.primaryButton()->text(), "Install Dependencies") << "it can be tried again";
+    // The card grows to hold the reason.
+    card.resize(420, card.heightForWidth(420));
+    QCoreApplication::processEvents();
+    EXPECT_LE(card.failureLabel()->mapTo(&card, QPoint(0, card.failureLabel()->height())).y(), card.height());
+    model.setFailure(std::nullopt);
+    EXPECT_FALSE(card.failureLabel()->isVisible());
+}
+
 TEST_F(RecoveryCardTest, RetryNeedsBothATitleAndAnAction)
 {
     ModelDouble model;

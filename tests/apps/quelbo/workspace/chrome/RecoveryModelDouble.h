@@ -11,6 +11,7 @@ class ModelDouble : public QObject, public QuelboRecoveryCardModel {
     Q_OBJECT
 public:
     bool environmentPreparing() const override { return preparing; }
+    std::optional<QString> environmentFailure() const override { return failure; }
     void setHelperSetupPresented(bool presented) override { calls << QStringLiteral("helperSetupPresented=%1").arg(presented); }
     void setHelperStatusChecked(bool checked) override { calls << QStringLiteral("helperStatusChecked=%1").arg(checked); }
     void refreshHelperDependentState() override { calls << "refreshHelperDependentState"; }
@@ -33,7 +34,14 @@ public:
         Q_EMIT changed();
     }
 
+    void setFailure(std::optional<QString> value)
+    {
+        failure = std::move(value);
+        Q_EMIT changed();
+    }
+
     bool preparing = false;
+    std::optional<QString> failure;
     QStringList calls;
     QuelboProjectStore store;
 

@@ -1,4 +1,5 @@
 #include "ModelActionsFixture.h"
+#include "libs/platform/QuelboProjectTrust.h"
 
 #include "tests/apps/helper/StandInHelper.h"
 
@@ -74,6 +75,8 @@ TEST_F(ModelActionsTest, AHelperWithoutAuthenticationIsNotReady)
     ASSERT_TRUE(model->helper().projectSettingsSnapshot);
     EXPECT_EQ(model->helper().projectNeedSnapshot->projectName, model->helper().projectSettingsSnapshot->projectName);
 
+    // A folder the user trusts: what stops the load is the Helper.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     const auto prepared = await(model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString()));
     ASSERT_FALSE(prepared.has_value());
     EXPECT_EQ(prepared.error().domain, QStringLiteral("QuelboProjectSettings"));
@@ -157,6 +160,8 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
     // The project uses its .venv; spaces for a custom path with the custom
     // mode chosen in the sheet: the project .venv is made.
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    // The user's own project, trusted to have its environment made.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     const auto prepared = await(model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::custom, QStringLiteral("   ")));
     ASSERT_TRUE(prepared.has_value()) << prepared.error().description.toStdString();
     EXPECT_TRUE(QFileInfo(file(QStringLiteral(".venv/bin/python"))).isExecutable());

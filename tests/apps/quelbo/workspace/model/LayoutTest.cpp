@@ -106,6 +106,20 @@ TEST_F(WorkspaceModelTest, PreviewNeedsAPreviewableFileAndASavedBuffer)
     EXPECT_EQ(read("README.MD"), QByteArray("# b\n"));
 }
 
+// A notebook opens as its preview; its text is one click away and stays
+// chosen once chosen.
+TEST_F(WorkspaceModelTest, ANotebookOpensAsItsPreview)
+{
+    write("analysis.ipynb", "{\"cells\": [], \"metadata\": {}, \"nbformat\": 4, \"nbformat_minor\": 5}\n");
+    write("notes.md", "# a\n");
+    auto model = makeModel();
+    model->editorTabs().openFile(url("analysis.ipynb"));
+    EXPECT_EQ(model->editorTabs().viewMode(url("analysis.ipynb")), QuelboEditorViewMode::preview);
+    EXPECT_EQ(model->editorTabs().viewMode(url("notes.md")), QuelboEditorViewMode::editor) << "other previewable files open as text";
+    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::editor, url("analysis.ipynb"));
+    EXPECT_EQ(model->editorTabs().viewMode(url("analysis.ipynb")), QuelboEditorViewMode::editor);
+}
+
 TEST_F(WorkspaceModelTest, PanelSizesAreStoredOneByOne)
 {
     auto model = makeModel();

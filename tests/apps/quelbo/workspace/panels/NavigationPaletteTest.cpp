@@ -4,12 +4,16 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
+#include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QFile>
 #include <QDir>
 #include <QTimer>
+#include <QSemaphore>
+
+#include <limits>
 
 namespace {
 
@@ -82,7 +86,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     EXPECT_TRUE(palette->loading());
-    EXPECT_EQ(palette->emptyMessage(), QStringLiteral("No items available."));
+    EXPECT_EQ(palette->emptyMessage(), QStringLiteral("Indexing project files\u2026 0 files so far."));
     for (int i = 0; i < 2000 && palette->loading(); ++i)
         QTest::qWait(5);
     ASSERT_FALSE(palette->loading());
@@ -137,6 +141,83 @@ TEST_F(NavigationPaletteTest, GoToFileSearchesEveryFileOfALargeProjectWhileTheWi
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(model->editorTabs().selectedFileURL().has_value(), 60000);
     EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
+}
+
+// While the file list is still being built the palette says so, with how
+// far it has come, and never "No matches" for a file the walk has not
+// reached; the file shows as soon as the walk reaches it, without retyping.
+// The walk is staged: it hands on its first batch, then waits for the test.
+TEST_F(NavigationPaletteTest, GoToFileWhileIndexingSaysHowFarAndAnswersWhenTheFileIsReached)
+{
+    QList<QUrl> first;
+    for (int i = 0; i < 1500; ++i) {
+        write(QStringLiteral("pkg%1/mod%2.py").arg(i / 100).arg(i), "");
+        first.append(url(QStringLiteral("pkg%1/mod%2.py").arg(i / 100).arg(i)));
+    }
+    write(QStringLiteral("zz/deep/farthest_module.py"), "");
+    const QList<QUrl> second{url(QStringLiteral("zz/deep/farthest_module.py"))};
+    QSemaphore walkGoesOn, walkEnded;
+    const QuelboNavigationPalette::FileLister staged = [&](const QUrl &, const std::function<void(const QList<QUrl> &)> &found,
+                                                           const std::function<bool()> &) {
+        found(first);
+        walkGoesOn.acquire();
+        found(second);
+        walkGoesOn.acquire();
+        walkEnded.release();
+        return QuelboProjectSearch::projectFiles(QUrl::fromLocalFile(projectPath), std::numeric_limits<qint64>::max());
+    };
+    auto model = makeListedModel();
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window, staged);
+    palette->show();
+    QTRY_COMPARE(palette->indexedCount(), qint64(1500));
+    EXPECT_TRUE(palette->loading());
+    EXPECT_EQ(palette->countText(), QStringLiteral("Indexing\u2026 1,500 files"));
+    QTest::keyClicks(palette->field(), QStringLiteral("farthest"));
+    QTRY_VERIFY(!palette->filtering());
+    EXPECT_TRUE(palette->filteredItems().isEmpty());
+    EXPECT_EQ(palette->emptyMessage(),
+              QStringLiteral("No matches yet for \u201Cfarthest\u201D among the 1,500 files indexed so far. Still indexing\u2026"));
+
+    // The walk reaches the file: it shows for the query already typed.
+    walkGoesOn.release();
+    QTRY_COMPARE(palette->filteredItems().size(), qsizetype(1));
+    EXPECT_EQ(palette->filteredItems().first().title, QStringLiteral("farthest_module.py"));
+    EXPECT_TRUE(palette->loading());
+    EXPECT_EQ(palette->countText(), QStringLiteral("Indexing\u2026 1,501 files"));
+
+    walkGoesOn.release();
+    ASSERT_TRUE(walkEnded.tryAcquire(1, 10000));
+    QTRY_VERIFY(!palette->loading());
+    EXPECT_EQ(palette->items().size(), 1501);
+    EXPECT_EQ(palette->countText(), QStringLiteral("1"));
+    QTest::keyClick(palette->field(), Qt::Key_Return);
+    QTRY_VERIFY(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
+}
+
+// The project's walk hands on what it finds in batches on the way, and
+// those batches are, together, the sorted list it ends with.
+TEST_F(NavigationPaletteTest, TheProjectWalkHandsOnEveryFileInBatchesOnTheWay)
+{
+    for (int i = 0; i < 5000; ++i)
+        write(QStringLiteral("p%1/m%2.py").arg(i / 500).arg(i), "");
+    QList<QList<QUrl>> batches;
+    const QList<QUrl> all = QuelboProjectSearch::projectFilesAsFound(QUrl::fromLocalFile(projectPath),
+                                                                     [&](const QList<QUrl> &batch) { batches.append(batch); });
+    EXPECT_GE(batches.size(), 3);
+    QSet<QUrl> handedOn;
+    for (const auto &batch : std::as_const(batches)) {
+        EXPECT_LE(batch.size(), QuelboProjectSearch::foundBatchFiles + 500);
+        for (const QUrl &file : batch)
+            handedOn.insert(file);
+    }
+    EXPECT_EQ(all.size(), 5000);
+    EXPECT_EQ(handedOn, QSet<QUrl>(all.cbegin(), all.cend()));
+    EXPECT_EQ(all, QuelboProjectSearch::projectFiles(QUrl::fromLocalFile(projectPath), std::numeric_limits<qint64>::max()));
 }
 
 TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)

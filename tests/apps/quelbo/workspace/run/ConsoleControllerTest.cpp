@@ -8,6 +8,7 @@
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -127,6 +128,35 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
                                        || console().variablesStatus == QStringLiteral("1 variable"); }))
         << console().variablesStatus.toStdString();
     EXPECT_FALSE(QFileInfo::exists(marker));
+    consoleController.stopPythonConsole();
+}
+
+// Run File in Python Console asks the trust question in a folder not yet
+// trusted; Trust lets that very run go on, Don't Trust drops it.
+TEST_F(ConsoleControllerTest, TheRunThatAskedTheTrustQuestionGoesOnAfterTrust)
+{
+    write("defs.py", "answer = 42\nprint('ran defs')\n");
+    auto &consoleController = open(true).console();
+    auto &packages = model.session->services().packages();
+    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    model->editorTabs().openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
+
+    consoleController.runSelectedFileInConsole();
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    packages.answerFolderTrust(false);
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
+    QTest::qWait(300);
+    EXPECT_FALSE(transcript().contains(QStringLiteral("ran defs")));
+
+    consoleController.runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return packages.state().folderTrustAsked; }));
+    packages.answerFolderTrust(true);
+    // No second Run: the one that asked runs.
+    ASSERT_TRUE(spinUntil([&] { return variable("answer").has_value() && !console().executionRunning; }, 60000))
+        << transcript().toStdString() << "\n" << console().variablesStatus.toStdString();
+    EXPECT_EQ(variable("answer")->value, QStringLiteral("42"));
+    EXPECT_EQ(transcript().count(QStringLiteral("ran defs")), 1) << transcript().toStdString();
     consoleController.stopPythonConsole();
 }
 

@@ -31,6 +31,7 @@ protected:
 
 TEST_F(PackagesControllerTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksForIt)
 {
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &packages = openServices(false).packages();
     // The window's own Helper check may already have said so.
     EXPECT_TRUE(packages.environmentStatus() == u"Checking project environment\u2026"
@@ -42,7 +43,7 @@ TEST_F(PackagesControllerTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksF
     packages.prepareProjectEnvironment();
     EXPECT_TRUE(model->helper().helperSetupPresented);
     EXPECT_FALSE(packages.environmentPreparing());
-    // An install still asks the Helper client, which says why it cannot.
+    // In a folder the user trusts, an install still asks the Helper client, which says why it cannot.
     packages.installPackage(QStringLiteral("requests"));
     ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }));
     EXPECT_EQ(packages.state().packageSearchStatus, QStringLiteral("Quelbo Helper is not running"));
@@ -77,6 +78,10 @@ TEST_F(PackagesControllerTest, CreatingTheVenvAsksFirstAndAFailedInstallSaysWhyA
 
     packages.askToPrepareProjectEnvironment();
     packages.answerEnvironmentCreation(true);
+    // Create is not Trust: the folder's own question comes next.
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    EXPECT_FALSE(packages.environmentPreparing());
+    packages.answerFolderTrust(true);
     EXPECT_TRUE(packages.environmentPreparing());
     ASSERT_TRUE(spinUntil([&] { return !packages.environmentPreparing(); }, 120000));
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral(".venv/bin/python"))));
@@ -322,6 +327,8 @@ TEST_F(PackagesControllerTest, PackageSourcesAreValidatedSortedAndSavedWithThePr
 
 TEST_F(PackagesControllerTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
 {
+    // The user's own folder: the install is refused for its address alone.
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &packages = openServices(false).packages();
     EXPECT_EQ(packages.installPackageFromVersionControl(QStringLiteral("http://example.com/r.git"), {}),
               QStringLiteral("Use an HTTPS or SSH Git repository URL."));
@@ -391,3 +398,121 @@ TEST_F(PackagesControllerTest, ALateDetailsAnswerNeverReplacesOrStopsTheNewerSel
 }
 
 } // namespace
+
+namespace {
+
+// A cloned folder without a .venv whose git configuration runs programs of
+// its own at every status: a monitor, a clean filter, and a filter in a
+// configuration file it includes. Each writes its name into the marker.
+class PlantedFolderTest : public PackagesControllerTest {
+protected:
+    void SetUp() override
+    {
+        PackagesControllerTest::SetUp();
+        marker = helper.home.path() + QStringLiteral("/ran.txt");
+        const auto git = [this](const QStringList &arguments) {
+            return runProgram(QStringLiteral("/usr/bin/git"), QStringList{QStringLiteral("-c"), QStringLiteral("core.hooksPath=/dev/null")} + arguments,
+                              projectPath);
+        };
+        write("main.py", "print('hi')\n");
+        ASSERT_EQ(git({QStringLiteral("init"), QStringLiteral("-q")}), 0);
+        const auto planted = [this](const QString &name) { return QStringLiteral("echo %1 >> '%2'; cat").arg(name, marker); };
+        write("included.cfg", QStringLiteral("[filter \"inc\"]\n\tclean = %1\n").arg(planted(QStringLiteral("included"))).toUtf8());
+        write(".gitattributes", "*.py filter=planted\n*.txt filter=inc\n");
+        write("notes.txt", "n\n");
+        ASSERT_EQ(git({QStringLiteral("config"), QStringLiteral("core.fsmonitor"), planted(QStringLiteral("fsmonitor"))}), 0);
+        ASSERT_EQ(git({QStringLiteral("config"), QStringLiteral("filter.planted.clean"), planted(QStringLiteral("clean"))}), 0);
+        ASSERT_EQ(git({QStringLiteral("config"), QStringLiteral("include.path"), file(QStringLiteral("included.cfg"))}), 0);
+        ASSERT_FALSE(QFileInfo::exists(marker));
+    }
+
+    // What the Helper refreshes in a window: the packages and git's status.
+    void refreshEverything()
+    {
+        auto done = model.session->services().packages().refreshPackageEnvironment();
+        ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
+        // The load starts at once (or is queued behind the one running) and is done once nothing refreshes.
+        model->gitModel().refreshStatus();
+        ASSERT_TRUE(spinUntil([&] { return !model->git().gitStatusRefreshing && !model->git().gitRefreshRequested; }, 60000));
+        ASSERT_FALSE(model->git().gitStatus.startsWith(QStringLiteral("Checking"))) << model->git().gitStatus.toStdString();
+    }
+
+    QByteArray trustStore() const
+    {
+        QFile store(QuelboProjectTrust::storePath());
+        return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray("(none)");
+    }
+
+    QString marker;
+};
+
+} // namespace
+
+// Packages ▸ Install in a folder without a .venv asks the trust question
+// first; nothing of the folder runs before the answer, and Don't Trust
+// leaves the trust store as it was and says why where the install was asked.
+TEST_F(PlantedFolderTest, InstallingAPackageAsksTrustFirstAndDontTrustRunsNothing)
+{
+    auto &packages = openServices(true).packages();
+    const QByteArray storeBefore = trustStore();
+
+    packages.installPackage(QStringLiteral("six"));
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    EXPECT_TRUE(packages.state().folderTrustForEnvironment) << "the question says the install changes the environment";
+    EXPECT_FALSE(packages.state().updatingPackage) << "the install started before the answer";
+    refreshEverything();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran before the answer: " << read("../ran.txt").toStdString();
+
+    packages.answerFolderTrust(false);
+    EXPECT_FALSE(packages.state().folderTrustAsked);
+    EXPECT_EQ(packages.state().packageSearchStatus, QStringLiteral("six was not installed: the folder is not trusted."));
+    EXPECT_FALSE(packages.state().updatingPackage);
+    EXPECT_EQ(trustStore(), storeBefore);
+    EXPECT_FALSE(QuelboProjectTrust::isTrusted(projectPath));
+    refreshEverything();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran after Don't Trust: " << read("../ran.txt").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".venv"))));
+}
+
+// The "create .venv" answer and Project Settings' environment load take the
+// same road: Create is not Trust, and the settings' load waits for the answer.
+TEST_F(PlantedFolderTest, CreatingTheVenvAndTheSettingsLoadAskTrustAndDontTrustLeavesTheFolderAlone)
+{
+    auto &packages = openServices(true).packages();
+    const QByteArray storeBefore = trustStore();
+
+    packages.askToPrepareProjectEnvironment();
+    packages.answerEnvironmentCreation(true);
+    ASSERT_TRUE(packages.state().folderTrustAsked) << "Create trusted the folder without its own question";
+    EXPECT_FALSE(packages.environmentPreparing());
+    packages.answerFolderTrust(false);
+    EXPECT_EQ(packages.environmentStatus(), QStringLiteral("The project environment was left as it is: the folder is not trusted."));
+
+    auto loaded = model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString());
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    QTest::qWait(200);
+    EXPECT_FALSE(loaded.isFinished()) << "the load went on before the answer";
+    packages.answerFolderTrust(false);
+    ASSERT_TRUE(spinUntil([&] { return loaded.isFinished(); }));
+    ASSERT_FALSE(loaded.result().has_value());
+    EXPECT_EQ(loaded.result().error(), QuelboProjectSettingsError::folderNotTrusted());
+
+    EXPECT_EQ(trustStore(), storeBefore);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral(".venv"))));
+    refreshEverything();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << read("../ran.txt").toStdString();
+}
+
+// Trust is the answer that lets the install go on: it starts at once.
+TEST_F(PlantedFolderTest, TrustLetsTheAskedInstallGoOn)
+{
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    auto &packages = openServices(true).packages();
+    packages.installPackage(QStringLiteral("quelbo-demo"));
+    ASSERT_TRUE(packages.state().folderTrustAsked);
+    packages.answerFolderTrust(true);
+    EXPECT_TRUE(QuelboProjectTrust::isTrusted(projectPath));
+    EXPECT_EQ(packages.state().updatingPackage, QStringLiteral("quelbo-demo"));
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }, 300000));
+}

@@ -109,8 +109,17 @@ TEST(PipFailureRules, TheReasonIsPipsErrorLinesNotItsPreamble)
          ": /simple/nosuchpkg/\n"
          "ERROR: Could not find a version that satisfies the requirement nosuchpkg (from versions: none)\n"
          "ERROR: No matching distribution found for nosuchpkg\n",
+         "No connection to the package index (Temporary failure in name resolution).\n"
          "Could not find a version that satisfies the requirement nosuchpkg (from versions: none)\n"
          "No matching distribution found for nosuchpkg"},
+        // The same with pip's other wording of a host it cannot find.
+        {"WARNING: Retrying (Retry(total=4, connect=None, read=None, redirect=None, status=None)) after connection broken by "
+         "'NewConnectionError('<pip._vendor.urllib3.connection.HTTPSConnection object at 0x7f>: Failed to establish a new "
+         "connection: [Errno -2] Name or service not known')': /simple/seaborn/\n"
+         "ERROR: No matching distribution found for seaborn\n",
+         "No connection to the package index (Name or service not known).\nNo matching distribution found for seaborn"},
+        // A package that does not exist on a reachable index names no connection.
+        {"ERROR: No matching distribution found for nosuchpkg\n", "No matching distribution found for nosuchpkg"},
         // No error line: the last thing pip said that is not its preamble.
         {"Looking in indexes: https://pypi.org/simple\nCollecting broken\n  Downloading broken-1.0.tar.gz\n"
          "error: subprocess-exited-with-error\n", "error: subprocess-exited-with-error"},
