@@ -529,6 +529,8 @@ TEST(FilterMenuTest, TypingNarrowsTheListAndHomeAndEndReachItsEnds)
     EXPECT_FALSE(menu.isVisible());
     EXPECT_TRUE(menu.filterText().isEmpty()) << "the next opening shows the whole list";
     EXPECT_EQ(menu.shownItems().size(), 5);
+}
+
 // A file name keeps its underscores in every font the views draw captions
 // in: drawn at the height the label asks for, "test_a.py" differs from
 // "test a.py".
