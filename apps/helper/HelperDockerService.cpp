@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <optional>
 
 namespace HelperDockerService {
 
@@ -27,6 +30,27 @@ Tools::Options optionsFor(const QJsonObject &body, std::chrono::milliseconds lim
     return options;
 }
 
+// The container's state record as JSON once it stopped running or after
+// the settling time, whichever comes first; none when it cannot be read.
+std::optional<QString> settledState(const QString &docker, const QString &containerID, const Tools::Options &options)
+{
+    constexpr auto settling = 400ms;
+    constexpr auto step = 50ms;
+    std::optional<QString> state;
+    for (auto waited = 0ms; waited <= settling; waited += step) {
+        QThread::msleep(static_cast<unsigned long>(step.count()));
+        auto read = Tools::run(docker, {QStringLiteral("container"), QStringLiteral("inspect"), QStringLiteral("--format"),
+                                        QStringLiteral("{{json .State}}"), containerID},
+                               options);
+        if (!read || read->exitCode != 0)
+            return state;
+        state = read->stdoutText.trimmed();
+        if (!state->contains(QLatin1String("\"Running\":true")))
+            return state;
+    }
+    return state;
+}
+
 } // namespace
 
 HelperReply status(const QJsonObject &body)
@@ -34,7 +58,7 @@ HelperReply status(const QJsonObject &body)
     const QString docker = Tools::find(QStringLiteral("docker"));
     if (docker.isEmpty())
         return Tools::missingToolReply(notInstalled);
-    // Six short calls must fit in the application's 65 seconds.
+    // Seven short calls must fit in the application's 65 seconds.
     const auto options = optionsFor(body, 10s);
 
     auto context = Tools::run(docker, {QStringLiteral("context"), QStringLiteral("show")}, options);
@@ -42,6 +66,12 @@ HelperReply status(const QJsonObject &body)
         return Tools::missingToolReply(context.error());
     // Older clients have no "context show": they always use the default context.
     const QString contextName = context->exitCode == 0 ? context->stdoutText.trimmed() : QStringLiteral("default");
+
+    // The address the client talks to: the one a start hint is for.
+    auto endpoint = Tools::run(docker, {QStringLiteral("context"), QStringLiteral("inspect"), QStringLiteral("--format"),
+                                        QStringLiteral("{{.Endpoints.docker.Host}}")},
+                               options);
+    const QString endpointText = endpoint && endpoint->exitCode == 0 ? endpoint->stdoutText.trimmed() : QString();
 
     // The server version is the first thing that needs the engine: when it
     // is not running, its answer is the one the user sees.
@@ -66,7 +96,8 @@ HelperReply status(const QJsonObject &body)
         {"__QUELBO_DOCKER_VOLUMES__", {QStringLiteral("volume"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
     };
     QString output = QStringLiteral("__QUELBO_DOCKER_CONTEXT__") + contextName + QLatin1Char('\n')
-                     + QStringLiteral("__QUELBO_DOCKER_VERSION__") + version->stdoutText.trimmed() + QLatin1Char('\n');
+                     + QStringLiteral("__QUELBO_DOCKER_VERSION__") + version->stdoutText.trimmed() + QLatin1Char('\n')
+                     + QStringLiteral("__QUELBO_DOCKER_ENDPOINT__") + endpointText + QLatin1Char('\n');
     for (const Section &section : sections) {
         auto listed = Tools::run(docker, section.arguments, options);
         if (!listed)
@@ -97,6 +128,12 @@ HelperReply container(const QJsonObject &body)
     auto finished = Tools::run(docker, {operation, containerID}, optionsFor(body, 120s));
     if (!finished)
         return Tools::missingToolReply(finished.error());
+    // The engine calls a start done once the process runs; one whose
+    // command exits at once is not running a moment later. The state the
+    // engine holds after a short wait goes back with the reply.
+    if (finished->exitCode == 0 && (operation == QLatin1String("start") || operation == QLatin1String("restart")))
+        if (const auto state = settledState(docker, containerID, optionsFor(body, 10s)))
+            finished->stdoutText += QLatin1Char('\n') + QuelboHelperWire::dockerStateMarker() + *state + QLatin1Char('\n');
     return Tools::commandReply(*finished);
 }
 

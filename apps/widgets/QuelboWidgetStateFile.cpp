@@ -3,6 +3,7 @@
 #include "libs/platform/QuelboStateFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +32,7 @@ std::optional<QString> QuelboWidgetStateFile::location()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
         return std::nullopt;
-    return QDir(data).filePath(QStringLiteral("Quelbo/iCloud/Documents/widget-state.json"));
+    return QDir(data).filePath(QStringLiteral("Quelbo/widget-state.json"));
 }
 
 std::optional<QuelboWidgetStateFile> QuelboWidgetStateFile::decode(const QByteArray &json)
@@ -58,7 +59,11 @@ QuelboWidgetStateReading QuelboWidgetStateFile::read(const std::optional<QString
         qCInfo(widgetStateLog, "read_unavailable");
         return {Outcome::unavailable, std::nullopt};
     }
-    const auto bytes = QuelboStateFile::read(*path);
+    // Until Quelbo writes it in its own place, the record earlier versions
+    // wrote under "iCloud/Documents" beside it is the one there is.
+    const QFileInfo file(*path);
+    const QString earlier = file.dir().filePath(QStringLiteral("iCloud/Documents/") + file.fileName());
+    const auto bytes = QuelboStateFile::read(!file.exists() && QFileInfo::exists(earlier) ? earlier : *path);
     if (!bytes) {
         qCInfo(widgetStateLog, "read_unavailable");
         return {Outcome::unavailable, std::nullopt};

@@ -19,12 +19,14 @@ struct QuelboWidgetStateFile {
     enum class Outcome { unavailable, failed, succeeded };
 
     // Where the application writes the file:
-    // $XDG_DATA_HOME/Quelbo/iCloud/Documents/widget-state.json. None when
+    // $XDG_DATA_HOME/Quelbo/widget-state.json. None when
     // there is no data folder.
     static std::optional<QString> location();
     // Decodes the file's bytes; none for anything but a complete record.
     static std::optional<QuelboWidgetStateFile> decode(const QByteArray &json);
-    // Reads the whole file at `path` (none: no location) and decodes it.
+    // Reads the whole file at `path` (none: no location) and decodes it;
+    // while there is none, the one earlier versions kept beside it under
+    // "iCloud/Documents".
     // Blocks on the file; writes one log line: "read_unavailable" when the
     // file cannot be read, "read_failed" when it does not decode,
     // "read_succeeded" otherwise.

@@ -28,7 +28,7 @@ QString QuelboWidgetsCommandLine::helpText()
         "  Python Tip          a concise Python practice for the day\n"
         "Clicking a widget opens Quelbo. Drag a widget to move it. The widgets\n"
         "follow what Quelbo writes to\n"
-        "  ~/.local/share/Quelbo/iCloud/Documents/widget-state.json\n"
+        "  ~/.local/share/Quelbo/widget-state.json\n"
         "and show placeholders until Quelbo has opened a project.\n"
         "\n"
         "Options:\n"

@@ -2,6 +2,9 @@
 
 #include "libs/utilities/QuelboJson.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace QuelboHelperWire {
 
 QString DockerImage::displayKey() const
@@ -113,6 +116,24 @@ std::expected<DockerVolume, QString> decodeDockerVolumeRow(const QByteArray &lin
         m.required("Scope", v.scope);
         m.required("Size", v.size);
     });
+}
+
+QString dockerStateMarker() { return QStringLiteral("__QUELBO_DOCKER_STATE__"); }
+
+std::optional<DockerContainerRunState> dockerRunStateIn(const QString &output)
+{
+    const QString marker = dockerStateMarker();
+    const qsizetype at = output.lastIndexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    QString line = output.mid(at + marker.size());
+    line = line.left(line.indexOf(QLatin1Char('\n'))).trimmed();
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+    const QJsonObject state = document.object();
+    if (!state.value(QStringLiteral("Status")).isString())
+        return std::nullopt;
+    return DockerContainerRunState{state.value(QStringLiteral("Status")).toString(), state.value(QStringLiteral("ExitCode")).toInt(),
+                                   state.value(QStringLiteral("Error")).toString()};
 }
 
 } // namespace QuelboHelperWire

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 namespace QuelboHelperWire {
 
@@ -38,6 +39,7 @@ struct DockerVolume {
 struct DockerSnapshot {
     QString context;
     QString serverVersion;
+    QString endpoint; // the engine address the client uses; empty when an older Helper did not say
     QList<DockerContainer> containers;
     QList<DockerImage> images;
     QList<DockerNetwork> networks;
@@ -57,6 +59,21 @@ struct DockerCommandResponse {
     QJsonObject toJson() const;
     bool operator==(const DockerCommandResponse &) const = default;
 };
+
+// What the engine holds about a container's process after a start or a
+// restart: its state ("running", "exited", ...), the exit code of its last
+// run and the engine's own error, if it gave one.
+struct DockerContainerRunState {
+    QString status;
+    int exitCode = 0;
+    QString error;
+    bool operator==(const DockerContainerRunState &) const = default;
+};
+// The marker line a start's or restart's reply carries the state under.
+QString dockerStateMarker();
+// The state under the marker in a start's or restart's output; none when
+// the output carries none (an older Helper) or it is not a state record.
+std::optional<DockerContainerRunState> dockerRunStateIn(const QString &output);
 
 enum class DockerContainerOperation { start, stop, restart, unpause };
 QString dockerContainerOperationText(DockerContainerOperation operation);

@@ -78,7 +78,11 @@ QuelboHelperDockerClient::parseSnapshot(const DockerCommandResponse &reply)
     const QString versionMarker = QStringLiteral("__QUELBO_DOCKER_VERSION__");
     std::optional<QString> context;
     std::optional<QString> version;
+    const QString endpointMarker = QStringLiteral("__QUELBO_DOCKER_ENDPOINT__");
+    QString endpoint;
     for (const QString &line : lines) {
+        if (endpoint.isEmpty() && line.startsWith(endpointMarker))
+            endpoint = line.mid(endpointMarker.size());
         if (!context && line.startsWith(contextMarker))
             context = line.mid(contextMarker.size());
         if (!version && line.startsWith(versionMarker))
@@ -105,6 +109,7 @@ QuelboHelperDockerClient::parseSnapshot(const DockerCommandResponse &reply)
     DockerSnapshot snapshot;
     snapshot.context = *context;
     snapshot.serverVersion = *version;
+    snapshot.endpoint = endpoint;
     auto decodeAll = [](const QList<QByteArray> &rows, auto decode, auto &out) -> std::optional<Error> {
         for (const QByteArray &row : rows) {
             auto record = decode(row);
@@ -140,7 +145,7 @@ QuelboHelperDockerClient::status(const QUrl &projectURL) const
     return parseSnapshot(*reply);
 }
 
-QuelboHelperDockerClient::Result<void>
+QuelboHelperDockerClient::Result<std::optional<QuelboHelperWire::DockerContainerRunState>>
 QuelboHelperDockerClient::containerAction(DockerContainerOperation operation, const QString &containerID,
                                           const QUrl &projectURL) const
 {
@@ -156,7 +161,7 @@ QuelboHelperDockerClient::containerAction(DockerContainerOperation operation, co
     if (!reply)
         return std::unexpected(reply.error());
     if (reply->isSuccessful())
-        return {};
+        return QuelboHelperWire::dockerRunStateIn(reply->stdoutText);
     const QString message = joinedOutputs(*reply);
     return std::unexpected(dockerFailure(message.isEmpty() ? QStringLiteral("Docker could not ") + operationText
                                                                  + QStringLiteral(" this container.")

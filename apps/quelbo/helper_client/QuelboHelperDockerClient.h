@@ -22,8 +22,11 @@ public:
 
     Result<DockerCommandResponse> request(const QString &path, const QJsonObject &body, double timeout) const;
     Result<DockerSnapshot> status(const QUrl &projectURL) const;
-    Result<void> containerAction(DockerContainerOperation operation, const QString &containerID,
-                                 const QUrl &projectURL) const;
+    // The container's state after a start or restart, as the engine holds it
+    // a moment later; none for the other operations or an older Helper.
+    Result<std::optional<QuelboHelperWire::DockerContainerRunState>> containerAction(DockerContainerOperation operation,
+                                                                                     const QString &containerID,
+                                                                                     const QUrl &projectURL) const;
     // The snapshot in the marker-sectioned output of a Docker status reply.
     static Result<DockerSnapshot> parseSnapshot(const DockerCommandResponse &reply);
 };

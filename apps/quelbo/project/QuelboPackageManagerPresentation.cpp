@@ -4,5 +4,5 @@ QuelboPackageManagerPresentation::QuelboPackageManagerPresentation(const QuelboP
     : summary(s.activityText()), help(s.detailText()), state(s)
 {
     if (s.lastInstalledPackageName)
-        backendText = s.lastUsedHelper ? QStringLiteral("Project .venv via Helper") : QStringLiteral("Sandbox package area");
+        backendText = s.lastUsedHelper ? QStringLiteral("Project .venv via Helper") : QStringLiteral("Installed without Quelbo Helper");
 }

@@ -15,8 +15,8 @@ std::optional<QString> QuelboPackageManagerState::lastInstallText() const
 {
     if (!lastInstalledPackageName)
         return std::nullopt;
-    return QStringLiteral("Last package install: ") + *lastInstalledPackageName + QStringLiteral(" via ")
-        + (lastUsedHelper ? QStringLiteral("Helper") : QStringLiteral("Sandbox"));
+    return QStringLiteral("Last package install: ") + *lastInstalledPackageName
+        + (lastUsedHelper ? QStringLiteral(" via Helper") : QStringLiteral(" without Helper"));
 }
 
 QString QuelboPackageManagerState::detailText() const
@@ -29,7 +29,7 @@ QString QuelboPackageManagerState::detailText() const
     if (lastInstalledPackageName) {
         lines << QStringLiteral("Last installed: ") + *lastInstalledPackageName;
         lines << QStringLiteral("Backend: ")
-                + (lastUsedHelper ? QStringLiteral("Project .venv via Helper") : QStringLiteral("Sandbox package area"));
+                + (lastUsedHelper ? QStringLiteral("Project .venv via Helper") : QStringLiteral("Installed without Quelbo Helper"));
     }
     if (lines.isEmpty())
         return QStringLiteral("No package manager activity recorded for this project.");

@@ -5,6 +5,7 @@
 #include "apps/quelbo/shell/QuelboShellLogging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,8 +28,17 @@ void write(const QuelboWidgetCloudState &state)
         ALog(quelboShellLog()).base(QStringLiteral("[widget-state] container_unavailable"));
         return;
     }
-    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !QuelboStateFile::write(*file, state.encoded()))
+    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !QuelboStateFile::write(*file, state.encoded())) {
         ALog(quelboShellLog()).error(QStringLiteral("[widget-state] write_failed"));
+        return;
+    }
+    // Earlier versions wrote under "iCloud/Documents"; once the record
+    // stands in its own place the old copy and its empty folders go.
+    QDir folder(QFileInfo(*file).absolutePath());
+    if (QFile::remove(folder.filePath(QStringLiteral("iCloud/Documents/widget-state.json")))) {
+        folder.rmdir(QStringLiteral("iCloud/Documents"));
+        folder.rmdir(QStringLiteral("iCloud"));
+    }
     // The widgets program watches the file; there is no timeline to reload.
 }
 
@@ -58,7 +68,7 @@ std::optional<QString> QuelboDesktopWidgetState::stateFileURL()
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (support.isEmpty())
         return std::nullopt;
-    return QDir(support).filePath(QStringLiteral("iCloud/Documents/widget-state.json"));
+    return QDir(support).filePath(QStringLiteral("widget-state.json"));
 }
 
 QuelboDesktopWidgetState::QuelboDesktopWidgetState() : writer_(std::make_unique<QThreadPool>())

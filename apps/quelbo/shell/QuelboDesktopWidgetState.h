@@ -30,8 +30,8 @@ public:
     QuelboDesktopWidgetState(const QuelboDesktopWidgetState &) = delete;
     QuelboDesktopWidgetState &operator=(const QuelboDesktopWidgetState &) = delete;
 
-    // "iCloud/Documents/widget-state.json" under Application Support; none
-    // when there is no Application Support folder.
+    // "widget-state.json" in the application's data folder; none when
+    // there is no data folder.
     static std::optional<QString> stateFileURL();
     // Queues the write of the name with the current time; returns at once.
     void publish(const QString &projectName);

@@ -35,7 +35,7 @@ QByteArray stateFor(const QString &name)
 TEST(WidgetStateWatcherTest, NoticesEachReplacementOfTheFile)
 {
     QTemporaryDir home;
-    const QString path = home.filePath(QStringLiteral("Quelbo/iCloud/Documents/widget-state.json"));
+    const QString path = home.filePath(QStringLiteral("Quelbo/widget-state.json"));
     QuelboWidgetStateWatcher watcher(path);
     QSignalSpy changed(&watcher, &QuelboWidgetStateWatcher::changed);
     for (int k = 0; k < 3; ++k) {
@@ -54,7 +54,7 @@ TEST(WidgetStateWatcherTest, NoticesEachReplacementOfTheFile)
 TEST(WidgetHostTest, TheViewsFollowTheStateFile)
 {
     QTemporaryDir home;
-    const QString path = home.filePath(QStringLiteral("Quelbo/iCloud/Documents/widget-state.json"));
+    const QString path = home.filePath(QStringLiteral("Quelbo/widget-state.json"));
     QuelboWidgetHost host(path);
     QuelboQuickStartWidgetView quickStart(QuelboWidgetFamily::medium);
     QuelboPythonTipWidgetView tip(QuelboWidgetFamily::small);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -123,6 +124,28 @@ TEST(WidgetStateFileTest, WhatIsNotAFileInTheFilesPlaceIsUnavailable)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     for (const QString &path : {directory, pipe, zero})
         EXPECT_EQ(QuelboWidgetStateFile::read(path).outcome, Outcome::unavailable) << path.toStdString();
+}
+
+// A record an earlier version left under "iCloud/Documents" is read until
+// one stands in the file's own place, which then wins.
+TEST(WidgetStateFileTest, TheRecordOfAnEarlierVersionIsReadUntilOneStandsInItsPlace)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Quelbo/widget-state.json"));
+    const QString earlier = folder.filePath(QStringLiteral("Quelbo/iCloud/Documents/widget-state.json"));
+    const auto put = [](const QString &file, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(put(earlier, R"({"projectName":"Old","updatedAt":1})"));
+    auto reading = QuelboWidgetStateFile::read(path);
+    ASSERT_TRUE(reading.record);
+    EXPECT_EQ(reading.record->projectName, QStringLiteral("Old"));
+    ASSERT_TRUE(put(path, R"({"projectName":"New","updatedAt":2})"));
+    reading = QuelboWidgetStateFile::read(path);
+    ASSERT_TRUE(reading.record);
+    EXPECT_EQ(reading.record->projectName, QStringLiteral("New"));
 }
 
 TEST(WidgetStateFileTest, TheDateCountsSecondsFrom2001InUtc)

@@ -1,6 +1,7 @@
 #include "QuelboDockerContainerDetails.h"
 
 #include "QuelboDockerDetailCard.h"
+#include "QuelboWholeText.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -82,12 +83,12 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->addLayout(header);
     // The engine's whole refusal, beside the buttons that asked for it.
     if (!buttons.refusal.isEmpty()) {
-        refusal_ = new QLabel(buttons.refusal, content);
+        refusal_ = new QuelboWholeText(buttons.refusal, content);
         refusal_->setFont(QuelboStyle::font(QuelboTextSize::body));
-        refusal_->setTextFormat(Qt::PlainText);
-        refusal_->setWordWrap(true);
-        refusal_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setTextColour(refusal_, ink.colour(QuelboColourRole::error));
+        refusal_->setAccessibleName(QStringLiteral("Why the action failed"));
+        QPalette palette = refusal_->palette();
+        palette.setColor(QPalette::Text, ink.colour(QuelboColourRole::error));
+        refusal_->setPalette(palette);
         stack->addWidget(refusal_);
     }
 

@@ -14,6 +14,7 @@ class QVBoxLayout;
 class QPushButton;
 class QuelboDockerDetailCard;
 class QuelboSpinner;
+class QuelboWholeText;
 
 // A container's details: its name and status with the actions its state
 // allows, why the last of them failed, its information card and its command. The buttons ask the
@@ -31,7 +32,7 @@ public:
     QList<QPushButton *> buttons() const { return buttons_; }
     QuelboSpinner *progress() const { return progress_; }
     // Why the last action on this container failed; none when it did not.
-    QLabel *refusalLabel() const { return refusal_; }
+    QuelboWholeText *refusalText() const { return refusal_; }
     QLabel *statusLabel() const { return status_; }
     QuelboDockerDetailCard *detailCard() const { return card_; }
     // Whether the buttons stand under the name (a narrow column).
@@ -44,7 +45,7 @@ private:
     QuelboHelperWire::DockerContainer container_;
     QList<QPushButton *> buttons_;
     QuelboSpinner *progress_ = nullptr;
-    QLabel *refusal_ = nullptr;
+    QuelboWholeText *refusal_ = nullptr;
     QWidget *actions_ = nullptr;
     QHBoxLayout *header_ = nullptr;
     QVBoxLayout *stack_ = nullptr;

@@ -22,3 +22,18 @@ QString QuelboFindReport::summary() const
     const QString inFiles = files.size() == 1 ? QStringLiteral("1 file") : QString::number(files.size()) + QStringLiteral(" files");
     return matches + QStringLiteral(" in ") + inFiles;
 }
+
+QString QuelboFindReport::heading() const
+{
+    if (!truncated)
+        return summary();
+    const QString inFiles = files.size() == 1 ? QStringLiteral("1 file") : QString::number(files.size()) + QStringLiteral(" files");
+    return QString::number(occurrenceCount()) + QStringLiteral("+ matches, stopped at ") + QString::number(matchCount)
+        + QStringLiteral(" lines in ") + inFiles;
+}
+
+QString QuelboFindReport::truncatedNote()
+{
+    return QStringLiteral("The list stops at the first ") + QString::number(matchLimit)
+        + QStringLiteral(" matching lines. Type more of the text to narrow the search.");
+}

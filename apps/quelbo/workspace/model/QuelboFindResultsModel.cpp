@@ -5,8 +5,6 @@ QuelboFindResultsModel::QuelboFindResultsModel(QObject *parent)
 {
 }
 
-QString QuelboFindResultsModel::truncatedNote() { return QStringLiteral("Stopped at the first ") + QString::number(300) + QStringLiteral(" matches."); }
-
 void QuelboFindResultsModel::setReport(const QuelboFindReport &report)
 {
     report_ = report;
@@ -35,7 +33,7 @@ void QuelboFindResultsModel::showRows()
     using Kind = QuelboFindRow::Kind;
     QList<QuelboFindRow> rows;
     if (!report_.files.isEmpty())
-        rows.append({Kind::summary, -1, -1, QStringLiteral("\u00B7summary"), report_.summary(), {}, false});
+        rows.append({Kind::summary, -1, -1, QStringLiteral("\u00B7summary"), report_.heading(), {}, false});
     for (int f = 0; f < report_.files.size(); ++f) {
         const QuelboFindFile &file = report_.files[f];
         const bool collapsed = collapsed_.contains(file.url.path());
@@ -46,7 +44,7 @@ void QuelboFindResultsModel::showRows()
             rows.append({Kind::match, f, m, file.matches[m].id, file.matches[m].snippet, report_.query, false});
     }
     if (report_.truncated)
-        rows.append({Kind::truncated, -1, -1, QStringLiteral("\u00B7truncated"), truncatedNote(), {}, false});
+        rows.append({Kind::truncated, -1, -1, QStringLiteral("\u00B7truncated"), QuelboFindReport::truncatedNote(), {}, false});
     setRows(std::move(rows));
 }
 

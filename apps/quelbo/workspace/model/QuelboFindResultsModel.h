@@ -33,7 +33,6 @@ public:
 
     explicit QuelboFindResultsModel(QObject *parent = nullptr);
 
-    static QString truncatedNote();
 
     const QuelboFindReport &report() const { return report_; }
     // Unfolds every file.

@@ -342,7 +342,8 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     results_ = new QuelboFindResultsModel(this);
     list_ = new QuelboThemedListView(pages_);
     list_->setVerticalPadding(3);
-    list_->setUniformItemSizes(true);
+    // The notes wrap onto more lines as the panel narrows; the list lays its rows out again on each resize.
+    list_->setResizeMode(QListView::Adjust);
     list_->setAccessibleName(QStringLiteral("Find results"));
     noteDelegate_ = new QuelboFindNoteDelegate(list_);
     fileDelegate_ = new QuelboFindFileDelegate(list_);

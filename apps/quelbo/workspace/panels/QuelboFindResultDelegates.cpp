@@ -8,8 +8,12 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboFindResultsModel.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,17 +21,48 @@ const QuelboFindResultsModel &resultsOf(const QModelIndex &index) { return *stat
 
 QRectF rowBox(const QStyleOptionViewItem &option) { return QRectF(option.rect).adjusted(5, 0, -5, 0); }
 
+// The note's text within a row box: after the magnifier, inset from the end.
+QRectF noteTextBox(const QRectF &box) { return QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()); }
+
+constexpr int noteTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+
+// A line of the wrapped text's height is less than a row's; the rest is the row's margin.
+qreal noteMargin() { return QuelboFindResultRows::rowHeight - QFontMetricsF(QuelboStyle::font(QuelboTextSize::body)).height(); }
+
 } // namespace
+
+int QuelboFindNoteDelegate::rowHeight(const QString &text, qreal rowWidth)
+{
+    const qreal width = noteTextBox(QRectF(0, 0, rowWidth, 0).adjusted(5, 0, -5, 0)).width();
+    if (width <= 0)
+        return QuelboFindResultRows::rowHeight;
+    const QFontMetricsF metrics(QuelboStyle::font(QuelboTextSize::body));
+    const qreal textHeight = metrics.boundingRect(QRectF(0, 0, width, 1e6), noteTextFlags, text).height();
+    return std::max(QuelboFindResultRows::rowHeight, int(std::ceil(textHeight + noteMargin())));
+}
+
+QSize QuelboFindNoteDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The list lays rows out before it gives them a rectangle: wrap at its viewport's width.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return {width, rowHeight(resultsOf(index).rowAt(index.row()).text, width)};
+}
 
 void QuelboFindNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     using namespace QuelboPanelRowPainting;
     const QRectF box = rowBox(option);
-    const qreal cy = box.center().y();
+    // The magnifier stays beside the first line when the text wraps.
+    const qreal cy = box.top() + QuelboFindResultRows::rowHeight / 2.0;
     painter->save();
     paintSymbol(*painter, option.widget, QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink().secondaryText(), 10);
-    paintText(*painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), resultsOf(index).rowAt(index.row()).text,
-              QuelboStyle::font(QuelboTextSize::body), ink().secondaryText());
+    const QRectF textBox = noteTextBox(box);
+    if (textBox.width() > 0) {
+        painter->setFont(QuelboStyle::font(QuelboTextSize::body));
+        painter->setPen(ink().secondaryText());
+        painter->drawText(textBox, noteTextFlags, resultsOf(index).rowAt(index.row()).text);
+    }
     painter->restore();
 }
 

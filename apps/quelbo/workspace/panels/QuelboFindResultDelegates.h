@@ -7,13 +7,19 @@ namespace QuelboFindResultRows {
 constexpr int rowHeight = 22;
 }
 
-// The summary and the note that the search stopped: a magnifier and a line
-// of secondary text.
+// The summary and the note that the search stopped: a magnifier and
+// secondary text, wrapped at word breaks onto as many lines as the panel's
+// width needs (the row grows, the other rows keep one height).
 class QuelboFindNoteDelegate : public QuelboPanelRowDelegate {
     Q_OBJECT
 public:
     explicit QuelboFindNoteDelegate(QObject *parent = nullptr) : QuelboPanelRowDelegate(QuelboFindResultRows::rowHeight, parent) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The height of a note row whose text wraps within `rowWidth`: one row's
+    // height for a line, more for more lines.
+    static int rowHeight(const QString &text, qreal rowWidth);
 };
 
 // A file's header: the fold chevron, the file's icon and name, and its

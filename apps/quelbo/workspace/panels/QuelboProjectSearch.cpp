@@ -1,6 +1,7 @@
 #include "QuelboProjectSearch.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboFindFileOrder.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboPathContainment.h"
@@ -377,7 +378,7 @@ QList<QuelboFindMatch> matchFile(const QByteArray &path, const Matcher &matcher,
 }
 
 // Every searchable file under the root that holds the query, in the walk's
-// order, each with up to `fileCap` matches; the walk stops once the files
+// order with the Python sources before the other kinds, each with up to `fileCap` matches; the walk stops once the files
 // before it hold `totalCap` matches (0: no cap). Nothing when cancelled.
 //
 // One thread walks the folders and queues the files it meets; a pool of
@@ -402,6 +403,12 @@ public:
         walk(root);
         {
             const QMutexLocker lock(&mutex_);
+            // The other kinds queue behind every source file, so the cap is
+            // reached in the sources before a top-level SVG or read-me counts.
+            if (!stopping())
+                for (QList<Slot> &later : later_)
+                    for (Slot &slot : later)
+                        slots_.push_back(std::move(slot));
             walked_ = true;
             queued_.wakeAll();
         }
@@ -452,7 +459,11 @@ private:
                 }
                 if (QuelboProjectSearch::binaryExtensions().contains(extensionOf(entry.name)))
                     continue;
-                batch.append({std::move(path), entry.name, {}, false});
+                const auto kind = QuelboFindFileOrder::kindOf(QFile::decodeName(entry.name));
+                if (kind == QuelboFindFileOrder::Kind::source)
+                    batch.append({std::move(path), entry.name, {}, false});
+                else
+                    later_[kind == QuelboFindFileOrder::Kind::text ? 0 : 1].append({std::move(path), entry.name, {}, false});
             }
             if (batch.isEmpty())
                 continue;
@@ -501,6 +512,7 @@ private:
     QMutex mutex_;
     QWaitCondition queued_;
     std::deque<Slot> slots_; // guarded by mutex_, but a claimed slot belongs to its worker
+    std::array<QList<Slot>, 2> later_; // the walk's own: text, then assets, queued once it ends
     size_t next_ = 0;
     size_t finished_ = 0;
     qint64 found_ = 0;
@@ -547,7 +559,7 @@ QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &r
     }
     report.truncated = report.matchCount >= matchLimit;
     std::stable_sort(report.files.begin(), report.files.end(), [](const QuelboFindFile &a, const QuelboFindFile &b) {
-        return QuelboWorkspaceOrder::localizedCompare(a.relativePath, b.relativePath) < 0;
+        return QuelboFindFileOrder::before(a.relativePath, b.relativePath);
     });
     return report;
 }
@@ -565,9 +577,7 @@ QList<QUrl> QuelboProjectSearch::filesContaining(const QString &query, const QUr
         const QString pathText = QFile::decodeName(hit.path);
         files.append({shownPath(pathText, root), pathText});
     }
-    std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
-        return QuelboWorkspaceOrder::localizedCompare(a.first, b.first) < 0;
-    });
+    std::stable_sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return QuelboFindFileOrder::before(a.first, b.first); });
     QList<QUrl> urls;
     urls.reserve(files.size());
     for (const auto &file : std::as_const(files))

@@ -17,7 +17,7 @@ class QuelboProjectSearch {
 public:
     QuelboProjectSearch() = delete;
 
-    static constexpr qint64 matchLimit = 300;
+    static constexpr qint64 matchLimit = QuelboFindReport::matchLimit;
     static constexpr qint64 fileMatchLimit = 40;
     static constexpr qint64 sizeLimit = 1048576;
     static constexpr qint64 binarySniffLength = 8192;

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -34,6 +35,13 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
     execution_ = new QuelboRunController(*model_, std::move(services.execution));
     services_ = new QuelboServicesController(*model_, *execution_);
     surfaces_ = std::move(services.surfaces);
+    // The engine is the same for every window: a container changed in one
+    // is read again in each other window that shows the engine.
+    QObject::connect(&services_->cloud(), &QuelboCloudController::dockerChangedByAction, model_.get(), [this] {
+        for (QuelboWorkspaceSession *other : registry_->liveWorkspaces())
+            if (other != this && other->services().cloud().docker().status)
+                other->services().cloud().refreshDocker();
+    });
 }
 
 QuelboWorkspaceSession::~QuelboWorkspaceSession() = default;

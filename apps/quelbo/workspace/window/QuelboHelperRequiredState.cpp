@@ -34,7 +34,7 @@ QuelboHelperRequiredState::~QuelboHelperRequiredState() = default;
 
 QString QuelboHelperRequiredState::explanation(const QString &feature)
 {
-    return feature + QStringLiteral(" runs project tools outside the App Sandbox.");
+    return feature + QStringLiteral(" runs project tools through Quelbo Helper.");
 }
 
 void QuelboHelperRequiredState::refresh()

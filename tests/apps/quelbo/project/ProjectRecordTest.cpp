@@ -130,12 +130,12 @@ TEST(PackageManagerState, Texts)
     EXPECT_EQ(s.detailText(), "Last search: req\nLast selected: requests\nLast installed: httpx\nBackend: Project .venv via Helper");
     EXPECT_EQ(s.lastInstallText(), QString("Last package install: httpx via Helper"));
     s.lastUsedHelper = false;
-    EXPECT_TRUE(s.detailText().endsWith("Backend: Sandbox package area"));
-    EXPECT_EQ(s.lastInstallText(), QString("Last package install: httpx via Sandbox"));
+    EXPECT_TRUE(s.detailText().endsWith("Backend: Installed without Quelbo Helper"));
+    EXPECT_EQ(s.lastInstallText(), QString("Last package install: httpx without Helper"));
 
     const QuelboPackageManagerPresentation presentation(s);
     EXPECT_EQ(presentation.summary, "Last install: httpx");
-    EXPECT_EQ(presentation.backendText, QString("Sandbox package area"));
+    EXPECT_EQ(presentation.backendText, QString("Installed without Quelbo Helper"));
     EXPECT_FALSE(QuelboPackageManagerPresentation(QuelboPackageManagerState{}).backendText.has_value());
 }
 

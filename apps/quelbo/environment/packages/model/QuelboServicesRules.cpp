@@ -163,6 +163,24 @@ QString dockerConnectedStatus(qsizetype containers, qsizetype images)
         + QString::number(images) + QStringLiteral(" images");
 }
 
+QString helperRequiredText(const QString &what)
+{
+    return QStringLiteral("Quelbo Helper is required to ") + what + QStringLiteral(": it runs the command-line tools for Quelbo.");
+}
+
+std::optional<QString> dockerStartEnded(const QString &name, const QuelboHelperWire::DockerContainerRunState &state)
+{
+    const QString status = state.status.toLower();
+    if (status == QLatin1String("running") || status == QLatin1String("paused"))
+        return std::nullopt;
+    QString text = status == QLatin1String("exited") || status == QLatin1String("dead")
+                       ? name + QStringLiteral(" exited at once with code ") + QString::number(state.exitCode)
+                       : name + QStringLiteral(" is ") + status + QStringLiteral(" after exiting with code ") + QString::number(state.exitCode);
+    if (!state.error.trimmed().isEmpty())
+        text += QStringLiteral(": ") + state.error.trimmed();
+    return text;
+}
+
 std::optional<QString> repairedContainerSelection(const std::optional<QString> &selected,
                                                   const QList<QuelboHelperWire::DockerContainer> &containers)
 {

@@ -46,6 +46,12 @@ std::expected<VersionControlInstall, QString> versionControlInstall(const QStrin
 // ---- Docker ----------------------------------------------------------------------------
 QString dockerConnectedStatus(qsizetype containers, qsizetype images);
 // The selection kept when its container is still listed, else the first one, else none.
+// What a window says when a service needs the Helper and it is not there.
+QString helperRequiredText(const QString &what);
+// After a start or restart the engine called done: what it says when the
+// container is not running a moment later ("web exited at once with code
+// 127"); none when it runs.
+std::optional<QString> dockerStartEnded(const QString &name, const QuelboHelperWire::DockerContainerRunState &state);
 std::optional<QString> repairedContainerSelection(const std::optional<QString> &selected,
                                                   const QList<QuelboHelperWire::DockerContainer> &containers);
 

@@ -152,7 +152,7 @@ QuelboCloudController::QuelboCloudController(QuelboWorkspaceModel &model, QObjec
 
 void QuelboCloudController::refreshDocker()
 {
-    const QString helperRequired = QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox.");
+    const QString helperRequired = QuelboServicesRules::helperRequiredText(QStringLiteral("connect to Docker"));
     if (!model_.helper().helperAvailable) {
         docker_.error = helperRequired;
         docker_.extra.statusText = helperRequired;
@@ -165,23 +165,30 @@ void QuelboCloudController::refreshDocker()
     publish();
     request(quelboServicesModelLog(), QStringLiteral("docker status"), [project = projectURL()](Client &helper) { return helper.docker().status(project); },
             [this](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
-                if (snapshot) {
-                    docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
-                    docker_.lists = {snapshot->containers, snapshot->images, snapshot->networks, snapshot->volumes};
-                    docker_.extra.selectedContainerID =
-                        QuelboServicesRules::repairedContainerSelection(docker_.extra.selectedContainerID, snapshot->containers);
-                    docker_.extra.statusText =
-                        QuelboServicesRules::dockerConnectedStatus(snapshot->containers.size(), snapshot->images.size());
-                } else {
-                    docker_.lists = {};
-                    docker_.extra.selectedContainerID.reset();
-                    docker_.status.reset();
-                    docker_.error = describe(snapshot.error());
-                    docker_.extra.statusText = *docker_.error;
-                }
+                takeDockerSnapshot(snapshot);
                 docker_.refreshing = false;
                 publish();
             });
+}
+
+bool QuelboCloudController::takeDockerSnapshot(const Client::Result<QuelboHelperWire::DockerSnapshot> &snapshot)
+{
+    if (!snapshot) {
+        // The engine did not answer: nothing it listed before is known any more.
+        docker_.lists = {};
+        docker_.extra.selectedContainerID.reset();
+        docker_.extra.actionFailure.reset();
+        docker_.status.reset();
+        docker_.error = describe(snapshot.error());
+        docker_.extra.statusText = *docker_.error;
+        return false;
+    }
+    docker_.error.reset();
+    docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion, snapshot->endpoint};
+    docker_.lists = {snapshot->containers, snapshot->images, snapshot->networks, snapshot->volumes};
+    docker_.extra.selectedContainerID = QuelboServicesRules::repairedContainerSelection(docker_.extra.selectedContainerID, snapshot->containers);
+    docker_.extra.statusText = QuelboServicesRules::dockerConnectedStatus(snapshot->containers.size(), snapshot->images.size());
+    return true;
 }
 
 void QuelboCloudController::selectDockerContainer(const std::optional<QString> &containerID)
@@ -198,33 +205,39 @@ void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::Docke
     const QString word = QuelboHelperWire::dockerContainerOperationText(action);
     docker_.extra.operationContainerID = container.id;
     docker_.extra.actionFailure.reset();
-    docker_.error.reset();
     docker_.extra.statusText = QStringLiteral("Docker is trying to ") + word + u' ' + container.name + QStringLiteral("\u2026");
     publish();
     struct Outcome {
+        Client::Result<std::optional<QuelboHelperWire::DockerContainerRunState>> acted;
         Client::Result<QuelboHelperDockerClient::DockerSnapshot> snapshot;
-        bool actionFailed = false;
     };
+    // The engine is read again whatever the action gave: a refusal may be
+    // the engine gone, and a start may have ended at once.
     request([project = projectURL(), action, id = container.id](Client &helper) -> Outcome {
-        if (auto done = helper.docker().containerAction(action, id, project); !done)
-            return {std::unexpected(done.error()), true};
-        return {helper.docker().status(project), false};
+        auto acted = helper.docker().containerAction(action, id, project);
+        return {std::move(acted), helper.docker().status(project)};
     }, [this, name = container.name, id = container.id, word](const Outcome &outcome) {
-        const auto &snapshot = outcome.snapshot;
-        logIfFailed(quelboServicesModelLog(), QStringLiteral("docker ") + word + (outcome.actionFailed ? QString() : QStringLiteral(", then docker status")),
-                    snapshot);
-        if (outcome.actionFailed)
-            docker_.extra.actionFailure = DockerExtra::ActionFailure{id, describe(snapshot.error())};
-        if (snapshot) {
-            docker_.extra.statusText = name + QStringLiteral(": ") + word + QStringLiteral(" completed.");
-            docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
-            docker_.lists = {snapshot->containers, snapshot->images, snapshot->networks, snapshot->volumes};
-        } else {
-            docker_.error = describe(snapshot.error());
-            docker_.extra.statusText = *docker_.error;
-        }
+        logIfFailed(quelboServicesModelLog(), QStringLiteral("docker ") + word, outcome.acted);
+        logIfFailed(quelboServicesModelLog(), QStringLiteral("docker ") + word + QStringLiteral(", then docker status"), outcome.snapshot);
         docker_.extra.operationContainerID.reset();
+        if (!outcome.acted && outcome.snapshot) {
+            // Refused by an engine that answers: the lists stay as the user
+            // saw them, so the refusal stands beside the container it was
+            // for even when that one is gone; a refresh brings the engine's.
+            docker_.extra.actionFailure = DockerExtra::ActionFailure{id, describe(outcome.acted.error())};
+            docker_.extra.statusText = name + QStringLiteral(": ") + word + QStringLiteral(" failed.");
+        } else if (takeDockerSnapshot(outcome.snapshot) && outcome.acted) {
+            if (const auto ended = outcome.acted->has_value() ? QuelboServicesRules::dockerStartEnded(name, **outcome.acted)
+                                                                     : std::nullopt) {
+                docker_.extra.actionFailure = DockerExtra::ActionFailure{id, *ended};
+                docker_.extra.statusText = *ended;
+            } else {
+                docker_.extra.statusText = name + QStringLiteral(": ") + word + QStringLiteral(" completed.");
+            }
+        }
         publish();
+        if (outcome.acted)
+            Q_EMIT dockerChangedByAction();
     });
 }
 
@@ -248,7 +261,7 @@ void QuelboCloudController::refreshGoogleCloud()
     if (gcloud_.busy())
         return;
     const bool started = beginProviderRefresh(gcloud_, model_.helper().helperAvailable,
-        QStringLiteral("Quelbo Helper is required to connect to Google Cloud outside the App Sandbox."));
+        QuelboServicesRules::helperRequiredText(QStringLiteral("connect to Google Cloud")));
     publish();
     if (!started)
         return;
@@ -408,7 +421,7 @@ void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)
 void QuelboCloudController::refreshAWS()
 {
     const bool started = beginProviderRefresh(aws_, model_.helper().helperAvailable,
-        QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
+        QuelboServicesRules::helperRequiredText(QStringLiteral("connect to AWS")));
     publish();
     if (!started)
         return;
@@ -444,7 +457,7 @@ void QuelboCloudController::refreshAzure()
     if (azure_.busy())
         return;
     const bool started = beginProviderRefresh(azure_, model_.helper().helperAvailable,
-        QStringLiteral("Quelbo Helper is required to connect to Azure outside the App Sandbox."));
+        QuelboServicesRules::helperRequiredText(QStringLiteral("connect to Azure")));
     publish();
     if (!started)
         return;

@@ -44,6 +44,7 @@ public:
     struct DockerEngine {
         QString context;
         QString serverVersion;
+        QString endpoint;
     };
     using DockerState = QuelboServiceProviderState<DockerEngine, DockerLists, DockerExtra>;
 
@@ -116,7 +117,15 @@ public:
     void linkCloudService(const QuelboCloudServiceLink &link);
     void unlinkCloudService(const QString &linkID);
 
+Q_SIGNALS:
+    // A container action of this window ended: other windows of the project
+    // read the engine again.
+    void dockerChangedByAction();
+
 private:
+    // Takes a status answer: the engine's lists, or the engine gone with
+    // nothing listed; whether the engine answered.
+    bool takeDockerSnapshot(const QuelboHelperClient::Result<QuelboHelperWire::DockerSnapshot> &snapshot);
     void signInOrOutOfCloud(bool google, bool signIn);
     void followGoogleCloudSignIn(const QString &requestID);
 

@@ -1,5 +1,7 @@
 #include "QuelboDockerRules.h"
 
+#include <QRegularExpression>
+
 namespace QuelboDockerRules {
 
 namespace {
@@ -61,8 +63,21 @@ std::optional<QString> engineStartHint(const QString &message)
     const QString lower = message.toLower();
     if (!lower.contains(QLatin1String("cannot connect to the docker daemon")) && !lower.contains(QLatin1String("is the docker daemon running")))
         return std::nullopt;
-    return QStringLiteral("The Docker engine is not running. Start it with \u201Csudo systemctl start docker\u201D in a terminal "
-                          "(or start Docker Desktop where it is installed), then choose Check Again.");
+    // The client names the address it tried; the hint is for that engine.
+    static const QRegularExpression address(QStringLiteral("daemon at ((?:unix|tcp|ssh|npipe)://\\S+?)\\.?(?:\\s|$)"));
+    const QString endpoint = address.match(message).captured(1);
+    static const QRegularExpression rootless(QStringLiteral("^unix:///run/user/\\d+/docker\\.sock$"));
+    const auto hint = [](const QString &command) {
+        return QStringLiteral("The Docker engine is not running. Start it with \u201C") + command
+            + QStringLiteral("\u201D in a terminal, then choose Check Again.");
+    };
+    if (endpoint.isEmpty() || endpoint == QLatin1String("unix:///var/run/docker.sock") || endpoint == QLatin1String("unix:///run/docker.sock"))
+        return hint(QStringLiteral("sudo systemctl start docker"));
+    if (rootless.match(endpoint).hasMatch())
+        return hint(QStringLiteral("systemctl --user start docker"));
+    return QStringLiteral("No Docker engine answers at ") + endpoint
+        + QStringLiteral(", the address DOCKER_HOST or the current context names. Start the engine that serves it, "
+                         "or point DOCKER_HOST at one that runs, then choose Check Again.");
 }
 
 QString nothingToLaunchText() { return QStringLiteral("Docker Desktop is not installed, so there is nothing to launch."); }
@@ -70,7 +85,8 @@ QString nothingToLaunchText() { return QStringLiteral("Docker Desktop is not ins
 QString contextText(const QuelboCloudController::DockerState &docker)
 {
     if (docker.status && !docker.status->context.isEmpty())
-        return QStringLiteral("Context: ") + docker.status->context;
+        return QStringLiteral("Context: ") + docker.status->context
+            + (docker.status->endpoint.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + docker.status->endpoint);
     return QStringLiteral("Docker context unavailable");
 }
 

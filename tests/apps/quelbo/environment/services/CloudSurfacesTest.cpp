@@ -156,7 +156,7 @@ TEST_F(CloudSurfacesTest, WithoutTheHelperEachPaneAsksToCheckItAndCheckAgainSays
 
     QTest::mouseClick(failed->checkAgainButton(), Qt::LeftButton);
     google.refreshNow();
-    const QString required = QStringLiteral("Quelbo Helper is required to connect to Google Cloud outside the App Sandbox.");
+    const QString required = QStringLiteral("Quelbo Helper is required to connect to Google Cloud: it runs the command-line tools for Quelbo.");
     EXPECT_EQ(google.title()->subtitleLabel()->text(), required);
     EXPECT_TRUE(google.title()->isError());
     EXPECT_EQ(google.headerSymbol()->colour(), content::errorRed(google.ink()));
@@ -171,7 +171,7 @@ TEST_F(CloudSurfacesTest, WithoutTheHelperEachPaneAsksToCheckItAndCheckAgainSays
     aws.refreshButton()->click();
     aws.refreshNow();
     EXPECT_EQ(static_cast<QuelboCloudConnectionFailedState *>(aws.body())->messageLabel()->text(),
-              QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
+              QStringLiteral("Quelbo Helper is required to connect to AWS: it runs the command-line tools for Quelbo."));
     auto &azure = show<QuelboAzureServicesSurface>();
     EXPECT_EQ(azure.title()->subtitleLabel()->text(), QStringLiteral("Azure has not been checked yet."));
     EXPECT_EQ(azure.refreshButton()->toolTip(), QStringLiteral("Refresh Microsoft Azure"));

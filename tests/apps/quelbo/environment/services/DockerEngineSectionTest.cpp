@@ -4,6 +4,7 @@
 #include "apps/quelbo/environment/services/QuelboDockerSection.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
+#include "apps/quelbo/environment/services/QuelboWholeText.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "support/TestDockerEngine.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,6 +91,7 @@ TEST_F(DockerEngineSectionTest, TheSectionListsTheEngineAndItsButtonsFollowTheCo
         engine().docker({QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")}).value_or(QString());
     ASSERT_TRUE(docker().engineLabel());
     EXPECT_EQ(docker().engineLabel()->text(), QStringLiteral("Engine ") + version);
+    EXPECT_EQ(docker().contextLabel()->text(), QStringLiteral("Context: default \u00B7 ") + engine().host());
     ASSERT_EQ(cloud().docker().lists.containers.size(), 1);
     EXPECT_EQ(cloud().docker().lists.containers[0].id, *id);
 
@@ -119,15 +122,94 @@ TEST_F(DockerEngineSectionTest, ARefusedActionSaysWhyWholeWhereTheUserActed)
     ASSERT_TRUE(refreshed());
     view.selectDockerItem({QuelboDockerSelection::Kind::container, *id});
     ASSERT_TRUE(details());
-    EXPECT_FALSE(details()->refusalLabel());
+    EXPECT_FALSE(details()->refusalText());
     // Removed with the CLI: the section still lists it until it refreshes.
     ASSERT_TRUE(engine().docker({QStringLiteral("rm"), QStringLiteral("-f"), *id}));
     press(QStringLiteral("Stop"));
     ASSERT_TRUE(details());
-    ASSERT_TRUE(details()->refusalLabel());
-    const QString refusal = details()->refusalLabel()->text();
+    ASSERT_TRUE(details()->refusalText());
+    const QString refusal = details()->refusalText()->toPlainText();
     EXPECT_TRUE(refusal.contains(QStringLiteral("No such container: ") + *id)) << refusal.toStdString();
-    EXPECT_TRUE(details()->refusalLabel()->wordWrap());
+    // One refused action is not the engine gone: the section stays connected,
+    // and the refusal stays with the container it was for.
+    EXPECT_FALSE(cloud().docker().error);
+    EXPECT_TRUE(QuelboDockerRules::isConnected(cloud().docker()));
+    EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::detail);
+    const auto other = engine().runSleeping(QStringLiteral("other"));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(refreshed());
+    view.selectDockerItem({QuelboDockerSelection::Kind::container, *other});
+    ASSERT_TRUE(details());
+    EXPECT_FALSE(details()->refusalText());
+}
+
+// A start the engine calls done whose command ends at once is said as the
+// engine holds it a moment later; one it refuses says why, whole, however
+// narrow the column.
+TEST_F(DockerEngineSectionTest, AStartThatEndsAtOnceOrIsRefusedSaysWhatTheEngineFound)
+{
+    const auto created = engine().docker({QStringLiteral("create"), QStringLiteral("--network"), QStringLiteral("none"), QStringLiteral("--name"),
+                                          QStringLiteral("badcmd"), TestDockerEngine::image(), QStringLiteral("sh"), QStringLiteral("-c"),
+                                          QStringLiteral("exit 127")});
+    ASSERT_TRUE(created) << created.error().toStdString();
+    const auto missing = engine().docker({QStringLiteral("create"), QStringLiteral("--network"), QStringLiteral("none"), QStringLiteral("--name"),
+                                          QStringLiteral("badcmd2"), TestDockerEngine::image(), QStringLiteral("/nonexistent")});
+    ASSERT_TRUE(missing) << missing.error().toStdString();
+    auto &view = open(engine().clientEnvironment());
+    ASSERT_TRUE(refreshed());
+
+    view.selectDockerItem({QuelboDockerSelection::Kind::container, *created});
+    press(QStringLiteral("Start"));
+    EXPECT_EQ(cloud().docker().extra.statusText, QStringLiteral("badcmd exited at once with code 127"));
+    ASSERT_TRUE(details());
+    ASSERT_TRUE(details()->refusalText());
+    EXPECT_EQ(details()->refusalText()->toPlainText(), QStringLiteral("badcmd exited at once with code 127"));
+    EXPECT_EQ(buttonTitles(), QStringList{QStringLiteral("Start")});
+
+    view.selectDockerItem({QuelboDockerSelection::Kind::container, *missing});
+    press(QStringLiteral("Start"));
+    ASSERT_TRUE(details());
+    ASSERT_TRUE(details()->refusalText());
+    const QString refusal = details()->refusalText()->toPlainText();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("stat /nonexistent: no such file or directory"))) << refusal.toStdString();
+    EXPECT_EQ(cloud().docker().extra.statusText, QStringLiteral("badcmd2: start failed."));
+    // In the side column the whole text stands in its box, nothing scrolled
+    // out of sight and nothing past its right edge.
+    for (const int width : {205, 410, 900}) {
+        SCOPED_TRACE(width);
+        surface->resize(width, 560);
+        details()->resize(width, 560);
+        QCoreApplication::processEvents();
+        auto *text = details()->refusalText();
+        EXPECT_GE(text->height(), text->wholeHeight(text->width()));
+        EXPECT_LE(text->document()->idealWidth(), text->viewport()->width() + 1);
+        EXPECT_FALSE(text->verticalScrollBar()->isVisible());
+    }
+}
+
+// An engine that stops under an open section: the next request that finds
+// it gone turns the section to its not-connected state, lists and all.
+TEST_F(DockerEngineSectionTest, AnEngineGoneUnderAnActionTurnsTheSectionNotConnected)
+{
+    auto own = std::make_unique<TestDockerEngine>();
+    ASSERT_TRUE(own->ready()) << own->reason().toStdString();
+    const auto id = own->runSleeping(QStringLiteral("web"));
+    ASSERT_TRUE(id);
+    auto &view = open(own->clientEnvironment());
+    ASSERT_TRUE(refreshed());
+    view.selectDockerItem({QuelboDockerSelection::Kind::container, *id});
+    ASSERT_EQ(buttonTitles(), (QStringList{"Stop", "Restart"}));
+    auto *details = this->details();
+    QPushButton *stop = details->buttons().constFirst();
+    own.reset();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !cloud().docker().extra.operationContainerID; }, 60000));
+    EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
+    EXPECT_FALSE(QuelboDockerRules::isConnected(cloud().docker()));
+    EXPECT_TRUE(cloud().docker().lists.containers.isEmpty());
+    ASSERT_TRUE(docker().failureMessage());
+    EXPECT_TRUE(docker().failureMessage()->text().contains(QStringLiteral("Cannot connect to the Docker daemon")))
+        << docker().failureMessage()->text().toStdString();
 }
 
 // With a client and no engine answering: the client's own words, how to
@@ -144,7 +226,8 @@ TEST_F(DockerEngineSectionTest, AClientWithoutAnEngineKeepsItsWordsAndSaysHowToS
     EXPECT_TRUE(docker().failureMessage()->text().startsWith(QStringLiteral("Cannot connect to the Docker daemon at unix://") + nobody))
         << docker().failureMessage()->text().toStdString();
     ASSERT_TRUE(docker().failureHint());
-    EXPECT_TRUE(docker().failureHint()->text().contains(QStringLiteral("sudo systemctl start docker")));
+    EXPECT_TRUE(docker().failureHint()->text().contains(QStringLiteral("No Docker engine answers at unix://") + nobody))
+        << docker().failureHint()->text().toStdString();
     EXPECT_FALSE(docker().downloadLink());
 
     // No Docker Desktop to launch (no systemd here at all): the client's

@@ -170,7 +170,7 @@ TEST_F(ServicesSurfaceTest, WithoutTheHelperANewSurfaceShowsTheDockerOverviewAnd
     cloud().refreshDocker();
     EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
     EXPECT_EQ(docker().failureMessage()->text(),
-              QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox."));
+              QStringLiteral("Quelbo Helper is required to connect to Docker: it runs the command-line tools for Quelbo."));
     EXPECT_FALSE(docker().downloadLink());
     EXPECT_TRUE(docker().checkAgainButton()->isEnabled());
 }
@@ -393,7 +393,7 @@ TEST_F(ServicesSurfaceTest, LaunchingDockerDesktopStartsItsUserServiceOrSaysItIs
     EXPECT_EQ(log.readAll(), QByteArrayLiteral("--user start --no-block docker-desktop\n"));
     ASSERT_TRUE(spinUntil([&] { return !view.viewState().dockerLaunching(); }, 5000));
     // The check after the launch ran (and, with no Helper, says so).
-    EXPECT_EQ(cloud().docker().extra.statusText, QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox."));
+    EXPECT_EQ(cloud().docker().extra.statusText, QStringLiteral("Quelbo Helper is required to connect to Docker: it runs the command-line tools for Quelbo."));
     EXPECT_TRUE(docker().launchButton()->isEnabled());
 }
 

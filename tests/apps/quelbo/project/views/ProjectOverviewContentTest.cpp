@@ -470,7 +470,7 @@ TEST_F(ProjectOverviewContentTest, SummaryRowsThatDependOnTheFolderAndThePackage
     const auto sandbox = Content::summaryRows(withHelperInstall(false));
     EXPECT_EQ(rowTitled(sandbox, "Package manager")->tone, Tone::secondary);
     EXPECT_EQ(*rowTitled(sandbox, "Package backend"),
-              (Row{"Package backend", "Sandbox package area", Tone::secondary, rowTitled(sandbox, "Package manager")->help}));
+              (Row{"Package backend", "Installed without Quelbo Helper", Tone::secondary, rowTitled(sandbox, "Package manager")->help}));
 
     // Without a dependency status neither "Installed deps" nor
     // "Environment packages" stand.

@@ -155,7 +155,7 @@ protected:
     }
     std::optional<QuelboWidgetCloudState> widgetState() const
     {
-        QFile file(home.appSupport() + "/iCloud/Documents/widget-state.json");
+        QFile file(home.appSupport() + "/widget-state.json");
         return file.open(QIODevice::ReadOnly) ? QuelboWidgetCloudState::decode(file.readAll()) : std::nullopt;
     }
 

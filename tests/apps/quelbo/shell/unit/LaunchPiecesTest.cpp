@@ -5,6 +5,9 @@
 #include "apps/quelbo/shell/QuelboDesktopWidgetState.h"
 #include "libs/utilities/QuelboLog.h"
 
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,7 +40,15 @@ TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
 {
     const auto file = QuelboDesktopWidgetState::stateFileURL();
     ASSERT_TRUE(file);
-    EXPECT_TRUE(file->endsWith("/Quelbo/iCloud/Documents/widget-state.json"));
+    EXPECT_TRUE(file->endsWith("/Quelbo/widget-state.json"));
+    // What an earlier version wrote under "iCloud/Documents" goes with the first write.
+    const QString earlier = QFileInfo(*file).absolutePath() + QStringLiteral("/iCloud/Documents/widget-state.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+    {
+        QFile old(earlier);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(R"({"projectName":"old","updatedAt":1})");
+    }
     QuelboDesktopWidgetState widgetState;
     for (const QString &name : {QStringLiteral("first"), QStringLiteral("Été project"), QStringLiteral("last one")})
         widgetState.publish(name);
@@ -46,6 +57,8 @@ TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
     ASSERT_TRUE(state);
     EXPECT_EQ(state->projectName, "last one");
     EXPECT_LE(state->updatedAt, QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*file).absolutePath() + QStringLiteral("/iCloud")));
 }
 
 // The writer's owner waits for what it queued: an activation just before

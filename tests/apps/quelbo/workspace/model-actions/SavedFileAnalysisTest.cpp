@@ -93,7 +93,8 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
 {
     write("broken.py", "");
     write("notes.txt", "");
-    auto model = openWith("broken.py", QStringLiteral("count: int = \"three\"\n"));
+    // A name defined nowhere: certain, so marked whatever the checker's settings.
+    auto model = openWith("broken.py", QStringLiteral("count = three_items\n"));
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("broken.py")); }));
@@ -102,8 +103,7 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     const auto &found = model->results().diagnostics.first();
     EXPECT_EQ(found.filePath, file("broken.py"));
     EXPECT_EQ(found.line, 1);
-    EXPECT_TRUE(found.message.contains(QStringLiteral("three")) && found.message.contains(QStringLiteral("int")))
-        << found.message.toStdString();
+    EXPECT_TRUE(found.message.contains(QStringLiteral("three_items"))) << found.message.toStdString();
 
     // Only Python files are checked, and only while the language server is on.
     model->editorTabs().openFile(url("notes.txt"));
@@ -121,19 +121,19 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
 TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt)
 {
     write("app.py", "");
-    auto model = openWith("app.py", QStringLiteral("count: int = \"three\"\n"));
+    auto model = openWith("app.py", QStringLiteral("count = three_items\n"));
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
     ASSERT_FALSE(model->results().diagnostics.isEmpty()) << "the saved error was not found";
 
-    write("app.py", "count: int = 3\n");
+    write("app.py", "count = 3\n");
     {
         QFile reverted(file("app.py"));
         ASSERT_TRUE(reverted.open(QIODevice::ReadWrite));
         reverted.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     }
-    editor.content = QStringLiteral("count: int = \"three\" # more\n");
+    editor.content = QStringLiteral("count = three_items # more\n");
     model->documentSaving().saveSelectedFile(); // finds the file changed and asks first
     waitForSaves(*model);
     ASSERT_EQ(model->documentSaving().externalChangeConfirmationURL(), url("app.py"));
@@ -142,7 +142,7 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
     ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
     EXPECT_FALSE(model->results().analysisError);
     EXPECT_TRUE(model->results().diagnostics.isEmpty()) << model->results().diagnostics.first().message.toStdString();
-    EXPECT_EQ(read("app.py"), QByteArray("count: int = 3\n"));
+    EXPECT_EQ(read("app.py"), QByteArray("count = 3\n"));
 }
 
 TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)

@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -275,6 +276,44 @@ TEST_F(FindPanelTest, ReplaceAllAnnouncesEveryMatchBeyondTheListsCapAndReplacesE
     EXPECT_EQ(replaced, expected);
     EXPECT_EQ(read("data.bin"), QByteArray("needle\0needle", 13));
     EXPECT_EQ(read(".venv/lib/site.py"), QByteArray("needle\n"));
+}
+
+TEST_F(FindPanelTest, AStoppedSearchSaysSoInItsHeaderAndItsNoteWrapsInANarrowPanel)
+{
+    for (int f = 0; f < 8; ++f) {
+        QByteArray text;
+        for (int i = 0; i < 40; ++i)
+            text += "needle = needle\n";
+        write(QStringLiteral("pkg/m%1.py").arg(f), text);
+    }
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    panel->resize(220, 500);
+    model->projectTree().setSearchText(QStringLiteral("needle"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    ASSERT_TRUE(panel->report().truncated);
+    const int files = int(panel->report().files.size());
+    EXPECT_EQ(panel->rows().first().text, QStringLiteral("600+ matches, stopped at 300 lines in %1 files").arg(files));
+    ASSERT_EQ(panel->rows().last().kind, QuelboFindPanel::Row::Kind::truncated);
+
+    QuelboThemedListView *list = panel->list();
+    const QModelIndex note = list->model()->index(int(panel->rows().size()) - 1, 0);
+    const QModelIndex header = list->model()->index(1, 0);
+    const auto noteFits = [&] {
+        const QRect box = list->visualRect(note);
+        // The text's room: the row less its margins and the magnifier.
+        const QRect needed = QFontMetrics(QuelboStyle::font(QuelboTextSize::body))
+                                 .boundingRect(QRect(0, 0, box.width() - 39, 10000), Qt::TextWordWrap, panel->rows().last().text);
+        return box.height() >= needed.height();
+    };
+    QCoreApplication::processEvents();
+    EXPECT_GT(list->visualRect(note).height(), list->visualRect(header).height()) << "the note takes more than one line";
+    EXPECT_TRUE(noteFits());
+
+    panel->resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->visualRect(note).height(), list->visualRect(header).height()) << "wide again, one line";
+    EXPECT_TRUE(noteFits());
 }
 
 TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)

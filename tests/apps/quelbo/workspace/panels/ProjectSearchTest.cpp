@@ -116,6 +116,37 @@ TEST_F(ProjectSearchTest, CapsFortyPerFileAndThreeHundredInAll)
     EXPECT_TRUE(report.truncated);
 }
 
+TEST_F(ProjectSearchTest, TheCapIsSpentOnTheSourcesBeforeTheFilesAtTheTopOfTheTree)
+{
+    // Top-level files the walk meets first, each full of the word.
+    write("AUTHORS", lines(40, "needle"));
+    write("logo.svg", lines(40, "needle"));
+    write("bin/tool", lines(40, "needle"));
+    for (int i = 0; i < 8; ++i)
+        write(QStringLiteral("src/pkg/m%1.py").arg(i), lines(40, "needle"));
+    auto report = search(QStringLiteral("needle"));
+    ASSERT_TRUE(report.truncated);
+    EXPECT_EQ(report.matchCount, 300);
+    for (const auto &file : report.files)
+        EXPECT_TRUE(file.relativePath.startsWith(QStringLiteral("src/pkg/"))) << file.relativePath.toStdString();
+
+    // Under the cap every file is listed, sources first, pictures last.
+    QTemporaryDir few;
+    root.swap(few);
+    write("AUTHORS", "needle\n");
+    write("logo.svg", "needle\n");
+    write("bin/tool", "needle\n");
+    write("src/a.py", "needle\n");
+    write("README.md", "needle\n");
+    report = search(QStringLiteral("needle"));
+    EXPECT_FALSE(report.truncated);
+    EXPECT_EQ(files(report), (QStringList{"src/a.py", "AUTHORS", "bin/tool", "README.md", "logo.svg"}));
+    QStringList containing;
+    for (const QUrl &url : QuelboProjectSearch::filesContaining(QStringLiteral("needle"), QUrl::fromLocalFile(root.path())))
+        containing << QuelboProjectSearch::shownPath(url.toLocalFile(), QUrl::fromLocalFile(root.path()));
+    EXPECT_EQ(containing, files(report));
+}
+
 TEST_F(ProjectSearchTest, FilesContainingListsEveryFilePastTheCapsInTheReportsOrder)
 {
     for (int i = 0; i < 12; ++i)
@@ -164,8 +195,9 @@ TEST_F(ProjectSearchTest, WhichFilesAreRead)
     write("mypkg.egg-info/a.py", "needle\n");
     write("file10.py", "needle\n");
     write("file2.py", "needle\n");
+    // The sources first, then the other text.
     EXPECT_EQ(files(search(QStringLiteral("needle"))),
-              (QStringList{"exact.txt", "file2.py", "file10.py", "Node_Modules/a.py", "noextension", "utf8.txt", "venv2/a.py",
+              (QStringList{"file2.py", "file10.py", "Node_Modules/a.py", "venv2/a.py", "exact.txt", "noextension", "utf8.txt",
                            "zero8192.txt"}));
 }
 

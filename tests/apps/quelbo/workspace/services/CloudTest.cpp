@@ -29,13 +29,13 @@ TEST_F(CloudControllerTest, WithoutTheHelperEachProviderSaysItIsRequired)
     services.refreshAWS();
     services.refreshAzure();
     EXPECT_EQ(services.docker().extra.statusText,
-              QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox."));
+              QStringLiteral("Quelbo Helper is required to connect to Docker: it runs the command-line tools for Quelbo."));
     EXPECT_EQ(services.docker().error, services.docker().extra.statusText);
     EXPECT_FALSE(services.docker().refreshing);
     EXPECT_EQ(services.googleCloud().error,
-              QStringLiteral("Quelbo Helper is required to connect to Google Cloud outside the App Sandbox."));
-    EXPECT_EQ(services.aws().error, QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
-    EXPECT_EQ(services.azure().error, QStringLiteral("Quelbo Helper is required to connect to Azure outside the App Sandbox."));
+              QStringLiteral("Quelbo Helper is required to connect to Google Cloud: it runs the command-line tools for Quelbo."));
+    EXPECT_EQ(services.aws().error, QStringLiteral("Quelbo Helper is required to connect to AWS: it runs the command-line tools for Quelbo."));
+    EXPECT_EQ(services.azure().error, QStringLiteral("Quelbo Helper is required to connect to Azure: it runs the command-line tools for Quelbo."));
     EXPECT_FALSE(services.googleCloud().refreshing || services.aws().refreshing || services.azure().refreshing);
 
     // A profile choice is kept and clears the status even so.
@@ -82,12 +82,17 @@ TEST_F(CloudControllerTest, DockerListsItsEngineAndRestartsAContainer)
     EXPECT_EQ(services.docker().extra.statusText, web.name + QStringLiteral(": restart completed."));
     EXPECT_FALSE(services.docker().error);
 
-    // A container the engine does not know fails and keeps the lists.
+    // A container the engine does not know fails and keeps the lists; the
+    // engine that answered stays connected, the refusal is that container's.
     QuelboHelperWire::DockerContainer other = containers.first().id == web.id ? containers.last() : containers.first();
     services.performDockerContainerAction(Operation::stop, other);
     ASSERT_TRUE(spinUntil([&] { return !services.docker().extra.operationContainerID; }));
-    ASSERT_TRUE(services.docker().error);
-    EXPECT_EQ(services.docker().extra.statusText, *services.docker().error);
+    EXPECT_FALSE(services.docker().error);
+    ASSERT_TRUE(services.docker().extra.actionFailure);
+    EXPECT_EQ(services.docker().extra.actionFailure->containerID, other.id);
+    EXPECT_TRUE(services.docker().extra.actionFailure->message.contains(QStringLiteral("No such container")))
+        << services.docker().extra.actionFailure->message.toStdString();
+    EXPECT_EQ(services.docker().extra.statusText, other.name + QStringLiteral(": stop failed."));
     EXPECT_EQ(services.docker().lists.containers.size(), 2);
 }
 

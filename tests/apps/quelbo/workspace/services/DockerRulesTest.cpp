@@ -247,6 +247,8 @@ TEST(DockerRulesTest, TheContextBarNamesTheContextAndEngineOnlyWhenKnown)
     docker.status = QuelboCloudController::DockerEngine{QStringLiteral("desktop-linux"), QStringLiteral("27.3.1")};
     EXPECT_EQ(Docker::contextText(docker), QStringLiteral("Context: desktop-linux"));
     EXPECT_EQ(Docker::engineText(docker), QStringLiteral("Engine 27.3.1"));
+    docker.status->endpoint = QStringLiteral("unix:///run/user/1000/docker.sock");
+    EXPECT_EQ(Docker::contextText(docker), QStringLiteral("Context: desktop-linux \u00B7 unix:///run/user/1000/docker.sock"));
 
     EXPECT_TRUE(Docker::fitsInRow(300, {58, 58, 58, 58}, 18));
     EXPECT_FALSE(Docker::fitsInRow(285, {58, 58, 58, 58}, 18));
@@ -263,4 +265,28 @@ TEST(DockerRulesTest, NarrowDetailsStackWhatStandsSideBySide)
         EXPECT_EQ(Docker::stacksDetailRows(c.width), c.rows) << c.width;
         EXPECT_EQ(Docker::stacksContainerActions(c.width), c.actions) << c.width;
     }
+}
+
+// The hint names the start that fits the address the client tried.
+TEST(DockerRulesTest, TheStartHintFitsTheEndpointTheClientTried)
+{
+    const QString tail = QStringLiteral(". Is the docker daemon running?");
+    const struct {
+        QString endpoint;
+        QString says;
+    } cases[] = {
+        {QStringLiteral("unix:///var/run/docker.sock"), QStringLiteral("\u201Csudo systemctl start docker\u201D")},
+        {QStringLiteral("unix:///run/docker.sock"), QStringLiteral("\u201Csudo systemctl start docker\u201D")},
+        {QStringLiteral("unix:///run/user/1000/docker.sock"), QStringLiteral("\u201Csystemctl --user start docker\u201D")},
+        {QStringLiteral("unix:///tmp/engine.x/docker.sock"), QStringLiteral("No Docker engine answers at unix:///tmp/engine.x/docker.sock, the address DOCKER_HOST")},
+        {QStringLiteral("tcp://10.0.0.5:2375"), QStringLiteral("No Docker engine answers at tcp://10.0.0.5:2375,")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.endpoint.toStdString());
+        const auto hint = Docker::engineStartHint(QStringLiteral("Cannot connect to the Docker daemon at ") + c.endpoint + tail);
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->contains(c.says)) << hint->toStdString();
+        EXPECT_EQ(hint->contains(QStringLiteral("sudo")), c.says.contains(QStringLiteral("sudo")));
+    }
+    EXPECT_FALSE(Docker::engineStartHint(QStringLiteral("permission denied while trying to connect")));
 }

@@ -1,0 +1,58 @@
+#include "QuelboWholeText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QResizeEvent>
+#include <QTextDocument>
+
+#include <QtMath>
+
+#include <algorithm>
+#include <memory>
+
+QuelboWholeText::QuelboWholeText(const QString &text, QWidget *parent)
+    : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setPlainText(text);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    setFixedHeight(fontMetrics().lineSpacing());
+}
+
+int QuelboWholeText::wholeHeight(int width) const
+{
+    std::unique_ptr<QTextDocument> measure(document()->clone());
+    QTextOption option = measure->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measure->setDefaultTextOption(option);
+    measure->setDefaultFont(font());
+    measure->setTextWidth(std::max(1, width - 2 * frameWidth()));
+    return qCeil(measure->size().height()) + 2 * frameWidth();
+}
+
+void QuelboWholeText::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitHeight();
+}
+
+void QuelboWholeText::fitHeight()
+{
+    const int cap = fontMetrics().lineSpacing() * maximumLines + 2 * frameWidth();
+    const int whole = wholeHeight(width());
+    // Below the cap no scroll bar is ever shown: one shown for a moment
+    // would narrow the text, add a line and so keep itself there.
+    setVerticalScrollBarPolicy(whole <= cap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setFixedHeight(std::min(whole, cap));
+}
