@@ -259,8 +259,7 @@ QList<QByteArray> takeFramedMessages(QByteArray &buffer)
 
 HelperReply start(const QJsonObject &body)
 {
-    auto environment = HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"),
-                                                        HelperBody::textOr(body, "customInterpreterPath"));
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return HelperReply::failure(environment.error());
     {

@@ -163,7 +163,7 @@ HelperReply feature(const QJsonObject &body)
     if (size > documentLimitBytes)
         return tooLarge(name, size);
     const QString projectPath = HelperBody::textOr(body, "projectPath");
-    auto environment = HelperPythonEnvironment::resolve(projectPath, HelperBody::textOr(body, "customInterpreterPath"));
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return unavailable(name, environment.error());
     // The edited file must lie inside the project: a rename writes files.

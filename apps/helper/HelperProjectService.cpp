@@ -115,7 +115,10 @@ QString missingToolText(const QString &tool, const HelperPythonEnvironment &envi
         .arg(tool, environment.pythonExecutable);
 }
 
-std::expected<HelperPythonEnvironment, QString> resolveFromBody(const QJsonObject &body)
+// Installs go into the project's .venv (made when missing) or the custom
+// interpreter, whatever the project runs now: making a .venv is how a
+// project comes to have one.
+std::expected<HelperPythonEnvironment, QString> resolveForInstall(const QJsonObject &body)
 {
     return HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"),
                                             HelperBody::textOr(body, "customInterpreterPath"));
@@ -175,7 +178,10 @@ namespace HelperProjectService {
 
 HelperReply environment(const QJsonObject &body)
 {
-    auto resolved = resolveFromBody(body);
+    // Refresh: what was learnt of interpreters is learnt again.
+    if (HelperBody::flag(body, "refresh"))
+        helperForgetInterpreterFacts();
+    auto resolved = HelperPythonEnvironment::resolveForRequest(body);
     if (!resolved)
         return environmentFailure(resolved.error(), body);
     return {200, resolved->describe()};
@@ -198,7 +204,7 @@ HelperReply pipInstall(const QJsonObject &body)
     // A leading "-" would be read as an option of pip, not as a package.
     if (package.isEmpty() || package.startsWith(QLatin1Char('-')) || HelperBody::hasControlCharacters(package))
         return HelperReply::runFailure(QStringLiteral("Invalid package name."));
-    auto resolved = resolveFromBody(body);
+    auto resolved = resolveForInstall(body);
     if (!resolved)
         return HelperReply::runFailure(resolved.error());
     auto environment = ensureVirtualEnvironment(*resolved);
@@ -213,7 +219,7 @@ HelperReply pipInstall(const QJsonObject &body)
 
 HelperReply installDependencies(const QJsonObject &body)
 {
-    auto resolved = resolveFromBody(body);
+    auto resolved = resolveForInstall(body);
     if (!resolved)
         return HelperReply::runFailure(resolved.error());
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install")};
@@ -239,7 +245,7 @@ HelperReply installDependencies(const QJsonObject &body)
 HelperReply task(const QJsonObject &body)
 {
     const QString requestID = HelperBody::textOr(body, "requestID");
-    auto environment = resolveFromBody(body);
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return HelperReply::runFailure(environment.error());
     const QString name = HelperBody::textOr(body, "task");
@@ -292,7 +298,7 @@ HelperReply task(const QJsonObject &body)
 HelperReply coverage(const QJsonObject &body)
 {
     const QString requestID = HelperBody::textOr(body, "requestID");
-    auto environment = resolveFromBody(body);
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return HelperReply::runFailure(environment.error());
     const bool usePytest = HelperBody::flag(body, "usePytest");

@@ -1,12 +1,12 @@
 #include "apps/helper/HelperPythonEnvironment.h"
 
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+#include "libs/platform/QuelboInterpreterStamp.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "libs/utilities/QuelboChildProcess.h"
 #include "libs/utilities/QuelboGuardedThread.h"
 #include "libs/utilities/QuelboJson.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +31,44 @@ QString HelperPythonEnvironment::systemPython()
 std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolve(const QString &projectPath,
                                                                                  const QString &customInterpreterPath)
 {
+    return resolve(projectPath, customInterpreterPath, std::nullopt);
+}
+
+std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolveForRequest(const QJsonObject &body)
+{
+    const auto text = [&body](const char *key) {
+        const QJsonValue value = body.value(QLatin1String(key));
+        return value.isString() ? value.toString() : QString();
+    };
+    return resolve(text("projectPath"), text("customInterpreterPath"), QuelboHelperWire::InterpreterChoice::fromBody(body));
+}
+
+namespace {
+
+// The runtime the application sent, checked before anything starts it.
+std::expected<QuelboHelperWire::BundledRuntime, QString>
+checkedBundledRuntime(const std::optional<QuelboHelperWire::BundledRuntime> &runtime)
+{
+    if (!runtime || runtime->pythonExecutable.isEmpty() || runtime->home.isEmpty())
+        return std::unexpected(QStringLiteral("Quelbo did not say where its bundled Python runtime is."));
+    const QFileInfo python(runtime->pythonExecutable);
+    if (!python.isAbsolute() || !python.isFile() || !python.isExecutable())
+        return std::unexpected(QStringLiteral("The bundled Python runtime's interpreter was not found at %1").arg(runtime->pythonExecutable));
+    const QFileInfo home(runtime->home);
+    if (!home.isAbsolute() || !home.isDir())
+        return std::unexpected(QStringLiteral("The bundled Python runtime was not found at %1").arg(runtime->home));
+    for (const QString &entry : runtime->importPath)
+        if (!QFileInfo(entry).isAbsolute() || entry.contains(QLatin1Char(':')))
+            return std::unexpected(QStringLiteral("The bundled Python runtime's import path “%1” is not a full path").arg(entry));
+    return *runtime;
+}
+
+} // namespace
+
+std::expected<HelperPythonEnvironment, QString>
+HelperPythonEnvironment::resolve(const QString &projectPath, const QString &customInterpreterPath,
+                                 const std::optional<QuelboHelperWire::InterpreterChoice> &choice)
+{
     HelperPythonEnvironment environment;
     const QFileInfo project(projectPath);
     if (projectPath.isEmpty() || !project.isAbsolute() || !project.isDir())
@@ -42,7 +80,23 @@ std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolve
     environment.trusted = QuelboProjectTrust::isTrusted(environment.projectPath);
 
     const QString custom = customInterpreterPath.trimmed();
-    if (!custom.isEmpty()) {
+    const QString mode = choice ? choice->mode : QString();
+    if (choice && mode != QLatin1String("embedded") && mode != QLatin1String("helperVirtualEnvironment")
+        && mode != QLatin1String("custom"))
+        return std::unexpected(QStringLiteral("Quelbo Helper does not know the interpreter mode “%1”.").arg(mode));
+    if (mode == QLatin1String("embedded")) {
+        // What the window's embedded runs have, never a .venv or the
+        // system's packages: the user chose the bundled runtime.
+        auto runtime = checkedBundledRuntime(choice->bundledRuntime);
+        if (!runtime)
+            return std::unexpected(runtime.error());
+        environment.pythonExecutable = runtime->pythonExecutable;
+        environment.bundledRuntime = *runtime;
+        return environment;
+    }
+    if (mode == QLatin1String("custom") && custom.isEmpty())
+        return std::unexpected(QStringLiteral("Custom interpreter is not configured"));
+    if (!custom.isEmpty() && mode != QLatin1String("helperVirtualEnvironment")) {
         const QFileInfo interpreter(custom);
         if (!custom.startsWith(QLatin1Char('/')))
             return std::unexpected(QStringLiteral("Custom interpreter needs a full path, starting with “/”"));
@@ -67,14 +121,26 @@ std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolve
 
 namespace {
 
+// The interpreter and what points it at its libraries: the bundled runtime
+// runs the system's executable with other variables and so other packages.
+QString factsKey(const QString &python, const QStringList &environment)
+{
+    QString key = python;
+    for (const QString &entry : environment)
+        if (entry.startsWith(QLatin1String("PYTHONHOME=")) || entry.startsWith(QLatin1String("PYTHONPATH="))
+            || entry.startsWith(QLatin1String("VIRTUAL_ENV=")))
+            key += QChar(0) + entry;
+    return key;
+}
+
 struct CachedFacts {
     QJsonObject facts; // version, purelib, paths
-    QDateTime interpreterModified;
+    QuelboInterpreterStamp stamp;
 };
 
 std::mutex factsLock;
-std::map<QString, CachedFacts> factsCache;
-std::map<QString, std::weak_ptr<QuelboChildProcess>> probing;
+std::map<QString, CachedFacts> factsCache;            // by factsKey()
+std::map<QString, std::weak_ptr<QuelboChildProcess>> probing; // by factsKey()
 
 // One quick look at the interpreter: its version, site-packages and import
 // path. Compiled into the program from python/interpreter_probe.py.
@@ -85,11 +151,6 @@ const QString &probeScript()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }();
     return script;
-}
-
-QDateTime modified(const QString &path)
-{
-    return QFileInfo(path).lastModified();
 }
 
 // The "Name" header of a distribution's metadata file.
@@ -137,13 +198,13 @@ QJsonArray distributionNames(const QJsonArray &folders)
     return QJsonArray::fromStringList(names);
 }
 
-void remember(const QString &python, const QByteArray &output)
+void remember(const QString &key, const QuelboInterpreterStamp &stamp, const QByteArray &output)
 {
     const QJsonObject facts = QJsonDocument::fromJson(output).object();
     if (facts.isEmpty())
         return;
     std::lock_guard guard(factsLock);
-    factsCache[python] = {facts, modified(python)};
+    factsCache[key] = {facts, stamp};
 }
 
 std::optional<QJsonObject> withNames(QJsonObject facts)
@@ -158,17 +219,20 @@ std::optional<QJsonObject> withNames(QJsonObject facts)
 std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const QStringList &environment,
                                                   std::chrono::milliseconds wait)
 {
+    const QString key = factsKey(python, environment);
+    // Taken before the look: a venv remade while the look runs is looked at again.
+    const QuelboInterpreterStamp stamp = QuelboInterpreterStamp::of(python);
     {
         std::lock_guard guard(factsLock);
-        auto it = factsCache.find(python);
-        if (it != factsCache.end() && it->second.interpreterModified == modified(python))
+        auto it = factsCache.find(key);
+        if (it != factsCache.end() && it->second.stamp == stamp)
             return withNames(it->second.facts);
     }
     // One look at a time per interpreter: a second asker waits for the first.
     std::shared_ptr<QuelboChildProcess> process;
     {
         std::lock_guard guard(factsLock);
-        if (auto it = probing.find(python); it != probing.end())
+        if (auto it = probing.find(key); it != probing.end())
             process = it->second.lock();
     }
     if (!process) {
@@ -183,16 +247,16 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
         process = *started;
         {
             std::lock_guard guard(factsLock);
-            probing[python] = process;
+            probing[key] = process;
         }
         // Whoever waits, the answer is kept when it comes.
-        QuelboGuardedThread::startDetached([process, python] {
+        QuelboGuardedThread::startDetached([process, key, stamp] {
             ::pthread_setname_np(::pthread_self(), "python-probe");
             process->waitFinished();
             if (process->exitCode() == 0)
-                remember(python, process->allStdout());
+                remember(key, stamp, process->allStdout());
             std::lock_guard guard(factsLock);
-            if (auto it = probing.find(python); it != probing.end() && it->second.lock() == process)
+            if (auto it = probing.find(key); it != probing.end() && it->second.lock() == process)
                 probing.erase(it);
         });
     }
@@ -200,10 +264,17 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
         return std::nullopt; // too slow for this answer; a later one gets it
     if (process->exitCode() != 0)
         return std::nullopt;
-    remember(python, process->allStdout());
+    const QJsonObject facts = QJsonDocument::fromJson(process->allStdout()).object();
+    if (facts.isEmpty())
+        return std::nullopt;
+    remember(key, stamp, process->allStdout());
+    return withNames(facts);
+}
+
+void helperForgetInterpreterFacts()
+{
     std::lock_guard guard(factsLock);
-    auto it = factsCache.find(python);
-    return it == factsCache.end() ? std::nullopt : withNames(it->second.facts);
+    factsCache.clear();
 }
 
 QMap<QString, QString> helperBaseEnvironment()
@@ -232,6 +303,16 @@ QMap<QString, QString> HelperPythonEnvironment::runVariables() const
 {
     QMap<QString, QString> variables{{QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1")},
                                      {QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8")}};
+    if (bundledRuntime) {
+        // As the application configures its embedded interpreter: its own
+        // standard library and packages, no user site folder, UTF-8, and no
+        // bytecode written into the application's folders.
+        variables.insert(QStringLiteral("PYTHONHOME"), bundledRuntime->home);
+        variables.insert(QStringLiteral("PYTHONPATH"), bundledRuntime->importPath.join(QLatin1Char(':')));
+        variables.insert(QStringLiteral("PYTHONNOUSERSITE"), QStringLiteral("1"));
+        variables.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+        variables.insert(QStringLiteral("PYTHONUTF8"), QStringLiteral("1"));
+    }
     if (virtualEnvironment) {
         variables.insert(QStringLiteral("VIRTUAL_ENV"), *virtualEnvironment);
         const QString path = qEnvironmentVariable("PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
@@ -246,8 +327,15 @@ QStringList HelperPythonEnvironment::childEnvironment(const QMap<QString, QStrin
     const auto run = runVariables();
     for (auto it = run.cbegin(); it != run.cend(); ++it)
         variables.insert(it.key(), it.value());
+    const QString importPath = run.value(QStringLiteral("PYTHONPATH"));
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         variables.insert(it.key(), it.value());
+    // A caller's import path (the project, a start-up module) comes first;
+    // the bundled runtime's libraries stay behind it.
+    if (!importPath.isEmpty() && extra.contains(QStringLiteral("PYTHONPATH")) && extra.value(QStringLiteral("PYTHONPATH")) != importPath) {
+        const QString first = extra.value(QStringLiteral("PYTHONPATH"));
+        variables.insert(QStringLiteral("PYTHONPATH"), first.isEmpty() ? importPath : first + QLatin1Char(':') + importPath);
+    }
     return helperEnvironmentList(variables);
 }
 
@@ -262,6 +350,8 @@ QJsonObject HelperPythonEnvironment::describe() const
         described.venvTrusted = trusted;
     described.virtualEnvironment = virtualEnvironment;
     described.runEnvironmentVariables = runVariables();
+    if (bundledRuntime)
+        described.bundledRuntime = true;
 
     // What the interpreter says of itself, each fact only when it reads as one.
     if (const auto facts = helperInterpreterFacts(pythonExecutable, childEnvironment(), std::chrono::milliseconds(2200))) {

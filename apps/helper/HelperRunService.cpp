@@ -58,7 +58,7 @@ std::expected<QString, QString> writeStartupModule(const QTemporaryDir &scratch)
 std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool keepInputOpen)
 {
     using namespace HelperBody;
-    auto environment = HelperPythonEnvironment::resolve(textOr(body, "projectPath"), textOr(body, "customInterpreterPath"));
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return std::unexpected(environment.error());
     PreparedRun run;
@@ -252,13 +252,12 @@ HelperReply pipStart(const QJsonObject &body)
 {
     dropAbandonedRuns();
     const QString requestID = HelperBody::textOr(body, "requestID");
-    auto environment = HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"),
-                                                        HelperBody::textOr(body, "customInterpreterPath"));
+    auto environment = HelperPythonEnvironment::resolveForRequest(body);
     if (!environment)
         return HelperReply::failure(environment.error());
     // pip would otherwise work on the system's interpreter standing in for
     // the .venv of a folder the user has not trusted.
-    if (!environment->custom && environment->venvExists && !environment->trusted)
+    if (!environment->custom && !environment->bundledRuntime && environment->venvExists && !environment->trusted)
         return HelperReply::failure(QStringLiteral("The project folder is not trusted, so Quelbo does not use "
                                                    "its .venv. Trust the folder to manage its packages."));
     const QStringList arguments = HelperBody::texts(body, "arguments");
@@ -266,6 +265,13 @@ HelperReply pipStart(const QJsonObject &body)
     // one of pip's own or the interpreter's.
     if (arguments.isEmpty() || arguments.first().isEmpty() || arguments.first().startsWith(QLatin1Char('-')))
         return HelperReply::failure(QStringLiteral("No pip command was named."));
+    // The bundled runtime is the application's own: pip may read it, and
+    // packages go into a .venv the project then runs.
+    static const QStringList reading{QStringLiteral("list"), QStringLiteral("show"), QStringLiteral("index"),
+                                     QStringLiteral("freeze"), QStringLiteral("check")};
+    if (environment->bundledRuntime && !reading.contains(arguments.first()))
+        return HelperReply::failure(QStringLiteral("The project runs Quelbo's bundled Python, whose packages do not change. "
+                                                   "Create the project .venv to install packages into it."));
     QuelboChildProcess::Spec spec;
     spec.program = environment->pythonExecutable;
     spec.arguments = QStringList{QStringLiteral("-m"), QStringLiteral("pip")} + arguments;

@@ -24,6 +24,8 @@ struct ProjectEnvironment {
     std::optional<QString> sitePackagesPath;
     std::optional<QList<QString>> installedPackages;
     std::optional<QMap<QString, QString>> runEnvironmentVariables;
+    // True when the application's bundled runtime runs (embedded mode).
+    std::optional<bool> bundledRuntime;
 
     static std::expected<ProjectEnvironment, QString> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;

@@ -22,6 +22,7 @@ const auto projectEnvironmentFields = [](auto &m, auto &v) {
     m.optional("sitePackagesPath", v.sitePackagesPath);
     m.optional("installedPackages", v.installedPackages);
     m.optional("runEnvironmentVariables", v.runEnvironmentVariables);
+    m.optional("bundledRuntime", v.bundledRuntime);
 };
 
 std::expected<ProjectEnvironment, QString> ProjectEnvironment::fromJson(const QJsonObject &object)

@@ -20,6 +20,8 @@ struct QuelboFileStamp {
     // Links are followed; a path with nothing behind it gives a stamp that
     // does not exist.
     static QuelboFileStamp of(const QString &path);
+    // The same of the link itself, when the path is one.
+    static QuelboFileStamp ofLink(const QString &path);
 
     bool isRegularFile() const { return exists && S_ISREG(mode); }
 

@@ -13,6 +13,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/utilities/QuelboJson.h"
 
+#include <QDir>
 #include <QThreadPool>
 
 QuelboHelperClient &QuelboHelperClient::shared()
@@ -62,12 +63,43 @@ QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const Q
     return request;
 }
 
+void QuelboHelperClient::setProjectInterpreter(const QString &projectPath,
+                                               const std::optional<QuelboHelperWire::InterpreterChoice> &choice)
+{
+    const QString key = QDir::cleanPath(projectPath);
+    std::lock_guard guard(interpretersLock_);
+    if (choice)
+        projectInterpreters_.insert(key, *choice);
+    else
+        projectInterpreters_.remove(key);
+}
+
+std::optional<QuelboHelperWire::InterpreterChoice> QuelboHelperClient::projectInterpreter(const QString &projectPath) const
+{
+    std::lock_guard guard(interpretersLock_);
+    const auto it = projectInterpreters_.constFind(QDir::cleanPath(projectPath));
+    return it == projectInterpreters_.cend() ? std::nullopt : std::optional(*it);
+}
+
+QJsonObject QuelboHelperClient::withProjectInterpreter(const QJsonObject &body) const
+{
+    const QJsonValue project = body.value(QStringLiteral("projectPath"));
+    if (!project.isString() || project.toString().isEmpty() || body.contains(QStringLiteral("interpreterMode")))
+        return body;
+    const auto choice = projectInterpreter(project.toString());
+    if (!choice)
+        return body;
+    QJsonObject carried = body;
+    choice->insertInto(carried);
+    return carried;
+}
+
 QuelboHelperRequest QuelboHelperClient::makeJsonRequest(const QString &path, const QString &method,
                                                         const QJsonObject &body, double timeout) const
 {
     QuelboHelperRequest request = makeRequest(path, method, timeout);
     request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
-    request.body = QuelboJson::encode(body);
+    request.body = QuelboJson::encode(withProjectInterpreter(body));
     return request;
 }
 

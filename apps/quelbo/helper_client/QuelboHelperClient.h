@@ -3,11 +3,13 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+#include "libs/helper_protocol/QuelboHelperInterpreterChoice.h"
 #include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -116,10 +118,22 @@ public:
     // waits for it when it goes, before any of its parts.
     QThreadPool *requestPool() const { return requestPool_.get(); }
 
+    // --- Project interpreters ----------------------------------------------
+    // The interpreter the user chose for a project, kept by the project's
+    // window as its record changes. Every request whose body names that
+    // project ("projectPath") carries it, so that every road of the Helper
+    // runs what the window names; nothing forgets the choice.
+    void setProjectInterpreter(const QString &projectPath, const std::optional<QuelboHelperWire::InterpreterChoice> &choice);
+    std::optional<QuelboHelperWire::InterpreterChoice> projectInterpreter(const QString &projectPath) const;
+    // The body with the project's interpreter added, when it names a
+    // project with one and no interpreter of its own.
+    QJsonObject withProjectInterpreter(const QJsonObject &body) const;
+
     // --- Request envelope -------------------------------------------------
     // The request for a path under the base URL ("v1/status"); no body.
     QuelboHelperRequest makeRequest(const QString &path, const QString &method, double timeout) const;
-    // The same carrying a JSON body and "Content-Type: application/json".
+    // The same carrying a JSON body (with the project's interpreter, see
+    // above) and "Content-Type: application/json".
     QuelboHelperRequest makeJsonRequest(const QString &path, const QString &method, const QJsonObject &body,
                                         double timeout) const;
     QuelboHelperTransportResult send(const QuelboHelperRequest &request) const;
@@ -173,6 +187,9 @@ private:
     QUrl baseURL_;
     std::shared_ptr<QuelboHelperSocketTransport> transport_;
     double timeout_ = 3.0;
+
+    mutable std::mutex interpretersLock_; // guards projectInterpreters_
+    QMap<QString, QuelboHelperWire::InterpreterChoice> projectInterpreters_; // by cleaned project path
 
     mutable std::mutex runLock_; // guards the run bookkeeping
     std::optional<QString> activeRunID_;

@@ -24,7 +24,7 @@ struct InstallTexts {
 
 QuelboHelperEnvironmentClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment>
 QuelboHelperEnvironmentClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
-                                                  const std::optional<QString> &customInterpreterPath) const
+                                                  const std::optional<QString> &customInterpreterPath, bool refresh) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
     QString path = QStringLiteral("v1/project/ensure-venv");
@@ -34,6 +34,8 @@ QuelboHelperEnvironmentClient::projectEnvironment(const QUrl &projectFolder, boo
         timeout = environmentTimeout;
         if (customInterpreterPath)
             body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
+        if (refresh)
+            body.insert(QStringLiteral("refresh"), true);
     }
     const auto reply = client_.send(client_.makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
     if (!reply)

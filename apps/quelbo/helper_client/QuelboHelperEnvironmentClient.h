@@ -23,9 +23,11 @@ public:
     using ProgressHandler = std::function<void(const QString &)>;
 
     // Reads the environment (3 s), or creates the virtual environment first
-    // (600 s, never with a custom interpreter in the body).
+    // (600 s, never with a custom interpreter in the body). `refresh`: the
+    // Helper forgets what it learnt of interpreters before it reads.
     Result<ProjectEnvironment> projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
-                                                  const std::optional<QString> &customInterpreterPath) const;
+                                                  const std::optional<QString> &customInterpreterPath,
+                                                  bool refresh = false) const;
     // (standard output, error output) of the install.
     Result<std::pair<QString, QString>> installPackage(const QString &name, const QUrl &projectFolder,
                                                        const std::optional<QString> &customInterpreterPath,

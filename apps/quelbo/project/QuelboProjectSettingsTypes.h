@@ -31,5 +31,10 @@ struct QuelboProjectSettingsResult {
     QList<QuelboRunConfiguration> runConfigurations;
     QString activeRunConfigurationID;
     QMap<QString, QStringList> projectTaskArguments;
+    // What the user changed in the sheet; what is left as it was is not
+    // written (the record may have changed meanwhile, and a detected entry
+    // point the sheet showed is not the user's choice of run target).
+    bool interpreterChanged = true;
+    bool runConfigurationsChanged = true;
     bool operator==(const QuelboProjectSettingsResult &) const = default;
 };

@@ -167,6 +167,17 @@ QuelboProjectStore::detectedEntryPointConfiguration(const std::optional<QString>
             return c;
         }
     }
+    // A package's __main__.py is what `python -m package` runs; as a script
+    // its folder would lead the import path, and a module of the package
+    // named like one of the standard library (logging.py) would hide it.
+    if (fileName == QStringLiteral("__main__.py")) {
+        const auto module = moduleName(entry, *root, sourcePath);
+        if (module && module->endsWith(QStringLiteral(".__main__"))) {
+            c.moduleName = module->chopped(int(QStringLiteral(".__main__").size()));
+            c.name = QStringLiteral("python -m ") + *c.moduleName;
+            return c;
+        }
+    }
     static const QStringList commandLineNames = {QStringLiteral("cli.py"), QStringLiteral("main.py"),
                                                  QStringLiteral("app.py")};
     static const QStringList dashboardNames = {QStringLiteral("app.py"), QStringLiteral("main.py"),

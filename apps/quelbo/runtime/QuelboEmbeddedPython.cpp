@@ -270,25 +270,30 @@ QuelboEmbeddedPython::QuelboEmbeddedPython()
 
 QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
 {
+    return helperBridge(QuelboHelperClient::shared());
+}
+
+QuelboRunHelperBridge QuelboEmbeddedPython::helperBridge(QuelboHelperClient &helper)
+{
     QuelboRunHelperBridge bridge;
     // The status request blocks on the socket, so it runs on the client's
     // own pool; the answer comes back as a future.
-    bridge.statusUsable = [] {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    bridge.statusUsable = [&helper] {
+        QuelboHelperClient &client = helper;
         return client.async([&client] {
             const auto status = client.status();
             return status && status->isConnected();
         });
     };
-    bridge.hasActiveRunStream = [] { return QuelboHelperClient::shared().activeRunStreamID().has_value(); };
+    bridge.hasActiveRunStream = [&helper] { return helper.activeRunStreamID().has_value(); };
     // The streaming run waits on no thread: its output callbacks come on the
     // main thread between the run's reads.
     // The user's run is stopped by its own request: the Helper client's
     // latest run may be a tool's (coverage, the profiler) started after it,
     // which has a Stop of its own.
     auto userRun = std::make_shared<std::optional<QString>>();
-    bridge.runPythonStreaming = [userRun](const QuelboHelperRunRequest &request) {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    bridge.runPythonStreaming = [userRun, &helper](const QuelboHelperRunRequest &request) {
+        QuelboHelperClient &client = helper;
         std::optional<QuelboRunRequestConfiguration> configuration;
         if (request.configuration) {
             const QuelboRunConfiguration &run = *request.configuration;
@@ -317,14 +322,14 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
     // still queued when the bridge goes.
     auto lane = std::make_shared<QThreadPool>();
     lane->setMaxThreadCount(1);
-    bridge.sendRunInput = [lane](const QString &text) {
-        lane->start([text] { QuelboHelperClient::shared().runs().sendRunInput(text); });
+    bridge.sendRunInput = [lane, &helper](const QString &text) {
+        lane->start([text, &helper] { helper.runs().sendRunInput(text); });
     };
-    bridge.stopActiveRun = [userRun] {
+    bridge.stopActiveRun = [userRun, &helper] {
         const auto run = std::exchange(*userRun, std::nullopt);
         if (!run)
             return;
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+        QuelboHelperClient &client = helper;
         (void)client.async([&client, id = *run] { client.runs().stopRun(id); });
     };
     return bridge;
@@ -416,8 +421,17 @@ std::optional<QString> QuelboEmbeddedPython::trustedProjectPackages(const std::o
 std::optional<QuelboEmbeddedPython::SearchPath> QuelboEmbeddedPython::moduleSearchPath(const QString &resourceRoot,
                                                            const std::optional<QString> &toolchainPython,
                                                            const std::optional<QString> &projectSitePackages,
-                                                           const std::optional<QString> &userSitePackages)
+                                                           const std::optional<QString> &userSitePackages,
+                                                           bool logs)
 {
+    const auto logError = [logs](const QString &text) {
+        if (logs)
+            ::logError(text);
+    };
+    const auto logDebug = [logs](const QString &text) {
+        if (logs)
+            ::logDebug(text);
+    };
     const QString stdlib = resourceRoot + QStringLiteral("/python-stdlib");
     if (!QFileInfo(stdlib).isDir()) {
         logError(QStringLiteral("Bundled Python standard library is missing"));
@@ -447,6 +461,36 @@ std::optional<QuelboEmbeddedPython::SearchPath> QuelboEmbeddedPython::moduleSear
         logDebug(QStringLiteral("✓ User site-packages added to PYTHONPATH: ") + *userSitePackages);
     }
     return result;
+}
+
+std::optional<QuelboHelperWire::BundledRuntime>
+QuelboEmbeddedPython::bundledRuntime(const std::optional<QString> &projectRoot) const
+{
+    const auto userSite = folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt;
+    const auto searchPath = moduleSearchPath(QuelboResources::root(), QuelboToolchain::pythonPackagesPath(),
+                                             trustedProjectPackages(projectRoot), userSite, false);
+    if (!searchPath)
+        return std::nullopt;
+    QStringList importPath = searchPath->paths;
+    // pip last, for the package list: the application copies it into the
+    // user's folder at start, which a first list may come before.
+    const QString pip = QuelboResources::root() + QStringLiteral("/pip-bundle");
+    if (QFileInfo(pip).isDir())
+        importPath << pip;
+    return QuelboHelperWire::BundledRuntime{QStringLiteral(QUELBO_SYSTEM_PYTHON), searchPath->stdlib, importPath};
+}
+
+std::optional<QuelboHelperWire::InterpreterChoice>
+QuelboEmbeddedPython::interpreterChoice(const QuelboProject &project, const std::optional<QString> &projectRoot) const
+{
+    QuelboHelperWire::InterpreterChoice choice;
+    choice.mode = quelboInterpreterModeRaw(project.interpreterMode);
+    if (project.interpreterMode == QuelboInterpreterMode::embedded) {
+        choice.bundledRuntime = bundledRuntime(projectRoot);
+        // Without its resources the runtime cannot start anywhere; the
+        // Helper then says so rather than running another interpreter.
+    }
+    return choice;
 }
 
 void QuelboEmbeddedPython::initializePython()

@@ -3,6 +3,7 @@
 #include "QuelboRunRouting.h"
 #include "QuelboEmbeddedRunTypes.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/helper_protocol/QuelboHelperInterpreterChoice.h"
 
 #include <QFuture>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QuelboHelperClient;
 class QuelboPythonWorker;
 
 // The runner of the CPython interpreter inside the application process. One
@@ -107,6 +109,8 @@ public:
     // The bridge over QuelboHelperClient::shared() that the runner
     // starts with.
     static QuelboRunHelperBridge defaultHelperBridge();
+    // The same over another client (which must outlive the bridge).
+    static QuelboRunHelperBridge helperBridge(QuelboHelperClient &helper);
 
     // "Python 3.11.x"; empty before set-up.
     QString pythonVersionText();
@@ -115,8 +119,9 @@ public:
     // Copies pip from the "pip-bundle" resource into the user site-packages
     // folder when it is not there yet; the copying runs off the main thread.
     QFuture<PipResult> ensurePipInstalled();
-    // Package names of the embedded interpreter's (or the project's .venv's)
-    // site-packages folder, read from the folder without asking Python.
+    // Package names of the embedded interpreter's packages folders (bundled,
+    // toolchain, then the project's or the user's), or of the project's
+    // .venv's site-packages, read from the folders without asking Python.
     QStringList installedPackages(bool fromProjectEnvironment) const;
     static std::expected<QStringList, QString> listInstalledPackages(const QString &folder);
     static std::optional<QString> packageName(const QString &metadataPath);
@@ -135,7 +140,17 @@ public:
     static std::optional<SearchPath> moduleSearchPath(const QString &resourceRoot,
                                                       const std::optional<QString> &toolchainPython,
                                                       const std::optional<QString> &projectSitePackages,
-                                                      const std::optional<QString> &userSitePackages);
+                                                      const std::optional<QString> &userSitePackages,
+                                                      bool logs = true);
+
+    // This runtime as a separate process starts it (the Helper, for a
+    // project in embedded mode): the interpreter the set-up names as
+    // sys.executable, its home and the search path a run in the project
+    // has. Nothing when the standard library is missing.
+    std::optional<QuelboHelperWire::BundledRuntime> bundledRuntime(const std::optional<QString> &projectRoot) const;
+    // The choice of interpreter a request about the project carries.
+    std::optional<QuelboHelperWire::InterpreterChoice> interpreterChoice(const QuelboProject &project,
+                                                                         const std::optional<QString> &projectRoot) const;
 
 private:
     QuelboEmbeddedPython();

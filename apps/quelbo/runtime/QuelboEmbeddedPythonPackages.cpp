@@ -2,6 +2,7 @@
 #include "QuelboEmbeddedPython.h"
 
 #include "apps/quelbo/runtime/QuelboRuntimeLogging.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
@@ -121,24 +122,42 @@ QFuture<QuelboEmbeddedPython::PipResult> QuelboEmbeddedPython::ensurePipInstalle
 
 QStringList QuelboEmbeddedPython::installedPackages(bool fromProjectEnvironment) const
 {
-    std::optional<QString> folder;
+    QStringList folders;
     if (fromProjectEnvironment) {
-        folder = folders_.projectVenvSitePackages ? folders_.projectVenvSitePackages() : std::nullopt;
+        if (const auto venv = folders_.projectVenvSitePackages ? folders_.projectVenvSitePackages() : std::nullopt)
+            folders << *venv;
     } else {
+        // Everything a run imports from beside the standard library: the
+        // bundled packages, the toolchain's, then the project's or the
+        // user's own, so the dependency check knows numpy is there.
+        const QString root = QuelboResources::root();
+        folders << root + QStringLiteral("/site-packages");
+        if (const auto toolchain = QuelboToolchain::pythonPackagesPath())
+            folders << *toolchain;
         const auto project = folders_.projectSitePackages ? folders_.projectSitePackages() : std::nullopt;
         if (project && QFileInfo(*project).isDir())
-            folder = project;
-        else
-            folder = folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt;
+            folders << *project;
+        else if (const auto user = folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt)
+            folders << *user;
     }
-    if (!folder)
-        return {};
-    auto listed = listInstalledPackages(*folder);
-    if (!listed) {
-        logError(QStringLiteral("Failed to load packages: ") + listed.error());
-        return {};
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString &folder : std::as_const(folders)) {
+        auto listed = listInstalledPackages(folder);
+        if (!listed) {
+            logError(QStringLiteral("Failed to load packages: ") + listed.error());
+            continue;
+        }
+        for (const QString &name : std::as_const(*listed))
+            if (!seen.contains(name.toLower())) {
+                seen.insert(name.toLower());
+                names << name;
+            }
     }
-    return *listed;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    return names;
 }
 
 std::expected<QStringList, QString> QuelboEmbeddedPython::listInstalledPackages(const QString &folder)

@@ -86,12 +86,14 @@ QFuture<PlanResult> plan(const QString &code, const QuelboRunProjectContext &pro
         return ready(result);
     }
 
-    // Only a script that reads input, in a project that needs neither a
-    // custom interpreter nor the Helper, may run in the embedded console;
-    // it does when the project declares no dependencies.
+    // Only a script that reads input, in a project that runs the bundled
+    // runtime and does not need the Helper, may run in the embedded
+    // console; it does when the project declares no dependencies. A project
+    // that chose its .venv runs it whenever the Helper can.
     const QString &root = *project.projectRoot;
     result.step = Step::askHelper;
-    if (project.customInterpreterMode || !codeUsesInput(code) || (project.requiresHelper && project.requiresHelper(root)))
+    if (project.customInterpreterMode || project.virtualEnvironmentMode || !codeUsesInput(code)
+        || (project.requiresHelper && project.requiresHelper(root)))
         return ready(result);
     if (!project.declaresDependencies) {
         result.step = Step::embeddedConsole;
@@ -129,6 +131,7 @@ QuelboRunProjectContext projectContext(const QuelboProject &project, const std::
 {
     QuelboRunProjectContext context;
     context.customInterpreterMode = project.interpreterMode == QuelboInterpreterMode::custom;
+    context.virtualEnvironmentMode = project.interpreterMode == QuelboInterpreterMode::helperVirtualEnvironment;
     context.customInterpreterPath = project.customInterpreterPath;
     context.projectRoot = projectRoot ? projectRoot : projectPackageFolder;
     context.requiresHelper = QuelboProjectStore::projectRequiresHelper;

@@ -40,6 +40,8 @@ struct QuelboUserCodeFailure {
 // the decision needs them.
 struct QuelboRunProjectContext {
     bool customInterpreterMode = false;
+    // The project runs its .venv (through the Helper, when it is usable).
+    bool virtualEnvironmentMode = false;
     std::optional<QString> customInterpreterPath;
     // The project folder, else the project package folder, else nothing.
     std::optional<QString> projectRoot;

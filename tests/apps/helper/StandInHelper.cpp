@@ -139,6 +139,9 @@ int runProgram(const QString &program, const QStringList &arguments, const QStri
 
 StandInHelper::StandInHelper()
 {
+    // Where an installed Helper lives: a user who has the Helper has this
+    // folder, and a new project that brings a .venv then runs it.
+    QDir().mkpath(home.dataHome() + QStringLiteral("/QuelboHelper"));
     makeClient();
 }
 

@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -105,6 +106,12 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
 
 void QuelboDockerSection::refresh()
 {
+    // The Helper this section offered to start runs again: Docker is read
+    // through it (whose publication draws the section anew).
+    if (helperWasStopped_ && surface_.helperStatus().state().helperAvailable) {
+        helperWasStopped_ = false;
+        surface_.cloud().refreshDocker();
+    }
     const QuelboChromeColors &ink = surface_.ink();
     const auto &docker = surface_.cloud().docker();
     const bool failed = docker.error.has_value();
@@ -126,7 +133,12 @@ void QuelboDockerSection::refresh()
     shown.body = Docker::body(docker.refreshing, failed, Docker::hasNoResources(docker.lists));
     if (shown.body == Body::failure) {
         shown.message = *docker.error;
-        if (const auto hint = Docker::engineStartHint(shown.message))
+        const auto &helper = surface_.helperStatus().state();
+        shown.helperStopped = !helper.helperAvailable && helper.helperInstalled;
+        if (shown.helperStopped)
+            shown.message = helper.helperStartFailure.value_or(QStringLiteral("Quelbo Helper is not running.")) + u' '
+                + QStringLiteral("Docker is reached through it: choose Start Helper.");
+        else if (const auto hint = Docker::engineStartHint(shown.message))
             shown.hint = surface_.viewState().dockerLaunchRefused() ? Docker::nothingToLaunchText() + u' ' + *hint : *hint;
         shown.launching = surface_.viewState().dockerLaunching();
         shown.refreshing = docker.refreshing;
@@ -137,6 +149,8 @@ void QuelboDockerSection::refresh()
         if (std::holds_alternative<std::monostate>(shown.detail))
             shown.counts = Docker::dashboardCounts(docker.lists);
     }
+    // The Helper this section asked to start runs again: Docker is read through it.
+    helperWasStopped_ = shown.helperStopped;
     const bool inkChanged = !(builtInk_ == ink);
     if (!built_ || !(shown == shown_) || inkChanged) {
         const bool first = !built_;
@@ -245,6 +259,11 @@ QWidget *QuelboDockerSection::makeFailurePage()
     inside->addWidget(launchSpinner_, 0, Qt::AlignCenter);
     launchSpinner_->hide();
     connect(launch_, &QPushButton::clicked, this, [this] { surface_.openDockerDesktop(); });
+    startHelper_ = new QPushButton(QStringLiteral("Start Helper"), actions_);
+    startHelper_->setFont(typeface(QuelboTextSize::body));
+    startHelper_->setAutoDefault(false);
+    startHelper_->hide();
+    connect(startHelper_, &QPushButton::clicked, this, [this] { surface_.helperStatus().startHelper(); });
     checkAgain_ = new QPushButton(QStringLiteral("Check Again"), actions_);
     checkAgain_->setFont(typeface(QuelboTextSize::body));
     checkAgain_->setDefault(true);
@@ -255,6 +274,7 @@ QWidget *QuelboDockerSection::makeFailurePage()
     download_->setOpenExternalLinks(true);
     download_->setCursor(Qt::PointingHandCursor);
     download_->hide();
+    actions->addWidget(startHelper_, 0, Qt::AlignCenter);
     actions->addWidget(launch_, 0, Qt::AlignCenter);
     actions->addWidget(checkAgain_, 0, Qt::AlignCenter);
     actions->addWidget(download_, 0, Qt::AlignCenter);
@@ -288,6 +308,10 @@ void QuelboDockerSection::updateFailure(const Shown &shown)
         launch_->setMinimumWidth(0);
     }
     launchSpinner_->setVisible(shown.launching);
+    // Without a running Helper nothing of Docker can be launched or checked:
+    // starting the Helper is the one road.
+    startHelper_->setVisible(shown.helperStopped);
+    launch_->setVisible(!shown.helperStopped);
     launch_->setEnabled(Docker::canLaunch(shown.launching, shown.refreshing));
     offersDownload_ = Docker::isDockerMissing(shown.message);
     download_->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Get Docker Desktop</a>")
@@ -314,7 +338,8 @@ void QuelboDockerSection::arrangeActions()
     failureHint_->setFixedWidth(width);
     failureHint_->setFixedHeight(failureHint_->heightForWidth(width));
     QList<qreal> widths;
-    for (QWidget *control : {static_cast<QWidget *>(launch_), static_cast<QWidget *>(checkAgain_), static_cast<QWidget *>(download_)})
+    for (QWidget *control : {static_cast<QWidget *>(startHelper_), static_cast<QWidget *>(launch_), static_cast<QWidget *>(checkAgain_),
+                             static_cast<QWidget *>(download_)})
         if (!control->isHidden())
             widths.append(control->sizeHint().width());
     const bool row = Docker::fitsInRow(pages_->width() - 44, widths, 8);

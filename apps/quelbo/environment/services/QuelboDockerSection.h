@@ -39,7 +39,9 @@ public:
     // pane's dashboard or details view.
     QWidget *bodyView() const { return body_; }
     // The failure state's controls; none outside it.
-    QPushButton *launchButton() const { return inFailure() ? launch_ : nullptr; }
+    QPushButton *launchButton() const { return inFailure() && !shown_.helperStopped ? launch_ : nullptr; }
+    // "Start Helper", when the installed Helper is not running.
+    QPushButton *startHelperButton() const { return inFailure() && shown_.helperStopped ? startHelper_ : nullptr; }
     QPushButton *checkAgainButton() const { return inFailure() ? checkAgain_ : nullptr; }
     // The download link, shown when Docker is not installed.
     QLabel *downloadLink() const { return inFailure() && offersDownload_ ? download_ : nullptr; }
@@ -62,6 +64,8 @@ private:
         QString message;
         QString hint; // how to start the engine, under the client's own text
         bool launching = false;
+        // The installed Helper is not running: the section offers to start it.
+        bool helperStopped = false;
         bool refreshing = false;
         QuelboDockerRules::Detail detail;
         QuelboDockerRules::ContainerButtons buttons;
@@ -95,6 +99,7 @@ private:
     QPointer<QWidget> body_;
     Shown shown_;
     bool built_ = false;
+    bool helperWasStopped_ = false;
     QuelboChromeColors builtInk_;
     // The failure page's parts.
     QLabel *failureIcon_ = nullptr;
@@ -105,6 +110,7 @@ private:
     QPushButton *launch_ = nullptr;
     QuelboSpinner *launchSpinner_ = nullptr;
     QPushButton *checkAgain_ = nullptr;
+    QPushButton *startHelper_ = nullptr;
     QLabel *download_ = nullptr;
     bool offersDownload_ = false;
     // The context bar's parts.

@@ -46,6 +46,7 @@ public:
     QuelboCloudController &cloud() const { return models_.cloud; }
     // Whether the Helper answers: the bridge mark and the first loads follow it.
     bool helperAvailable() const;
+    QuelboHelperStatusModel &helperStatus() const { return models_.helperStatus; }
 
     // ---- The selection rules ------------------------------------------------------------
     void selectService(QuelboServiceKind service);

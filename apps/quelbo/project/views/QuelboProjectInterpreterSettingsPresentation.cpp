@@ -152,6 +152,9 @@ QuelboRunSettingsStatus QuelboProjectInterpreterSettingsPresentation::virtualEnv
         return {QStringLiteral("Helper required"), T::orange, help};
     if (!displayedVirtualEnvironmentExists)
         return {QStringLiteral("Missing"), T::orange, help};
+    // Made, but its preparation failed: what failed, never "Ready".
+    if (displayedVirtualEnvironmentFailure)
+        return {QStringLiteral("Not prepared"), T::orange, *displayedVirtualEnvironmentFailure};
     return {QStringLiteral("Ready"), T::green, help};
 }
 

@@ -20,6 +20,7 @@ struct QuelboProjectInterpreterSettingsPresentation {
     std::optional<QString> displayedHelperVersion;
     std::optional<QString> displayedVirtualEnvironmentPath;
     bool displayedVirtualEnvironmentExists = false;
+    std::optional<QString> displayedVirtualEnvironmentFailure;
     QString displayedActivePythonVersion;
     QString displayedActiveInterpreterPath;
     std::optional<QuelboPythonRequirementStatus> displayedPythonRequirementStatus;

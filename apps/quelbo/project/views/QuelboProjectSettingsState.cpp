@@ -135,7 +135,8 @@ QuelboProjectSettingsRunPresentation QuelboProjectSettingsRunPresentation::make(
     return p;
 }
 
-QuelboProjectSettingsInitialState QuelboProjectSettingsInitialState::make(const QuelboProject &project, const QuelboProjectSnapshot &snapshot)
+QuelboProjectSettingsInitialState QuelboProjectSettingsInitialState::make(const QuelboProject &project, const QuelboProjectSnapshot &snapshot,
+                                                                          const std::optional<QString> &virtualEnvironmentFailure)
 {
     QuelboProjectSettingsInitialState s;
     const std::optional<QString> root = usableProjectRoot(snapshot.projectPath);
@@ -177,6 +178,7 @@ QuelboProjectSettingsInitialState QuelboProjectSettingsInitialState::make(const 
     s.displayedHelperVersion = snapshot.helperVersion;
     s.displayedVirtualEnvironmentPath = snapshot.virtualEnvironmentPath;
     s.displayedVirtualEnvironmentExists = snapshot.virtualEnvironmentExists;
+    s.displayedVirtualEnvironmentFailure = virtualEnvironmentFailure;
     s.displayedProjectToolStatus = snapshot.projectToolStatus;
     s.displayedActivePythonVersion = snapshot.pythonVersion;
     s.displayedActiveInterpreterPath = snapshot.interpreterPath;
@@ -188,6 +190,7 @@ QuelboProjectSettingsEditState::QuelboProjectSettingsEditState(const QuelboProje
                                                                QuelboProjectSettingsSection section)
     : QuelboProjectSettingsInitialState(initial)
     , selectedSection(section)
+    , opened(std::make_shared<const QuelboProjectSettingsInitialState>(initial))
 {
 }
 
@@ -400,6 +403,15 @@ std::optional<QuelboProjectSettingsResult> result(const QuelboProjectSettingsEdi
     for (auto task : quelboProjectSettingsEditedTasks())
         r.projectTaskArguments.insert(quelboProjectTaskRaw(task),
                                       QuelboRunArgumentsValidation::parse(state.taskArgumentsTexts.value(task)).arguments);
+    if (state.opened) {
+        // The sheet as it opened, committed the same way, against the edits.
+        QuelboProjectSettingsEditState untouched(*state.opened, state.selectedSection);
+        commit(untouched);
+        r.interpreterChanged = state.interpreterMode != state.opened->interpreterMode
+                               || state.customInterpreterPath.trimmed() != state.opened->customInterpreterPath.trimmed();
+        r.runConfigurationsChanged = committed.runConfigurations != untouched.runConfigurations
+                                     || state.selectedRunConfigurationID != state.opened->selectedRunConfigurationID;
+    }
     return r;
 }
 

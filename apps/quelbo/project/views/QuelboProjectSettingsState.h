@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct QuelboProject;
@@ -61,6 +62,8 @@ struct QuelboProjectSettingsInitialState {
     std::optional<QString> displayedHelperVersion;
     std::optional<QString> displayedVirtualEnvironmentPath;
     bool displayedVirtualEnvironmentExists = false;
+    // Why the window's last preparation of the .venv failed, when it did.
+    std::optional<QString> displayedVirtualEnvironmentFailure;
     std::optional<QuelboProjectToolStatus> displayedProjectToolStatus;
     QString displayedActivePythonVersion;
     QString displayedActiveInterpreterPath;
@@ -70,7 +73,10 @@ struct QuelboProjectSettingsInitialState {
     // The project folder; none when the window has no folder.
     std::optional<QString> projectRoot;
 
-    static QuelboProjectSettingsInitialState make(const QuelboProject &project, const QuelboProjectSnapshot &snapshot);
+    // `virtualEnvironmentFailure`: why the window's last preparation of the
+    // .venv failed (the packages side's environment failure).
+    static QuelboProjectSettingsInitialState make(const QuelboProject &project, const QuelboProjectSnapshot &snapshot,
+                                                  const std::optional<QString> &virtualEnvironmentFailure = std::nullopt);
 };
 
 // The dialog's private state: the edits, the section shown and the progress
@@ -81,6 +87,9 @@ struct QuelboProjectSettingsEditState : QuelboProjectSettingsInitialState {
     bool isInstallingPyright = false;
     std::optional<QString> pyrightInstallationError;
     bool automaticPyrightInstallationAttempted = false;
+
+    // What the sheet opened with, to tell the user's changes from the rest.
+    std::shared_ptr<const QuelboProjectSettingsInitialState> opened;
 
     QuelboProjectSettingsEditState() = default;
     QuelboProjectSettingsEditState(const QuelboProjectSettingsInitialState &initial, QuelboProjectSettingsSection section);

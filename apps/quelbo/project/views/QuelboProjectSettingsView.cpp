@@ -165,6 +165,7 @@ QuelboProjectInterpreterSettingsPresentation QuelboProjectSettingsView::interpre
     p.displayedHelperVersion = state_.displayedHelperVersion;
     p.displayedVirtualEnvironmentPath = state_.displayedVirtualEnvironmentPath;
     p.displayedVirtualEnvironmentExists = state_.displayedVirtualEnvironmentExists;
+    p.displayedVirtualEnvironmentFailure = state_.displayedVirtualEnvironmentFailure;
     p.displayedActivePythonVersion = state_.displayedActivePythonVersion;
     p.displayedActiveInterpreterPath = state_.displayedActiveInterpreterPath;
     p.displayedPythonRequirementStatus = state_.displayedPythonRequirementStatus;
@@ -243,10 +244,14 @@ void QuelboProjectSettingsView::installPyright()
     });
     QuelboFuture::then(actions_.installPyright(mode, state_.customInterpreterPath), this, [this](const InstallOutcome &outcome) {
         edit([&outcome](QuelboProjectSettingsEditState &s) {
-            if (outcome)
+            if (outcome) {
                 QuelboProjectSettingsRules::applyHelperStatus(s, *outcome);
-            else
+                // The sheet's own preparation went through.
+                s.displayedVirtualEnvironmentFailure.reset();
+            } else {
                 s.pyrightInstallationError = outcome.error();
+                s.displayedVirtualEnvironmentFailure = outcome.error();
+            }
             s.isInstallingPyright = false;
         });
     });

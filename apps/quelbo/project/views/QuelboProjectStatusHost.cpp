@@ -221,7 +221,8 @@ void QuelboProjectStatusHost::openProjectSettings()
     QuelboWorkspaceModel &model = session_.model();
     QuelboProjectStore &store = model.projectStore();
     const QuelboProjectSnapshot snapshot = *controller_->snapshot();
-    const auto initial = QuelboProjectSettingsInitialState::make(store.project, snapshot);
+    const auto initial = QuelboProjectSettingsInitialState::make(store.project, snapshot,
+                                                                 session_.services().packages().state().environmentFailure);
 
     auto *dialog = new QDialog(parent);
     dialog->setWindowTitle(QStringLiteral("Project Settings"));

@@ -5,6 +5,8 @@
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -46,7 +48,8 @@ void registerProjectViews(QuelboWorkspaceSurfaceFactories &factories)
                 return {};
             return settings->applyProjectSettings(result);
         };
-        const auto initial = QuelboProjectSettingsInitialState::make(model.projectStore().project, snapshot);
+        const auto initial = QuelboProjectSettingsInitialState::make(model.projectStore().project, snapshot,
+                                                                     session.services().packages().state().environmentFailure);
         return new View(initial, section, snapshot.projectAccessStatus, std::move(actions), parent);
     };
     QuelboProjectOverviewOpener::registered() = [](QuelboWorkspaceSession &session, QWidget *window) {

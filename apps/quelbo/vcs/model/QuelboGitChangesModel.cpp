@@ -1,5 +1,7 @@
 #include "QuelboGitChangesModel.h"
 
+#include "libs/utilities/QuelboDistinguishingFolders.h"
+
 #include "QuelboGitWorkingTreeController.h"
 
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
@@ -19,10 +21,15 @@ void QuelboGitChangesModel::follow()
 {
     const auto &changes = workingTree_.state().gitChanges;
     const auto &selected = git_.state().selectedGitPaths;
+    QList<QString> paths;
+    paths.reserve(changes.size());
+    for (const auto &change : changes)
+        paths.append(change.path);
+    const QList<QString> folders = QuelboDistinguishingFolders::folders(paths);
     QList<QuelboGitChangeRow> made;
     made.reserve(changes.size());
-    for (const auto &change : changes)
-        made.append({change, selected.contains(change.path)});
+    for (qsizetype i = 0; i < changes.size(); ++i)
+        made.append({changes[i], selected.contains(changes[i].path), folders[i]});
     setRows(std::move(made));
 }
 
@@ -96,6 +103,8 @@ QVariant QuelboGitChangesModel::data(const QModelIndex &index, int role) const
         return row.change.path;
     case StatusRole:
         return row.change.status;
+    case FolderRole:
+        return row.folder;
     case ConflictedRole:
         return row.change.isConflicted();
     default:

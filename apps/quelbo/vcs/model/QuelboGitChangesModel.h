@@ -10,6 +10,8 @@ class QuelboGitWorkingTreeController;
 struct QuelboGitChangeRow {
     QuelboHelperWire::GitChange change;
     bool included = false;
+    // Shown beside the name where another change has the same one ("core" for "src/core/__init__.py").
+    QString folder;
 
     bool operator==(const QuelboGitChangeRow &) const = default;
 };
@@ -21,7 +23,7 @@ struct QuelboGitChangeRow {
 // changes only the rows that changed.
 class QuelboGitChangesModel : public QuelboRowListModel<QuelboGitChangeRow> {
 public:
-    enum Role { PathRole = Qt::UserRole + 1, StatusRole, ConflictedRole };
+    enum Role { PathRole = Qt::UserRole + 1, StatusRole, ConflictedRole, FolderRole };
 
     QuelboGitChangesModel(QuelboGitWorkingTreeController &workingTree, QuelboGitModel &git, QObject *parent = nullptr);
 

@@ -28,6 +28,7 @@ void QuelboCommitChangeDelegate::paint(QPainter *painter, const QStyleOptionView
     look.exists = QFileInfo::exists(url.toLocalFile());
     look.selected = QuelboCommitChangeRow::isSelectedDocument(row.change, url, context_.openDocument);
     look.included = row.included;
+    look.folder = row.folder;
     look.busy = context_.busy;
     look.hovered = (option.state & QStyle::State_MouseOver) || (option.state & QStyle::State_Selected);
     painter->save();

@@ -154,7 +154,19 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     paintText(painter, statusBox, status, statusFont, look.included ? ink.colour(QuelboColourRole::success) : gold, Qt::ElideNone);
 
     const qreal nameLeft = icon.right() + spacing;
-    const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, statusBox.left() - 6 - nameLeft), label.height());
-    paintText(painter, nameBox, displayName(look.change), nameFont(), text, Qt::ElideMiddle);
+    const qreal room = qMax<qreal>(0, statusBox.left() - 6 - nameLeft);
+    const QString name = displayName(look.change);
+    const QFont folderFont = QuelboStyle::font(QuelboTextSize::footnote);
+    // The folder keeps up to two fifths of a short row, so the names it
+    // tells apart are not all cut down to the same ellipsis.
+    qreal folderRoom = 0;
+    if (!look.folder.isEmpty())
+        folderRoom = std::min(textWidth(look.folder, folderFont) + 1, std::max(room - textWidth(name, nameFont()) - 1 - spacing, room * 0.4));
+    const QRectF nameBox(nameLeft, label.top(), qMax<qreal>(0, room - (folderRoom > 0 ? folderRoom + spacing : 0)), label.height());
+    const qreal nameWidth = paintText(painter, nameBox, name, nameFont(), text, Qt::ElideMiddle);
+    // Cut at its start: its last folders tell the files apart.
+    if (folderRoom > 0)
+        paintText(painter, QRectF(nameLeft + nameWidth + spacing, label.top(), folderRoom, label.height()), look.folder, folderFont,
+                  ink.tertiaryText(), Qt::ElideLeft);
     painter.restore();
 }

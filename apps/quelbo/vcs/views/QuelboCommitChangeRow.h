@@ -63,6 +63,7 @@ public:
         bool included = false;  // in the next commit
         bool busy = false;      // a git operation runs
         bool hovered = false;
+        QString folder; // beside the name where names clash
     };
     static void paint(QPainter &painter, const QWidget *device, const QRectF &listRow, const Look &look,
                       const QuelboChromeColors &ink);

@@ -176,11 +176,16 @@ void QuelboHelperStatusModel::setEnvironmentStatus(const QString &status)
 void QuelboHelperStatusModel::setEnvironment(const QuelboHelperWire::ProjectEnvironment &environment)
 {
     state_.installedPackages = environment.installedPackages.value_or(QStringList());
-    state_.environmentStatus = environment.venvTrusted == false
+    // What runs: beside a .venv, a project in embedded mode runs the bundled
+    // runtime and one with a custom interpreter runs that (without a .venv,
+    // the bar offers to make one).
+    const QString version = environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ");
+    state_.environmentStatus = environment.bundledRuntime.value_or(false) && environment.venvExists
+        ? version + QStringLiteral("Embedded runtime")
+        : environment.venvTrusted == false
         ? QStringLiteral("Project .venv not trusted")
         : environment.venvExists
-        ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
-            + environment.virtualEnvironment.value_or(QStringLiteral(".venv"))
+        ? version + environment.virtualEnvironment.value_or(environment.pythonExecutable)
         : QStringLiteral("Project .venv not created");
     Q_EMIT changed();
 }

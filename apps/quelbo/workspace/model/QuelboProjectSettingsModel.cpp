@@ -191,10 +191,14 @@ std::expected<void, QString> QuelboProjectSettingsModel::applyProjectSettings(co
     const auto saved = store.saveRecord(QuelboProjectSettingsRecord::applied(store.project, result, store.projectRootURL()));
     if (!saved)
         return saved;
-    parts_.defaults.setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
-    // The saved active configuration is what the toolbar runs from now on.
-    const auto active = parts_.projectStore.project.lastRunConfigurationID;
-    parts_.runModel.setUsesCurrentSelectedFile(!active || *active == QuelboProjectStore::currentEditorID);
+    if (result.interpreterChanged)
+        parts_.defaults.setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    // A run target the user chose is what the toolbar runs from now on; one
+    // left as it was leaves the toolbar's choice alone.
+    if (result.runConfigurationsChanged) {
+        const auto active = parts_.projectStore.project.lastRunConfigurationID;
+        parts_.runModel.setUsesCurrentSelectedFile(!active || *active == QuelboProjectStore::currentEditorID);
+    }
     refreshToolbarRunConfigurations();
 
     state_.projectSettingsPresented = false;

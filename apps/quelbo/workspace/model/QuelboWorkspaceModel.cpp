@@ -81,8 +81,11 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 5. The per-project window state; from here on changes are announced.
     workspaceState_ = std::make_unique<QuelboWorkspaceWindowStateStore>(projectURL_, *defaults_);
 
-    // 6-11.
+    // 6-11. Every request about the project carries the interpreter its
+    // record names, from the first one on.
+    connect(projectStore_.get(), &QuelboProjectStore::changed, this, &QuelboWorkspaceModel::announceProjectInterpreter);
     projectStore_->setActiveProject(projectURL_.toLocalFile());
+    announceProjectInterpreter();
     navigationModel_ = std::make_unique<QuelboNavigationModel>(projectURL_, *workspaceState_, navigationHooks());
     makeDocuments();
     editorBridge_->isSelectedFile = [this](const QUrl &fileURL) { return editorTabs_ && editorTabs_->isSelected(fileURL); };
@@ -160,6 +163,16 @@ void QuelboWorkspaceModel::watchHelperSocket()
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
 {
     helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
+}
+
+void QuelboWorkspaceModel::announceProjectInterpreter()
+{
+    const auto root = projectStore_->projectRootURL();
+    const auto choice = QuelboEmbeddedPython::shared().interpreterChoice(projectStore_->project, root);
+    // Requests name the project by the window's folder or by the record's root.
+    helperClient_->setProjectInterpreter(projectURL_.toLocalFile(), choice);
+    if (root && QDir::cleanPath(*root) != QDir::cleanPath(projectURL_.toLocalFile()))
+        helperClient_->setProjectInterpreter(*root, choice);
 }
 
 QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()

@@ -220,6 +220,8 @@ private:
     void watchHelperSocket();
     // The window follows the disk: the open files and the folders the tree lists.
     void followTheDisk();
+    // Tells the Helper client which interpreter the project's record names.
+    void announceProjectInterpreter();
     void followListedFolders();
     QuelboRunModel::Hooks runHooks();
     QuelboBookmarksModel::Hooks bookmarksHooks();

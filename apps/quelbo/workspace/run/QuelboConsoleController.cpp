@@ -157,10 +157,12 @@ void QuelboConsoleController::launchConsole(const QuelboShellStart &start)
             return;
         }
         self->sessions_.launchInShell(
-            start, [self, state, execution = start.execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+            start, [self, state, execution = start.execution](const QString &interpreterPath,
+                                                              const QMap<QString, QString> &interpreterVariables)
+                -> std::expected<QByteArray, QString> {
                 if (const auto program = QuelboConsoleProtocol::bootstrapProgram(); !program)
                     return std::unexpected(program.error());
-                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
+                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath, interpreterVariables);
                 self->sessions_.noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
                 state->suppressesCommandEcho = true;
                 return QuelboConsoleProtocol::bracketedPasteData(launch.line);

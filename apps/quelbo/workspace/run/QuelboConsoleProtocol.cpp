@@ -56,9 +56,21 @@ bool isEnvironmentVariableName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &execution, const QString &interpreterPath)
+QString interpreterAssignments(const QMap<QString, QString> &interpreterVariables)
+{
+    QStringList own;
+    for (auto it = interpreterVariables.cbegin(); it != interpreterVariables.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("PYTHON")) && isEnvironmentVariableName(it.key()))
+            own << it.key() + u'=' + shellQuoted(it.value());
+    return own.join(u' ');
+}
+
+LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &execution, const QString &interpreterPath,
+                             const QMap<QString, QString> &interpreterVariables)
 {
     LaunchLine launch;
+    const bool pointed = interpreterVariables.contains(QStringLiteral("PYTHONHOME"))
+                         || interpreterVariables.contains(QStringLiteral("PYTHONPATH"));
     QStringList names;
     if (execution)
         names = execution->configuration.environmentVariables.keys();
@@ -71,7 +83,9 @@ LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &exe
         }
         assignments << name + u'=' + shellQuoted(execution->configuration.environmentVariables.value(name));
     }
-    QStringList parts{QStringLiteral("env"), assignments.join(u' '), shellQuoted(interpreterPath), QStringLiteral("-I"), QStringLiteral("-i")};
+    QStringList parts{QStringLiteral("env"), interpreterAssignments(interpreterVariables), assignments.join(u' '),
+                      shellQuoted(interpreterPath)};
+    parts << (pointed ? QStringList{QStringLiteral("-s"), QStringLiteral("-P")} : QStringList{QStringLiteral("-I")}) << QStringLiteral("-i");
     parts.removeAll(QString());
     launch.line = parts.join(u' ') + QStringLiteral(" -c ") + shellQuoted(consoleBootstrapCommand());
     return launch;

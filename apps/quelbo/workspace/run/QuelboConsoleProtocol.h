@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -41,13 +42,18 @@ QByteArray bracketedPasteData(const QString &text);
 QString shellQuoted(const QString &value);
 // A name the shell takes as a variable name (others could run as commands).
 bool isEnvironmentVariableName(const QString &name);
+// NAME='value' for each PYTHON… variable an interpreter needs, sorted by name.
+QString interpreterAssignments(const QMap<QString, QString> &interpreterVariables);
 struct LaunchLine {
     QString line;
     QStringList skippedNames; // not variable names, so left out
 };
 // env [NAME='value' ...] 'python' -I -i -c '<bootstrap command>'; the
-// assignments sorted by name.
-LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &execution, const QString &interpreterPath);
+// assignments sorted by name. The interpreter's own variables (the bundled
+// runtime's PYTHONHOME and PYTHONPATH) come first and, since isolated mode
+// would ignore them, such an interpreter starts with -s -P instead of -I.
+LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &execution, const QString &interpreterPath,
+                             const QMap<QString, QString> &interpreterVariables = {});
 
 // {"path", "workingDirectory", "arguments", "environment"} for a console run;
 // a relative working directory is taken inside the project.

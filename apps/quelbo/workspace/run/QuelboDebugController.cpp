@@ -1,5 +1,7 @@
 #include "QuelboDebugController.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+
 #include "QuelboPdbLaunch.h"
 #include "QuelboVisualDebugSession.h"
 
@@ -189,6 +191,9 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
         launch.arguments = execution.configuration.arguments;
         launch.environment = execution.configuration.environmentVariables;
         launch.customInterpreterPath = self->model_.projectStore().validatedCustomInterpreterPath();
+        if (const auto choice = self->model_.helperClient().projectInterpreter(launch.projectURL.toLocalFile());
+            choice && choice->bundledRuntime)
+            launch.interpreterImportPath = choice->bundledRuntime->importPath;
         launch.debugpyPath = packagesPath;
         launch.breakpoints = self->model_.bookmarksModel().breakpoints();
         QuelboFuture::then(self->visualDebugger()->start(launch), self.get(),
@@ -231,9 +236,10 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
             return;
         }
         self->sessions_.launchInShell(
-            start, [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+            start, [self, execution](const QString &interpreterPath, const QMap<QString, QString> &interpreterVariables)
+                -> std::expected<QByteArray, QString> {
                 const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath, self->model_.projectURL(),
-                                                                self->model_.bookmarksModel().breakpoints());
+                                                                self->model_.bookmarksModel().breakpoints(), interpreterVariables);
                 if (!launch)
                     return std::unexpected(launch.error());
                 self->sessions_.noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);

@@ -31,7 +31,8 @@ QString canonicalFilePath(const QUrl &fileURL)
 }
 
 std::expected<LaunchText, QString> launchText(const QuelboConfiguredExecution &execution, const QString &interpreterPath,
-                                              const QUrl &projectURL, const QList<QuelboBookmark> &breakpoints)
+                                              const QUrl &projectURL, const QList<QuelboBookmark> &breakpoints,
+                                              const QMap<QString, QString> &interpreterVariables)
 {
     using QuelboConsoleProtocol::shellQuoted;
     LaunchText launch;
@@ -57,7 +58,8 @@ std::expected<LaunchText, QString> launchText(const QuelboConfiguredExecution &e
     // A module configuration runs its module under pdb, as a run does with `-m`.
     const auto &module = execution.configuration.moduleName;
     const QString program = module && !module->isEmpty() ? QStringLiteral("-m ") + shellQuoted(*module) : shellQuoted(target);
-    QStringList command{QStringLiteral("env"), assignments.join(u' '), shellQuoted(interpreterPath), QStringLiteral("-m pdb"),
+    QStringList command{QStringLiteral("env"), QuelboConsoleProtocol::interpreterAssignments(interpreterVariables),
+                        assignments.join(u' '), shellQuoted(interpreterPath), QStringLiteral("-m pdb"),
                         program, arguments.join(u' ')};
     command.removeAll(QString());
 

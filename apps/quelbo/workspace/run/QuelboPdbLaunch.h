@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/model/QuelboBookmark.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,9 +23,11 @@ struct LaunchText {
 
 // env [NAME='value' ...] 'python' -m pdb 'target' 'arg' ...; break lines
 // name the canonical path of each breakpoint's file. Paths with a carriage
-// return or a line feed are refused: pdb reads one command per line.
+// return or a line feed are refused: pdb reads one command per line. The
+// interpreter's own variables (the bundled runtime's) lead the assignments.
 std::expected<LaunchText, QString> launchText(const QuelboConfiguredExecution &execution, const QString &interpreterPath,
-                                              const QUrl &projectURL, const QList<QuelboBookmark> &breakpoints);
+                                              const QUrl &projectURL, const QList<QuelboBookmark> &breakpoints,
+                                              const QMap<QString, QString> &interpreterVariables = {});
 
 // The file's path with symbolic links and relative components resolved;
 // the path as it stands when it cannot be resolved (a deleted file).

@@ -508,10 +508,10 @@ bool QuelboRunController::hasActiveExecution() const
 
 void QuelboRunController::refreshPackages()
 {
-    (void)refreshPackageEnvironment();
+    (void)refreshPackageEnvironment(true);
 }
 
-QFuture<void> QuelboRunController::refreshPackageEnvironment()
+QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpreters)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -559,7 +559,7 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
 
     QuelboFuture::then(
         helper->async([helper] { return helper->status(); }),
-        this, [self, helper, project, custom, publishSnapshot, current, generation, promise](
+        this, [self, helper, project, custom, publishSnapshot, current, generation, promise, forgetsInterpreters](
                         const std::optional<QuelboHelperClient::HelperStatus> &status) {
             if (!current())
                 return;
@@ -571,7 +571,9 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
                 return;
             }
             QuelboFuture::then(
-                helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }),
+                helper->async([helper, project, custom, forgetsInterpreters] {
+                    return helper->environment().projectEnvironment(project, false, custom, forgetsInterpreters);
+                }),
                 self.get(), [self, helper, project, custom, status, publishSnapshot, current, generation, promise](
                                       const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
                     if (!current())
@@ -584,8 +586,10 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment()
                     }
                     const auto reply = *environment;
                     // An untrusted folder's .venv is not asked for its packages:
-                    // that would run its interpreter.
-                    if (!environment->venvExists || environment->venvTrusted == false) {
+                    // that would run its interpreter. The bundled runtime is
+                    // listed whether or not a .venv is there.
+                    if (!environment->bundledRuntime.value_or(false)
+                        && (!environment->venvExists || environment->venvTrusted == false)) {
                         helperStatus.setPackages({});
                         helperStatus.setEnvironment(reply);
                         publishSnapshot(status, reply);

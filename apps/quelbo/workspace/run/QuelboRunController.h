@@ -82,7 +82,9 @@ public:
     // Resolves when every field of the refresh has been published. Only the
     // newest refresh publishes: an older one still under way drops its
     // answers, so a slow reply never overwrites a newer state.
-    QFuture<void> refreshPackageEnvironment();
+    // `forgetsInterpreters`: the Helper reads the interpreter itself again
+    // too (the user's Refresh), not only its packages.
+    QFuture<void> refreshPackageEnvironment(bool forgetsInterpreters = false);
     // Asks the indexes for the newest versions of the listed packages,
     // for the refresh of that generation.
     void refreshLatestVersions(qint64 generation);

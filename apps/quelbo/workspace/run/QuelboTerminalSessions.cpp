@@ -45,6 +45,8 @@ QString interpreterLine(const QuelboHelperEnvironmentClient::ProjectEnvironment 
     QString version = environment.pythonVersion.value_or(QString()).trimmed();
     if (!version.startsWith(QLatin1String("Python")))
         version = (QStringLiteral("Python ") + version).trimmed();
+    if (environment.bundledRuntime.value_or(false))
+        return version + QStringLiteral(" (Embedded runtime)");
     return environment.pythonExecutable.isEmpty() ? version
                                                   : version + QStringLiteral(" (") + environment.pythonExecutable + u')';
 }
@@ -277,7 +279,10 @@ void QuelboTerminalSessions::launchInShell(const QuelboShellStart &start, Launch
                 self->terminals().appendOutput(interpreterLine(*environment) + QStringLiteral(" \u00B7 ")
                                                    + state->session->workingDirectory + u'\n',
                                                surface);
-            const auto bytes = launchBytes(environment->pythonExecutable);
+            const auto bytes = launchBytes(environment->pythonExecutable,
+                                           environment->bundledRuntime.value_or(false)
+                                               ? environment->runEnvironmentVariables.value_or(QMap<QString, QString>{})
+                                               : QMap<QString, QString>{});
             if (!bytes) {
                 self->failStart(surface, state, token, bytes.error());
                 task->reportFinished();

@@ -9,6 +9,7 @@
 #include <QFutureInterface>
 #include <QHash>
 #include <QObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -53,7 +54,9 @@ public:
     using StartRefusal = std::function<std::optional<QString>()>;
     // The bytes that launch a program with the project's interpreter, or why
     // there are none.
-    using LaunchBytes = std::function<std::expected<QByteArray, QString>(const QString &interpreterPath)>;
+    // Given the interpreter and the variables it needs (the bundled runtime's).
+    using LaunchBytes = std::function<std::expected<QByteArray, QString>(const QString &interpreterPath,
+                                                                         const QMap<QString, QString> &interpreterVariables)>;
 
     // Attaches itself to the model's terminals as their session driver.
     QuelboTerminalSessions(QuelboWorkspaceModel &model, ConfiguredExecution configuredExecution,

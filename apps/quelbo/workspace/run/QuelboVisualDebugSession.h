@@ -51,6 +51,9 @@ public:
         QStringList arguments;
         QMap<QString, QString> environment;
         std::optional<QString> customInterpreterPath;
+        // The interpreter's own import path (the bundled runtime's), which
+        // follows the program's; empty for an interpreter that needs none.
+        QStringList interpreterImportPath;
         QString debugpyPath; // the toolchain's python packages folder
         // Set by start(): the folder of the start-up module that gives the
         // program its standard input, and the pipe it reads.

@@ -42,9 +42,12 @@ QJsonObject QuelboVisualDebugSession::launchArguments(const Launch &launch)
     // The adapter runs with the toolchain's packages on its import path; the
     // program sees what a run sees, the project folder, unless the
     // configuration sets its own.
-    const QString importPath = environment.contains(QLatin1String("PYTHONPATH"))
-                                   ? environment.value(QLatin1String("PYTHONPATH")).toString()
-                                   : launch.projectURL.toLocalFile();
+    QString importPath = environment.contains(QLatin1String("PYTHONPATH"))
+                             ? environment.value(QLatin1String("PYTHONPATH")).toString()
+                             : launch.projectURL.toLocalFile();
+    // The bundled runtime finds even its standard library through it.
+    if (!launch.interpreterImportPath.isEmpty())
+        importPath += u':' + launch.interpreterImportPath.join(u':');
     // The folder that holds the adapter's debugpy, and what it imports.
     QString debuggerPackages = launch.debugpyPath;
     if (QFileInfo(debuggerPackages).fileName() == QLatin1String("debugpy"))

@@ -1,4 +1,6 @@
 #include "QuelboEditorTabBar.h"
+
+#include "libs/utilities/QuelboDistinguishingFolders.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
@@ -32,16 +34,26 @@
 namespace {
 
 QFont titleFont() { return QuelboStyle::font(QuelboTextSize::body); }
+QFont folderFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 
-// One document tab: the file's symbol and name, the dirty marker on the
-// selected tab, and the close button.
+// "termui.py" or, where two tabs share the name, "termui.py — click".
+QString tabTitle(const QUrl &url, const QString &folder)
+{
+    const QString name = QFileInfo(url.path()).fileName();
+    return folder.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + folder;
+}
+
+// One document tab: the file's symbol and name, the folder that tells it
+// from a tab of the same name, the dirty marker on the selected tab, and
+// the close button.
 class EditorTab : public QWidget {
 public:
-    EditorTab(QuelboEditorTabBar *bar, const QUrl &url)
+    EditorTab(QuelboEditorTabBar *bar, const QUrl &url, const QString &folder)
         : QWidget(bar)
         , bar_(bar)
         , url_(url)
         , title_(QFileInfo(url.path()).fileName())
+        , folder_(folder)
     {
         setFixedHeight(22);
         // A tab keeps its full title: the strip scrolls instead of squeezing
@@ -49,7 +61,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(title_);
+        setAccessibleName(tabTitle(url, folder));
         setToolTip(url.toLocalFile());
     }
 
@@ -71,8 +83,9 @@ public:
     QSize sizeHint() const override
     {
         const int title = QFontMetrics(titleFont()).horizontalAdvance(title_);
+        const int folder = folder_.isEmpty() ? 0 : 5 + QFontMetrics(folderFont()).horizontalAdvance(folder_);
         const int dirty = (selected_ && dirty_) ? 5 + 5 : 0;
-        return {9 + 12 + 5 + title + dirty + 6 + 10 + 9, 22};
+        return {9 + 12 + 5 + title + folder + dirty + 6 + 10 + 9, 22};
     }
 
 protected:
@@ -95,10 +108,18 @@ protected:
         const int titleX = 9 + 12 + 5;
         const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(title_);
         p.drawText(QRect(titleX, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title_);
+        int end = titleX + titleWidth;
+        if (!folder_.isEmpty()) {
+            const int folderWidth = QFontMetrics(folderFont()).horizontalAdvance(folder_);
+            p.setFont(folderFont());
+            p.setPen(ink_.tertiaryText());
+            p.drawText(QRect(end + 5, 0, folderWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, folder_);
+            end += 5 + folderWidth;
+        }
         if (selected_ && dirty_) {
             p.setPen(Qt::NoPen);
             p.setBrush(ink_.palette.gold);
-            p.drawEllipse(QRectF(titleX + titleWidth + 5, height() / 2.0 - 2.5, 5, 5));
+            p.drawEllipse(QRectF(end + 5, height() / 2.0 - 2.5, 5, 5));
         }
         const QColor close = closeHover_ ? ink_.secondaryText() : ink_.tertiaryText();
         QuelboChromePainting::drawSymbol(p, this, closeRect(), QuelboIcon("xmark"), close, 8);
@@ -158,6 +179,7 @@ private:
     QuelboEditorTabBar *bar_;
     QUrl url_;
     QString title_;
+    QString folder_;
     QuelboChromeColors ink_;
     bool selected_ = false;
     bool dirty_ = false;
@@ -326,8 +348,13 @@ void QuelboEditorTabBar::refresh()
         for (QWidget *tab : std::as_const(tabs_))
             delete tab;
         tabs_.clear();
-        for (const QUrl &url : urls) {
-            auto *tab = new EditorTab(this, url);
+        QList<QString> paths;
+        for (const QUrl &url : urls)
+            paths.append(url.path());
+        tabFolders_ = QuelboDistinguishingFolders::folders(paths);
+        for (qsizetype i = 0; i < urls.size(); ++i) {
+            const QUrl &url = urls[i];
+            auto *tab = new EditorTab(this, url, tabFolders_[i]);
             tab->setParent(strip_);
             stripLayout_->insertWidget(stripLayout_->count() - 1, tab);
             tabs_ << tab;
@@ -414,8 +441,9 @@ void QuelboEditorTabBar::fillTabList()
 {
     tabList_->clear();
     const auto &selected = models_.tabs.selectedFileURL();
-    for (const QUrl &url : std::as_const(shownURLs_)) {
-        QAction *action = tabList_->addAction(QFileInfo(url.path()).fileName(), this, [this, url] { selectTab(url); });
+    for (qsizetype i = 0; i < shownURLs_.size(); ++i) {
+        const QUrl url = shownURLs_[i];
+        QAction *action = tabList_->addAction(tabTitle(url, tabFolders_.value(i)), this, [this, url] { selectTab(url); });
         action->setToolTip(url.toLocalFile());
         action->setCheckable(true);
         action->setChecked(QuelboEditorAreaContent::sameFile(url, selected));

@@ -92,6 +92,7 @@ private:
     QHBoxLayout *stripLayout_;
     QList<QWidget *> tabs_;
     QList<QUrl> shownURLs_;
+    QList<QString> tabFolders_; // beside each tab's name where names clash
     QuelboWindowIconButton *listButton_;
     QMenu *tabList_;
     bool placing_ = false;

@@ -14,8 +14,10 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -160,14 +162,36 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
         const QString folder = fileURL ? fileURL->toLocalFile() : QString();
         const auto link = QuelboPackagesController::interpreterLinkNote(folder);
         return QuelboPackagesController::folderTrustQuestion(folder) + (link ? QStringLiteral("\n\n") + *link : QString())
-            + QStringLiteral("\n\nUntil you trust it, the bundled Python and tools are used, and nothing the folder "
-                             "brings along runs. Trust only folders whose contents you know.");
+            + QStringLiteral("\n\n") + interpreterTrustNote(QuelboInterpreterMode::embedded, folder, std::nullopt);
     }
     case Alert::recoverUnsavedChanges:
     case Alert::error:
         break;
     }
     return {};
+}
+
+QString QuelboWorkspaceConfirmations::interpreterTrustNote(QuelboInterpreterMode mode, const QString &projectPath,
+                                                          const std::optional<QString> &customInterpreterPath)
+{
+    const QString trustOnly = QStringLiteral(" Trust only folders whose contents you know.");
+    switch (mode) {
+    case QuelboInterpreterMode::embedded:
+        break;
+    case QuelboInterpreterMode::helperVirtualEnvironment:
+        return QStringLiteral("The project runs its .venv (%1), which runs only once you trust the folder; until then "
+                              "nothing the folder brings along runs.")
+                   .arg(QDir(projectPath).filePath(QStringLiteral(".venv/bin/python")))
+            + trustOnly;
+    case QuelboInterpreterMode::custom:
+        return QStringLiteral("The project runs the custom interpreter %1; until you trust the folder, nothing the folder "
+                              "brings along runs.")
+                   .arg(customInterpreterPath.value_or(QStringLiteral("(none chosen)")))
+            + trustOnly;
+    }
+    return QStringLiteral("Until you trust it, the bundled Python and tools are used, and nothing the folder "
+                          "brings along runs.")
+        + trustOnly;
 }
 
 QuelboGitController *QuelboWorkspaceConfirmations::git() const
@@ -371,6 +395,10 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         break;
     case Alert::trustFolder: {
         QString text = message(alert, m.projectURL());
+        // The interpreter named is the one the project runs.
+        const auto &record = m.projectStore().project;
+        text.replace(interpreterTrustNote(QuelboInterpreterMode::embedded, m.projectURL().toLocalFile(), std::nullopt),
+                     interpreterTrustNote(record.interpreterMode, m.projectURL().toLocalFile(), record.customInterpreterPath));
         // Asked before an environment operation: the question says what it does.
         if (packages_ && packages_->state().folderTrustForEnvironment)
             text.replace(QuelboPackagesController::folderTrustQuestion(m.projectURL().toLocalFile()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/project/QuelboInterpreterMode.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +43,10 @@ public:
     // The message of a file alert; "The open file" (or "the open file")
     // stands in when the URL is gone.
     static QString message(Alert alert, const std::optional<QUrl> &fileURL, const QString &branch = QString());
+    // The trust question's closing note: which interpreter the project runs
+    // (the record's choice) and what runs until the folder is trusted.
+    static QString interpreterTrustNote(QuelboInterpreterMode mode, const QString &projectPath,
+                                        const std::optional<QString> &customInterpreterPath);
     static QString title(Alert alert);
 
     // The dialog shown for an alert or sheet, if any.

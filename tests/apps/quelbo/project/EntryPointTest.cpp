@@ -137,3 +137,39 @@ TEST(EntryPointTest, ModuleNamesAndEnvironment)
     EXPECT_TRUE(QuelboProjectStore::detectedEnvironmentVariables("/u/p", QString("/u/p")).isEmpty());
     EXPECT_TRUE(QuelboProjectStore::detectedEnvironmentVariables("/u/p", QString("/u/p2/src")).isEmpty());
 }
+
+// A package's __main__.py runs as `python -m package`: run as a script, the
+// package's own logging.py would hide the standard library's.
+TEST(EntryPointTest, APackagesMainRunsAsItsModule)
+{
+    TempHome home;
+    struct Case {
+        const char *name;
+        QString entry;
+        std::optional<QString> sourcePath;
+        std::optional<QString> module;
+        QString configurationName;
+    };
+    const QList<Case> cases = {
+        {"package", "tool/__main__.py", std::nullopt, QString("tool"), "python -m tool"},
+        {"package in src", "src/tool/__main__.py", QString("src"), QString("tool"), "python -m tool"},
+        {"nested package", "a/b/__main__.py", std::nullopt, QString("a.b"), "python -m a.b"},
+        {"the folder's own __main__.py", "__main__.py", std::nullopt, std::nullopt, "__main__.py"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = QDir::cleanPath(home.path() + QString("/m%1").arg(n++));
+        writeFile(root + "/" + c.entry, "import logging\n");
+        writeFile(QFileInfo(root + "/" + c.entry).path() + "/logging.py", "raise ImportError('the package shadows logging')\n");
+        QuelboProjectStructure structure;
+        structure.entryPointPath = root + "/" + c.entry;
+        if (c.sourcePath)
+            structure.sourcePath = root + "/" + *c.sourcePath;
+        const auto configuration = QuelboProjectStore::detectedEntryPointConfiguration(root, &structure);
+        ASSERT_TRUE(configuration.has_value());
+        EXPECT_EQ(configuration->moduleName, c.module);
+        EXPECT_EQ(configuration->runsModule(), c.module.has_value());
+        EXPECT_EQ(configuration->name, c.configurationName);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -79,19 +80,28 @@ TEST(Packages, InstalledPackagesPicksTheFolderAndSwallowsErrors)
     writeFile(dir.path() + "/venv/venv_pkg.py");
     {
         FoldersOverride folders(dir.path() + "/user", dir.path() + "/project", dir.path() + "/venv");
-        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(false), QStringList{"project_pkg"});
+        const QStringList embedded = QuelboEmbeddedPython::shared().installedPackages(false);
+        EXPECT_TRUE(embedded.contains("project_pkg"));
+        EXPECT_FALSE(embedded.contains("user_pkg"));
+        // What a run imports beside them: the bundled packages and the toolchain's.
+        if (QFileInfo(QuelboResources::root() + "/site-packages/numpy").isDir()) {
+            EXPECT_TRUE(embedded.contains("numpy")) << embedded.join(' ').toStdString();
+            EXPECT_TRUE(embedded.contains("pytest")) << embedded.join(' ').toStdString();
+        }
         EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(true), QStringList{"venv_pkg"});
     }
     {
         // A project folder that is configured but missing falls back to the user folder.
         FoldersOverride folders(dir.path() + "/user", dir.path() + "/gone");
-        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(false), QStringList{"user_pkg"});
+        const QStringList embedded = QuelboEmbeddedPython::shared().installedPackages(false);
+        EXPECT_TRUE(embedded.contains("user_pkg"));
+        EXPECT_FALSE(embedded.contains("project_pkg"));
         EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(true), QStringList{});
     }
     {
         FoldersOverride folders(dir.path() + "/unreadable");
         LogLines log;
-        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(false), QStringList{});
+        EXPECT_FALSE(QuelboEmbeddedPython::shared().installedPackages(false).contains("user_pkg"));
         ASSERT_FALSE(log.lines.isEmpty());
         EXPECT_TRUE(log.lines.last().startsWith("Failed to load packages: "));
     }

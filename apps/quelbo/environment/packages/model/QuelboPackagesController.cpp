@@ -8,6 +8,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboProjectVenvWatcher.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -408,6 +409,7 @@ bool QuelboPackagesController::beginEnvironmentOperation(const QString &status)
         return false;
     state_.environmentPreparing = true;
     state_.environmentFailure.reset();
+    state_.venvBeforeOperation = QuelboProjectVenvWatcher::venvHasInterpreter(projectURL().toLocalFile());
     publish();
     setEnvironmentStatus(status);
     return true;
@@ -417,6 +419,7 @@ void QuelboPackagesController::failEnvironmentOperation(const QString &failure)
 {
     state_.environmentPreparing = false;
     state_.environmentFailure = failure;
+    selectEnvironmentMadeByOperation();
     publish();
     setEnvironmentStatus(failure);
 }
@@ -424,9 +427,21 @@ void QuelboPackagesController::failEnvironmentOperation(const QString &failure)
 void QuelboPackagesController::setInterpreterModeToHelperEnvironment()
 {
     auto &store = model_.projectStore();
+    const bool changes = store.project.interpreterMode != QuelboInterpreterMode::helperVirtualEnvironment;
     store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
     model_.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
     store.save();
+    if (changes)
+        model_.editorActions().setStatus(QStringLiteral("The project now runs its .venv (%1)")
+                                             .arg(projectURL().toLocalFile() + QStringLiteral("/.venv/bin/python")));
+}
+
+void QuelboPackagesController::selectEnvironmentMadeByOperation()
+{
+    if (state_.venvBeforeOperation || model_.projectStore().project.interpreterMode != QuelboInterpreterMode::embedded
+        || !QuelboProjectVenvWatcher::venvHasInterpreter(projectURL().toLocalFile()))
+        return;
+    setInterpreterModeToHelperEnvironment();
 }
 
 bool QuelboPackagesController::trustedForEnvironmentOperation(std::function<void()> then, std::function<void()> refused)
@@ -699,6 +714,7 @@ void QuelboPackagesController::installProjectTool(const QString &package, const 
                     failEnvironmentOperation(QuelboServicesRules::environmentFailureReason(describe(result.error())));
                     return;
                 }
+                selectEnvironmentMadeByOperation();
                 QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
                     state_.environmentPreparing = false;
                     publish();

@@ -54,6 +54,8 @@ public:
         std::optional<PackageFailure> packageFailure;
         // An environment operation runs; one at a time.
         bool environmentPreparing = false;
+        // The project had a .venv when the running operation started.
+        bool venvBeforeOperation = false;
         // Why the last environment operation failed; cleared when one starts.
         std::optional<QString> environmentFailure;
         // The window asks whether to create the project .venv.
@@ -154,7 +156,12 @@ private:
     bool beginEnvironmentOperation(const QString &status);
     // Ends the running environment operation with its failure as the environment line.
     void failEnvironmentOperation(const QString &failure);
+    // The project runs its .venv from now on; the status line says so when
+    // that is a change.
     void setInterpreterModeToHelperEnvironment();
+    // After an environment operation: a .venv it made for a project in
+    // embedded mode is the one the project runs (the user asked for it).
+    void selectEnvironmentMadeByOperation();
     // Before creating or filling the folder's .venv: true when the folder is
     // trusted (or a custom interpreter is used); otherwise the trust
     // question is asked, `then` runs once the user trusts the folder and

@@ -531,6 +531,28 @@ TEST_F(CommitPanelTest, AShortPanelScrollsRatherThanLayingItsPartsOverEachOther)
 // Space ticks and unticks "Include in commit" of the current row, Return
 // opens its diff; a new change that comes in keeps the current row and
 // the scroll place.
+TEST_F(CommitPanelTest, ChangesOfTheSameNameShowTheFolderThatTellsThemApart)
+{
+    makeRepository({{QStringLiteral("src/core/__init__.py"), "1\n"},
+                    {QStringLiteral("src/ui/__init__.py"), "1\n"},
+                    {QStringLiteral("tests/ui/__init__.py"), "1\n"},
+                    {QStringLiteral("setup.py"), "1\n"}});
+    for (const char *name : {"src/core/__init__.py", "src/ui/__init__.py", "tests/ui/__init__.py", "setup.py"})
+        write(QString::fromUtf8(name), "2\n");
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 4; }));
+    auto &p = openPanel();
+    QAbstractItemModel *rows = p.changeList()->model();
+    QMap<QString, QString> folders;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        folders.insert(rows->index(row, 0).data(QuelboGitChangesModel::PathRole).toString(),
+                       rows->index(row, 0).data(QuelboGitChangesModel::FolderRole).toString());
+    EXPECT_EQ(folders, (QMap<QString, QString>{{"src/core/__init__.py", "core"},
+                                               {"src/ui/__init__.py", "src/ui"},
+                                               {"tests/ui/__init__.py", "tests/ui"},
+                                               {"setup.py", ""}}));
+}
+
 TEST_F(CommitPanelTest, SpaceIncludesTheCurrentChangeAndANewChangeKeepsThePlace)
 {
     QMap<QString, QByteArray> files;

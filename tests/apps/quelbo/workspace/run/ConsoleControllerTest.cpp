@@ -73,12 +73,13 @@ TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     else
         qputenv("PS1", previous);
     // The start's header line naming the console's interpreter (not the
-    // shell it was typed into), then the interpreter's own prompt and nothing else.
+    // shell it was typed into: a new project runs the bundled runtime), then
+    // the interpreter's own prompt and nothing else.
     const QString text = transcript();
     const qsizetype headerEnd = text.indexOf(u'\n');
     ASSERT_GE(headerEnd, 0);
     const QString header = text.left(headerEnd);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Python 3[.0-9]* \\(/\\S*python[.0-9]*\\) \u00B7 "))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Python 3[.0-9]* \\(Embedded runtime\\) \u00B7 "))
                     .match(header)
                     .hasMatch())
         << text.toStdString();

@@ -189,7 +189,10 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     const auto environment = TestHelperClients::standIn().environment().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
     ASSERT_TRUE(environment.has_value()) << quelboExternalHelperErrorMessage(environment.error()).toStdString();
-    ASSERT_EQ(environment->pythonExecutable, projectPath + QStringLiteral("/.venv/bin/python"));
+    chooseInterpreter(QuelboInterpreterMode::helperVirtualEnvironment);
+    ASSERT_EQ(TestHelperClients::standIn().environment().projectEnvironment(QUrl::fromLocalFile(projectPath), false, std::nullopt)
+                  ->pythonExecutable,
+              projectPath + QStringLiteral("/.venv/bin/python"));
 
     model->bookmarksModel().toggleBreakpoint(url("app.py"), 3);
     execution.debugging().startDebugging();
@@ -337,6 +340,8 @@ TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
                                   "import os\n"
                                   "from webapp import app\n"
                                   "app.run(port=int(os.environ['SERVE_PORT']), debug=True, use_reloader=True)\n");
+    // Flask is the system's, not the bundled runtime's.
+    chooseInterpreter(QuelboInterpreterMode::custom, QStringLiteral("/usr/bin/python3.11"));
     model->bookmarksModel().toggleBreakpoint(url("views.py"), 4);
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
 
@@ -598,6 +603,9 @@ TEST_F(DebuggerTest, DebugStartsWhatRunStarts)
     write("greet.py", facts);
     write("sub/keep.txt", "");
     auto &execution = openProject(QStringLiteral("other.py"), "print('the current tab')\n");
+    // An interpreter of its own (the bundled runtime has the toolchain on
+    // its path, as embedded runs do).
+    chooseInterpreter(QuelboInterpreterMode::custom, QStringLiteral("/usr/bin/python3.11"));
     const auto packages = QuelboToolchain::pythonPackagesPath();
     ASSERT_TRUE(packages.has_value());
 

@@ -145,6 +145,16 @@ protected:
         return model.session->execution();
     }
 
+    // The interpreter the user chose for the project, saved as Project
+    // Settings saves it (every request about the project then carries it).
+    void chooseInterpreter(QuelboInterpreterMode mode, const std::optional<QString> &custom = std::nullopt)
+    {
+        auto &store = model->projectStore();
+        store.project.interpreterMode = mode;
+        store.project.customInterpreterPath = custom;
+        store.save();
+    }
+
     StandInHelper helper;
     bool helperStarted = false;
     const QString projectPath = helper.home.path() + QStringLiteral("/project");

@@ -100,6 +100,8 @@ TEST_F(HelperFeaturesTest, TheEnvironmentStatusFollowsAVenvMadeAndDeletedOnDisk)
 {
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
+    // The user chose the project's .venv before making it in a terminal.
+    chooseInterpreter(QuelboInterpreterMode::helperVirtualEnvironment);
     auto refreshed = execution.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return refreshed.isFinished(); }));
     ASSERT_TRUE(spinUntil([&] { return model->helper().environmentStatus == u"Project .venv not created"; }))

@@ -394,6 +394,37 @@ TEST(ConsoleProtocolTest, LaunchLineQuotesAndSkipsBadNames)
     EXPECT_EQ(QuelboConsoleProtocol::bracketedPasteData(QStringLiteral("ls")), QByteArray("\x1b[200~ls\x1b[201~\r"));
 }
 
+// The bundled runtime needs its variables, which isolated mode would drop.
+TEST(ConsoleProtocolTest, ALaunchLineCarriesTheInterpretersOwnVariables)
+{
+    const QMap<QString, QString> bundled{{"PYTHONHOME", "/r/python-stdlib"},
+                                         {"PYTHONPATH", "/r/python-stdlib:/r/site-packages"},
+                                         {"PYTHONNOUSERSITE", "1"},
+                                         {"VIRTUAL_ENV", "/not/python"}};
+    QuelboConfiguredExecution execution;
+    execution.configuration.environmentVariables = {{"DEBUG", "1"}};
+    const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, QStringLiteral("/usr/bin/python3.11"), bundled);
+    EXPECT_TRUE(launch.line.startsWith(QStringLiteral("env PYTHONHOME='/r/python-stdlib' PYTHONNOUSERSITE='1' "
+                                                      "PYTHONPATH='/r/python-stdlib:/r/site-packages' DEBUG='1' "
+                                                      "'/usr/bin/python3.11' -s -P -i -c ")))
+        << launch.line.toStdString();
+    EXPECT_FALSE(launch.line.contains(QStringLiteral("VIRTUAL_ENV")));
+    // Run for real: the console's interpreter is the bundled one.
+    const QString resources = qEnvironmentVariable("QUELBO_RESOURCES", QStringLiteral(QUELBO_BINARY_DIR "/share/quelbo"));
+    if (!QFileInfo(resources + QStringLiteral("/python-stdlib")).isDir())
+        return;
+    const QMap<QString, QString> real{{"PYTHONHOME", resources + "/python-stdlib"},
+                                      {"PYTHONPATH", resources + "/python-stdlib:" + resources + "/python-stdlib/lib-dynload:" + resources + "/site-packages"}};
+    const QString line = QuelboConsoleProtocol::interpreterAssignments(real)
+                         + QStringLiteral(" /usr/bin/python3.11 -s -P -c 'import sys, numpy; print(sys.prefix, numpy.__file__)'");
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("env ") + line});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(shell.readAllStandardOutput());
+    EXPECT_TRUE(printed.startsWith(resources + QStringLiteral("/python-stdlib ") + resources + QStringLiteral("/site-packages/numpy")))
+        << printed.toStdString() << shell.readAllStandardError().toStdString();
+}
+
 TEST(ConsoleProtocolTest, TheBootstrapRunsInARealInterpreter)
 {
     // The carrier command defines the functions and prints the ready marker;

@@ -72,7 +72,7 @@ TEST_F(ToolRunControllerTest, PytestInstalledOutsideTheWindowIsFoundWhenTestsSta
     // The user's own project: trusted to run its environment.
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    chooseInterpreter(QuelboInterpreterMode::helperVirtualEnvironment);
     auto refreshed = execution.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return refreshed.isFinished(); }));
     ASSERT_TRUE(spinUntil([&] { return model->helper().projectNeedSnapshot.has_value(); }));

@@ -110,6 +110,7 @@ TEST_F(PackagesControllerTest, AVenvWithTheSystemsPackagesCountsWhatItsInterpret
     auto &packages = openServices(true).packages();
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
     model->projectStore().save();
+    model->projectStore().save();
     auto done = packages.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
     const auto &snapshot = model->helper().projectNeedSnapshot;
@@ -166,6 +167,7 @@ TEST_F(PackagesControllerTest, TheDependencyStatusFollowsTheEnvironmentAfterAnIn
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &packages = openServices(true).packages();
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    model->projectStore().save();
     model->projectStore().save();
     auto done = packages.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));

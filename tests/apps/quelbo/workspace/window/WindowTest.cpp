@@ -168,6 +168,29 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
     EXPECT_EQ(tabs->tabURLs(), (QList<QUrl>{url("a.py"), url("c.py"), url("d.py")}));
 }
 
+TEST_F(WorkspaceWindowTest, TabsOfTheSameNameShowTheFolderThatTellsThemApart)
+{
+    auto model = makeSession();
+    for (const char *name : {"vendor/click/termui.py", "vendor/rich/termui.py", "main.py"}) {
+        write(name, "x = 1\n");
+        model->editorTabs().openFile(url(name));
+    }
+    auto view = makeView(model);
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    tabs->refreshNow();
+    ASSERT_EQ(tabs->tabURLs().size(), 3);
+    EXPECT_EQ(tabs->tabWidget(0)->accessibleName(), QStringLiteral("termui.py \u2014 click"));
+    EXPECT_EQ(tabs->tabWidget(1)->accessibleName(), QStringLiteral("termui.py \u2014 rich"));
+    EXPECT_EQ(tabs->tabWidget(2)->accessibleName(), QStringLiteral("main.py"));
+    // The folder takes room of its own: the tab is wider than one of the bare name.
+    EXPECT_GT(tabs->tabWidget(0)->width(), tabs->tabWidget(2)->width() + 20);
+
+    // Closing one leaves a name that no longer clashes.
+    tabs->closeTab(url("vendor/rich/termui.py"));
+    tabs->refreshNow();
+    EXPECT_EQ(tabs->tabWidget(0)->accessibleName(), QStringLiteral("termui.py"));
+}
+
 TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIntoView)
 {
     auto model = makeSession();
