@@ -353,20 +353,26 @@ TEST_F(BundledPyrightTest, EditsBetweenRequestsAreSeenByTheWarmServer)
     EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds(), servers) << "one server answered them all";
 }
 
-// Correct code of the data libraries is not marked wrong while the project
+// Correct code of untyped libraries is not marked wrong while the project
 // leaves the checker unconfigured; what is certainly wrong still is. A
-// project that configures the checker gets its own strictness.
+// project that configures the checker gets its own strictness. The library
+// here is a small untyped one built as numpy, pandas and matplotlib are where
+// the checker guesses wrong: a function that returns one axis or a list of
+// them, another that returns a frame or None.
 TEST_F(BundledPyrightTest, CorrectDataLibraryCodeIsUnmarkedUnlessTheProjectAsksForMore)
 {
-    const QString plotting = QStringLiteral("import matplotlib.pyplot as plt\n"
-                                            "fig, ax = plt.subplots()\n"
+    file(QStringLiteral("plotlib.py"), "class Axes:\n    def plot(self, values):\n        return values\n\n\n"
+                                      "class Figure:\n    def savefig(self, name):\n        return name\n\n\n"
+                                      "def subplots(count=1):\n    if count == 1:\n        return Figure(), Axes()\n"
+                                      "    return Figure(), [Axes() for _ in range(count)]\n\n\n"
+                                      "class Frame:\n    def head(self):\n        return self\n\n\n"
+                                      "def group(frame, key):\n    if not key:\n        return None\n    return Frame()\n");
+    const QString plotting = QStringLiteral("import plotlib\n"
+                                            "fig, ax = plotlib.subplots()\n"
                                             "ax.plot([1, 2, 3])\n"
-                                            "ax.legend()\n"
-                                            "ax.set_title('t')\n"
                                             "fig.savefig('out.png')\n");
-    const QString frames = QStringLiteral("import pandas as pd\n"
-                                          "df = pd.DataFrame({'k': ['a', 'b'], 'v': [1, 2]})\n"
-                                          "print(df.groupby('k')['v'].agg(['sum', 'mean']).head())\n");
+    const QString frames = QStringLiteral("import plotlib\n"
+                                          "print(plotlib.group(plotlib.Frame(), 'k').head())\n");
     const QString path = file(QStringLiteral("analysis.py"), "");
     for (const QString &text : {plotting, frames}) {
         auto result = wait(Client::diagnostics(project, path, text));

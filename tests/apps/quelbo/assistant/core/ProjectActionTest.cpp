@@ -103,7 +103,10 @@ TEST(ChatModeEditParser, Table)
          {project, QUrl::fromLocalFile(dir.path() + QStringLiteral("/.env")), QStringLiteral("A=1"), std::nullopt, std::nullopt},
          true,
          std::nullopt},
-        {"the agent form", QStringLiteral("```quelbo-edit:src/app.py\nnew\n```\n"), withNewline, true, std::nullopt},
+        // The agent's form is a chat-mode edit when its path is the current file.
+        {"the agent form on the current file", QStringLiteral("```quelbo-edit:src/app.py\nnew\n```\n"), withNewline, true,
+         QStringLiteral("new\n")},
+        {"the agent form on another file", QStringLiteral("```quelbo-edit:src/other.py\nnew\n```\n"), withNewline, true, std::nullopt},
         {"two blocks", block(QStringLiteral("a")) + block(QStringLiteral("b")), withNewline, true, std::nullopt},
         {"too long", block(QString(64001, QLatin1Char('z'))), withNewline, true, std::nullopt},
         {"body kept as written", block(QStringLiteral("  indented\n\n")), withoutNewline, true, QStringLiteral("  indented\n")},
