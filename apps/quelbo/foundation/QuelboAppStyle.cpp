@@ -2,12 +2,70 @@
 
 #include "QuelboStyle.h"
 
-#include <algorithm>
-
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// A control that takes the keyboard and gets the ring around itself: the
+// standard controls and the application's own (its class is one of ours),
+// not the text and list views, which show a caret or a current row.
+bool takesRing(const QWidget *widget)
+{
+    if (!widget || widget->focusPolicy() == Qt::NoFocus || qobject_cast<const QAbstractScrollArea *>(widget))
+        return false;
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+           || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QAbstractSlider *>(widget) || qobject_cast<const QTabBar *>(widget)
+           || QLatin1String(widget->metaObject()->className()).startsWith(QLatin1String("Quelbo"));
+}
+
+// Draws `option` without its focus state, for a widget whose focus the
+// ring shows: Fusion's own outline would be a darker shade beside it. The
+// copy keeps the option's own kind, which Fusion reads.
+template <typename Draw>
+void withoutFocus(const QStyleOption *option, Draw draw)
+{
+    const auto plain = [&](auto copy) {
+        copy.state &= ~QStyle::State_HasFocus;
+        draw(&copy);
+    };
+    if (const auto *o = qstyleoption_cast<const QStyleOptionButton *>(option))
+        plain(*o);
+    else if (const auto *o = qstyleoption_cast<const QStyleOptionFrame *>(option))
+        plain(*o);
+    else if (const auto *o = qstyleoption_cast<const QStyleOptionComboBox *>(option))
+        plain(*o);
+    else if (const auto *o = qstyleoption_cast<const QStyleOptionSpinBox *>(option))
+        plain(*o);
+    else if (const auto *o = qstyleoption_cast<const QStyleOptionSlider *>(option))
+        plain(*o);
+    else if (const auto *o = qstyleoption_cast<const QStyleOptionToolButton *>(option))
+        plain(*o);
+    else if (const auto *o = qstyleoption_cast<const QStyleOptionTab *>(option))
+        plain(*o);
+    else if (option->type == QStyleOption::SO_Default)
+        plain(*option);
+    else
+        draw(option);
+}
+
+} // namespace
 
 QuelboAppStyle::QuelboAppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -25,7 +83,13 @@ QSize QuelboAppStyle::sizeFromContents(ContentsType type, const QStyleOption *op
 void QuelboAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const
 {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // The ring of the rule below shows the focus instead.
+    if (element == PE_FrameFocusRect && widget && (qobject_cast<const QAbstractItemView *>(widget) || takesRing(widget)))
+        return;
+    if ((option->state & State_HasFocus) && takesRing(widget))
+        withoutFocus(option, [&](const QStyleOption *o) { QProxyStyle::drawPrimitive(element, o, painter, widget); });
+    else
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element != PE_IndicatorRadioButton && element != PE_IndicatorCheckBox)
         return;
     if (option->palette.color(QPalette::Window).lightness() >= 128)
@@ -46,4 +110,78 @@ void QuelboAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     }
     painter->restore();
+}
+
+void QuelboAppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    if ((option->state & State_HasFocus) && takesRing(widget))
+        withoutFocus(option, [&](const QStyleOption *o) { QProxyStyle::drawControl(element, o, painter, widget); });
+    else
+        QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void QuelboAppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                        const QWidget *widget) const
+{
+    if ((option->state & State_HasFocus) && takesRing(widget))
+        withoutFocus(option, [&](const QStyleOption *o) {
+            QProxyStyle::drawComplexControl(control, static_cast<const QStyleOptionComplex *>(o), painter, widget);
+        });
+    else
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void QuelboAppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        view->viewport()->installEventFilter(this);
+    else if (takesRing(widget))
+        widget->installEventFilter(this);
+}
+
+void QuelboAppStyle::unpolish(QWidget *widget)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        view->viewport()->removeEventFilter(this);
+    else
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+std::optional<QRect> QuelboAppStyle::focusRing(const QWidget *painted)
+{
+    if (const auto *view = painted->parentWidget() ? qobject_cast<const QAbstractItemView *>(painted->parentWidget()) : nullptr) {
+        if (view->viewport() != painted || !view->hasFocus() || !view->currentIndex().isValid())
+            return std::nullopt;
+        const QRect row = view->visualRect(view->currentIndex()).intersected(painted->rect());
+        // A list's row spans the list: the ring does too.
+        return row.isEmpty() ? std::nullopt : std::optional<QRect>(QRect(0, row.top(), painted->width(), row.height()));
+    }
+    // A field shows where typing goes whenever it has the keyboard; the other
+    // controls once the keyboard has moved it, as Fusion shows them.
+    if (takesRing(painted) && painted->hasFocus()
+        && (qobject_cast<const QLineEdit *>(painted) || painted->window()->testAttribute(Qt::WA_KeyboardFocusChange)))
+        return painted->rect();
+    return std::nullopt;
+}
+
+bool QuelboAppStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Paint || ringing_ || !watched->isWidgetType())
+        return QProxyStyle::eventFilter(watched, event);
+    auto *painted = static_cast<QWidget *>(watched);
+    const std::optional<QRect> ring = focusRing(painted);
+    if (!ring)
+        return QProxyStyle::eventFilter(watched, event);
+    // The widget paints first, then the ring goes over what it drew.
+    ringing_ = true;
+    QCoreApplication::sendEvent(painted, event);
+    ringing_ = false;
+    QPainter painter(painted);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::accent, painted), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(*ring).adjusted(1, 1, -1, -1), 3, 3);
+    return true;
 }

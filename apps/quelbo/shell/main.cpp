@@ -1,5 +1,6 @@
 #include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboCaretRest.h"
+#include "apps/quelbo/foundation/QuelboDialogFocusReturn.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDisplaySetUp.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
@@ -123,6 +124,7 @@ int main(int argc, char **argv)
     // Before the first window; a start that only hands over shows none.
     QuelboDisplaySetUp::apply(app);
     const QuelboCaretRest caretRest(app);
+    new QuelboDialogFocusReturn(app);
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();
     QuelboApplicationController delegate;

@@ -73,6 +73,22 @@ QuelboACEKeyRoute QuelboACEKeyRoutingWebView::route(QKeyCombination key)
         return QuelboACEKeyRoute::offerToMenu;
     if (listed(passThroughKeyEquivalents(), pressed))
         return QuelboACEKeyRoute::holdBack;
+    // Every other key of the window that the page does not answer itself:
+    // left to the engine, keys it reads as editing commands of its own
+    // (Ctrl+K deletes to the end of the line) would never reach the menus.
+    static const QList<QKeySequence> windowKeys = [] {
+        QList<QKeySequence> window;
+        for (const QuelboShortcut &shortcut : QuelboKeymap::table())
+            if (shortcut.kind == QuelboShortcutKind::action && shortcut.scope == QuelboShortcutScope::window)
+                window.append(shortcut.sequence);
+        QList<QKeySequence> keys;
+        for (const auto &[sequence, command] : pageKeys())
+            if (command == QLatin1String(windowKeyCommand) && window.contains(sequence))
+                keys.append(sequence);
+        return keys;
+    }();
+    if (listed(windowKeys, pressed))
+        return QuelboACEKeyRoute::offerToMenu;
     return QuelboACEKeyRoute::page;
 }
 

@@ -21,9 +21,10 @@ enum class QuelboACEKeyRoute {
     page,        // the page's own key
 };
 
-// The editor page's web view: seven editor shortcuts go to the window's menus
-// first, three view-mode shortcuts never reach the page, every other key is
-// the page's. The keys come from the application's keymap.
+// The editor page's web view: seven editor shortcuts and every window key the
+// page does not answer itself go to the window's menus first, three view-mode
+// shortcuts never reach the page, every other key is the page's. The keys come
+// from the application's keymap.
 class QuelboACEKeyRoutingWebView : public QuelboAceWebViewBase {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilterMenu.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
@@ -25,6 +26,9 @@
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
@@ -184,9 +188,17 @@ int QuelboApplicationCommands::entryIndex(QMenu *menu) const
     return -1;
 }
 
-QMenu *QuelboApplicationCommands::addSubmenu(QMenu *menu, const QString &title, const QString &symbol, QuelboMenuRule rule)
+QMenu *QuelboApplicationCommands::addSubmenu(QMenu *menu, const QString &title, const QString &symbol, QuelboMenuRule rule,
+                                             QMenu *made)
 {
-    QMenu *sub = menu->addMenu(QuelboWindowIconButton::menuIcon(symbol, menuBar_), title);
+    QMenu *sub = made;
+    if (sub) {
+        sub->setTitle(title);
+        sub->setIcon(QuelboWindowIconButton::menuIcon(symbol, menuBar_));
+        menu->addMenu(sub);
+    } else {
+        sub = menu->addMenu(QuelboWindowIconButton::menuIcon(symbol, menuBar_), title);
+    }
     menuPaths_.insert(sub, menuPaths_.value(menu) << title);
     entries_.append({sub->menuAction(), rule, entryIndex(menu)});
     return sub;
@@ -209,6 +221,13 @@ QAction *QuelboApplicationCommands::add(QMenu *menu, const QString &title, const
     });
     entries_.append({item, rule, entryIndex(menu)});
     return item;
+}
+
+void QuelboApplicationCommands::addSecondKey(QMenu *menu, QAction *item, QuelboShortcutID key)
+{
+    // The menu shows the first key; both run the item.
+    item->setShortcuts(item->shortcuts() << QuelboKeymap::sequence(key));
+    keyed_.append({menuPaths_.value(menu) << item->text(), item, key});
 }
 
 QAction *QuelboApplicationCommands::addOnModel(QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
@@ -248,6 +267,16 @@ void QuelboApplicationCommands::buildFileMenu()
     addOnModel(file, QStringLiteral("Reload From Disk"), QuelboIcon("arrow.clockwise"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
     add(file, ellipsis("Rename File"), QuelboIcon("pencil"), std::nullopt, R::fileSelected, [this] { renameFile(); });
+    // The tab's "Show Local History", for the file being edited: its saved
+    // versions are compared with the unsaved text as it stands.
+    addOnModel(file, QStringLiteral("Show Local History"), QuelboIcon("clock.arrow.circlepath"), std::nullopt, R::fileSelected,
+               [this](QuelboWorkspaceModel &m) {
+                   const auto selected = m.editorTabs().selectedFileURL();
+                   if (!selected || !session_->surfaces() || !session_->surfaces()->localHistory)
+                       return;
+                   session_->services().workingTree().showLocalHistory(
+                       QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(*selected)));
+               });
     file->addSeparator();
     addOnModel(file, ellipsis("Project Settings"), QuelboIcon("gearshape"), I::projectSettings, R::workspaceFocused,
                [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m); });
@@ -494,8 +523,9 @@ void QuelboApplicationCommands::buildRunMenu()
     QMenu *run = addMenu(QStringLiteral("Run"));
     // Offered for any file, as the toolbar's Run is: a file that cannot run
     // says why where the key was pressed, rather than the key doing nothing.
-    add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::workspaceFocused,
-        [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runCurrentFile(); }); });
+    QAction *runFile = add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::workspaceFocused,
+                           [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runCurrentFile(); }); });
+    addSecondKey(run, runFile, I::runCurrentFileSecondKey);
     addOnModel(run, QStringLiteral("Debug Current File"), QuelboIcon("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,
                [this](QuelboWorkspaceModel &m) { debug(m, true); });
     addOnModel(run, QStringLiteral("Run Current File with Coverage"), QuelboIcon("shield.lefthalf.filled"), std::nullopt, R::pythonFile,
@@ -582,8 +612,11 @@ void QuelboApplicationCommands::buildGitMenu()
                [this](QuelboWorkspaceModel &m) { gitActions(m).fetch(); });
     addOnModel(git, ellipsis("Push"), QuelboIcon("arrow.up.circle"), I::gitPush, R::repositoryWithHelperIdle,
                [this](QuelboWorkspaceModel &m) { gitActions(m).push(); });
-    switchBranch_ = addSubmenu(git, QStringLiteral("Switch Branch"), QuelboIcon("arrow.triangle.branch"), R::repositoryWithBranches);
-    mergeBranch_ = addSubmenu(git, QStringLiteral("Merge Branch"), QuelboIcon("arrow.triangle.merge"), R::repositoryWithBranches);
+    // Typing narrows the branch lists, Home and End go to their ends.
+    switchBranch_ = addSubmenu(git, QStringLiteral("Switch Branch"), QuelboIcon("arrow.triangle.branch"), R::repositoryWithBranches,
+                               new QuelboFilterMenu(QString(), git));
+    mergeBranch_ = addSubmenu(git, QStringLiteral("Merge Branch"), QuelboIcon("arrow.triangle.merge"), R::repositoryWithBranches,
+                              new QuelboFilterMenu(QString(), git));
     connect(switchBranch_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillBranches);
     connect(mergeBranch_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillBranches);
     addOnModel(git, ellipsis("New Branch"), QuelboIcon("plus.circle"), std::nullopt, R::repositoryWithBranchesIdle,

@@ -53,7 +53,8 @@ public:
     // An item by its path of titles, e.g. {"Run", "Debugging Actions", "Step Over"};
     // none when there is no such item.
     QAction *item(const QStringList &path) const;
-    // Every item with a key, with the keymap entry it took the key from.
+    // Every item with a key, with the keymap entry it took the key from
+    // (an item with two keys is listed with each).
     struct KeyedItem {
         QStringList path;
         QAction *action;
@@ -90,9 +91,12 @@ private:
     };
 
     QMenu *addMenu(const QString &title);
-    QMenu *addSubmenu(QMenu *menu, const QString &title, const QString &symbol, QuelboMenuRule rule);
+    // `made`: a menu of a kind of its own to add, else a plain one is made.
+    QMenu *addSubmenu(QMenu *menu, const QString &title, const QString &symbol, QuelboMenuRule rule, QMenu *made = nullptr);
     QAction *add(QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, QuelboMenuRule rule,
                  std::function<void()> action);
+    // Gives an item with a key a second key of the keymap.
+    void addSecondKey(QMenu *menu, QAction *item, QuelboShortcutID key);
     // The same with the window's model, when there is one.
     QAction *addOnModel(QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
                         QuelboMenuRule rule, std::function<void(QuelboWorkspaceModel &)> action);

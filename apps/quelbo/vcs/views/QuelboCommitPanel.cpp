@@ -4,6 +4,7 @@
 #include "QuelboCommitChangeRow.h"
 #include "QuelboConflictBanner.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -459,6 +461,20 @@ bool QuelboCommitPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == message_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         messageFocused_ = event->type() == QEvent::FocusIn;
         updatePlaceholder();
+    }
+    // The keymap's commit key, in the message, does what the Commit button
+    // does (and only when it may): the window's own use of the key waits.
+    if (watched == message_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, key->key() == Qt::Key_Enter ? Qt::Key_Return : Qt::Key(key->key()));
+        if (QKeySequence(pressed) == QuelboKeymap::sequence(QuelboShortcutID::commitFromMessage)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+            } else if (commit_->isEnabled() && commit_->isVisible()) {
+                commit_->click();
+            }
+            return true;
+        }
     }
     return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }

@@ -118,11 +118,14 @@ QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
     list_->setModel(conflicts_);
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
-    // Return, Space and a press on the path open the file; the button marks it resolved.
+    // Return and a press on the path open the file; Space and the button
+    // mark it resolved, as Space stages a row of the changes.
     list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
         return QuelboConflictRowDelegate::resolveButtonRect(list_->visualRect(index)).contains(at);
     };
+    list_->setSpaceToggles(true);
     connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) { markResolved(index.row()); });
+    connect(list_, &QuelboThemedListView::rowToggled, this, [this](const QModelIndex &index) { markResolved(index.row()); });
     connect(list_, &QuelboThemedListView::rowActivated, this,
             [this](const QModelIndex &index, const std::optional<QPoint> &) { openConflict(index.row()); });
     connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
@@ -130,7 +133,8 @@ QuelboConflictBanner::QuelboConflictBanner(Models models, QWidget *parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         const int row = index.row();
         connect(menu->addAction(QStringLiteral("Open")), &QAction::triggered, this, [this, row] { openConflict(row); });
-        QAction *resolve = menu->addAction(QuelboConflictRowDelegate::resolveTitle);
+        // The key is shown, not installed: Space in the open menu picks its highlighted item.
+        QAction *resolve = menu->addAction(QuelboConflictRowDelegate::resolveTitle + QStringLiteral("\tSpace"));
         resolve->setToolTip(QStringLiteral("Save this file and stage it as resolved"));
         resolve->setEnabled(!models_.git.state().gitOperationInProgress);
         connect(resolve, &QAction::triggered, this, [this, row] { markResolved(row); });

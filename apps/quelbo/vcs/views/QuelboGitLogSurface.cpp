@@ -17,6 +17,7 @@
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -227,6 +228,8 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     diff_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     diff_->viewport()->setAutoFillBackground(false);
     diff_->setAccessibleName(QStringLiteral("Commit changes"));
+    // Escape goes back from the changes to the commit they belong to.
+    diff_->installEventFilter(this);
     highlighter_ = new QuelboPatchHighlighter(diff_->document(), ink());
     detailColumn->addWidget(diff_, 1);
     detail_->addWidget(commitDetail_);
@@ -376,4 +379,16 @@ void QuelboGitLogSurface::refresh()
         diff_->setPlainText(state.selectedGitCommitDiff);
     setTextColour(diff_, ink().primaryText());
     highlighter_->setColors(ink());
+}
+
+bool QuelboGitLogSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == diff_ && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            list_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }

@@ -80,6 +80,7 @@ public:
     bool keepsAgesCurrent() const { return ageTimer_.isActive(); }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void refresh() override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -1,5 +1,6 @@
 #include "QuelboGitWorkingTreeDiffView.h"
 
+#include "QuelboDiffCursor.h"
 #include "QuelboVcsStatusPanel.h"
 
 #include "apps/quelbo/vcs/QuelboChangedWords.h"
@@ -7,6 +8,7 @@
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRuledBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
@@ -15,6 +17,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,10 +52,19 @@ public:
         , diff_(diff)
     {
         setObjectName(QStringLiteral("diffTable"));
+        setAccessibleName(QStringLiteral("Comparison"));
+        // The panes take the keyboard (Tab, or a click on a row): the arrows,
+        // pages, Home and End move the row it stands on, and the keymap's
+        // keys go to the next and previous change.
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(QStringLiteral("%1: next change, %2: previous change")
+                       .arg(QuelboKeymap::text(QuelboShortcutID::comparisonNextChange),
+                            QuelboKeymap::text(QuelboShortcutID::comparisonPreviousChange)));
         titles_ = new Titles(*this);
         rows_ = new Rows(*this);
         scroll_ = new QuelboThemedScrollView(Qt::Vertical, rows_, this);
         scroll_->setObjectName(QStringLiteral("diffRows"));
+        scroll_->setFocusPolicy(Qt::NoFocus);
         // The scroll area fills what it holds with the window colour; the rows lie on the canvas.
         rows_->setAutoFillBackground(false);
         const QuelboDiffPaneLayout start = QuelboDiffPaneLayout::make(0, 0);
@@ -74,6 +86,8 @@ public:
     void setDiff(const QuelboGitWorkingTreeDiff &diff)
     {
         diff_ = diff;
+        if (cursor_ >= diff_.rows.size())
+            cursor_ = -1;
         changedWords_.clear();
         rows_->setFixedHeight(int(diff_.rows.size()) * rowHeight);
         // The widest line in the monospaced font, tabs as the rows draw them.
@@ -97,6 +111,16 @@ public:
 
     const QuelboDiffPaneLayout &layout() const { return layout_; }
     QuelboThemedScrollView *scroll() const { return scroll_; }
+    int cursor() const { return cursor_; }
+
+    // Puts the keyboard's row on `row` and scrolls it into sight.
+    void moveCursor(int row)
+    {
+        cursor_ = row;
+        if (row >= 0)
+            scroll_->ensureVisible(0, row * rowHeight + rowHeight / 2, 0, rowHeight);
+        rows_->update();
+    }
 
     // The changed words of a row that pairs a line with its old form, worked
     // out when the row is first drawn.
@@ -145,6 +169,34 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
     void showEvent(QShowEvent *) override { place(); }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        if (cursor_ < 0 && !diff_.rows.isEmpty())
+            moveCursor(QuelboDiffCursor::start(diff_.rows));
+        rows_->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        rows_->update();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Sideways, both texts together, as the wheel does.
+        if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const int step = event->key() == Qt::Key_Left ? -sideways_->singleStep() : sideways_->singleStep();
+            sideways_->setValue(sideways_->value() + step);
+            return;
+        }
+        const auto move = QuelboDiffCursor::moveForKey(event->keyCombination());
+        if (!move) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        moveCursor(QuelboDiffCursor::moved(diff_.rows, cursor_, *move, scroll_->viewport()->height() / rowHeight - 1));
+    }
 
 private:
     class Titles : public QWidget {
@@ -241,6 +293,12 @@ private:
                 side(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, top, l.rightWidth, rowHeight), row.workingLine,
                      row.workingText, row.workingChanged, words.working, added, numberFont, textFont, ink, offset);
             }
+            // The keyboard's row, in the focus colour while the panes have focus.
+            if (table_.hasFocus() && table_.cursor_ >= first && table_.cursor_ <= last) {
+                painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::accent, this), 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(QRectF(0.5, table_.cursor_ * rowHeight + 0.5, width() - 1, rowHeight - 1));
+            }
         }
 
     private:
@@ -297,6 +355,7 @@ private:
     QuelboSplitter *splitter_;
     QScrollBar *sideways_ = nullptr;
     double widestText_ = 0;
+    int cursor_ = -1; // the keyboard's row; none until the panes first have focus
     QHash<int, QuelboChangedWords> changedWords_;
 };
 
@@ -384,6 +443,15 @@ void QuelboGitWorkingTreeDiffView::setLeftPaneWidth(double width)
     widthChosen_ = width > 0;
     if (table_)
         table_->place();
+}
+
+QWidget *QuelboGitWorkingTreeDiffView::panes() const { return table_; }
+
+int QuelboGitWorkingTreeDiffView::keyboardRow() const { return table_ ? table_->cursor() : -1; }
+
+int QuelboGitWorkingTreeDiffView::firstShownRow() const
+{
+    return table_ ? -table_->scroll()->widget()->y() / rowHeight : -1;
 }
 
 std::optional<QuelboDiffPaneLayout> QuelboGitWorkingTreeDiffView::paneLayout() const

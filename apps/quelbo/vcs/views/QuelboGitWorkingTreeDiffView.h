@@ -46,6 +46,11 @@ public:
     void setLeftPaneWidth(double width);
     // The panes as laid out now, or none unless a loaded diff is shown.
     std::optional<QuelboDiffPaneLayout> paneLayout() const;
+    // The panes of a loaded diff, which take the keyboard; none otherwise.
+    QWidget *panes() const;
+    // The row the keyboard stands on and the first row in sight; -1 for none.
+    int keyboardRow() const;
+    int firstShownRow() const;
 
     // The standard colours of changed lines.
     static QColor removedColour(const QuelboChromeColors &ink);

@@ -15,7 +15,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -75,7 +77,8 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
         restoreButton_->setObjectName(QStringLiteral("restoreSnapshot"));
         restoreButton_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         restoreButton_->setFixedHeight(20);
-        restoreButton_->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab from the list and the comparison; a click leaves the focus where it is.
+        restoreButton_->setFocusPolicy(Qt::TabFocus);
         restoreButton_->setToolTip(QStringLiteral("Replace the file with the selected saved version"));
         connect(restoreButton_, &QPushButton::clicked, this, [this] {
             if (const auto hash = restorableSnapshot(state_))
@@ -244,10 +247,49 @@ void QuelboLocalHistoryView::rebuildBody()
         split_->setSizes({listIdeal, 100000});
         made = split_;
         rebuildRows();
+        // The list of versions is what the user came for: it takes the keyboard.
+        // (It is shown by its layout a moment later, and takes the focus then.)
+        if (isVisible())
+            list_->setFocus(Qt::OtherFocusReason);
     }
     body_ = made;
     if (made)
         column_->insertWidget(column_->count() - 1, made, 1);
+}
+
+QList<QWidget *> QuelboLocalHistoryView::keyboardStops() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *stop : {static_cast<QWidget *>(list_), comparison_ ? comparison_->panes() : nullptr,
+                          static_cast<QWidget *>(restoreButton_)})
+        if (stop && stop->isVisibleTo(this) && stop->isEnabled())
+            stops << stop;
+    return stops;
+}
+
+bool QuelboLocalHistoryView::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go round the list, the comparison and Restore, and
+    // stay in the pane.
+    const QList<QWidget *> stops = keyboardStops();
+    QWidget *focused = QApplication::focusWidget();
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (stops[i] == focused || stops[i]->isAncestorOf(focused)) {
+            stops[(i + (next ? 1 : stops.size() - 1)) % stops.size()]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void QuelboLocalHistoryView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the pane as its close button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && actions_.close) {
+        actions_.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 std::optional<QuelboLocalHistorySnapshot> QuelboLocalHistoryView::snapshotAt(int row) const

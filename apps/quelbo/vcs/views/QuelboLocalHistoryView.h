@@ -60,8 +60,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Where Tab stops in the pane, in order: those shown and enabled.
+    QList<QWidget *> keyboardStops() const;
     void rebuildHeader();
     void rebuildBody();
     void rebuildRows();

@@ -108,6 +108,8 @@ QList<QuelboShortcut> buildTable()
         menu(I::duplicateLineOrSelection, "Code menu", "Duplicate Line or Selection", "Command+D", "Ctrl+D"),
 
         menu(I::runCurrentFile, "Run menu", "Run Current File", "Control+R", "Ctrl+Shift+R", QuelboProjectWindow, kMacControl),
+        menu(I::runCurrentFileSecondKey, "Run menu", "Run Current File", "(none)", "F5", QuelboProjectWindow,
+             "a second key of the same item, the one Python beginners reach for; the menu shows the first"),
         menu(I::debugCurrentFile, "Run menu", "Debug Current File", "Control+D", "Ctrl+Shift+D", QuelboProjectWindow, kMacControl),
         menu(I::runActiveConfiguration, "Run menu", "Run (active configuration)", "Control+Option+R", "Ctrl+Alt+R",
              QuelboProjectWindow, kMacControl),
@@ -150,6 +152,10 @@ QList<QuelboShortcut> buildTable()
         focus(I::terminalCopy, Scope::terminal, "Terminal and consoles", "Copy", "Command-C", "Ctrl+Shift+C"),
         focus(I::terminalPaste, Scope::terminal, "Terminal and consoles", "Paste", "Command-V", "Ctrl+Shift+V"),
 
+        focus(I::comparisonNextChange, Scope::comparison, "Comparison panes", "Next change", "Option+Down Arrow", "Alt+Down"),
+        focus(I::comparisonPreviousChange, Scope::comparison, "Comparison panes", "Previous change", "Option+Up Arrow", "Alt+Up"),
+        focus(I::commitFromMessage, Scope::commitMessage, "Commit message", "Commit", "Command-Return", "Ctrl+Return", true),
+
         focus(I::paletteClose, Scope::palette, "Navigation palette", "Close the palette", "Escape", "Esc"),
         focus(I::variableCommit, Scope::variableEditor, "Console variables", "Set the edited value", "Return", "Return"),
         focus(I::variableCancel, Scope::variableEditor, "Console variables", "Stop editing", "Escape", "Esc"),
@@ -178,6 +184,8 @@ QString scopeName(Scope scope)
     case Scope::window: return QStringLiteral("window");
     case Scope::editor: return QStringLiteral("code editor");
     case Scope::terminal: return QStringLiteral("terminal");
+    case Scope::comparison: return QStringLiteral("comparison");
+    case Scope::commitMessage: return QStringLiteral("commit message");
     case Scope::palette: return QStringLiteral("navigation palette");
     case Scope::variableEditor: return QStringLiteral("variable editor");
     case Scope::dialog: return QStringLiteral("dialog");

@@ -64,6 +64,7 @@ enum class QuelboShortcutID {
     duplicateLineOrSelection,
     // Run menu
     runCurrentFile,
+    runCurrentFileSecondKey,
     debugCurrentFile,
     runActiveConfiguration,
     debugActiveConfiguration,
@@ -101,6 +102,11 @@ enum class QuelboShortcutID {
     terminalNul,
     terminalCopy,
     terminalPaste,
+    // the comparison panes (while they have focus)
+    comparisonNextChange,
+    comparisonPreviousChange,
+    // the commit message (while it has focus)
+    commitFromMessage,
     // navigation palette, variable editor, dialogs
     paletteClose,
     variableCommit,
@@ -121,7 +127,7 @@ enum class QuelboShortcutID {
 
 // Where a shortcut is heard: window-wide (menus and window buttons) or only
 // while one kind of widget has the keyboard focus.
-enum class QuelboShortcutScope { window, editor, terminal, palette, variableEditor, dialog };
+enum class QuelboShortcutScope { window, editor, terminal, comparison, commitMessage, palette, variableEditor, dialog };
 
 enum class QuelboShortcutKind {
     action,  // a key that does something

@@ -19,6 +19,10 @@ QuelboTerminalTextView::QuelboTerminalTextView(QWidget *parent)
 
 std::optional<QByteArray> QuelboTerminalTextView::bytesForKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
+    // Alt with an arrow is the window's Back and Forward.
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && (modifiers & Qt::AltModifier))
+        return std::nullopt;
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -52,9 +56,21 @@ std::optional<QByteArray> QuelboTerminalTextView::bytesForKey(int key, Qt::Keybo
         if ((modifiers & (Qt::AltModifier | Qt::MetaModifier))
             || ((modifiers & Qt::ShiftModifier) && !shiftedControlCharacter))
             return std::nullopt;
-        // Ctrl with a printable key sends its control byte (Ctrl+C 0x03, Ctrl+[ ESC, Ctrl+Space NUL).
-        if (key >= 0x20 && key <= 0x7e)
+        // Ctrl with a letter or one of the control characters' keys sends
+        // its control byte (Ctrl+C 0x03, Ctrl+[ ESC, Ctrl+Space NUL). Not
+        // Ctrl+Q and Ctrl+S: they start and stop a terminal's output
+        // (XON/XOFF), which here would only freeze it, so they stay Quit and
+        // Save; nor Ctrl with other punctuation, which has no control byte
+        // (Settings on Ctrl+, sent a form feed before).
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            if (key == Qt::Key_Q || key == Qt::Key_S)
+                return std::nullopt;
             return QByteArray(1, char(key & 0x1f));
+        }
+        if (key == Qt::Key_Space || (key >= Qt::Key_BracketLeft && key <= Qt::Key_Underscore) || key == Qt::Key_At
+            || key == Qt::Key_Question)
+            return QByteArray(1, char(key & 0x1f));
+        return std::nullopt;
     }
     if (!text.isEmpty())
         return text.toUtf8();
@@ -90,6 +106,16 @@ bool QuelboTerminalTextView::event(QEvent *event)
         if (isCopy(key) || isPaste(key) || bytesForKey(key->key(), key->modifiers(), key->text())) {
             event->accept();
             return true;
+        }
+        // The view never edits its own text, so the text view's editing
+        // keys (Redo on Ctrl+Shift+Z) are not its to keep from the window.
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        for (const QuelboShortcut &shortcut : QuelboKeymap::table()) {
+            if (shortcut.kind == QuelboShortcutKind::action && shortcut.scope == QuelboShortcutScope::window
+                && shortcut.sequence == pressed) {
+                event->ignore();
+                return true;
+            }
         }
     }
     return QPlainTextEdit::event(event);

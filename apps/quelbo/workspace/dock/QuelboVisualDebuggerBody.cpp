@@ -352,6 +352,16 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     });
     // The session publishes its stack, variables and transcript with changed().
     connect(debugger_, &QuelboDebugSessionModel::changed, this, &QuelboVisualDebuggerBody::scheduleRefresh);
+    // Output that stops without ending its line, from a running program that
+    // reads its input here, is a prompt: the input row takes the keyboard at
+    // once, as the run's input row does.
+    connect(debugger_, &QuelboDebugSessionModel::consoleOutputAppended, this, [this](const QString &text) {
+        if (!debugger_ || !debugger_->acceptsProgramInput() || debugger_->isPaused() || text.endsWith(u'\n'))
+            return;
+        input_->setEnabled(true);
+        if (isVisible() && !input_->hasFocus())
+            input_->setFocus(Qt::OtherFocusReason);
+    });
     refreshNow();
 }
 

@@ -29,6 +29,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -365,7 +366,59 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     });
     pages_->addWidget(list_);
     column->addWidget(pages_, 1);
+    // From the query the keyboard goes on to the results and back.
+    searchField_->installEventFilter(this);
+    list_->installEventFilter(this);
     refreshNow();
+}
+
+std::optional<int> QuelboFindPanel::keyboardRow(bool matchOnly) const
+{
+    if (pages_->currentWidget() != list_)
+        return std::nullopt;
+    const int current = list_->currentRow();
+    if (current >= 0 && current < results_->rowCount()) {
+        const Row::Kind kind = results_->rowAt(current).kind;
+        if (kind == Row::Kind::match || (!matchOnly && kind == Row::Kind::header))
+            return current;
+    }
+    for (int row = 0; row < results_->rowCount(); ++row)
+        if (results_->rowAt(row).kind == Row::Kind::match)
+            return row;
+    return std::nullopt;
+}
+
+bool QuelboFindPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QuelboWorkspaceViewBase::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
+    if (watched == searchField_ && plain) {
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Tab:
+            if (const auto row = keyboardRow(false)) {
+                list_->setCurrentRow(*row);
+                list_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (const auto row = keyboardRow(true)) {
+                clickRow(*row);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (watched == list_ && plain && key->key() == Qt::Key_Escape) {
+        searchField_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
 
 QuelboFindPanel::~QuelboFindPanel()

@@ -87,10 +87,15 @@ public:
 
 protected:
     void refresh() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The row the keyboard goes to from the query: the current row (a match,
+    // or also a file's header unless `matchOnly`), else the first match;
+    // none while no results are listed.
+    std::optional<int> keyboardRow(bool matchOnly) const;
     void buildCards();
     void cancelSearch();
     void rebuildRows();

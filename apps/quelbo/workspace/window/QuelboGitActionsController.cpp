@@ -1,5 +1,6 @@
 #include "QuelboGitActionsController.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboFilterMenu.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
@@ -76,7 +77,10 @@ void QuelboGitActionsController::fill(QMenu *menu)
     auto *s = gitController();
     if (supportsBranchOperations(model_->helper().helperAvailable, model_->helper().helperVersion)) {
         const auto branches = s ? s->gitBranches() : QList<QuelboGitController::GitBranch>();
-        QMenu *switching = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.left.arrow.right"), menu), QStringLiteral("Switch Branch"));
+        // Typing narrows the branch lists, Home and End go to their ends.
+        QMenu *switching = new QuelboFilterMenu(QStringLiteral("Switch Branch"), menu);
+        switching->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.left.arrow.right"), menu));
+        menu->addMenu(switching);
         bool anyRemote = false;
         for (const auto &branch : branches) {
             if (branch.isRemote) {
@@ -100,7 +104,9 @@ void QuelboGitActionsController::fill(QMenu *menu)
                             sv->switchGitBranch(branch);
                     })->setEnabled(!busy);
         }
-        QMenu *merging = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.merge"), menu), QStringLiteral("Merge Branch"));
+        QMenu *merging = new QuelboFilterMenu(QStringLiteral("Merge Branch"), menu);
+        merging->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.merge"), menu));
+        menu->addMenu(merging);
         for (const auto &branch : branches)
             if (!branch.isCurrent)
                 merging->addAction(branch.name, this, [this, branch] {

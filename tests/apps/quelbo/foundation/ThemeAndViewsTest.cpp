@@ -4,10 +4,18 @@
 #include "apps/quelbo/foundation/QuelboIconTile.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "support/LogCapture.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -132,6 +140,97 @@ TEST_F(ThemeTest, UncheckedRadioButtonsAndCheckBoxesStandOutOnADarkWindow)
     EXPECT_LT(outline(fusion.get(), radio), window + 20) << "Fusion's outline is lost on the window";
     EXPECT_GT(outline(&style, radio), window + 40);
     EXPECT_GT(outline(&style, check), window + 40);
+}
+
+// A control of the application's own that paints itself and takes the keyboard.
+class QuelboFocusProbe : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuelboFocusProbe(QWidget *parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setFixedSize(60, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), palette().window()); }
+};
+
+// A delegate that paints its rows flat, as the panels' delegates do, and no focus.
+class FlatRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        painter->fillRect(option.rect, option.palette.base());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {120, 22}; }
+};
+
+// How many pixels of `image` inside `area` are close to `colour`.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int found = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) + std::abs(pixel.blue() - colour.blue()) < 60)
+                ++found;
+        }
+    return found;
+}
+
+// In every theme, light and dark, the keyboard's place shows in the theme's
+// focus colour: the current row of a list whose rows paint no focus of
+// their own, a push button and a control of our own reached by Tab. The
+// rows without the keyboard show none of it.
+TEST_F(ThemeTest, TheFocusShowsInTheThemesFocusColourInEveryTheme)
+{
+    QuelboAppStyle style;
+    for (const bool dark : {false, true}) {
+        if (dark)
+            QuelboThemeManager::applyDarkAppearance();
+        else
+            QApplication::setPalette(oldPalette);
+        for (QuelboAppTheme theme : QuelboAppThemes::allCases()) {
+            QuelboThemeManager::shared().applyTheme(theme);
+            const std::string name = QuelboAppThemes::rawValue(theme).toStdString() + (dark ? " dark" : " light");
+            QWidget window;
+            auto *column = new QVBoxLayout(&window);
+            auto *list = new QListView(&window);
+            auto *rows = new QStringListModel({"one", "two", "three"}, list);
+            list->setModel(rows);
+            list->setItemDelegate(new FlatRows(list));
+            auto *button = new QPushButton(QStringLiteral("Restore"), &window);
+            auto *probe = new QuelboFocusProbe(&window);
+            column->addWidget(list);
+            column->addWidget(button);
+            column->addWidget(probe);
+            for (QWidget *styled : {static_cast<QWidget *>(list), static_cast<QWidget *>(button), static_cast<QWidget *>(probe)})
+                styled->setStyle(&style);
+            window.resize(200, 200);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            const QColor focus = QuelboStyle::colour(QuelboColourRole::accent, list);
+
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentIndex(rows->index(1));
+            const QImage viewport = list->viewport()->grab().toImage();
+            const QRect current = list->visualRect(rows->index(1));
+            const QRect other = list->visualRect(rows->index(0)).adjusted(0, 0, 0, -3);
+            EXPECT_GT(pixelsNear(viewport, current, focus), current.width()) << name << ": the current row shows no focus";
+            EXPECT_EQ(pixelsNear(viewport, other, focus), 0) << name << ": a row without the keyboard shows it";
+
+            for (QWidget *control : {static_cast<QWidget *>(button), static_cast<QWidget *>(probe)}) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), control) << name;
+                const QImage drawn = control->grab().toImage();
+                EXPECT_GT(pixelsNear(drawn, drawn.rect(), focus), control->width()) << name << ": " << control->metaObject()->className()
+                                                                                    << " shows no focus";
+            }
+        }
+    }
 }
 
 TEST_F(ThemeTest, PalettesAndRawValues)
@@ -334,3 +433,5 @@ TEST(CompactLocationTest, MenuCopyAndReveal)
 }
 
 } // namespace
+
+#include "ThemeAndViewsTest.moc"

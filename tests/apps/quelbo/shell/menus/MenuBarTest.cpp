@@ -9,6 +9,8 @@
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/feedback/QuelboFeedbackView.h"
@@ -905,9 +907,9 @@ TEST_F(MenuBarTest, EveryMenuKeyComesFromTheKeymap)
     QHash<QString, QString> sequences;
     for (const auto &keyed : commands->keyedItems()) {
         const QuelboShortcut &entry = QuelboKeymap::shortcut(keyed.shortcut);
-        EXPECT_EQ(keyed.action->shortcut(), entry.sequence) << keyed.path.join(" > ").toStdString();
+        EXPECT_TRUE(keyed.action->shortcuts().contains(entry.sequence)) << keyed.path.join(" > ").toStdString();
         EXPECT_EQ(entry.scope, QuelboShortcutScope::window);
-        const QString text = keyed.action->shortcut().toString(QKeySequence::PortableText);
+        const QString text = entry.sequence.toString(QKeySequence::PortableText);
         EXPECT_FALSE(sequences.contains(text)) << text.toStdString() << " on " << keyed.path.join(" > ").toStdString() << " and "
                                                << sequences.value(text).toStdString();
         sequences.insert(text, keyed.path.join(" > "));
@@ -921,4 +923,32 @@ TEST_F(MenuBarTest, EveryMenuKeyComesFromTheKeymap)
             EXPECT_TRUE(used.contains(int(entry.id))) << entry.title << " (" << entry.place << ") is on no menu item";
         }
     }
+}
+
+// File ▸ Show Local History opens the history of the file being edited, as
+// its tab's menu does; without a file it is off.
+TEST_F(MenuBarTest, ShowLocalHistoryOpensTheHistoryOfTheCurrentFile)
+{
+    surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+    surfaces->localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) { return new QWidget(parent); };
+    open();
+    FakeNativeCoordinator native; // the history compares with the editor's text
+    model->editorBridge().attach(&native);
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    commands->refresh();
+    EXPECT_FALSE(item({"File", "Show Local History"})->isEnabled()) << "no file open";
+    select({"a.py"}, "a.py");
+    commands->refresh();
+    ASSERT_TRUE(item({"File", "Show Local History"})->isEnabled());
+    item({"File", "Show Local History"})->trigger();
+    const QuelboLocalHistoryState &shown = model->gitModel().state().localHistoryState;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isHidden(); }, 5000));
+    const QString path = std::visit([](const auto &s) -> QString {
+        if constexpr (requires { s.fileURL; })
+            return s.fileURL.toLocalFile();
+        else
+            return {};
+    }, shown.value);
+    EXPECT_EQ(path, QFileInfo(file("a.py")).canonicalFilePath());
+    model->editorBridge().detach(&native);
 }

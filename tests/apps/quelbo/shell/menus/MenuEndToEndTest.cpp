@@ -1,4 +1,5 @@
 #include "../unit/ShellFixture.h"
+#include "PrivateDisplay.h"
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
@@ -144,32 +145,9 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
 // Starts a private X server and runs the child above on it.
 TEST(MenuEndToEndTest, KeysAndClicksOnARealDisplay)
 {
-    if (!qEnvironmentVariableIsEmpty(childVariable))
+    if (runsOnPrivateDisplay(childVariable))
         GTEST_SKIP();
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.waitForStarted());
-    QByteArray number;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (number += xvfb.readAllStandardOutput()).contains('\n'); }, 60000));
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert(childVariable, "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MenuEndToEndChild.*"});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool finished = child.waitForFinished(240000);
-    if (!finished)
-        child.kill();
-    const QByteArray output = child.readAll();
-    xvfb.kill();
-    xvfb.waitForFinished();
-    ASSERT_TRUE(finished) << output.right(6000).constData();
-    EXPECT_EQ(child.exitCode(), 0) << output.right(6000).constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.right(6000).constData();
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    runOnPrivateDisplay(childVariable, QStringLiteral("MenuEndToEndChild.*"), 1);
 }

@@ -5,6 +5,7 @@
 #include "apps/quelbo/vcs/views/QuelboCommitPanel.h"
 #include "apps/quelbo/vcs/views/QuelboCommitPanelRegistration.h"
 #include "apps/quelbo/vcs/views/QuelboConflictBanner.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
@@ -174,6 +175,34 @@ TEST_F(CommitPanelTest, IncludingOneOfTwoEditedFilesCommitsOnlyIt)
     QTest::mouseClick(p.includeAllBox(), Qt::LeftButton);
     p.refreshNow();
     EXPECT_TRUE(model->git().selectedGitPaths.isEmpty());
+}
+
+// Ctrl+Return in the message commits, as the button does; with nothing to
+// commit it does nothing and the message stays as typed.
+TEST_F(CommitPanelTest, CtrlReturnInTheMessageCommits)
+{
+    makeRepository({{QStringLiteral("one.py"), "1\n"}});
+    write(QStringLiteral("one.py"), "one\n");
+    openServices(true);
+    ASSERT_TRUE(spinUntil([&] { return changedPaths().size() == 1; }));
+    auto &p = openPanel();
+    p.activateWindow();
+    const QKeySequence key = QuelboKeymap::sequence(QuelboShortcutID::commitFromMessage);
+    QPlainTextEdit *message = p.messageEditor();
+    message->setFocus();
+    QTest::keyClicks(message, QStringLiteral("Change one"));
+    QTest::keySequence(message, key);
+    EXPECT_EQ(message->toPlainText(), QStringLiteral("Change one")) << "nothing is included yet: no commit, no line break";
+    EXPECT_EQ(git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed(), QStringLiteral("1"));
+
+    clickRow(QStringLiteral("one.py"), true);
+    p.refreshNow();
+    ASSERT_TRUE(p.commitButton()->isEnabled());
+    message->setFocus();
+    QTest::keySequence(message, key);
+    ASSERT_TRUE(spinUntil([&] { return git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed() == u"2"; }));
+    EXPECT_EQ(git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed(), QStringLiteral("Change one"));
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(CommitPanelTest, PressingARowsLabelOpensItsDiffButNotForADeletedFile)
@@ -413,6 +442,30 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
     model->editorBridge().detach(&editor);
+}
+
+// From the keyboard alone: Return opens the conflicted file, Space marks
+// the row resolved, as the menu item beside it says.
+TEST_F(CommitPanelTest, SpaceMarksAConflictedRowResolved)
+{
+    ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
+    auto &p = openPanel();
+    QuelboConflictBanner *banner = p.conflictBanner();
+    banner->refreshNow();
+    ASSERT_EQ(banner->conflicts().rowCount(), 2);
+    write(QStringLiteral("lib.py"), "name = 'both'\n");
+    QuelboThemedListView *list = banner->conflictList();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file(QStringLiteral("lib.py")));
+    EXPECT_EQ(model->git().gitConflictPaths.size(), 2) << "Return only opens";
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return model->git().gitConflictPaths == QStringList{QStringLiteral("app.py")}; }))
+        << model->git().gitStatus.toStdString();
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBeforeStagingIt)

@@ -316,6 +316,11 @@ TEST_F(GitLogSurfaceTest, TheArrowsChooseCommitsAndEndReachesTheFirstCommit)
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(selected(), QStringLiteral("Step %1").arg(450 - list->currentRow()));
     EXPECT_EQ(surface->window()->focusWidget(), surface->diffText());
+    // Escape goes back to the list, on the commit that was opened.
+    const int opened = list->currentRow();
+    QTest::keyClick(surface->window()->focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(surface->window()->focusWidget(), list);
+    EXPECT_EQ(list->currentRow(), opened);
 }
 
 // End on a long history asks for the last page alone, not for what lies between.

@@ -1,5 +1,7 @@
 // The diff view drawn from each state, at the widths a window gives it.
+#include "apps/quelbo/vcs/views/QuelboDiffCursor.h"
 #include "apps/quelbo/vcs/views/QuelboDiffPaneLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -259,4 +262,96 @@ TEST(GitWorkingTreeDiffViewTest, AnEmptyDiffDrawsThePaneTitlesOverAnEmptyRowArea
     EXPECT_EQ(canvas->height(), 0);
     EXPECT_TRUE(visible(child<QWidget>(*shown->view, "diffTable")));
     EXPECT_EQ(child<QLabel>(*shown->view, "addedCount")->text(), QStringLiteral("+0"));
+}
+
+namespace {
+
+// `count` lines, of which those at `changed` (0-based) differ on the working side.
+QuelboGitWorkingTreeDiff longDiff(int count, const QSet<int> &changed)
+{
+    QStringList original;
+    QStringList working;
+    for (int line = 0; line < count; ++line) {
+        original << QStringLiteral("line %1").arg(line);
+        working << (changed.contains(line) ? QStringLiteral("LINE %1").arg(line) : original.last());
+    }
+    return QuelboGitWorkingTreeDiff(fileURL, QStringLiteral("p/q.py"), QStringLiteral("p/q.py"), original.join(u'\n'),
+                                    working.join(u'\n'));
+}
+
+} // namespace
+
+// The panes are used by keyboard alone: Tab reaches them, the first change
+// is where the keyboard starts, the arrows, Page Down, Ctrl+End and Ctrl+Home
+// move and scroll, and the keymap's keys go from change to change.
+TEST(GitWorkingTreeDiffViewTest, ThePanesMoveAndScrollByKeyboard)
+{
+    auto shown = show(QuelboGitWorkingTreeDiffState::loaded(longDiff(200, {40, 41, 120})), false);
+    QuelboGitWorkingTreeDiffView &view = *shown->view;
+    view.activateWindow();
+    QWidget *panes = view.panes();
+    ASSERT_TRUE(panes);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), panes) << "Tab reaches the panes";
+
+    const QKeySequence next = QuelboKeymap::sequence(QuelboShortcutID::comparisonNextChange);
+    const QKeySequence previous = QuelboKeymap::sequence(QuelboShortcutID::comparisonPreviousChange);
+    // The change's rows: line 40 and 41 replaced, line 120 replaced, each
+    // pair of removed and added lines side by side on one row or two.
+    const auto rowOfLine = [&](qint64 working) {
+        const auto &rows = view.state().as<QuelboGitWorkingTreeDiff>()->rows;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].workingLine == working)
+                return i;
+        return -1;
+    };
+    const int firstChange = view.keyboardRow();
+    EXPECT_LE(firstChange, rowOfLine(41)) << "the keyboard starts on the first change";
+    EXPECT_GE(firstChange, rowOfLine(40));
+    EXPECT_GT(view.firstShownRow(), 0) << "and it is scrolled into sight";
+
+    const struct {
+        QKeySequence key;
+        std::function<bool(int row, int top)> lands;
+        const char *what;
+    } steps[] = {
+        {next, [&](int row, int) { return row >= rowOfLine(121) - 2 && row <= rowOfLine(121); }, "the next change"},
+        {next, [&](int row, int) { return row >= rowOfLine(121) - 2 && row <= rowOfLine(121); }, "no change after the last"},
+        {previous, [&](int row, int) { return row == firstChange; }, "back to the first change"},
+        {QKeySequence(Qt::Key_Down), [&](int row, int) { return row == firstChange + 1; }, "one row down"},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [&](int row, int top) { return row == rowOfLine(200) && top > 150; }, "the last row, in sight"},
+        {QKeySequence(Qt::Key_PageUp), [&](int row, int top) { return row < rowOfLine(200) - 5 && top <= row; }, "a page up"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [&](int row, int top) { return row == 0 && top == 0; }, "the first row"},
+        {QKeySequence(Qt::Key_Up), [&](int row, int) { return row == 0; }, "nothing above the first row"},
+    };
+    for (const auto &step : steps) {
+        QTest::keySequence(panes, step.key);
+        EXPECT_TRUE(step.lands(view.keyboardRow(), view.firstShownRow()))
+            << step.what << ": row " << view.keyboardRow() << ", first in sight " << view.firstShownRow();
+    }
+}
+
+// Where each move leads, on the rows alone.
+TEST(GitWorkingTreeDiffViewTest, TheKeyboardRowFollowsTheChanges)
+{
+    using M = QuelboDiffCursor::Move;
+    QList<QuelboGitDiffRow> rows(8);
+    for (int changed : {2, 3, 6})
+        rows[changed].workingChanged = true;
+    const struct {
+        int from;
+        M move;
+        int to;
+    } cases[] = {
+        {-1, M::down, 2},  {-1, M::last, 7},          {0, M::nextChange, 2},     {2, M::nextChange, 6},
+        {3, M::nextChange, 6}, {6, M::nextChange, 6}, {7, M::previousChange, 6}, {6, M::previousChange, 2},
+        {3, M::previousChange, 2}, {2, M::previousChange, 2}, {1, M::pageDown, 4}, {6, M::pageDown, 7},
+        {1, M::pageUp, 0}, {0, M::up, 0},             {7, M::down, 7},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboDiffCursor::moved(rows, c.from, c.move, 3), c.to) << "from " << c.from << " move " << int(c.move);
+    EXPECT_EQ(QuelboDiffCursor::moved({}, 0, M::down, 3), -1);
+    EXPECT_EQ(QuelboDiffCursor::moveForKey(Qt::ALT | Qt::Key_Down), M::nextChange);
+    EXPECT_EQ(QuelboDiffCursor::moveForKey(Qt::CTRL | Qt::Key_End), M::last);
+    EXPECT_EQ(QuelboDiffCursor::moveForKey(Qt::SHIFT | Qt::Key_Down), std::nullopt);
 }

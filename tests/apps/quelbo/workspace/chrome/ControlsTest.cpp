@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilterMenu.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
@@ -474,6 +475,60 @@ TEST(LineBox, AHighEnoughBoxIsKept)
     EXPECT_EQ(grown.height(), QuelboChromePainting::lineHeight(font));
     EXPECT_DOUBLE_EQ(grown.center().y(), low.center().y());
     EXPECT_EQ(grown.width(), low.width());
+}
+
+// A long branch list from the keyboard: typing narrows it and says to what,
+// Home and End go to the ends of what is shown, Backspace and Escape widen
+// it again, and Return runs the item the keyboard stands on.
+TEST(FilterMenuTest, TypingNarrowsTheListAndHomeAndEndReachItsEnds)
+{
+    QWidget owner;
+    QuelboFilterMenu menu(QStringLiteral("Switch Branch"), &owner);
+    QStringList chosen;
+    for (const char *name : {"main", "feature-login", "release", "feature-logout", "fix-typo"}) {
+        QAction *item = menu.addAction(QString::fromLatin1(name));
+        QObject::connect(item, &QAction::triggered, [&chosen, name] { chosen << QString::fromLatin1(name); });
+    }
+    menu.insertSeparator(menu.actions().at(2));
+    menu.actions().constFirst()->setEnabled(false); // the current branch
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const auto texts = [](const QList<QAction *> &actions) {
+        QStringList found;
+        for (QAction *action : actions)
+            found << action->text();
+        return found;
+    };
+
+    QTest::keyClick(&menu, Qt::Key_End);
+    EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("fix-typo"));
+    QTest::keyClick(&menu, Qt::Key_Home);
+    EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("feature-login")) << "the first item that can be chosen";
+
+    QTest::keyClicks(&menu, QStringLiteral("LOG"));
+    EXPECT_EQ(menu.filterText(), QStringLiteral("LOG"));
+    EXPECT_EQ(texts(menu.shownItems()), (QStringList{"feature-login", "feature-logout"}));
+    EXPECT_EQ(menu.actions().constFirst()->text(), QString::fromUtf8("Showing \u201CLOG\u201D"));
+    EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("feature-login"));
+    QTest::keyClick(&menu, Qt::Key_End);
+    EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("feature-logout"));
+
+    QTest::keyClick(&menu, Qt::Key_X);
+    EXPECT_TRUE(menu.shownItems().isEmpty());
+    EXPECT_EQ(menu.actions().constFirst()->text(), QString::fromUtf8("Nothing matches \u201CLOGx\u201D"));
+    QTest::keyClick(&menu, Qt::Key_Backspace);
+    EXPECT_EQ(menu.shownItems().size(), 2);
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    EXPECT_TRUE(menu.isVisible()) << "Escape clears the filter first";
+    EXPECT_EQ(menu.shownItems().size(), 5);
+    EXPECT_EQ(menu.actions().constFirst()->text(), QStringLiteral("main"));
+
+    QTest::keyClicks(&menu, QStringLiteral("typo"));
+    QTest::keyClick(&menu, Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("fix-typo")});
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_TRUE(menu.filterText().isEmpty()) << "the next opening shows the whole list";
+    EXPECT_EQ(menu.shownItems().size(), 5);
 }
 
 // A file name keeps its underscores in every font the views draw captions

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -320,6 +321,33 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     surface.refreshNow();
     EXPECT_EQ(surface.shownBody(), surface.consoleBody());
     EXPECT_EQ(surface.stateText(), "Debugger ready");
+}
+
+// The program's first prompt gives the input row the keyboard: what is typed
+// next, without a click, is the program's answer.
+TEST_F(DebugSurfaceTest, TheInputRowTakesTheKeyboardAtThePrompt)
+{
+    write("greet.py", "name = input('Your name: ')\nprint('Hello', name)\n");
+    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    auto &execution = open(true);
+    model->editorTabs().openFile(url("greet.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("greet.py"); }));
+
+    QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
+    surface.resize(1100, 360);
+    surface.show();
+    surface.activateWindow();
+    surface.expressionField()->setFocus();
+    execution.debugging().startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("Your name: "); })) << transcript();
+    surface.refreshNow();
+    ASSERT_EQ(surface.shownBody(), surface.visualBody());
+    QLineEdit *input = surface.visualBody()->inputField();
+    ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == input; }))
+        << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(QApplication::focusWidget(), "Ada");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("Hello Ada"); })) << transcript();
 }
 
 } // namespace

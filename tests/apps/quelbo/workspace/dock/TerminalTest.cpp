@@ -185,11 +185,21 @@ TEST(TerminalTextView, KeysBecomeTerminalBytes)
         {Qt::Key_Down, Qt::NoModifier, "", QByteArray("\x1b[B")},
         {Qt::Key_Right, Qt::NoModifier, "", QByteArray("\x1b[C")},
         {Qt::Key_Left, Qt::ControlModifier, "", QByteArray("\x1b[D")},
+        {Qt::Key_Left, Qt::AltModifier, "", std::nullopt}, // Back
         {Qt::Key_C, Qt::ControlModifier, "\x03", QByteArray("\x03")},
         {Qt::Key_D, Qt::ControlModifier, "", QByteArray("\x04")},
         {Qt::Key_Z, Qt::ControlModifier, "", QByteArray("\x1a")},
         {Qt::Key_BracketLeft, Qt::ControlModifier, "", QByteArray("\x1b")},
         {Qt::Key_Space, Qt::ControlModifier, "", QByteArray(1, '\0')},
+        {Qt::Key_K, Qt::ControlModifier, "\x0b", QByteArray("\x0b")}, // the shell's kill to the end of the line
+        // Flow control would freeze the view's output: Quit and Save stay the window's.
+        {Qt::Key_Q, Qt::ControlModifier, "\x11", std::nullopt},
+        {Qt::Key_S, Qt::ControlModifier, "\x13", std::nullopt},
+        // Punctuation without a control byte: Settings, Project Settings, Toggle Line Comment.
+        {Qt::Key_Comma, Qt::ControlModifier, ",", std::nullopt},
+        {Qt::Key_Semicolon, Qt::ControlModifier, ";", std::nullopt},
+        {Qt::Key_Slash, Qt::ControlModifier, "/", std::nullopt},
+        {Qt::Key_Backslash, Qt::ControlModifier, "\x1c", QByteArray("\x1c")},
         // Window keys that are not letters: Show Next Tab, Editor only.
         {Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "\x1d", std::nullopt},
         {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", std::nullopt},

@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -417,4 +418,52 @@ TEST_F(FindPanelTest, TheResultsAreUsedFromTheKeyboardAndUpdatedRowByRow)
     EXPECT_EQ(inserted[0][1].toInt(), 2);
     EXPECT_EQ(inserted[0][2].toInt(), 3);
     EXPECT_EQ(removed.count(), 0);
+}
+
+// From the query the keyboard reaches the results without the mouse: Down
+// and Tab go to the first match (or the row chosen before), Return there
+// opens the match, Escape goes back to the query, and Return in the query
+// opens the chosen match at once.
+TEST_F(FindPanelTest, TheQueryLeadsTheKeyboardIntoTheResultsAndBack)
+{
+    write("a.py", "total = 1\ntotal += 2\n");
+    write("b.py", "print(total)\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(model);
+    panel->activateWindow();
+    QLineEdit *field = panel->searchField();
+    QuelboThemedListView *list = panel->list();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "no results yet: the caret stays in the query";
+
+    QTest::keyClicks(field, QStringLiteral("total"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    for (const Qt::Key into : {Qt::Key_Down, Qt::Key_Tab}) {
+        field->setFocus();
+        list->setCurrentIndex({});
+        QTest::keyClick(field, into);
+        EXPECT_EQ(QApplication::focusWidget(), list) << QKeySequence(into).toString().toStdString();
+        EXPECT_EQ(list->currentRow(), matchRow(*panel, 1)) << "the first match of a.py";
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->text(), QStringLiteral("total")) << "Escape leaves the query as it was";
+    }
+
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->selectedMatch(), panel->report().files[0].matches[1].id) << "Return opened the second match";
+
+    // Back in the query, Return opens the chosen row's match again, and Down
+    // comes back to that row.
+    model->editorTabs().closeFile(url("a.py"));
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), matchRow(*panel, 2));
 }

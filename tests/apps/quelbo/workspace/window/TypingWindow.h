@@ -67,6 +67,8 @@ public:
     }
 
     bool ready() const { return keys_ != nullptr; }
+    // The widget the editor's keys go to (the web engine's own child for the page).
+    QWidget *keyTarget() const { return keys_; }
     bool web() const { return engine_ == QuelboEditorEngine::ace; }
     QuelboWorkspaceView &view() const { return *view_; }
 
