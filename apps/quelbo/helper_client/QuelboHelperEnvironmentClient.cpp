@@ -24,9 +24,12 @@ struct InstallTexts {
 
 QuelboHelperEnvironmentClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment>
 QuelboHelperEnvironmentClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
-                                                  const std::optional<QString> &customInterpreterPath, bool refresh) const
+                                                  const std::optional<QString> &customInterpreterPath, bool refresh,
+                                                  const std::optional<QString> &interpreterMode) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
+    if (interpreterMode)
+        body.insert(QStringLiteral("interpreterMode"), *interpreterMode);
     QString path = QStringLiteral("v1/project/ensure-venv");
     double timeout = ensureVenvTimeout;
     if (!createVirtualEnvironment) {
@@ -95,9 +98,12 @@ install(const QuelboHelperClient &client, const QString &path, const QJsonObject
 QuelboHelperEnvironmentClient::Result<std::pair<QString, QString>>
 QuelboHelperEnvironmentClient::installPackage(const QString &name, const QUrl &projectFolder,
                                               const std::optional<QString> &customInterpreterPath,
-                                              const ProgressHandler &onProgress) const
+                                              const ProgressHandler &onProgress,
+                                              const std::optional<QString> &interpreterMode) const
 {
     QJsonObject body{{QStringLiteral("package"), name}, {QStringLiteral("projectPath"), projectFolder.path()}};
+    if (interpreterMode)
+        body.insert(QStringLiteral("interpreterMode"), *interpreterMode);
     if (customInterpreterPath)
         body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
     const InstallTexts texts{
@@ -133,9 +139,11 @@ QuelboHelperEnvironmentClient::prepareProjectEnvironment(const QUrl &projectFold
                                                          const ProgressHandler &onProgress) const
 {
     // A custom interpreter is the user's own: it is read, never turned into a
-    // virtual environment.
-    auto first = customInterpreterPath ? projectEnvironment(projectFolder, false, customInterpreterPath)
-                                       : projectEnvironment(projectFolder, true, std::nullopt);
+    // virtual environment. What is prepared is that interpreter or the
+    // project's .venv, whatever the saved choice still says.
+    const QString mode = customInterpreterPath ? QStringLiteral("custom") : QStringLiteral("helperVirtualEnvironment");
+    auto first = customInterpreterPath ? projectEnvironment(projectFolder, false, customInterpreterPath, false, mode)
+                                       : projectEnvironment(projectFolder, true, std::nullopt, false, mode);
     if (!first)
         return first;
     QSet<QString> installed;
@@ -147,9 +155,9 @@ QuelboHelperEnvironmentClient::prepareProjectEnvironment(const QUrl &projectFold
     for (const QString &tool : tools) {
         if (installed.contains(tool))
             continue;
-        auto done = installPackage(tool, projectFolder, customInterpreterPath, onProgress);
+        auto done = installPackage(tool, projectFolder, customInterpreterPath, onProgress, mode);
         if (!done)
             return std::unexpected(done.error());
     }
-    return projectEnvironment(projectFolder, false, customInterpreterPath);
+    return projectEnvironment(projectFolder, false, customInterpreterPath, false, mode);
 }

@@ -25,13 +25,17 @@ public:
     // Reads the environment (3 s), or creates the virtual environment first
     // (600 s, never with a custom interpreter in the body). `refresh`: the
     // Helper forgets what it learnt of interpreters before it reads.
+    // `interpreterMode` names the interpreter asked about when it is not the
+    // project's saved one (Project Settings before Save).
     Result<ProjectEnvironment> projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
                                                   const std::optional<QString> &customInterpreterPath,
-                                                  bool refresh = false) const;
+                                                  bool refresh = false,
+                                                  const std::optional<QString> &interpreterMode = std::nullopt) const;
     // (standard output, error output) of the install.
     Result<std::pair<QString, QString>> installPackage(const QString &name, const QUrl &projectFolder,
                                                        const std::optional<QString> &customInterpreterPath,
-                                                       const ProgressHandler &onProgress = {}) const;
+                                                       const ProgressHandler &onProgress = {},
+                                                       const std::optional<QString> &interpreterMode = std::nullopt) const;
     Result<std::pair<QString, QString>> installProjectDependencies(const QUrl &projectFolder,
                                                                    const std::optional<QString> &customInterpreterPath,
                                                                    const ProgressHandler &onProgress = {}) const;
