@@ -239,6 +239,8 @@ TEST_F(HelperServiceTest, UninstallRemovesLinksAndNeverWhatTheyPointAt)
     const QString other = makeProject(helper.home.path(), QStringLiteral("other"), {{QStringLiteral("data.txt"), QStringLiteral("keep")}});
     ASSERT_TRUE(QFile::link(other, QDir(elsewhere).filePath(QStringLiteral("inner-link"))));
     const QString folder = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper"));
+    // The test home holds an installed Helper's folder; here a link takes its place.
+    QDir(folder).removeRecursively();
     ASSERT_TRUE(QFile::link(elsewhere, folder));
 
     ASSERT_TRUE(helper.client().maintenance().uninstallHelper().has_value());

@@ -264,10 +264,6 @@ TEST_F(ProjectStatusHostTest, RefusalsSayWhyAndStartNothing)
     const Case cases[] = {
         {"install without a manifest", [&] { host->installProjectDependencies(); },
          "Add pyproject.toml, setup.py, setup.cfg, or requirements.txt before installing project dependencies."},
-        // The built-in runtime the project uses has no pytest: said as the
-        // disabled Test button says it.
-        {"tests without pytest", [&] { host->runProjectTask(QuelboProjectTask::test); },
-         "Install pytest in the active project environment before continuing."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,6 +120,9 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
+    // A project on its .venv: the embedded runtime runs tests by itself,
+    // a .venv needs the Helper.
+    chooseInterpreter(QuelboInterpreterMode::helperVirtualEnvironment);
     QuelboCoverageSurface surface(QuelboDockSurfaceModels::coverage(model, engines));
     // Without the Helper coverage needs it: the recovery card, Run off with the need's message.
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::need);

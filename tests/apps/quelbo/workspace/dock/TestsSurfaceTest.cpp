@@ -98,6 +98,9 @@ TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
 TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 {
     open(false);
+    // A project on its .venv: the embedded runtime runs tests by itself,
+    // a .venv needs the Helper.
+    chooseInterpreter(QuelboInterpreterMode::helperVirtualEnvironment);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     // Without the Helper the tests need it: the recovery card, both buttons off.
