@@ -88,13 +88,7 @@ struct Setup {
             return;
         if (!helper.start())
             return;
-        client = std::make_unique<QuelboHelperClient>(std::make_shared<QuelboHelperSocketTransport>([this] {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = helper.socketPath();
-            endpoint.executablePath = StandInHelper::executable();
-            endpoint.startOnDemand = false;
-            return endpoint;
-        }));
+        client = helper.makeOwnClient();
         ready = true;
     }
 };

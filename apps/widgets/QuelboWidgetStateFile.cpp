@@ -60,7 +60,8 @@ QuelboWidgetStateReading QuelboWidgetStateFile::read(const std::optional<QString
         return {Outcome::unavailable, std::nullopt};
     }
     // Until Quelbo writes it in its own place, the record earlier versions
-    // wrote under "iCloud/Documents" beside it is the one there is.
+    // wrote into a nested folder beside it (named on disk as they named it)
+    // is the one there is.
     const QFileInfo file(*path);
     const QString earlier = file.dir().filePath(QStringLiteral("iCloud/Documents/") + file.fileName());
     const auto bytes = QuelboStateFile::read(!file.exists() && QFileInfo::exists(earlier) ? earlier : *path);

@@ -25,8 +25,8 @@ struct QuelboWidgetStateFile {
     // Decodes the file's bytes; none for anything but a complete record.
     static std::optional<QuelboWidgetStateFile> decode(const QByteArray &json);
     // Reads the whole file at `path` (none: no location) and decodes it;
-    // while there is none, the one earlier versions kept beside it under
-    // "iCloud/Documents".
+    // while there is none, the one earlier versions kept in a nested folder
+    // beside it.
     // Blocks on the file; writes one log line: "read_unavailable" when the
     // file cannot be read, "read_failed" when it does not decode,
     // "read_succeeded" otherwise.

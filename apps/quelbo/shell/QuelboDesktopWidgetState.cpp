@@ -32,8 +32,9 @@ void write(const QuelboWidgetCloudState &state)
         ALog(quelboShellLog()).error(QStringLiteral("[widget-state] write_failed"));
         return;
     }
-    // Earlier versions wrote under "iCloud/Documents"; once the record
-    // stands in its own place the old copy and its empty folders go.
+    // Earlier versions wrote into a nested folder beside it (its name on disk
+    // is kept as they spelt it); once the record stands in its own place the
+    // old copy and its empty folders go.
     QDir folder(QFileInfo(*file).absolutePath());
     if (QFile::remove(folder.filePath(QStringLiteral("iCloud/Documents/widget-state.json")))) {
         folder.rmdir(QStringLiteral("iCloud/Documents"));

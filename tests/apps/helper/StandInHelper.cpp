@@ -151,14 +151,18 @@ void StandInHelper::reconnect()
     makeClient();
 }
 
-void StandInHelper::makeClient()
+std::unique_ptr<QuelboHelperClient> StandInHelper::makeOwnClient() const
 {
     QuelboHelperEndpoint endpoint;
     endpoint.socketPath = socketPath();
     endpoint.executablePath = executable();
     endpoint.startOnDemand = false;
-    auto transport = std::make_shared<QuelboHelperSocketTransport>([endpoint] { return endpoint; });
-    client_ = std::make_unique<QuelboHelperClient>(std::move(transport));
+    return std::make_unique<QuelboHelperClient>(std::make_shared<QuelboHelperSocketTransport>([endpoint] { return endpoint; }));
+}
+
+void StandInHelper::makeClient()
+{
+    client_ = makeOwnClient();
 }
 
 StandInHelper::~StandInHelper()

@@ -36,6 +36,8 @@ public:
     QProcess &process() { return process_; }
 
     QuelboHelperClient &client() { return *client_; }
+    // A client of its own on this Helper's socket, which never starts a Helper.
+    std::unique_ptr<QuelboHelperClient> makeOwnClient() const;
     // A new client in place of the current one, whose connection drops.
     void reconnect();
     // How many times the Helper has logged that the client process `pid`
