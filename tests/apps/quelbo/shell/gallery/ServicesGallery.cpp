@@ -9,10 +9,14 @@
 #include "apps/quelbo/environment/services/QuelboDockerContainerDetails.h"
 #include "apps/quelbo/environment/services/QuelboDockerSection.h"
 #include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
+#include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/QuelboServicesSurface.h"
 #include "apps/quelbo/environment/services/QuelboWholeText.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "support/TestDockerEngine.h"
+
+#include <QScrollBar>
 
 #include <QTemporaryDir>
 
@@ -105,6 +109,31 @@ TEST_F(ServicesGallery, DockerContainersARefusalAndTheEngineGone)
 
     services->selectDockerItem({QuelboDockerSelection::Kind::container, idOf(longName)});
     judgeAtBothSizes(*window, QStringLiteral("docker-long-name"), firstSize);
+
+    // Another theme makes the surface again; what it showed stays shown.
+    const QuelboAppTheme theme = QuelboThemeManager::shared().selectedTheme();
+    QuelboThemeManager::shared().applyTheme(theme == QuelboAppTheme::obsidian ? QuelboAppTheme::midnight : QuelboAppTheme::obsidian);
+    settle(500);
+    services = showServices();
+    ASSERT_TRUE(services && services->dockerSection());
+    auto *shown = qobject_cast<QuelboDockerContainerDetails *>(services->dockerSection()->bodyView());
+    ASSERT_TRUE(shown) << "the theme change dropped the selection";
+    EXPECT_EQ(shown->container().name, longName);
+    QuelboThemeManager::shared().applyTheme(theme);
+    settle(500);
+    services = showServices();
+    ASSERT_TRUE(services);
+
+    // A reload keeps the shown row in sight, though the list was scrolled away from it.
+    QuelboThemedListView *list = services->sidebar()->list();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    cloud().refreshDocker();
+    ASSERT_TRUE(dockerRead());
+    settle(300);
+    const auto row = services->sidebar()->rows().selectedRow();
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(services->sidebar()->rows().index(*row))))
+        << "row " << *row << " at " << list->visualRect(services->sidebar()->rows().index(*row)).y();
 
     services->selectDockerItem({QuelboDockerSelection::Kind::container, idOf(QStringLiteral("badcmd2"))});
     settle(300);
