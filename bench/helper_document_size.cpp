@@ -50,6 +50,11 @@ struct Document {
         }
         column = int(lines[line].indexOf(QLatin1String("def "))) + 4;
     }
+    bool writeTo(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+    }
     // The text after a keystroke's worth of typing at its end.
     QString edited() const { return text + QStringLiteral("x = 1\n"); }
 };
@@ -101,12 +106,10 @@ void throughHelper(benchmark::State &state, qint64 bytes)
         BuiltHelper helper;
         const QString project = QDir(helper.home.path()).filePath(QStringLiteral("project"));
         QDir().mkpath(project);
-        QFile file(QDir(project).filePath(QStringLiteral("main.py")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(document.text.toUtf8()) < 0) {
+        if (!document.writeTo(QDir(project).filePath(QStringLiteral("main.py")))) {
             state.SkipWithError("the document could not be written");
             break;
         }
-        file.close();
         QJsonObject body{{QStringLiteral("feature"), QStringLiteral("hover")},
                          {QStringLiteral("projectPath"), project},
                          {QStringLiteral("filePath"), QStringLiteral("main.py")},
@@ -124,7 +127,7 @@ void throughHelper(benchmark::State &state, qint64 bytes)
             else if (body.value(QStringLiteral("feature")) == QLatin1String("hover")
                      && reply->value(QStringLiteral("hover")).toString().isEmpty())
                 failure = QStringLiteral("the hover came back empty");
-            refused = failure.contains(QLatin1String("too large"));
+            refused = failure == Limit::refusal(Limit::utf8Size(body.value(QStringLiteral("content")).toString()));
             return failure.isEmpty();
         };
         bool answered = false;
@@ -132,7 +135,7 @@ void throughHelper(benchmark::State &state, qint64 bytes)
         if (refused) {
             state.SetIterationTime(first);
             state.counters["refused"] = 1;
-            break;
+            continue;
         }
         if (!answered) {
             state.SkipWithError(failure.toStdString().c_str());
@@ -158,12 +161,10 @@ void pyrightAlone(benchmark::State &state, qint64 bytes)
     for (auto _ : state) {
         TempHome home;
         const QString file = QDir(home.path()).filePath(QStringLiteral("main.py"));
-        QFile written(file);
-        if (!written.open(QIODevice::WriteOnly) || written.write(document.text.toUtf8()) < 0) {
+        if (!document.writeTo(file)) {
             state.SkipWithError("the document could not be written");
             break;
         }
-        written.close();
         PyrightAlone server(toolchain, home.path());
         if (!server.start()) {
             state.SkipWithError("Pyright's server did not start");

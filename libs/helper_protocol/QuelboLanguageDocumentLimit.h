@@ -7,7 +7,7 @@
 #include <optional>
 
 // What the language features serve: documents up to a size the language
-// server checks within its memory, and the time a request on a document of
+// server checks again within seconds of an edit, and the time a request on a document of
 // a given size may take. The Helper, the application's own language server
 // client and the editors judge a request by the same numbers, so a document
 // over the limit is refused before anything is sent.
@@ -17,11 +17,10 @@ namespace QuelboLanguageDocumentLimit {
 // answers while the user types. The server checks the whole file again after
 // every edit, and a request that comes meanwhile waits for that check (the
 // text is not what costs: an unchanged one is never sent again). On a busy
-// machine of 15 cores the check after an edit takes 1.2 s at 64 KiB, 3.3 s
-// at 256 KiB, 5.3 s at 512 KiB, 8 s at 768 KiB and 9-12 s at 1 MiB (the
-// server alone as much as through the Helper; bench_helper_document_size):
-// past this the answers come too late to help, and the file's first check
-// takes tens of seconds and gigabytes.
+// machine of 15 cores the check after an edit took 1 s at 64 KiB, 3 s at
+// 256 KiB, 3.5-5.5 s at 512 KiB, 6-8 s at 768 KiB, 8 s at 1 MiB and 20 s at
+// 3 MiB, the server alone as long as through the Helper
+// (bench_helper_document_size): past this the answers come too late to help.
 inline constexpr qint64 largestDocumentBytes = 512 << 10;
 
 // The size of a text in UTF-8, without encoding it.
