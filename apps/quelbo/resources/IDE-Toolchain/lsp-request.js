@@ -243,13 +243,31 @@ function statOf(file) {
   return s ? s.mtimeMs + ':' + s.size : '';
 }
 
-// Whether the project configures the checker itself: a pyrightconfig.json, or
-// a [tool.pyright] table in pyproject.toml.
+// How far the checker reaches without a configuration of the project's own,
+// and what counts as one: the toolchain's one rule, which the command-line
+// checks read too.
+const CHECKER_RULE = JSON.parse(fs.readFileSync(path.join(__dirname, 'checker-limits.json'), 'utf8'));
+
+function escapedPattern(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// Whether the project configures the checker itself: one of the rule's
+// files, or one of its tables (or a sub-table) in pyproject.toml.
 function hasCheckerConfiguration(projectPath) {
-  if (statOf(path.join(projectPath, 'pyrightconfig.json'))) return true;
+  const configuration = CHECKER_RULE.projectConfiguration || {};
+  if ((configuration.files || []).some((name) => statOf(path.join(projectPath, name)))) return true;
   let text = '';
   try { text = fs.readFileSync(path.join(projectPath, 'pyproject.toml'), 'utf8'); } catch (e) { return false; }
-  return /^\s*\[tool\.pyright(\.[^\]]*)?\]/m.test(text);
+  return (configuration.pyprojectTables || []).some((table) =>
+    new RegExp('^\\s*\\[' + escapedPattern(table) + '(\\.[^\\]]*)?\\]', 'm').test(text));
+}
+
+// The rule's limits as the language server's settings: the mode, and every
+// other entry as a rule's severity.
+function limitedAnalysis() {
+  const { typeCheckingMode, ...severities } = CHECKER_RULE.limits;
+  return { typeCheckingMode, diagnosticSeverityOverrides: severities };
 }
 
 // What the server is started with; two requests with the same settings can
@@ -269,10 +287,7 @@ function serverSettings(request) {
   // The checker's default strictness calls correct code of untyped libraries
   // (numpy, pandas, matplotlib) wrong; a project that configures the checker
   // gets exactly what it asked for.
-  if (!hasCheckerConfiguration(projectPath)) {
-    analysis.typeCheckingMode = 'off';
-    analysis.diagnosticSeverityOverrides = { reportUndefinedVariable: 'error', reportMissingImports: 'error' };
-  }
+  if (!hasCheckerConfiguration(projectPath)) Object.assign(analysis, limitedAnalysis());
   const pythonSettings = pythonPath ? { pythonPath, analysis } : { analysis };
   return { projectPath, serverPath: String(request.serverPath), extraPaths, pythonPath, analysis, pythonSettings };
 }
