@@ -152,6 +152,8 @@ public:
     static QString languageFailureMessage(const QString &feature, const LanguageError &error);
     // The popup text an answer shows, or none.
     static std::optional<QString> languageResultText(const LanguageRequest &request, const LanguageFeatureResult &result);
+    // How long a read of the text (a save) waits for a document on its way.
+    static constexpr int arrivalWaitMs = 60000;
     QFuture<void> showProjectHover(const QString &text);
     // A request that waits says so beside the caret after a second, with
     // the seconds it has waited, until its answer comes; gives the note's
@@ -195,6 +197,15 @@ private:
     QString fileTextOfCopy() const;
     static QString sessionKey(const QUrl &url);
     void failDocument(const QUrl &url, const std::optional<QString> &message);
+    // The selected file is on its way to the page: asked for, neither shown
+    // nor failed yet. Keys typed meanwhile wait in the view, and a read of
+    // the text waits for the document.
+    bool documentArriving() const;
+    void expectDocument(const std::optional<QUrl> &url);
+    // The document asked for is shown (or failed): the keys held meanwhile
+    // go to the page, then the waiting reads go on, then the signal.
+    void documentArrived(const QUrl &url, bool shown);
+    QFuture<QuelboEditorResult<QString>> contentOnceArrived();
     void selectLine(const RevealPlace &place);
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
@@ -223,6 +234,8 @@ private:
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;
     bool documentLoaded_ = false;
+    std::optional<QUrl> arriving_;
+    QList<std::function<void()>> arrivalWaits_;
     // The sessions the page keeps, by file: the page's session id of each.
     QHash<QString, QString> pageSessions_;
     // The breakpoints last sent to each kept session.
