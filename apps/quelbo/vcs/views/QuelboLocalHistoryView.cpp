@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -247,14 +248,28 @@ void QuelboLocalHistoryView::rebuildBody()
         split_->setSizes({listIdeal, 100000});
         made = split_;
         rebuildRows();
-        // The list of versions is what the user came for: it takes the keyboard.
-        // (It is shown by its layout a moment later, and takes the focus then.)
-        if (isVisible())
-            list_->setFocus(Qt::OtherFocusReason);
+        // The list of versions is what the user came for: it takes the
+        // keyboard once its layout shows it, whatever held the keyboard while
+        // the versions were read (the editor card, a closing menu).
+        list_->installEventFilter(this);
     }
     body_ = made;
     if (made)
         column_->insertWidget(column_->count() - 1, made, 1);
+}
+
+bool QuelboLocalHistoryView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list_ && event->type() == QEvent::Show) {
+        list_->removeEventFilter(this);
+        // After the events already queued: a menu that chose the command
+        // gives the keyboard back to where it was as it closes.
+        QTimer::singleShot(0, list_, [list = list_] {
+            if (!QApplication::activeModalWidget())
+                list->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<QWidget *> QuelboLocalHistoryView::keyboardStops() const

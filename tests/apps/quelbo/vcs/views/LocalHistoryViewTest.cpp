@@ -273,38 +273,44 @@ TEST(LocalHistoryViewTest, OnlyASelectedVersionWhoseTextWasReadCanBeRestored)
     EXPECT_EQ(QuelboLocalHistoryView::restorableSnapshot(QuelboLocalHistoryState::loading(fileURL, path)), std::nullopt);
 }
 
-// The list takes the keyboard as soon as the versions are listed; Tab and
-// Shift+Tab go round the list, the comparison and Restore without leaving
-// the pane, Space on Restore restores, and Escape closes the pane.
+// The list takes the keyboard as soon as the versions are listed, whether
+// they were read while the pane said it was loading or before the pane was
+// made; Tab and Shift+Tab go round the list, the comparison and Restore
+// without leaving the pane, Space on Restore restores, and Escape closes the
+// pane.
 TEST(LocalHistoryViewTest, TheKeyboardWalksTheListTheComparisonAndRestore)
 {
-    auto host = show(QuelboLocalHistoryState::loading(fileURL, path));
-    QuelboLocalHistoryView &view = *host->view;
-    view.activateWindow();
-    view.setState(QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), true)));
-    QuelboThemedListView *list = view.snapshotList();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 2000)) << "the list takes the keyboard";
-    QCoreApplication::processEvents(); // the panes beside it come up
+    const QuelboLocalHistoryState listed = QuelboLocalHistoryState::loaded(listing(QStringLiteral("cccccccccccc3333"), true));
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "read before the pane was made" : "read while the pane was loading");
+        auto host = show(readFirst ? listed : QuelboLocalHistoryState::loading(fileURL, path));
+        QuelboLocalHistoryView &view = *host->view;
+        view.activateWindow();
+        view.setState(listed);
+        QuelboThemedListView *list = view.snapshotList();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 2000)) << "the list takes the keyboard";
+        QCoreApplication::processEvents(); // the panes beside it come up
 
-    QWidget *panes = view.comparison()->panes();
-    ASSERT_TRUE(panes);
-    QPushButton *restore = restoreButton(view);
-    const QList<QWidget *> forward{panes, restore, list, panes};
-    for (QWidget *expected : forward) {
+        QWidget *panes = view.comparison()->panes();
+        ASSERT_TRUE(panes);
+        QPushButton *restore = restoreButton(view);
+        const QList<QWidget *> forward{panes, restore, list, panes};
+        for (QWidget *expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), expected) << "Tab to " << expected->objectName().toStdString();
+        }
+        const QList<QWidget *> backward{list, restore, panes};
+        for (QWidget *expected : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), expected) << "Shift+Tab to " << expected->objectName().toStdString();
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), expected) << "Tab to " << expected->objectName().toStdString();
-    }
-    const QList<QWidget *> backward{list, restore, panes};
-    for (QWidget *expected : backward) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget(), expected) << "Shift+Tab to " << expected->objectName().toStdString();
-    }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), restore);
-    QTest::keyClick(restore, Qt::Key_Space);
-    EXPECT_EQ(host->restored, QStringList{QStringLiteral("cccccccccccc3333")});
+        ASSERT_EQ(QApplication::focusWidget(), restore);
+        QTest::keyClick(restore, Qt::Key_Space);
+        EXPECT_EQ(host->restored, QStringList{QStringLiteral("cccccccccccc3333")});
 
-    QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_EQ(host->closes, 1);
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_EQ(host->closes, 1);
+    }
 }
