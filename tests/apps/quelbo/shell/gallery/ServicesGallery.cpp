@@ -7,6 +7,7 @@
 #include "GallerySupport.h"
 
 #include "apps/quelbo/environment/services/QuelboDockerContainerDetails.h"
+#include "apps/quelbo/environment/services/QuelboDockerDetailCard.h"
 #include "apps/quelbo/environment/services/QuelboDockerSection.h"
 #include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
@@ -146,6 +147,13 @@ TEST_F(ServicesGallery, DockerContainersARefusalAndTheEngineGone)
     details = qobject_cast<QuelboDockerContainerDetails *>(services->dockerSection()->bodyView());
     ASSERT_TRUE(details && details->refusalText());
     judgeAtBothSizes(*window, QStringLiteral("docker-refusal"), firstSize);
+    // The whole refusal takes its own room: the card below it starts under
+    // its last line, and the page scrolls to both.
+    const QWidget *text = details->refusalText();
+    const QWidget *card = details->detailCard();
+    EXPECT_GE(text->height(), details->refusalText()->wholeHeight(text->width()));
+    EXPECT_GT(card->y(), text->geometry().bottom()) << "the refusal ends at " << text->geometry().bottom() << ", the card starts at " << card->y();
+    EXPECT_GE(card->parentWidget()->height(), card->geometry().bottom());
 
     // The engine stops under the open section.
     delete engine;
