@@ -152,6 +152,9 @@ TEST_F(ServicesGallery, DockerContainersARefusalAndTheEngineGone)
     const QWidget *text = details->refusalText();
     const QWidget *card = details->detailCard();
     EXPECT_GE(text->height(), details->refusalText()->wholeHeight(text->width()));
+    // Nothing in it to scroll: the wheel over it scrolls the page.
+    EXPECT_EQ(details->refusalText()->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(details->refusalText()->document()->size().height(), details->refusalText()->viewport()->height());
     EXPECT_GT(card->y(), text->geometry().bottom()) << "the refusal ends at " << text->geometry().bottom() << ", the card starts at " << card->y();
     EXPECT_GE(card->parentWidget()->height(), card->geometry().bottom());
 
