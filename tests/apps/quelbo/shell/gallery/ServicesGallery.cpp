@@ -2,8 +2,9 @@
 // side column, where it is shown: a Docker engine of the test's own
 // (containers, one with an 81-character name, and a start it refuses at
 // length), the engine stopped, and the recorded gcloud and aws tools
-// without credentials, after a failed sign-in and during a sign-in whose
-// browser did not open.
+// without credentials, after a failed sign-in, during a sign-in whose
+// browser did not open, and signed in to an account whose projects cannot
+// be listed.
 #include "GallerySupport.h"
 
 #include "apps/quelbo/environment/services/QuelboDockerContainerDetails.h"
@@ -198,6 +199,17 @@ TEST_F(ServicesGallery, CloudsSignedOutAndSigningIn)
     gcloud->cancelSignInButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().googleCloud().authInProgress; }, 30000));
     QFile::remove(state->filePath(QStringLiteral("gcloud-login-waits")));
+
+    // Signed in, with projects the account may not list: why the Active
+    // Project button is off stands under it, inside its card.
+    QFile::remove(state->filePath(QStringLiteral("gcloud-signed-out")));
+    QFile(state->filePath(QStringLiteral("gcloud-projects-fail"))).open(QIODevice::WriteOnly);
+    cloud().refreshGoogleCloud();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gcloud->projectReasonLabel() && gcloud->projectReasonLabel()->isVisible(); }, 30000));
+    judgeAtBothSizes(*window, QStringLiteral("gcloud-project-reason"), firstSize);
+    const QWidget *reason = gcloud->projectReasonLabel();
+    const QWidget *button = gcloud->projectButton();
+    EXPECT_GT(reason->mapTo(window, QPoint(0, 0)).y(), button->mapTo(window, QPoint(0, button->height() - 1)).y());
 }
 
 } // namespace
