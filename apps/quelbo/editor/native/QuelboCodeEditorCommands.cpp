@@ -8,6 +8,7 @@
 #include "QuelboCodeEditorFindBar.h"
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
+#include "apps/quelbo/editor/native/QuelboCaretNoticePlace.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -497,6 +499,9 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     textView->installEventFilter(putAway);
     textView->viewport()->installEventFilter(putAway);
     const QRect anchor = caretAnchor();
-    popover->move(textView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 2)));
+    const QRect caret(textView->mapToGlobal(anchor.topLeft()), anchor.size());
+    const QScreen *screen = textView->screen();
+    popover->move(QuelboCaretNoticePlace::topLeft(caret, popover->size(), textView->completionListGeometry(),
+                                                  screen ? screen->availableGeometry() : QRect()));
     popover->show();
 }

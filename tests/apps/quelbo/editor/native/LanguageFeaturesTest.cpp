@@ -269,6 +269,9 @@ TEST_F(LanguageFeaturesTest, ADocumentTooLargeToServeIsRefusedAtOnceBesideTheCar
     runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
     EXPECT_EQ(coordinator().lastLanguageMessage, reason);
     EXPECT_TRUE(view().isCompletionVisible());
+    // The reason stays readable beside the list, not under it.
+    ASSERT_TRUE(coordinator().languagePopup);
+    EXPECT_FALSE(coordinator().languagePopup->frameGeometry().intersects(view().completionListGeometry()));
     QTest::keyClick(&view(), Qt::Key_Escape);
     coordinator().lastLanguageMessage.clear();
     runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
