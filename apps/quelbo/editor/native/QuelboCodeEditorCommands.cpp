@@ -376,9 +376,11 @@ void QuelboCodeEditorController::updateWaitingNote()
         return;
     }
     // Counted while it shows; a notice the user put away stays away.
-    if (languagePopup)
-        if (auto *body = languagePopup->findChild<QPlainTextEdit *>())
+    if (languagePopup && lastLanguageMessage != text)
+        if (auto *body = languagePopup->findChild<QPlainTextEdit *>()) {
             body->setPlainText(text);
+            lastLanguageMessage = text;
+        }
 }
 
 void QuelboCodeEditorController::endWaitingNote(qint64 generation)

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -228,6 +229,20 @@ TEST_F(LanguageFeaturesTest, RepliesToAnOlderTextOrRequestAreDropped)
     service->release();
     QTRY_COMPARE(finished.count(), 2);
     EXPECT_TRUE(coordinator().lastLanguageMessage.isEmpty());
+}
+
+TEST_F(LanguageFeaturesTest, ARequestThatWaitsSaysSoBesideTheCaretUntilItsAnswerComes)
+{
+    useHelper(false);
+    service->hold = true;
+    service->toolchain = {hoverReply(QStringLiteral("doc"))};
+    QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
+    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    const QRegularExpression counted(QStringLiteral("^Waiting for the checker\u2026 (\\d+) s"));
+    QTRY_VERIFY_WITH_TIMEOUT(counted.match(coordinator().lastLanguageMessage).hasMatch(), 10000);
+    service->release();
+    QTRY_COMPARE(finished.count(), 1);
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("doc")) << "the answer takes the notice's place";
 }
 
 TEST_F(LanguageFeaturesTest, WithoutTheLanguageServerNothingIsSent)
