@@ -28,6 +28,7 @@
 #include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
 #include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
@@ -648,6 +649,41 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
             return QuelboEditorResult<QVariant>(std::unexpected(QuelboEditorError::failed(result.error().description)));
         return QuelboEditorResult<QVariant>(result->value_or(QVariant()));
     });
+}
+
+void QuelboACEEditorCoordinator::runKeyboardCommand(const QString &script)
+{
+    auto *view = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
+    if (!view) {
+        evaluate(script);
+        return;
+    }
+    // The keys typed until the page has run the command follow it into its
+    // field. A document still on its way runs it once it is shown, so that
+    // showing the document does not take the keyboard from the field.
+    view->holdKeys();
+    view->setFocus(Qt::ShortcutFocusReason);
+    const QPointer<QuelboACEKeyRoutingWebView> guard(view);
+    const auto run = [this, guard, script] {
+        QuelboFuture::whenFinished(evaluate(script), this, [guard](const auto &) {
+            if (guard)
+                guard->passHeldKeys();
+        });
+    };
+    if (documentLoaded_ && showsSelectedFile()) {
+        QTimer::singleShot(0, this, run);
+        return;
+    }
+    // The newest command waits; one asked before it is dropped.
+    for (const QMetaObject::Connection &waiting : std::exchange(keyboardCommandAfterLoad_, {}))
+        disconnect(waiting);
+    const auto once = [this, run] {
+        for (const QMetaObject::Connection &waiting : std::exchange(keyboardCommandAfterLoad_, {}))
+            disconnect(waiting);
+        run();
+    };
+    keyboardCommandAfterLoad_ = {connect(this, &QuelboACEEditorCoordinator::documentLoadFinished, this, once),
+                                 connect(this, &QuelboACEEditorCoordinator::documentLoadFailed, this, once)};
 }
 
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()

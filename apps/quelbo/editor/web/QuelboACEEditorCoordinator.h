@@ -13,6 +13,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -117,6 +118,7 @@ public:
     // A script's value is invalid when the page gave none; a thrown error
     // comes back as the error.
     QFuture<QuelboEditorResult<QVariant>> evaluate(const QString &script) override;
+    void runKeyboardCommand(const QString &script) override;
     // None while no document is loaded (a failed load included).
     QFuture<QuelboEditorResult<QString>> currentContent() override;
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) override;
@@ -205,6 +207,8 @@ private:
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;
     bool documentLoaded_ = false;
+    // A keyboard command (Find) asked while the document was on its way runs when it is shown.
+    QList<QMetaObject::Connection> keyboardCommandAfterLoad_;
     // The sessions the page keeps, by file: the page's session id of each.
     QHash<QString, QString> pageSessions_;
     // The breakpoints last sent to each kept session.

@@ -35,6 +35,8 @@ bool listed(const QList<QKeySequence> &list, QKeyCombination key)
 QuelboACEKeyRoutingWebView::QuelboACEKeyRoutingWebView(QWidget *parent)
     : QuelboAceWebViewBase(parent)
 {
+    holdLimit_.setSingleShot(true);
+    connect(&holdLimit_, &QTimer::timeout, this, &QuelboACEKeyRoutingWebView::passHeldKeys);
     watchFocusProxy();
 }
 
@@ -238,8 +240,36 @@ void QuelboACEKeyRoutingWebView::endMarkerWaits(qsizetype through)
         marker.reached->finish();
 }
 
+void QuelboACEKeyRoutingWebView::holdKeys()
+{
+    holding_ = true;
+    holdLimit_.start(holdLimitMs);
+}
+
+void QuelboACEKeyRoutingWebView::passHeldKeys()
+{
+    holding_ = false;
+    holdLimit_.stop();
+    const QList<HeldKey> held = std::exchange(heldKeys_, {});
+    for (const HeldKey &k : held) {
+        if (!watched_)
+            return;
+        QKeyEvent replayed(k.type, k.key, k.modifiers, k.nativeScanCode, k.nativeVirtualKey, k.nativeModifiers, k.text,
+                           k.autoRepeat);
+        QCoreApplication::sendEvent(watched_, &replayed);
+    }
+}
+
 bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == watched_ && holding_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (route(key->keyCombination()) != QuelboACEKeyRoute::holdBack) {
+            heldKeys_.append({event->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                              key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers()});
+            return true;
+        }
+    }
     if (watched == watched_ && !sendingMarker_ && passesInput(event->type()))
         inputSinceMarker_ = true;
     if (watched != watched_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))

@@ -2,11 +2,13 @@
 
 #include "QuelboAceWebViewBase.h"
 
+#include <QEvent>
 #include <QFuture>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -64,6 +66,16 @@ public:
     static constexpr Qt::KeyboardModifiers markerModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
+    // Keys typed from now until passHeldKeys() wait here and then reach the
+    // page in the order they were typed: a command that opens a field in the
+    // page (Find) may run only after a document still arriving, and what is
+    // typed meanwhile belongs in that field. Window shortcuts still run. The
+    // hold ends by itself after holdLimitMs.
+    void holdKeys();
+    void passHeldKeys();
+    bool holdsKeys() const { return holding_; }
+    static constexpr int holdLimitMs = 15000;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,4 +96,18 @@ private:
     // Input passed to the page since the last marker was sent.
     bool inputSinceMarker_ = false;
     bool sendingMarker_ = false;
+
+    struct HeldKey {
+        QEvent::Type type = QEvent::KeyPress;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat = false;
+        quint32 nativeScanCode = 0;
+        quint32 nativeVirtualKey = 0;
+        quint32 nativeModifiers = 0;
+    };
+    QList<HeldKey> heldKeys_;
+    bool holding_ = false;
+    QTimer holdLimit_;
 };
