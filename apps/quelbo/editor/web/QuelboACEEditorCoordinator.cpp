@@ -221,6 +221,9 @@ void QuelboACEEditorCoordinator::update(bool dark)
     // A file in the plain mode shows in the native editor: the page, hidden
     // meanwhile, keeps the document it shows and never reads that file.
     if (model_->bridge.shownEngine() != QuelboEditorEngine::ace) {
+        // The native editor takes the keys now: none waits for the page.
+        if (arriving_)
+            expectDocument(std::nullopt);
         stoodAside_ = true;
         applyTheme(dark);
         return;
@@ -257,6 +260,7 @@ void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url,
     adoptHandedOffReveal(url);
     ++contentChangeGeneration;
     requestedURL = url;
+    expectDocument(url);
     if (documentReady)
         loadRequestedDocumentIfNeeded();
 }
@@ -301,6 +305,8 @@ void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
 
 void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptSession)
 {
+    if (!sameURL(arriving_, url))
+        expectDocument(url);
     Q_EMIT documentLoadStarted(url);
     // An image or binary file selected while the page waits hidden is never
     // read into it; the page shows an empty editor until a text file comes.
@@ -433,7 +439,7 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
             syncDiagnostics();
             selectLine({restoredCaret->first, restoredCaret->second});
             pushLanguageIntelligence();
-            Q_EMIT documentLoadFinished(url);
+            documentArrived(url, true);
         });
     });
 }
@@ -533,7 +539,7 @@ void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QStri
     if (model_)
         model_->documents.documentDidLoad(loadedText, url);
     pushLanguageIntelligence();
-    Q_EMIT documentLoadFinished(url);
+    documentArrived(url, true);
 }
 
 // A file that cannot be shown leaves an empty editor that takes no typing,
@@ -546,8 +552,72 @@ void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::option
     if (message && model_)
         model_->showError(*message);
     evaluate(QStringLiteral("main.show_unreadable_document()")).then(this, [this, url](const auto &) {
-        Q_EMIT documentLoadFailed(url);
+        documentArrived(url, false);
     });
+}
+
+bool QuelboACEEditorCoordinator::documentArriving() const
+{
+    return webView_ && arriving_ && (!model_ || sameURL(model_->tabs.selectedFileURL(), arriving_));
+}
+
+void QuelboACEEditorCoordinator::expectDocument(const std::optional<QUrl> &url)
+{
+    arriving_ = url;
+    auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
+    if (!keys)
+        return;
+    if (url)
+        keys->holdInput();
+    else if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt))
+        runThenPassHeldInput(*command);
+    else
+        keys->passHeldInput();
+}
+
+void QuelboACEEditorCoordinator::documentArrived(const QUrl &url, bool shown)
+{
+    if (sameURL(arriving_, url)) {
+        arriving_.reset();
+        if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt))
+            runThenPassHeldInput(*command);
+        else if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
+            keys->passHeldInput();
+        // Each waiting read asks again: it settles the keys just passed on.
+        for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
+            wait();
+    }
+    if (shown)
+        Q_EMIT documentLoadFinished(url);
+    else
+        Q_EMIT documentLoadFailed(url);
+}
+
+QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::contentOnceArrived()
+{
+    using Result = QuelboEditorResult<QString>;
+    auto answer = QuelboFuture::promised<Result>();
+    auto once = std::make_shared<bool>(false);
+    const QPointer<QuelboACEEditorCoordinator> self(this);
+    auto readAgain = [self, once, fulfil = answer.fulfil] {
+        if (std::exchange(*once, true))
+            return;
+        if (!self) {
+            fulfil(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+            return;
+        }
+        QuelboFuture::whenFinished(self->currentContent(), self.data(), [fulfil](const QFuture<Result> &read) {
+            fulfil(read.resultCount() > 0 ? read.result() : Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+        });
+    };
+    arrivalWaits_.append(readAgain);
+    // A page that never shows the document (its renderer keeps ending)
+    // gives the read its answer in the end: no document.
+    QTimer::singleShot(arrivalWaitMs, this, [self, once, fulfil = answer.fulfil] {
+        if (!std::exchange(*once, true))
+            fulfil(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+    });
+    return answer.future;
 }
 
 void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 column, qint64 length)
@@ -653,42 +723,39 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
 
 void QuelboACEEditorCoordinator::runKeyboardCommand(const QString &script)
 {
-    auto *view = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
-    if (!view) {
+    auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
+    if (!keys) {
         evaluate(script);
         return;
     }
-    // The keys typed until the page has run the command follow it into its
-    // field. A document still on its way runs it once it is shown, so that
-    // showing the document does not take the keyboard from the field.
-    view->holdKeys();
-    view->setFocus(Qt::ShortcutFocusReason);
-    const QPointer<QuelboACEKeyRoutingWebView> guard(view);
-    const auto run = [this, guard, script] {
-        QuelboFuture::whenFinished(evaluate(script), this, [guard](const auto &) {
-            if (guard)
-                guard->passHeldKeys();
-        });
-    };
-    if (documentLoaded_ && showsSelectedFile()) {
-        QTimer::singleShot(0, this, run);
+    // The keyboard comes to the editor at once (Find from the project tree),
+    // and the keys typed until the page has opened the field go into it.
+    keys->holdInput();
+    keys->setFocus(Qt::ShortcutFocusReason);
+    // A document on its way runs the command once it shows (showing it
+    // takes the keyboard), then passes the keys held meanwhile.
+    if (documentArriving()) {
+        keyboardCommandOnArrival_ = script;
         return;
     }
-    // The newest command waits; one asked before it is dropped.
-    for (const QMetaObject::Connection &waiting : std::exchange(keyboardCommandAfterLoad_, {}))
-        disconnect(waiting);
-    const auto once = [this, run] {
-        for (const QMetaObject::Connection &waiting : std::exchange(keyboardCommandAfterLoad_, {}))
-            disconnect(waiting);
-        run();
-    };
-    keyboardCommandAfterLoad_ = {connect(this, &QuelboACEEditorCoordinator::documentLoadFinished, this, once),
-                                 connect(this, &QuelboACEEditorCoordinator::documentLoadFailed, this, once)};
+    QTimer::singleShot(0, this, [this, script] { runThenPassHeldInput(script); });
+}
+
+void QuelboACEEditorCoordinator::runThenPassHeldInput(const QString &script)
+{
+    const QPointer<QuelboACEKeyRoutingWebView> keys(qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()));
+    QuelboFuture::whenFinished(evaluate(script), this, [this, keys](const auto &) {
+        // A document that set out meanwhile keeps the keys until it shows.
+        if (keys && !documentArriving())
+            keys->passHeldInput();
+    });
 }
 
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()
 {
     using Result = QuelboEditorResult<QString>;
+    if ((!documentLoaded_ || !showsSelectedFile()) && documentArriving())
+        return contentOnceArrived();
     if (!documentLoaded_ || !showsSelectedFile())
         return QtFuture::makeReadyFuture(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
     if (pageGone_)

@@ -2,13 +2,11 @@
 
 #include "QuelboAceWebViewBase.h"
 
-#include <QEvent>
 #include <QFuture>
 #include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -66,15 +64,13 @@ public:
     static constexpr Qt::KeyboardModifiers markerModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
-    // Keys typed from now until passHeldKeys() wait here and then reach the
-    // page in the order they were typed: a command that opens a field in the
-    // page (Find) may run only after a document still arriving, and what is
-    // typed meanwhile belongs in that field. Window shortcuts still run. The
-    // hold ends by itself after holdLimitMs.
-    void holdKeys();
-    void passHeldKeys();
-    bool holdsKeys() const { return holding_; }
-    static constexpr int holdLimitMs = 15000;
+    // While the document the window shows is on its way to the page, the
+    // keys typed are kept here (typed into the page, they would land in the
+    // text the new document replaces) and passed on in their order once it
+    // shows. The window's shortcuts still run meanwhile.
+    void holdInput() { holdingInput_ = true; }
+    void passHeldInput();
+    bool holdsInput() const { return holdingInput_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -96,18 +92,8 @@ private:
     // Input passed to the page since the last marker was sent.
     bool inputSinceMarker_ = false;
     bool sendingMarker_ = false;
-
-    struct HeldKey {
-        QEvent::Type type = QEvent::KeyPress;
-        int key = 0;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat = false;
-        quint32 nativeScanCode = 0;
-        quint32 nativeVirtualKey = 0;
-        quint32 nativeModifiers = 0;
-    };
-    QList<HeldKey> heldKeys_;
-    bool holding_ = false;
-    QTimer holdLimit_;
+    bool holdingInput_ = false;
+    QList<std::shared_ptr<QEvent>> heldInput_;
+    // Keeps a key event for later when input is held; true when kept.
+    bool heldBack(QEvent *event);
 };

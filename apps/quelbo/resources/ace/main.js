@@ -702,15 +702,13 @@
     // the menu both answer Ctrl+F) leaves the field as it is: showing it
     // again would select what was typed, and the next key would replace it.
     find: function () {
-      noteFindWhileArriving();
       var box = editor.searchBox;
       if (box && box.active && document.activeElement === box.searchInput) return;
       editor.execCommand('find');
     },
     findnext: function () { editor.execCommand('findnext'); },
     findprevious: function () { editor.execCommand('findprevious'); },
-    replace: function () { noteFindWhileArriving(); editor.execCommand('replace'); },
-
+    replace: function () { editor.execCommand('replace'); },
     undo: function () { editor.undo(); },
     redo: function () { editor.redo(); },
   };
@@ -771,22 +769,6 @@
   // edit report; false when there is none to show. What the shown file needs
   // besides (read-only or not, its problems, the language state) comes in
   // the same call, so a switch draws the editor once.
-  // A document whose pieces were arriving when Find was asked leaves the
-  // keyboard in the find field: what is typed was meant for the field, and
-  // the search runs again on the new text. Any other document takes the
-  // keyboard. (Find asked by the host waits for the document itself.)
-  function focusUnlessFinding() {
-    var box = editor.searchBox;
-    var keep = state.findWhileArriving && box && box.active && document.activeElement === box.searchInput;
-    state.findWhileArriving = false;
-    if (!keep) editor.focus();
-  }
-
-  // A find asked while a large document's pieces arrive is for that document.
-  function noteFindWhileArriving() {
-    if (state.stagedText) state.findWhileArriving = true;
-  }
-
   function showDocumentSession(id, length, hash, extrasBase64) {
     var entry = documentSessions[id];
     if (!entry) return false;
@@ -819,7 +801,7 @@
     editor.setReadOnly(!!extras.readOnly);
     if (extras.intelligence) applyIntelligence(extras.intelligence);
     if (extras.diagnostics) applyDiagnostics(extras.diagnostics);
-    focusUnlessFinding();
+    editor.focus();
     postStatus();
     return { sequence: entry.session.$quelboSequence || 0, session: entry.session.$quelboToken };
   }
@@ -1003,7 +985,7 @@
       applyDebugLine();
       attachSession(session);
       state.loading = false;
-      focusUnlessFinding();
+      editor.focus();
       postStatus();
       var value = session.getValue();
       session.$quelboLength = value.length;
@@ -1131,6 +1113,13 @@
       showHover(decodeText(textBase64));
       return true;
     },
+    // A notice that counts (a request that waits): updated while it shows,
+    // never shown again once the user put it away.
+    refresh_project_hover: function (textBase64) {
+      if (hover.style.display === 'block') showHover(decodeText(textBase64));
+      return true;
+    },
+    hide_project_hover: function () { hideHover(); return true; },
     cursor_client_rect: function () { return cursorRect(); },
     toggle_comment: function () { editor.execCommand('togglecomment'); return true; },
     duplicate_line: function () { editor.execCommand('copylinesdown'); return true; },
