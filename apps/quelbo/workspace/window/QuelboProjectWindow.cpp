@@ -8,6 +8,7 @@
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -84,6 +85,12 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
     setCentralWidget(view_);
     // The project's language server warms up once the start has settled: its
     // first seconds take a processor or two the editor page needs more.
+    // A file opened later (from the command line, or the first one the
+    // user opens) is the one checked ahead when none was open.
+    connect(&model_->editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, [this] {
+        if (checkerPrepared_)
+            prepareChecker();
+    });
     QuelboAfterStart::run([self = QPointer(this)] {
         if (!self)
             return;
