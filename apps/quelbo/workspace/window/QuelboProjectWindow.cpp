@@ -82,9 +82,11 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
     });
     view_ = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(*session_), this);
     setCentralWidget(view_);
-    // The project's language server warms up once the start has settled: its
-    // first seconds take a processor or two the editor page needs more.
-    QuelboAfterStart::run([self = QPointer(this), project = model_->projectURL().toLocalFile()] {
+    // The project's language server warms up once the start has settled and
+    // the window is first used: its first analysis takes a processor or two
+    // for seconds, and the memory of a project's worth of types, which a
+    // window that is only looked at never needs.
+    QuelboAfterStart::runOnFirstUse([self = QPointer(this), project = model_->projectURL().toLocalFile()] {
         if (self && !self->closing_)
             QuelboLanguageServerClient::prepareProject(project);
     });
