@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,7 +21,7 @@
 class PyrightAlone {
 public:
     // `toolchain`: the IDE-Toolchain folder; `project`: the workspace folder.
-    PyrightAlone(const QString &toolchain, const QString &project) : project_(project)
+    PyrightAlone(const QString &toolchain, const QString &project) : project_(project), settings_(pythonSettings(toolchain))
     {
         process_.setWorkingDirectory(project);
         process_.setEnvironment(quelboLanguageServerEnvironment(std::nullopt));
@@ -36,7 +37,8 @@ public:
     }
 
     // initialize and initialized, with the settings the request script gives
-    // a project without a checker configuration of its own.
+    // a project without a checker configuration of its own (the toolchain's
+    // checker limits).
     bool start()
     {
         if (!process_.waitForStarted(10000))
@@ -54,7 +56,7 @@ public:
             return false;
         notify(QStringLiteral("initialized"), QJsonObject{});
         notify(QStringLiteral("workspace/didChangeConfiguration"),
-               QJsonObject{{QStringLiteral("settings"), QJsonObject{{QStringLiteral("python"), pythonSettings()}}}});
+               QJsonObject{{QStringLiteral("settings"), QJsonObject{{QStringLiteral("python"), settings_}}}});
         return true;
     }
 
@@ -105,15 +107,17 @@ public:
     qint64 pid() const { return process_.processId(); }
 
 private:
-    static QJsonObject pythonSettings()
+    static QJsonObject pythonSettings(const QString &toolchain)
     {
+        QFile rule(toolchain + QStringLiteral("/checker-limits.json"));
+        QJsonObject severities = rule.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(rule.readAll()).object().value(QStringLiteral("limits")).toObject()
+                                                                : QJsonObject();
+        const QJsonValue mode = severities.take(QStringLiteral("typeCheckingMode"));
         const QJsonObject analysis{{QStringLiteral("diagnosticMode"), QStringLiteral("openFilesOnly")},
                                    {QStringLiteral("autoSearchPaths"), true},
                                    {QStringLiteral("useLibraryCodeForTypes"), true},
-                                   {QStringLiteral("typeCheckingMode"), QStringLiteral("off")},
-                                   {QStringLiteral("diagnosticSeverityOverrides"),
-                                    QJsonObject{{QStringLiteral("reportUndefinedVariable"), QStringLiteral("error")},
-                                                {QStringLiteral("reportMissingImports"), QStringLiteral("error")}}}};
+                                   {QStringLiteral("typeCheckingMode"), mode},
+                                   {QStringLiteral("diagnosticSeverityOverrides"), severities}};
         return {{QStringLiteral("pythonPath"), QStringLiteral("/usr/bin/python3.11")}, {QStringLiteral("analysis"), analysis}};
     }
 
@@ -152,7 +156,7 @@ private:
         return std::nullopt;
     }
 
-    static QJsonValue answerTo(const QJsonObject &request)
+    QJsonValue answerTo(const QJsonObject &request) const
     {
         if (request.value(QStringLiteral("method")).toString() != QLatin1String("workspace/configuration"))
             return QJsonValue::Null;
@@ -160,9 +164,9 @@ private:
         for (const QJsonValue item : request.value(QStringLiteral("params")).toObject().value(QStringLiteral("items")).toArray()) {
             const QString section = item.toObject().value(QStringLiteral("section")).toString();
             if (section == QLatin1String("python"))
-                sections.append(pythonSettings());
+                sections.append(settings_);
             else if (section == QLatin1String("python.analysis"))
-                sections.append(pythonSettings().value(QStringLiteral("analysis")));
+                sections.append(settings_.value(QStringLiteral("analysis")));
             else
                 sections.append(QJsonValue::Null);
         }
@@ -187,6 +191,7 @@ private:
     }
 
     QString project_;
+    QJsonObject settings_;
     QProcess process_;
     QByteArray buffer_;
     QString uri_;

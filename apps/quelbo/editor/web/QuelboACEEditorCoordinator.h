@@ -19,10 +19,12 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
 
+class QTimer;
 class QWebEngineView;
 class QWidget;
 class QuelboHelperClient;
@@ -153,6 +155,12 @@ public:
     // How long a read of the text (a save) waits for a document on its way.
     static constexpr int arrivalWaitMs = 60000;
     QFuture<void> showProjectHover(const QString &text);
+    // A request that waits says so beside the caret after a second, with
+    // the seconds it has waited, until its answer comes; gives the note's
+    // number, which ends it.
+    quint64 beginWaitingNote(const LanguageRequest &request);
+    void updateWaitingNote();
+    void endWaitingNote(quint64 note);
     QFuture<void> sendCompletions(const std::optional<QString> &requestID, const QList<LanguageCompletion> &completions);
     QFuture<void> showReferences(const QList<LanguageDefinition> &references);
     QFuture<QRect> cursorAnchorRect();
@@ -212,6 +220,16 @@ private:
     std::shared_ptr<QuelboLanguageService> language_;
     // The file whose completion was last refused with its reason shown.
     QString completionRefusalToldFor_;
+    struct WaitingNote {
+        quint64 number = 0;
+        QString feature;
+        QString projectPath;
+        std::chrono::steady_clock::time_point since;
+        bool shown = false;
+    };
+    std::optional<WaitingNote> waitingNote_;
+    quint64 waitingNotes_ = 0;
+    QTimer *waitingTick_ = nullptr;
     QPointer<QObject> bridge_;
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;

@@ -14,6 +14,12 @@
 // changed on disk since the last request are announced to it, so answers stay
 // those of a fresh server. It ends when its input ends or its server dies.
 // A request whose file text equals the one the previous request with text
+// A "prepare" that names a "filePath" also opens that file (its text as
+// on disk) and has it checked, so the first analysis of the project is done
+// before the first question; once a file is open, it starts nothing more. While the server starts, reads the project or
+// checks a file (Pyright's own progress included), the script says so on a
+// line "progress {"analysing": true}", and "progress {"analysing": false}"
+// once it is done; these lines answer no request.
 // carried for the same file says "contentUnchanged": true instead of
 // carrying it again, so an unchanged file costs nothing however large; one
 // whose text is an edit of that text carries only the edit, as
@@ -463,8 +469,13 @@ function editedText(before, edit) {
 
 // One Pyright language server for one project, with at most one open document.
 class PyrightSession {
-  constructor(settings, onEnded, watchesDisk) {
+  constructor(settings, onEnded, watchesDisk, onActivity = () => {}) {
     this.settings = settings;
+    // What keeps the server analysing; told to onActivity as one flag.
+    this.busy = { starting: true, reading: false, progress: false };
+    this.analysing = false;
+    this.onActivity = onActivity;
+    this.setBusy('starting', true);
     this.stamp = environmentStamp(settings);
     this.document = null; // { uri, version, text }
     this.version = 0;
@@ -511,6 +522,10 @@ class PyrightSession {
       }
       return null;
     }, (method, params) => {
+      if (method === 'pyright/beginProgress' || method === 'pyright/endProgress') {
+        this.setBusy('progress', method === 'pyright/beginProgress');
+        return;
+      }
       if (method !== 'textDocument/publishDiagnostics') return;
       this.checkedOnce = true;
       this.published.set(params.uri, params);
@@ -534,15 +549,46 @@ class PyrightSession {
       initializationOptions: {},
     }).then(() => {
       this.initialized = true;
+      this.setBusy('starting', false);
       this.connection.notify('initialized', {});
       this.connection.notify('workspace/didChangeConfiguration', { settings: { python: pythonSettings } });
     });
+    startFailed.catch(() => this.setBusy('starting', false));
     return Promise.race([initialized, startFailed]);
+  }
+
+  setBusy(part, value) {
+    this.busy[part] = value;
+    const analysing = !this.retired && Object.values(this.busy).some(Boolean);
+    clearTimeout(this.quiet);
+    this.quiet = undefined;
+    if (analysing === this.analysing) return;
+    const tell = () => {
+      this.quiet = undefined;
+      this.analysing = analysing;
+      this.onActivity(analysing);
+    };
+    // A pause between two steps (started, then reading the project) is no
+    // end: the end is told once the quiet lasts.
+    if (analysing || this.retired) tell();
+    else this.quiet = setTimeout(tell, 300);
+  }
+
+  // Waits for the open document's first check (the server reads the
+  // workspace for it), saying meanwhile that the server analyses.
+  async firstCheck(uri) {
+    this.setBusy('reading', true);
+    try {
+      return await this.diagnostics(uri);
+    } finally {
+      this.setBusy('reading', false);
+    }
   }
 
   // Ends the server; its end is expected and reported to nobody.
   retire() {
     this.retired = true;
+    this.setBusy('starting', false);
     if (this.sources) this.sources.close();
     try { this.server.kill('SIGKILL'); } catch (e) { /* already gone */ }
   }
@@ -649,7 +695,7 @@ async function answer(session, request, abandoned = () => false, edit = undefine
   const workspaceUnread = !session.workspaceRead || disk.filesAddedOrRemoved;
   if (feature !== 'diagnostics' && (feature !== 'completion' || session.workspaceRead) && workspaceUnread) {
     if (!upToDate()) throw new OutOfDate();
-    await Promise.race([session.diagnostics(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
+    await Promise.race([session.firstCheck(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
     session.workspaceRead = true;
   }
 
@@ -659,7 +705,7 @@ async function answer(session, request, abandoned = () => false, edit = undefine
       // The first check of the file comes once the server has read the
       // workspace, and says so.
       if (!upToDate()) throw new OutOfDate();
-      found = (await session.diagnostics(fileUri)).diagnostics;
+      found = (await session.firstCheck(fileUri)).diagnostics;
       session.workspaceRead = true;
     } else {
       // Asked for, the file is checked at once; the published check waits
@@ -787,6 +833,7 @@ function serve() {
   let session = null;
   let queue = Promise.resolve();
   const write = (id, object) => process.stdout.write(id + ' ' + JSON.stringify(object) + '\n');
+  const tellActivity = (analysing) => write('progress', { analysing });
 
   // The fields that choose the server, as the request gives them: a request
   // that gives them as the running server's first request did goes to it
@@ -809,7 +856,7 @@ function serve() {
         // The caller starts a new server and asks again.
         process.stderr.write(message + '\n');
         process.exit(3);
-      }, true);
+      }, true, tellActivity);
       session.key = key;
       session.givenKey = givenKey(request);
       session.started.catch(() => {});
@@ -827,6 +874,18 @@ function serve() {
     let current = sessionFor(request, running);
     if (message.prepare) {
       await current.started.catch(() => {});
+      // Only the first file is worth it: once one is checked, the project is read.
+      if (typeof request.filePath === 'string' && request.filePath && !current.retired && !current.document) {
+        // The file as on disk; the editor's first request brings its own
+        // text as the change from this one. The queue waits no longer than
+        // a request would for the first check: the check goes on anyway.
+        let content;
+        try { content = fs.readFileSync(path.resolve(current.settings.projectPath, request.filePath), 'utf8'); } catch (e) { content = undefined; }
+        if (content !== undefined) {
+          const opened = answer(current, Object.assign({}, request, { feature: 'diagnostics', content })).catch(() => {});
+          await Promise.race([opened, new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
+        }
+      }
       return undefined;
     }
     let timer;

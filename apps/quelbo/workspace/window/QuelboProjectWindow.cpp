@@ -8,6 +8,7 @@
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -86,9 +87,17 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
     // the window is first used: its first analysis takes a processor or two
     // for seconds, and the memory of a project's worth of types, which a
     // window that is only looked at never needs.
-    QuelboAfterStart::runOnFirstUse([self = QPointer(this), project = model_->projectURL().toLocalFile()] {
-        if (self && !self->closing_)
-            QuelboLanguageServerClient::prepareProject(project);
+    // A file opened later (from the command line, or the first one the
+    // user opens) is the one checked ahead when none was open.
+    connect(&model_->editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, [this] {
+        if (checkerPrepared_)
+            prepareChecker();
+    });
+    QuelboAfterStart::runOnFirstUse([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->checkerPrepared_ = true;
+        self->prepareChecker();
     });
 }
 
@@ -256,6 +265,32 @@ void QuelboProjectWindow::closeSettlingUnsavedEdits(UnsavedEdits how, std::funct
     });
 }
 
+void QuelboProjectWindow::prepareChecker()
+{
+    if (closing_)
+        return;
+    // The file the user will ask about first, checked ahead; the whole
+    // project is read for it. A server that runs takes nothing from this.
+    QString file;
+    if (const auto selected = model_->editorTabs().selectedFileURL(); selected && selected->path().endsWith(QLatin1String(".py")))
+        file = selected->toLocalFile();
+    QuelboLanguageServerClient::prepareProject(model_->projectURL().toLocalFile(), file);
+}
+
+void QuelboProjectWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || closing_)
+        return;
+    // The checker is kept while the window is in use; one ended after a
+    // long while unused starts again as soon as the window is used again,
+    // before the user asks it anything.
+    const bool active = isActiveWindow();
+    QuelboLanguageServerClient::setProjectInUse(model_->projectURL().toLocalFile(), active);
+    if (active && checkerPrepared_)
+        prepareChecker();
+}
+
 void QuelboProjectWindow::closeEvent(QCloseEvent *event)
 {
     // Unsaved edits are settled before anything closes; the window closes
@@ -272,6 +307,7 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
         closing_ = true;
         saveFrame();
         view_->windowWillClose();
+        QuelboLanguageServerClient::setProjectInUse(model_->projectURL().toLocalFile(), false);
         QuelboLanguageServerClient::closeProject(model_->projectURL().toLocalFile());
         Q_EMIT closed();
     }

@@ -14,6 +14,7 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QAction>
@@ -855,6 +856,71 @@ TEST_F(ACEWebViewTest, ADocumentTooLargeToServeIsRefusedAtOnceAtTheCursor)
     EXPECT_FALSE(hoverShown());
 
     EXPECT_EQ(service->asked, 0) << "nothing is sent to a language server";
+}
+
+// Answers when the test says so, as a checker busy with a big project does.
+class LateLanguageService : public QuelboLanguageService {
+public:
+    std::function<void(Result)> answer;
+    QFuture<Result> fetchHelper(const Request &request) override { return fetchToolchain(request); }
+    QFuture<Result> fetchToolchain(const Request &) override
+    {
+        auto [future, fulfil] = QuelboFuture::promised<Result>();
+        answer = fulfil;
+        return future;
+    }
+};
+
+TEST_F(ACEWebViewTest, ARequestThatWaitsSaysSoAtTheCursorUntilItsAnswerComes)
+{
+    const QUrl file = put(QStringLiteral("slow.py"), "alpha = 1\n");
+    openInModel(file);
+    auto service = std::make_shared<LateLanguageService>();
+    view = std::make_unique<QuelboACEWebView>(model->editorModels(service));
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000));
+    const auto hover = [&] { return page(QStringLiteral("document.getElementById('hover').textContent")).toString(); };
+    const auto hoverShown = [&] { return page(QStringLiteral("document.getElementById('hover').style.display")).toString() == "block"; };
+
+    QuelboACEEditorCoordinator::LanguageRequest request;
+    request.feature = QStringLiteral("hover");
+    request.projectURL = model->projectURL();
+    request.fileURL = file;
+    request.content = QStringLiteral("alpha = 1\n");
+    // The seconds it has waited, as the notice says them; -1 while it says
+    // something else. (The page may take its time on a busy machine: the
+    // count is read, not timed.)
+    const auto waited = [&](const char *what) {
+        const QRegularExpression counted(QLatin1String(what) + QStringLiteral("\u2026 (\\d+) s$"));
+        const auto match = counted.match(hover());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    auto asked = view->coordinator()->runProjectLanguageRequest(request);
+    QTRY_VERIFY_WITH_TIMEOUT(waited("^Waiting for the checker") >= 1, 20000);
+    const int first = waited("^Waiting for the checker");
+    QTRY_VERIFY_WITH_TIMEOUT(waited("^Waiting for the checker") > first, 20000);
+    ASSERT_TRUE(service->answer);
+    QuelboLanguageService::Result::value_type documented;
+    documented.ok = true;
+    documented.hover = QStringLiteral("Docs of alpha");
+    service->answer(documented);
+    await(asked);
+    QTRY_COMPARE(hover(), QStringLiteral("Docs of alpha"));
+
+    // A notice the user put away stays away while the request goes on waiting.
+    request.feature = QStringLiteral("references");
+    asked = view->coordinator()->runProjectLanguageRequest(request);
+    QTRY_VERIFY_WITH_TIMEOUT(waited("^Searching for references") >= 1, 20000);
+    page(QStringLiteral("document.getElementById('hover').style.display = 'none'"));
+    QTest::qWait(2200);
+    EXPECT_FALSE(hoverShown());
+    QuelboLanguageService::Result::value_type none;
+    none.ok = true;
+    service->answer(none);
+    await(asked);
+    QTRY_COMPARE(hover(), QStringLiteral("No references found."));
 }
 
 TEST_F(ACEWebViewTest, CompletionsSkipCommentsAndPython2Names)

@@ -2,11 +2,13 @@
 // side column, where it is shown: a Docker engine of the test's own
 // (containers, one with an 81-character name, and a start it refuses at
 // length), the engine stopped, and the recorded gcloud and aws tools
-// without credentials, after a failed sign-in and during a sign-in whose
-// browser did not open.
+// without credentials, after a failed sign-in, during a sign-in whose
+// browser did not open, and signed in to an account whose projects cannot
+// be listed.
 #include "GallerySupport.h"
 
 #include "apps/quelbo/environment/services/QuelboDockerContainerDetails.h"
+#include "apps/quelbo/environment/services/QuelboDockerDetailCard.h"
 #include "apps/quelbo/environment/services/QuelboDockerSection.h"
 #include "apps/quelbo/environment/services/QuelboGCloudServicesSurface.h"
 #include "apps/quelbo/environment/services/QuelboServicesSidebar.h"
@@ -146,6 +148,16 @@ TEST_F(ServicesGallery, DockerContainersARefusalAndTheEngineGone)
     details = qobject_cast<QuelboDockerContainerDetails *>(services->dockerSection()->bodyView());
     ASSERT_TRUE(details && details->refusalText());
     judgeAtBothSizes(*window, QStringLiteral("docker-refusal"), firstSize);
+    // The whole refusal takes its own room: the card below it starts under
+    // its last line, and the page scrolls to both.
+    const QWidget *text = details->refusalText();
+    const QWidget *card = details->detailCard();
+    EXPECT_GE(text->height(), details->refusalText()->wholeHeight(text->width()));
+    // Nothing in it to scroll: the wheel over it scrolls the page.
+    EXPECT_EQ(details->refusalText()->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(details->refusalText()->document()->size().height(), details->refusalText()->viewport()->height());
+    EXPECT_GT(card->y(), text->geometry().bottom()) << "the refusal ends at " << text->geometry().bottom() << ", the card starts at " << card->y();
+    EXPECT_GE(card->parentWidget()->height(), card->geometry().bottom());
 
     // The engine stops under the open section.
     delete engine;
@@ -187,6 +199,17 @@ TEST_F(ServicesGallery, CloudsSignedOutAndSigningIn)
     gcloud->cancelSignInButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().googleCloud().authInProgress; }, 30000));
     QFile::remove(state->filePath(QStringLiteral("gcloud-login-waits")));
+
+    // Signed in, with projects the account may not list: why the Active
+    // Project button is off stands under it, inside its card.
+    QFile::remove(state->filePath(QStringLiteral("gcloud-signed-out")));
+    QFile(state->filePath(QStringLiteral("gcloud-projects-fail"))).open(QIODevice::WriteOnly);
+    cloud().refreshGoogleCloud();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gcloud->projectReasonLabel() && gcloud->projectReasonLabel()->isVisible(); }, 30000));
+    judgeAtBothSizes(*window, QStringLiteral("gcloud-project-reason"), firstSize);
+    const QWidget *reason = gcloud->projectReasonLabel();
+    const QWidget *button = gcloud->projectButton();
+    EXPECT_GT(reason->mapTo(window, QPoint(0, 0)).y(), button->mapTo(window, QPoint(0, button->height() - 1)).y());
 }
 
 } // namespace
