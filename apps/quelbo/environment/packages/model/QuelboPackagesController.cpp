@@ -26,6 +26,7 @@
 QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution,
                                                    QObject *parent)
     : QuelboHelperBackedController(model, parent)
+    , model_(model)
     , execution_(execution)
 {
     // Once the window has its project: a folder with its own .venv is asked
