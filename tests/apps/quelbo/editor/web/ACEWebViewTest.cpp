@@ -148,7 +148,11 @@ TEST_F(ACEWebViewTest, TheFirstDocumentOnScreenSettlesTheStart)
     openInModel(url);
     QuelboAfterStart::begin();
     struct Settled {
-        ~Settled() { QuelboAfterStart::settle(); } // whatever happens, no later test waits
+        ~Settled() // whatever happens, no later test waits
+        {
+            QuelboAfterStart::settle();
+            QuelboAfterStart::used();
+        }
     } settled;
     bool started = false;
     QuelboAfterStart::run([&started] { started = true; });
