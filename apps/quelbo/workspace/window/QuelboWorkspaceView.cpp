@@ -11,6 +11,8 @@
 
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
+#include "QuelboKeyboardEntry.h"
+#include "QuelboResultsDock.h"
 #include "QuelboRightColumn.h"
 #include "QuelboStatusBar.h"
 #include "QuelboToolRail.h"
@@ -152,6 +154,53 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     });
 
     refreshNow();
+}
+
+namespace {
+
+// Puts the keyboard into `area` once it shows a stop: a part just built
+// shows its widgets a turn of the loop later.
+void enterWhenShown(QObject *context, QPointer<QWidget> area, int turnsLeft = 8)
+{
+    QTimer::singleShot(0, context, [context, area, turnsLeft] {
+        if (!area)
+            return;
+        if (QWidget *entry = QuelboKeyboardEntry::entryOf(area)) {
+            entry->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        if (turnsLeft > 0)
+            enterWhenShown(context, area, turnsLeft - 1);
+    });
+}
+
+} // namespace
+
+void QuelboWorkspaceView::enterToolWindow(QuelboWorkspacePanelID panel)
+{
+    // The window and the column or dock show the new panel now, so that the
+    // keyboard goes into it and not into the one it replaces.
+    refreshNow();
+    centre_->refreshNow();
+    QuelboWorkspaceViewBase *area = nullptr;
+    if (const auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel)) {
+        for (QuelboLeftColumn *column : {centre_->topPanel(), centre_->bottomPanel()})
+            if (column && column->displayedTool() == tool)
+                area = column;
+    } else {
+        area = centre_->dock();
+    }
+    if (!area)
+        return;
+    area->refreshNow();
+    enterWhenShown(this, area);
+}
+
+void QuelboWorkspaceView::enterRightColumn()
+{
+    refreshNow();
+    rightColumn_->refreshNow();
+    enterWhenShown(this, rightColumn_);
 }
 
 QuelboWorkspaceView::~QuelboWorkspaceView()
