@@ -45,16 +45,31 @@ struct BuiltHelper {
         }
     }
     // Sends one frame on a connection of its own and waits for the reply.
-    bool ask(const QByteArray &frame)
+    bool ask(const QByteArray &frame) { return replyTo(frame).has_value(); }
+    // The same, giving the reply's envelope.
+    std::optional<QJsonObject> replyTo(const QByteArray &frame)
     {
         auto fd = QuelboHelperSocket::connectTo(socket);
         if (!fd)
-            return false;
+            return std::nullopt;
         const bool written = QuelboHelperSocket::writeAll(*fd, frame);
         QuelboHelperFrameReader reader(*fd, QuelboHelperFrame::maximumReplyPayloadSize);
         const auto reply = written ? reader.next() : QuelboHelperFrameReader::Result{};
         ::close(*fd);
-        return reply.status == QuelboHelperFrameReader::Status::frame && reply.object.has_value();
+        if (reply.status != QuelboHelperFrameReader::Status::frame)
+            return std::nullopt;
+        return reply.object;
+    }
+    // The body of the reply to a request, when it came.
+    std::optional<QJsonObject> bodyOfReplyTo(const QString &method, const QString &path, const QJsonObject &body)
+    {
+        const auto envelope = replyTo(helperFrameOf(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        if (!envelope)
+            return std::nullopt;
+        const auto reply = QuelboHelperReplyEnvelope::fromJson(*envelope);
+        if (!reply)
+            return std::nullopt;
+        return QJsonDocument::fromJson(reply->body).object();
     }
     qint64 pid() const { return process.processId(); }
 

@@ -2,7 +2,9 @@
 
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 
+#include "libs/language_server/QuelboCheckerScope.h"
 #include "libs/utilities/QuelboChildProcess.h"
+#include "apps/helper/HelperLanguageService.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 
@@ -172,6 +174,21 @@ HelperReply environmentFailure(const QString &text, const QJsonObject &body)
                                        {QStringLiteral("venvExists"), false}});
 }
 
+// The arguments that limit a command-line check of the project as the
+// editor's live marks are limited; a configuration written for it goes into a
+// private folder made in `scratch`.
+std::expected<QStringList, QString> checkerScope(const QString &projectPath, std::optional<QTemporaryDir> &scratch)
+{
+    const QString rule = QDir(HelperLanguageService::resourceFolder()).filePath(QStringLiteral("IDE-Toolchain/checker-limits.json"));
+    const auto scope = QuelboCheckerScope::load(rule);
+    if (!scope)
+        return std::unexpected(scope.error());
+    scratch.emplace();
+    if (!scratch->isValid())
+        return std::unexpected(QStringLiteral("Quelbo Helper could not create a private folder for the checker's configuration."));
+    return scope->commandLine(projectPath, scratch->path());
+}
+
 } // namespace
 
 namespace HelperProjectService {
@@ -254,6 +271,8 @@ HelperReply task(const QJsonObject &body)
 
     QString module;
     QStringList arguments;
+    // Holds the checker's limiting configuration while it runs.
+    std::optional<QTemporaryDir> analysisScratch;
     if (name == QLatin1String("compile")) {
         module = QStringLiteral("compileall");
         arguments = QStringList{QStringLiteral("-q"), QStringLiteral("-x"), QStringLiteral("\\.venv|\\.git|__pycache__"),
@@ -274,8 +293,14 @@ HelperReply task(const QJsonObject &body)
         module = hasModule(*environment, QStringLiteral("pyright")) || !hasModule(*environment, QStringLiteral("basedpyright"))
                      ? QStringLiteral("pyright")
                      : QStringLiteral("basedpyright");
-        arguments = extra == QStringList{QStringLiteral("--version")} ? extra
-                                                                      : QStringList{QStringLiteral("--outputjson")} + orDot;
+        if (extra == QStringList{QStringLiteral("--version")}) {
+            arguments = extra;
+        } else {
+            auto scope = checkerScope(environment->projectPath, analysisScratch);
+            if (!scope)
+                return HelperReply::runFailure(scope.error());
+            arguments = QStringList{QStringLiteral("--outputjson")} + *scope + orDot;
+        }
     } else if (name == QLatin1String("package")) {
         module = QStringLiteral("build");
         arguments = extra;

@@ -1,6 +1,8 @@
 #include "QuelboLanguageServerPool.h"
 
+#include "QuelboLanguageServerIdlePolicy.h"
 #include "QuelboLanguageServerSession.h"
+#include "QuelboMemoryPressure.h"
 #include "libs/platform/QuelboFileStamp.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,68 @@ struct QuelboLanguageServerPool::State {
     // The inputs of the sessions by launch key, for the threads that ask.
     QHash<QString, std::shared_ptr<QuelboLanguageServerSession::Input>> inputs;
 
+    // Guards what follows, asked and told from any thread.
+    mutable std::mutex useLock;
+    struct Use {
+        bool inUse = false;
+        std::chrono::steady_clock::time_point since;  // of the last change
+    };
+    QHash<QString, Use> uses;  // by clean project folder
+    std::function<bool()> memoryPressure = [] { return QuelboMemoryPressure::now(); };
+    QHash<QString, QuelboLanguageServerActivity> activities;  // by clean project folder
+    QHash<int, ActivityWatcher> watchers;
+    int nextWatch = 1;
+    // On the thread only: since when each session analyses.
+    QHash<QuelboLanguageServerSession *, std::chrono::steady_clock::time_point> analysing;
+
+    std::optional<std::chrono::milliseconds> keepIdle(const QString &project, std::chrono::milliseconds idleFor)
+    {
+        using namespace std::chrono;
+        QuelboLanguageServerIdlePolicy::Situation situation;
+        situation.idleFor = idleFor;
+        std::function<bool()> pressure;
+        {
+            std::lock_guard guard(useLock);
+            if (const auto use = uses.constFind(project); use != uses.cend()) {
+                situation.windowInUse = use->inUse;
+                if (!use->inUse)
+                    situation.unusedFor = duration_cast<milliseconds>(steady_clock::now() - use->since);
+            }
+            pressure = memoryPressure;
+        }
+        situation.memoryPressure = pressure && pressure();
+        const milliseconds longIdle(idleLimitMs.load());
+        return QuelboLanguageServerIdlePolicy::keepFor(
+            situation, {longIdle, std::min(longIdle, duration_cast<milliseconds>(pressureIdleLimit))});
+    }
+
+    // The project's activity worked out again from its sessions; its
+    // watchers hear of a change.
+    void updateActivity(const QString &project)
+    {
+        QuelboLanguageServerActivity now;
+        for (QuelboLanguageServerSession *session : std::as_const(sessions)) {
+            if (QDir::cleanPath(session->launch().projectPath) != project)
+                continue;
+            now.running = now.running || session->processId() != 0;
+            if (const auto since = analysing.constFind(session); since != analysing.cend())
+                now.analysingSince = now.analysingSince ? std::min(*now.analysingSince, *since) : *since;
+        }
+        QList<ActivityWatcher> told;
+        {
+            std::lock_guard guard(useLock);
+            if (activities.value(project) == now)
+                return;
+            if (now == QuelboLanguageServerActivity())
+                activities.remove(project);
+            else
+                activities.insert(project, now);
+            told = watchers.values();
+        }
+        for (const ActivityWatcher &watcher : told)
+            watcher(project);
+    }
+
     // Runs work on the pool's thread and waits for it; false once shut down.
     template <typename Work>
     bool runThere(Work &&work)
@@ -55,13 +119,26 @@ struct QuelboLanguageServerPool::State {
         const QString key = launch.key();
         if (auto *existing = sessions.value(key))
             return existing;
-        auto *session = new QuelboLanguageServerSession(launch, std::chrono::milliseconds(idleLimitMs.load()), home);
+        const QString project = QDir::cleanPath(launch.projectPath);
+        auto *session = new QuelboLanguageServerSession(
+            launch, std::chrono::milliseconds(idleLimitMs.load()),
+            [this, project](std::chrono::milliseconds idleFor) { return keepIdle(project, idleFor); }, home);
         sessions.insert(key, session);
+        QObject::connect(session, &QuelboLanguageServerSession::analysingChanged, home, [this, session, project] {
+            if (session->analysing()) {
+                if (!analysing.contains(session))
+                    analysing.insert(session, std::chrono::steady_clock::now());
+            } else {
+                analysing.remove(session);
+            }
+            updateActivity(project);
+        });
         {
             std::lock_guard guard(lock);
             inputs.insert(key, session->input());
         }
-        QObject::connect(session, &QuelboLanguageServerSession::ended, home, [this, key, session] {
+        QObject::connect(session, &QuelboLanguageServerSession::ended, home, [this, key, session, project] {
+            analysing.remove(session);
             if (sessions.value(key) == session) {
                 sessions.remove(key);
                 std::lock_guard guard(lock);
@@ -69,6 +146,7 @@ struct QuelboLanguageServerPool::State {
                     inputs.remove(key);
             }
             session->deleteLater();
+            updateActivity(project);
         });
         return session;
     }
@@ -261,6 +339,42 @@ bool QuelboLanguageServerPool::isShutDown() const
 void QuelboLanguageServerPool::setIdleLimit(std::chrono::milliseconds limit)
 {
     state_->idleLimitMs = limit.count();
+}
+
+void QuelboLanguageServerPool::setProjectInUse(const QString &projectPath, bool inUse)
+{
+    std::lock_guard guard(state_->useLock);
+    State::Use &use = state_->uses[QDir::cleanPath(projectPath)];
+    if (use.inUse == inUse && use.since.time_since_epoch().count() != 0)
+        return;
+    use.inUse = inUse;
+    use.since = std::chrono::steady_clock::now();
+}
+
+void QuelboLanguageServerPool::setMemoryPressureProbe(std::function<bool()> probe)
+{
+    std::lock_guard guard(state_->useLock);
+    state_->memoryPressure = std::move(probe);
+}
+
+QuelboLanguageServerActivity QuelboLanguageServerPool::activity(const QString &projectPath) const
+{
+    std::lock_guard guard(state_->useLock);
+    return state_->activities.value(QDir::cleanPath(projectPath));
+}
+
+int QuelboLanguageServerPool::watchActivity(ActivityWatcher watcher)
+{
+    std::lock_guard guard(state_->useLock);
+    const int watch = state_->nextWatch++;
+    state_->watchers.insert(watch, std::move(watcher));
+    return watch;
+}
+
+void QuelboLanguageServerPool::stopWatchingActivity(int watch)
+{
+    std::lock_guard guard(state_->useLock);
+    state_->watchers.remove(watch);
 }
 
 QList<qint64> QuelboLanguageServerPool::serverProcessIds() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuelboLanguageServerActivity.h"
 #include "QuelboLanguageServerLaunch.h"
 
 #include <QByteArray>
@@ -18,12 +19,15 @@ class QObject;
 
 // The warm language servers of a process: one per project and interpreter,
 // started on the first request (or ahead of it), fed request after request,
-// started once more when one dies, ended after an idle while, when its
-// project closes and when the pool shuts down. The servers live on a thread
+// started once more when one dies, ended after an idle while (a long one,
+// with the project's window unused; see QuelboLanguageServerIdlePolicy),
+// when its project closes and when the pool shuts down. The servers live on a thread
 // of the pool's own with its own event loop, so callers need none.
 class QuelboLanguageServerPool {
 public:
-    static constexpr std::chrono::minutes defaultIdleLimit{10};
+    static constexpr std::chrono::minutes defaultIdleLimit{20};
+    // Idle this long while memory runs short, a server goes, window or not.
+    static constexpr std::chrono::minutes pressureIdleLimit{1};
 
     QuelboLanguageServerPool();
     ~QuelboLanguageServerPool();  // shuts down
@@ -74,8 +78,24 @@ public:
     // nothing is answered any more.
     bool isShutDown() const;
 
-    // Applies to servers started afterwards.
+    // Applies to servers started afterwards: idle this long, and the
+    // project's window unused as long, a server is ended.
     void setIdleLimit(std::chrono::milliseconds limit);
+    // Whether a window of the project is in use (active). A server of a
+    // project in use is kept however long it idles; one not in use since
+    // the idle limit, idle that long too, goes. Callable from any thread.
+    void setProjectInUse(const QString &projectPath, bool inUse);
+    // What tells memory pressure (the system's memory by default); for tests.
+    void setMemoryPressureProbe(std::function<bool()> probe);
+
+    // What the servers of a project folder are doing. Callable from any thread.
+    QuelboLanguageServerActivity activity(const QString &projectPath) const;
+    // `watcher` is called on the pool's thread, with the project folder,
+    // whenever the activity of that project's servers changed. It must
+    // return quickly. Gives the number to stop watching with.
+    using ActivityWatcher = std::function<void(const QString &projectPath)>;
+    int watchActivity(ActivityWatcher watcher);
+    void stopWatchingActivity(int watch);
 
     // The process ids of the running servers (the request scripts).
     QList<qint64> serverProcessIds() const;

@@ -143,22 +143,17 @@ QuelboLanguageServerSession::Input::sendNow(const QJsonObject &request, std::opt
 }
 
 QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLaunch launch,
-                                                         std::chrono::milliseconds idleLimit, QObject *parent)
-    : QObject(parent), launch_(std::move(launch)), idle_(new QTimer(this)), deadline_(new QTimer(this))
+                                                         std::chrono::milliseconds idleLimit, IdleKeeper keeper,
+                                                         QObject *parent)
+    : QObject(parent)
+    , launch_(std::move(launch))
+    , idle_(new QTimer(this))
+    , deadline_(new QTimer(this))
+    , keeper_(std::move(keeper))
+    , idleLimit_(idleLimit)
 {
     idle_->setSingleShot(true);
-    idle_->setInterval(idleLimit);
-    connect(idle_, &QTimer::timeout, this, [this] {
-        {
-            // A request another thread has just sent keeps it; once closed
-            // here, the next goes to a new session.
-            const std::lock_guard guard(input_->lock);
-            if (!input_->pending.empty() || input_->closed)
-                return;
-            input_->closed = true;
-        }
-        end(QuelboLanguageServerFailure::closed);
-    });
+    connect(idle_, &QTimer::timeout, this, &QuelboLanguageServerSession::idleReached);
     deadline_->setSingleShot(true);
     deadline_->setTimerType(Qt::PreciseTimer);
     connect(deadline_, &QTimer::timeout, this, &QuelboLanguageServerSession::expire);
@@ -235,8 +230,42 @@ bool QuelboLanguageServerSession::startServer()
     return true;
 }
 
+void QuelboLanguageServerSession::idleReached()
+{
+    {
+        // A request another thread has just sent keeps it; once closed
+        // here, the next goes to a new session.
+        const std::lock_guard guard(input_->lock);
+        if (!input_->pending.empty() || input_->closed)
+            return;
+    }
+    if (keeper_) {
+        using namespace std::chrono;
+        if (const auto again = keeper_(duration_cast<milliseconds>(steady_clock::now() - idleSince_))) {
+            idle_->start(*again);
+            return;
+        }
+    }
+    {
+        const std::lock_guard guard(input_->lock);
+        if (!input_->pending.empty() || input_->closed)
+            return;
+        input_->closed = true;
+    }
+    end(QuelboLanguageServerFailure::closed);
+}
+
+void QuelboLanguageServerSession::setAnalysing(bool analysing)
+{
+    if (analysing_ == analysing)
+        return;
+    analysing_ = analysing;
+    Q_EMIT analysingChanged();
+}
+
 void QuelboLanguageServerSession::endServer()
 {
+    setAnalysing(false);
     if (!process_)
         return;
     delete writable_;
@@ -366,6 +395,12 @@ void QuelboLanguageServerSession::readReplies()
         const qsizetype space = line.indexOf(' ');
         if (space <= 0)
             continue;
+        // The script's word on what its server does, between the replies.
+        if (line.left(space) == "progress") {
+            const QJsonObject progress = QJsonDocument::fromJson(line.mid(space + 1)).object();
+            setAnalysing(progress.value(QStringLiteral("analysing")).toBool());
+            continue;
+        }
         bool numeric = false;
         const qint64 id = line.left(space).toLongLong(&numeric);
         if (numeric)
@@ -469,7 +504,8 @@ void QuelboLanguageServerSession::becomeIdleIfDone()
         Q_EMIT ended();
         return;
     }
-    idle_->start();
+    idleSince_ = std::chrono::steady_clock::now();
+    idle_->start(idleLimit_);
 }
 
 void QuelboLanguageServerSession::close(QuelboLanguageServerFailure failure)

@@ -23,7 +23,7 @@ class QTimer;
 // Pyright server it keeps. Requests go in as lines tagged with a number and
 // come back in any order with that number. A server that ends while requests
 // are open is started once more and asked again; one that stays idle is
-// ended. Lives on the pool's thread; only its input (see Input) is used from
+// ended when its keeper says so. Lives on the pool's thread; only its input (see Input) is used from
 // other threads.
 class QuelboLanguageServerSession : public QObject {
     Q_OBJECT
@@ -82,8 +82,12 @@ public:
         bool closed = false;
     };
 
+    // Asked when the session has been idle a while (for how long): absent to
+    // end it, else how long until it is asked again.
+    using IdleKeeper = std::function<std::optional<std::chrono::milliseconds>(std::chrono::milliseconds idleFor)>;
+
     QuelboLanguageServerSession(QuelboLanguageServerLaunch launch, std::chrono::milliseconds idleLimit,
-                                QObject *parent = nullptr);
+                                IdleKeeper keeper = {}, QObject *parent = nullptr);
     ~QuelboLanguageServerSession() override;
 
     // Answers with the script's reply (one JSON object and a line feed, as the
@@ -108,10 +112,14 @@ public:
     const QuelboLanguageServerLaunch &launch() const { return launch_; }
     // The server's process, 0 when none runs.
     qint64 processId() const;
+    // Whether its server starts, reads the project or checks a file.
+    bool analysing() const { return analysing_; }
 
 Q_SIGNALS:
     // The session is over (idle, closed, or given up); the pool lets it go.
     void ended();
+    // analysing() changed.
+    void analysingChanged();
 
 private:
     using Pending = Input::Pending;
@@ -126,6 +134,8 @@ private:
     // Takes the request out of the open ones and answers it.
     void finish(qint64 id, std::expected<QByteArray, QuelboLanguageServerFailure> result);
     void becomeIdleIfDone();
+    void idleReached();
+    void setAnalysing(bool analysing);
     // Ends a session already marked closed: the server, then its open requests.
     void end(QuelboLanguageServerFailure failure);
 
@@ -136,4 +146,8 @@ private:
     QTimer *idle_ = nullptr;
     QTimer *deadline_ = nullptr;
     QByteArray buffer_;
+    IdleKeeper keeper_;
+    std::chrono::milliseconds idleLimit_;
+    std::chrono::steady_clock::time_point idleSince_;
+    bool analysing_ = false;
 };

@@ -302,7 +302,8 @@ QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QString &proje
 
 namespace QuelboLanguageServerClient {
 
-void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath)
+void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath,
+                    const QString &filePath)
 {
     const auto server = toolchain.pyrightLanguageServerPath();
     const auto node = toolchain.executablePath(QStringLiteral("node"));
@@ -314,14 +315,30 @@ void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resou
     request.feature = QStringLiteral("diagnostics");
     request.serverPath = *server;
     request.extraPaths = extraPaths(resourceRoot, toolchain);
-    const QJsonObject prepared = request.toJson();
+    // No text: the script reads the file from disk, and the editor's first
+    // request sends its own.
+    QJsonObject prepared = requestObject(request, false);
+    if (!filePath.isEmpty() && QuelboLanguageDocumentLimit::refusal(QFileInfo(filePath).size()) == std::nullopt)
+        prepared.insert(QStringLiteral("filePath"), filePath);
+    else
+        prepared.remove(QStringLiteral("filePath"));
     QuelboLanguageServerPool::shared().prepare(
         {*node, *script, projectPath, prepared.value(QStringLiteral("pythonPath")).toString(), {}}, prepared);
 }
 
-void prepareProject(const QString &projectPath)
+void prepareProject(const QString &projectPath, const QString &filePath)
 {
-    prepareProject(bundled(), QuelboResources::root(), projectPath);
+    prepareProject(bundled(), QuelboResources::root(), projectPath, filePath);
+}
+
+void setProjectInUse(const QString &projectPath, bool inUse)
+{
+    QuelboLanguageServerPool::shared().setProjectInUse(projectPath, inUse);
+}
+
+bool isAnalysing(const QString &projectPath)
+{
+    return QuelboLanguageServerPool::shared().activity(projectPath).analysingSince.has_value();
 }
 
 void closeProject(const QString &projectPath)

@@ -96,10 +96,18 @@ Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const 
                       const QByteArray &input);
 
 // Starts the project's warm server ahead of its first request (when its
-// window opens), and ends the project's servers when it closes.
-void prepareProject(const QString &projectPath);
-void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath);
+// window opens or is used again), and ends the project's servers when it
+// closes. With a file, the server also opens it as on disk and checks it,
+// so that its first analysis of the project is done before the user asks.
+void prepareProject(const QString &projectPath, const QString &filePath = {});
+void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath,
+                    const QString &filePath = {});
 void closeProject(const QString &projectPath);
+// Whether the project's window is in use: its server is kept while it is,
+// and ended once it has not been for a long idle.
+void setProjectInUse(const QString &projectPath, bool inUse);
+// Whether the project's server starts, reads the project or checks a file.
+bool isAnalysing(const QString &projectPath);
 
 // Reading the replies: the diagnostics reply, and the reply object of the
 // other features (the editors decode its members themselves).

@@ -1,6 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "QuelboToolchain.h"
+#include "libs/language_server/QuelboCheckerScope.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -109,9 +111,19 @@ Result<ProjectTaskResult> runTaskNow(QuelboProjectTask task, const QString &proj
     case QuelboProjectTask::analyze: {
         const auto node = QuelboToolchain::executablePath(QStringLiteral("node"));
         const auto pyright = QuelboToolchain::pyrightIndexPath();
-        if (!node || !pyright)
+        const auto root = QuelboToolchain::toolchainRootURL();
+        if (!node || !pyright || !root)
             return std::unexpected(QuelboProjectToolError::languageServer(QuelboLanguageServerError::unavailable()));
-        auto run = runTool(*node, QStringList{*pyright} + command.mid(2), projectPath);
+        // Limited as the editor's live marks are, unless the project configures the checker.
+        const auto scope = QuelboCheckerScope::load(QDir(*root).filePath(QStringLiteral("checker-limits.json")));
+        QTemporaryDir scratch;
+        if (!scope || !scratch.isValid())
+            return std::unexpected(QuelboProjectToolError::languageServer(QuelboLanguageServerError::unavailable()));
+        const auto scoped = scope->commandLine(projectPath, scratch.path());
+        if (!scoped)
+            return std::unexpected(QuelboProjectToolError::languageServer(QuelboLanguageServerError::unavailable()));
+        // After "--outputjson": the scope, then the files.
+        auto run = runTool(*node, QStringList{*pyright} + command.mid(2, 1) + *scoped + command.mid(3), projectPath);
         if (!run)
             return std::unexpected(run.error());
         return localResult(*run);

@@ -1,6 +1,7 @@
 #include "StandInHelper.h"
 
 #include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
 #include <QFile>
@@ -91,15 +92,16 @@ TEST(HelperFrameMemory, ALargeBodyIsRefusedByItsRouteBeforeItIsParsedAndItsMemor
 // for its length.
 TEST(HelperFrameMemory, AnOversizedDocumentIsRefusedBeforeItsBodyIsParsed)
 {
+    constexpr qint64 limit = QuelboLanguageDocumentLimit::largestDocumentBytes;
     const struct {
         const char *name;
         QString content;
         bool tooLarge;
     } cases[] = {
         {"forty MiB", QString(40 << 20, QLatin1Char('#')), true},
-        {"escaped lines under the limit", QString(3 << 20, QLatin1Char('\n')), false},
-        {"escaped control characters under the limit", QString(1 << 20, QChar(0x01)), false},
-        {"wide characters over the limit", QString(3 << 20, QChar(0x20AC)), true}, // 9 MiB in UTF-8
+        {"escaped lines at the limit", QString(limit, QLatin1Char('\n')), false},
+        {"escaped control characters at the limit", QString(limit, QChar(0x01)), false}, // a body six times as long
+        {"wide characters over the limit", QString(limit, QChar(0x20AC)), true}, // three times the limit in UTF-8
     };
     StandInHelper helper;
     ASSERT_TRUE(helper.start());

@@ -135,30 +135,53 @@ QList<qint64> languageServersOf(qint64 helperPid)
 }
 
 // A document over the limit never reaches a language server: it is refused
-// at once with a message. The limit counts the bytes the server would be
-// sent, so a text of wide characters is measured in UTF-8.
-TEST_F(HelperLanguageTest, ADocumentOverTheLimitIsRefusedAtOnce)
+// at once with the reason the editors give for it. The limit counts the
+// bytes the server would be sent, so a text of wide characters is measured
+// in UTF-8; a document right at the limit is served.
+TEST_F(HelperLanguageTest, ADocumentOverTheLimitIsRefusedAtOnceAndOneAtItIsServed)
 {
+    constexpr qint64 limit = QuelboLanguageDocumentLimit::largestDocumentBytes;
+    const QString euro(QChar(0x20AC));
+    // Comments, which the server reads in no time.
+    const auto comment = [](const QString &filler, qint64 count) { return QStringLiteral("#") + filler.repeated(count); };
+    // A body too long for any document within the limit is refused unread:
+    // its length stands for the document's size in the reason.
+    enum class Outcome { served, refused, refusedUnread };
     const struct {
         const char *name;
         QString content;
+        Outcome outcome;
     } cases[] = {
-        {"one byte over", QString(QuelboLanguageDocumentLimit::largestDocumentBytes + 1, QLatin1Char('x'))},
-        {"wide characters", QString(1536 * 1024, QChar(0x20AC))}, // 1.5 Mi characters, 4.5 MiB
-        {"forty MiB", QString(40 * 1024 * 1024, QLatin1Char('#'))},
+        {"one byte over", comment(QStringLiteral("x"), limit), Outcome::refused},
+        {"wide characters over, in fewer characters than the limit", comment(euro, limit / 3 + 1), Outcome::refused},
+        {"forty MiB", QString(40 * 1024 * 1024, QLatin1Char('#')), Outcome::refusedUnread},
+        {"at the limit", comment(QStringLiteral("x"), limit - 1), Outcome::served},
+        {"wide characters just within", comment(euro, (limit - 1) / 3), Outcome::served},
     };
+    const QString anyRefusal = *QuelboLanguageDocumentLimit::refusal(limit + 1);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const QList<qint64> serversBefore = languageServersOf(helper.pid());
         QJsonObject body = request(QStringLiteral("diagnostics"), 0, 0).toJson();
         body.insert(QStringLiteral("feature"), QStringLiteral("diagnostics"));
         body.insert(QStringLiteral("content"), c.content);
-        const auto reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+        const auto reply = c.outcome == Outcome::served ? ask(body) : helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
         ASSERT_EQ(reply.status, 200);
+        const QString said = reply.body.value(QStringLiteral("stderr")).toString();
+        if (c.outcome == Outcome::served) {
+            EXPECT_TRUE(reply.body.value(QStringLiteral("ok")).toBool()) << said.toStdString();
+            EXPECT_TRUE(reply.body.value(QStringLiteral("diagnostics")).isArray()) << QJsonDocument(reply.body).toJson().toStdString();
+            continue;
+        }
         EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
-        EXPECT_TRUE(reply.body.value(QStringLiteral("stderr")).toString().contains(QStringLiteral("too large for language features")))
-            << reply.body.value(QStringLiteral("stderr")).toString().toStdString();
+        if (c.outcome == Outcome::refused) {
+            EXPECT_EQ(said, *QuelboLanguageDocumentLimit::refusal(c.content.toUtf8().size())) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.startsWith(anyRefusal.left(anyRefusal.indexOf(u'('))) && said.endsWith(anyRefusal.mid(anyRefusal.indexOf(u';'))))
+                << said.toStdString();
+        }
+        EXPECT_EQ(languageServersOf(helper.pid()), serversBefore) << "no server was asked";
     }
-    EXPECT_TRUE(languageServersOf(helper.pid()).isEmpty());
 }
 
 TEST_F(HelperLanguageTest, OneWarmServerSeesEachEditAndEndsWithTheHelper)

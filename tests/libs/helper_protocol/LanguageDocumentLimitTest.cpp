@@ -26,7 +26,8 @@ TEST(LanguageDocumentLimit, ADocumentOverTheLimitIsRefusedWithItsSize)
     EXPECT_FALSE(Limit::refusal(Limit::largestDocumentBytes));
     const auto refused = Limit::refusal(Limit::largestDocumentBytes + 1);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(*refused, QStringLiteral("The file is too large for language features (3.1 MiB; the most is 3.0 MiB)."));
+    EXPECT_EQ(*refused, QStringLiteral("The file is too large for language features (0.6 MiB; the most is 0.5 MiB)."));
+    EXPECT_EQ(Limit::refusal(qint64(3) << 20), QStringLiteral("The file is too large for language features (3.0 MiB; the most is 0.5 MiB)."));
     // Measured in UTF-8: a third of the limit in characters of three bytes is over it.
     EXPECT_TRUE(Limit::refusal(QString(Limit::largestDocumentBytes / 3 + 1, QChar(0x20AC))));
     EXPECT_FALSE(Limit::refusal(QString(Limit::largestDocumentBytes / 3, QChar(0x20AC))));

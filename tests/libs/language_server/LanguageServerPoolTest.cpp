@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -257,6 +258,85 @@ TEST_F(LanguageServerPoolTest, AnIdleServerIsEnded)
     const qint64 pid = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(eventually([&] { return pool.serverProcessIds().isEmpty() && !processAlive(pid); }));
+}
+
+TEST_F(LanguageServerPoolTest, AServerIsKeptWhileItsWindowIsInUseAndEndedOnceItHasNotBeenForTheIdleLimit)
+{
+    pool.setIdleLimit(200ms);
+    pool.setMemoryPressureProbe([] { return false; });
+    const QString project = dir.path() + QStringLiteral("/a");
+    pool.setProjectInUse(project + QStringLiteral("/"), true);
+    const qint64 pid = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(pool.serverProcessIds(), QList<qint64>{pid}) << "idle five times the limit, yet its window is in use";
+
+    // Another project's window says nothing of this one.
+    pool.setProjectInUse(dir.path() + QStringLiteral("/b"), false);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(pool.serverProcessIds(), QList<qint64>{pid});
+
+    const auto unused = std::chrono::steady_clock::now();
+    pool.setProjectInUse(project, false);
+    EXPECT_TRUE(eventually([&] { return pool.serverProcessIds().isEmpty() && !processAlive(pid); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - unused, 150ms) << "ended before its window was unused for the limit";
+}
+
+TEST_F(LanguageServerPoolTest, UnderMemoryPressureAnIdleServerIsEndedThoughItsWindowIsInUse)
+{
+    pool.setIdleLimit(200ms);
+    std::atomic<bool> pressure = false;
+    pool.setMemoryPressureProbe([&] { return pressure.load(); });
+    pool.setProjectInUse(dir.path() + QStringLiteral("/a"), true);
+    const qint64 pid = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(pool.serverProcessIds(), QList<qint64>{pid});
+    pressure = true;
+    EXPECT_TRUE(eventually([&] { return pool.serverProcessIds().isEmpty() && !processAlive(pid); }));
+}
+
+TEST_F(LanguageServerPoolTest, WhatTheScriptSaysOfItsAnalysisIsTheProjectsActivity)
+{
+    const QString project = dir.path() + QStringLiteral("/a");
+    std::mutex lock;
+    QStringList told;
+    const int watch = pool.watchActivity([&](const QString &folder) {
+        const std::lock_guard guard(lock);
+        told.append(folder);
+    });
+    EXPECT_FALSE(pool.activity(project).analysingSince);
+    std::optional<std::expected<QByteArray, QuelboLanguageServerFailure>> reply;
+    std::mutex replyLock;
+    const auto asked = std::chrono::steady_clock::now();
+    pool.ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("analyse"), {{QStringLiteral("seconds"), 0.6}}), QString(), kLimit,
+             [&](auto answer) {
+                 const std::lock_guard guard(replyLock);
+                 reply = std::move(answer);
+             });
+    ASSERT_TRUE(eventually([&] { return pool.activity(project).analysingSince.has_value(); }));
+    const QuelboLanguageServerActivity analysing = pool.activity(project + QStringLiteral("/"));
+    EXPECT_TRUE(analysing.running);
+    EXPECT_GE(*analysing.analysingSince, asked);
+    EXPECT_FALSE(pool.activity(dir.path() + QStringLiteral("/b")).analysingSince) << "another project analyses nothing";
+    ASSERT_TRUE(eventually([&] { return !pool.activity(project).analysingSince.has_value(); }));
+    {
+        const std::lock_guard guard(replyLock);
+        ASSERT_TRUE(reply && *reply) << "the progress lines are no reply; the reply still arrives";
+    }
+    {
+        const std::lock_guard guard(lock);
+        ASSERT_GE(told.size(), 2);
+        EXPECT_EQ(told.first(), QDir::cleanPath(project));
+    }
+
+    // A server that ends while it analyses analyses no more.
+    pool.ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("analyse"), {{QStringLiteral("seconds"), 30}}), QString(), kLimit,
+             [](auto) {});
+    ASSERT_TRUE(eventually([&] { return pool.activity(project).analysingSince.has_value(); }));
+    pool.closeProject(project);
+    EXPECT_EQ(pool.activity(project), QuelboLanguageServerActivity());
+    pool.stopWatchingActivity(watch);
 }
 
 TEST_F(LanguageServerPoolTest, ClosingAProjectEndsOnlyItsServersAndItsOpenRequests)

@@ -28,6 +28,7 @@
 #include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
 #include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 
@@ -220,6 +221,9 @@ void QuelboACEEditorCoordinator::update(bool dark)
     // A file in the plain mode shows in the native editor: the page, hidden
     // meanwhile, keeps the document it shows and never reads that file.
     if (model_->bridge.shownEngine() != QuelboEditorEngine::ace) {
+        // The native editor takes the keys now: none waits for the page.
+        if (arriving_)
+            expectDocument(std::nullopt);
         stoodAside_ = true;
         applyTheme(dark);
         return;
@@ -256,6 +260,7 @@ void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url,
     adoptHandedOffReveal(url);
     ++contentChangeGeneration;
     requestedURL = url;
+    expectDocument(url);
     if (documentReady)
         loadRequestedDocumentIfNeeded();
 }
@@ -300,6 +305,8 @@ void QuelboACEEditorCoordinator::closeSessionsOfClosedFiles()
 
 void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptSession)
 {
+    if (!sameURL(arriving_, url))
+        expectDocument(url);
     Q_EMIT documentLoadStarted(url);
     // An image or binary file selected while the page waits hidden is never
     // read into it; the page shows an empty editor until a text file comes.
@@ -432,7 +439,7 @@ void QuelboACEEditorCoordinator::startDocumentSession(const QUrl &url, const QSt
             syncDiagnostics();
             selectLine({restoredCaret->first, restoredCaret->second});
             pushLanguageIntelligence();
-            Q_EMIT documentLoadFinished(url);
+            documentArrived(url, true);
         });
     });
 }
@@ -532,7 +539,7 @@ void QuelboACEEditorCoordinator::finishDocumentLoad(const QUrl &url, const QStri
     if (model_)
         model_->documents.documentDidLoad(loadedText, url);
     pushLanguageIntelligence();
-    Q_EMIT documentLoadFinished(url);
+    documentArrived(url, true);
 }
 
 // A file that cannot be shown leaves an empty editor that takes no typing,
@@ -545,8 +552,68 @@ void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::option
     if (message && model_)
         model_->showError(*message);
     evaluate(QStringLiteral("main.show_unreadable_document()")).then(this, [this, url](const auto &) {
-        Q_EMIT documentLoadFailed(url);
+        documentArrived(url, false);
     });
+}
+
+bool QuelboACEEditorCoordinator::documentArriving() const
+{
+    return webView_ && arriving_ && (!model_ || sameURL(model_->tabs.selectedFileURL(), arriving_));
+}
+
+void QuelboACEEditorCoordinator::expectDocument(const std::optional<QUrl> &url)
+{
+    arriving_ = url;
+    auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
+    if (!keys)
+        return;
+    if (url)
+        keys->holdInput();
+    else
+        keys->passHeldInput();
+}
+
+void QuelboACEEditorCoordinator::documentArrived(const QUrl &url, bool shown)
+{
+    if (sameURL(arriving_, url)) {
+        arriving_.reset();
+        if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
+            keys->passHeldInput();
+        // Each waiting read asks again: it settles the keys just passed on.
+        for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
+            wait();
+    }
+    if (shown)
+        Q_EMIT documentLoadFinished(url);
+    else
+        Q_EMIT documentLoadFailed(url);
+}
+
+QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::contentOnceArrived()
+{
+    using Result = QuelboEditorResult<QString>;
+    auto answer = QuelboFuture::promised<Result>();
+    auto once = std::make_shared<bool>(false);
+    const QPointer<QuelboACEEditorCoordinator> self(this);
+    auto readAgain = [self, once, fulfil = answer.fulfil] {
+        if (std::exchange(*once, true))
+            return;
+        if (!self) {
+            fulfil(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+            return;
+        }
+        QuelboFuture::whenFinished(self->currentContent(), self.data(), [fulfil](const QFuture<Result> &read) {
+            fulfil(read.resultCount() > 0 ? read.result() : Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+        });
+    };
+    arrivalWaits_.append(readAgain);
+    // A page that never shows the document (its renderer keeps ending)
+    // gives the read its answer in the end: no document.
+    QTimer::singleShot(arrivalWaitMs, this, [self, once, fulfil = answer.fulfil] {
+        if (!std::exchange(*once, true))
+            fulfil(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
+    });
+    return answer.future;
 }
 
 void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 column, qint64 length)
@@ -653,6 +720,8 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()
 {
     using Result = QuelboEditorResult<QString>;
+    if ((!documentLoaded_ || !showsSelectedFile()) && documentArriving())
+        return contentOnceArrived();
     if (!documentLoaded_ || !showsSelectedFile())
         return QtFuture::makeReadyFuture(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
     if (pageGone_)

@@ -19,10 +19,12 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
 
+class QTimer;
 class QWebEngineView;
 class QWidget;
 class QuelboHelperClient;
@@ -150,7 +152,15 @@ public:
     static QString languageFailureMessage(const QString &feature, const LanguageError &error);
     // The popup text an answer shows, or none.
     static std::optional<QString> languageResultText(const LanguageRequest &request, const LanguageFeatureResult &result);
+    // How long a read of the text (a save) waits for a document on its way.
+    static constexpr int arrivalWaitMs = 60000;
     QFuture<void> showProjectHover(const QString &text);
+    // A request that waits says so beside the caret after a second, with
+    // the seconds it has waited, until its answer comes; gives the note's
+    // number, which ends it.
+    quint64 beginWaitingNote(const LanguageRequest &request);
+    void updateWaitingNote();
+    void endWaitingNote(quint64 note);
     QFuture<void> sendCompletions(const std::optional<QString> &requestID, const QList<LanguageCompletion> &completions);
     QFuture<void> showReferences(const QList<LanguageDefinition> &references);
     QFuture<QRect> cursorAnchorRect();
@@ -187,6 +197,15 @@ private:
     QString fileTextOfCopy() const;
     static QString sessionKey(const QUrl &url);
     void failDocument(const QUrl &url, const std::optional<QString> &message);
+    // The selected file is on its way to the page: asked for, neither shown
+    // nor failed yet. Keys typed meanwhile wait in the view, and a read of
+    // the text waits for the document.
+    bool documentArriving() const;
+    void expectDocument(const std::optional<QUrl> &url);
+    // The document asked for is shown (or failed): the keys held meanwhile
+    // go to the page, then the waiting reads go on, then the signal.
+    void documentArrived(const QUrl &url, bool shown);
+    QFuture<QuelboEditorResult<QString>> contentOnceArrived();
     void selectLine(const RevealPlace &place);
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
@@ -201,10 +220,22 @@ private:
     std::shared_ptr<QuelboLanguageService> language_;
     // The file whose completion was last refused with its reason shown.
     QString completionRefusalToldFor_;
+    struct WaitingNote {
+        quint64 number = 0;
+        QString feature;
+        QString projectPath;
+        std::chrono::steady_clock::time_point since;
+        bool shown = false;
+    };
+    std::optional<WaitingNote> waitingNote_;
+    quint64 waitingNotes_ = 0;
+    QTimer *waitingTick_ = nullptr;
     QPointer<QObject> bridge_;
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;
     bool documentLoaded_ = false;
+    std::optional<QUrl> arriving_;
+    QList<std::function<void()>> arrivalWaits_;
     // The sessions the page keeps, by file: the page's session id of each.
     QHash<QString, QString> pageSessions_;
     // The breakpoints last sent to each kept session.

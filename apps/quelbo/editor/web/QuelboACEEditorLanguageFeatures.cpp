@@ -11,6 +11,8 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -165,7 +168,9 @@ QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const Langua
         }
         return told.then(this, [this] { Q_EMIT languageRequestFinished(); });
     }
-    auto finish = [this, request](const Result &answer) -> QFuture<void> {
+    const quint64 note = beginWaitingNote(request);
+    auto finish = [this, request, note](const Result &answer) -> QFuture<void> {
+        endWaitingNote(note);
         if (!answer) {
             presentLanguageFailure(request, answer.error());
             return QtFuture::makeReadyFuture();
@@ -336,6 +341,46 @@ QFuture<void> QuelboACEEditorCoordinator::showProjectHover(const QString &text)
 {
     return evaluate(QStringLiteral("main.show_project_hover('") + QuelboTextUtil::base64EncodedUTF8(text) + QStringLiteral("')"))
         .then([](const auto &) {});
+}
+
+quint64 QuelboACEEditorCoordinator::beginWaitingNote(const LanguageRequest &request)
+{
+    // The newest request is the one the user waits for.
+    waitingNote_ = WaitingNote{++waitingNotes_, request.isCompletion ? QStringLiteral("completion") : request.feature,
+                               request.projectURL.toLocalFile(), std::chrono::steady_clock::now(), false};
+    if (!waitingTick_) {
+        waitingTick_ = new QTimer(this);
+        waitingTick_->setInterval(1000);
+        connect(waitingTick_, &QTimer::timeout, this, &QuelboACEEditorCoordinator::updateWaitingNote);
+    }
+    waitingTick_->start();
+    return waitingNotes_;
+}
+
+void QuelboACEEditorCoordinator::updateWaitingNote()
+{
+    if (!waitingNote_) {
+        waitingTick_->stop();
+        return;
+    }
+    using namespace std::chrono;
+    const QString text = QuelboCheckerStatusText::waiting(
+        waitingNote_->feature, duration_cast<milliseconds>(steady_clock::now() - waitingNote_->since),
+        QuelboLanguageServerClient::isAnalysing(waitingNote_->projectPath));
+    const QString call = waitingNote_->shown ? QStringLiteral("main.refresh_project_hover('") : QStringLiteral("main.show_project_hover('");
+    evaluate(call + QuelboTextUtil::base64EncodedUTF8(text) + QStringLiteral("')"));
+    waitingNote_->shown = true;
+}
+
+void QuelboACEEditorCoordinator::endWaitingNote(quint64 note)
+{
+    if (!waitingNote_ || waitingNote_->number != note)
+        return;
+    waitingTick_->stop();
+    // The answer shows in its own way (a jump, a list, its own notice).
+    if (waitingNote_->shown)
+        evaluate(QStringLiteral("main.hide_project_hover()"));
+    waitingNote_.reset();
 }
 
 QFuture<void> QuelboACEEditorCoordinator::sendCompletions(const std::optional<QString> &requestID,

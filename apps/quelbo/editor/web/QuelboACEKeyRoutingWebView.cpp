@@ -142,6 +142,9 @@ QString QuelboACEKeyRoutingWebView::pageKeymapScript()
 
 bool QuelboACEKeyRoutingWebView::event(QEvent *event)
 {
+    // Before the engine has made its child widget, keys come here.
+    if (heldBack(event))
+        return true;
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished || event->type() == QEvent::Show)
         watchFocusProxy();
     return QuelboAceWebViewBase::event(event);
@@ -238,8 +241,40 @@ void QuelboACEKeyRoutingWebView::endMarkerWaits(qsizetype through)
         marker.reached->finish();
 }
 
+bool QuelboACEKeyRoutingWebView::heldBack(QEvent *event)
+{
+    if (!holdingInput_ || sendingMarker_)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        heldInput_.append(std::shared_ptr<QEvent>(event->clone()));
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QuelboACEKeyRoutingWebView::passHeldInput()
+{
+    holdingInput_ = false;
+    const QList<std::shared_ptr<QEvent>> held = std::exchange(heldInput_, {});
+    for (const std::shared_ptr<QEvent> &event : held) {
+        // The engine's child widget takes the keys; a page that never made
+        // one (it failed to start) has nowhere to type them.
+        watchFocusProxy();
+        if (!watched_)
+            return;
+        QCoreApplication::sendEvent(watched_, event.get());
+    }
+}
+
 bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == watched_ && event->type() != QEvent::KeyPress && heldBack(event))
+        return true;
     if (watched == watched_ && !sendingMarker_ && passesInput(event->type()))
         inputSinceMarker_ = true;
     if (watched != watched_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
@@ -253,12 +288,14 @@ bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
             return true;
         }
-        return false;
+        return heldBack(event);
     case QuelboACEKeyRoute::holdBack:
         event->ignore();
         return true;
     case QuelboACEKeyRoute::page:
         break;
     }
+    if (event->type() == QEvent::KeyPress && heldBack(event))
+        return true;
     return QuelboAceWebViewBase::eventFilter(watched, event);
 }

@@ -64,6 +64,14 @@ public:
     static constexpr Qt::KeyboardModifiers markerModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
+    // While the document the window shows is on its way to the page, the
+    // keys typed are kept here (typed into the page, they would land in the
+    // text the new document replaces) and passed on in their order once it
+    // shows. The window's shortcuts still run meanwhile.
+    void holdInput() { holdingInput_ = true; }
+    void passHeldInput();
+    bool holdsInput() const { return holdingInput_; }
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,4 +92,8 @@ private:
     // Input passed to the page since the last marker was sent.
     bool inputSinceMarker_ = false;
     bool sendingMarker_ = false;
+    bool holdingInput_ = false;
+    QList<std::shared_ptr<QEvent>> heldInput_;
+    // Keeps a key event for later when input is held; true when kept.
+    bool heldBack(QEvent *event);
 };

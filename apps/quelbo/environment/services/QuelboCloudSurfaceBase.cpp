@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
@@ -173,15 +174,23 @@ QuelboCloudMessageBlock *QuelboCloudSurfaceBase::makeSignInBlock(int inset, cons
 
 void QuelboCloudSurfaceBase::placeBody(QWidget *body, QuelboCloudSurfaceContent::Body kind)
 {
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
+    if (bodyFrame_) {
+        bodyFrame_->hide();
+        bodyFrame_->deleteLater();
     }
     body_ = body;
     shownBody_ = kind;
-    body_->setParent(this);
-    bodyHost_->addWidget(body_);
-    body_->show();
+    // The connected body scrolls its own cards and lists. The others scroll
+    // here: in a short or narrow pane their wrapped lines would otherwise be
+    // squeezed under one another.
+    if (kind == QuelboCloudSurfaceContent::Body::connected) {
+        body_->setParent(this);
+        bodyFrame_ = body_;
+    } else {
+        bodyFrame_ = new QuelboThemedScrollView(Qt::Vertical, body_, this);
+    }
+    bodyHost_->addWidget(bodyFrame_);
+    bodyFrame_->show();
 }
 
 void QuelboCloudSurfaceBase::confirmSignOut()

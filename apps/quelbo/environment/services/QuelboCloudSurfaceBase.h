@@ -123,6 +123,8 @@ private:
     QToolButton *refreshButton_;
     QVBoxLayout *bodyHost_;
     QWidget *body_ = nullptr;
+    // What holds the body in the pane: the body itself, or the scroll view around it.
+    QWidget *bodyFrame_ = nullptr;
     std::optional<QuelboCloudSurfaceContent::Body> shownBody_;
     std::optional<QuelboChromeColors> bodyInk_;
     std::shared_ptr<void> bodyKey_;

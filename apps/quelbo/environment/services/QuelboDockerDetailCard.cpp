@@ -1,5 +1,7 @@
 #include "QuelboDockerDetailCard.h"
 
+#include "QuelboDockerTitleLabel.h"
+
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -121,10 +123,8 @@ QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixma
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(QuelboSpacing::tight);
-    auto *titleLabel = new QLabel(title, content);
+    auto *titleLabel = new QuelboDockerTitleLabel(title, content);
     titleLabel->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
     setTextColour(titleLabel, ink.primaryText());
     auto *subtitleLabel = new QLabel(subtitle, content);
     subtitleLabel->setFont(QuelboStyle::font(QuelboTextSize::footnote));

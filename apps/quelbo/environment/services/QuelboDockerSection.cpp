@@ -334,9 +334,10 @@ void QuelboDockerSection::arrangeActions()
     // its height follows from that width so no line is cut.
     const int width = std::clamp(pages_->width() - 44, 120, 560);
     failureMessage_->setFixedWidth(width);
-    failureMessage_->setFixedHeight(failureMessage_->heightForWidth(width));
+    // An empty label has no height for a width (-1).
+    failureMessage_->setFixedHeight(std::max(0, failureMessage_->heightForWidth(width)));
     failureHint_->setFixedWidth(width);
-    failureHint_->setFixedHeight(failureHint_->heightForWidth(width));
+    failureHint_->setFixedHeight(std::max(0, failureHint_->heightForWidth(width)));
     QList<qreal> widths;
     for (QWidget *control : {static_cast<QWidget *>(startHelper_), static_cast<QWidget *>(launch_), static_cast<QWidget *>(checkAgain_),
                              static_cast<QWidget *>(download_)})

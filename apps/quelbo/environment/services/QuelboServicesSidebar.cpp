@@ -185,6 +185,7 @@ void QuelboServicesSidebar::refreshRows()
              dockerRoot_, dockerGroup_, dockerResource_, cloudService_, sectionHeader_, projectLink_})
         delegate->setInk(ink);
 
+    const QList<Entry> before = model_.rows();
     model_.update(surface_.viewState(), surface_.cloud());
     // The keyboard starts on what is shown; after that the current row is the user's.
     if (!filled_) {
@@ -192,6 +193,10 @@ void QuelboServicesSidebar::refreshRows()
         if (const auto shown = model_.selectedRow())
             list_->setCurrentRow(*shown);
     }
+    // Rows that came, went or moved (a reload) leave what the detail shows in sight.
+    if (model_.rows() != before)
+        if (const auto shown = model_.selectedRow())
+            list_->scrollTo(model_.index(*shown), QAbstractItemView::EnsureVisible);
     list_->viewport()->update();
 }
 

@@ -5,6 +5,7 @@
 #include "QuelboDockerDesktopLauncher.h"
 #include "QuelboDockerSection.h"
 #include "QuelboGCloudServicesSurface.h"
+#include "QuelboServicesPlaceMemory.h"
 #include "QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
@@ -37,6 +38,10 @@ QuelboServicesSurface::QuelboServicesSurface(QuelboServicesViewModels models, Qu
     , layout_(layout)
     , cloudDetails_(std::move(cloudDetails))
 {
+    if (parent) {
+        memory_ = &QuelboServicesPlaceMemory::of(*parent);
+        state_ = memory_->kept();
+    }
     const bool vertical = layout == QuelboToolSurfaceLayout::vertical;
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +121,8 @@ void QuelboServicesSurface::toggleDockerGroup(QuelboDockerGroup group)
 
 void QuelboServicesSurface::viewStateDidChange(bool serviceChanged)
 {
+    if (memory_)
+        memory_->keep(state_);
     refreshNow();
     Q_EMIT viewStateChanged();
     if (serviceChanged)

@@ -19,6 +19,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class QuelboCloudController;
 class QuelboDockerSection;
+class QuelboServicesPlaceMemory;
 class QuelboServicesSidebar;
 class QuelboWorkspaceSurfaceFactories;
 
@@ -27,7 +28,8 @@ class QuelboWorkspaceSurfaceFactories;
 // the service (with the Docker tree and the project's linked services)
 // beside or above the chosen service's detail. It reads the window's
 // cloud controller and calls its operations; it never talks to the Helper.
-// Each instance keeps its own view state, from the defaults on.
+// Each instance keeps its own view state, from the defaults on or, in a
+// place a surface was shown before, from where that one left it.
 class QuelboServicesSurface : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
@@ -95,6 +97,7 @@ private:
     CloudDetails cloudDetails_;
     int dockerLaunchDelayMilliseconds_ = 5000;
     QuelboServicesSurfaceState state_;
+    QPointer<QuelboServicesPlaceMemory> memory_;
     QSplitter *splitter_;
     QuelboServicesSidebar *sidebar_;
     QStackedWidget *detailHost_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <QtMath>
@@ -20,7 +21,9 @@ QuelboWholeText::QuelboWholeText(const QString &text, QWidget *parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Until its height is fitted: a scroll bar beside the first lines
+    // would lay them out narrower than the box.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     document()->setDocumentMargin(0);
@@ -55,4 +58,26 @@ void QuelboWholeText::fitHeight()
     // would narrow the text, add a line and so keep itself there.
     setVerticalScrollBarPolicy(whole <= cap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setFixedHeight(std::min(whole, cap));
+    keepTextInBox();
+}
+
+bool QuelboWholeText::viewportEvent(QEvent *event)
+{
+    const bool handled = QTextEdit::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        keepTextInBox();
+    return handled;
+}
+
+void QuelboWholeText::keepTextInBox()
+{
+    // The scroll bar and the height change inside a resize of the same
+    // width (and, before the box is shown, ahead of its viewport), after
+    // which the edit lays nothing out again: it would keep the text at the
+    // width it had beside a scroll bar and the scroll range of its first,
+    // one-line viewport, and scroll a text that fits, taking the wheel
+    // from the page around it.
+    document()->setTextWidth(viewport()->width());
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        verticalScrollBar()->setRange(0, std::max(0, qCeil(document()->size().height()) - viewport()->height()));
 }

@@ -18,7 +18,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void fitHeight();
+    void keepTextInBox();
 };

@@ -14,6 +14,12 @@
 // changed on disk since the last request are announced to it, so answers stay
 // those of a fresh server. It ends when its input ends or its server dies.
 // A request whose file text equals the one the previous request with text
+// A "prepare" that names a "filePath" also opens that file (its text as
+// on disk) and has it checked, so the first analysis of the project is done
+// before the first question. While the server starts, reads the project or
+// checks a file (Pyright's own progress included), the script says so on a
+// line "progress {"analysing": true}", and "progress {"analysing": false}"
+// once it is done; these lines answer no request.
 // carried for the same file says "contentUnchanged": true instead of
 // carrying it again, so an unchanged file costs nothing however large; one
 // whose text is an edit of that text carries only the edit, as
@@ -243,13 +249,31 @@ function statOf(file) {
   return s ? s.mtimeMs + ':' + s.size : '';
 }
 
-// Whether the project configures the checker itself: a pyrightconfig.json, or
-// a [tool.pyright] table in pyproject.toml.
+// How far the checker reaches without a configuration of the project's own,
+// and what counts as one: the toolchain's one rule, which the command-line
+// checks read too.
+const CHECKER_RULE = JSON.parse(fs.readFileSync(path.join(__dirname, 'checker-limits.json'), 'utf8'));
+
+function escapedPattern(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// Whether the project configures the checker itself: one of the rule's
+// files, or one of its tables (or a sub-table) in pyproject.toml.
 function hasCheckerConfiguration(projectPath) {
-  if (statOf(path.join(projectPath, 'pyrightconfig.json'))) return true;
+  const configuration = CHECKER_RULE.projectConfiguration || {};
+  if ((configuration.files || []).some((name) => statOf(path.join(projectPath, name)))) return true;
   let text = '';
   try { text = fs.readFileSync(path.join(projectPath, 'pyproject.toml'), 'utf8'); } catch (e) { return false; }
-  return /^\s*\[tool\.pyright(\.[^\]]*)?\]/m.test(text);
+  return (configuration.pyprojectTables || []).some((table) =>
+    new RegExp('^\\s*\\[' + escapedPattern(table) + '(\\.[^\\]]*)?\\]', 'm').test(text));
+}
+
+// The rule's limits as the language server's settings: the mode, and every
+// other entry as a rule's severity.
+function limitedAnalysis() {
+  const { typeCheckingMode, ...severities } = CHECKER_RULE.limits;
+  return { typeCheckingMode, diagnosticSeverityOverrides: severities };
 }
 
 // What the server is started with; two requests with the same settings can
@@ -269,10 +293,7 @@ function serverSettings(request) {
   // The checker's default strictness calls correct code of untyped libraries
   // (numpy, pandas, matplotlib) wrong; a project that configures the checker
   // gets exactly what it asked for.
-  if (!hasCheckerConfiguration(projectPath)) {
-    analysis.typeCheckingMode = 'off';
-    analysis.diagnosticSeverityOverrides = { reportUndefinedVariable: 'error', reportMissingImports: 'error' };
-  }
+  if (!hasCheckerConfiguration(projectPath)) Object.assign(analysis, limitedAnalysis());
   const pythonSettings = pythonPath ? { pythonPath, analysis } : { analysis };
   return { projectPath, serverPath: String(request.serverPath), extraPaths, pythonPath, analysis, pythonSettings };
 }
@@ -448,8 +469,13 @@ function editedText(before, edit) {
 
 // One Pyright language server for one project, with at most one open document.
 class PyrightSession {
-  constructor(settings, onEnded, watchesDisk) {
+  constructor(settings, onEnded, watchesDisk, onActivity = () => {}) {
     this.settings = settings;
+    // What keeps the server analysing; told to onActivity as one flag.
+    this.busy = { starting: true, reading: false, progress: false };
+    this.analysing = false;
+    this.onActivity = onActivity;
+    this.setBusy('starting', true);
     this.stamp = environmentStamp(settings);
     this.document = null; // { uri, version, text }
     this.version = 0;
@@ -496,6 +522,10 @@ class PyrightSession {
       }
       return null;
     }, (method, params) => {
+      if (method === 'pyright/beginProgress' || method === 'pyright/endProgress') {
+        this.setBusy('progress', method === 'pyright/beginProgress');
+        return;
+      }
       if (method !== 'textDocument/publishDiagnostics') return;
       this.checkedOnce = true;
       this.published.set(params.uri, params);
@@ -519,15 +549,37 @@ class PyrightSession {
       initializationOptions: {},
     }).then(() => {
       this.initialized = true;
+      this.setBusy('starting', false);
       this.connection.notify('initialized', {});
       this.connection.notify('workspace/didChangeConfiguration', { settings: { python: pythonSettings } });
     });
+    startFailed.catch(() => this.setBusy('starting', false));
     return Promise.race([initialized, startFailed]);
+  }
+
+  setBusy(part, value) {
+    this.busy[part] = value;
+    const analysing = !this.retired && Object.values(this.busy).some(Boolean);
+    if (analysing === this.analysing) return;
+    this.analysing = analysing;
+    this.onActivity(analysing);
+  }
+
+  // Waits for the open document's first check (the server reads the
+  // workspace for it), saying meanwhile that the server analyses.
+  async firstCheck(uri) {
+    this.setBusy('reading', true);
+    try {
+      return await this.diagnostics(uri);
+    } finally {
+      this.setBusy('reading', false);
+    }
   }
 
   // Ends the server; its end is expected and reported to nobody.
   retire() {
     this.retired = true;
+    this.setBusy('starting', false);
     if (this.sources) this.sources.close();
     try { this.server.kill('SIGKILL'); } catch (e) { /* already gone */ }
   }
@@ -634,7 +686,7 @@ async function answer(session, request, abandoned = () => false, edit = undefine
   const workspaceUnread = !session.workspaceRead || disk.filesAddedOrRemoved;
   if (feature !== 'diagnostics' && (feature !== 'completion' || session.workspaceRead) && workspaceUnread) {
     if (!upToDate()) throw new OutOfDate();
-    await Promise.race([session.diagnostics(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
+    await Promise.race([session.firstCheck(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
     session.workspaceRead = true;
   }
 
@@ -644,7 +696,7 @@ async function answer(session, request, abandoned = () => false, edit = undefine
       // The first check of the file comes once the server has read the
       // workspace, and says so.
       if (!upToDate()) throw new OutOfDate();
-      found = (await session.diagnostics(fileUri)).diagnostics;
+      found = (await session.firstCheck(fileUri)).diagnostics;
       session.workspaceRead = true;
     } else {
       // Asked for, the file is checked at once; the published check waits
@@ -772,6 +824,7 @@ function serve() {
   let session = null;
   let queue = Promise.resolve();
   const write = (id, object) => process.stdout.write(id + ' ' + JSON.stringify(object) + '\n');
+  const tellActivity = (analysing) => write('progress', { analysing });
 
   // The fields that choose the server, as the request gives them: a request
   // that gives them as the running server's first request did goes to it
@@ -794,7 +847,7 @@ function serve() {
         // The caller starts a new server and asks again.
         process.stderr.write(message + '\n');
         process.exit(3);
-      }, true);
+      }, true, tellActivity);
       session.key = key;
       session.givenKey = givenKey(request);
       session.started.catch(() => {});
@@ -812,6 +865,17 @@ function serve() {
     let current = sessionFor(request, running);
     if (message.prepare) {
       await current.started.catch(() => {});
+      if (typeof request.filePath === 'string' && request.filePath && !current.retired) {
+        // The file as on disk; the editor's first request brings its own
+        // text as the change from this one. The queue waits no longer than
+        // a request would for the first check: the check goes on anyway.
+        let content;
+        try { content = fs.readFileSync(path.resolve(current.settings.projectPath, request.filePath), 'utf8'); } catch (e) { content = undefined; }
+        if (content !== undefined) {
+          const opened = answer(current, Object.assign({}, request, { feature: 'diagnostics', content })).catch(() => {});
+          await Promise.race([opened, new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
+        }
+      }
       return undefined;
     }
     let timer;

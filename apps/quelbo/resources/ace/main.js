@@ -1113,6 +1113,13 @@
       showHover(decodeText(textBase64));
       return true;
     },
+    // A notice that counts (a request that waits): updated while it shows,
+    // never shown again once the user put it away.
+    refresh_project_hover: function (textBase64) {
+      if (hover.style.display === 'block') showHover(decodeText(textBase64));
+      return true;
+    },
+    hide_project_hover: function () { hideHover(); return true; },
     cursor_client_rect: function () { return cursorRect(); },
     toggle_comment: function () { editor.execCommand('togglecomment'); return true; },
     duplicate_line: function () { editor.execCommand('copylinesdown'); return true; },

@@ -132,14 +132,14 @@ void QuelboInteractiveTerminalView::applyOutput(const QString &output)
     const int horizontal = text_->horizontalScrollBar()->value();
     const int vertical = bar->value();
 
-    text_->setPlainText(transcript_.text());
+    // Only the program's own line breaks: the view wraps softly at its width,
+    // so a resize wraps earlier output anew too.
+    text_->setPlainText(transcript_.readingText());
     const int newLength = text_->document()->characterCount() - 1;
     QTextCursor restored(text_->document());
     if (selectionEnd >= oldLength) {
         // A caret that followed the output stands where the terminal's cursor is.
-        const QTextBlock line = text_->document()->findBlockByNumber(transcript_.cursorRow());
-        const int column = std::min(transcript_.cursorColumn(), line.length() - 1);
-        restored.setPosition(line.isValid() ? line.position() + column : newLength);
+        restored.setPosition(int(std::min<qsizetype>(transcript_.readingCursorPosition(), newLength)));
     } else if (newLength >= selectionEnd) {
         restored.setPosition(anchor);
         restored.setPosition(position, QTextCursor::KeepAnchor);

@@ -48,21 +48,38 @@ void QuelboTerminalTranscript::feed(QStringView text)
     }
 }
 
-QString QuelboTerminalTranscript::text() const
+QString QuelboTerminalTranscript::text() const { return joined(false); }
+
+QString QuelboTerminalTranscript::readingText() const { return joined(true); }
+
+QString QuelboTerminalTranscript::joined(bool joinWrappedRows) const
 {
     QString result;
     qsizetype size = qsizetype(lines_.size());
-    for (const auto &line : lines_)
-        size += qsizetype(line.size());
+    for (const Line &line : lines_)
+        size += qsizetype(line.text.size());
     result.reserve(size);
-    bool first = true;
-    for (const auto &line : lines_) {
-        if (!first)
+    for (size_t row = 0; row < lines_.size(); ++row) {
+        result += QString::fromUcs4(lines_[row].text.data(), qsizetype(lines_[row].text.size()));
+        if (row + 1 < lines_.size() && !(joinWrappedRows && lines_[row].wrapped))
             result += u'\n';
-        first = false;
-        result += QString::fromUcs4(line.data(), qsizetype(line.size()));
     }
     return result;
+}
+
+qsizetype QuelboTerminalTranscript::readingCursorPosition() const
+{
+    qsizetype position = 0;
+    const auto utf16Length = [](const std::u32string &text, size_t count) {
+        qsizetype length = 0;
+        for (size_t i = 0; i < count; ++i)
+            length += QChar::requiresSurrogates(text[i]) ? 2 : 1;
+        return length;
+    };
+    for (int row = 0; row < cursorRow_; ++row)
+        position += utf16Length(lines_[size_t(row)].text, lines_[size_t(row)].text.size()) + (lines_[size_t(row)].wrapped ? 0 : 1);
+    const std::u32string &current = lines_[size_t(cursorRow_)].text;
+    return position + utf16Length(current, std::min(current.size(), size_t(std::max(cursorColumn_, 0))));
 }
 
 void QuelboTerminalTranscript::process(char32_t c)
@@ -144,6 +161,7 @@ void QuelboTerminalTranscript::put(char32_t c)
     // the next character moves to the following line, as xterm does.
     if (wrapPending_) {
         wrapPending_ = false;
+        lines_[size_t(cursorRow_)].wrapped = true;
         lineFeed(1);
         cursorColumn_ = 0;
     }
@@ -242,6 +260,7 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
             blankBefore(current);
         } else if (p == 2) {
             current.clear();
+            lines_[size_t(cursorRow_)].wrapped = false;
             cursorColumn_ = 0;
         } else if (column < current.size()) {
             current.erase(column);
@@ -255,12 +274,13 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
             cursorColumn_ = 0;
         } else if (p == 1) {
             for (int row = 0; row < cursorRow_; ++row)
-                lines_[size_t(row)].clear();
+                lines_[size_t(row)] = Line{};
             blankBefore(current);
         } else {
             if (column < current.size())
                 current.erase(column);
             lines_.erase(lines_.begin() + cursorRow_ + 1, lines_.end());
+            lines_[size_t(cursorRow_)].wrapped = false;
         }
         break;
     case U'P':

@@ -18,8 +18,9 @@
 // only grow downwards, up to a scrollback of 2,000 lines. Once told the
 // session's column count it wraps as a terminal does, because line editors
 // such as readline move the cursor on the assumption that it does; without
-// one lines are never wrapped. One column is one Unicode scalar. Main thread
-// only.
+// one lines are never wrapped. It remembers which rows a wrap continued, so
+// what is shown keeps only the program's own line breaks and can wrap anew
+// at any width. One column is one Unicode scalar. Main thread only.
 class QuelboTerminalTranscript {
 public:
     enum class ParserState {
@@ -52,8 +53,13 @@ public:
     // written stay as they are, as in a terminal that does not reflow.
     void setColumns(int columns);
     int columns() const { return columns_; }
-    // The lines joined with "\n", trailing blanks kept.
+    // The rows joined with "\n", trailing blanks kept.
     QString text() const;
+    // The text as it is read: rows that a wrap continued are joined to the
+    // next, so only the program's own line breaks remain.
+    QString readingText() const;
+    // Where the cursor stands in readingText(), at most its row's end.
+    qsizetype readingCursorPosition() const;
 
     qsizetype lineCount() const { return qsizetype(lines_.size()); }
     int cursorRow() const { return cursorRow_; }
@@ -67,6 +73,7 @@ public:
     bool onAlternateScreen() const { return mainScreen_.has_value(); }
 
 private:
+    QString joined(bool joinWrappedRows) const;
     void process(char32_t c);
     void lineFeed(int count);
     void put(char32_t c);
@@ -74,13 +81,19 @@ private:
     void trimScrollback();
     void enterAlternateScreen();
     void leaveAlternateScreen();
-    std::u32string &line() { return lines_[size_t(cursorRow_)]; }
+    // One row of the screen, and whether the row after it continues it
+    // because the text reached the last column.
+    struct Line {
+        std::u32string text;
+        bool wrapped = false;
+    };
+    std::u32string &line() { return lines_[size_t(cursorRow_)].text; }
     // The last column the cursor may stand on, or none without a width.
     int lastColumn() const { return columns_ > 0 ? columns_ - 1 : std::numeric_limits<int>::max(); }
     // The last column the cursor may be moved or tabbed to.
     int lastReachableColumn();
 
-    std::deque<std::u32string> lines_;
+    std::deque<Line> lines_;
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     ParserState state_ = ParserState::normal;
@@ -89,7 +102,7 @@ private:
     QString controlSequence_;
     char16_t pendingHighSurrogate_ = 0; // a pair split between two feeds
     struct Screen {
-        std::deque<std::u32string> lines;
+        std::deque<Line> lines;
         int cursorRow = 0;
         int cursorColumn = 0;
         bool wrapPending = false;

@@ -138,6 +138,7 @@ void QuelboSavedFileAnalysis::analyze(const QUrl &fileURL, const QUuid &generati
     const auto content = readSavedFile(path);
     if (!content)
         return fail(path, generation, content.error());
+    toolResults_.beginFileCheck(path);
     if (!helperRoute)
         return analyzeWithLanguageServer(path, generation, *content, false);
 
@@ -209,4 +210,5 @@ void QuelboSavedFileAnalysis::finish(const QUrl &fileURL, const QUuid &generatio
         return;
     generations_.remove(path);
     tasks_.remove(path);
+    toolResults_.endFileCheck(path);
 }

@@ -185,6 +185,21 @@ void QuelboToolResultsModel::setAnalysisError(const std::optional<QString> &mess
     Q_EMIT changed();
 }
 
+void QuelboToolResultsModel::beginFileCheck(const QString &path)
+{
+    for (const auto &check : std::as_const(state_.fileChecks))
+        if (check.first == path)
+            return;
+    state_.fileChecks.append({path, std::chrono::steady_clock::now()});
+    Q_EMIT changed();
+}
+
+void QuelboToolResultsModel::endFileCheck(const QString &path)
+{
+    if (state_.fileChecks.removeIf([&path](const auto &check) { return check.first == path; }) > 0)
+        Q_EMIT changed();
+}
+
 bool QuelboToolResultsModel::beginProjectTask(QuelboProjectTask task)
 {
     if (state_.runningProjectTask)

@@ -15,7 +15,9 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <optional>
+#include <utility>
 
 // What the project's tools found: the tests and their results, the
 // coverage report with its line data for the editor, the profile, the
@@ -50,6 +52,8 @@ public:
         QList<QuelboProjectDiagnostic> diagnostics;
         std::optional<QuelboProjectTask> runningProjectTask;
         std::optional<QString> analysisError;
+        // The saved files whose check runs, each since it began.
+        QList<std::pair<QString, std::chrono::steady_clock::time_point>> fileChecks;
     };
 
     // The tools that run in the Helper and can be stopped there.
@@ -96,6 +100,9 @@ public:
     // ---- Problems and project tasks ------------------------------------------------
     void setDiagnostics(const QList<QuelboProjectDiagnostic> &diagnostics);
     void setAnalysisError(const std::optional<QString> &message);
+    // The check of a saved file (by its path) begins or ends.
+    void beginFileCheck(const QString &path);
+    void endFileCheck(const QString &path);
     // False while another task runs.
     bool beginProjectTask(QuelboProjectTask task);
     void finishProjectTask();

@@ -11,6 +11,7 @@
 #include "QuelboProjectVenvWatcher.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
+#include "QuelboCheckerActivityModel.h"
 #include "QuelboStoredTabs.h"
 #include "QuelboDebugSessionModel.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
@@ -74,6 +75,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
                                                                 editorActionsHooks());
     savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_,
                                                                    helperStatus_, toolResults_);
+    checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile());
     projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
         projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_},
         projectSettingsHooks());

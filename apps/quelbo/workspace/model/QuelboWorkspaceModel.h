@@ -66,6 +66,7 @@ class QuelboProjectStore;
 class QuelboProjectTree;
 class QuelboProjectDiskWatcher;
 class QuelboSavedFileAnalysis;
+class QuelboCheckerActivityModel;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
@@ -166,6 +167,8 @@ public:
     QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
     // The check of each saved Python file and the diagnostics it leaves.
     QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
+    // Whether the project's checker analyses, and since when.
+    QuelboCheckerActivityModel &checkerActivity() const { return *checkerActivity_; }
     // The reviewed edits the assistant proposes, written all or none.
     QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
     // Project-wide replace.
@@ -261,6 +264,7 @@ private:
     std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
     std::unique_ptr<QuelboEditorActionsModel> editorActions_;
     std::unique_ptr<QuelboSavedFileAnalysis> savedFileAnalysis_;
+    std::unique_ptr<QuelboCheckerActivityModel> checkerActivity_;
     qint64 projectTestFileCount_ = 0;
     std::optional<QString> errorMessage_;
     std::unique_ptr<QuelboProjectDiskWatcher> diskWatcher_;

@@ -19,6 +19,7 @@
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
+#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,7 +28,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,13 +63,55 @@ QString QuelboProblemsSurface::fileHelp(const ProblemFile &file) { return Quelbo
 
 QString QuelboProblemsSurface::severityLabel(const QString &severity) { return QuelboProblemsListModel::severityLabel(severity); }
 
+std::optional<QuelboProblemsSurface::CheckNote>
+QuelboProblemsSurface::checkNote(const QList<std::pair<QString, std::chrono::steady_clock::time_point>> &checks,
+                                 std::chrono::steady_clock::time_point now, const std::optional<QString> &modifiedPythonFile)
+{
+    using namespace std::chrono;
+    if (!checks.isEmpty()) {
+        const auto earliest = std::min_element(checks.begin(), checks.end(),
+                                               [](const auto &a, const auto &b) { return a.second < b.second; });
+        QString name = QFileInfo(earliest->first).fileName();
+        if (checks.size() > 1)
+            name += QStringLiteral(" and %1 more").arg(checks.size() - 1);
+        return CheckNote{QuelboCheckerStatusText::checking(name, duration_cast<milliseconds>(now - earliest->second)), true};
+    }
+    if (modifiedPythonFile)
+        return CheckNote{QuelboCheckerStatusText::checkedAtLastSave(QFileInfo(*modifiedPythonFile).fileName()), false};
+    return std::nullopt;
+}
+
 QuelboProblemsSurface::QuelboProblemsSurface(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(std::move(models))
 {
     refreshOn(models_.results, &QuelboToolResultsModel::changed);
-    stack_ = new QStackedLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Above whatever the surface shows: what the diagnostics are of.
+    noteRow_ = new QWidget(this);
+    auto *noteLayout = new QHBoxLayout(noteRow_);
+    noteLayout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::small, QuelboSpacing::wide, QuelboSpacing::small);
+    noteLayout->setSpacing(QuelboSpacing::regular);
+    noteSpinner_ = new QProgressBar(noteRow_);
+    noteSpinner_->setRange(0, 0);
+    noteSpinner_->setFixedSize(32, 6);
+    noteSpinner_->setTextVisible(false);
+    noteLayout->addWidget(noteSpinner_, 0, Qt::AlignVCenter);
+    note_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink().secondaryText(), noteRow_);
+    note_->setAccessibleName(QStringLiteral("Diagnostics status"));
+    noteLayout->addWidget(note_, 1);
+    noteRow_->hide();
+    column->addWidget(noteRow_);
+    noteTick_ = new QTimer(this);
+    noteTick_->setInterval(1000);
+    connect(noteTick_, &QTimer::timeout, this, &QuelboProblemsSurface::showCheckNote);
+    refreshOn(models_.documentState, &QuelboDocumentStateModel::dirtyChanged);
+    refreshOn(models_.documents, &QuelboEditorTabsModel::selectedFileChanged);
+    stack_ = new QStackedLayout();
     stack_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(stack_, 1);
     problems_ = new QuelboProblemsListModel(models_.results, this);
     list_ = new QuelboThemedListView(this);
     list_->setVerticalPadding(4);
@@ -109,8 +155,40 @@ void QuelboProblemsSurface::present(QWidget *widget, const QString &key)
     stack_->setCurrentWidget(widget);
 }
 
+std::optional<QuelboProblemsSurface::CheckNote> QuelboProblemsSurface::shownCheckNote() const
+{
+    if (noteRow_->isHidden())
+        return std::nullopt;
+    return CheckNote{note_->text(), !noteSpinner_->isHidden()};
+}
+
+void QuelboProblemsSurface::showCheckNote()
+{
+    std::optional<QString> modified;
+    if (models_.documentState.isDirty())
+        if (const auto selected = models_.documents.selectedFileURL(); selected && selected->path().endsWith(QLatin1String(".py")))
+            modified = selected->toLocalFile();
+    const auto note = checkNote(models_.results.state().fileChecks, std::chrono::steady_clock::now(), modified);
+    noteRow_->setVisible(note.has_value());
+    if (!note) {
+        noteTick_->stop();
+        return;
+    }
+    note_->setText(note->text);
+    QPalette palette = note_->palette();
+    palette.setColor(QPalette::WindowText, ink().secondaryText());
+    note_->setPalette(palette);
+    noteSpinner_->setVisible(note->running);
+    // The seconds of a running check count.
+    if (note->running && !noteTick_->isActive())
+        noteTick_->start();
+    else if (!note->running)
+        noteTick_->stop();
+}
+
 void QuelboProblemsSurface::refresh()
 {
+    showCheckNote();
     const auto &results = models_.results.state();
     const QString project = models_.projectURL.fileName();
     const QPointer<QuelboProblemsSurface> self(this);

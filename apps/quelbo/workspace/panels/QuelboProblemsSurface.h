@@ -9,16 +9,22 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <optional>
 
+class QuelboDocumentStateModel;
 class QuelboEditorTabsModel;
 class QuelboProjectStore;
 class QuelboRunController;
 class QuelboToolResultsModel;
 class QuelboToolRunController;
 
+class QLabel;
+class QProgressBar;
 class QStackedLayout;
+class QTimer;
 class QuelboProblemDelegate;
 class QuelboProblemFileDelegate;
 class QuelboThemedListView;
@@ -38,6 +44,17 @@ public:
     // "src/app.py — 2 errors · 1 warning"; the path alone without either.
     static QString fileHelp(const ProblemFile &file);
     static QString severityLabel(const QString &severity);
+    // The line above the list: the check that runs (the earliest begun, with
+    // its seconds), else a word that the open file's diagnostics are those of
+    // its last save when it has changed since; nothing otherwise.
+    struct CheckNote {
+        QString text;
+        bool running = false;
+        bool operator==(const CheckNote &) const = default;
+    };
+    static std::optional<CheckNote> checkNote(const QList<std::pair<QString, std::chrono::steady_clock::time_point>> &checks,
+                                              std::chrono::steady_clock::time_point now,
+                                              const std::optional<QString> &modifiedPythonFile);
 
     // What the surface shows and acts on: the analysis and its results, the
     // project's last task record, the run state that says whether analysis
@@ -49,6 +66,7 @@ public:
         QuelboRunController &execution;
         QuelboProjectStore &store;
         QuelboEditorTabsModel &documents;
+        QuelboDocumentStateModel &documentState;
         QUrl projectURL;
         std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery;
     };
@@ -61,6 +79,8 @@ public:
     const QSet<QString> &collapsed() const { return problems_->collapsed(); }
     std::optional<QString> selected() const { return selected_; }
     QWidget *contentWidget() const { return shown_; }
+    // The note above the list as shown; absent while hidden.
+    std::optional<CheckNote> shownCheckNote() const;
     QuelboThemedListView *list() const { return list_; }
 
     void toggleFile(const ProblemFile &file);
@@ -76,6 +96,7 @@ protected:
 private:
     void present(QWidget *widget, const QString &key);
     void analyze();
+    void showCheckNote();
 
     Content content_ = Content::empty;
     QuelboProblemsListModel *problems_;
@@ -86,5 +107,9 @@ private:
     QStackedLayout *stack_;
     QuelboThemedListView *list_;
     QWidget *shown_ = nullptr;
+    QWidget *noteRow_;
+    QProgressBar *noteSpinner_;
+    QLabel *note_;
+    QTimer *noteTick_;
     QString shownKey_;
 };

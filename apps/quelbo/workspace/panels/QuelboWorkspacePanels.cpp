@@ -24,7 +24,7 @@ QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &sess
 {
     QuelboWorkspaceModel &model = session.model();
     return {model.toolResults(),     session.tools(),    session.execution(), model.projectStore(),
-            model.editorTabs(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
+            model.editorTabs(),  model.documentState(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)

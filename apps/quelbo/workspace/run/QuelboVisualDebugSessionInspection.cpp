@@ -148,7 +148,16 @@ QFuture<void> QuelboVisualDebugSession::loadVariables(qint64 frameID)
             done->finish();
             return;
         }
-        loadScope(shown, frameID, std::make_shared<QList<QJsonObject>>(objects(*scopes, "scopes")), 0,
+        QList<QJsonObject> listed = objects(*scopes, "scopes");
+        // In a module's own code its locals are its globals: the adapter
+        // lists every name twice, and the first listing is enough.
+        const QList<QuelboDebugFrame> stack = frames();
+        const bool moduleLevel = std::any_of(stack.cbegin(), stack.cend(), [frameID](const QuelboDebugFrame &frame) {
+            return frame.id == frameID && frame.name == QLatin1String("<module>");
+        });
+        if (moduleLevel && listed.size() > 1)
+            listed.removeIf([](const QJsonObject &scope) { return scope.value(QLatin1String("name")) == QLatin1String("Globals"); });
+        loadScope(shown, frameID, std::make_shared<QList<QJsonObject>>(std::move(listed)), 0,
                   std::make_shared<QList<QuelboDebugVariable>>(), done);
     });
     return future;

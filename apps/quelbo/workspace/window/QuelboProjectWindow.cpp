@@ -84,9 +84,11 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
     setCentralWidget(view_);
     // The project's language server warms up once the start has settled: its
     // first seconds take a processor or two the editor page needs more.
-    QuelboAfterStart::run([self = QPointer(this), project = model_->projectURL().toLocalFile()] {
-        if (self && !self->closing_)
-            QuelboLanguageServerClient::prepareProject(project);
+    QuelboAfterStart::run([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->checkerPrepared_ = true;
+        self->prepareChecker();
     });
 }
 
@@ -254,6 +256,32 @@ void QuelboProjectWindow::closeSettlingUnsavedEdits(UnsavedEdits how, std::funct
     });
 }
 
+void QuelboProjectWindow::prepareChecker()
+{
+    if (closing_)
+        return;
+    // The file the user will ask about first, checked ahead; the whole
+    // project is read for it. A server that runs takes nothing from this.
+    QString file;
+    if (const auto selected = model_->editorTabs().selectedFileURL(); selected && selected->path().endsWith(QLatin1String(".py")))
+        file = selected->toLocalFile();
+    QuelboLanguageServerClient::prepareProject(model_->projectURL().toLocalFile(), file);
+}
+
+void QuelboProjectWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || closing_)
+        return;
+    // The checker is kept while the window is in use; one ended after a
+    // long while unused starts again as soon as the window is used again,
+    // before the user asks it anything.
+    const bool active = isActiveWindow();
+    QuelboLanguageServerClient::setProjectInUse(model_->projectURL().toLocalFile(), active);
+    if (active && checkerPrepared_)
+        prepareChecker();
+}
+
 void QuelboProjectWindow::closeEvent(QCloseEvent *event)
 {
     // Unsaved edits are settled before anything closes; the window closes
@@ -270,6 +298,7 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
         closing_ = true;
         saveFrame();
         view_->windowWillClose();
+        QuelboLanguageServerClient::setProjectInUse(model_->projectURL().toLocalFile(), false);
         QuelboLanguageServerClient::closeProject(model_->projectURL().toLocalFile());
         Q_EMIT closed();
     }

@@ -53,9 +53,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void saveFrame();
+    // Starts the project's checker unless it runs, with the selected file.
+    void prepareChecker();
     void finishSettling(bool settled);
 
     // Callers waiting for the edits being settled; several close requests
@@ -69,5 +72,6 @@ private:
     QuelboWorkspaceView *view_;
     bool closing_ = false;
     bool shown_ = false;
+    bool checkerPrepared_ = false; // once the start has settled
     QTimer frameSave_; // moves and resizes come in bursts: the frame is written once they settle
 };

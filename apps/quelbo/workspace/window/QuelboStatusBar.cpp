@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboCheckerActivityModel.h"
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
@@ -96,6 +97,8 @@ QString QuelboStatusBar::statusText(const State &state)
     if (state.isRunning)
         return QStringLiteral("Running ") + (state.runName.isEmpty() ? state.selectedFileDisplayName : state.runName)
                + QStringLiteral("\u2026");
+    if (state.checkerStatus)
+        return *state.checkerStatus;
     if (state.isDirty)
         return state.selectedFileDisplayName + QStringLiteral(" \u2014 modified");
     if (state.helperHeldOffReason)
@@ -109,6 +112,9 @@ QString QuelboStatusBar::statusHelp(const State &state)
         return *state.editorActionStatus;
     if (state.isRunning)
         return QStringLiteral("Open Run results");
+    if (state.checkerStatus)
+        return QStringLiteral("The checker reads the project before it answers; Go to Definition, completion and "
+                              "diagnostics wait for it.");
     return state.helperHeldOffReason ? *state.helperHeldOffReason : QStringLiteral("Open Quelbo Helper");
 }
 
@@ -227,6 +233,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.editorActions(), &QuelboEditorActionsModel::changed);
+    refreshOn(model.checkerActivity(), &QuelboCheckerActivityModel::changed);
     // The environment button waits while the environment is being prepared.
     refreshOn(models.packages, &QuelboPackagesController::changed);
     setFixedHeight(26);
@@ -350,6 +357,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     state.editorActionStatus = m.editorActions().state().status;
     state.isRunning = m.run().isRunning;
     state.runName = m.run().runName;
+    state.checkerStatus = m.checkerActivity().statusText();
     state.isDirty = m.documentState().isDirty();
     state.helperAvailable = m.helper().helperAvailable;
     state.helperHeldOffReason = m.helper().helperHeldOffReason;

@@ -28,6 +28,8 @@ public:
     struct State {
         std::optional<QString> editorActionStatus;
         bool isRunning = false;
+        // "Analysing project… 8 s" while the checker analyses.
+        std::optional<QString> checkerStatus;
         bool isDirty = false;
         bool helperAvailable = false;
         // Why the Helper's features are off although it may run.

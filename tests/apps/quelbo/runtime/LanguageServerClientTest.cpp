@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -402,6 +403,37 @@ TEST_F(BundledPyrightTest, CorrectDataLibraryCodeIsUnmarkedUnlessTheProjectAsksF
     auto strict = wait(Client::diagnostics(project, path, plotting));
     ASSERT_TRUE(strict) << strict.error().errorDescription().toStdString();
     EXPECT_FALSE(strict->isEmpty()) << "the project asked for the standard checks";
+}
+
+TEST_F(BundledPyrightTest, APreparedFileIsCheckedAheadWhileTheProjectSaysItAnalyses)
+{
+    const QString main = file(QStringLiteral("main.py"), "import helper\n\nhelper.greet()\n");
+    file(QStringLiteral("helper.py"), "def greet():\n    return 1\n");
+    QuelboLanguageServerPool &pool = QuelboLanguageServerPool::shared();
+    std::atomic<int> changes = 0;
+    const int watch = pool.watchActivity([&, folder = QDir::cleanPath(project)](const QString &changed) {
+        if (changed == folder)
+            ++changes;
+    });
+    Client::prepareProject(project, main);
+    ASSERT_TRUE(eventually([&] { return pool.activity(project).analysingSince.has_value(); }))
+        << "a starting server says it analyses";
+    ASSERT_TRUE(eventually([&] { return pool.activity(project).running && !pool.activity(project).analysingSince; }))
+        << "the check of the prepared file never ended";
+
+    // The project was read for the prepared file: a question about it
+    // waits for no analysis of its own.
+    const int before = changes;
+    auto reply = wait(Client::featureRequest(project, main, QString::fromUtf8(readFile(main)), 2, 8,
+                                             QStringLiteral("definition"), std::nullopt));
+    pool.stopWatchingActivity(watch);
+    ASSERT_TRUE(reply) << reply.error().errorDescription().toStdString();
+    const auto object = Client::decodeFeatureReply(*reply);
+    ASSERT_TRUE(object);
+    const QJsonArray definitions = object->value(QStringLiteral("definitions")).toArray();
+    ASSERT_EQ(definitions.size(), 1) << reply->stdoutBytes.toStdString();
+    EXPECT_EQ(definitions.first()[QStringLiteral("relativePath")].toString(), QStringLiteral("helper.py"));
+    EXPECT_EQ(changes, before) << "the definition waited for an analysis the preparation should have done";
 }
 
 TEST_F(BundledPyrightTest, AServerKilledMidRequestIsStartedAgainAndAnswers)

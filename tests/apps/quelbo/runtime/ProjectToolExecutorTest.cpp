@@ -274,14 +274,26 @@ TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
     QFile::remove(project + QStringLiteral("/bad.py"));
     QDir(project + QStringLiteral("/.venv")).removeRecursively();
     file(QStringLiteral("typed.py"), "value: int = 'text'\n");
-    auto analyzed = await(Tools::runProjectTask(QuelboProjectTask::analyze, project, {}, true, std::nullopt));
-    ASSERT_TRUE(analyzed) << analyzed.error().message.toStdString();
-    EXPECT_FALSE(analyzed->ok);
-    EXPECT_EQ(analyzed->pythonExecutable, QStringLiteral("Bundled Python 3.11"));
-    const QJsonObject report = QJsonDocument::fromJson(analyzed->stdoutText.toUtf8()).object();
-    const QJsonArray diagnostics = report.value(QStringLiteral("generalDiagnostics")).toArray();
-    ASSERT_EQ(diagnostics.size(), 1) << analyzed->stdoutText.toStdString();
-    EXPECT_TRUE(diagnostics.first()[QStringLiteral("file")].toString().endsWith(QStringLiteral("typed.py")));
+    file(QStringLiteral("undefined.py"), "print(not_defined)\n");
+    // The files each check marks: without the project's own configuration
+    // only what is certain, with one what it asks for.
+    const auto markedFiles = [&] {
+        auto analyzed = await(Tools::runProjectTask(QuelboProjectTask::analyze, project, {}, true, std::nullopt));
+        EXPECT_TRUE(analyzed) << analyzed.error().message.toStdString();
+        if (!analyzed)
+            return QStringList{};
+        EXPECT_FALSE(analyzed->ok);
+        EXPECT_EQ(analyzed->pythonExecutable, QStringLiteral("Bundled Python 3.11"));
+        const QJsonObject report = QJsonDocument::fromJson(analyzed->stdoutText.toUtf8()).object();
+        QStringList marked;
+        for (const QJsonValue &d : report.value(QStringLiteral("generalDiagnostics")).toArray())
+            marked.append(QFileInfo(d[QStringLiteral("file")].toString()).fileName());
+        marked.sort();
+        return marked;
+    };
+    EXPECT_EQ(markedFiles(), QStringList{QStringLiteral("undefined.py")});
+    file(QStringLiteral("pyrightconfig.json"), "{}\n");
+    EXPECT_EQ(markedFiles(), (QStringList{QStringLiteral("typed.py"), QStringLiteral("undefined.py")}));
 }
 
 TEST_F(ToolExecutorTest, CustomInterpreterWithoutHelperIsRefused)

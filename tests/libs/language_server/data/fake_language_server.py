@@ -9,6 +9,7 @@
 #   crash      end without an answer
 #   hang       never answer
 #   wait       answer after "seconds"
+#   analyse    say "progress" analysing, answer after "seconds", then say it is done
 import json
 import os
 import sys
@@ -45,6 +46,16 @@ for line in sys.stdin:
         os._exit(3)
     elif behaviour == "hang":
         pass
+    elif behaviour == "analyse":
+        def analysed(number=number, request=request):
+            say(number, {"tag": request.get("tag")})
+            with lock:
+                sys.stdout.write('progress {"analysing": false}\n')
+                sys.stdout.flush()
+        with lock:
+            sys.stdout.write('progress {"analysing": true}\n')
+            sys.stdout.flush()
+        threading.Timer(float(request["seconds"]), analysed).start()
     elif behaviour == "wait":
         threading.Timer(float(request["seconds"]), say, (number, {"tag": request.get("tag")})).start()
     else:

@@ -416,6 +416,42 @@ bool stacksDetailRows(int cardWidth) { return cardWidth < 280; }
 // The name, its state line and up to two buttons need about 380.
 bool stacksContainerActions(int pageWidth) { return pageWidth < 380; }
 
+QStringList titleLines(const QString &title, qreal width, int maxLines, const std::function<qreal(const QString &)> &advance)
+{
+    static const QString breaks = QStringLiteral(" -_./");
+    const QString ellipsis = QStringLiteral("\u2026");
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < title.size() && maxLines > 0) {
+        const QString rest = title.mid(start);
+        if (advance(rest) <= width) {
+            lines << rest;
+            break;
+        }
+        if (lines.size() == maxLines - 1) {
+            qsizetype kept = rest.size();
+            while (kept > 0 && advance(rest.left(kept) + ellipsis) > width)
+                --kept;
+            lines << rest.left(kept).trimmed() + ellipsis;
+            break;
+        }
+        // The longest part that fits, one letter at least.
+        qsizetype end = start + 1;
+        while (end < title.size() && advance(title.mid(start, end + 1 - start)) <= width)
+            ++end;
+        for (qsizetype at = end; at > start + (end - start) / 2; --at)
+            if (breaks.contains(title.at(at - 1))) {
+                end = at;
+                break;
+            }
+        lines << title.mid(start, end - start).trimmed();
+        start = end;
+        while (start < title.size() && title.at(start) == u' ')
+            ++start;
+    }
+    return lines;
+}
+
 ContainerButtons containerButtons(const DockerContainer &container, const QuelboCloudController::DockerState &docker)
 {
     const auto &failure = docker.extra.actionFailure;

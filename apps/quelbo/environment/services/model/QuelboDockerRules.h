@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -141,6 +142,13 @@ QString capitalizedWords(const QString &text);
 // under its name.
 bool stacksDetailRows(int cardWidth);
 bool stacksContainerActions(int pageWidth);
+
+// A details title in at most `maxLines` lines no wider than `width`, as
+// `advance` measures a text: each line breaks after a space, hyphen,
+// underscore, dot or slash in its second half, else inside the word, so a
+// long name keeps full lines instead of one word-part to a line; what still
+// does not fit ends the last line with an ellipsis.
+QStringList titleLines(const QString &title, qreal width, int maxLines, const std::function<qreal(const QString &)> &advance);
 
 // The container detail's buttons.
 struct ContainerButtons {

@@ -1659,6 +1659,61 @@ TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePag
     EXPECT_EQ(evaluate(QStringLiteral("ace.edit('editor').getValue()")).toString().count("one"), 1) << "Ctrl+D did not act in the page";
 }
 
+// Keys typed while a large file is on its way to the page: before, they went
+// into the text the new document replaced, and Ctrl+S refused ("not ready").
+// Now they are applied once it shows, the save waits for them, and the view
+// shows the caret's line (every 50th line wraps, so the rows the view counts
+// differ from the file's lines).
+TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsTheCaret)
+{
+    QString text;
+    for (int line = 1; line <= 100'000; ++line)
+        text += line % 50 == 0 ? QStringLiteral("note_%1 = '%2'\n").arg(line).arg(QString(180, u'w'))
+                               : QStringLiteral("value_%1 = %1\n").arg(line);
+    const QUrl url = put(QStringLiteral("big.py"), text.toUtf8());
+    QMainWindow window;
+    openInModel(url);
+    auto *editor = new QuelboACEWebView(editorModelsOf(*model));
+    window.setCentralWidget(editor);
+    auto *save = new QAction(QStringLiteral("Save"), &window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(save, &QAction::triggered, [&] { model->documentSaving().saveSelectedFile(); });
+    window.addAction(save);
+    window.resize(700, 420);
+    QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    window.show();
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // To whichever widget has the keyboard, as the window system sends them.
+    const auto type = [](auto key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+    };
+    type(Qt::Key_End, Qt::ControlModifier);
+    type('Q');
+    type(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(loaded.isEmpty()) << "the keys came after the document; the test shows nothing";
+
+    QFile file(url.toLocalFile());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file.size() == text.toUtf8().size() + 1; }, 60000)) << "no save";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == text.toUtf8() + "Q") << "the keys typed before the save are in the file";
+    EXPECT_FALSE(model->errorMessage().has_value()) << model->errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000)) << "the save is not told";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 100'001; }, 10000));
+    auto evaluate = [&](const QString &script) {
+        auto result = await(editor->coordinator()->evaluate(script));
+        return result ? *result : QVariant();
+    };
+    const QString visible = QStringLiteral("(function () { var r = ace.edit('editor').renderer;"
+                                           " return r.getFirstVisibleRow() + '-' + r.getLastVisibleRow(); })()");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QStringList rows = evaluate(visible).toString().split(u'-');
+        return rows.size() == 2 && rows[0].toInt() <= 100'000 && rows[1].toInt() >= 100'000;
+    }, 10000)) << "the view shows rows " << evaluate(visible).toString().toStdString() << ", not the caret's 100000";
+}
+
 TEST_F(ACEWebViewTest, ClosingTheWindowWhilePageCallsAreUnderwayIsSafe)
 {
     openInModel(put(QStringLiteral("closing.py"), "x = 1\n"));

@@ -7,13 +7,20 @@
 #include "apps/quelbo/environment/services/QuelboWholeText.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TestDockerEngine.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -246,4 +253,87 @@ TEST_F(DockerEngineSectionTest, AClientWithoutAnEngineKeepsItsWordsAndSaysHowToS
         << docker().failureHint()->text().toStdString();
     EXPECT_FALSE(docker().downloadLink());
     EXPECT_TRUE(docker().launchButton()->isEnabled());
+}
+
+// An installed Helper that could not be started: the section says why and
+// offers Start Helper (never Launch Docker or a set-up); once the Helper can
+// run, Start Helper starts the installed program and the section reads the
+// engine through it.
+TEST_F(DockerEngineSectionTest, StartHelperStartsTheInstalledHelperAndTheSectionReadsTheEngine)
+{
+    const auto id = engine().runSleeping(QStringLiteral("web"));
+    ASSERT_TRUE(id) << id.error().toStdString();
+    // First a program that ends at once, as a broken install would.
+    const QString installed = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper/bin/quelbo-helper"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).path()));
+    {
+        QFile script(installed);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+    }
+    QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QuelboHelperEndpoint endpoint;
+    endpoint.socketPath = QuelboHelperSocket::defaultSocketPath();
+    endpoint.executablePath = installed;
+    endpoint.startOnDemand = true;
+    endpoint.startWaitMilliseconds = 500;
+    QuelboHelperClient client(std::make_shared<QuelboHelperSocketTransport>([endpoint] { return endpoint; }));
+    // The window goes before its client, then the Helper it started (ended
+    // earlier, the client would only start it again).
+    qint64 started = 0;
+    const auto endAll = qScopeGuard([&] {
+        surface.reset();
+        model.reset();
+        if (started > 0)
+            ::kill(pid_t(started), SIGTERM);
+    });
+
+    // The Helper the application starts has the application's environment: the engine's.
+    QMap<QString, QByteArray> saved;
+    const auto variables = engine().clientEnvironment();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        saved.insert(it.key(), qgetenv(it.key().toLatin1().constData()));
+        qputenv(it.key().toLatin1().constData(), it.value().toUtf8());
+    }
+    const auto restore = qScopeGuard([&] {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            qputenv(it.key().toLatin1().constData(), it.value());
+    });
+
+    QuelboWorkspaceSession::Services services;
+    services.model.helperClient = &client;
+    services.model.defaults = &defaults;
+    services.model.autoSave = [] { return false; };
+    services.registry = &registry;
+    services.surfaces = surfaces;
+    model.session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(projectPath), services);
+    ASSERT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked; }, 30000));
+    ASSERT_FALSE(model->helper().helperAvailable);
+    ASSERT_TRUE(model->helper().helperInstalled);
+    surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{cloud(), model->helperStatus()},
+                                                      QuelboToolSurfaceLayout::horizontal);
+    surface->resize(900, 560);
+    surface->show();
+    ASSERT_TRUE(refreshed());
+    ASSERT_EQ(docker().bodyKind(), QuelboDockerRules::Body::failure);
+    ASSERT_TRUE(docker().startHelperButton());
+    EXPECT_FALSE(docker().launchButton());
+    ASSERT_TRUE(docker().failureMessage());
+    const QString why = docker().failureMessage()->text();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Quelbo Helper was started but did not open its socket"))) << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("Docker is reached through it: choose Start Helper."))) << why.toStdString();
+
+    // The Helper installed properly now.
+    ASSERT_TRUE(QFile::remove(installed));
+    ASSERT_TRUE(QFile::copy(StandInHelper::executable(), installed));
+    QTest::mouseClick(docker().startHelperButton(), Qt::LeftButton);
+    const bool read = spinUntil([&] {
+        return model->helper().helperAvailable && !cloud().docker().refreshing && cloud().docker().lists.containers.size() == 1;
+    }, 60000);
+    if (const auto status = client.maintenance().technicalStatus())
+        started = status->processIdentifier;
+    ASSERT_TRUE(read) << cloud().docker().extra.statusText.toStdString();
+    EXPECT_EQ(cloud().docker().lists.containers[0].id, *id);
+    EXPECT_EQ(docker().bodyKind(), QuelboDockerRules::Body::detail);
+    EXPECT_FALSE(docker().startHelperButton());
 }

@@ -271,6 +271,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
         variableIDs << variable.id();
     EXPECT_EQ(body->variableRowIDs(), variableIDs);
     EXPECT_TRUE(variableIDs.contains("Locals:w:0")) << variableIDs.join(", ").toStdString();
+    EXPECT_TRUE(variableIDs.contains("Globals:width:0")) << "a function's frame still shows the module's names";
     EXPECT_FALSE(debugger().consoleOutput().contains("ptvsd")) << "the adapter's telemetry is not the program's output";
 
     // A click on the caller selects it, shows it in the editor and loads its variables.
@@ -314,6 +315,13 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     EXPECT_EQ(body->frameRowIDs().size(), debugger().frames().size());
     EXPECT_EQ(body->callStackList()->item(0)->data(Qt::UserRole + 1).toString(), "calc.py:8");
     EXPECT_TRUE(body->variableRowIDs().contains("Locals:total:0")) << body->variableRowIDs().join(", ").toStdString();
+    // In the module's own code its names are listed once, not again as globals.
+    QStringList names;
+    for (const auto &variable : debugger().variables())
+        if (variable.depth == 0)
+            names << variable.name;
+    EXPECT_EQ(names.count("total"), 1) << body->variableRowIDs().join(", ").toStdString();
+    EXPECT_EQ(names.count("width"), 1);
 
     // When the program ends the page goes back to the terminal by itself.
     execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));

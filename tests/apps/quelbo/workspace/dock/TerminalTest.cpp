@@ -109,6 +109,44 @@ TEST(TerminalTranscript, WrapsAtTheSessionsWidthAsATerminalDoes)
     }
 }
 
+// What the view shows keeps only the program's own line breaks, so a wider
+// or narrower view wraps earlier output anew.
+TEST(TerminalTranscript, ReadingTextJoinsTheRowsAWrapContinued)
+{
+    const QString esc = QStringLiteral("\x1b");
+    struct Case {
+        const char *name;
+        QString feed;
+        QString reading;
+        qsizetype cursor;
+    };
+    const Case cases[] = {
+        {"a long line is one line", "abcdefghij", "abcdefghij", 10},
+        {"its own line breaks stay", "abcdefgh\r\nxy", "abcdefgh\nxy", 11},
+        {"a full line then a line feed is no wrap", "abcd\nX", "abcd\nX", 6},
+        {"readline's rewrite of a wrapped command", "$ echo\r" + esc + "[A" + esc + "[2CX", "$ Xcho", 3},
+        {"a cleared row no longer continues", "abcdef" + esc + "[A" + esc + "[2KZ\n", "Z\nef", 2},
+        {"a cleared screen starts anew", "abcdef" + esc + "[2Jxy", "xy", 2},
+        {"characters beyond the basic plane count twice", QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+         QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), 10},
+    };
+    for (const Case &c : cases) {
+        QuelboTerminalTranscript transcript;
+        transcript.setColumns(4);
+        transcript.feed(c.feed);
+        EXPECT_EQ(transcript.readingText(), c.reading) << c.name;
+        EXPECT_EQ(transcript.readingCursorPosition(), c.cursor) << c.name;
+    }
+    // A new width changes nothing already written: it was never broken.
+    QuelboTerminalTranscript transcript;
+    transcript.setColumns(4);
+    transcript.feed(QStringLiteral("abcdefghij\n"));
+    transcript.setColumns(8);
+    transcript.feed(QStringLiteral("klmnopqrst"));
+    EXPECT_EQ(transcript.readingText(), QStringLiteral("abcdefghij\nklmnopqrst"));
+    EXPECT_EQ(transcript.text(), QStringLiteral("abcd\nefgh\nij\nklmnopqr\nst"));
+}
+
 TEST(TerminalTranscript, KeepsTwoThousandLinesOfScrollback)
 {
     QuelboTerminalTranscript transcript;

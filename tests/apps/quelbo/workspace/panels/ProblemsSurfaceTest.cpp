@@ -171,3 +171,57 @@ TEST_F(ProblemsSurfaceTest, ACleanAnswerSaysNoProblemsEvenWhileTheEnvironmentIsN
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No problems found in ") + QFileInfo(projectPath).fileName() + u'.');
 }
+
+TEST(ProblemsCheckNoteTest, TheRunningCheckComesFirstThenTheWordOnAModifiedFile)
+{
+    using namespace std::chrono_literals;
+    using Note = QuelboProblemsSurface::CheckNote;
+    const auto now = std::chrono::steady_clock::now();
+    const std::optional<QString> modified = QStringLiteral("/p/src/app.py");
+    const struct {
+        const char *what;
+        QList<std::pair<QString, std::chrono::steady_clock::time_point>> checks;
+        std::optional<QString> modified;
+        std::optional<Note> note;
+    } cases[] = {
+        {"nothing runs, nothing changed", {}, std::nullopt, std::nullopt},
+        {"the open file changed since its check", {}, modified, Note{QStringLiteral("app.py \u00b7 checked at last save"), false}},
+        {"a check runs", {{QStringLiteral("/p/src/app.py"), now - 4s}}, std::nullopt,
+         Note{QStringLiteral("Checking app.py\u2026 4 s"), true}},
+        {"a check runs while the file changes again", {{QStringLiteral("/p/src/app.py"), now - 12s}}, modified,
+         Note{QStringLiteral("Checking app.py\u2026 12 s"), true}},
+        {"two checks: the one begun first, counted from its start",
+         {{QStringLiteral("/p/b.py"), now - 2s}, {QStringLiteral("/p/a.py"), now - 9s}}, std::nullopt,
+         Note{QStringLiteral("Checking a.py and 1 more\u2026 9 s"), true}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboProblemsSurface::checkNote(c.checks, now, c.modified), c.note) << c.what;
+}
+
+TEST_F(ProblemsSurfaceTest, TheSurfaceSaysWhenItsDiagnosticsAreOfTheLastSaveAndWhileACheckRuns)
+{
+    write("app.py", "x = 1\n");
+    auto model = makeListedModel();
+    model->editorTabs().openFile(url("app.py"));
+    QCoreApplication::processEvents();
+    model->documentState().documentDidLoad(QStringLiteral("x = 1\n"), url("app.py"));
+    QuelboProblemsSurface surface(problemsSurfaceModels(model));
+    surface.resize(500, 300);
+    surface.show();
+    surface.refreshNow();
+    EXPECT_FALSE(surface.shownCheckNote()) << "saved and not being checked: nothing to say";
+
+    attachEditor(*model, QStringLiteral("x = 1\ny = 2\n"));
+    model->documentState().documentTextDidChange(QStringLiteral("x = 1\ny = 2\n"), url("app.py"));
+    ASSERT_TRUE(model->documentState().isDirty());
+    QTRY_COMPARE(surface.shownCheckNote(), QuelboProblemsSurface::CheckNote({QStringLiteral("app.py \u00b7 checked at last save"), false}));
+
+    const QString path = QFileInfo(projectPath + QStringLiteral("/app.py")).absoluteFilePath();
+    model->toolResults().beginFileCheck(path);
+    QTRY_VERIFY(surface.shownCheckNote() && surface.shownCheckNote()->running);
+    EXPECT_TRUE(surface.shownCheckNote()->text.startsWith(QStringLiteral("Checking app.py\u2026")));
+    QTRY_COMPARE_WITH_TIMEOUT(surface.shownCheckNote()->text, QStringLiteral("Checking app.py\u2026 1 s"), 3000);
+
+    model->toolResults().endFileCheck(path);
+    QTRY_COMPARE(surface.shownCheckNote(), QuelboProblemsSurface::CheckNote({QStringLiteral("app.py \u00b7 checked at last save"), false}));
+}

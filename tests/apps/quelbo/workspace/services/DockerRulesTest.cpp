@@ -267,6 +267,37 @@ TEST(DockerRulesTest, NarrowDetailsStackWhatStandsSideBySide)
     }
 }
 
+// Measured one unit a character: a long name fills its lines, breaks after
+// a separator in the second half of a line and inside the word otherwise,
+// and what is left over the last line ends it with an ellipsis.
+TEST(DockerRulesTest, ALongTitleFillsAtMostItsLinesBreakingInsideTheWordWhenItMust)
+{
+    const auto characters = [](const QString &text) { return qreal(text.size()); };
+    const struct {
+        QString title;
+        qreal width;
+        int lines;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("web"), 10, 3, {QStringLiteral("web")}},
+        {QStringLiteral("postgres primary"), 10, 3, {QStringLiteral("postgres"), QStringLiteral("primary")}},
+        // A hyphen in the line's second half ends it; one in its first half does not.
+        {QStringLiteral("ab-cdefghijklmnop"), 10, 3, {QStringLiteral("ab-cdefghi"), QStringLiteral("jklmnop")}},
+        {QStringLiteral("abcdefg-hijklmnop"), 10, 3, {QStringLiteral("abcdefg-"), QStringLiteral("hijklmnop")}},
+        // No separator at all: cut inside the word at the full width.
+        {QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 10, 3,
+         {QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst"), QStringLiteral("uvwxyz")}},
+        {QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), 10, 3,
+         {QStringLiteral("abcdefghij"), QStringLiteral("klmnopqrst"), QStringLiteral("uvwxyz012\u2026")}},
+        {QStringLiteral("nightly-analytics-backfill-worker-for-the-regional-sales-dashboard-eu-west-000001"), 20, 3,
+         {QStringLiteral("nightly-analytics-"), QStringLiteral("backfill-worker-for-"), QStringLiteral("the-regional-sales-\u2026")}},
+        // Narrower than a letter: one letter a line still.
+        {QStringLiteral("abc"), 0.5, 3, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\u2026")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Docker::titleLines(c.title, c.width, c.lines, characters), c.expected) << c.title.toStdString() << " in " << c.width;
+}
+
 // The hint names the start that fits the address the client tried.
 TEST(DockerRulesTest, TheStartHintFitsTheEndpointTheClientTried)
 {

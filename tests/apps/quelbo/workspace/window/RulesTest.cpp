@@ -179,6 +179,9 @@ TEST(StatusBarTexts, StatusAndEnvironment)
     state.selectedFileDisplayName = "x.py";
     EXPECT_EQ(QuelboStatusBar::statusText(state), "x.py \u2014 modified");
     EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::helperSetup);
+    // The checker's analysis outweighs a modified file, not a run.
+    state.checkerStatus = "Analysing project\u2026 8 s";
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "Analysing project\u2026 8 s");
     state.isRunning = true;
     EXPECT_EQ(QuelboStatusBar::statusText(state), "Running x.py\u2026");
     // A configuration runs its own script whichever tab is current.

@@ -1,0 +1,148 @@
+#pragma once
+
+// The views gallery's shared part: a real project window over a temporary
+// project with the stand-in Helper and the embedded interpreter, and the
+// photographs each state is judged by (ViewChecks), at the window's first
+// size and at its smallest.
+#include "ViewChecks.h"
+
+#include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/preferences/QuelboSettingsWindow.h"
+#include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/environment/services/model/QuelboServicesController.h"
+#include "apps/quelbo/vcs/model/QuelboGitController.h"
+#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/window/QuelboProjectSettingsDialog.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "libs/platform/QuelboProjectTrust.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "tests/apps/helper/StandInHelper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+inline void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// build/gallery/scale-1 or scale-1.5, after the screen's scale.
+inline QString galleryFolder()
+{
+    const QString folder = QStringLiteral(QUELBO_BINARY_DIR "/gallery/scale-")
+                           + QString::number(QGuiApplication::primaryScreen()->devicePixelRatio());
+    QDir().mkpath(folder);
+    return folder;
+}
+
+inline void settle(int milliseconds = 300) { QTest::qWait(milliseconds); }
+
+// Photographs `window` as it is and fails with each fault ViewChecks finds.
+inline void judge(QWidget &window, const QString &name)
+{
+    settle(400);
+    window.grab().save(galleryFolder() + u'/' + name + QStringLiteral(".png"));
+    const QStringList faults = ViewChecks::faults(window);
+    EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << " (" << window.width() << "\u00D7" << window.height() << "):\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The window at its first size and at its smallest.
+inline void judgeAtBothSizes(QWidget &window, const QString &name, const QSize &first)
+{
+    window.resize(first);
+    judge(window, name + QStringLiteral("-default"));
+    window.resize(window.minimumSize());
+    judge(window, name + QStringLiteral("-smallest"));
+    window.resize(first);
+    settle(200);
+}
+
+class ViewsGallery : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { openWindow({}); }
+
+    // The window over the project, its Helper started with these variables
+    // over the test's environment (PATH replaced when one is given).
+    static void openWindow(const QMap<QString, QString> &helperVariables)
+    {
+        if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+            qputenv("QUELBO_RESOURCES", QUELBO_RESOURCE_DIR);
+        helper = new StandInHelper;
+        // The application's own style, as it starts.
+        QApplication::setStyle(new QuelboAppStyle);
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::setupAppSupportFolders();
+        QuelboThemeManager::applyDarkAppearance();
+        QuelboEmbeddedPython::shared().initializePython();
+        project = helper->home.path() + QStringLiteral("/Projects/weather-report");
+        write(project + "/main.py", "print('Running the weather report')\nfor day in range(3):\n    print('day', day)\n");
+        write(project + "/forecast.py", "def trend(values, window=3):\n    recent = values[-window:]\n"
+                                        "    average = sum(recent) / len(recent)\n    return round(average, 1)\n\n"
+                                        "readings = [12, 15, 9, 21, 18]\nlabels = {'city': 'Lisbon', 'unit': 'C'}\n"
+                                        "outlook = trend(readings)\nprint('outlook', outlook)\n");
+        (void)QuelboProjectTrust::trust(project);
+        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
+        registerWorkspaceSurfaces(*surfaces);
+        QuelboWorkspaceSession::Services services;
+        services.surfaces = surfaces;
+        helperStarted = helperVariables.isEmpty() ? helper->start() : helper->startWith(helperVariables);
+        if (helperStarted) {
+            services.model.helperClient = &helper->client();
+            services.model.makeDebugger = QuelboVisualDebugSession::factory(&helper->client());
+        }
+        session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
+        QTest::qWaitFor([] { return session->model().helper().helperStatusChecked; }, 30000);
+        window = new QuelboProjectWindow(session);
+        window->show();
+        settle(800);
+        // The first size the window gives itself on this screen.
+        firstSize = window->size();
+        session->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+        settle(2000);
+    }
+
+    static void TearDownTestSuite()
+    {
+        session->execution().stopExecution();
+        delete window;
+        window = nullptr;
+        session.reset();
+        surfaces.reset();
+        delete helper;
+        helper = nullptr;
+    }
+
+    QuelboWorkspaceModel &model() { return session->model(); }
+    QuelboRunController &execution() { return session->execution(); }
+
+    static inline StandInHelper *helper = nullptr;
+    static inline bool helperStarted = false;
+    static inline QString project;
+    static inline std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
+    static inline std::shared_ptr<QuelboWorkspaceSession> session;
+    static inline QuelboProjectWindow *window = nullptr;
+    static inline QSize firstSize;
+};
