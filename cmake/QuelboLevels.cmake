@@ -33,6 +33,7 @@ set(QUELBO_LEVELS
   apps/quelbo/runtime=4
   apps/quelbo/helper_setup=4
   apps/quelbo/assistant/core=4
+  apps/quelbo/feature_host=4
   apps/helper=4
   apps/quelbo/assistant/model=5
   apps/quelbo/editor/core=5

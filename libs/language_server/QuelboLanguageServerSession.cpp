@@ -369,8 +369,20 @@ void QuelboLanguageServerSession::prepare(const QJsonObject &request)
 {
     {
         const std::lock_guard guard(input_->lock);
-        if (input_->closed || process_)
+        if (input_->closed)
             return;
+        // A running server is only told of a file to check ahead; the
+        // script takes it when it has checked no file yet.
+        if (process_) {
+            if (request.contains(QStringLiteral("filePath")))
+                input_->write(messageLine(0, "prepare", request));
+            else
+                return;
+        }
+    }
+    if (process_) {
+        writeWhenReady();
+        return;
     }
     if (!startServer()) {
         close(QuelboLanguageServerFailure::cannotStart);

@@ -98,7 +98,8 @@ public:
     // that was this very text.
     void ask(const QJsonObject &request, std::optional<QString> content, std::chrono::milliseconds limit,
              Answer answer);
-    // Starts the server ahead of the first request.
+    // Starts the server ahead of the first request; one that runs is given
+    // the request's file to check when the request names one.
     void prepare(const QJsonObject &request);
     // Ends the server; open requests fail with the given failure.
     void close(QuelboLanguageServerFailure failure = QuelboLanguageServerFailure::closed);

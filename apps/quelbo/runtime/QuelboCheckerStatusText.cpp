@@ -20,13 +20,13 @@ QString analysing(std::chrono::milliseconds taken)
 
 QString waiting(const QString &feature, std::chrono::milliseconds taken, bool analysing)
 {
-    if (feature == QLatin1String("references"))
-        return (analysing ? QStringLiteral("Searching for references (the checker is analysing the project)\u2026")
-                          : QStringLiteral("Searching for references\u2026"))
-               + elapsed(taken);
-    return (analysing ? QStringLiteral("Waiting for the checker: it is analysing the project\u2026")
-                      : QStringLiteral("Waiting for the checker\u2026"))
-           + elapsed(taken);
+    QString text = feature == QLatin1String("references") ? QStringLiteral("Searching for references\u2026")
+                                                          : QStringLiteral("Waiting for the checker\u2026");
+    text += elapsed(taken);
+    // The seconds stay on the first line, however narrow the notice.
+    if (analysing)
+        text += QStringLiteral("\n\nThe checker is analysing the project first.");
+    return text;
 }
 
 QString checking(const QString &fileName, std::chrono::milliseconds taken)

@@ -18,8 +18,8 @@ QString elapsed(std::chrono::milliseconds taken);
 QString analysing(std::chrono::milliseconds taken);
 
 // Where the user asked, while the answer is awaited: "Searching for
-// references… 3 s", else "Waiting for the checker… 3 s", saying why when
-// the server analyses the project.
+// references… 3 s", else "Waiting for the checker… 3 s", with a second
+// paragraph saying why when the server analyses the project.
 QString waiting(const QString &feature, std::chrono::milliseconds taken, bool analysing);
 
 // The Diagnostics tab while a saved file is checked: "Checking app.py… 4 s".

@@ -8,13 +8,16 @@
 #include "QuelboCodeEditorFindBar.h"
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
+#include "apps/quelbo/editor/native/QuelboCaretNoticePlace.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDialog>
@@ -25,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -251,6 +256,7 @@ void QuelboCodeEditorController::runFeatureFlow(Request request)
         Q_EMIT languageRequestFinished();
         return;
     }
+    beginWaitingNote(request);
     const QPointer<QuelboCodeEditorController> self(this);
     // Step 3: a reply of no use gets one more toolchain request.
     auto settle = [self, request](const LanguageFeatureResult &reply) {
@@ -304,6 +310,7 @@ void QuelboCodeEditorController::runFeatureFlow(Request request)
 
 void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &request, const LanguageFeatureResult &result)
 {
+    endWaitingNote(request.generation);
     const QString &feature = request.feature;
     const bool current = languageFeatureGeneration == request.generation && documentRevision == request.revision && loadedURL
         && keyOf(*loadedURL) == keyOf(request.fileURL);
@@ -341,8 +348,55 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
     Q_EMIT languageRequestFinished();
 }
 
+void QuelboCodeEditorController::beginWaitingNote(const Request &request)
+{
+    waitingNote = WaitingNote{request.generation, request.feature, request.projectURL.toLocalFile(),
+                              std::chrono::steady_clock::now(), false};
+    if (!waitingTick) {
+        waitingTick = new QTimer(this);
+        waitingTick->setInterval(1000);
+        connect(waitingTick, &QTimer::timeout, this, &QuelboCodeEditorController::updateWaitingNote);
+    }
+    waitingTick->start();
+}
+
+void QuelboCodeEditorController::updateWaitingNote()
+{
+    if (!waitingNote || !textView) {
+        waitingTick->stop();
+        return;
+    }
+    using namespace std::chrono;
+    const QString text = QuelboCheckerStatusText::waiting(
+        waitingNote->feature, duration_cast<milliseconds>(steady_clock::now() - waitingNote->since),
+        QuelboLanguageServerClient::isAnalysing(waitingNote->projectPath));
+    if (!waitingNote->shown) {
+        showLanguageMessage(text);
+        waitingNote->shown = true;
+        return;
+    }
+    // Counted while it shows; a notice the user put away stays away.
+    if (languagePopup && lastLanguageMessage != text)
+        if (auto *body = languagePopup->findChild<QPlainTextEdit *>()) {
+            body->setPlainText(text);
+            lastLanguageMessage = text;
+        }
+}
+
+void QuelboCodeEditorController::endWaitingNote(qint64 generation)
+{
+    if (!waitingNote || waitingNote->generation != generation)
+        return;
+    waitingTick->stop();
+    // The answer shows in its own way (a jump, a list, its own notice).
+    if (waitingNote->shown && languagePopup)
+        languagePopup->close();
+    waitingNote.reset();
+}
+
 void QuelboCodeEditorController::reportLanguageFeatureFailure(const Request &request, const QString &description)
 {
+    endWaitingNote(request.generation);
     if (workspace)
         workspace->showError(QStringLiteral("Language ") + request.feature + QStringLiteral(" failed: ") + description);
     Q_EMIT languageRequestFinished();
@@ -447,6 +501,9 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     textView->installEventFilter(putAway);
     textView->viewport()->installEventFilter(putAway);
     const QRect anchor = caretAnchor();
-    popover->move(textView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 2)));
+    const QRect caret(textView->mapToGlobal(anchor.topLeft()), anchor.size());
+    const QScreen *screen = textView->screen();
+    popover->move(QuelboCaretNoticePlace::topLeft(caret, popover->size(), textView->completionListGeometry(),
+                                                  screen ? screen->availableGeometry() : QRect()));
     popover->show();
 }

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -210,6 +211,20 @@ private:
     void reportCompletionFailure(const Request &request, const QString &description);
     void applyLanguageFeatureResult(const Request &request, const QuelboHelperWire::LanguageFeatureResult &result);
     void reportLanguageFeatureFailure(const Request &request, const QString &description);
+    // A request that waits says so beside the caret after a second, with
+    // the seconds it has waited, until its answer comes.
+    void beginWaitingNote(const Request &request);
+    void updateWaitingNote();
+    void endWaitingNote(qint64 generation);
+    struct WaitingNote {
+        qint64 generation = 0;
+        QString feature;
+        QString projectPath;
+        std::chrono::steady_clock::time_point since;
+        bool shown = false;
+    };
+    std::optional<WaitingNote> waitingNote;
+    QTimer *waitingTick = nullptr;
     // Rename Symbol: the files of the references that are not on screen are
     // written all or none (a kept document takes the same edit as one undo
     // step), then the shown document changes as one undo step, its caret

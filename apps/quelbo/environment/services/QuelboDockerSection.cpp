@@ -13,7 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -16,7 +16,7 @@
 // A request whose file text equals the one the previous request with text
 // A "prepare" that names a "filePath" also opens that file (its text as
 // on disk) and has it checked, so the first analysis of the project is done
-// before the first question. While the server starts, reads the project or
+// before the first question; once a file is open, it starts nothing more. While the server starts, reads the project or
 // checks a file (Pyright's own progress included), the script says so on a
 // line "progress {"analysing": true}", and "progress {"analysing": false}"
 // once it is done; these lines answer no request.
@@ -560,9 +560,18 @@ class PyrightSession {
   setBusy(part, value) {
     this.busy[part] = value;
     const analysing = !this.retired && Object.values(this.busy).some(Boolean);
+    clearTimeout(this.quiet);
+    this.quiet = undefined;
     if (analysing === this.analysing) return;
-    this.analysing = analysing;
-    this.onActivity(analysing);
+    const tell = () => {
+      this.quiet = undefined;
+      this.analysing = analysing;
+      this.onActivity(analysing);
+    };
+    // A pause between two steps (started, then reading the project) is no
+    // end: the end is told once the quiet lasts.
+    if (analysing || this.retired) tell();
+    else this.quiet = setTimeout(tell, 300);
   }
 
   // Waits for the open document's first check (the server reads the
@@ -865,7 +874,8 @@ function serve() {
     let current = sessionFor(request, running);
     if (message.prepare) {
       await current.started.catch(() => {});
-      if (typeof request.filePath === 'string' && request.filePath && !current.retired) {
+      // Only the first file is worth it: once one is checked, the project is read.
+      if (typeof request.filePath === 'string' && request.filePath && !current.retired && !current.document) {
         // The file as on disk; the editor's first request brings its own
         // text as the change from this one. The queue waits no longer than
         // a request would for the first check: the check goes on anyway.

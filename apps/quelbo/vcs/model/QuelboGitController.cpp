@@ -39,6 +39,7 @@ const QString unsavedRefusal = QStringLiteral("Save the active file before chang
 QuelboGitController::QuelboGitController(QuelboWorkspaceModel &model, QuelboGitWorkingTreeController &workingTree,
                                          QObject *parent)
     : QuelboHelperBackedController(model, parent)
+    , model_(model)
     , workingTree_(workingTree)
     , watcher_(new QuelboGitRepositoryWatcher(projectURL(), this))
 {

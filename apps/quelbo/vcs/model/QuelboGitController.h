@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
+#include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 
 #include "libs/helper_protocol/QuelboGitChange.h"
 #include "libs/helper_protocol/QuelboHelperGitTypes.h"
@@ -16,6 +16,8 @@
 
 class QuelboGitRepositoryWatcher;
 class QuelboGitWorkingTreeController;
+
+class QuelboWorkspaceModel;
 
 // The repository of a project window beyond its working tree: the branches,
 // the history and a chosen commit's diff, the branch prompt, and the Git
@@ -131,6 +133,7 @@ Q_SIGNALS:
     void gitHistoryRowsLoaded(qint64 first, qint64 last);
 
 private:
+    QuelboWorkspaceModel &model_;
     // Takes a reload's first page in, keeping what it can of the loaded
     // pages; true when the loaded rows moved down under new commits.
     bool adoptFirstPage(const QList<GitCommit> &page);

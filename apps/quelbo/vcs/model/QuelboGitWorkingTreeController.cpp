@@ -39,6 +39,7 @@ QString snapshotLabel(const QDateTime &savedAt)
 
 QuelboGitWorkingTreeController::QuelboGitWorkingTreeController(QuelboWorkspaceModel &model, QObject *parent)
     : QuelboHelperBackedController(model, parent)
+    , model_(model)
 {
 }
 

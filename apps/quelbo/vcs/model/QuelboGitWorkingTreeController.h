@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
+#include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
 #include "libs/helper_protocol/QuelboGitChange.h"
@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <optional>
+
+class QuelboWorkspaceModel;
 
 // The working tree of a project window's repository: its status (each
 // changed file and the merge or rebase whose conflicts stand), the commit
@@ -75,6 +77,7 @@ public:
     void hideLocalHistory();
 
 private:
+    QuelboWorkspaceModel &model_;
     // Empties the changes, selection and conflicts of a status that could not be read.
     void clearGitChanges();
 

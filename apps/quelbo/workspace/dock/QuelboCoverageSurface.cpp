@@ -17,7 +17,7 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/project/QuelboProjectSettingsRecord.h"
 
-#include "QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "QuelboRunModel.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"

@@ -2,7 +2,7 @@
 
 #include "libs/platform/QuelboRegularFile.h"
 
-#include "QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboWorkspaceOrder.h"
 

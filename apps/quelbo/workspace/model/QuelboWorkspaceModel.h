@@ -13,7 +13,8 @@
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
 #include "QuelboLayoutModel.h"
-#include "QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "QuelboNavigationModel.h"
 #include "QuelboProjectSettingsModel.h"
 #include "QuelboRunModel.h"
@@ -103,7 +104,7 @@ struct QuelboWorkspaceServices {
 // the main thread and is announced by its concern's own signal, so a view
 // hears only what it shows. Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
-class QuelboWorkspaceModel : public QObject {
+class QuelboWorkspaceModel : public QObject, public QuelboWindowProject {
     Q_OBJECT
 public:
     using Services = QuelboWorkspaceServices;
@@ -126,18 +127,18 @@ public:
     ~QuelboWorkspaceModel() override;
 
     QUuid id() const { return id_; }
-    QUrl projectURL() const { return projectURL_; }
-    QuelboProjectStore &projectStore() const { return *projectStore_; }
+    QUrl projectURL() const override { return projectURL_; }
+    QuelboProjectStore &projectStore() const override { return *projectStore_; }
     QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
     QuelboDebugSessionModel &debugger() const { return *debugger_; }
     QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
     QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
-    QuelboSettingsStore &defaults() const { return *defaults_; }
+    QuelboSettingsStore &defaults() const override { return *defaults_; }
     QuelboProjectTree &projectTree() const { return *projectTree_; }
     // Creating, renaming, moving and deleting project files, which the tabs
     // and the per-file states follow.
     QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
-    QuelboHelperClient &helperClient() const { return *helperClient_; }
+    QuelboHelperClient &helperClient() const override { return *helperClient_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
     // What the window knows of the Helper and the project environment it reported.

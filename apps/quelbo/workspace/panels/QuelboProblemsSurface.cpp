@@ -164,8 +164,11 @@ std::optional<QuelboProblemsSurface::CheckNote> QuelboProblemsSurface::shownChec
 
 void QuelboProblemsSurface::showCheckNote()
 {
+    // Only a file whose check came back has diagnostics of its last save.
+    const auto &record = models_.store.project.lastTaskResult;
+    const bool analyzed = record && record->task == QuelboProjectTask::analyze;
     std::optional<QString> modified;
-    if (models_.documentState.isDirty())
+    if (analyzed && models_.documentState.isDirty())
         if (const auto selected = models_.documents.selectedFileURL(); selected && selected->path().endsWith(QLatin1String(".py")))
             modified = selected->toLocalFile();
     const auto note = checkNote(models_.results.state().fileChecks, std::chrono::steady_clock::now(), modified);

@@ -8,6 +8,7 @@
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -82,9 +83,17 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
     });
     view_ = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(*session_), this);
     setCentralWidget(view_);
-    // The project's language server warms up once the start has settled: its
-    // first seconds take a processor or two the editor page needs more.
-    QuelboAfterStart::run([self = QPointer(this)] {
+    // The project's language server warms up once the start has settled and
+    // the window is first used: its first analysis takes a processor or two
+    // for seconds, and the memory of a project's worth of types, which a
+    // window that is only looked at never needs.
+    // A file opened later (from the command line, or the first one the
+    // user opens) is the one checked ahead when none was open.
+    connect(&model_->editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, [this] {
+        if (checkerPrepared_)
+            prepareChecker();
+    });
+    QuelboAfterStart::runOnFirstUse([self = QPointer(this)] {
         if (!self)
             return;
         self->checkerPrepared_ = true;

@@ -8,7 +8,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelManagementMenu.h"
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QMenu>

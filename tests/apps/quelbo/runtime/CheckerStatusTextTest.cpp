@@ -31,9 +31,9 @@ TEST(CheckerStatusText, AWaitingRequestSaysWhatItWaitsFor)
         const char *text;
     } cases[] = {
         {"definition", false, "Waiting for the checker\u2026 3 s"},
-        {"hover", true, "Waiting for the checker: it is analysing the project\u2026 3 s"},
+        {"hover", true, "Waiting for the checker\u2026 3 s\n\nThe checker is analysing the project first."},
         {"references", false, "Searching for references\u2026 3 s"},
-        {"references", true, "Searching for references (the checker is analysing the project)\u2026 3 s"},
+        {"references", true, "Searching for references\u2026 3 s\n\nThe checker is analysing the project first."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Text::waiting(QString::fromLatin1(c.feature), 3s, c.analysing).toStdString(), c.text) << c.feature;

@@ -415,11 +415,17 @@ TEST_F(BundledPyrightTest, APreparedFileIsCheckedAheadWhileTheProjectSaysItAnaly
         if (changed == folder)
             ++changes;
     });
-    Client::prepareProject(project, main);
+    // The window prepares the server before a file is open, then names the
+    // file the user opens: the running server checks that one ahead.
+    Client::prepareProject(project);
     ASSERT_TRUE(eventually([&] { return pool.activity(project).analysingSince.has_value(); }))
         << "a starting server says it analyses";
     ASSERT_TRUE(eventually([&] { return pool.activity(project).running && !pool.activity(project).analysingSince; }))
-        << "the check of the prepared file never ended";
+        << "the start never ended";
+    const int started = changes;
+    Client::prepareProject(project, main);
+    ASSERT_TRUE(eventually([&] { return changes >= started + 2 && !pool.activity(project).analysingSince; }))
+        << "the check of the prepared file was never said to begin and end";
 
     // The project was read for the prepared file: a question about it
     // waits for no analysis of its own.

@@ -2,7 +2,7 @@
 
 #include "QuelboPackagesController.h"
 
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 
 bool QuelboInstalledPackageRow::updateAvailable() const
 {

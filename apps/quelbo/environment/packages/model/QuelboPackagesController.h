@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
+#include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
@@ -15,6 +15,8 @@
 #include <optional>
 
 class QuelboRunController;
+
+class QuelboWorkspaceModel;
 
 // The packages of a project window and its environment: the package
 // refresh (shared with the run side), updates, the package index search and
@@ -135,6 +137,7 @@ public:
     void removePackageRepository(const QString &url);
 
 private:
+    QuelboWorkspaceModel &model_;
     // A progress handler for long Helper work: each text becomes the
     // environment line on the main thread.
     QuelboHelperEnvironmentClient::ProgressHandler environmentProgress();

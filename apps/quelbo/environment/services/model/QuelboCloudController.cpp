@@ -145,6 +145,7 @@ void publishSelection(State &state, const Answer &answer, TakeLists takeLists, c
 
 QuelboCloudController::QuelboCloudController(QuelboWorkspaceModel &model, QObject *parent)
     : QuelboHelperBackedController(model, parent)
+    , model_(model)
 {
 }
 

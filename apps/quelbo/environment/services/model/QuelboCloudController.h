@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboHelperBackedController.h"
+#include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 #include "QuelboServiceProvider.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <optional>
+
+class QuelboWorkspaceModel;
 
 // Docker and the clouds of a project window: the Docker engine with its
 // containers, images, networks and volumes, Google Cloud, AWS and Azure with
@@ -123,6 +125,7 @@ Q_SIGNALS:
     void dockerChangedByAction();
 
 private:
+    QuelboWorkspaceModel &model_;
     // Takes a status answer: the engine's lists, or the engine gone with
     // nothing listed; whether the engine answered.
     bool takeDockerSnapshot(const QuelboHelperClient::Result<QuelboHelperWire::DockerSnapshot> &snapshot);

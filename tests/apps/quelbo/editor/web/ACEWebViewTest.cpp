@@ -14,6 +14,7 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "libs/helper_protocol/QuelboLanguageDocumentLimit.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <QAction>
@@ -147,7 +148,11 @@ TEST_F(ACEWebViewTest, TheFirstDocumentOnScreenSettlesTheStart)
     openInModel(url);
     QuelboAfterStart::begin();
     struct Settled {
-        ~Settled() { QuelboAfterStart::settle(); } // whatever happens, no later test waits
+        ~Settled() // whatever happens, no later test waits
+        {
+            QuelboAfterStart::settle();
+            QuelboAfterStart::used();
+        }
     } settled;
     bool started = false;
     QuelboAfterStart::run([&started] { started = true; });
@@ -851,6 +856,71 @@ TEST_F(ACEWebViewTest, ADocumentTooLargeToServeIsRefusedAtOnceAtTheCursor)
     EXPECT_FALSE(hoverShown());
 
     EXPECT_EQ(service->asked, 0) << "nothing is sent to a language server";
+}
+
+// Answers when the test says so, as a checker busy with a big project does.
+class LateLanguageService : public QuelboLanguageService {
+public:
+    std::function<void(Result)> answer;
+    QFuture<Result> fetchHelper(const Request &request) override { return fetchToolchain(request); }
+    QFuture<Result> fetchToolchain(const Request &) override
+    {
+        auto [future, fulfil] = QuelboFuture::promised<Result>();
+        answer = fulfil;
+        return future;
+    }
+};
+
+TEST_F(ACEWebViewTest, ARequestThatWaitsSaysSoAtTheCursorUntilItsAnswerComes)
+{
+    const QUrl file = put(QStringLiteral("slow.py"), "alpha = 1\n");
+    openInModel(file);
+    auto service = std::make_shared<LateLanguageService>();
+    view = std::make_unique<QuelboACEWebView>(model->editorModels(service));
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000));
+    const auto hover = [&] { return page(QStringLiteral("document.getElementById('hover').textContent")).toString(); };
+    const auto hoverShown = [&] { return page(QStringLiteral("document.getElementById('hover').style.display")).toString() == "block"; };
+
+    QuelboACEEditorCoordinator::LanguageRequest request;
+    request.feature = QStringLiteral("hover");
+    request.projectURL = model->projectURL();
+    request.fileURL = file;
+    request.content = QStringLiteral("alpha = 1\n");
+    // The seconds it has waited, as the notice says them; -1 while it says
+    // something else. (The page may take its time on a busy machine: the
+    // count is read, not timed.)
+    const auto waited = [&](const char *what) {
+        const QRegularExpression counted(QLatin1String(what) + QStringLiteral("\u2026 (\\d+) s$"));
+        const auto match = counted.match(hover());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    auto asked = view->coordinator()->runProjectLanguageRequest(request);
+    QTRY_VERIFY_WITH_TIMEOUT(waited("^Waiting for the checker") >= 1, 20000);
+    const int first = waited("^Waiting for the checker");
+    QTRY_VERIFY_WITH_TIMEOUT(waited("^Waiting for the checker") > first, 20000);
+    ASSERT_TRUE(service->answer);
+    QuelboLanguageService::Result::value_type documented;
+    documented.ok = true;
+    documented.hover = QStringLiteral("Docs of alpha");
+    service->answer(documented);
+    await(asked);
+    QTRY_COMPARE(hover(), QStringLiteral("Docs of alpha"));
+
+    // A notice the user put away stays away while the request goes on waiting.
+    request.feature = QStringLiteral("references");
+    asked = view->coordinator()->runProjectLanguageRequest(request);
+    QTRY_VERIFY_WITH_TIMEOUT(waited("^Searching for references") >= 1, 20000);
+    page(QStringLiteral("document.getElementById('hover').style.display = 'none'"));
+    QTest::qWait(2200);
+    EXPECT_FALSE(hoverShown());
+    QuelboLanguageService::Result::value_type none;
+    none.ok = true;
+    service->answer(none);
+    await(asked);
+    QTRY_COMPARE(hover(), QStringLiteral("No references found."));
 }
 
 TEST_F(ACEWebViewTest, CompletionsSkipCommentsAndPython2Names)
@@ -1967,6 +2037,54 @@ TEST_F(ACEWebViewTest, FindAskedAgainKeepsWhatWasTypedInItsField)
     QTest::keyClicks(keys, QStringLiteral("a"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field() == QStringLiteral("beta"); }, 10000)) << field().toStdString();
     EXPECT_EQ(editorText(), QStringLiteral("alpha = 1\nbeta = 2\n")) << "no key went into the text";
+}
+
+// Find asked from another panel (the project tree had the keyboard) takes
+// the keys typed right after it into its field: while the document it was
+// asked for still arrives, and once it is there.
+TEST_F(ACEWebViewTest, KeysTypedRightAfterFindGoIntoItsField)
+{
+    open(put(QStringLiteral("first.py"), "x = 1\n"));
+    // Another widget of the same window, as the tree is.
+    QLineEdit elsewhere(view.get());
+    elsewhere.show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto field = [&] {
+        return page(QStringLiteral("var b = ace.edit('editor').searchBox; b && b.active && document.activeElement === b.searchInput ? b.searchInput.value : '<closed>'"))
+            .toString();
+    };
+    QByteArray large;
+    for (int i = 0; large.size() < 6 * 1024 * 1024; ++i)
+        large += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"item_" + QByteArray::number(i) + "\"},\n";
+    struct Case {
+        const char *name;
+        QString file;
+        QByteArray text;
+        QString typed;
+    };
+    const QList<Case> cases{
+        {"a large document still arriving", QStringLiteral("large.json"), large, QStringLiteral("item_4242")},
+        {"a document already shown", QStringLiteral("first.py"), "x = 1\n", QStringLiteral("x =")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl file = c.file == QStringLiteral("first.py") ? url(c.file) : put(c.file, c.text);
+        elsewhere.setFocus();
+        elsewhere.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &elsewhere; }, 5000));
+        model->editorTabs().openFile(file);
+        // As Ctrl+F does from the tree, each key right after it to whatever has the keyboard.
+        model->editorBridge().performCommand(QStringLiteral("find"));
+        for (const QChar ch : c.typed)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field() == c.typed; }, 30000)) << field().toStdString();
+        EXPECT_TRUE(elsewhere.text().isEmpty()) << elsewhere.text().toStdString();
+        EXPECT_EQ(editorText().size(), QString::fromUtf8(c.text).size()) << "no key went into the text";
+        // The next key adds to the field.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field() == c.typed.chopped(1); }, 10000)) << field().toStdString();
+    }
 }
 
 // A comment typed in a burst before code, as fast as keys come, proposes

@@ -9,7 +9,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TestDockerEngine.h"
 

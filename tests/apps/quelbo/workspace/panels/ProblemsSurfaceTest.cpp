@@ -214,6 +214,11 @@ TEST_F(ProblemsSurfaceTest, TheSurfaceSaysWhenItsDiagnosticsAreOfTheLastSaveAndW
     attachEditor(*model, QStringLiteral("x = 1\ny = 2\n"));
     model->documentState().documentTextDidChange(QStringLiteral("x = 1\ny = 2\n"), url("app.py"));
     ASSERT_TRUE(model->documentState().isDirty());
+    surface.refreshNow();
+    EXPECT_FALSE(surface.shownCheckNote()) << "modified, but nothing was ever checked: no word of a last save";
+
+    model->projectStore().updateAnalyzeResult({}); // what a check after a save records
+    model->toolResults().setDiagnostics({});
     QTRY_COMPARE(surface.shownCheckNote(), QuelboProblemsSurface::CheckNote({QStringLiteral("app.py \u00b7 checked at last save"), false}));
 
     const QString path = QFileInfo(projectPath + QStringLiteral("/app.py")).absoluteFilePath();

@@ -8,7 +8,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
-#include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"

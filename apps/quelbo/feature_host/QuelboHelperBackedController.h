@@ -13,10 +13,10 @@
 #include <optional>
 #include <type_traits>
 
-class QuelboWorkspaceModel;
+class QuelboWindowProject;
 
 // What every controller of a window's environment and services side shares:
-// the window's model, its Helper client, the project folder and interpreter,
+// the window's project, its Helper client, the project folder and interpreter,
 // the way a blocking Helper request is made, and changed(), emitted after
 // each change of the controller's own state. Everything happens on the main
 // thread; Helper requests run on the client's pool and their answers come
@@ -24,13 +24,13 @@ class QuelboWorkspaceModel;
 class QuelboHelperBackedController : public QObject {
     Q_OBJECT
 public:
-    QuelboWorkspaceModel &model() const { return model_; }
+    QuelboWindowProject &project() const { return project_; }
 
 Q_SIGNALS:
     void changed();
 
 protected:
-    QuelboHelperBackedController(QuelboWorkspaceModel &model, QObject *parent);
+    QuelboHelperBackedController(QuelboWindowProject &project, QObject *parent);
 
     QuelboHelperClient &client() const;
     QUrl projectURL() const;
@@ -53,7 +53,7 @@ protected:
     template <class T, class Done>
     void follow(const QFuture<T> &future, Done done);
 
-    QuelboWorkspaceModel &model_;
+    QuelboWindowProject &project_;
 };
 
 template <class Work, class Done>

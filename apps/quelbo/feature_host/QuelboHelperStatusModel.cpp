@@ -4,7 +4,7 @@
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
-#include "QuelboWorkspaceModelLogging.h"
+#include "QuelboFeatureHostLogging.h"
 
 #include <QTimer>
 
@@ -49,7 +49,7 @@ void QuelboHelperStatusModel::followStatus(const std::optional<QuelboHelperClien
                         : QStringLiteral("Quelbo Helper is installed but did not answer.")));
     reportStatus(answered, status ? status->version : std::nullopt);
     if (restarted && answered) {
-        ALog(quelboWorkspaceModelLog()).logInfo(QStringLiteral("[Helper] ") + restartedNotice() + u'.');
+        ALog(quelboFeatureHostLog()).logInfo(QStringLiteral("[Helper] ") + restartedNotice() + u'.');
         Q_EMIT notice(restartedNotice());
     }
     if (!state_.helperAvailable) {

@@ -1,0 +1,3 @@
+#include "QuelboFeatureHostLogging.h"
+
+Q_LOGGING_CATEGORY(quelboFeatureHostLog, "quelbo.feature_host")

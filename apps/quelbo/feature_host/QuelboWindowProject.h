@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QUrl>
+
+class QuelboHelperClient;
+class QuelboProjectStore;
+class QuelboSettingsStore;
+
+// What a feature of a project window sees of the window's project: its
+// folder, its stored record, the Helper client the window talks through and
+// the user defaults it reads. The window implements it.
+class QuelboWindowProject {
+public:
+    virtual ~QuelboWindowProject() = default;
+    virtual QUrl projectURL() const = 0;
+    virtual QuelboProjectStore &projectStore() const = 0;
+    virtual QuelboHelperClient &helperClient() const = 0;
+    virtual QuelboSettingsStore &defaults() const = 0;
+};
