@@ -9,8 +9,8 @@
 QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model, QuelboRunController &execution)
     : QObject(&model)
     , packages_(new QuelboPackagesController(model, execution, this))
-    , workingTree_(new QuelboGitWorkingTreeController(model, this))
-    , git_(new QuelboGitController(model, *workingTree_, this))
+    , workingTree_(new QuelboGitWorkingTreeController(model.gitWindow(), this))
+    , git_(new QuelboGitController(model.gitWindow(), *workingTree_, this))
     , cloud_(new QuelboCloudController(model, this))
 {
     model.setEnvironmentOperations(this);
