@@ -204,8 +204,6 @@ public:
     // A file's path under the project, or its file name when it lies outside.
     static QString relativePath(const QUrl &fileURL, const QUrl &projectURL);
     void refreshProjectTree();
-    // The documents as a feature of the window sees them.
-    QuelboWindowDocuments &documents() { return *documents_; }
     // What the window's Git controllers are given of it.
     QuelboGitWindow gitWindow();
 
