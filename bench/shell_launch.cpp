@@ -22,8 +22,15 @@
 // program, everything it started, and for Quelbo its Helper with what that
 // started) uses no more than one clock tick of CPU in half a second. Quelbo's
 // own "settled" milestone says when it saw its tree go quiet. Quelbo
-// opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>; without it
-// that part is skipped.
+// opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>, alone and
+// with its largest module open; without it that part is skipped. The
+// issue's figure to meet: another desktop editor went quiet 1,277 ms after
+// its start, warm, on a mid-size project (it is not run here). Measured on
+// a copy of Python 3.11's standard library (652 files, one commit) at a
+// load of about 15 on 15 cores, medians of 5: the library alone 3,080 ms
+// before the start waited for the user's first act (the language server,
+// pip's package list, the warm run process), 357 ms after; the bare web
+// window 383 ms, the bare Qt window 62 ms.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
@@ -34,6 +41,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -465,15 +473,35 @@ void reportQuiet(benchmark::State &state, const QuietStart &start)
 
 bool wentQuiet(const QuietStart &start) { return start.mapped && start.quiet; }
 
-void quietProjectWindow(benchmark::State &state, const QString &program)
+// The library's largest Python file outside hidden folders: the module a
+// user of a big project has open.
+QString largestModule(const QString &library)
+{
+    QString largest;
+    qint64 size = -1;
+    QDirIterator walk(library, {"*.py"}, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo file(walk.next());
+        if (!file.filePath().mid(library.size()).contains(QLatin1String("/.")) && file.size() > size) {
+            size = file.size();
+            largest = file.filePath();
+        }
+    }
+    return largest;
+}
+
+// The library's window, with its largest module open when `withModule`:
+// the window then goes quiet once its editor page has shown the module.
+void quietProjectWindow(benchmark::State &state, const QString &program, bool withModule)
 {
     const QString library = qEnvironmentVariable("QUELBO_BENCH_LIBRARY");
     if (library.isEmpty() || !QFileInfo(library).isDir()) {
         state.SkipWithError("QUELBO_BENCH_LIBRARY names no folder");
         return;
     }
+    const QStringList arguments = withModule ? QStringList{library, largestModule(library)} : QStringList{library};
     ProgramHome &home = warmHome(program, library);
-    timeStarts(state, [&] { return traceQuiet(program, {library}, home.environment, {home.helper.processId()}); },
+    timeStarts(state, [&] { return traceQuiet(program, arguments, home.environment, {home.helper.processId()}); },
                wentQuiet, reportQuiet, "the project window never went quiet");
 }
 
@@ -509,9 +537,14 @@ void registerWindowStarts()
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     };
-    addQuiet("BM_LibraryWindowQuiet", [](benchmark::State &state) { quietProjectWindow(state, program()); });
+    addQuiet("BM_LibraryWindowQuiet", [](benchmark::State &state) { quietProjectWindow(state, program(), false); });
     if (!compared.isEmpty())
-        addQuiet("BM_LibraryWindowQuiet_Compared", [compared](benchmark::State &state) { quietProjectWindow(state, compared); });
+        addQuiet("BM_LibraryWindowQuiet_Compared",
+                 [compared](benchmark::State &state) { quietProjectWindow(state, compared, false); });
+    addQuiet("BM_LibraryModuleWindowQuiet", [](benchmark::State &state) { quietProjectWindow(state, program(), true); });
+    if (!compared.isEmpty())
+        addQuiet("BM_LibraryModuleWindowQuiet_Compared",
+                 [compared](benchmark::State &state) { quietProjectWindow(state, compared, true); });
     addQuiet("BM_ReferenceBareQtWindowQuiet",
              [bench](benchmark::State &state) { quietBareWindow(state, bench + "bare_qt_window", {"--stay"}); });
     addQuiet("BM_ReferenceBareWebWindowQuiet",

@@ -8,7 +8,9 @@ namespace {
 
 struct State {
     bool waiting = false;
+    bool awaitingUse = false;
     QList<std::function<void()>> jobs;
+    QList<std::function<void()>> firstUseJobs;
 };
 
 State &state()
@@ -17,9 +19,23 @@ State &state()
     return shared;
 }
 
+void runFirstUseJobsIfDue()
+{
+    State &s = state();
+    if (s.waiting || s.awaitingUse)
+        return;
+    const QList<std::function<void()>> jobs = std::exchange(s.firstUseJobs, {});
+    for (const auto &job : jobs)
+        job();
+}
+
 } // namespace
 
-void begin() { state().waiting = true; }
+void begin()
+{
+    state().waiting = true;
+    state().awaitingUse = true;
+}
 
 void settle()
 {
@@ -31,6 +47,7 @@ void settle()
     const QList<std::function<void()>> jobs = std::exchange(s.jobs, {});
     for (const auto &job : jobs)
         job();
+    runFirstUseJobsIfDue();
 }
 
 bool isWaiting() { return state().waiting; }
@@ -42,5 +59,20 @@ void run(std::function<void()> job)
     else
         job();
 }
+
+void runOnFirstUse(std::function<void()> job)
+{
+    state().firstUseJobs.append(std::move(job));
+    runFirstUseJobsIfDue();
+}
+
+void used()
+{
+    if (!std::exchange(state().awaitingUse, false))
+        return;
+    runFirstUseJobsIfDue();
+}
+
+bool awaitsUse() { return state().awaitingUse; }
 
 } // namespace QuelboAfterStart

@@ -19,4 +19,15 @@ bool isWaiting();
 // Runs `job` once the start has settled, or at once when no start is under way.
 void run(std::function<void()> job);
 
+// What only a window in use needs (the language server's first analysis,
+// the warm process for runs) waits for the user's first act after a start
+// as well: a window that is only looked at, or left open unused, never pays
+// for it. Runs once the start has settled and the user has acted, in order;
+// at once when both happened or no start is under way.
+void runOnFirstUse(std::function<void()> job);
+// The user acted: a key, a click, a wheel turn or an intent handed over.
+void used();
+// True from begin() until used().
+bool awaitsUse();
+
 } // namespace QuelboAfterStart

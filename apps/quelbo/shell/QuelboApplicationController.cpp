@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "QuelboIntentCommand.h"
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "QuelboWindowRouter.h"
 #include "QuelboUpdaterController.h"
 #include "QuelboFeedbackWindow.h"
@@ -399,6 +400,8 @@ void QuelboApplicationController::handleArguments(const QStringList &arguments, 
         openURLs(parsed.urls);
     if (!parsed.intent)
         return;
+    // An intent is the user acting: what a window in use needs starts.
+    QuelboAfterStart::used();
     Q_EMIT activationRequested();
     if (!intentReply)
         intentReply = printIntentAnswer;

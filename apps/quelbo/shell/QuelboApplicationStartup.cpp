@@ -149,11 +149,10 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
         // refused with the runtime's message.
         {QStringLiteral("interpreter"),
          [] {
-             QuelboAfterStart::run([] {
-                 QuelboEmbeddedPython::shared().initializePython();
-                 // The user's first run finds its worker process warm.
-                 QuelboEmbeddedPython::shared().prepareWorker();
-             });
+             QuelboAfterStart::run([] { QuelboEmbeddedPython::shared().initializePython(); });
+             // The user's first run finds its worker process warm: it starts
+             // at the user's first act, a key or a click before any run.
+             QuelboAfterStart::runOnFirstUse([] { QuelboEmbeddedPython::shared().prepareWorker(); });
              return done();
          }},
         {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},

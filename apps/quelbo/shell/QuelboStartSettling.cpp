@@ -50,6 +50,30 @@ private:
     QTimer settling_;
 };
 
+// Watches the application's events for the user's first act.
+class FirstUseWatcher : public QObject {
+public:
+    FirstUseWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: // comes before a shortcut runs its command
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+            QuelboAfterStart::used();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 // Samples the process tree's CPU time until it has been quiet, then writes
 // the trace's "settled"; gives up after a minute, writing nothing.
 class QuietWatcher : public QObject {
@@ -93,6 +117,7 @@ void begin()
 {
     QuelboAfterStart::begin();
     new FirstPaintWatcher;
+    new FirstUseWatcher;
     if (QuelboStartupTrace::enabled())
         QuelboAfterStart::run([] { new QuietWatcher; });
 }

@@ -8,6 +8,7 @@
 #include "QuelboCodeEditorFindBar.h"
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
+#include "apps/quelbo/editor/native/QuelboCaretNoticePlace.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -374,9 +376,11 @@ void QuelboCodeEditorController::updateWaitingNote()
         return;
     }
     // Counted while it shows; a notice the user put away stays away.
-    if (languagePopup)
-        if (auto *body = languagePopup->findChild<QPlainTextEdit *>())
+    if (languagePopup && lastLanguageMessage != text)
+        if (auto *body = languagePopup->findChild<QPlainTextEdit *>()) {
             body->setPlainText(text);
+            lastLanguageMessage = text;
+        }
 }
 
 void QuelboCodeEditorController::endWaitingNote(qint64 generation)
@@ -497,6 +501,9 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     textView->installEventFilter(putAway);
     textView->viewport()->installEventFilter(putAway);
     const QRect anchor = caretAnchor();
-    popover->move(textView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 2)));
+    const QRect caret(textView->mapToGlobal(anchor.topLeft()), anchor.size());
+    const QScreen *screen = textView->screen();
+    popover->move(QuelboCaretNoticePlace::topLeft(caret, popover->size(), textView->completionListGeometry(),
+                                                  screen ? screen->availableGeometry() : QRect()));
     popover->show();
 }

@@ -27,13 +27,13 @@ public:
     QLineEdit *replaceField() const { return replaceField_; }
     // "3 matches", "No matches" or empty.
     QString statusText() const;
+    // Counts the matches in the text as it is now (after a new document came).
+    void refreshCount();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void refreshCount();
-
     QPointer<QuelboCodeEditorView> textView_;
     QLineEdit *searchField_;
     QLineEdit *replaceField_;

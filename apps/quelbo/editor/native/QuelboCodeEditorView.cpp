@@ -1347,6 +1347,14 @@ void QuelboCodeEditorView::complete()
 
 bool QuelboCodeEditorView::isCompletionVisible() const { return completer_->popup()->isVisible(); }
 
+QRect QuelboCodeEditorView::completionListGeometry() const
+{
+    const QWidget *list = completer_->popup();
+    if (!list->isVisible())
+        return {};
+    return QRect(list->mapToGlobal(QPoint(0, 0)), list->size());
+}
+
 QStringList QuelboCodeEditorView::visibleCompletions() const { return completionModel_->stringList(); }
 
 void QuelboCodeEditorView::acceptCompletion(int row)

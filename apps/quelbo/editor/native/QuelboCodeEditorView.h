@@ -143,6 +143,8 @@ public:
     // Opens the completion list for the partial word before the caret.
     void complete();
     bool isCompletionVisible() const;
+    // Where the open completion list stands on the screen; empty when none is open.
+    QRect completionListGeometry() const;
     QStringList visibleCompletions() const;
     void acceptCompletion(int row);
     // Closes the list; the text stays as the last highlighted entry left it.

@@ -48,6 +48,12 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboEditorModelsRef workspace, 
     setFocusProxy(textView_); // focusing the editor puts the keyboard in its text
     coordinator_->attach(textView_, ruler_);
     coordinator_->findBar = findBar_;
+    // What was typed into the field while the document was arriving is
+    // counted again in the document as it came.
+    connect(coordinator_.get(), &Coordinator::documentLoaded, findBar_, [this] {
+        if (findBar_->isVisible())
+            findBar_->refreshCount();
+    });
     connect(coordinator_.get(), &Coordinator::testRunRequested, this, &QuelboCodeEditorWidget::testRunRequested);
     if (workspace) {
         // The document and its marks: breakpoints, the debugger's line,

@@ -569,6 +569,8 @@ void QuelboACEEditorCoordinator::expectDocument(const std::optional<QUrl> &url)
         return;
     if (url)
         keys->holdInput();
+    else if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt))
+        runThenPassHeldInput(*command);
     else
         keys->passHeldInput();
 }
@@ -577,7 +579,9 @@ void QuelboACEEditorCoordinator::documentArrived(const QUrl &url, bool shown)
 {
     if (sameURL(arriving_, url)) {
         arriving_.reset();
-        if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
+        if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt))
+            runThenPassHeldInput(*command);
+        else if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
             keys->passHeldInput();
         // Each waiting read asks again: it settles the keys just passed on.
         for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
@@ -714,6 +718,36 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
         if (!result)
             return QuelboEditorResult<QVariant>(std::unexpected(QuelboEditorError::failed(result.error().description)));
         return QuelboEditorResult<QVariant>(result->value_or(QVariant()));
+    });
+}
+
+void QuelboACEEditorCoordinator::runKeyboardCommand(const QString &script)
+{
+    auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data());
+    if (!keys) {
+        evaluate(script);
+        return;
+    }
+    // The keyboard comes to the editor at once (Find from the project tree),
+    // and the keys typed until the page has opened the field go into it.
+    keys->holdInput();
+    keys->setFocus(Qt::ShortcutFocusReason);
+    // A document on its way runs the command once it shows (showing it
+    // takes the keyboard), then passes the keys held meanwhile.
+    if (documentArriving()) {
+        keyboardCommandOnArrival_ = script;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, script] { runThenPassHeldInput(script); });
+}
+
+void QuelboACEEditorCoordinator::runThenPassHeldInput(const QString &script)
+{
+    const QPointer<QuelboACEKeyRoutingWebView> keys(qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()));
+    QuelboFuture::whenFinished(evaluate(script), this, [this, keys](const auto &) {
+        // A document that set out meanwhile keeps the keys until it shows.
+        if (keys && !documentArriving())
+            keys->passHeldInput();
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -119,6 +120,7 @@ public:
     // A script's value is invalid when the page gave none; a thrown error
     // comes back as the error.
     QFuture<QuelboEditorResult<QVariant>> evaluate(const QString &script) override;
+    void runKeyboardCommand(const QString &script) override;
     // None while no document is loaded (a failed load included).
     QFuture<QuelboEditorResult<QString>> currentContent() override;
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) override;
@@ -202,6 +204,8 @@ private:
     // the text waits for the document.
     bool documentArriving() const;
     void expectDocument(const std::optional<QUrl> &url);
+    // Runs a page command, then passes on the keys held while it was asked.
+    void runThenPassHeldInput(const QString &script);
     // The document asked for is shown (or failed): the keys held meanwhile
     // go to the page, then the waiting reads go on, then the signal.
     void documentArrived(const QUrl &url, bool shown);
@@ -236,6 +240,9 @@ private:
     bool documentLoaded_ = false;
     std::optional<QUrl> arriving_;
     QList<std::function<void()>> arrivalWaits_;
+    // A command that opens a field in the page (Find) asked while the
+    // document was on its way: it runs before the keys held meanwhile.
+    std::optional<QString> keyboardCommandOnArrival_;
     // The sessions the page keeps, by file: the page's session id of each.
     QHash<QString, QString> pageSessions_;
     // The breakpoints last sent to each kept session.

@@ -193,11 +193,24 @@ void QuelboServicesSidebar::refreshRows()
         if (const auto shown = model_.selectedRow())
             list_->setCurrentRow(*shown);
     }
-    // Rows that came, went or moved (a reload) leave what the detail shows in sight.
-    if (model_.rows() != before)
+    // After a reload (a row came, went, moved or changed state) the row of
+    // what the detail shows is in sight again; a group the user opened or
+    // closed leaves the list where the user put it.
+    const int opened = openedGroups();
+    if (model_.rows() != before && opened == openedGroups_)
         if (const auto shown = model_.selectedRow())
             list_->scrollTo(model_.index(*shown), QAbstractItemView::EnsureVisible);
+    openedGroups_ = opened;
     list_->viewport()->update();
+}
+
+int QuelboServicesSidebar::openedGroups() const
+{
+    const QuelboServicesSurfaceState &state = surface_.viewState();
+    int opened = state.dockerRootExpanded() ? 1 : 0;
+    for (const QuelboDockerGroup group : Docker::allGroups())
+        opened |= state.isGroupExpanded(group) ? 2 << int(group) : 0;
+    return opened;
 }
 
 void QuelboServicesSidebar::activate(int row)

@@ -54,6 +54,8 @@ private:
     bool isControl(const QModelIndex &index, const QPoint &position) const;
     void controlClicked(const QModelIndex &index, const QPoint &position);
     void popup(QMenu *menu, const QPoint &globalPosition) const;
+    // Which of the Docker label and groups are open, one bit each.
+    int openedGroups() const;
 
     QuelboServicesSurface &surface_;
     QuelboServicesSidebarModel model_;
@@ -70,4 +72,5 @@ private:
     QuelboServicesSectionHeaderDelegate *sectionHeader_;
     QuelboProjectLinkDelegate *projectLink_;
     bool filled_ = false;
+    int openedGroups_ = -1;
 };

@@ -253,6 +253,14 @@ QStringList QuelboDebugSurface::menuTitles() const
 
 QWidget *QuelboDebugSurface::shownBody() const { return body_->currentWidget(); }
 
+int QuelboDebugSurface::neededHeight() const
+{
+    if (!visual_ || body_->currentWidget() != visual_)
+        return 0;
+    // The header and whatever else stands around the body.
+    return height() - body_->height() + visual_->neededHeight();
+}
+
 void QuelboDebugSurface::refresh()
 {
     const QuelboChromeColors &ink = this->ink();
@@ -356,7 +364,11 @@ void QuelboDebugSurface::showBody(bool visual)
         console_ = new QuelboTerminalSurface(models_.console, QuelboResultsSurface::debug, QuelboTerminalSurface::initialPanelWidth, body_);
         body_->addWidget(console_);
     }
-    body_->setCurrentWidget(visual ? static_cast<QWidget *>(visual_) : console_);
+    QWidget *shown = visual ? static_cast<QWidget *>(visual_) : console_;
+    if (body_->currentWidget() == shown)
+        return;
+    body_->setCurrentWidget(shown);
+    updateGeometry(); // the dock makes room for the visual debugger, or gives it back
 }
 
 void QuelboDebugSurface::resizeEvent(QResizeEvent *event)

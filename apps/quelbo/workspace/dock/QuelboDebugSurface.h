@@ -4,6 +4,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "QuelboTerminalSurface.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboNeededHeight.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ class QuelboVisualDebuggerBody;
 // model has a visual session and the pdb terminal of the debug surface
 // otherwise. Every action goes through the workspace model or the session;
 // the page keeps only the evaluate field's text.
-class QuelboDebugSurface : public QuelboWorkspaceViewBase {
+class QuelboDebugSurface : public QuelboWorkspaceViewBase, public QuelboNeededHeight {
     Q_OBJECT
 public:
     enum class Tone { gold, muted };
@@ -89,6 +90,8 @@ public:
     QuelboTerminalSurface *consoleBody() const { return console_; }
     // The body shown now.
     QWidget *shownBody() const;
+    // The header and the visual debugger's parts at their least, while it is shown.
+    int neededHeight() const override;
 
 protected:
     void refresh() override;

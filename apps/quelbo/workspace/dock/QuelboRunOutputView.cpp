@@ -490,8 +490,19 @@ qsizetype QuelboRunOutputView::shownLength(qint64 line) const
     return text[shownLineCharacters].isLowSurrogate() ? shownLineCharacters - 1 : shownLineCharacters;
 }
 
+double QuelboRunOutputView::textWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * textMargin);
+}
+
 const QTextLayout &QuelboRunOutputView::layout(qint64 line)
 {
+    // Lines laid out at another width (the view made narrow before the
+    // dock placed it, or resized while hidden) wrap anew.
+    if (textWidth() != layoutWidth_) {
+        forgetLayouts();
+        layoutWidth_ = textWidth();
+    }
     std::unique_ptr<QTextLayout> &slot = layouts_[line];
     const QStringView text = store_.text(line);
     const QStringView shown = text.first(shownLength(line));
@@ -505,7 +516,7 @@ const QTextLayout &QuelboRunOutputView::layout(qint64 line)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     slot->setTextOption(option);
     slot->setCacheEnabled(true);
-    const double width = std::max(1, viewport()->width() - 2 * textMargin);
+    const double width = layoutWidth_;
     const double height = rowHeight();
     int row = 0;
     slot->beginLayout();
@@ -605,11 +616,8 @@ void QuelboRunOutputView::scrollContentsBy(int, int)
 void QuelboRunOutputView::resizeEvent(QResizeEvent *event)
 {
     const bool following = followsTail();
-    const int width = viewport()->width();
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() != width)
-        forgetLayouts(); // lines wrap anew
-    updateScrollRange();
+    updateScrollRange(); // laid out anew at the new width as it is measured
     if (following)
         scrollToTail();
 }

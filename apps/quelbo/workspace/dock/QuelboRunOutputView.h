@@ -111,6 +111,8 @@ private:
 
     // Layout and scrolling: lines are laid out only when shown or hit.
     const QTextLayout &layout(qint64 line);
+    // The width lines wrap at: the viewport's, less the text's margins.
+    double textWidth() const;
     // The characters of a line that are laid out (all but a long line's rest).
     qsizetype shownLength(qint64 line) const;
     int rows(qint64 line);
@@ -168,6 +170,8 @@ private:
     // Laid-out lines by number, for the lines in sight and the tail.
     std::unordered_map<qint64, std::unique_ptr<QTextLayout>> layouts_;
     qint64 layoutCount_ = 0;
+    // The width the kept layouts were made at.
+    double layoutWidth_ = 0;
     // The scroll position: the line at the top and its rows above the top edge.
     qint64 topLine_ = 0;
     int topRow_ = 0;

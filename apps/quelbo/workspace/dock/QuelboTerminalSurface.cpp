@@ -44,9 +44,16 @@ QuelboTerminalSurface::Widths QuelboTerminalSurface::widths(qreal bodyWidth, qre
     Widths result;
     // The console's output keeps the larger part, so its lines wrap at word
     // boundaries in a readable column; the variables never drop below a
-    // name and a short value.
-    const qreal outputLeast = std::max(240.0, bodyWidth / 2);
-    result.upper = std::max(std::min(bodyWidth - outputLeast - kGutter, 520.0), 160.0);
+    // name and a short value. A body with no room for both side by side
+    // lays the panel under the output, each as wide as the body.
+    constexpr qreal outputColumnLeast = 240, panelLeast = 160;
+    if (bodyWidth < outputColumnLeast + kGutter + panelLeast) {
+        result.upper = result.lower = result.reset = result.panel = result.terminal = std::max(bodyWidth, 0.0);
+        result.stacked = true;
+        return result;
+    }
+    const qreal outputLeast = std::max(outputColumnLeast, bodyWidth / 2);
+    result.upper = std::max(std::min(bodyWidth - outputLeast - kGutter, 520.0), panelLeast);
     result.lower = std::min(result.upper, 400.0);
     result.reset = std::min(result.upper, 420.0);
     result.panel = std::min(std::max(storedPanelWidth, result.lower), result.upper);
@@ -143,6 +150,14 @@ void QuelboTerminalSurface::layOutBody()
         return;
     const QRect area = body_->rect();
     const Widths shares = widths(area.width(), storedWidth_);
+    gutter_->setVisible(!shares.stacked);
+    if (shares.stacked) {
+        // The output keeps the larger part of the height.
+        const int output = area.height() * 3 / 5;
+        terminal_->setGeometry(0, 0, area.width(), output);
+        variables_->setGeometry(0, output, area.width(), area.height() - output);
+        return;
+    }
     const int terminal = int(shares.terminal);
     const int panel = int(std::round(shares.panel));
     terminal_->setGeometry(0, 0, terminal, area.height());

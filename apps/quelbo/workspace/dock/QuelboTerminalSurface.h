@@ -27,13 +27,16 @@ class QuelboStatusDot;
 class QuelboTerminalSurface : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    // How a body of width `w` is shared with the variables panel.
+    // How a body of width `w` is shared with the variables panel. Too
+    // narrow for the output's least column beside the panel's, the panel
+    // goes below the output and both take the whole width (`stacked`).
     struct Widths {
         qreal upper = 0;
         qreal lower = 0;
         qreal reset = 0;
         qreal panel = 0;
         qreal terminal = 0;
+        bool stacked = false;
         bool operator==(const Widths &) const = default;
     };
     static Widths widths(qreal bodyWidth, qreal storedPanelWidth);

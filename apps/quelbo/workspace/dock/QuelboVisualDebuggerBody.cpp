@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -276,24 +277,42 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     auto *left = new QWidget(splitter_);
     left->setMinimumWidth(stackColumnMinimumWidth);
     stackColumn_ = left;
-    auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(0);
-    leftColumn->addWidget(section(QStringLiteral("Call Stack"), &framesCount_, left));
-    frames_ = new DebugList(QStringLiteral("Stack frames appear when execution pauses."), left);
+    // The stack over the variables, or beside them (see arrangementForWidth).
+    listsLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, left);
+    listsLayout_->setContentsMargins(0, 0, 0, 0);
+    listsLayout_->setSpacing(0);
+    const auto part = [left]() {
+        auto *holder = new QWidget(left);
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        return std::pair{holder, column};
+    };
+    const auto [stackPart, stackColumn] = part();
+    stackColumn->addWidget(section(QStringLiteral("Call Stack"), &framesCount_, stackPart));
+    frames_ = new DebugList(QStringLiteral("Stack frames appear when execution pauses."), stackPart);
     frames_->setAccessibleName(QStringLiteral("Call Stack"));
     frames_->setItemDelegate(new FrameDelegate(&ink(), frames_));
     frames_->viewport()->setCursor(Qt::PointingHandCursor);
     frames_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(frameRowHeight() + 1, listChrome));
-    leftColumn->addWidget(frames_, 1);
-    leftColumn->addWidget(section(QStringLiteral("Variables"), &variablesCount_, left));
-    variables_ = new DebugList(QStringLiteral("Variables appear for the selected frame."), left);
+    stackColumn->addWidget(frames_, 1);
+    listsLayout_->addWidget(stackPart, 1);
+    const auto [variablesPart, variablesColumn] = part();
+    variablesColumn->addWidget(section(QStringLiteral("Variables"), &variablesCount_, variablesPart));
+    variables_ = new DebugList(QStringLiteral("Variables appear for the selected frame."), variablesPart);
     variables_->setAccessibleName(QStringLiteral("Variables"));
     variables_->setItemDelegate(new VariableDelegate(&ink(), variables_));
     // A variable's row holds one line of its value at the least.
     const int variableRowHeight = 6 + QFontMetrics(monoFont(QuelboTextSize::footnote)).lineSpacing();
     variables_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(variableRowHeight, listChrome));
-    leftColumn->addWidget(variables_, 1);
+    variablesColumn->addWidget(variables_, 1);
+    listsLayout_->addWidget(variablesPart, 1);
+    // A hairline between the lists when they stand side by side.
+    listsRule_ = new QWidget(left);
+    listsRule_->setFixedWidth(1);
+    listsRule_->setAutoFillBackground(true);
+    listsRule_->hide();
+    listsLayout_->insertWidget(1, listsRule_);
 
     auto *right = new QWidget(splitter_);
     right->setMinimumWidth(consoleColumnMinimumWidth);
@@ -365,30 +384,75 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     refreshNow();
 }
 
-Qt::Orientation QuelboVisualDebuggerBody::orientationForWidth(int width)
+QuelboVisualDebuggerBody::Arrangement QuelboVisualDebuggerBody::arrangementForWidth(int width)
 {
-    // One hairline handle between the columns.
-    return width >= stackColumnMinimumWidth + 1 + consoleColumnMinimumWidth ? Qt::Horizontal : Qt::Vertical;
+    // One hairline between the columns.
+    if (width >= stackColumnMinimumWidth + 1 + consoleColumnMinimumWidth)
+        return Arrangement::besideConsole;
+    if (width >= 2 * listColumnMinimumWidth + 1)
+        return Arrangement::listsAboveConsole;
+    return Arrangement::stacked;
+}
+
+int QuelboVisualDebuggerBody::neededHeight(Arrangement arrangement, PartHeights parts)
+{
+    switch (arrangement) {
+    case Arrangement::besideConsole:
+        return std::max(parts.stack + parts.variables, parts.console);
+    case Arrangement::listsAboveConsole:
+        return std::max(parts.stack, parts.variables) + 1 + parts.console;
+    case Arrangement::stacked:
+        break;
+    }
+    return parts.stack + parts.variables + 1 + parts.console;
+}
+
+QuelboVisualDebuggerBody::PartHeights QuelboVisualDebuggerBody::partHeights() const
+{
+    const int header = headers_.isEmpty() ? 0 : headers_.first()->sizeHint().height();
+    // The console keeps room for a few lines above its input row.
+    const int consoleLines = 3 * console_->fontMetrics().lineSpacing() + 2 * int(console_->document()->documentMargin());
+    return {header + frames_->minimumHeight(), header + variables_->minimumHeight(),
+            header + consoleLines + headers_.last()->sizeHint().height()};
+}
+
+int QuelboVisualDebuggerBody::neededHeight() const
+{
+    // The scroll view's frame, if it has one, around the parts.
+    const int frame = height() - splitter_->parentWidget()->height();
+    // The parts' own least heights may hold the split taller than their sum.
+    const int parts = std::max(neededHeight(arrangement_, partHeights()), splitter_->minimumSizeHint().height());
+    return std::max(0, frame) + parts;
 }
 
 void QuelboVisualDebuggerBody::resizeEvent(QResizeEvent *event)
 {
     QuelboWorkspaceViewBase::resizeEvent(event);
-    chooseOrientation();
+    chooseArrangement();
 }
 
-void QuelboVisualDebuggerBody::chooseOrientation()
+void QuelboVisualDebuggerBody::chooseArrangement()
 {
-    const Qt::Orientation orientation = orientationForWidth(width());
-    if (orientation == splitter_->orientation())
+    const Arrangement arrangement = arrangementForWidth(width());
+    const Qt::Orientation orientation = arrangement == Arrangement::besideConsole ? Qt::Horizontal : Qt::Vertical;
+    if (arrangement == arrangement_ && orientation == splitter_->orientation())
         return;
+    const bool changedHeight = neededHeight(arrangement, partHeights()) != neededHeight();
+    arrangement_ = arrangement;
     const bool beside = orientation == Qt::Horizontal;
+    const bool listsBeside = arrangement == Arrangement::listsAboveConsole;
     stackColumn_->setMinimumWidth(beside ? stackColumnMinimumWidth : 0);
     consoleColumn_->setMinimumWidth(beside ? consoleColumnMinimumWidth : 0);
+    listsLayout_->setDirection(listsBeside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    listsRule_->setVisible(listsBeside);
     splitter_->setOrientation(orientation);
-    // Beside: the stack keeps its usual width; stacked: the stack and variables
-    // take the larger share of the height.
-    splitter_->setSizes(beside ? QList<int>{380, 10000} : QList<int>{3000, 2000});
+    // Beside: the stack keeps its usual width; above the console: the lists
+    // and the console share the height as they need it.
+    const PartHeights parts = partHeights();
+    const int lists = listsBeside ? std::max(parts.stack, parts.variables) : parts.stack + parts.variables;
+    splitter_->setSizes(beside ? QList<int>{380, 10000} : QList<int>{lists, parts.console});
+    if (changedHeight)
+        updateGeometry(); // the dock makes room for the new arrangement
 }
 
 void QuelboVisualDebuggerBody::applyColors()
@@ -399,6 +463,9 @@ void QuelboVisualDebuggerBody::applyColors()
     appliedInk_ = colours;
     update();
     splitter_->setStyleSheet(QStringLiteral("QSplitter::handle{background:%1;}").arg(colours.hairline().name(QColor::HexArgb)));
+    QPalette rule = listsRule_->palette();
+    rule.setColor(QPalette::Window, colours.hairline());
+    listsRule_->setPalette(rule);
     for (QuelboDockBar *bar : headers_) {
         bar->setColours(colours.hairline(), colours.palette.panel);
         if (auto *title = bar->findChild<QLabel *>(QStringLiteral("title")))

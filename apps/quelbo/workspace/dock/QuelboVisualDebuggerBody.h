@@ -11,6 +11,7 @@
 #include <QStringList>
 
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -35,11 +36,25 @@ public:
     // A value as at most two lines of `columns` characters, the second cut
     // with an ellipsis; line breaks inside it become blanks.
     static QStringList valueLines(const QString &value, int columns);
-    // The stack and variables beside the console when both columns fit at
-    // their narrowest, else above it, so a narrow dock clips neither.
+    // How the stack, the variables and the console share the body: the
+    // stack over the variables beside the console when both columns fit at
+    // their narrowest; narrower, the stack beside the variables above the
+    // console, so neither list gives the other its rows in a short dock;
+    // narrower still, all three one above the other. A narrow dock clips none.
+    enum class Arrangement { besideConsole, listsAboveConsole, stacked };
     static constexpr int stackColumnMinimumWidth = 280;
     static constexpr int consoleColumnMinimumWidth = 260;
-    static Qt::Orientation orientationForWidth(int width);
+    static constexpr int listColumnMinimumWidth = 200;
+    static Arrangement arrangementForWidth(int width);
+    // The least heights of the parts, each with its header.
+    struct PartHeights {
+        int stack = 0, variables = 0, console = 0;
+    };
+    // The height the body needs to show each part at its least, in an arrangement.
+    static int neededHeight(Arrangement arrangement, PartHeights parts);
+    // That height now, for the dock to make room for it.
+    int neededHeight() const;
+    Arrangement arrangement() const { return arrangement_; }
 
     explicit QuelboVisualDebuggerBody(QuelboDebugSessionModel &debugger, QWidget *parent = nullptr);
 
@@ -63,12 +78,16 @@ protected:
 
 private:
     void applyColors();
-    void chooseOrientation();
+    void chooseArrangement();
+    PartHeights partHeights() const;
 
     QPointer<QuelboDebugSessionModel> debugger_;
     std::optional<QuelboChromeColors> appliedInk_;
     QSplitter *splitter_;
     QWidget *stackColumn_;
+    QBoxLayout *listsLayout_;
+    QWidget *listsRule_;
+    Arrangement arrangement_ = Arrangement::besideConsole;
     QWidget *consoleColumn_;
     QList<QuelboDockBar *> headers_;
     QLabel *framesCount_;

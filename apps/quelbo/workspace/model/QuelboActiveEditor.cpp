@@ -145,6 +145,13 @@ void QuelboActiveEditor::performCommand(const QString &name)
             nativeCoordinator_->performCommand(name);
         return;
     }
+    // Find and Replace open a field in the page: the keyboard goes to the
+    // editor now, also from another panel or while a document is arriving.
+    if (name == QLatin1String("find") || name == QLatin1String("replace")) {
+        if (shownEngine() == QuelboEditorEngine::ace && coordinator_)
+            coordinator_->runKeyboardCommand(commandScript(name));
+        return;
+    }
     // The page is asked from a later main-thread turn; the call returns at once
     // and the result (or error) of the page is dropped.
     QTimer::singleShot(0, this, [this, name] {

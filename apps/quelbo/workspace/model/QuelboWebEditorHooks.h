@@ -26,6 +26,10 @@ public:
 
     virtual QFuture<QuelboEditorResult<QString>> currentContent() = 0;
     virtual QFuture<QuelboEditorResult<QVariant>> evaluate(const QString &script) = 0;
+    // Runs a page command that opens a field in the page (Find, Replace):
+    // the editor takes the keyboard now, and what is typed before the page
+    // has run the command goes into that field. By default, only the script.
+    virtual void runKeyboardCommand(const QString &script) { evaluate(script); }
     // An answer that is not an object with "location" and "length" is editorUnavailable.
     virtual QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange() = 0;
     virtual QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) = 0;

@@ -4,6 +4,8 @@
 // environment refresh.
 #include "QuelboRunController.h"
 
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
+
 #include "libs/platform/QuelboRegularFile.h"
 
 #include "QuelboRunTiming.h"
@@ -600,23 +602,30 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpr
                     // own answer, so the snapshot is published at once; pip's
                     // list with the versions follows and ends the refresh, and
                     // the newest versions, which ask the indexes, fill in after
-                    // it: nothing waits on the network.
+                    // it: nothing waits on the network. Both wait, while a
+                    // window opens, for the user's first act: pip takes a
+                    // processor for a second or two, for a list no one has
+                    // looked at yet.
                     publishSnapshot(status, reply, [self, helper, project, custom, current, generation, promise] {
-                        QuelboFuture::then(
-                            helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, false, custom); }),
-                            self.get(), [self, current, generation, promise](
-                                            const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
-                                if (!current())
-                                    return;
-                                auto &helperStatus = self->model_.helperStatus();
-                                if (packages)
-                                    helperStatus.setPackages(*packages);
-                                else
-                                    helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
-                                promise->finish();
-                                if (packages)
-                                    self->refreshLatestVersions(generation);
-                            });
+                        QuelboAfterStart::runOnFirstUse([self, helper, project, custom, current, generation, promise] {
+                            if (!current())
+                                return;
+                            QuelboFuture::then(
+                                helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, false, custom); }),
+                                self.get(), [self, current, generation, promise](
+                                                const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
+                                    if (!current())
+                                        return;
+                                    auto &helperStatus = self->model_.helperStatus();
+                                    if (packages)
+                                        helperStatus.setPackages(*packages);
+                                    else
+                                        helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
+                                    promise->finish();
+                                    if (packages)
+                                        self->refreshLatestVersions(generation);
+                                });
+                        });
                     });
                 });
         });

@@ -83,15 +83,17 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession>
     });
     view_ = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(*session_), this);
     setCentralWidget(view_);
-    // The project's language server warms up once the start has settled: its
-    // first seconds take a processor or two the editor page needs more.
+    // The project's language server warms up once the start has settled and
+    // the window is first used: its first analysis takes a processor or two
+    // for seconds, and the memory of a project's worth of types, which a
+    // window that is only looked at never needs.
     // A file opened later (from the command line, or the first one the
     // user opens) is the one checked ahead when none was open.
     connect(&model_->editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, [this] {
         if (checkerPrepared_)
             prepareChecker();
     });
-    QuelboAfterStart::run([self = QPointer(this)] {
+    QuelboAfterStart::runOnFirstUse([self = QPointer(this)] {
         if (!self)
             return;
         self->checkerPrepared_ = true;

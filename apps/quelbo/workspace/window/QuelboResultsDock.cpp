@@ -1,5 +1,7 @@
 #include "QuelboResultsDock.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboNeededHeight.h"
+
 #include "QuelboPanelOptionsMenu.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
@@ -669,6 +671,14 @@ void QuelboResultsDock::removePanel()
         if (closeDetached_)
             closeDetached_();
     }
+}
+
+int QuelboResultsDock::neededHeight() const
+{
+    const auto *surface = dynamic_cast<const QuelboNeededHeight *>(content_);
+    const int need = surface ? surface->neededHeight() : 0;
+    // The dock's own header and margins around the surface come on top.
+    return need > 0 ? height() - content_->height() + need : 0;
 }
 
 void QuelboResultsDock::paintEvent(QPaintEvent *)

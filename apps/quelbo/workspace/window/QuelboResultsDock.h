@@ -79,6 +79,9 @@ public:
     QList<QuelboResultsSurface> headerTabs() const { return shownTabs_; }
     QList<QuelboResultsGutter::Button> gutterButtons() const { return gutter_; }
     QWidget *surfaceContent() const { return content_; }
+    // The height the shown surface needs with the dock's header above it
+    // (0 when it asks for none).
+    int neededHeight() const;
     QuelboPanelOptionsMenu *options() const { return options_; }
 
     void selectTab(QuelboResultsSurface surface);

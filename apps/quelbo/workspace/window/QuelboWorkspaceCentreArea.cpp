@@ -58,6 +58,15 @@ void QuelboWorkspaceCentreArea::refresh()
     arrange();
 }
 
+bool QuelboWorkspaceCentreArea::event(QEvent *event)
+{
+    // The dock's layout changed, maybe with what its surface needs (the
+    // debugger shown): the dock is placed again.
+    if (event->type() == QEvent::LayoutRequest)
+        arrange();
+    return QuelboWorkspaceViewBase::event(event);
+}
+
 void QuelboWorkspaceCentreArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -103,7 +112,7 @@ void QuelboWorkspaceCentreArea::arrange()
     dock_->setVisible(docked);
     dockSplitter_->setVisible(docked);
     if (docked) {
-        const Bounds dock = QuelboWorkspaceLayoutRules::dock(h, sizes_.dockHeight);
+        const Bounds dock = QuelboWorkspaceLayoutRules::dock(h, sizes_.dockHeight, dock_->neededHeight());
         dockSplitter_->setRange({dock.lower, dock.upper});
         dockSplitter_->setReset(dock.reset);
         dockSplitter_->setValue(dock.shown);

@@ -14,11 +14,12 @@ double scaled(double storedHeight, double areaHeight)
 }
 } // namespace
 
-Bounds dock(double areaHeight, double liveDockHeight)
+Bounds dock(double areaHeight, double liveDockHeight, double neededHeight)
 {
     const double upper = std::max(areaHeight - 220, 120.0);
-    const double shown = std::min(std::max(scaled(liveDockHeight, areaHeight), 120.0), upper);
-    return {120, upper, shown, std::min(std::max(scaled(kDefaultDockHeight, areaHeight), 120.0), upper)};
+    const double lower = std::min(std::max(neededHeight, 120.0), upper);
+    const double shown = std::min(std::max(scaled(liveDockHeight, areaHeight), lower), upper);
+    return {lower, upper, shown, std::min(std::max(scaled(kDefaultDockHeight, areaHeight), lower), upper)};
 }
 
 Bounds leftTopSlot(double columnHeight, double liveLeftSlotSplit)

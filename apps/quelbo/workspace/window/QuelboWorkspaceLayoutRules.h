@@ -21,8 +21,10 @@ struct Bounds {
 // of a taller or shorter area, so a maximised window gives its results room.
 inline constexpr double kDockReferenceAreaHeight = 660;
 // The results dock in a centre area `areaHeight` points high: its stored
-// share of the area, leaving the editor 220 points, never below 120.
-Bounds dock(double areaHeight, double liveDockHeight);
+// share of the area, leaving the editor 220 points, never below 120 nor
+// below what its surface needs (`neededHeight`) while the editor keeps its
+// 220: the user's stored share stays as it was.
+Bounds dock(double areaHeight, double liveDockHeight, double neededHeight = 0);
 // The top slot's share of a split left column until the user drags the
 // line between the slots: the project tree, search, commit and Learn panels
 // need the room more than the structure and bookmarks below them.

@@ -9,7 +9,11 @@ namespace {
 // Each test leaves no start under way, as a process without one has.
 class AfterStartTest : public ::testing::Test {
 protected:
-    void TearDown() override { QuelboAfterStart::settle(); }
+    void TearDown() override
+    {
+        QuelboAfterStart::settle();
+        QuelboAfterStart::used();
+    }
     QStringList ran;
 };
 
@@ -49,6 +53,33 @@ TEST_F(AfterStartTest, AJobAskingForMoreWorkGetsItRunAtOnce)
     QuelboAfterStart::run([this] { ran << "second"; });
     QuelboAfterStart::settle();
     EXPECT_EQ(ran, (QStringList{"first", "asked by first", "second"}));
+}
+
+// Work for a window in use waits for the settled start and the user's first
+// act, whichever comes last, in either order.
+TEST_F(AfterStartTest, FirstUseWorkWaitsForBothTheSettledStartAndTheUsersFirstAct)
+{
+    for (const bool usedFirst : {false, true}) {
+        ran.clear();
+        QuelboAfterStart::begin();
+        QuelboAfterStart::run([this] { ran << "settled"; });
+        QuelboAfterStart::runOnFirstUse([this] { ran << "server"; });
+        QuelboAfterStart::runOnFirstUse([this] { ran << "worker"; });
+        if (usedFirst) {
+            QuelboAfterStart::used();
+            EXPECT_TRUE(ran.isEmpty()) << "a key before the start settled runs nothing yet";
+            QuelboAfterStart::settle();
+        } else {
+            QuelboAfterStart::settle();
+            EXPECT_EQ(ran, QStringList{"settled"}) << "a window only looked at starts no server";
+            EXPECT_TRUE(QuelboAfterStart::awaitsUse());
+            QuelboAfterStart::used();
+        }
+        EXPECT_EQ(ran, (QStringList{"settled", "server", "worker"})) << usedFirst;
+        QuelboAfterStart::used();
+        QuelboAfterStart::runOnFirstUse([this] { ran << "later"; });
+        EXPECT_EQ(ran.size(), 4) << "runs once, and later work at once";
+    }
 }
 
 } // namespace

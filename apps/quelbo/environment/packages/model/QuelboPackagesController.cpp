@@ -97,7 +97,7 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
     state_.updatingPackage = name;
     state_.packageFailure.reset();
     publish();
-    window_.helper.setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
+    setEnvironmentStatus(QuelboServicesRules::packageChangeStarted(QuelboServicesRules::PackageChange::update, name));
     request(quelboPackagesModelLog(), QStringLiteral("pip install --upgrade ") + name,
             [name, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper) {
@@ -109,8 +109,8 @@ void QuelboPackagesController::updatePackage(const PythonPackage &package)
         if (!result)
             state_.packageFailure = PackageFailure{name, reason, true, output};
         publish();
-        setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026")
-                                    : QStringLiteral("Updating ") + name + QStringLiteral(" failed: ") + reason.section(u'\n', 0, 0));
+        setEnvironmentStatus(QuelboServicesRules::packageChangeEnded(QuelboServicesRules::PackageChange::update, name,
+                                                                     result ? std::nullopt : std::optional(reason)));
         if (result)
             refreshAfterChanging(name);
     });
@@ -331,6 +331,8 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
     state_.packageFailure.reset();
     state_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
     publish();
+    // Said in the status bar too, where an earlier change's result would stay.
+    setEnvironmentStatus(QuelboServicesRules::packageChangeStarted(QuelboServicesRules::PackageChange::install, displayName));
     request(quelboPackagesModelLog(), QStringLiteral("pip install ") + displayName,
             [install, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper) {
@@ -348,6 +350,9 @@ void QuelboPackagesController::runPackageInstall(const QString &displayName, Pac
         }
         state_.updatingPackage.reset();
         publish();
+        setEnvironmentStatus(QuelboServicesRules::packageChangeEnded(
+            QuelboServicesRules::PackageChange::install, displayName,
+            result ? std::nullopt : std::optional(state_.packageFailure->reason)));
         if (result)
             refreshAfterChanging(displayName);
     });

@@ -121,6 +121,21 @@ QString pipFailureReason(const QString &output)
     return output.trimmed();
 }
 
+QString packageChangeStarted(PackageChange change, const QString &name)
+{
+    return (change == PackageChange::install ? QStringLiteral("Installing ") : QStringLiteral("Updating ")) + name
+           + QStringLiteral("\u2026");
+}
+
+QString packageChangeEnded(PackageChange change, const QString &name, const std::optional<QString> &failureReason)
+{
+    if (failureReason)
+        return (change == PackageChange::install ? QStringLiteral("Installing ") : QStringLiteral("Updating ")) + name
+               + QStringLiteral(" failed: ") + failureReason->section(u'\n', 0, 0);
+    return name + (change == PackageChange::install ? QStringLiteral(" installed") : QStringLiteral(" updated"))
+           + QStringLiteral(". Refreshing packages\u2026");
+}
+
 QString environmentFailureReason(const QString &output)
 {
     const PipOutputLines lines = pipOutputLines(output);

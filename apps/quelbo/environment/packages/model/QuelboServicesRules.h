@@ -36,6 +36,13 @@ QString pipFailureReason(const QString &output);
 // lines when it wrote any, else every other line (a venv or interpreter
 // failure says what to do over several lines).
 QString environmentFailureReason(const QString &output);
+// What the status bar says while a package is installed or updated, and
+// once that ended: done (the package list is read again next), or the first
+// line of pip's reason. It stays until the environment is read again, so the
+// bar shows how the last change ended, not an older one.
+enum class PackageChange { install, update };
+QString packageChangeStarted(PackageChange change, const QString &name);
+QString packageChangeEnded(PackageChange change, const QString &name, const std::optional<QString> &failureReason);
 struct VersionControlInstall {
     QString requirement; // "git+URL[@revision]"
     QString displayName; // the trimmed URL without credentials

@@ -5,6 +5,8 @@
 #include "support/EventLoopProbe.h"
 #include "support/SpecialEntries.h"
 
+#include "apps/quelbo/editor/native/QuelboCodeEditorFindBar.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTemporaryDir>
@@ -770,3 +772,21 @@ TEST(NativeEditorLoadTest, LargeLoadPiecesAimAtAboutAFrame)
 }
 
 } // namespace
+
+// What was typed into the find field before a document came (Ctrl+F right
+// after opening a large file) is counted in that document once it is shown.
+TEST_F(NativeEditorTest, TheFindCountFollowsTheDocumentThatCame)
+{
+    write(QStringLiteral("a.md"), QByteArray("# A\n"));
+    write(QStringLiteral("b.md"), QByteArray("beta, then beta again\n"));
+    model->editorTabs().openFile(url(QStringLiteral("a.md")));
+    makeEditor();
+    settle();
+    editor->findBar()->present(false);
+    QTest::keyClicks(editor->findBar()->searchField(), QStringLiteral("beta"));
+    EXPECT_EQ(editor->findBar()->statusText(), QStringLiteral("No matches"));
+    select(QStringLiteral("b.md"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->findBar()->statusText() == QStringLiteral("2 matches"); }, 10000))
+        << editor->findBar()->statusText().toStdString();
+    EXPECT_EQ(editor->findBar()->searchField()->text(), QStringLiteral("beta"));
+}

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -230,6 +231,20 @@ TEST_F(LanguageFeaturesTest, RepliesToAnOlderTextOrRequestAreDropped)
     EXPECT_TRUE(coordinator().lastLanguageMessage.isEmpty());
 }
 
+TEST_F(LanguageFeaturesTest, ARequestThatWaitsSaysSoBesideTheCaretUntilItsAnswerComes)
+{
+    useHelper(false);
+    service->hold = true;
+    service->toolchain = {hoverReply(QStringLiteral("doc"))};
+    QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
+    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    const QRegularExpression counted(QStringLiteral("^Waiting for the checker\u2026 (\\d+) s"));
+    QTRY_VERIFY_WITH_TIMEOUT(counted.match(coordinator().lastLanguageMessage).hasMatch(), 10000);
+    service->release();
+    QTRY_COMPARE(finished.count(), 1);
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("doc")) << "the answer takes the notice's place";
+}
+
 TEST_F(LanguageFeaturesTest, WithoutTheLanguageServerNothingIsSent)
 {
     model->projectStore().project.languageServerEnabled = false;
@@ -269,6 +284,9 @@ TEST_F(LanguageFeaturesTest, ADocumentTooLargeToServeIsRefusedAtOnceBesideTheCar
     runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
     EXPECT_EQ(coordinator().lastLanguageMessage, reason);
     EXPECT_TRUE(view().isCompletionVisible());
+    // The reason stays readable beside the list, not under it.
+    ASSERT_TRUE(coordinator().languagePopup);
+    EXPECT_FALSE(coordinator().languagePopup->frameGeometry().intersects(view().completionListGeometry()));
     QTest::keyClick(&view(), Qt::Key_Escape);
     coordinator().lastLanguageMessage.clear();
     runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });

@@ -148,7 +148,11 @@ TEST_F(ACEWebViewTest, TheFirstDocumentOnScreenSettlesTheStart)
     openInModel(url);
     QuelboAfterStart::begin();
     struct Settled {
-        ~Settled() { QuelboAfterStart::settle(); } // whatever happens, no later test waits
+        ~Settled() // whatever happens, no later test waits
+        {
+            QuelboAfterStart::settle();
+            QuelboAfterStart::used();
+        }
     } settled;
     bool started = false;
     QuelboAfterStart::run([&started] { started = true; });
@@ -2033,6 +2037,54 @@ TEST_F(ACEWebViewTest, FindAskedAgainKeepsWhatWasTypedInItsField)
     QTest::keyClicks(keys, QStringLiteral("a"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field() == QStringLiteral("beta"); }, 10000)) << field().toStdString();
     EXPECT_EQ(editorText(), QStringLiteral("alpha = 1\nbeta = 2\n")) << "no key went into the text";
+}
+
+// Find asked from another panel (the project tree had the keyboard) takes
+// the keys typed right after it into its field: while the document it was
+// asked for still arrives, and once it is there.
+TEST_F(ACEWebViewTest, KeysTypedRightAfterFindGoIntoItsField)
+{
+    open(put(QStringLiteral("first.py"), "x = 1\n"));
+    // Another widget of the same window, as the tree is.
+    QLineEdit elsewhere(view.get());
+    elsewhere.show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto field = [&] {
+        return page(QStringLiteral("var b = ace.edit('editor').searchBox; b && b.active && document.activeElement === b.searchInput ? b.searchInput.value : '<closed>'"))
+            .toString();
+    };
+    QByteArray large;
+    for (int i = 0; large.size() < 6 * 1024 * 1024; ++i)
+        large += "{\"id\": " + QByteArray::number(i) + ", \"name\": \"item_" + QByteArray::number(i) + "\"},\n";
+    struct Case {
+        const char *name;
+        QString file;
+        QByteArray text;
+        QString typed;
+    };
+    const QList<Case> cases{
+        {"a large document still arriving", QStringLiteral("large.json"), large, QStringLiteral("item_4242")},
+        {"a document already shown", QStringLiteral("first.py"), "x = 1\n", QStringLiteral("x =")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl file = c.file == QStringLiteral("first.py") ? url(c.file) : put(c.file, c.text);
+        elsewhere.setFocus();
+        elsewhere.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &elsewhere; }, 5000));
+        model->editorTabs().openFile(file);
+        // As Ctrl+F does from the tree, each key right after it to whatever has the keyboard.
+        model->editorBridge().performCommand(QStringLiteral("find"));
+        for (const QChar ch : c.typed)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field() == c.typed; }, 30000)) << field().toStdString();
+        EXPECT_TRUE(elsewhere.text().isEmpty()) << elsewhere.text().toStdString();
+        EXPECT_EQ(editorText().size(), QString::fromUtf8(c.text).size()) << "no key went into the text";
+        // The next key adds to the field.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field() == c.typed.chopped(1); }, 10000)) << field().toStdString();
+    }
 }
 
 // A comment typed in a burst before code, as fast as keys come, proposes

@@ -136,6 +136,13 @@ TEST_F(ServicesGallery, DockerContainersARefusalAndTheEngineGone)
     ASSERT_TRUE(row);
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(services->sidebar()->rows().index(*row))))
         << "row " << *row << " at " << list->visualRect(services->sidebar()->rows().index(*row)).y();
+    // Opening a group leaves the list where the user scrolled it.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const int scrolled = list->verticalScrollBar()->value();
+    services->toggleDockerGroup(QuelboDockerGroup::networks);
+    settle(300);
+    EXPECT_GE(list->verticalScrollBar()->value(), scrolled);
+    services->toggleDockerGroup(QuelboDockerGroup::networks);
 
     services->selectDockerItem({QuelboDockerSelection::Kind::container, idOf(QStringLiteral("badcmd2"))});
     settle(300);

@@ -320,9 +320,13 @@ TEST_F(ApplicationProcessTest, AClonedFoldersOwnInterpreterRunsOnlyAfterTheUserT
     EXPECT_FALSE(QFileInfo::exists(marker)) << "ran: " << readFile(marker).constData();
     EXPECT_FALSE(QuelboProjectTrust::isTrusted(cloned));
 
-    // Trusted (the window's question answered), the next start uses it.
+    // Trusted (the window's question answered), the next start uses it once
+    // the user acts (a window only looked at lists no packages and starts
+    // no language server): here, the tests asked for again.
     ASSERT_TRUE(QuelboProjectTrust::trust(cloned).has_value());
     startFirst({cloned});
+    QTRY_VERIFY_WITH_TIMEOUT(widgetState() && widgetState()->projectName == "cloned", 120000);
+    EXPECT_EQ(intentUntilAnswered({"run-tests", cloned}, "Started the tests in cloned.").exitCode, 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 120000);
     quitFirst();
 }

@@ -15,13 +15,15 @@ TEST(ConsoleSurface, BodyWidthsShareTheSpaceWithThePanel)
     struct Case {
         qreal body, stored;
         qreal upper, lower, panel, terminal;
+        bool stacked = false;
     };
     const Case cases[] = {
         {1400, 420, 520, 400, 420, 972},
         {1000, 420, 492, 400, 420, 572},
         {600, 420, 292, 292, 292, 300}, // the output keeps at least half the body
-        {400, 420, 160, 160, 160, 232},
-        {200, 420, 160, 160, 160, 32},
+        {408, 420, 160, 160, 160, 240}, // the least of both side by side
+        {407, 420, 407, 407, 407, 407, true}, // narrower: the panel goes under the output, as wide
+        {200, 420, 200, 200, 200, 200, true},
         {1000, 352, 492, 400, 400, 592}, // a width a narrow body forced down comes back up
     };
     for (const Case &c : cases) {
@@ -30,6 +32,7 @@ TEST(ConsoleSurface, BodyWidthsShareTheSpaceWithThePanel)
         EXPECT_EQ(widths.lower, c.lower) << c.body;
         EXPECT_EQ(widths.panel, c.panel) << c.body;
         EXPECT_EQ(widths.terminal, c.terminal) << c.body;
+        EXPECT_EQ(widths.stacked, c.stacked) << c.body;
     }
     EXPECT_EQ(QuelboTerminalSurface::widths(600, 420).reset, 292);
 }

@@ -123,14 +123,26 @@ TEST(VisualDebuggerBody, FrameLocationsAndValueLines)
         EXPECT_EQ(QuelboVisualDebuggerBody::valueLines(c.value, c.columns), c.lines) << c.value.toStdString();
 }
 
-TEST(VisualDebuggerBody, ColumnsSitBesideEachOtherOnlyWhenBothFit)
+TEST(VisualDebuggerBody, TheArrangementFollowsTheWidthAndSaysTheHeightItNeeds)
 {
-    const int both = QuelboVisualDebuggerBody::stackColumnMinimumWidth + 1 + QuelboVisualDebuggerBody::consoleColumnMinimumWidth;
-    const std::pair<int, Qt::Orientation> cases[] = {
-        {1200, Qt::Horizontal}, {both, Qt::Horizontal}, {both - 1, Qt::Vertical}, {280, Qt::Vertical}, {0, Qt::Vertical},
+    using Body = QuelboVisualDebuggerBody;
+    using A = Body::Arrangement;
+    const int both = Body::stackColumnMinimumWidth + 1 + Body::consoleColumnMinimumWidth;
+    const int lists = 2 * Body::listColumnMinimumWidth + 1;
+    const std::pair<int, A> widths[] = {
+        {1200, A::besideConsole}, {both, A::besideConsole}, {both - 1, A::listsAboveConsole},
+        {lists, A::listsAboveConsole}, {lists - 1, A::stacked}, {0, A::stacked},
     };
-    for (const auto &[width, orientation] : cases)
-        EXPECT_EQ(QuelboVisualDebuggerBody::orientationForWidth(width), orientation) << width;
+    for (const auto &[width, arrangement] : widths)
+        EXPECT_EQ(Body::arrangementForWidth(width), arrangement) << width;
+
+    // Beside the console the lists share a column; above it they stand side
+    // by side, so the taller one counts; stacked, all three add up.
+    const Body::PartHeights parts{.stack = 140, .variables = 95, .console = 120};
+    EXPECT_EQ(Body::neededHeight(A::besideConsole, parts), 235);
+    EXPECT_EQ(Body::neededHeight(A::besideConsole, {.stack = 40, .variables = 40, .console = 120}), 120);
+    EXPECT_EQ(Body::neededHeight(A::listsAboveConsole, parts), 140 + 1 + 120);
+    EXPECT_EQ(Body::neededHeight(A::stacked, parts), 140 + 95 + 1 + 120);
 }
 
 class DebugSurfaceTest : public ExecutionTest {
@@ -215,13 +227,29 @@ TEST_F(DebugSurfaceTest, ANarrowDockStacksTheColumnsInsteadOfClippingThem)
     auto *body = new QuelboVisualDebuggerBody(model->debugger(), &dock);
     column->addWidget(body);
     EXPECT_LE(dock.minimumSizeHint().width(), 300) << "the body must not hold the dock wider than a narrow window leaves it";
-    dock.resize(300, 400);
+    dock.resize(300, 500);
     dock.show();
-    QTRY_COMPARE(body->splitter()->orientation(), Qt::Vertical);
-    EXPECT_EQ(body->width(), 300);
-    for (QWidget *pane : std::initializer_list<QWidget *>{body->callStackList(), body->variablesList(), body->consolePane()}) {
-        const QRect shown(pane->mapTo(body, QPoint(0, 0)), pane->size());
-        EXPECT_TRUE(body->rect().contains(shown)) << pane->accessibleName().toStdString() << " is clipped";
+    for (const auto &[width, arrangement] : {std::pair{300, QuelboVisualDebuggerBody::Arrangement::stacked},
+                                             std::pair{480, QuelboVisualDebuggerBody::Arrangement::listsAboveConsole}}) {
+        dock.resize(width, 500);
+        QTRY_COMPARE(body->arrangement(), arrangement);
+        QTRY_COMPARE(body->splitter()->orientation(), Qt::Vertical);
+        EXPECT_EQ(body->width(), width);
+        for (QWidget *pane : std::initializer_list<QWidget *>{body->callStackList(), body->variablesList(), body->consolePane()}) {
+            const QRect shown(pane->mapTo(body, QPoint(0, 0)), pane->size());
+            EXPECT_TRUE(body->rect().contains(shown)) << pane->accessibleName().toStdString() << " is clipped at " << width;
+        }
+        const QRect stack(body->callStackList()->mapTo(body, QPoint(0, 0)), body->callStackList()->size());
+        const QRect variables(body->variablesList()->mapTo(body, QPoint(0, 0)), body->variablesList()->size());
+        if (arrangement == QuelboVisualDebuggerBody::Arrangement::listsAboveConsole)
+            EXPECT_LT(stack.right(), variables.left()) << "the lists stand side by side";
+        else
+            EXPECT_LT(stack.bottom(), variables.top()) << "the variables sit under the stack";
+        // Given the height it says it needs, no list is under its least.
+        dock.resize(width, body->neededHeight());
+        QApplication::processEvents();
+        EXPECT_GE(body->callStackList()->height(), body->callStackList()->minimumHeight()) << width;
+        EXPECT_GE(body->variablesList()->height(), body->variablesList()->minimumHeight()) << width;
     }
 
     dock.resize(900, 400);

@@ -657,6 +657,33 @@ TEST_F(RunSurfaceTest, ALongLineWrapsAndIsHitRowByRow)
     EXPECT_EQ(view->positionAt(pointAt(*view, rows, 2)), (QuelboRunOutputView::Position{first + 1, 2}));
 }
 
+// Lines taken in while the view was narrow (made before the dock placed it,
+// or resized while another tab was shown) wrap again at the width it has
+// now: a short message is one row, not a word per row.
+TEST_F(RunSurfaceTest, LinesWrapAgainAtTheWidthTheViewIsGiven)
+{
+    const auto surface = shownSurface(90, 300);
+    auto *view = surface->outputView();
+    setOutput(QStringLiteral("Install the project dependencies: numpy\nRunning plot.py\u2026\nProcess finished\n"), false);
+    surface->refreshNow();
+    QTRY_VERIFY(!view->isCatchingUp());
+    view->viewport()->repaint();
+    const qint64 first = view->lines().firstLine();
+    ASSERT_NE(view->positionAt(pointAt(*view, 1, 0)).line, first + 1) << "the first line wraps in a narrow view";
+    for (const bool shown : {true, false}) {
+        surface->resize(90, 300);
+        QApplication::processEvents();
+        view->viewport()->repaint();
+        surface->setVisible(shown);
+        surface->resize(800, 300);
+        surface->show();
+        QApplication::processEvents();
+        view->viewport()->repaint();
+        EXPECT_EQ(view->positionAt(pointAt(*view, 1, 2)), (QuelboRunOutputView::Position{first + 1, 2})) << "shown while resized: " << shown;
+        EXPECT_EQ(view->positionAt(pointAt(*view, 2, 3)), (QuelboRunOutputView::Position{first + 2, 3}));
+    }
+}
+
 // However long the output, only lines in sight are laid out.
 TEST_F(RunSurfaceTest, AHundredThousandLinesLayOutOnlyWhatIsInSight)
 {

@@ -518,3 +518,29 @@ TEST_F(PlantedFolderTest, TrustLetsTheAskedInstallGoOn)
     EXPECT_EQ(packages.state().updatingPackage, QStringLiteral("quelbo-demo"));
     ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }, 300000));
 }
+
+// The status bar's environment item says how the last install ended: a
+// failure with pip's reason, then, after one that worked, no longer the
+// older failure.
+TEST_F(PackagesControllerTest, TheStatusBarSaysHowTheLastInstallEnded)
+{
+    const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
+    ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
+    ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
+    setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
+    auto &packages = openServices(true).packages();
+    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    model->projectStore().save();
+
+    packages.installPackage(QStringLiteral("quelbo-missing"));
+    EXPECT_EQ(packages.environmentStatus(), QStringLiteral("Installing quelbo-missing\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }, 300000));
+    ASSERT_TRUE(packages.state().packageFailure.has_value());
+    EXPECT_EQ(packages.environmentStatus(),
+              QStringLiteral("Installing quelbo-missing failed: ") + packages.state().packageFailure->reason.section(u'\n', 0, 0));
+
+    packages.installPackage(QStringLiteral("quelbo-demo"));
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }, 300000));
+    EXPECT_FALSE(packages.state().packageFailure.has_value()) << packages.state().packageFailure->reason.toStdString();
+    EXPECT_FALSE(packages.environmentStatus().contains(QStringLiteral("failed"))) << packages.environmentStatus().toStdString();
+}

@@ -156,6 +156,26 @@ TEST(PipFailureRules, AnEnvironmentStepKeepsEveryLineButPipsPreamble)
     }
 }
 
+TEST(StatusTexts, APackageChangeSaysHowItEnded)
+{
+    using QuelboServicesRules::PackageChange;
+    const QString reason = QStringLiteral("No connection to the package index (Name or service not known).\nmore of pip");
+    const struct {
+        PackageChange change;
+        std::optional<QString> failure;
+        const char *text;
+    } cases[] = {
+        {PackageChange::install, std::nullopt, "seaborn installed. Refreshing packages\u2026"},
+        {PackageChange::install, reason, "Installing seaborn failed: No connection to the package index (Name or service not known)."},
+        {PackageChange::update, std::nullopt, "seaborn updated. Refreshing packages\u2026"},
+        {PackageChange::update, reason, "Updating seaborn failed: No connection to the package index (Name or service not known)."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboServicesRules::packageChangeEnded(c.change, QStringLiteral("seaborn"), c.failure), QString::fromUtf8(c.text));
+    EXPECT_EQ(QuelboServicesRules::packageChangeStarted(PackageChange::install, QStringLiteral("seaborn")),
+              QString::fromUtf8("Installing seaborn\u2026"));
+}
+
 TEST(StatusTexts, CountsArePinnedAsWritten)
 {
     EXPECT_EQ(packagesFoundStatus(1), QStringLiteral("Found 1 PyPI package."));

@@ -23,6 +23,7 @@ TEST(WorkspaceLayoutRules, DockBoundsFollowTheCentreHeight)
     struct Row {
         const char *what;
         double areaHeight, live, upper, shown, reset;
+        double needed = 0, lower = 120;
     };
     const Row rows[] = {
         {"the first size shows the stored height", reference, 270, reference - 220, 270, 270},
@@ -31,10 +32,14 @@ TEST(WorkspaceLayoutRules, DockBoundsFollowTheCentreHeight)
         {"too short: the dock keeps its minimum", 300, 190, 120, 120, 120},
         {"never below 120", 900, 50, 680, 120, 270 * 900 / reference},
         {"the editor keeps 220 points", 500, 500, 280, 280, 270 * 500 / reference},
+        {"a surface that needs more grows the dock", reference, 270, reference - 220, 380, 380, 380, 380},
+        {"a need below the stored height changes nothing", reference, 270, reference - 220, 270, 270, 200, 200},
+        {"the need stops where the editor keeps its 220", 500, 200, 280, 280, 280, 400, 280},
+        {"a dock taller than the need stays as tall", 900, 400, 680, 400 * 900 / reference, 270 * 900 / reference, 300, 300},
     };
     for (const Row &row : rows) {
-        const Bounds bounds = dock(row.areaHeight, row.live);
-        EXPECT_EQ(bounds.lower, 120) << row.what;
+        const Bounds bounds = dock(row.areaHeight, row.live, row.needed);
+        EXPECT_DOUBLE_EQ(bounds.lower, row.lower) << row.what;
         EXPECT_DOUBLE_EQ(bounds.upper, row.upper) << row.what;
         EXPECT_DOUBLE_EQ(bounds.shown, row.shown) << row.what;
         EXPECT_DOUBLE_EQ(bounds.reset, row.reset) << row.what;
