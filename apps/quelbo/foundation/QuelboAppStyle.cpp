@@ -183,5 +183,9 @@ bool QuelboAppStyle::eventFilter(QObject *watched, QEvent *event)
     painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::accent, painted), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(*ring).adjusted(1, 1, -1, -1), 3, 3);
+    // A line of the deepest background inside it: the ring still shows on a
+    // fill of the accent itself (a default button, a selected row).
+    painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::canvas, painted), 1));
+    painter.drawRoundedRect(QRectF(*ring).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
     return true;
 }

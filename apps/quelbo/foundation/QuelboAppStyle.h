@@ -14,7 +14,8 @@
 //   list or tree that has the keyboard gets a ring in it, whatever its
 //   delegates draw, and so does a control that has it (a field always, a
 //   button, box or control of our own once the keyboard moved there), in
-//   place of Fusion's own darker outline.
+//   place of Fusion's own darker outline; a line of the canvas colour
+//   inside the ring keeps it visible on a fill of the accent.
 // - A push button keeps a margin beside its text, which Fusion lets touch
 //   its frame.
 class QuelboAppStyle : public QProxyStyle {

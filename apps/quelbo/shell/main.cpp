@@ -1,6 +1,7 @@
 #include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboCaretRest.h"
 #include "apps/quelbo/foundation/QuelboDialogFocusReturn.h"
+#include "apps/quelbo/foundation/QuelboFocusLeaveKey.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDisplaySetUp.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
     QuelboDisplaySetUp::apply(app);
     const QuelboCaretRest caretRest(app);
     new QuelboDialogFocusReturn(app);
+    new QuelboFocusLeaveKey(app);
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();
     QuelboApplicationController delegate;

@@ -347,15 +347,35 @@ void QuelboApplicationCommands::buildViewMenu()
     add(view, QStringLiteral("Project Overview"), QuelboIcon("info.circle"), std::nullopt, R::workspaceFocused,
         [this] { showProjectOverview(); });
 
-    const auto panel = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
-        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().revealPanel(id); });
+    // A tool window chosen here takes the keyboard, as the user chose it to
+    // work in it; the window this menu bar belongs to shows it.
+    const auto shownIn = [window = QPointer<QWidget>(window_)]() -> QuelboWorkspaceView * {
+        if (!window)
+            return nullptr;
+        auto *own = qobject_cast<QuelboWorkspaceView *>(window.data());
+        return own ? own : window->findChild<QuelboWorkspaceView *>();
     };
-    const auto surface = [this](QMenu *menu, const QString &title, const QString &symbol, S id) {
-        addOnModel(menu, title, symbol, std::nullopt, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(id); });
+    const auto panel = [this, shownIn](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
+        addOnModel(menu, title, symbol, key, R::always, [id, shownIn](QuelboWorkspaceModel &m) {
+            m.layoutModel().revealPanel(id);
+            if (QuelboWorkspaceView *shown = shownIn())
+                shown->enterToolWindow(id);
+        });
     };
-    const auto column = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
-                               QuelboRightColumnSurface id) {
-        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().showRightColumn(id); });
+    const auto surface = [this, shownIn](QMenu *menu, const QString &title, const QString &symbol, S id) {
+        addOnModel(menu, title, symbol, std::nullopt, R::always, [id, shownIn](QuelboWorkspaceModel &m) {
+            m.layoutModel().showResultsSurface(id);
+            if (QuelboWorkspaceView *shown = shownIn())
+                shown->enterToolWindow(QuelboWorkspacePanelIDs::fromResultsSurface(id));
+        });
+    };
+    const auto column = [this, shownIn](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
+                                     QuelboRightColumnSurface id) {
+        addOnModel(menu, title, symbol, key, R::always, [id, shownIn](QuelboWorkspaceModel &m) {
+            m.layoutModel().showRightColumn(id);
+            if (QuelboWorkspaceView *shown = shownIn())
+                shown->enterRightColumn();
+        });
     };
 
     QMenu *browse = addSubmenu(tools, QStringLiteral("Browse"), QuelboIcon("sidebar.left"), R::always);

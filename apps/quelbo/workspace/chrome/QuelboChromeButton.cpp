@@ -4,6 +4,10 @@ QuelboChromeButton::QuelboChromeButton(const QuelboChromeColors &ink, std::funct
     : QAbstractButton(parent)
     , ink_(ink)
 {
+    // Every painted button is reached by Tab and pressed with Space, so
+    // nothing in the window is for the pointer alone; a click leaves the
+    // keyboard where it was (in the editor, a field, a list).
+    setFocusPolicy(Qt::TabFocus);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }

@@ -13,7 +13,6 @@ QuelboPanelManagementMenu::QuelboPanelManagementMenu(const QuelboChromeColors &i
     setFixedSize(18, 18);
     setToolTip(QStringLiteral("Manage panel"));
     setAccessibleName(QStringLiteral("Manage panel"));
-    setFocusPolicy(Qt::NoFocus);
     if (items_ && !items_->parent())
         items_->setParent(this, items_->windowFlags());
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -40,7 +40,6 @@ QuelboRailButton::QuelboRailButton(const QString &symbol, const QString &title, 
     setAccessibleName(title);
     setFixedSize(32, 32);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
 }
 
 

@@ -17,7 +17,6 @@ QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize fram
     , colour_(ink.secondaryText())
 {
     setFixedSize(frame);
-    setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [this, action] {
         if (menu_) {
             menu_->popup(mapToGlobal(QPoint(0, height() + 2)));

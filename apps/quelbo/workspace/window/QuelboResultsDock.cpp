@@ -123,7 +123,6 @@ public:
         , selected_(selected)
         , badge_(std::move(badge))
     {
-        setFocusPolicy(Qt::NoFocus);
         setFixedHeight(28);
         setToolTip(QuelboResultsSurfaces::title(surface));
         setAccessibleName(QuelboResultsSurfaces::title(surface));

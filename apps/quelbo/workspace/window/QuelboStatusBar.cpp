@@ -36,7 +36,6 @@ public:
         , paint_(std::move(paint))
         , measure_(std::move(measure))
     {
-        setFocusPolicy(Qt::NoFocus);
     }
     QSize sizeHint() const override { return measure_(*this); }
     QSize minimumSizeHint() const override { return {qMin(sizeHint().width(), 40), sizeHint().height()}; }

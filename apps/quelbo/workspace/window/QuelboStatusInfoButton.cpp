@@ -13,7 +13,8 @@ QuelboStatusInfoButton::QuelboStatusInfoButton(const QString &title, const QStri
     , systemImage_(systemImage)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab as the chrome's buttons are; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     popover_ = new QWidget(this, Qt::Popup);
     auto *layout = new QVBoxLayout(popover_);
     layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);

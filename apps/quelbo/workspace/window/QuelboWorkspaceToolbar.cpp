@@ -40,7 +40,6 @@ public:
     MenuChip(const QuelboChromeColors &ink, QWidget *parent)
         : QuelboChromeButton(ink, {}, parent)
     {
-        setFocusPolicy(Qt::NoFocus);
         setFixedHeight(24);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (menu)

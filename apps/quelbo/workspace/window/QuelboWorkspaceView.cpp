@@ -11,6 +11,8 @@
 
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
+#include "QuelboKeyboardEntry.h"
+#include "QuelboResultsDock.h"
 #include "QuelboRightColumn.h"
 #include "QuelboStatusBar.h"
 #include "QuelboToolRail.h"
@@ -152,6 +154,59 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     });
 
     refreshNow();
+}
+
+namespace {
+
+// Puts the keyboard into `area` once it shows a stop: a part just built
+// shows its widgets a turn of the loop later. The part's own content comes
+// first (a panel's list, not its header's menu button), then the rest of it.
+void enterWhenShown(QObject *context, QPointer<QWidget> area, std::function<QWidget *()> content, int turnsLeft = 8)
+{
+    QTimer::singleShot(0, context, [context, area, content = std::move(content), turnsLeft] {
+        if (!area)
+            return;
+        QWidget *entry = QuelboKeyboardEntry::entryOf(content ? content() : nullptr);
+        if (!entry)
+            entry = QuelboKeyboardEntry::entryOf(area);
+        if (entry) {
+            // Chosen from the keyboard's menu: the ring shows where it went.
+            entry->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            entry->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        if (turnsLeft > 0)
+            enterWhenShown(context, area, content, turnsLeft - 1);
+    });
+}
+
+} // namespace
+
+void QuelboWorkspaceView::enterToolWindow(QuelboWorkspacePanelID panel)
+{
+    // The window and the column or dock show the new panel now, so that the
+    // keyboard goes into it and not into the one it replaces.
+    refreshNow();
+    centre_->refreshNow();
+    if (const auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel)) {
+        for (QuelboLeftColumn *column : {centre_->topPanel(), centre_->bottomPanel()})
+            if (column && column->displayedTool() == tool) {
+                column->refreshNow();
+                enterWhenShown(this, column, [column = QPointer<QuelboLeftColumn>(column)] { return column ? column->content() : nullptr; });
+            }
+        return;
+    }
+    QuelboResultsDock *dock = centre_->dock();
+    dock->refreshNow();
+    enterWhenShown(this, dock, [dock = QPointer<QuelboResultsDock>(dock)] { return dock ? dock->surfaceContent() : nullptr; });
+}
+
+void QuelboWorkspaceView::enterRightColumn()
+{
+    refreshNow();
+    rightColumn_->refreshNow();
+    enterWhenShown(this, rightColumn_,
+                   [column = QPointer<QuelboRightColumn>(rightColumn_)] { return column ? column->surfaceView() : nullptr; });
 }
 
 QuelboWorkspaceView::~QuelboWorkspaceView()

@@ -55,6 +55,12 @@ public:
     QuelboEvaluateExpressionDialog *evaluateExpressionDialog() const;
 
     // The window's hooks: shown, made the key window, closed.
+    // The keyboard goes into the tool window a command has just shown: the
+    // left-column panel or the dock surface of `panel`, or the right column,
+    // once it is shown (see QuelboKeyboardEntry for where in it).
+    void enterToolWindow(QuelboWorkspacePanelID panel);
+    void enterRightColumn();
+
     void windowDidAppear();
     void windowDidBecomeKey();
     void windowWillClose();

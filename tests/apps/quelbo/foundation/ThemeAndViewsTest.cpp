@@ -203,10 +203,16 @@ TEST_F(ThemeTest, TheFocusShowsInTheThemesFocusColourInEveryTheme)
             list->setItemDelegate(new FlatRows(list));
             auto *button = new QPushButton(QStringLiteral("Restore"), &window);
             auto *probe = new QuelboFocusProbe(&window);
+            // A default button filled with the accent, as the cards' first buttons are.
+            auto *filled = new QPushButton(QStringLiteral("Set Up"), &window);
+            const QColor accent = QuelboStyle::colour(QuelboColourRole::accent, &window);
+            filled->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; }").arg(accent.name()));
             column->addWidget(list);
             column->addWidget(button);
             column->addWidget(probe);
-            for (QWidget *styled : {static_cast<QWidget *>(list), static_cast<QWidget *>(button), static_cast<QWidget *>(probe)})
+            column->addWidget(filled);
+            for (QWidget *styled : {static_cast<QWidget *>(list), static_cast<QWidget *>(button), static_cast<QWidget *>(probe),
+                                    static_cast<QWidget *>(filled)})
                 styled->setStyle(&style);
             window.resize(200, 200);
             window.show();
@@ -229,6 +235,16 @@ TEST_F(ThemeTest, TheFocusShowsInTheThemesFocusColourInEveryTheme)
                 EXPECT_GT(pixelsNear(drawn, drawn.rect(), focus), control->width()) << name << ": " << control->metaObject()->className()
                                                                                     << " shows no focus";
             }
+            // On the accent's own fill the ring shows by the line inside it.
+            const QImage unfocused = filled->grab().toImage();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), filled) << name;
+            const QImage focused = filled->grab().toImage();
+            int changed = 0;
+            for (int y = 0; y < focused.height(); ++y)
+                for (int x = 0; x < focused.width(); ++x)
+                    changed += focused.pixelColor(x, y) != unfocused.pixelColor(x, y);
+            EXPECT_GT(changed, filled->width()) << name << ": a button filled with the accent shows no focus";
         }
     }
 }

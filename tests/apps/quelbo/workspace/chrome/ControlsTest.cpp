@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,6 +163,31 @@ TEST(RailButtonTest, ClickCallsTheActionAndHoverFollowsThePointer)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     EXPECT_EQ(button.currentLook().background, QuelboRailButton::Background::clear);
+}
+
+// The chrome's painted buttons are Tab stops pressed with Space; a click
+// runs them and leaves the keyboard where it was.
+TEST(RailButtonTest, TabReachesItSpacePressesItAndAClickLeavesTheKeyboardWhereItWas)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    int railPresses = 0;
+    auto *rail = new QuelboRailButton(QuelboIcon("folder"), "Project", kColors, false, false, false, [&] { ++railPresses; }, &window);
+    column->addWidget(field);
+    column->addWidget(rail);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rail);
+    QTest::keyClick(rail, Qt::Key_Space);
+    EXPECT_EQ(railPresses, 1);
+    field->setFocus();
+    QTest::mouseClick(rail, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+    EXPECT_EQ(railPresses, 2);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // ---- scroll view
