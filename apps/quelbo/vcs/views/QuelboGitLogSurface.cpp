@@ -14,7 +14,7 @@
 #include "apps/quelbo/vcs/model/QuelboGitCommitsModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
