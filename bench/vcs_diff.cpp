@@ -14,7 +14,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "EventLoopBlocks.h"

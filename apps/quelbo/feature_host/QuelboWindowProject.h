@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 class QuelboHelperClient;
@@ -13,6 +14,8 @@ class QuelboWindowProject {
 public:
     virtual ~QuelboWindowProject() = default;
     virtual QUrl projectURL() const = 0;
+    // A file's path under the project, or its file name when it lies outside.
+    virtual QString relativePath(const QUrl &fileURL) const = 0;
     virtual QuelboProjectStore &projectStore() const = 0;
     virtual QuelboHelperClient &helperClient() const = 0;
     virtual QuelboSettingsStore &defaults() const = 0;

@@ -70,4 +70,10 @@ QUrl standardizedFileUrl(const QUrl &url)
     return QUrl::fromLocalFile(path);
 }
 
+QString trimmedOrFallback(const QString &text, const QString &fallback)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
 } // namespace QuelboTextUtil

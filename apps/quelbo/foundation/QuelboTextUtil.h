@@ -31,4 +31,8 @@ QUrl standardizedFileUrl(const QUrl &url);
 // The standardized path of a file URL, without a trailing "/" (except for "/").
 QString standardizedPath(const QUrl &url);
 
+// The text trimmed of white space and line breaks, or the fallback (as it
+// stands) when nothing is left.
+QString trimmedOrFallback(const QString &text, const QString &fallback);
+
 } // namespace QuelboTextUtil

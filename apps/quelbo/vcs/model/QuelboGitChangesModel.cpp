@@ -5,7 +5,7 @@
 #include "QuelboGitWorkingTreeController.h"
 
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 QuelboGitChangesModel::QuelboGitChangesModel(QuelboGitWorkingTreeController &workingTree, QuelboGitModel &git, QObject *parent)
     : QuelboRowListModel([](const QuelboGitChangeRow &row) { return row.change.path; }, parent)

@@ -1,6 +1,6 @@
 #include "QuelboGitConflictsModel.h"
 
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 QuelboGitConflictsModel::QuelboGitConflictsModel(QuelboGitModel &git, QObject *parent)
     : QuelboRowListModel([](const QString &path) { return path; }, parent)

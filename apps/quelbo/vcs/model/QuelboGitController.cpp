@@ -11,9 +11,10 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
-#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceTexts.h"
+#include "QuelboGitModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowDocuments.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
 #include <QFileInfo>
@@ -36,32 +37,32 @@ const QString unsavedRefusal = QStringLiteral("Save the active file before chang
 
 } // namespace
 
-QuelboGitController::QuelboGitController(QuelboWorkspaceModel &model, QuelboGitWorkingTreeController &workingTree,
+QuelboGitController::QuelboGitController(QuelboGitWindow window, QuelboGitWorkingTreeController &workingTree,
                                          QObject *parent)
-    : QuelboHelperBackedController(model, parent)
-    , model_(model)
+    : QuelboHelperBackedController(window.project, parent)
+    , window_(std::move(window))
     , workingTree_(workingTree)
     , watcher_(new QuelboGitRepositoryWatcher(projectURL(), this))
 {
     connect(watcher_, &QuelboGitRepositoryWatcher::changed, this, [this] {
         // An operation of the window's own reloads what it changed when it ends.
-        if (model_.git().gitOperationInProgress)
+        if (window_.git.state().gitOperationInProgress)
             return;
         repositoryChangedOutside_ = true;
-        model_.gitModel().refreshStatus();
+        window_.git.refreshStatus();
     });
 }
 
 void QuelboGitController::followShownDiff()
 {
-    const auto &shown = model_.git().gitWorkingTreeDiffState;
+    const auto &shown = window_.git.state().gitWorkingTreeDiffState;
     const auto *diff = shown.as<QuelboGitWorkingTreeDiff>();
     if (!diff)
         return;
     const auto change = QuelboGitStatusRules::gitChangeForPath(workingTree_.state().gitChanges, diff->path);
     if (!change || change->path != diff->path) {
         // Committed, discarded or reset: there is no diff left to show.
-        model_.gitModel().hideWorkingTreeDiff();
+        window_.git.hideWorkingTreeDiff();
         return;
     }
     const bool isNewFile = change->status.contains(u'?') || change->status.contains(u'A');
@@ -97,7 +98,7 @@ void QuelboGitController::reloadGitStatus(std::function<void()> finished)
 
 void QuelboGitController::refreshGitBranches()
 {
-    if (!holdsGitEntry(projectURL()) || !model_.helperStatus().supportsBranchOperations()) {
+    if (!holdsGitEntry(projectURL()) || !window_.helper.supportsBranchOperations()) {
         state_.gitBranches.clear();
         publish();
         return;
@@ -107,7 +108,7 @@ void QuelboGitController::refreshGitBranches()
             [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
                 state_.gitBranches = branches ? *branches : QList<GitBranch>();
                 if (branches)
-                    model_.gitModel().readHead();
+                    window_.git.readHead();
                 publish();
             });
 }
@@ -116,29 +117,29 @@ void QuelboGitController::refreshGitBranches()
 
 void QuelboGitController::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
 {
-    if (!model_.gitModel().beginOperation(progress))
+    if (!window_.git.beginOperation(progress))
         return;
     const QPointer<QuelboGitController> self(this);
     const auto finish = [self] {
         if (!self)
             return;
-        self->model_.gitModel().endOperation();
+        self->window_.git.endOperation();
     };
     body([self, progress, refreshAfter, finish](std::optional<QString> failure) {
         if (!self)
             return;
         if (failure)
-            self->model_.gitModel().setStatusLine(*failure);
+            self->window_.git.setStatusLine(*failure);
         if (!refreshAfter) {
             finish();
             return;
         }
         // What the operation said (git's words on success, its failure)
         // stays over the reload's summary, unless conflicts are to be resolved.
-        const QString said = failure.value_or(self->model_.git().gitStatus);
+        const QString said = failure.value_or(self->window_.git.state().gitStatus);
         self->reloadAfterGitOperation([self, said, progress, finish] {
-            if (self && said != progress && self->model_.git().gitConflictPaths.isEmpty())
-                self->model_.gitModel().setStatusLine(said);
+            if (self && said != progress && self->window_.git.state().gitConflictPaths.isEmpty())
+                self->window_.git.setStatusLine(said);
             finish();
         });
     });
@@ -146,17 +147,17 @@ void QuelboGitController::runGitOperation(const QString &progress, bool refreshA
 
 void QuelboGitController::reloadAfterGitOperation(std::function<void()> done)
 {
-    model_.gitModel().hideWorkingTreeDiff();
-    model_.refreshProjectTree();
-    if (const auto selected = model_.editorTabs().selectedFileURL()) {
+    window_.git.hideWorkingTreeDiff();
+    window_.documents.refreshProjectTree();
+    if (const auto selected = window_.documents.selectedFileURL()) {
         if (QFileInfo::exists(selected->toLocalFile())) {
-            if (model_.documentState().isDirty()) {
-                model_.gitModel().setReloadConflict(*selected);
+            if (window_.documents.selectedDocumentDirty()) {
+                window_.git.setReloadConflict(*selected);
             } else {
                 reloadSelectedFileFromDisk(*selected);
             }
         } else {
-            model_.editorTabs().closeFileWithoutSaving(*selected);
+            window_.documents.closeFileWithoutSaving(*selected);
         }
     }
     request(quelboVcsModelLog(), QStringLiteral("git status"),
@@ -164,10 +165,10 @@ void QuelboGitController::reloadAfterGitOperation(std::function<void()> done)
             [this, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     workingTree_.applyGitStatus(*changes);
-                    if (!model_.git().gitConflictPaths.isEmpty())
-                        model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
+                    if (!window_.git.state().gitConflictPaths.isEmpty())
+                        window_.showCommitPanel();
                 }
-                model_.gitModel().readHead();
+                window_.git.readHead();
                 loadGitHistory();
                 refreshGitBranches();
                 done();
@@ -176,18 +177,18 @@ void QuelboGitController::reloadAfterGitOperation(std::function<void()> done)
 
 bool QuelboGitController::ensureHelperSupportsBranchOperations()
 {
-    if (model_.helperStatus().supportsBranchOperations())
+    if (window_.helper.supportsBranchOperations())
         return true;
-    model_.helperStatus().presentSetup(QStringLiteral("0.5.0"));
-    model_.gitModel().setStatusLine(QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations."));
+    window_.helper.presentSetup(QStringLiteral("0.5.0"));
+    window_.git.setStatusLine(QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations."));
     return false;
 }
 
 bool QuelboGitController::refusedForUnsavedDocument()
 {
-    if (!model_.documentState().isDirty())
+    if (!window_.documents.selectedDocumentDirty())
         return false;
-    model_.setErrorMessage(unsavedRefusal);
+    window_.documents.showError(unsavedRefusal);
     return true;
 }
 
@@ -220,38 +221,38 @@ void QuelboGitController::runGitOperation(GitOperation operation)
 
 void QuelboGitController::commitGitChanges()
 {
-    if (!model_.git().gitConflictPaths.isEmpty()) {
-        model_.gitModel().setStatusLine(QStringLiteral("Resolve conflicts before committing"));
+    if (!window_.git.state().gitConflictPaths.isEmpty()) {
+        window_.git.setStatusLine(QStringLiteral("Resolve conflicts before committing"));
         return;
     }
     // A commit in the middle of a rebase lands on a detached HEAD and the
     // branch never moves: the rebase is finished by continuing it.
     if (workingTree_.gitConflictOperation() == QuelboGitConflictOperation::rebase) {
-        model_.gitModel().setStatusLine(
+        window_.git.setStatusLine(
             QStringLiteral("A rebase is in progress: press Continue Rebase above to replay your commits and finish it."));
         return;
     }
-    const bool amend = model_.git().gitAmend;
+    const bool amend = window_.git.state().gitAmend;
     runGitOperation(amend ? QStringLiteral("Amending commit\u2026") : QStringLiteral("Creating commit\u2026"), false,
                     [this, amend](auto done) {
-        const QString message = model_.git().gitCommitMessage;
+        const QString message = window_.git.state().gitCommitMessage;
         // Nothing is staged for a commit that cannot be made.
         if (message.trimmed().isEmpty()) {
             done(QStringLiteral("Enter a commit message first."));
             return;
         }
-        const QStringList paths = QuelboGitStatusRules::gitCommitPaths(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
+        const QStringList paths = QuelboGitStatusRules::gitCommitPaths(workingTree_.state().gitChanges, window_.git.state().selectedGitPaths);
         request(quelboVcsModelLog(), QStringLiteral("git commit"), [project = projectURL(), paths, message, amend](QuelboHelperClient &helper) {
             return helper.git().commitPaths(project, message, amend, paths);
         }, [this, done](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
                 // The index may have been put back as it was: show it as it is.
-                model_.gitModel().refreshStatus();
+                window_.git.refreshStatus();
                 done(quelboExternalHelperErrorMessage(output.error()));
                 return;
             }
-            model_.gitModel().finishCommit(output->trimmed());
-            model_.gitModel().refreshStatus();
+            window_.git.finishCommit(output->trimmed());
+            window_.git.refreshStatus();
             done(std::nullopt);
         });
     });
@@ -267,7 +268,7 @@ void QuelboGitController::runGitTextOperation(const QString &what, const QString
                 done(quelboExternalHelperErrorMessage(output.error()));
                 return;
             }
-            model_.gitModel().setStatusLine(trimmedOrFallback(*output, fallback));
+            window_.git.setStatusLine(QuelboTextUtil::trimmedOrFallback(*output, fallback));
             if (after)
                 after();
             done(std::nullopt);
@@ -283,8 +284,8 @@ QString QuelboGitController::detachedPushRefusal(const QString &branch)
 void QuelboGitController::pushGit()
 {
     // git would refuse it in words that do not say what to do.
-    if (model_.git().gitHeadDetached) {
-        model_.gitModel().setStatusLine(detachedPushRefusal(model_.git().gitBranch));
+    if (window_.git.state().gitHeadDetached) {
+        window_.git.setStatusLine(detachedPushRefusal(window_.git.state().gitBranch));
         return;
     }
     runGitTextOperation(QStringLiteral("git push"), QStringLiteral("Pushing\u2026"), false,
@@ -300,7 +301,7 @@ void QuelboGitController::fetchGit()
                         [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().fetch(project); },
                         QStringLiteral("Fetch completed"), [this] {
                             refreshGitBranches();
-                            model_.gitModel().refreshStatus();
+                            window_.git.refreshStatus();
                         });
 }
 
@@ -342,11 +343,11 @@ void QuelboGitController::createGitBranch()
     const QString name = state_.newGitBranchName.trimmed();
     if (name.isEmpty() || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
-    if (model_.git().gitOperationInProgress)
+    if (window_.git.state().gitOperationInProgress)
         return;
     if (!QuelboHelperGitRefs::isValidBranchName(name)) {
         // The prompt stays open for a name git can take.
-        model_.gitModel().setStatusLine(QStringLiteral("Enter a valid branch name."));
+        window_.git.setStatusLine(QStringLiteral("Enter a valid branch name."));
         return;
     }
     state_.gitBranchCreationPresented = false;
@@ -379,12 +380,12 @@ void QuelboGitController::mergeGitBranch(const GitBranch &branch)
             }
             const QStringList conflicts = merge->conflictFiles;
             workingTree_.setConflictOperation(conflicts.isEmpty() ? std::nullopt : std::optional(QuelboGitConflictOperation::merge));
-            model_.gitModel().setConflicts(
+            window_.git.setConflicts(
                 conflicts, conflicts.isEmpty()
-                    ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
+                    ? QuelboTextUtil::trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
                     : QStringLiteral("Merge has conflicts in ") + QString::number(conflicts.size()) + QStringLiteral(" files"));
             if (!conflicts.isEmpty())
-                model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
+                window_.showCommitPanel();
             done(std::nullopt);
         });
     });
@@ -401,8 +402,8 @@ void QuelboGitController::continueGitOperation()
 {
     if (!workingTree_.gitConflictOperation())
         return;
-    if (!model_.git().gitConflictPaths.isEmpty()) {
-        model_.gitModel().setStatusLine(QStringLiteral("Mark every conflicted file resolved first."));
+    if (!window_.git.state().gitConflictPaths.isEmpty()) {
+        window_.git.setStatusLine(QStringLiteral("Mark every conflicted file resolved first."));
         return;
     }
     if (refusedForUnsavedDocument())
@@ -448,7 +449,7 @@ void QuelboGitController::runSequenceStep(const QString &step)
 
 void QuelboGitController::markGitConflictResolved(const QString &path)
 {
-    if (!model_.git().gitConflictPaths.contains(path))
+    if (!window_.git.state().gitConflictPaths.contains(path))
         return;
     const QString name = lastPathComponent(path);
     runGitOperation(QStringLiteral("Marking ") + name + QStringLiteral(" resolved\u2026"), false, [this, path, name](auto done) {
@@ -473,28 +474,28 @@ void QuelboGitController::markGitConflictResolved(const QString &path)
                     return;
                 }
                 workingTree_.applyGitStatus(*changes);
-                if (!model_.git().gitConflictPaths.contains(path)) {
+                if (!window_.git.state().gitConflictPaths.contains(path)) {
                     QString said = QStringLiteral("Marked ") + name + QStringLiteral(" resolved");
                     // The last one: what finishes the operation comes next.
-                    if (const auto operation = workingTree_.gitConflictOperation(); operation && model_.git().gitConflictPaths.isEmpty())
+                    if (const auto operation = workingTree_.gitConflictOperation(); operation && window_.git.state().gitConflictPaths.isEmpty())
                         said += QStringLiteral(". ") + QuelboGitStatusRules::gitOperationHint(*operation, 0);
-                    model_.gitModel().setStatusLine(said);
+                    window_.git.setStatusLine(said);
                 }
                 done(std::nullopt);
             });
         };
         const QUrl file = QUrl::fromLocalFile(projectURL().toLocalFile() + u'/' + path);
-        const auto selected = model_.editorTabs().selectedFileURL();
-        if (!selected || keyOf(*selected) != keyOf(file) || !model_.documentState().isDirty()) {
+        const auto selected = window_.documents.selectedFileURL();
+        if (!selected || keyOf(*selected) != keyOf(file) || !window_.documents.selectedDocumentDirty()) {
             mark();
             return;
         }
         // The resolution the user typed is what gets marked.
         const QPointer<QuelboGitController> self(this);
-        model_.documentSaving().saveSelectedFile(false, [self, mark, done] {
+        window_.documents.saveSelectedDocument([self, mark, done] {
             if (!self)
                 return;
-            if (self->model_.documentState().isDirty())
+            if (self->window_.documents.selectedDocumentDirty())
                 done(QStringLiteral("Save the resolved file before marking the conflict resolved."));
             else
                 mark();
@@ -513,8 +514,8 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
     if (originalPath && *originalPath != path)
         paths << *originalPath;
     QList<QUrl> open;
-    for (const QUrl &url : model_.editorTabs().openFiles()) {
-        if (paths.contains(model_.relativePath(url)))
+    for (const QUrl &url : window_.documents.openFiles()) {
+        if (paths.contains(project().relativePath(url)))
             open << url;
     }
     runGitOperation(QStringLiteral("Discarding changes to ") + lastPathComponent(path) + QStringLiteral("\u2026"), false,
@@ -526,26 +527,26 @@ void QuelboGitController::discardGitChanges(const QString &path, const std::opti
                 done(quelboExternalHelperErrorMessage(discarded.error()));
                 return;
             }
-            model_.gitModel().deselectPaths(paths);
-            model_.gitModel().hideWorkingTreeDiff();
+            window_.git.deselectPaths(paths);
+            window_.git.hideWorkingTreeDiff();
             bool selectedReloaded = false;
             for (const QUrl &url : open) {
                 const QString key = keyOf(url);
                 if (!QFileInfo::exists(key)) {
-                    model_.editorTabs().closeFileWithoutSaving(url);
+                    window_.documents.closeFileWithoutSaving(url);
                     continue;
                 }
                 takeDiskTextAsSaved(url);
-                const auto selected = model_.editorTabs().selectedFileURL();
+                const auto selected = window_.documents.selectedFileURL();
                 if (selected && keyOf(*selected) == key) {
-                    model_.documentState().setSelectedDocumentDirty(false);
+                    window_.documents.setSelectedDocumentDirty(false);
                     selectedReloaded = true;
                 }
             }
             if (selectedReloaded)
-                model_.editorBridge().reloadDocumentFromDisk();
-            model_.refreshProjectTree();
-            model_.gitModel().refreshStatus();
+                window_.documents.reloadSelectedDocumentFromDisk();
+            window_.documents.refreshProjectTree();
+            window_.git.refreshStatus();
             done(std::nullopt);
         });
     });
@@ -561,8 +562,8 @@ void QuelboGitController::initializeGitRepository()
                 done(quelboExternalHelperErrorMessage(result.error()));
                 return;
             }
-            model_.refreshProjectTree();
-            model_.gitModel().refreshStatus();
+            window_.documents.refreshProjectTree();
+            window_.git.refreshStatus();
             done(std::nullopt);
         });
     });
@@ -632,7 +633,7 @@ void QuelboGitController::loadGitHistory()
     const auto failed = [this](const QuelboExternalHelperError &error) {
         clearHistory();
         if (workingTree_.state().gitChanges.isEmpty())
-            model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(error));
+            window_.git.setStatusLine(quelboExternalHelperErrorMessage(error));
         publish();
     };
     const auto takeCount = [this, answers, failed] {
@@ -779,32 +780,32 @@ QString QuelboGitController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
     // An unreadable file counts as empty.
     const QString text = QuelboGitStatusRules::readUTF8File(keyOf(fileURL)).value_or(QString());
-    model_.documentState().adoptTextAsSaved(fileURL, text);
+    window_.documents.adoptTextAsSaved(fileURL, text);
     return text;
 }
 
 void QuelboGitController::reloadSelectedFileFromDisk(const QUrl &fileURL)
 {
     takeDiskTextAsSaved(fileURL);
-    if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
-        model_.documentState().reloadSelectedDocument();
+    if (sameFile(window_.documents.selectedFileURL(), fileURL)) {
+        window_.documents.reloadSelectedDocument();
     }
-    model_.gitModel().clearReloadConflict();
+    window_.git.clearReloadConflict();
 }
 
 void QuelboGitController::keepEditorChangesAfterGitChange()
 {
-    const auto conflict = model_.git().gitFileReloadConflictURL;
+    const auto conflict = window_.git.state().gitFileReloadConflictURL;
     if (!conflict)
         return;
     const QUrl fileURL = *conflict;
     const QString text = takeDiskTextAsSaved(fileURL);
-    model_.gitModel().clearReloadConflict();
-    if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL))
+    window_.git.clearReloadConflict();
+    if (!sameFile(window_.documents.selectedFileURL(), fileURL))
         return;
-    QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
-        if (!current || !sameFile(model_.editorTabs().selectedFileURL(), fileURL))
+    QuelboFuture::then(window_.documents.selectedDocumentText(), this, [this, fileURL, text](const std::expected<QString, QString> &current) {
+        if (!current || !sameFile(window_.documents.selectedFileURL(), fileURL))
             return;
-        model_.documentState().setSelectedDocumentDirty(*current != text);
+        window_.documents.setSelectedDocumentDirty(*current != text);
     });
 }

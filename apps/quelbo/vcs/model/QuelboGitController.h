@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuelboGitWindow.h"
 #include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 
 #include "libs/helper_protocol/QuelboGitChange.h"
@@ -16,8 +17,6 @@
 
 class QuelboGitRepositoryWatcher;
 class QuelboGitWorkingTreeController;
-
-class QuelboWorkspaceModel;
 
 // The repository of a project window beyond its working tree: the branches,
 // the history and a chosen commit's diff, the branch prompt, and the Git
@@ -45,7 +44,7 @@ public:
     };
 
     // The working tree's status is reloaded after the operations that change it.
-    QuelboGitController(QuelboWorkspaceModel &model, QuelboGitWorkingTreeController &workingTree, QObject *parent);
+    QuelboGitController(QuelboGitWindow window, QuelboGitWorkingTreeController &workingTree, QObject *parent);
 
     const State &state() const { return state_; }
     QList<GitBranch> gitBranches() const { return state_.gitBranches; }
@@ -133,7 +132,7 @@ Q_SIGNALS:
     void gitHistoryRowsLoaded(qint64 first, qint64 last);
 
 private:
-    QuelboWorkspaceModel &model_;
+    QuelboGitWindow window_;
     // Takes a reload's first page in, keeping what it can of the loaded
     // pages; true when the loaded rows moved down under new commits.
     bool adoptFirstPage(const QList<GitCommit> &page);

@@ -8,9 +8,10 @@
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
-#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
-#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "QuelboGitModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowDocuments.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -37,9 +38,9 @@ QString snapshotLabel(const QDateTime &savedAt)
 
 } // namespace
 
-QuelboGitWorkingTreeController::QuelboGitWorkingTreeController(QuelboWorkspaceModel &model, QObject *parent)
-    : QuelboHelperBackedController(model, parent)
-    , model_(model)
+QuelboGitWorkingTreeController::QuelboGitWorkingTreeController(QuelboGitWindow window, QObject *parent)
+    : QuelboHelperBackedController(window.project, parent)
+    , window_(std::move(window))
 {
 }
 
@@ -48,7 +49,7 @@ QuelboGitWorkingTreeController::QuelboGitWorkingTreeController(QuelboWorkspaceMo
 void QuelboGitWorkingTreeController::loadStatus(std::function<void(StatusLoad)> finished)
 {
     if (!holdsGitEntry(projectURL())) {
-        model_.gitModel().showNotARepository();
+        window_.git.showNotARepository();
         clearGitChanges();
         finished(StatusLoad::notARepository);
         return;
@@ -61,7 +62,7 @@ void QuelboGitWorkingTreeController::loadStatus(std::function<void(StatusLoad)> 
                     finished(StatusLoad::read);
                     return;
                 }
-                model_.gitModel().setStatusLine(quelboExternalHelperErrorMessage(changes.error()));
+                window_.git.setStatusLine(quelboExternalHelperErrorMessage(changes.error()));
                 clearGitChanges();
                 finished(StatusLoad::failed);
             });
@@ -71,13 +72,13 @@ void QuelboGitWorkingTreeController::clearGitChanges()
 {
     state_.gitChanges.clear();
     state_.gitConflictOperation.reset();
-    model_.gitModel().clearChanges();
+    window_.git.clearChanges();
     publish();
 }
 
 void QuelboGitWorkingTreeController::applyGitStatus(const QList<GitChange> &changes)
 {
-    const auto publication = QuelboGitStatusRules::gitStatusPublication(changes, model_.git().selectedGitPaths);
+    const auto publication = QuelboGitStatusRules::gitStatusPublication(changes, window_.git.state().selectedGitPaths);
     // The operation stands until git ends it, conflicted files or not.
     const auto operation = QuelboGitConflict::detect(projectURL());
     const QString summary = QuelboGitStatusRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size(),
@@ -85,13 +86,13 @@ void QuelboGitWorkingTreeController::applyGitStatus(const QList<GitChange> &chan
     // What an operation said (git's words, a refusal) stays while the tree
     // is as it found it: a reload that finds nothing new, as the
     // repository's own writes bring, does not wipe it away.
-    const QString &shown = model_.git().gitStatus;
+    const QString &shown = window_.git.state().gitStatus;
     const bool keepMessage = changes == state_.gitChanges && operation == state_.gitConflictOperation && shown != lastSummary_
-                             && !lastSummary_.isEmpty() && !model_.git().gitOperationInProgress && !shown.isEmpty();
+                             && !lastSummary_.isEmpty() && !window_.git.state().gitOperationInProgress && !shown.isEmpty();
     state_.gitChanges = changes;
     state_.gitConflictOperation = operation;
     lastSummary_ = summary;
-    model_.gitModel().publishStatus(publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
+    window_.git.publishStatus(publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
                                     keepMessage ? shown : summary);
     publish();
 }
@@ -105,42 +106,42 @@ void QuelboGitWorkingTreeController::setConflictOperation(std::optional<QuelboGi
 void QuelboGitWorkingTreeController::forgetConflicts()
 {
     state_.gitConflictOperation.reset();
-    model_.gitModel().forgetConflicts();
+    window_.git.forgetConflicts();
     publish();
 }
 
 std::optional<QuelboGitWorkingTreeController::GitChange> QuelboGitWorkingTreeController::gitChange(const QUrl &fileURL) const
 {
-    return QuelboGitStatusRules::gitChangeForPath(state_.gitChanges, model_.relativePath(fileURL));
+    return QuelboGitStatusRules::gitChangeForPath(state_.gitChanges, project().relativePath(fileURL));
 }
 
 void QuelboGitWorkingTreeController::setGitPathSelected(const QString &path, bool selected)
 {
-    model_.gitModel().setPathSelected(path, selected);
+    window_.git.setPathSelected(path, selected);
 }
 
 void QuelboGitWorkingTreeController::selectAllGitChanges(bool on)
 {
     // A conflict is never ticked this way: it is committed only once marked resolved.
-    model_.gitModel().setSelectedPaths(on ? QuelboGitStatusRules::selectableGitPaths(state_.gitChanges) : QSet<QString>());
+    window_.git.setSelectedPaths(on ? QuelboGitStatusRules::selectableGitPaths(state_.gitChanges) : QSet<QString>());
 }
 
 void QuelboGitWorkingTreeController::setGitCommitMessage(const QString &message)
 {
-    model_.gitModel().setCommitMessage(message);
+    window_.git.setCommitMessage(message);
 }
 
 void QuelboGitWorkingTreeController::setGitAmend(bool amend)
 {
-    model_.gitModel().setAmend(amend);
-    if (!amend || !model_.git().gitCommitMessage.trimmed().isEmpty())
+    window_.git.setAmend(amend);
+    if (!amend || !window_.git.state().gitCommitMessage.trimmed().isEmpty())
         return;
     // An amend starts from the message it replaces; what the user typed meanwhile wins.
     request(quelboVcsModelLog(), QStringLiteral("git log -1"),
             [project = projectURL()](QuelboHelperClient &helper) { return helper.git().lastCommitMessage(project); },
             [this](const QuelboHelperClient::Result<QString> &message) {
-                if (message && model_.git().gitAmend && model_.git().gitCommitMessage.trimmed().isEmpty())
-                    model_.gitModel().setCommitMessage(message->trimmed());
+                if (message && window_.git.state().gitAmend && window_.git.state().gitCommitMessage.trimmed().isEmpty())
+                    window_.git.setCommitMessage(message->trimmed());
             });
 }
 
@@ -155,10 +156,10 @@ void QuelboGitWorkingTreeController::showWorkingTreeDiff(const GitChange &change
     const bool isNewFile = change.status.contains(u'?') || change.status.contains(u'A');
     const QString originalPath = change.originalPath.value_or(change.path);
     const QPointer<QuelboGitWorkingTreeController> self(this);
-    model_.editorTabs().resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
+    window_.documents.resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
         if (!self)
             return;
-        self->model_.editorTabs().openFile(fileURL);
+        self->window_.documents.openFile(fileURL);
         self->loadWorkingTreeDiff(fileURL, change.path, isNewFile, originalPath);
     });
 }
@@ -166,7 +167,7 @@ void QuelboGitWorkingTreeController::showWorkingTreeDiff(const GitChange &change
 void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
                                                          const QString &originalPath)
 {
-    const qint64 generation = model_.gitModel().beginWorkingTreeDiff(fileURL, path);
+    const qint64 generation = window_.git.beginWorkingTreeDiff(fileURL, path);
     // The committed text, the saved file and the diff itself are all made
     // off the main thread; a long file never stalls the window.
     request(quelboVcsModelLog(), QStringLiteral("git show HEAD:") + path, [project = projectURL(), fileURL, path, isNewFile, originalPath](
@@ -184,9 +185,9 @@ void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, co
         return QuelboGitWorkingTreeDiff(fileURL, path, originalPath, original, *working);
     }, [this, generation, fileURL, path](const std::expected<QuelboGitWorkingTreeDiff, QString> &diff) {
         if (!diff) {
-            model_.gitModel().finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::failed(fileURL, path, diff.error()));
-        } else if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
-            model_.gitModel().finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::loaded(*diff));
+            window_.git.finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::failed(fileURL, path, diff.error()));
+        } else if (sameFile(window_.documents.selectedFileURL(), fileURL)) {
+            window_.git.finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::loaded(*diff));
         }
     });
 }
@@ -195,33 +196,33 @@ void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, co
 
 void QuelboGitWorkingTreeController::showLocalHistory(const QUrl &fileURL)
 {
-    model_.gitModel().hideWorkingTreeDiff();
-    loadLocalHistory(fileURL, model_.relativePath(fileURL));
+    window_.git.hideWorkingTreeDiff();
+    loadLocalHistory(fileURL, project().relativePath(fileURL));
 }
 
 void QuelboGitWorkingTreeController::loadLocalHistory(const QUrl &fileURL, const QString &path)
 {
     const auto failIfShown = [this, fileURL, path](const QString &message) {
-        if (const auto shown = model_.git().localHistoryState.fileURL(); shown && keyOf(*shown) == keyOf(fileURL))
-            model_.gitModel().setLocalHistory(QuelboLocalHistoryState::failed(fileURL, path, message));
+        if (const auto shown = window_.git.state().localHistoryState.fileURL(); shown && keyOf(*shown) == keyOf(fileURL))
+            window_.git.setLocalHistory(QuelboLocalHistoryState::failed(fileURL, path, message));
     };
-    QuelboFuture::then(model_.editorBridge().currentText(), this,
-                       [this, fileURL, path, failIfShown](const QuelboEditorResult<QString> &current) {
+    QuelboFuture::then(window_.documents.selectedDocumentText(), this,
+                       [this, fileURL, path, failIfShown](const std::expected<QString, QString> &current) {
         if (!current) {
-            failIfShown(current.error().description);
+            failIfShown(current.error());
             return;
         }
-        if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL))
+        if (!sameFile(window_.documents.selectedFileURL(), fileURL))
             return;
-        model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loading(fileURL, path));
-        QuelboFuture::then(model_.localHistoryStore().snapshots(fileURL, projectURL()), this,
+        window_.git.setLocalHistory(QuelboLocalHistoryState::loading(fileURL, path));
+        QuelboFuture::then(window_.localHistory.snapshots(fileURL, projectURL()), this,
                            [this, fileURL, path, text = *current, failIfShown](
                                const QuelboLocalHistoryStore::Result<QList<QuelboLocalHistorySnapshot>> &snapshots) {
             if (!snapshots) {
                 failIfShown(snapshots.error().errorDescription());
                 return;
             }
-            const auto shown = model_.git().localHistoryState.fileURL();
+            const auto shown = window_.git.state().localHistoryState.fileURL();
             if (!shown || keyOf(*shown) != keyOf(fileURL))
                 return;
             QuelboLocalHistoryListing listing;
@@ -231,7 +232,7 @@ void QuelboGitWorkingTreeController::loadLocalHistory(const QUrl &fileURL, const
             if (!snapshots->isEmpty())
                 listing.selectedID = snapshots->first().contentHash;
             listing.currentContent = text;
-            model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loaded(listing));
+            window_.git.setLocalHistory(QuelboLocalHistoryState::loaded(listing));
             if (listing.selectedID)
                 compareLocalHistorySnapshot(*listing.selectedID);
         });
@@ -240,20 +241,20 @@ void QuelboGitWorkingTreeController::loadLocalHistory(const QUrl &fileURL, const
 
 void QuelboGitWorkingTreeController::selectLocalHistorySnapshot(const QString &contentHash)
 {
-    const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
+    const auto *loaded = window_.git.state().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!loaded || std::none_of(loaded->snapshots.cbegin(), loaded->snapshots.cend(),
                                 [&](const auto &s) { return s.contentHash == contentHash; }))
         return;
     QuelboLocalHistoryListing listing = *loaded;
     listing.selectedID = contentHash;
     listing.diff.reset();
-    model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loaded(listing));
+    window_.git.setLocalHistory(QuelboLocalHistoryState::loaded(listing));
     compareLocalHistorySnapshot(contentHash);
 }
 
 void QuelboGitWorkingTreeController::compareLocalHistorySnapshot(const QString &contentHash)
 {
-    const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
+    const auto *loaded = window_.git.state().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!loaded || loaded->selectedID != contentHash)
         return;
     const auto index = std::find_if(loaded->snapshots.cbegin(), loaded->snapshots.cend(),
@@ -262,9 +263,9 @@ void QuelboGitWorkingTreeController::compareLocalHistorySnapshot(const QString &
     if (index >= loaded->snapshots.size())
         return;
     const QuelboLocalHistoryListing taken = *loaded;
-    QuelboFuture::then(model_.localHistoryStore().snapshotContent(contentHash, taken.fileURL, projectURL()), this,
+    QuelboFuture::then(window_.localHistory.snapshotContent(contentHash, taken.fileURL, projectURL()), this,
                        [this, taken, contentHash, index](const QuelboLocalHistoryStore::Result<QString> &content) {
-        const auto &state = model_.git().localHistoryState;
+        const auto &state = window_.git.state().localHistoryState;
         if (content) {
             const auto *now = state.as<QuelboLocalHistoryListing>();
             if (!now || keyOf(now->fileURL) != keyOf(taken.fileURL) || now->selectedID != contentHash)
@@ -275,7 +276,7 @@ void QuelboGitWorkingTreeController::compareLocalHistorySnapshot(const QString &
             listing.selectedID = contentHash;
             listing.diff = QuelboGitWorkingTreeDiff(taken.fileURL, taken.path, snapshotLabel(snapshot.savedAt), *content,
                                                     taken.currentContent);
-            model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loaded(listing));
+            window_.git.setLocalHistory(QuelboLocalHistoryState::loaded(listing));
             return;
         }
         const auto shown = state.fileURL();
@@ -286,16 +287,16 @@ void QuelboGitWorkingTreeController::compareLocalHistorySnapshot(const QString &
             loadLocalHistory(taken.fileURL, taken.path);
             return;
         }
-        model_.gitModel().setLocalHistory(
+        window_.git.setLocalHistory(
             QuelboLocalHistoryState::failed(taken.fileURL, taken.path, content.error().errorDescription()));
     });
 }
 
-void QuelboGitWorkingTreeController::hideLocalHistory() { model_.gitModel().setLocalHistory(QuelboLocalHistoryState::hidden()); }
+void QuelboGitWorkingTreeController::hideLocalHistory() { window_.git.setLocalHistory(QuelboLocalHistoryState::hidden()); }
 
 void QuelboGitWorkingTreeController::restoreLocalHistorySnapshot(const QString &contentHash)
 {
-    const auto *listing = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
+    const auto *listing = window_.git.state().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!listing)
         return;
     std::optional<QString> text;
@@ -307,34 +308,26 @@ void QuelboGitWorkingTreeController::restoreLocalHistorySnapshot(const QString &
         return;
     const QUrl fileURL = listing->fileURL;
     const QPointer<QuelboGitWorkingTreeController> self(this);
-    model_.editorTabs().resolveUnsavedChanges(fileURL, [self, fileURL, text = *text] {
+    window_.documents.resolveUnsavedChanges(fileURL, [self, fileURL, text = *text] {
         if (!self)
             return;
-        QuelboWorkspaceModel &model = self->model_;
+        QuelboGitWindow &window = self->window_;
         // The user may have moved on while being asked.
-        if (!sameFile(model.git().localHistoryState.fileURL(), fileURL))
+        if (!sameFile(window.git.state().localHistoryState.fileURL(), fileURL))
             return;
-        if (!model.editorTabs().isSelected(fileURL))
+        if (!sameFile(window.documents.selectedFileURL(), fileURL))
             return;
         // Through the window's save path: the file keeps its line endings
         // and mode, waits for a save already running, and what stops a save
         // (a read-only file, a change on disk) stops the restore with its question.
-        auto written = std::make_shared<bool>(false);
-        const auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(&model.documentSaving(), &QuelboDocumentSavingModel::saved, self,
-                                       [written, fileURL](const QUrl &saved) {
-                                           if (saved == fileURL)
-                                               *written = true;
-                                       });
-        model.documentSaving().saveSelectedFileAs(text, [self, fileURL, written, connection] {
-            QObject::disconnect(*connection);
-            if (!self || !*written)
+        window.documents.saveSelectedDocumentAs(text, [self, fileURL](bool written) {
+            if (!self || !written)
                 return;
-            QuelboWorkspaceModel &model = self->model_;
-            if (model.editorTabs().isSelected(fileURL))
-                model.documentState().reloadSelectedDocument();
+            QuelboGitWindow &window = self->window_;
+            if (sameFile(window.documents.selectedFileURL(), fileURL))
+                window.documents.reloadSelectedDocument();
             self->hideLocalHistory();
-            model.gitModel().refreshStatus();
+            window.git.refreshStatus();
         });
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuelboGitWindow.h"
 #include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
@@ -11,8 +12,6 @@
 
 #include <functional>
 #include <optional>
-
-class QuelboWorkspaceModel;
 
 // The working tree of a project window's repository: its status (each
 // changed file and the merge or rebase whose conflicts stand), the commit
@@ -31,7 +30,7 @@ public:
         std::optional<QuelboGitConflictOperation> gitConflictOperation;
     };
 
-    QuelboGitWorkingTreeController(QuelboWorkspaceModel &model, QObject *parent);
+    QuelboGitWorkingTreeController(QuelboGitWindow window, QObject *parent);
 
     const State &state() const { return state_; }
     QList<GitChange> gitChanges() const { return state_.gitChanges; }
@@ -77,7 +76,7 @@ public:
     void hideLocalHistory();
 
 private:
-    QuelboWorkspaceModel &model_;
+    QuelboGitWindow window_;
     // Empties the changes, selection and conflicts of a status that could not be read.
     void clearGitChanges();
 

@@ -20,7 +20,7 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -14,7 +14,7 @@
 #include "apps/quelbo/vcs/model/QuelboGitCommitsModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +82,12 @@ QuelboGitLogSurface::Widths QuelboGitLogSurface::widths(double available, double
 {
     Widths w;
     w.greatestList = std::max(smallestListWidth, std::min(520.0, available - 287));
+    if (available < smallestListWidth + dividerWidth + hintWidth) {
+        w.list = std::max(available, 0.0);
+        w.stacked = commitShown;
+        w.detail = commitShown ? w.list : 0;
+        return w;
+    }
     w.list = std::clamp(storedListWidth, smallestListWidth, w.greatestList);
     if (!commitShown)
         w.list = std::max(w.list, available - dividerWidth - hintWidth);
@@ -314,6 +320,16 @@ void QuelboGitLogSurface::placeColumns()
     const Widths w = widths(split_->width(), commitListWidth_, models_.repository.state().selectedGitCommit.has_value());
     const int height = split_->height();
     const int list = qRound(w.list);
+    splitter_->setVisible(!w.stacked && w.detail > 0);
+    detail_->setVisible(w.detail > 0);
+    if (w.stacked) {
+        // The list keeps a few rows above the commit's detail.
+        const int listHeight = height * 2 / 5;
+        list_->setGeometry(0, 0, list, listHeight);
+        detail_->setGeometry(0, listHeight, list, height - listHeight);
+        loadRowsInViewSoon();
+        return;
+    }
     list_->setGeometry(0, 0, list, height);
     splitter_->setGeometry(list, 0, qRound(dividerWidth), height);
     splitter_->setValue(w.list);

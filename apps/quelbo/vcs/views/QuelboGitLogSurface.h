@@ -40,11 +40,14 @@ public:
 
     // How the width W is shared: the list at the stored width kept within
     // 220 and the greatest width the detail leaves room for, the divider,
-    // and the detail.
+    // and the detail. Too narrow for the list beside a detail of `hintWidth`,
+    // a chosen commit's detail goes under the list, both as wide as the
+    // room (`stacked`), and with none chosen the list takes the room alone.
     struct Widths {
         double greatestList = 0;
         double list = 0;
         double detail = 0;
+        bool stacked = false;
         bool operator==(const Widths &) const = default;
     };
     // While no commit is chosen the detail holds only its hint: the list

@@ -2,7 +2,7 @@
 
 #include "QuelboGitWorkingTreeDiffView.h"
 
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

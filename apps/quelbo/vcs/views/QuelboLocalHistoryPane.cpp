@@ -3,7 +3,7 @@
 #include "QuelboLocalHistoryView.h"
 
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

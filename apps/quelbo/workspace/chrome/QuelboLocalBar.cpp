@@ -1,15 +1,26 @@
 #include "QuelboLocalBar.h"
 
 #include "QuelboChromePainting.h"
+#include "QuelboFlowLayout.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 
-QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent)
+QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent, Rows rows)
     : QWidget(parent)
     , ink_(ink)
 {
+    if (rows == Rows::wrap) {
+        rows_ = new QuelboFlowLayout(Qt::AlignLeft, this);
+        // Each row 27 points high around commands of 21.
+        rows_->setContentsMargins(QuelboSpacing::small, 3, QuelboSpacing::small, 3);
+        rows_->setSpacing(QuelboSpacing::narrow);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        return;
+    }
     setFixedHeight(27);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row_ = new QHBoxLayout(this);
@@ -20,6 +31,10 @@ QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent)
 
 void QuelboLocalBar::addWidget(QWidget *control)
 {
+    if (rows_) {
+        rows_->addWidget(control);
+        return;
+    }
     // Controls go before the closing stretch, so they sit on the left.
     row_->insertWidget(row_->count() - 1, control, 0, Qt::AlignVCenter);
 }

@@ -4,7 +4,7 @@
 #include "QuelboActiveEditor.h"
 #include "QuelboDocumentStateModel.h"
 #include "QuelboEditorTabsModel.h"
-#include "QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "QuelboLineEndings.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"

@@ -3,7 +3,7 @@
 #include "QuelboActiveEditor.h"
 #include "QuelboPerFileRemap.h"
 #include "QuelboDocumentStateModel.h"
-#include "QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "QuelboNavigationModel.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"

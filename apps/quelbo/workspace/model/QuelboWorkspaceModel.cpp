@@ -8,13 +8,14 @@
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectReplaceModel.h"
 #include "QuelboProjectDiskWatcher.h"
-#include "QuelboProjectVenvWatcher.h"
+#include "apps/quelbo/project/QuelboProjectVenvWatcher.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
 #include "QuelboCheckerActivityModel.h"
 #include "QuelboStoredTabs.h"
 #include "QuelboDebugSessionModel.h"
-#include "QuelboWorkspaceEnvironmentOperations.h"
+#include "apps/quelbo/feature_host/QuelboWorkspaceEnvironmentOperations.h"
+#include "QuelboWorkspaceDocuments.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -48,6 +49,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 {
     // 1. Owned objects and plain initial values, nothing announced yet.
     defaults_ = services_.defaults ? services_.defaults : &QuelboSettingsStore::standard();
+    documents_ = std::make_unique<QuelboWorkspaceDocuments>(*this);
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
@@ -285,8 +287,23 @@ QuelboHelperStatusModel::Hooks QuelboWorkspaceModel::helperStatusHooks()
 QuelboGitModel::Hooks QuelboWorkspaceModel::gitHooks()
 {
     QuelboGitModel::Hooks hooks;
-    hooks.environment = [this] { return services_.environment; };
+    hooks.loadStatus = [this](qint64 generation, std::function<void()> finished) {
+        if (!services_.environment)
+            return false;
+        services_.environment->reloadGitStatus(generation, std::move(finished));
+        return true;
+    };
     return hooks;
+}
+
+QuelboGitWindow QuelboWorkspaceModel::gitWindow()
+{
+    return {*this,
+            *documents_,
+            gitModel_,
+            helperStatus_,
+            *localHistoryStore_,
+            [this] { layoutModel_->showToolWindow(QuelboToolWindowID::commit); }};
 }
 
 QuelboRunModel::Hooks QuelboWorkspaceModel::runHooks()

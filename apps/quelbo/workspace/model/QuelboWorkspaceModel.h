@@ -11,7 +11,8 @@
 #include "QuelboEditorActionsModel.h"
 #include "QuelboEditorModels.h"
 #include "QuelboFileNode.h"
-#include "QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitWindow.h"
 #include "QuelboLayoutModel.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/feature_host/QuelboWindowProject.h"
@@ -73,6 +74,7 @@ class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
 class QuelboWorkspaceWindowStateStore;
 class QuelboProjectVenvWatcher;
+class QuelboWindowDocuments;
 class QuelboWorkspaceModel;
 struct QuelboProjectWriteHooks;
 
@@ -198,10 +200,12 @@ public:
 
 
     // ---- Project paths -----------------------------------------------------------
-    QString relativePath(const QUrl &fileURL) const;
+    QString relativePath(const QUrl &fileURL) const override;
     // A file's path under the project, or its file name when it lies outside.
     static QString relativePath(const QUrl &fileURL, const QUrl &projectURL);
     void refreshProjectTree();
+    // What the window's Git controllers are given of it.
+    QuelboGitWindow gitWindow();
 
 
 Q_SIGNALS:
@@ -266,6 +270,7 @@ private:
     std::unique_ptr<QuelboEditorActionsModel> editorActions_;
     std::unique_ptr<QuelboSavedFileAnalysis> savedFileAnalysis_;
     std::unique_ptr<QuelboCheckerActivityModel> checkerActivity_;
+    std::unique_ptr<QuelboWindowDocuments> documents_;
     qint64 projectTestFileCount_ = 0;
     std::optional<QString> errorMessage_;
     std::unique_ptr<QuelboProjectDiskWatcher> diskWatcher_;

@@ -1,7 +1,7 @@
 // What the window's layout starts elsewhere.
 #include "QuelboWorkspaceModel.h"
 
-#include "QuelboWorkspaceEnvironmentOperations.h"
+#include "apps/quelbo/feature_host/QuelboWorkspaceEnvironmentOperations.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 

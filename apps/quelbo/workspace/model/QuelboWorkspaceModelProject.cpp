@@ -4,8 +4,8 @@
 
 #include "QuelboDocumentsFileOperationsHost.h"
 #include "QuelboProjectDiskWatcher.h"
-#include "QuelboProjectVenvWatcher.h"
-#include "QuelboWorkspaceEnvironmentOperations.h"
+#include "apps/quelbo/project/QuelboProjectVenvWatcher.h"
+#include "apps/quelbo/feature_host/QuelboWorkspaceEnvironmentOperations.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"

@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
@@ -44,7 +45,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(Models models, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QuelboLocalBar(ink(), this);
+    auto *bar = new QuelboLocalBar(ink(), this, QuelboLocalBar::Rows::wrap);
     const QPointer<QuelboBookmarksModel> weak(&models_.bookmarks);
     add_ = new QuelboLocalCommand(QStringLiteral("Add bookmark"), QuelboIcon("plus"), ink(), false, std::nullopt, [weak] {
         if (weak)
@@ -97,7 +98,9 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(Models models, QWidget *parent)
                                                                                 weak->addBookmarkAtCursor();
                                                                         })},
                                         QStringLiteral("Bookmarks appear here with their file:line reference."), body);
-    stack_->addWidget(empty_);
+    // A short panel scrolls its help rather than cutting it.
+    emptyPage_ = new QuelboThemedScrollView(Qt::Vertical, empty_, body);
+    stack_->addWidget(emptyPage_);
     column->addWidget(body, 1);
     refreshNow();
 }
@@ -115,7 +118,7 @@ void QuelboBookmarksPanel::refresh()
     delegate_->setInk(ink());
     list_->viewport()->update();
     const auto &entries = models_.bookmarks.bookmarks();
-    stack_->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget *>(empty_) : list_);
+    stack_->setCurrentWidget(entries.isEmpty() ? emptyPage_ : static_cast<QWidget *>(list_));
 }
 
 void QuelboBookmarksPanel::openBookmark(const QuelboBookmark &entry)

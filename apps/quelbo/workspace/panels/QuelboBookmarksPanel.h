@@ -57,4 +57,5 @@ private:
     QuelboBookmarkDelegate *delegate_;
     QuelboThemedListView *list_;
     QuelboActionEmptyState *empty_;
+    QWidget *emptyPage_;
 };

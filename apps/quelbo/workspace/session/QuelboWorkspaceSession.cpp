@@ -6,6 +6,9 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboEditorActionsModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QPointer>
@@ -24,6 +27,22 @@ QuelboWorkspaceServices withRegistryWorkers(QuelboWorkspaceServices services, Qu
     return services;
 }
 
+// What the packages controller is given of its window: the run side shares
+// its package refresh and hears the folder-trust answers through it.
+QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, QuelboRunController &execution)
+{
+    return {model,
+            model.helperStatus(),
+            [&model](const QString &message) { model.setErrorMessage(message); },
+            [&model](const QString &status) { model.editorActions().setStatus(status); },
+            [&model](const QString &message) { model.runModel().showMessage(message); },
+            [&execution](std::function<void()> ask) { execution.console().setTrustQuestion(std::move(ask)); },
+            [&model](QuelboProjectSettingsModel::TrustQuestion ask) { model.projectSettingsModel().setTrustQuestion(std::move(ask)); },
+            [&execution] { execution.console().folderWasTrusted(); },
+            [&execution] { execution.console().folderTrustRefused(); },
+            [&execution] { return execution.refreshPackageEnvironment(); }};
+}
+
 } // namespace
 
 QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
@@ -33,7 +52,9 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.
     execution_ = new QuelboRunController(*model_, std::move(services.execution));
-    services_ = new QuelboServicesController(*model_, *execution_);
+    services_ = new QuelboServicesController(*model_, model_->helperStatus(), model_->gitWindow(),
+                                             packagesWindow(*model_, *execution_), model_.get());
+    model_->setEnvironmentOperations(services_);
     surfaces_ = std::move(services.surfaces);
     // The engine is the same for every window: a container changed in one
     // is read again in each other window that shows the engine.

@@ -54,6 +54,13 @@ TEST(TextOpsTest, EncodingDetection)
         EXPECT_EQ(QuelboTextUtil::stringEncoding(c.data), c.encoding) << c.name;
 }
 
+TEST(TextOpsTest, TrimmedOrFallbackKeepsTheFallbackAsItStands)
+{
+    EXPECT_EQ(QuelboTextUtil::trimmedOrFallback(QStringLiteral(" \n\t "), QStringLiteral("done")), QStringLiteral("done"));
+    EXPECT_EQ(QuelboTextUtil::trimmedOrFallback(QStringLiteral("  word \n"), QStringLiteral("done")), QStringLiteral("word"));
+    EXPECT_EQ(QuelboTextUtil::trimmedOrFallback(QString(), QStringLiteral(" keep ")), QStringLiteral(" keep "));
+}
+
 TEST(TextOpsTest, ImageTest)
 {
     const struct {

@@ -8,10 +8,9 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/workspace/model/QuelboProjectVenvWatcher.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
-#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
+#include "apps/quelbo/project/QuelboProjectVenvWatcher.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -23,25 +22,23 @@
 
 #include <utility>
 
-QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution,
-                                                   QObject *parent)
-    : QuelboHelperBackedController(model, parent)
-    , model_(model)
-    , execution_(execution)
+QuelboPackagesController::QuelboPackagesController(QuelboPackagesWindow window, QObject *parent)
+    : QuelboHelperBackedController(window.project, parent)
+    , window_(std::move(window))
 {
     // Once the window has its project: a folder with its own .venv is asked
     // about before anything would run it.
     QTimer::singleShot(0, this, &QuelboPackagesController::askToTrustFolderWhenNeeded);
-    execution_.console().setTrustQuestion([this] {
+    window_.setConsoleTrustQuestion([this] {
         if (!state_.folderTrustAsked)
-            askToTrustFolderFor({}, [this] { execution_.console().folderTrustRefused(); });
+            askToTrustFolderFor({}, [this] { window_.folderTrustRefused(); });
     });
     // Project Settings' environment load asks the same question, and goes on only after Trust.
-    model_.projectSettingsModel().setTrustQuestion([this](std::function<void(bool)> answered) {
+    window_.setSettingsTrustQuestion([this](std::function<void(bool)> answered) {
         state_.folderTrustForEnvironment = true;
         askToTrustFolderFor([answered] { answered(true); }, [answered] { answered(false); });
     });
-    connect(&model_.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
+    connect(&window_.helper, &QuelboHelperStatusModel::changed, this, &QuelboPackagesController::followInstalledLatest);
 }
 
 void QuelboPackagesController::followInstalledLatest()
@@ -51,7 +48,7 @@ void QuelboPackagesController::followInstalledLatest()
     // them, so they never offer an update to the version they show.
     if (!state_.packageDetails || state_.loadingPackageDetails)
         return;
-    for (const auto &package : model_.helper().pythonPackages) {
+    for (const auto &package : window_.helper.state().pythonPackages) {
         if (package.name.compare(state_.packageDetails->name, Qt::CaseInsensitive) != 0)
             continue;
         if (package.latestVersion && *package.latestVersion != state_.packageDetails->latestVersion) {
@@ -77,19 +74,19 @@ QuelboHelperEnvironmentClient::ProgressHandler QuelboPackagesController::environ
 
 void QuelboPackagesController::setEnvironmentStatus(const QString &status)
 {
-    model_.helperStatus().setEnvironmentStatus(status);
+    window_.helper.setEnvironmentStatus(status);
 }
 
 // ---- Package environment -----------------------------------------------------------
 
-QString QuelboPackagesController::environmentStatus() const { return model_.helper().environmentStatus; }
+QString QuelboPackagesController::environmentStatus() const { return window_.helper.state().environmentStatus; }
 
 void QuelboPackagesController::refreshPackages() { (void)refreshPackageEnvironment(); }
 
 QFuture<void> QuelboPackagesController::refreshPackageEnvironment()
 {
     // One refresh serves the run orchestration and this side.
-    return execution_.refreshPackageEnvironment();
+    return window_.refreshPackageEnvironment();
 }
 
 void QuelboPackagesController::updatePackage(const PythonPackage &package)
@@ -151,7 +148,7 @@ void QuelboPackagesController::searchPackages()
     state_.selectedPackageName.reset();
     state_.packageSearchStatus = QStringLiteral("Searching PyPI\u2026");
     publish();
-    const bool lookUp = model_.helper().helperAvailable;
+    const bool lookUp = window_.helper.state().helperAvailable;
     // The name index first, then pip for an exact name the prefix index may
     // lack (on the client's pool); the package index's metadata of what pip
     // found comes afterwards, from the main thread.
@@ -222,7 +219,7 @@ void QuelboPackagesController::selectPackage(const QString &name, bool preferIns
     state_.packageDetails.reset();
     state_.loadingPackageDetails = true;
     const quint64 token = ++packageDetailsRequest_;
-    state_.packageDetailsStatus = preferInstalled && model_.helper().helperAvailable
+    state_.packageDetailsStatus = preferInstalled && window_.helper.state().helperAvailable
         ? QStringLiteral("Reading ") + name + QStringLiteral(" from the project environment\u2026")
         : QStringLiteral("Loading ") + name + QStringLiteral(" package information\u2026");
     publish();
@@ -232,13 +229,13 @@ void QuelboPackagesController::selectPackage(const QString &name, bool preferIns
 void QuelboPackagesController::loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried)
 {
     std::optional<PythonPackage> installed;
-    for (const auto &package : model_.helper().pythonPackages) {
+    for (const auto &package : window_.helper.state().pythonPackages) {
         if (package.name.compare(name, Qt::CaseInsensitive) == 0) {
             installed = package;
             break;
         }
     }
-    const bool helperAvailable = model_.helper().helperAvailable;
+    const bool helperAvailable = window_.helper.state().helperAvailable;
     const std::optional<QString> installedLatest = installed ? installed->latestVersion : std::nullopt;
     if (helperAvailable && (preferInstalled || installed)) {
         request(quelboPackagesModelLog(), QStringLiteral("pip show ") + name,
@@ -384,7 +381,7 @@ void QuelboPackagesController::installPackageSource(const QString &source, const
                                             const std::optional<QString> &custom, const QStringList &indexes) {
         return helper.packages().installPackageSource(source, project, custom, indexes);
     }, [this, displayName] {
-        auto &store = model_.projectStore();
+        auto &store = project().projectStore();
         const QString trimmed = displayName.trimmed();
         store.project.packageManagerState.lastInstalledPackageName =
             trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
@@ -407,8 +404,8 @@ std::optional<QString> QuelboPackagesController::installPackageFromVersionContro
 
 bool QuelboPackagesController::beginEnvironmentOperation(const QString &status)
 {
-    if (!model_.helper().helperAvailable) {
-        model_.helperStatus().presentSetup();
+    if (!window_.helper.state().helperAvailable) {
+        window_.helper.presentSetup();
         return false;
     }
     if (state_.environmentPreparing)
@@ -432,19 +429,19 @@ void QuelboPackagesController::failEnvironmentOperation(const QString &failure)
 
 void QuelboPackagesController::setInterpreterModeToHelperEnvironment()
 {
-    auto &store = model_.projectStore();
+    auto &store = project().projectStore();
     const bool changes = store.project.interpreterMode != QuelboInterpreterMode::helperVirtualEnvironment;
     store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    model_.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    project().defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
     store.save();
     if (changes)
-        model_.editorActions().setStatus(QStringLiteral("The project now runs its .venv (%1)")
+        window_.showStatus(QStringLiteral("The project now runs its .venv (%1)")
                                              .arg(projectURL().toLocalFile() + QStringLiteral("/.venv/bin/python")));
 }
 
 void QuelboPackagesController::selectEnvironmentMadeByOperation()
 {
-    if (state_.venvBeforeOperation || model_.projectStore().project.interpreterMode != QuelboInterpreterMode::embedded
+    if (state_.venvBeforeOperation || project().projectStore().project.interpreterMode != QuelboInterpreterMode::embedded
         || !QuelboProjectVenvWatcher::venvHasInterpreter(projectURL().toLocalFile()))
         return;
     setInterpreterModeToHelperEnvironment();
@@ -454,8 +451,8 @@ bool QuelboPackagesController::trustedForEnvironmentOperation(std::function<void
 {
     // Without the Helper nothing can change the environment: its set-up is
     // shown instead of a question whose answer would lead nowhere.
-    if (!model_.helper().helperAvailable) {
-        model_.helperStatus().presentSetup();
+    if (!window_.helper.state().helperAvailable) {
+        window_.helper.presentSetup();
         return false;
     }
     // A custom interpreter the user chose is theirs; it runs nothing of the folder's .venv.
@@ -523,7 +520,7 @@ void QuelboPackagesController::answerFolderTrust(bool trust)
     const QString folder = projectURL().toLocalFile();
     if (auto trusted = QuelboProjectTrust::trust(folder); !trusted) {
         publish();
-        model_.setErrorMessage(QStringLiteral("The folder could not be trusted.\n\n") + trusted.error());
+        window_.showError(QStringLiteral("The folder could not be trusted.\n\n") + trusted.error());
         for (const auto &said : refused)
             said();
         return;
@@ -532,7 +529,7 @@ void QuelboPackagesController::answerFolderTrust(bool trust)
         // The operations the question stood before go on; they are under
         // way before anyone hears the question is gone.
         QuelboLanguageServerClient::closeProject(folder);
-        execution_.console().folderWasTrusted();
+        window_.folderTrusted();
         for (const auto &next : then)
             next();
         publish();
@@ -543,7 +540,7 @@ void QuelboPackagesController::answerFolderTrust(bool trust)
     // again and the language server restarts with it.
     QuelboLanguageServerClient::closeProject(folder);
     refreshPackages();
-    execution_.console().folderWasTrusted();
+    window_.folderTrusted();
 }
 
 QString QuelboPackagesController::folderTrustQuestion(const QString &folderPath)
@@ -618,7 +615,7 @@ void QuelboPackagesController::prepareProjectEnvironment()
             // (the .venv itself) is read again, so nothing goes on believing
             // it missing.
             const QString failure = QuelboServicesRules::environmentFailureReason(describe(result.error()));
-            model_.setErrorMessage(QStringLiteral("The project .venv could not be prepared.\n\n") + failure);
+            window_.showError(QStringLiteral("The project .venv could not be prepared.\n\n") + failure);
             // A .venv made before the tools failed to install is now what
             // the Helper runs the project with: the project uses it, so
             // what it lacks is asked for as a missing tool, not as an
@@ -669,7 +666,7 @@ void QuelboPackagesController::installProjectDependencies()
             // pip's own reason where the install was asked for, and the
             // environment read again: part of it may have been installed.
             const QString reason = QuelboServicesRules::pipFailureReason(describe(result.error()));
-            model_.runModel().showMessage(QStringLiteral("The project dependencies were not installed:\n") + reason + u'\n');
+            window_.showRunMessage(QStringLiteral("The project dependencies were not installed:\n") + reason + u'\n');
             QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, reason](const QFuture<void> &) {
                 failEnvironmentOperation(QStringLiteral("Installing the project dependencies failed: ") + reason.section(u'\n', 0, 0));
             });
@@ -680,10 +677,10 @@ void QuelboPackagesController::installProjectDependencies()
         const std::optional<QString> tools =
             *result ? std::optional(QuelboServicesRules::pipFailureReason(describe(**result))) : std::nullopt;
         // A custom or Helper interpreter stays as chosen.
-        if (model_.projectStore().project.interpreterMode == QuelboInterpreterMode::embedded)
+        if (project().projectStore().project.interpreterMode == QuelboInterpreterMode::embedded)
             setInterpreterModeToHelperEnvironment();
         QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this, tools](const QFuture<void> &) {
-            const auto &snapshot = model_.helper().projectNeedSnapshot;
+            const auto &snapshot = window_.helper.state().projectNeedSnapshot;
             const QString toolsNote = tools ? QStringLiteral("The editor tools (pytest, coverage, Pyright) were not installed:\n")
                     + *tools + u'\n'
                                             : QString();
@@ -691,14 +688,14 @@ void QuelboPackagesController::installProjectDependencies()
             QString said;
             if (snapshot && snapshot->dependencyStatus && snapshot->dependencyStatus->missingDependencies.isEmpty()) {
                 said = QStringLiteral("Project dependencies installed. Run the file again.");
-                model_.editorActions().setStatus(QStringLiteral("\u2713 Project dependencies installed"));
+                window_.showStatus(QStringLiteral("\u2713 Project dependencies installed"));
             } else if (snapshot && snapshot->dependencyStatus) {
                 said = QStringLiteral("pip finished, but the project environment still lacks: ")
                     + snapshot->dependencyStatus->missingDependencies.join(QStringLiteral(", "));
-                model_.editorActions().setStatus(said);
+                window_.showStatus(said);
             }
             if (!said.isEmpty() || tools)
-                model_.runModel().showMessage(said + (said.isEmpty() || !tools ? QString() : QStringLiteral("\n")) + toolsNote);
+                window_.showRunMessage(said + (said.isEmpty() || !tools ? QString() : QStringLiteral("\n")) + toolsNote);
             state_.environmentPreparing = false;
             state_.environmentFailure = tools ? std::optional(toolsNote.trimmed()) : std::nullopt;
             publish();
@@ -732,12 +729,12 @@ void QuelboPackagesController::installProjectTool(const QString &package, const 
 
 QStringList QuelboPackagesController::packageRepositories() const
 {
-    return model_.projectStore().project.packageManagerState.additionalIndexURLs;
+    return project().projectStore().project.packageManagerState.additionalIndexURLs;
 }
 
 std::optional<QString> QuelboPackagesController::addPackageRepository(const QString &text)
 {
-    auto &store = model_.projectStore();
+    auto &store = project().projectStore();
     auto &urls = store.project.packageManagerState.additionalIndexURLs;
     const auto normalized = QuelboServicesRules::normalizedPackageRepository(text, urls);
     if (!normalized)
@@ -750,7 +747,7 @@ std::optional<QString> QuelboPackagesController::addPackageRepository(const QStr
 
 void QuelboPackagesController::removePackageRepository(const QString &url)
 {
-    auto &store = model_.projectStore();
+    auto &store = project().projectStore();
     store.project.packageManagerState.additionalIndexURLs.removeAll(url);
     store.save();
     publish();

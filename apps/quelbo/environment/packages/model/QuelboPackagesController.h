@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuelboPackagesWindow.h"
 #include "apps/quelbo/feature_host/QuelboHelperBackedController.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
@@ -13,10 +14,6 @@
 
 #include <functional>
 #include <optional>
-
-class QuelboRunController;
-
-class QuelboWorkspaceModel;
 
 // The packages of a project window and its environment: the package
 // refresh (shared with the run side), updates, the package index search and
@@ -70,8 +67,7 @@ public:
         bool folderTrustForEnvironment = false;
     };
 
-    // The package environment refresh is the run side's.
-    QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution, QObject *parent);
+    QuelboPackagesController(QuelboPackagesWindow window, QObject *parent);
 
     const State &state() const { return state_; }
     // The environment line ("Python 3.11 · /p/.venv", "Project .venv not created") and its preparation.
@@ -137,7 +133,7 @@ public:
     void removePackageRepository(const QString &url);
 
 private:
-    QuelboWorkspaceModel &model_;
+    QuelboPackagesWindow window_;
     // A progress handler for long Helper work: each text becomes the
     // environment line on the main thread.
     QuelboHelperEnvironmentClient::ProgressHandler environmentProgress();
@@ -175,7 +171,6 @@ private:
     QList<std::function<void()>> afterTrust_;
     QList<std::function<void()>> afterRefusal_;
 
-    QuelboRunController &execution_;
     State state_;
     quint64 packageDetailsRequest_ = 0; // the newest selection's details request
     bool folderTrustQuestionAsked_ = false; // once per window

@@ -14,7 +14,8 @@
 #include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 
 using QuelboServiceProviderRules::takeList;
 using Client = QuelboHelperClient;
@@ -143,9 +144,9 @@ void publishSelection(State &state, const Answer &answer, TakeLists takeLists, c
 
 } // namespace
 
-QuelboCloudController::QuelboCloudController(QuelboWorkspaceModel &model, QObject *parent)
-    : QuelboHelperBackedController(model, parent)
-    , model_(model)
+QuelboCloudController::QuelboCloudController(QuelboWindowProject &project, QuelboHelperStatusModel &helper, QObject *parent)
+    : QuelboHelperBackedController(project, parent)
+    , helper_(helper)
 {
 }
 
@@ -154,7 +155,7 @@ QuelboCloudController::QuelboCloudController(QuelboWorkspaceModel &model, QObjec
 void QuelboCloudController::refreshDocker()
 {
     const QString helperRequired = QuelboServicesRules::helperRequiredText(QStringLiteral("connect to Docker"));
-    if (!model_.helper().helperAvailable) {
+    if (!helper_.state().helperAvailable) {
         docker_.error = helperRequired;
         docker_.extra.statusText = helperRequired;
         publish();
@@ -261,7 +262,7 @@ void QuelboCloudController::refreshGoogleCloud()
 {
     if (gcloud_.busy())
         return;
-    const bool started = beginProviderRefresh(gcloud_, model_.helper().helperAvailable,
+    const bool started = beginProviderRefresh(gcloud_, helper_.state().helperAvailable,
         QuelboServicesRules::helperRequiredText(QStringLiteral("connect to Google Cloud")));
     publish();
     if (!started)
@@ -287,7 +288,7 @@ void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
 {
     auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
     auto &error = google ? gcloud_.error : azure_.error;
-    if (!model_.helper().helperAvailable || busy)
+    if (!helper_.state().helperAvailable || busy)
         return;
     busy = true;
     error.reset();
@@ -390,7 +391,7 @@ void QuelboCloudController::signOutOfGoogleCloud() { signInOrOutOfCloud(true, fa
 
 void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)
 {
-    if (!model_.helper().helperAvailable || gcloud_.selectionInProgress
+    if (!helper_.state().helperAvailable || gcloud_.selectionInProgress
         || (gcloud_.status && gcloud_.status->activeProject == projectID))
         return;
     gcloud_.selectionInProgress = true;
@@ -421,7 +422,7 @@ void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)
 
 void QuelboCloudController::refreshAWS()
 {
-    const bool started = beginProviderRefresh(aws_, model_.helper().helperAvailable,
+    const bool started = beginProviderRefresh(aws_, helper_.state().helperAvailable,
         QuelboServicesRules::helperRequiredText(QStringLiteral("connect to AWS")));
     publish();
     if (!started)
@@ -457,7 +458,7 @@ void QuelboCloudController::refreshAzure()
 {
     if (azure_.busy())
         return;
-    const bool started = beginProviderRefresh(azure_, model_.helper().helperAvailable,
+    const bool started = beginProviderRefresh(azure_, helper_.state().helperAvailable,
         QuelboServicesRules::helperRequiredText(QStringLiteral("connect to Azure")));
     publish();
     if (!started)
@@ -505,26 +506,26 @@ void QuelboCloudController::selectAzureSubscription(const QString &subscriptionI
 
 QList<QuelboCloudServiceLink> QuelboCloudController::cloudServiceLinks() const
 {
-    return model_.projectStore().project.cloudServiceLinks;
+    return project().projectStore().project.cloudServiceLinks;
 }
 
 bool QuelboCloudController::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
 {
     const QString id = link.id();
-    const auto &links = model_.projectStore().project.cloudServiceLinks;
+    const auto &links = project().projectStore().project.cloudServiceLinks;
     return std::any_of(links.cbegin(), links.cend(), [&id](const auto &stored) { return stored.id() == id; });
 }
 
 void QuelboCloudController::linkCloudService(const QuelboCloudServiceLink &link)
 {
-    auto &store = model_.projectStore();
+    auto &store = project().projectStore();
     store.linkCloudService(link);
     publish();
 }
 
 void QuelboCloudController::unlinkCloudService(const QString &linkID)
 {
-    auto &store = model_.projectStore();
+    auto &store = project().projectStore();
     store.removeCloudServiceLink(linkID);
     publish();
 }

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class QuelboWorkspaceModel;
+class QuelboHelperStatusModel;
 
 // Docker and the clouds of a project window: the Docker engine with its
 // containers, images, networks and volumes, Google Cloud, AWS and Azure with
@@ -80,7 +80,7 @@ public:
     using AWSState = QuelboServiceProviderState<QuelboHelperWire::AWSStatus, CloudLists, AWSSelection>;
     using AzureState = QuelboServiceProviderState<QuelboHelperWire::AzureStatus, CloudLists>;
 
-    QuelboCloudController(QuelboWorkspaceModel &model, QObject *parent);
+    QuelboCloudController(QuelboWindowProject &project, QuelboHelperStatusModel &helper, QObject *parent);
 
     // ---- Docker ----------------------------------------------------------------------
     const DockerState &docker() const { return docker_; }
@@ -125,7 +125,7 @@ Q_SIGNALS:
     void dockerChangedByAction();
 
 private:
-    QuelboWorkspaceModel &model_;
+    QuelboHelperStatusModel &helper_;
     // Takes a status answer: the engine's lists, or the engine gone with
     // nothing listed; whether the engine answered.
     bool takeDockerSnapshot(const QuelboHelperClient::Result<QuelboHelperWire::DockerSnapshot> &snapshot);

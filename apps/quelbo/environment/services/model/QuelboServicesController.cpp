@@ -4,16 +4,15 @@
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-
-QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model, QuelboRunController &execution)
-    : QObject(&model)
-    , packages_(new QuelboPackagesController(model, execution, this))
-    , workingTree_(new QuelboGitWorkingTreeController(model, this))
-    , git_(new QuelboGitController(model, *workingTree_, this))
-    , cloud_(new QuelboCloudController(model, this))
+QuelboServicesController::QuelboServicesController(QuelboWindowProject &project, QuelboHelperStatusModel &helper,
+                                                   const QuelboGitWindow &git, QuelboPackagesWindow packages,
+                                                   QObject *parent)
+    : QObject(parent)
+    , packages_(new QuelboPackagesController(std::move(packages), this))
+    , workingTree_(new QuelboGitWorkingTreeController(git, this))
+    , git_(new QuelboGitController(git, *workingTree_, this))
+    , cloud_(new QuelboCloudController(project, helper, this))
 {
-    model.setEnvironmentOperations(this);
 }
 
 void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> finished)

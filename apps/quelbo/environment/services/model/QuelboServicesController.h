@@ -1,31 +1,35 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceEnvironmentOperations.h"
+#include "apps/quelbo/environment/packages/model/QuelboPackagesWindow.h"
+#include "apps/quelbo/vcs/model/QuelboGitWindow.h"
+#include "apps/quelbo/feature_host/QuelboWorkspaceEnvironmentOperations.h"
 
 #include <QObject>
 
 #include <functional>
 
 class QuelboCloudController;
-class QuelboRunController;
 class QuelboGitController;
 class QuelboGitWorkingTreeController;
 class QuelboPackagesController;
-class QuelboWorkspaceModel;
+class QuelboHelperStatusModel;
+class QuelboWindowProject;
 
 // The environment and services side of one project window: it makes and
 // owns the four controllers, one per concern (packages and the project
 // environment, the Git working tree, the Git repository and its operations,
-// Docker and the clouds), and hands them to the views. It is made once per
-// workspace model, kept as its child and attached to it as the model's
-// environment operations (the Git status load, the branch list, Docker, the
-// package refresh), which it passes on to the controller they belong to.
+// Docker and the clouds), and hands them to the views. Its session makes it
+// once per workspace model, as the model's child, and attaches it to the
+// model as its environment operations (the Git status load, the branch
+// list, Docker, the package refresh), which it passes on to the controller
+// they belong to. It sees the window only through what it is given.
 class QuelboServicesController : public QObject, public QuelboWorkspaceEnvironmentOperations {
     Q_OBJECT
 public:
-    // Made once per model by its session and kept as the model's child; the
-    // package environment refresh is the run side's.
-    QuelboServicesController(QuelboWorkspaceModel &model, QuelboRunController &execution);
+    // What the Git and packages controllers are given of the window, and
+    // the project and Helper status the cloud controller reads.
+    QuelboServicesController(QuelboWindowProject &project, QuelboHelperStatusModel &helper, const QuelboGitWindow &git,
+                             QuelboPackagesWindow packages, QObject *parent);
 
     QuelboPackagesController &packages() const { return *packages_; }
     QuelboGitWorkingTreeController &workingTree() const { return *workingTree_; }

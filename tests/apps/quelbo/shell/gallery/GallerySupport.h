@@ -16,7 +16,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"

@@ -7,6 +7,9 @@
 // of 1 or 1.5 as the run's screen file says.
 #include "GallerySupport.h"
 
+#include "apps/quelbo/learn/views/QuelboLearnPanel.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,11 @@ TEST_F(ViewsGallery, ThePausedDebugger)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().debugger().isPaused() && !model().debugger().variables().isEmpty(); }, 60000));
     settle(800);
     judgeAtBothSizes(*window, QStringLiteral("debugger"), firstSize);
+    // Maximised, the dock takes its share of the taller window.
+    window->resize(window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size()));
+    judge(*window, QStringLiteral("debugger-maximised"));
+    window->resize(firstSize);
+    settle(200);
     execution().stopExecution();
     model().bookmarksModel().toggleBreakpoint(forecast, 4);
     settle(500);
@@ -71,6 +79,23 @@ TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
     }
 }
 
+// Learn with a lesson open in the editor: the panel's rows and the
+// lesson's tab, whose title is the tab's point.
+TEST_F(ViewsGallery, LearnWithALessonOpen)
+{
+    model().layoutModel().showToolWindow(QuelboToolWindowID::learn);
+    QuelboLearnPanel *learn = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        learn = window->findChild<QuelboLearnPanel *>();
+        return learn && learn->isVisible() && !learn->courses().isEmpty() && !learn->courses().first().lessons.isEmpty();
+    }, 10000));
+    model().editorTabs().openFile(learn->courses().first().lessons.first().url);
+    settle(1500);
+    judgeAtBothSizes(*window, QStringLiteral("learn-lesson"), firstSize);
+    model().layoutModel().showToolWindow(QuelboToolWindowID::project);
+    settle(300);
+}
+
 TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
 {
     model().projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
@@ -83,6 +108,24 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     judgeAtBothSizes(*settings, QStringLiteral("project-settings"), settings->size());
     EXPECT_EQ(ViewChecks::offScreen({settings}), QStringList());
     settings->reject();
+    settle(300);
+
+    // The run configurations, one with a script deep in the project.
+    write(project + "/reports/weekly/generate_weather_summary_report.py", "print('summary')\n");
+    QuelboRunConfiguration deep;
+    deep.id = QStringLiteral("summary");
+    deep.name = QStringLiteral("Weekly summary");
+    deep.scriptRelativePath = QStringLiteral("reports/weekly/generate_weather_summary_report.py");
+    model().projectStore().setRunConfigurations({deep}, deep.id);
+    model().projectSettingsModel().editRunConfigurations();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settings = window->findChild<QuelboProjectSettingsDialog *>();
+        return settings && settings->isVisible() && settings->settingsView();
+    }, 30000));
+    settle(800);
+    judgeAtBothSizes(*settings, QStringLiteral("run-configurations"), settings->size());
+    settings->reject();
+    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     settle(300);
 
     QuelboProjectStatusHost::ofProjectWindow(window, *session).openProjectOverview(window);
@@ -148,6 +191,12 @@ TEST_F(ViewsGallery, TheRebaseBannerInTheCommitPanel)
     settle(800);
     judgeAtBothSizes(*window, QStringLiteral("rebase"), firstSize);
     EXPECT_EQ(git({"rebase", "--abort"}), 0);
+
+    // The history those commits made, in the Git log with nothing chosen.
+    session->services().git().reloadGitStatus([] {});
+    model().layoutModel().dockPanel(QuelboResultsSurface::gitLog);
+    settle(2000);
+    judgeAtBothSizes(*window, QStringLiteral("git-log"), firstSize);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"

@@ -30,8 +30,9 @@ TEST(GitLogSurfaceLayoutTest, TheListKeepsBetweenItsLimitsAndTheDetailTakesTheRe
         {1007, 300, {520, 300, 700}},
         {1007, 100, {520, 220, 780}}, // too narrow: the smallest list
         {1007, 900, {520, 520, 480}}, // too wide: the greatest list
-        {400, 300, {220, 220, 173}},
-        {200, 300, {220, 220, 0}},    // no room left for the detail
+        {427, 300, {220, 220, 200}}, // the list and the detail's least side by side
+        {426, 300, {220, 426, 426, true}}, // narrower: the detail goes under the list
+        {200, 300, {220, 200, 200, true}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(QuelboGitLogSurface::widths(c.width, c.stored), c.expected) << c.width << " " << c.stored;
@@ -43,8 +44,9 @@ TEST(GitLogSurfaceLayoutTest, TheListKeepsBetweenItsLimitsAndTheDetailTakesTheRe
     } unchosen[] = {
         {1007, 300, {520, 800, 200}},
         {600, 300, {313, 393, 200}},
-        {400, 300, {220, 220, 173}}, // narrower than list and hint: as when chosen
-        {200, 300, {220, 220, 0}},
+        {427, 300, {220, 220, 200}},
+        {426, 300, {220, 426, 0}}, // narrower than list and hint: the list alone
+        {200, 300, {220, 200, 0}},
     };
     for (const auto &c : unchosen)
         EXPECT_EQ(QuelboGitLogSurface::widths(c.width, c.stored, false), c.expected) << c.width << " " << c.stored;

@@ -1,6 +1,6 @@
 // The window's concern models on their own: what each operation keeps
 // together, and the answers it refuses once they are stale.
-#include "apps/quelbo/workspace/model/QuelboGitModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"

@@ -150,9 +150,6 @@ TEST(WorkspaceValueTypes, CoverageReportDecoding)
 
 TEST(WorkspaceValueTypes, SmallTextsAndModes)
 {
-    EXPECT_EQ(trimmedOrFallback(QStringLiteral(" \n\t "), QStringLiteral("done")), QStringLiteral("done"));
-    EXPECT_EQ(trimmedOrFallback(QStringLiteral("  word \n"), QStringLiteral("done")), QStringLiteral("word"));
-    EXPECT_EQ(trimmedOrFallback(QString(), QStringLiteral(" keep ")), QStringLiteral(" keep "));
     EXPECT_EQ(QuelboNavigationPaletteModes::fromRaw(QStringLiteral("recent")), QuelboNavigationPaletteMode::recent);
     EXPECT_FALSE(QuelboNavigationPaletteModes::fromRaw(QStringLiteral("files")));
     EXPECT_FALSE(QuelboNavigationPaletteModes::fromRaw(QStringLiteral("File")));

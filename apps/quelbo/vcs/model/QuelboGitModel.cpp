@@ -1,7 +1,5 @@
 #include "QuelboGitModel.h"
 
-#include "QuelboWorkspaceEnvironmentOperations.h"
-
 #include "apps/quelbo/foundation/QuelboEscapeStripper.h"
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 
@@ -26,10 +24,8 @@ void QuelboGitModel::refreshStatus()
             if (self && self->finishStatusRefresh(generation))
                 self->refreshStatus();
         };
-        if (auto *environment = hooks_.environment ? hooks_.environment() : nullptr) {
-            environment->reloadGitStatus(generation, finished);
+        if (hooks_.loadStatus && hooks_.loadStatus(generation, finished))
             return;
-        }
         if (!QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
             showNotARepository();
         finished();

@@ -12,15 +12,13 @@
 #include <functional>
 #include <optional>
 
-class QuelboWorkspaceEnvironmentOperations;
-
 // What a project window shows of its Git repository: the status line, the
 // branch and remote, the changed and conflicted paths with the commit
 // choice, the commit form, the running operation and the two comparison
 // panes. It changes only through its operations, each followed by
 // changed(). The branch and remote are read from the repository's files
-// here; the status itself is loaded by the environment and services model,
-// which reports back through these operations.
+// here; the status itself is loaded by the window's Git controllers,
+// which report back through these operations.
 class QuelboGitModel : public QObject {
     Q_OBJECT
 public:
@@ -47,9 +45,10 @@ public:
     };
 
     struct Hooks {
-        // The environment and services model that loads the status, once
-        // the window has one; none: the folder is only checked for a repository.
-        std::function<QuelboWorkspaceEnvironmentOperations *()> environment;
+        // Loads the status for `generation` and calls `finished` once,
+        // however the load ends; false while the window has nothing that
+        // loads it (the folder is then only checked for a repository).
+        std::function<bool(qint64 generation, std::function<void()> finished)> loadStatus;
     };
 
     explicit QuelboGitModel(const QUrl &projectURL, Hooks hooks = {}, QObject *parent = nullptr);
