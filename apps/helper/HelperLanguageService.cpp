@@ -206,4 +206,50 @@ HelperReply feature(const QJsonObject &body)
     return {200, reply};
 }
 
+namespace {
+
+// The folder the pool keeps the project's servers under, as feature() names it.
+std::optional<QString> projectFolder(const QJsonObject &body)
+{
+    const QString path = HelperBody::textOr(body, "projectPath");
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// A window says it is in use at least once a minute while it is; three
+// minutes without a word, it is taken as unused (it may have ended without
+// saying so).
+constexpr std::chrono::minutes inUseLapse{3};
+
+} // namespace
+
+HelperReply activity(const QJsonObject &body)
+{
+    const auto project = projectFolder(body);
+    if (!project)
+        return HelperReply::failure(QStringLiteral("A language activity request needs the project's absolute path."), {}, 400);
+    using namespace std::chrono;
+    const QuelboLanguageServerActivity now = QuelboLanguageServerPool::shared().activity(*project);
+    QJsonObject reply{{QStringLiteral("analysing"), now.analysingSince.has_value()}};
+    // A span, not a time: the two processes' clocks need not agree.
+    if (now.analysingSince)
+        reply.insert(QStringLiteral("analysingForMs"),
+                     qint64(duration_cast<milliseconds>(steady_clock::now() - *now.analysingSince).count()));
+    return HelperReply::ok(reply);
+}
+
+HelperReply projectInUse(const QJsonObject &body)
+{
+    const auto project = projectFolder(body);
+    if (!project || !body.value(QStringLiteral("inUse")).isBool())
+        return HelperReply::failure(QStringLiteral("An in-use notice needs the project's absolute path and “inUse”."), {}, 400);
+    QuelboLanguageServerPool &pool = QuelboLanguageServerPool::shared();
+    if (HelperBody::flag(body, "inUse"))
+        pool.setProjectInUseFor(*project, inUseLapse);
+    else
+        pool.setProjectInUse(*project, false);
+    return HelperReply::ok();
+}
+
 } // namespace HelperLanguageService

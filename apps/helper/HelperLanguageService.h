@@ -14,6 +14,13 @@
 namespace HelperLanguageService {
 
 HelperReply feature(const QJsonObject &body);
+// What the project's language servers do ("projectPath"): whether, and for
+// how long, one analyses.
+HelperReply activity(const QJsonObject &body);
+// A window of the project ("projectPath") says it is in use ("inUse" true,
+// again at least every few minutes) or no longer is ("inUse" false): a
+// server is kept while it is, however long it idles.
+HelperReply projectInUse(const QJsonObject &body);
 // The refusal of a request whose document is over the limit, judged from the
 // body's text before it is parsed (parsing a document of many megabytes would
 // cost several times its size); absent when the body must be parsed.

@@ -148,6 +148,8 @@ const Route routes[] = {
     {"/v1/git/command", "POST", pathsBody, &HelperGitService::command},
     {"/v1/git/identity", "POST", regularBody, &HelperGitService::identity},
     {"/v1/project/language-feature", "POST", documentBody, &HelperLanguageService::feature},
+    {"/v1/project/language-activity", "POST", regularBody, &HelperLanguageService::activity},
+    {"/v1/project/language-in-use", "POST", regularBody, &HelperLanguageService::projectInUse},
     {"/v1/debug/start", "POST", regularBody, &HelperDebugService::start},
     {"/v1/debug/write", "POST", inputBody, &HelperDebugService::write},
     {"/v1/debug/read", "POST", regularBody, &HelperDebugService::read},

@@ -325,6 +325,8 @@ HelperLimits HelperLimits::fromEnvironment()
             limits.clientEndSeconds = int(std::min<qint64>(value, limits.clientEndSeconds));
         else if (key == QLatin1String("idle"))
             limits.idleSeconds = int(std::min<qint64>(value, limits.idleSeconds));
+        else if (key == QLatin1String("languageIdle"))
+            limits.languageIdleSeconds = int(std::min<qint64>(value, limits.languageIdleSeconds));
         else if (key == QLatin1String("threads"))
             limits.threads = int(std::min<qint64>(value, 1 << 20));
     }

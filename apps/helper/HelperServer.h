@@ -11,7 +11,7 @@
 #include <memory>
 
 // How much the Helper takes on at once. The defaults suit the application;
-// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…,idle=…,threads=…",
+// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…,idle=…,threads=…,languageIdle=…",
 // byte counts, numbers and seconds) lowers them, for tests of the limits themselves.
 struct HelperLimits {
     std::uint32_t frameBytes = 64u * 1024u * 1024u;  // one request; more drops the connection
@@ -30,6 +30,8 @@ struct HelperLimits {
     int threads = 0;
     int workers = 128;
     int queuedRequests = 1024;
+    // An idle language server of a project not in use is ended after this long.
+    int languageIdleSeconds = 20 * 60;
 
     static HelperLimits fromEnvironment();
 };

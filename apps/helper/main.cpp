@@ -179,9 +179,12 @@ int main(int argc, char **argv)
                                std::chrono::seconds(60));
     });
 
+    const HelperLimits limits = HelperLimits::fromEnvironment();
+    QuelboLanguageServerPool::shared().setIdleLimit(std::chrono::seconds(limits.languageIdleSeconds));
+
     HelperShutdownMode mode;
     {
-        HelperServer server(*listening, socketPath);
+        HelperServer server(*listening, socketPath, limits);
         mode = server.run();
     }
 

@@ -39,6 +39,9 @@ struct QuelboLanguageServerPool::State {
     struct Use {
         bool inUse = false;
         std::chrono::steady_clock::time_point since;  // of the last change
+        // For a user that only says now and then that it is in use: in use
+        // until then, unused since.
+        std::optional<std::chrono::steady_clock::time_point> until;
     };
     QHash<QString, Use> uses;  // by clean project folder
     std::function<bool()> memoryPressure = [] { return QuelboMemoryPressure::now(); };
@@ -57,9 +60,11 @@ struct QuelboLanguageServerPool::State {
         {
             std::lock_guard guard(useLock);
             if (const auto use = uses.constFind(project); use != uses.cend()) {
-                situation.windowInUse = use->inUse;
-                if (!use->inUse)
-                    situation.unusedFor = duration_cast<milliseconds>(steady_clock::now() - use->since);
+                const auto now = steady_clock::now();
+                const bool lapsed = use->inUse && use->until && now >= *use->until;
+                situation.windowInUse = use->inUse && !lapsed;
+                if (!situation.windowInUse)
+                    situation.unusedFor = duration_cast<milliseconds>(now - (lapsed ? *use->until : use->since));
             }
             pressure = memoryPressure;
         }
@@ -345,10 +350,22 @@ void QuelboLanguageServerPool::setProjectInUse(const QString &projectPath, bool 
 {
     std::lock_guard guard(state_->useLock);
     State::Use &use = state_->uses[QDir::cleanPath(projectPath)];
-    if (use.inUse == inUse && use.since.time_since_epoch().count() != 0)
+    if (use.inUse == inUse && !use.until && use.since.time_since_epoch().count() != 0)
         return;
     use.inUse = inUse;
+    use.until.reset();
     use.since = std::chrono::steady_clock::now();
+}
+
+void QuelboLanguageServerPool::setProjectInUseFor(const QString &projectPath, std::chrono::milliseconds lapse)
+{
+    std::lock_guard guard(state_->useLock);
+    State::Use &use = state_->uses[QDir::cleanPath(projectPath)];
+    const auto now = std::chrono::steady_clock::now();
+    if (!use.inUse || (use.until && now >= *use.until))
+        use.since = now;
+    use.inUse = true;
+    use.until = now + lapse;
 }
 
 void QuelboLanguageServerPool::setMemoryPressureProbe(std::function<bool()> probe)

@@ -85,6 +85,10 @@ public:
     // project in use is kept however long it idles; one not in use since
     // the idle limit, idle that long too, goes. Callable from any thread.
     void setProjectInUse(const QString &projectPath, bool inUse);
+    // The project is in use now and for `lapse` more, unless told again: for
+    // a user in another process, which says so now and then and may end
+    // without saying it no longer is. Callable from any thread.
+    void setProjectInUseFor(const QString &projectPath, std::chrono::milliseconds lapse);
     // What tells memory pressure (the system's memory by default); for tests.
     void setMemoryPressureProbe(std::function<bool()> probe);
 

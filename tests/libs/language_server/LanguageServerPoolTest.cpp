@@ -282,6 +282,26 @@ TEST_F(LanguageServerPoolTest, AServerIsKeptWhileItsWindowIsInUseAndEndedOnceItH
     EXPECT_GE(std::chrono::steady_clock::now() - unused, 150ms) << "ended before its window was unused for the limit";
 }
 
+TEST_F(LanguageServerPoolTest, AProjectSaidToBeInUseNowAndThenIsUnusedOnceItsWordLapses)
+{
+    pool.setIdleLimit(200ms);
+    pool.setMemoryPressureProbe([] { return false; });
+    const QString project = dir.path() + QStringLiteral("/a");
+    pool.setProjectInUseFor(project, 600ms);
+    const qint64 pid = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
+    ASSERT_GT(pid, 0);
+    // Said again before it lapses: kept well past the idle limit.
+    std::this_thread::sleep_for(400ms);
+    pool.setProjectInUseFor(project, 600ms);
+    const auto lastWord = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(pool.serverProcessIds(), QList<qint64>{pid});
+
+    // Nothing more is said: unused from the lapse on, it goes the idle limit later.
+    EXPECT_TRUE(eventually([&] { return pool.serverProcessIds().isEmpty() && !processAlive(pid); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - lastWord, 750ms) << "ended before its word lapsed and the limit passed";
+}
+
 TEST_F(LanguageServerPoolTest, UnderMemoryPressureAnIdleServerIsEndedThoughItsWindowIsInUse)
 {
     pool.setIdleLimit(200ms);

@@ -1,7 +1,9 @@
 #!/usr/bin/python3.11
 # Plays the language request script in its serving mode for the pool's
 # tests: reads "{"id": N, "request": {...}}" lines and answers "N <json>".
-# What it does is chosen by the request's "behaviour":
+# What it does is chosen by the request's "behaviour", or, for a caller that
+# passes on only a file's text (the Helper), by the file's text when it is a
+# JSON object with a "behaviour":
 #   echo       answer with this process's id, how many requests it answered
 #              and the file text the line carried (or the edit it carried,
 #              or whether it said the text is unchanged)
@@ -35,6 +37,13 @@ for line in sys.stdin:
     if request is None:
         continue  # a "prepare"
     number = message["id"]
+    if "behaviour" not in request:
+        try:
+            chosen = json.loads(request.get("content") or "")
+        except ValueError:
+            chosen = None
+        if isinstance(chosen, dict) and "behaviour" in chosen:
+            request = dict(request, **chosen)
     behaviour = request.get("behaviour", "echo")
     if behaviour == "crash-once":
         marker = request["marker"]
