@@ -13,8 +13,10 @@ QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent, R
 {
     if (rows == Rows::wrap) {
         rows_ = new QuelboFlowLayout(Qt::AlignLeft, this);
-        // Each row 27 points high around commands of 21.
-        rows_->setContentsMargins(QuelboSpacing::small, 3, QuelboSpacing::small, 3);
+        // Each row 27 points high around commands of 21: a tight gap and a
+        // border's line above and below.
+        constexpr int rowMargin = QuelboSpacing::tight + QuelboSpacing::hairline;
+        rows_->setContentsMargins(QuelboSpacing::small, rowMargin, QuelboSpacing::small, rowMargin);
         rows_->setSpacing(QuelboSpacing::narrow);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
