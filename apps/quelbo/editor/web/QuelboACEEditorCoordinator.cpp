@@ -585,15 +585,13 @@ void QuelboACEEditorCoordinator::documentArrived(const QUrl &url, bool shown)
 {
     if (sameURL(arriving_, url)) {
         arriving_.reset();
-        // The held keys act after what the page was sent for the document
-        // (the line it opens at): the page runs scripts in order, so its
-        // answer to this one comes after theirs. Keys take another road, and
-        // passed on at once they could come first and be undone by them.
-        // Each waiting read then asks again: it settles the keys passed on.
-        runThenPassHeldInput(std::exchange(keyboardCommandOnArrival_, std::nullopt).value_or(QStringLiteral("0")), [this] {
-            for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
-                wait();
-        });
+        if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt))
+            runThenPassHeldInput(*command);
+        else if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
+            keys->passHeldInput();
+        // Each waiting read asks again: it settles the keys just passed on.
+        for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
+            wait();
     }
     if (shown)
         Q_EMIT documentLoadFinished(url);
@@ -749,15 +747,13 @@ void QuelboACEEditorCoordinator::runKeyboardCommand(const QString &script)
     QTimer::singleShot(0, this, [this, script] { runThenPassHeldInput(script); });
 }
 
-void QuelboACEEditorCoordinator::runThenPassHeldInput(const QString &script, std::function<void()> then)
+void QuelboACEEditorCoordinator::runThenPassHeldInput(const QString &script)
 {
     const QPointer<QuelboACEKeyRoutingWebView> keys(qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()));
-    QuelboFuture::whenFinished(evaluate(script), this, [this, keys, then = std::move(then)](const auto &) {
+    QuelboFuture::whenFinished(evaluate(script), this, [this, keys](const auto &) {
         // A document that set out meanwhile keeps the keys until it shows.
         if (keys && !documentArriving())
             keys->passHeldInput();
-        if (then)
-            then();
     });
 }
 

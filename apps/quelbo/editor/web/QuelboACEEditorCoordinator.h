@@ -207,7 +207,7 @@ private:
     bool keysWaitForArrival() const;
     void expectDocument(const std::optional<QUrl> &url);
     // Runs a page command, then passes on the keys held while it was asked.
-    void runThenPassHeldInput(const QString &script, std::function<void()> then = {});
+    void runThenPassHeldInput(const QString &script);
     // The document asked for is shown (or failed): the keys held meanwhile
     // go to the page, then the waiting reads go on, then the signal.
     void documentArrived(const QUrl &url, bool shown);

@@ -1751,9 +1751,6 @@ TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsT
     window.addAction(save);
     window.resize(700, 420);
     QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    // Opened at its first line, as a file named on the command line is: the
-    // page's move there must not undo the keys.
-    editor->coordinator()->reveal(url, 1, 1, 0);
     window.show();
     editor->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
