@@ -561,6 +561,12 @@ bool QuelboACEEditorCoordinator::documentArriving() const
     return webView_ && arriving_ && (!model_ || sameURL(model_->tabs.selectedFileURL(), arriving_));
 }
 
+bool QuelboACEEditorCoordinator::keysWaitForArrival() const
+{
+    const auto *keys = qobject_cast<const QuelboACEKeyRoutingWebView *>(webView_.data());
+    return documentArriving() && keys && keys->hasHeldInput();
+}
+
 void QuelboACEEditorCoordinator::expectDocument(const std::optional<QUrl> &url)
 {
     arriving_ = url;
@@ -758,7 +764,10 @@ void QuelboACEEditorCoordinator::runThenPassHeldInput(const QString &script, std
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()
 {
     using Result = QuelboEditorResult<QString>;
-    if ((!documentLoaded_ || !showsSelectedFile()) && documentArriving())
+    // Only keys typed meanwhile make the text differ from what is on its
+    // way; without them a read (closing the tab, a dirty check) need not
+    // wait for a page that may be slow to show it.
+    if ((!documentLoaded_ || !showsSelectedFile()) && keysWaitForArrival())
         return contentOnceArrived();
     if (!documentLoaded_ || !showsSelectedFile())
         return QtFuture::makeReadyFuture(Result(std::unexpected(QuelboEditorError::editorUnavailable())));

@@ -203,6 +203,8 @@ private:
     // nor failed yet. Keys typed meanwhile wait in the view, and a read of
     // the text waits for the document.
     bool documentArriving() const;
+    // A document is on its way and keys typed meanwhile wait for it.
+    bool keysWaitForArrival() const;
     void expectDocument(const std::optional<QUrl> &url);
     // Runs a page command, then passes on the keys held while it was asked.
     void runThenPassHeldInput(const QString &script, std::function<void()> then = {});

@@ -71,6 +71,8 @@ public:
     void holdInput() { holdingInput_ = true; }
     void passHeldInput();
     bool holdsInput() const { return holdingInput_; }
+    // Keys typed while input was held and not passed on yet.
+    bool hasHeldInput() const { return !heldInput_.isEmpty(); }
 
 protected:
     bool event(QEvent *event) override;
