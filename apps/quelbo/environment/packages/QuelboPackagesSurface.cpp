@@ -6,6 +6,7 @@
 #include "QuelboInstalledPackageDelegate.h"
 #include "QuelboPackageSearchResultDelegate.h"
 
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -587,4 +588,12 @@ void registerPackagesSurface(QuelboWorkspaceSurfaceFactories &factories)
         QuelboWorkspaceModel &model = session.model();
         return new QuelboPackagesSurface({session.services().packages(), model.helperStatus(), model.projectURL()}, parent);
     };
+}
+
+void QuelboPackagesSurface::showEvent(QShowEvent *event)
+{
+    QuelboWorkspaceViewBase::showEvent(event);
+    // pip's list waits after a start for the user's first act; a surface on
+    // screen showing that list (restored open, say) is that act already.
+    QuelboAfterStart::used();
 }

@@ -101,6 +101,7 @@ public:
 protected:
     void refresh() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QuelboPackagesController &packages() const { return models_.packages; }

@@ -80,12 +80,29 @@ public:
     QUrl url() const { return url_; }
     QRect closeRect() const { return QRect(width() - 9 - 10, 0, 10, height()); }
 
-    QSize sizeHint() const override
+    // The symbol, the gaps, the folder, the dirty marker and the close
+    // button: all of the tab but its title.
+    int besideTitle() const
     {
-        const int title = QFontMetrics(titleFont()).horizontalAdvance(title_);
         const int folder = folder_.isEmpty() ? 0 : 5 + QFontMetrics(folderFont()).horizontalAdvance(folder_);
         const int dirty = (selected_ && dirty_) ? 5 + 5 : 0;
-        return {9 + 12 + 5 + title + folder + dirty + 6 + 10 + 9, 22};
+        return 9 + 12 + 5 + folder + dirty + 6 + 10 + 9;
+    }
+    QSize sizeHint() const override
+    {
+        const int whole = besideTitle() + QFontMetrics(titleFont()).horizontalAdvance(title_);
+        return {std::min(whole, mostWidth_), 22};
+    }
+    // A tab wider than the strip's whole room is cut to it, its name
+    // elided in the middle (the tooltip and accessible name keep it whole),
+    // so its close button stays in sight.
+    void setMostWidth(int width)
+    {
+        if (width == mostWidth_)
+            return;
+        mostWidth_ = width;
+        updateGeometry();
+        update();
     }
 
 protected:
@@ -106,8 +123,9 @@ protected:
         p.setFont(titleFont());
         p.setPen(content);
         const int titleX = 9 + 12 + 5;
-        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(title_);
-        p.drawText(QRect(titleX, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title_);
+        const QString title = QFontMetrics(titleFont()).elidedText(title_, Qt::ElideMiddle, std::max(0, width() - besideTitle()));
+        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(title);
+        p.drawText(QRect(titleX, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
         int end = titleX + titleWidth;
         if (!folder_.isEmpty()) {
             const int folderWidth = QFontMetrics(folderFont()).horizontalAdvance(folder_);
@@ -184,6 +202,7 @@ private:
     bool selected_ = false;
     bool dirty_ = false;
     bool closeHover_ = false;
+    int mostWidth_ = QWIDGETSIZE_MAX;
 };
 
 QuelboShortcutID shortcutOf(QuelboEditorViewMode mode)
@@ -412,17 +431,19 @@ void QuelboEditorTabBar::placeTabs()
         return;
     placing_ = true;
     QuelboTabStripLayout::Input input;
-    const auto &selected = models_.tabs.selectedFileURL();
-    for (int i = 0; i < tabs_.size(); ++i) {
-        auto *tab = static_cast<EditorTab *>(tabs_[i]);
-        input.tabWidths.append(tab->sizeHint().width());
-        if (QuelboEditorAreaContent::sameFile(tab->url(), selected))
-            input.selected = i;
-    }
     input.spacing = stripLayout_->spacing();
     input.margin = stripLayout_->contentsMargins().left();
     input.listButtonWidth = listButton_->sizeHint().width();
     input.room = scroll_->width() + (listButton_->isVisible() ? input.listButtonWidth : 0);
+    const int mostTab = QuelboTabStripLayout::mostTabWidth(input);
+    const auto &selected = models_.tabs.selectedFileURL();
+    for (int i = 0; i < tabs_.size(); ++i) {
+        auto *tab = static_cast<EditorTab *>(tabs_[i]);
+        tab->setMostWidth(mostTab);
+        input.tabWidths.append(tab->sizeHint().width());
+        if (QuelboEditorAreaContent::sameFile(tab->url(), selected))
+            input.selected = i;
+    }
     input.scroll = scroll_->horizontalScrollBar()->value();
     const QuelboTabStripLayout::Placement placement = QuelboTabStripLayout::place(input);
     if (listButton_->isVisible() != placement.showsList) {

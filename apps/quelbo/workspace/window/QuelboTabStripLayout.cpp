@@ -31,3 +31,8 @@ QuelboTabStripLayout::Placement QuelboTabStripLayout::place(const Input &input)
     placement.scroll = scroll;
     return placement;
 }
+
+int QuelboTabStripLayout::mostTabWidth(const Input &input)
+{
+    return std::max(leastTabWidth, input.room - input.listButtonWidth - 2 * input.margin);
+}

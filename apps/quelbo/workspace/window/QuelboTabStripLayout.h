@@ -33,4 +33,10 @@ public:
     // tab whole (its start, for a tab wider than the room), never past the
     // strip's ends.
     static Placement place(const Input &input);
+    // The widest a tab may be: what the strip shows beside the list button,
+    // less its margins, so a tab with a long name is never wider than the
+    // strip and never narrower than `leastTabWidth` (its symbol, a few
+    // letters and its close button).
+    static constexpr int leastTabWidth = 96;
+    static int mostTabWidth(const Input &input);
 };

@@ -1,6 +1,7 @@
 #include "tests/apps/quelbo/workspace/services/ServicesFixture.h"
 
 #include "apps/quelbo/environment/packages/QuelboPackageDialogs.h"
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/environment/packages/QuelboInstalledPackageDelegate.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -439,4 +440,18 @@ TEST_F(PackagesSurfaceTest, TheKeyboardMovesThroughTheInstalledListAndARefreshKe
     EXPECT_TRUE(list->currentIndex().data(QuelboInstalledPackagesModel::UpdateAvailableRole).toBool());
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(selected(), QStringLiteral("pkg42"));
+}
+
+TEST_F(PackagesSurfaceTest, ASurfaceOnScreenAtStartFetchesItsListWithoutWaitingForAKey)
+{
+    QuelboAfterStart::begin();
+    auto cleanup = qScopeGuard([] { QuelboAfterStart::settle(); QuelboAfterStart::used(); });
+    bool listed = false;
+    QuelboAfterStart::runOnFirstUse([&listed] { listed = true; });
+    QuelboAfterStart::settle();
+    EXPECT_FALSE(listed) << "nothing waits for the first act any more; the test shows nothing";
+    auto &view = openSurface(false);
+    view.show();
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(QuelboAfterStart::awaitsUse());
 }

@@ -107,6 +107,9 @@ struct Region {
     std::function<void()> open;             // as the keyboard user opens it
     std::function<QWidget *()> root;         // what Tab should stay in
     std::function<void()> close = [] {};
+    // How long the part may take to put the keyboard in itself (a debugged
+    // program reaching its first prompt).
+    int waitMs = 900;
 };
 
 } // namespace
@@ -199,12 +202,15 @@ int main(int argc, char **argv)
         {"terminal", tool("Execute", "Terminal"), byClass("QuelboResultsDock")},
         {"packages", tool("Project Systems", "Packages"), byClass("QuelboResultsDock")},
         {"git-log", tool("Project Systems", "Git Log"), byClass("QuelboResultsDock")},
+        {"debug-prompt", byMenu({"Run", "Debug Current File"}), byClass("QuelboResultsDock"), [] {}, 20000},
         {"assistant", tool("Project Systems", "AI Assistant"), byClass("QuelboRightColumn")},
         {"services", tool("Project Systems", "Services"), byClass("QuelboRightColumn")},
         {"ollama", tool("Project Systems", "Ollama"), byClass("QuelboRightColumn")},
         {"right-rail", [] {}, byClass("QuelboRightToolRail")},
         {"status-bar", [] {}, byClass("QuelboStatusBar")},
-        {"settings", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier); },
+        {"settings", [window] {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Comma, Qt::ControlModifier);
+         },
          [] { return QApplication::activeWindow() != nullptr && QApplication::activeWindow()->inherits("QuelboProjectWindow") ? nullptr : QApplication::activeWindow(); },
          [] { if (QWidget *w = QApplication::activeWindow(); w && !w->inherits("QuelboProjectWindow")) w->close(); }},
         {"project-settings", byMenu({"File", "Project Settings…"}), [] { return QApplication::activeModalWidget(); },
@@ -228,6 +234,10 @@ int main(int argc, char **argv)
         // A menu item runs with the keyboard where it was: in the editor.
         region.open();
         settle(900);
+        ShotSupport::waitFor([&] {
+            QWidget *root = region.root();
+            return root && root->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget()->inherits("QLineEdit");
+        }, region.waitMs - 900);
         QWidget *root = region.root();
         report << "\n== " << region.name << "\n";
         if (!root) {
@@ -305,6 +315,7 @@ int main(int argc, char **argv)
         }
         region.close();
         settle(300);
+        report.flush();
     }
     report.flush();
     window->close();

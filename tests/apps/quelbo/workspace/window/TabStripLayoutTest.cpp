@@ -50,3 +50,25 @@ TEST(TabStripLayout, TheSelectedTabShowsWholeAndTheListComesWithOverflow)
         }
     }
 }
+
+// A tab is never wider than the strip shows beside the list button, so a
+// long name is elided inside its tab and the close button stays in sight,
+// down to the tab's own least.
+TEST(TabStripLayout, ATabIsNeverWiderThanTheStrip)
+{
+    const struct {
+        int room, expected;
+    } cases[] = {
+        {400, 400 - 24 - 6},
+        {200, 200 - 24 - 6},
+        {100, QuelboTabStripLayout::leastTabWidth},
+        {0, QuelboTabStripLayout::leastTabWidth},
+    };
+    for (const auto &c : cases) {
+        QuelboTabStripLayout::Input input;
+        input.margin = 3;
+        input.room = c.room;
+        input.listButtonWidth = 24;
+        EXPECT_EQ(QuelboTabStripLayout::mostTabWidth(input), c.expected) << c.room;
+    }
+}

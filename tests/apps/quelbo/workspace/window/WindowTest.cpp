@@ -191,6 +191,32 @@ TEST_F(WorkspaceWindowTest, TabsOfTheSameNameShowTheFolderThatTellsThemApart)
     EXPECT_EQ(tabs->tabWidget(0)->accessibleName(), QStringLiteral("termui.py"));
 }
 
+// A name longer than the whole strip is elided inside its tab, which keeps
+// to the strip with its close button in sight; a wider window gives it back.
+TEST_F(WorkspaceWindowTest, ATabWithALongNameKeepsToTheStrip)
+{
+    auto model = makeSession();
+    const char *name = "L01_Output_and_Variables_with_a_name_longer_than_any_tab_strip.py";
+    write(name, "x = 1\n");
+    model->editorTabs().openFile(url(name));
+    auto view = makeView(model);
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    for (const int width : {700, 2400}) {
+        view->resize(width, 780);
+        QCoreApplication::processEvents();
+        tabs->refreshNow();
+        QWidget *tab = tabs->tabWidget(0);
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->accessibleName(), QString::fromLatin1(name)) << "the whole name, whatever is shown";
+        const int strip = tabs->tabStrip()->viewport()->width();
+        const int whole = QFontMetrics(QuelboStyle::font(QuelboTextSize::body)).horizontalAdvance(QString::fromLatin1(name));
+        if (strip < whole)
+            EXPECT_LE(tab->width(), strip) << "at " << width;
+        else
+            EXPECT_GT(tab->width(), whole) << "at " << width << ": the name whole";
+    }
+}
+
 TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIntoView)
 {
     auto model = makeSession();
