@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperLanguageRequests.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
@@ -29,9 +30,13 @@ QuelboHelperWire::LanguageFeatureRequest QuelboLanguageService::Request::helperR
 QFuture<QuelboLanguageService::Result> QuelboLanguageService::fetchHelper(const Request &request)
 {
     QuelboHelperClient &client = client_ ? *client_ : QuelboHelperClient::shared();
+    // While it waits, the window asks the Helper how its checker is doing.
+    auto pending = std::make_shared<QuelboHelperLanguageRequests::Pending>(request.projectURL.toLocalFile());
     return QuelboFuture::then(
         client.transport().dataAsync(client.language().featureRequest(request.helperRequest())),
-        [](const QuelboHelperTransportResult &reply) -> Result {
+        [pending](const QuelboHelperTransportResult &reply) -> Result {
+            if (reply && reply->response.statusCode == 200)
+                pending->answered();
             if (reply && reply->response.statusCode != 200)
                 return std::unexpected(QStringLiteral("Quelbo Helper answered with status %1.").arg(reply->response.statusCode));
             auto decoded = QuelboHelperLanguageClient::featureResult(reply);

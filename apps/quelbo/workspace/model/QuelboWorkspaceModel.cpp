@@ -77,7 +77,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
                                                                 editorActionsHooks());
     savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_,
                                                                    helperStatus_, toolResults_);
-    checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile());
+    checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile(), helperClient_);
     projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
         projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_},
         projectSettingsHooks());

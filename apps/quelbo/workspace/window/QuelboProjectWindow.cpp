@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "apps/quelbo/workspace/model/QuelboCheckerActivityModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
@@ -286,7 +287,7 @@ void QuelboProjectWindow::changeEvent(QEvent *event)
     // long while unused starts again as soon as the window is used again,
     // before the user asks it anything.
     const bool active = isActiveWindow();
-    QuelboLanguageServerClient::setProjectInUse(model_->projectURL().toLocalFile(), active);
+    model_->checkerActivity().setWindowInUse(active);
     if (active && checkerPrepared_)
         prepareChecker();
 }
@@ -307,7 +308,7 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
         closing_ = true;
         saveFrame();
         view_->windowWillClose();
-        QuelboLanguageServerClient::setProjectInUse(model_->projectURL().toLocalFile(), false);
+        model_->checkerActivity().setWindowInUse(false);
         QuelboLanguageServerClient::closeProject(model_->projectURL().toLocalFile());
         Q_EMIT closed();
     }
