@@ -15,10 +15,8 @@
 // QUELBO_COMPARE_PROGRAM=<another build>/bin/quelbo adds that build's project
 // window to the same run (a branch point, say). Run from build/bench/ with
 // everything built.
-#include "ProjectWindowHome.h"
+#include "SettledWindows.h"
 
-#include <QCoreApplication>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -102,71 +100,10 @@ void reportIdle(benchmark::State &state, QProcess &process, const Home &home)
     state.counters["tree_pss_mb"] = treeMemoryMB(application);
 }
 
-// The program, started with the arguments its home gives, left alone.
-template <class Arguments>
-void idleWindow(benchmark::State &state, const QString &program, Arguments arguments, const char *failure)
-{
-    Display display;
-    Home home(display);
-    for (auto _ : state) {
-        QProcess process;
-        if (!startSettled(process, program, arguments(home), home.environment)) {
-            state.SkipWithError(failure);
-            endProcess(process);
-            return;
-        }
-        reportIdle(state, process, home);
-        endProcess(process);
-    }
-}
-
-// The project window with its files open.
-void BM_IdleProjectWindow(benchmark::State &state)
-{
-    idleWindow(state, binary("/bin/quelbo"), [](const Home &home) { return home.projectArguments(); },
-               "the project window never settled");
-}
-BENCHMARK(BM_IdleProjectWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
-void BM_IdleProjectWindow_Compared(benchmark::State &state)
-{
-    const QString compared = qEnvironmentVariable("QUELBO_COMPARE_PROGRAM");
-    if (compared.isEmpty()) {
-        state.SkipWithError("QUELBO_COMPARE_PROGRAM names no program");
-        return;
-    }
-    idleWindow(state, compared, [](const Home &home) { return home.projectArguments(); },
-               "the compared project window never settled");
-}
-BENCHMARK(BM_IdleProjectWindow_Compared)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
-// The references: a bare Qt window, and a bare web-engine window on a small
-// local page, each in a home of its own with a Helper as the application has.
-void BM_ReferenceIdleBareQtWindow(benchmark::State &state)
-{
-    idleWindow(state, binary("/bench/bare_qt_window"), [](const Home &) { return QStringList{"--stay"}; },
-               "the bare Qt window never settled");
-}
-BENCHMARK(BM_ReferenceIdleBareQtWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
-void BM_ReferenceIdleBareWebWindow(benchmark::State &state)
-{
-    idleWindow(state, binary("/bench/bare_web_window"), [](const Home &home) { return QStringList{home.page, "--stay"}; },
-               "the bare web window never settled");
-}
-BENCHMARK(BM_ReferenceIdleBareWebWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        fprintf(stderr, "Xvfb is not installed\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    projectwindow::registerSettledWindows("BM_IdleProjectWindow", "BM_ReferenceIdleBareQtWindow", "BM_ReferenceIdleBareWebWindow", reportIdle);
+    return projectwindow::runSettledWindowBenches(argc, argv);
 }

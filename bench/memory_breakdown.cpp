@@ -33,10 +33,8 @@
 // PSS, 96-105 USS; the bare Qt window 7-8 MB. Another desktop editor's
 // figure the issue gives, 65-107 MB, was not measured here: the tree is at
 // the bare web window's floor, within 1.5x of 107 MB but not of 65.
-#include "ProjectWindowHome.h"
+#include "SettledWindows.h"
 
-#include <QCoreApplication>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -177,67 +175,10 @@ void reportMemory(benchmark::State &state, QProcess &process, const Home &home)
     state.SetIterationTime(1);
 }
 
-template <class Arguments>
-void measureWindow(benchmark::State &state, const QString &program, Arguments arguments, const char *failure)
-{
-    XvfbDisplay display;
-    Home home(display);
-    for (auto _ : state) {
-        QProcess process;
-        if (!startSettled(process, program, arguments(home), home.environment)) {
-            state.SkipWithError(failure);
-            endProcess(process);
-            return;
-        }
-        reportMemory(state, process, home);
-        endProcess(process);
-    }
-}
-
-void BM_ProjectWindowMemory(benchmark::State &state)
-{
-    measureWindow(state, binary("/bin/quelbo"), [](const Home &home) { return home.projectArguments(); },
-                  "the project window never settled");
-}
-BENCHMARK(BM_ProjectWindowMemory)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
-void BM_ProjectWindowMemory_Compared(benchmark::State &state)
-{
-    const QString compared = qEnvironmentVariable("QUELBO_COMPARE_PROGRAM");
-    if (compared.isEmpty()) {
-        state.SkipWithError("QUELBO_COMPARE_PROGRAM names no program");
-        return;
-    }
-    measureWindow(state, compared, [](const Home &home) { return home.projectArguments(); },
-                  "the compared project window never settled");
-}
-BENCHMARK(BM_ProjectWindowMemory_Compared)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
-void BM_ReferenceBareQtWindowMemory(benchmark::State &state)
-{
-    measureWindow(state, binary("/bench/bare_qt_window"), [](const Home &) { return QStringList{"--stay"}; },
-                  "the bare Qt window never settled");
-}
-BENCHMARK(BM_ReferenceBareQtWindowMemory)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
-void BM_ReferenceBareWebWindowMemory(benchmark::State &state)
-{
-    measureWindow(state, binary("/bench/bare_web_window"), [](const Home &home) { return QStringList{home.page, "--stay"}; },
-                  "the bare web window never settled");
-}
-BENCHMARK(BM_ReferenceBareWebWindowMemory)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-        fprintf(stderr, "Xvfb is not installed\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    projectwindow::registerSettledWindows("BM_ProjectWindowMemory", "BM_ReferenceBareQtWindowMemory", "BM_ReferenceBareWebWindowMemory", reportMemory);
+    return projectwindow::runSettledWindowBenches(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
 #include "tests/support/ShotSupport.h"
 
 #include <QAbstractButton>
@@ -65,22 +66,6 @@ bool pointerControl(const QWidget *widget)
            || (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor);
 }
 
-QAction *menuItem(QMenuBar *bar, const QStringList &path)
-{
-    QList<QAction *> level = bar->actions();
-    QAction *found = nullptr;
-    for (const QString &title : path) {
-        found = nullptr;
-        for (QAction *action : level)
-            if (QString(action->text()).remove(QLatin1Char('&')) == title)
-                found = action;
-        if (!found)
-            return nullptr;
-        if (found->menu())
-            level = found->menu()->actions();
-    }
-    return found;
-}
 
 QImage screenOf(QWidget *window)
 {
@@ -158,7 +143,7 @@ int main(int argc, char **argv)
     QuelboLayoutModel &layout = window->model().layoutModel();
     const auto byMenu = [bar](QStringList path) {
         return [bar, path] {
-            if (QAction *item = menuItem(bar, path))
+            if (QAction *item = menuItemAtPath(bar, path))
                 item->trigger();
             else
                 qWarning("walk: no menu item %s", qPrintable(path.join(" > ")));

@@ -4,6 +4,7 @@
 // the list, the comparison and Restore, and Escape gives the keyboard back
 // to the editor.
 #include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
 
@@ -51,22 +52,6 @@ protected:
         WorkspaceModelTest::TearDown();
     }
 
-    QAction *menuItem(QuelboApplicationCommands &commands, const QStringList &path)
-    {
-        QList<QAction *> level = commands.menuBar()->actions();
-        QAction *found = nullptr;
-        for (const QString &title : path) {
-            found = nullptr;
-            for (QAction *action : level)
-                if (QString(action->text()).remove(QLatin1Char('&')) == title)
-                    found = action;
-            if (!found)
-                return nullptr;
-            if (found->menu())
-                level = found->menu()->actions();
-        }
-        return found;
-    }
 
     TestSession model;
     std::unique_ptr<TypingWindow> window;
@@ -100,7 +85,7 @@ TEST_P(LocalHistoryByKeyboard, TheListTakesTheKeyboardAndTabGoesRoundThePane)
         {"File > Show Local History",
          [&] {
              commands->refresh();
-             QAction *item = menuItem(*commands, {QStringLiteral("File"), QStringLiteral("Show Local History")});
+             QAction *item = menuItemAtPath(commands->menuBar(), {QStringLiteral("File"), QStringLiteral("Show Local History")});
              ASSERT_TRUE(item && item->isEnabled());
              item->trigger();
          }},

@@ -3,6 +3,7 @@
 // its own: a keyboard user has no other way out of the editor, where Tab
 // indents.
 #include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
 
@@ -44,22 +45,6 @@ protected:
         WorkspaceModelTest::TearDown();
     }
 
-    QAction *menuItem(QMenuBar *bar, const QStringList &path)
-    {
-        QList<QAction *> level = bar->actions();
-        QAction *found = nullptr;
-        for (const QString &title : path) {
-            found = nullptr;
-            for (QAction *action : level)
-                if (QString(action->text()).remove(QLatin1Char('&')) == title)
-                    found = action;
-            if (!found)
-                return nullptr;
-            if (found->menu())
-                level = found->menu()->actions();
-        }
-        return found;
-    }
 
     TestSession model;
     std::unique_ptr<TypingWindow> window;
@@ -109,7 +94,7 @@ TEST_F(ToolWindowsByKeyboard, AToolWindowChosenFromTheMenuTakesTheKeyboard)
         const std::string name = c.item.join(QStringLiteral(" > ")).toStdString();
         window->keyTarget()->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window->keyTarget(); }, 5000)) << name;
-        QAction *item = menuItem(commands->menuBar(), QStringList{QStringLiteral("View"), QStringLiteral("Tool Windows")} + c.item);
+        QAction *item = menuItemAtPath(commands->menuBar(), QStringList{QStringLiteral("View"), QStringLiteral("Tool Windows")} + c.item);
         ASSERT_TRUE(item) << name;
         item->trigger();
         QWidget *region = nullptr;
