@@ -232,6 +232,7 @@ void QuelboLayoutModel::selectToolWindow(QuelboToolWindowID tool)
             state_.focusedLeftSlot = QuelboLeftSlot::bottom;
         }
         state_.sidebarVisible = true;
+        state_.rightAskedLast = false;
         Q_EMIT changed();
         store_.setString(state_.leftBottomTool ? std::optional(QuelboToolWindowIDs::rawValue(*state_.leftBottomTool))
                                                           : std::nullopt,
@@ -330,6 +331,7 @@ void QuelboLayoutModel::showRightColumn(QuelboRightColumnSurface surface)
 {
     state_.rightColumnSurface = surface;
     state_.aiVisible = true;
+    state_.rightAskedLast = true;
     Q_EMIT changed();
     store_.setString(QuelboRightColumnSurfaces::rawValue(surface), Key::selectedRightTool);
     store_.setBool(false, Key::aiCollapsed);
@@ -377,6 +379,7 @@ void QuelboLayoutModel::showInTopSlot(QuelboToolWindowID tool)
     state_.leftTopTool = tool;
     state_.focusedLeftSlot = QuelboLeftSlot::top;
     state_.sidebarVisible = true;
+    state_.rightAskedLast = false;
     Q_EMIT changed();
     store_.setString(QuelboToolWindowIDs::rawValue(tool), Key::leftTopTool);
     store_.setBool(true, Key::leftContentVisible);
@@ -387,6 +390,7 @@ void QuelboLayoutModel::showInBottomSlot(QuelboToolWindowID tool)
     state_.leftBottomTool = tool;
     state_.focusedLeftSlot = QuelboLeftSlot::bottom;
     state_.sidebarVisible = true;
+    state_.rightAskedLast = false;
     Q_EMIT changed();
     store_.setString(QuelboToolWindowIDs::rawValue(tool), Key::leftBottomTool);
     store_.setBool(true, Key::leftBottomVisible);
@@ -396,6 +400,8 @@ void QuelboLayoutModel::showInBottomSlot(QuelboToolWindowID tool)
 void QuelboLayoutModel::toggleSidebar()
 {
     state_.sidebarVisible = !state_.sidebarVisible;
+    if (state_.sidebarVisible)
+        state_.rightAskedLast = false;
     store_.setBool(state_.sidebarVisible, Key::leftContentVisible);
     Q_EMIT changed();
 }

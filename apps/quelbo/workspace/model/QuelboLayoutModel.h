@@ -39,6 +39,9 @@ public:
         QSet<QuelboWorkspacePanelID> detachedPanels;
         bool aiVisible = true;
         QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
+        // The right column was asked for after the left one: in a window too
+        // narrow for both, it is the one shown.
+        bool rightAskedLast = false;
         double leftColumnWidth = 216;
         double leftSlotSplit = 0; // 0: the top slot takes its share of the column
         double dockHeight = kDefaultDockHeight;

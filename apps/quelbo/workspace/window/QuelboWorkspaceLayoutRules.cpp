@@ -58,7 +58,7 @@ double leftColumnUpper(double centreWidth, double liveLeftColumnWidth)
     return std::clamp(centreWidth - kGap - kEditorMinimumWidth, std::min(kLeftColumnLower, liveLeftColumnWidth), kLeftColumnUpper);
 }
 
-Columns columns(double workRowWidth, std::optional<double> liveLeft, std::optional<double> liveRight)
+Columns columns(double workRowWidth, std::optional<double> liveLeft, std::optional<double> liveRight, bool rightAskedLast)
 {
     // The right tool rail with its leading padding never gives way.
     const double room = std::max(workRowWidth - kRailWidth, 0.0);
@@ -83,6 +83,11 @@ Columns columns(double workRowWidth, std::optional<double> liveLeft, std::option
     const double right = std::clamp(rightRoom, rightLower, *liveRight);
     if (room - right - kGap - leftAtLeast >= kEditorMinimumWidth)
         return laidOut(right);
+    // The column the user asked for last is the one shown.
+    if (rightAskedLast && liveLeft) {
+        if (const Columns alone = columns(workRowWidth, std::nullopt, liveRight); alone.right)
+            return alone;
+    }
     return laidOut(std::nullopt);
 }
 

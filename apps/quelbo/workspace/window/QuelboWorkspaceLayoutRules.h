@@ -75,7 +75,9 @@ struct Columns {
     bool operator==(const Columns &) const = default;
 };
 // `liveLeft` and `liveRight` are the live widths of the columns shown, none
-// for a hidden one.
-Columns columns(double workRowWidth, std::optional<double> liveLeft, std::optional<double> liveRight);
+// for a hidden one. When both do not fit, the right column gives way, unless
+// it was asked for after the left (`rightAskedLast`): then the left does.
+Columns columns(double workRowWidth, std::optional<double> liveLeft, std::optional<double> liveRight,
+                bool rightAskedLast = false);
 
 } // namespace QuelboWorkspaceLayoutRules

@@ -241,7 +241,7 @@ void QuelboWorkspaceView::arrangeRightColumn()
     const auto &layout = model().layout();
     const Columns columns = QuelboWorkspaceLayoutRules::columns(
         workRowWidth(width()), layout.sidebarVisible ? std::optional(sizes_.leftColumnWidth) : std::nullopt,
-        layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt);
+        layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt, layout.rightAskedLast);
     const bool shown = columns.right.has_value();
     rightSplitter_->setVisible(shown);
     rightColumn_->setVisible(shown);

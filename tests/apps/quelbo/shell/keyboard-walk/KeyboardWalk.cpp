@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -263,8 +264,14 @@ int main(int argc, char **argv)
                 report << "  " << step << ": " << describe(at) << "  (the code editor: Tab indents there)\n";
                 break;
             }
+            const QPointer<QWidget> stop(at), window(top);
             QTest::keyClick(at, Qt::Key_Tab);
             settle(150);
+            // Tab may close what it stood on (a dialog's last button).
+            if (!stop || !window) {
+                report << "  " << step << ": the stop closed at Tab\n";
+                break;
+            }
             QWidget *next = QApplication::focusWidget();
             const QImage after = screenOf(top);
             const QRect rect = QRect(at->mapTo(top, QPoint(0, 0)), at->size()).adjusted(-3, -3, 3, 3);

@@ -104,6 +104,20 @@ TEST(WorkspaceLayoutRules, SideColumnsGiveWayToKeepTheEditorUsable)
         {"an old stored width below the range is its own floor", 640, 120, 206, 120, nullopt, 387},
         {"nothing but the editor", 640, nullopt, nullopt, nullopt, nullopt, 514},
     };
+    // The right column asked for last, in a window too narrow for both: the
+    // left gives way instead; where both fit nothing changes.
+    const Row rightLast[] = {
+        {"the minimum window: the left gives way to the right asked for", 640, 216, 206, nullopt, 206, 301},
+        {"1000: both still at their live widths", 1000, 216, 206, 216, 206, 438},
+        {"narrower than the right and the editor: nothing but the editor", 400, 216, 206, nullopt, nullopt, 274},
+    };
+    for (const Row &row : rightLast) {
+        const Columns c = columns(workRowWidth(row.windowWidth), row.liveLeft, row.liveRight, true);
+        EXPECT_EQ(c.left, row.left) << row.name;
+        EXPECT_EQ(c.right, row.right) << row.name;
+        EXPECT_EQ(c.editor, row.editor) << row.name;
+        EXPECT_EQ(shownLeftColumn(c.centre, *row.liveLeft), c.left) << row.name;
+    }
     for (const Row &row : rows) {
         const Columns c = columns(workRowWidth(row.windowWidth), row.liveLeft, row.liveRight);
         EXPECT_EQ(c.left, row.left) << row.name;

@@ -915,6 +915,18 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
     EXPECT_EQ(view->liveSizes().aiColumnWidth, 206);
     EXPECT_EQ(model->layout().aiColumnWidth, 206);
     EXPECT_TRUE(model->layout().aiVisible);
+
+    // At the smallest size a column chosen from the menu is shown: the other
+    // gives way to it, and back when that one is chosen again.
+    view->resize(640, 600);
+    model->layoutModel().showRightColumn(QuelboRightColumnSurface::services);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->rightColumn()->isVisible());
+    EXPECT_FALSE(centre->topPanel()->isVisible());
+    EXPECT_EQ(centre->editorCard()->width(), 301);
+    model->layoutModel().showToolWindow(QuelboToolWindowID::project);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre->topPanel()->isVisible(); }, 2000));
+    EXPECT_FALSE(view->rightColumn()->isVisible());
 }
 
 TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
