@@ -1,5 +1,6 @@
 #include "QuelboCheckerScope.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/platform/QuelboRegularFile.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -89,8 +89,7 @@ std::expected<QStringList, QString> QuelboCheckerScope::commandLine(const QStrin
     if (projectConfiguresChecker(projectPath))
         return QStringList{};
     const QString file = QDir(scratchFolder).filePath(QStringLiteral("pyrightconfig.json"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(limitedConfiguration(projectPath, scratchFolder)) < 0 || !out.commit())
-        return std::unexpected(QStringLiteral("The checker's configuration could not be written: ") + out.errorString());
+    if (auto written = QuelboAtomicFile::writeAtomically(file, limitedConfiguration(projectPath, scratchFolder)); !written)
+        return std::unexpected(QStringLiteral("The checker's configuration could not be written: ") + written.error());
     return QStringList{QStringLiteral("-p"), file};
 }
