@@ -23,10 +23,12 @@ const QByteArray whereCode = "import sys\nprint('WHERE', sys.executable, sys.pre
 // "<executable> <prefix>" from the first WHERE line of a text.
 QString where(const QString &text)
 {
+    // Only a whole line: the console's output may stop mid-line for a moment.
     const qsizetype at = text.indexOf(QStringLiteral("WHERE "));
-    if (at < 0)
+    const qsizetype end = at < 0 ? -1 : text.indexOf(u'\n', at);
+    if (end < 0)
         return {};
-    return text.mid(at + 6).section(u'\n', 0, 0).remove(u'\r').trimmed();
+    return text.mid(at + 6, end - at - 6).remove(u'\r').trimmed();
 }
 
 class OneInterpreterTest : public ExecutionTest {
