@@ -160,6 +160,18 @@ QStringList QuelboEmbeddedPython::installedPackages(bool fromProjectEnvironment)
     return names;
 }
 
+namespace {
+
+// A metadata folder's own name is the distribution's, its dashes written as
+// underscores, then a dash and the version ("Zebra-1.0", "attrs-22-py3.11").
+QString nameBeforeVersion(const QString &stem)
+{
+    const qsizetype dash = stem.indexOf(QLatin1Char('-'));
+    return dash > 0 ? stem.left(dash) : stem;
+}
+
+} // namespace
+
 std::expected<QStringList, QString> QuelboEmbeddedPython::listInstalledPackages(const QString &folder)
 {
     const QDir dir(folder);
@@ -174,9 +186,13 @@ std::expected<QStringList, QString> QuelboEmbeddedPython::listInstalledPackages(
             continue;
         if (name.endsWith(QStringLiteral(".dist-info"))) {
             const auto fromMetadata = packageName(entry.filePath() + QStringLiteral("/METADATA"));
-            names.insert(fromMetadata ? *fromMetadata : QString(name).remove(QStringLiteral(".dist-info")));
+            names.insert(fromMetadata ? *fromMetadata : nameBeforeVersion(name.chopped(10)));
         } else if (name.endsWith(QStringLiteral(".egg-info"))) {
-            names.insert(QString(name).remove(QStringLiteral(".egg-info")));
+            // A distribution's packages install an egg-info file or folder
+            // of the same metadata ("coverage-6.5.0.egg-info").
+            const auto fromMetadata =
+                packageName(entry.isDir() ? entry.filePath() + QStringLiteral("/PKG-INFO") : entry.filePath());
+            names.insert(fromMetadata ? *fromMetadata : nameBeforeVersion(name.chopped(9)));
         } else if (name.endsWith(QStringLiteral(".py"))) {
             names.insert(name.chopped(3));
         } else {

@@ -494,10 +494,15 @@
       if (word.indexOf(list.filterText) !== 0) return false;
       return entry === undefined || entryText(entry).toLowerCase().indexOf(word.toLowerCase()) === 0;
     }
+    function typingANumber() {
+      return /^[0-9]/.test(completionUtil.getCompletionPrefix(editor));
+    }
     var openPopup = completer.openPopup;
     completer.openPopup = function () {
       // A list gathered for the text before a comment began never shows in it.
-      if (this.autoShown && (typedWordIsComplete() || caretInComment() || !listIsForTheWordAtTheCaret())) {
+      // Nor one for a number: no name begins with a digit, and the list's
+      // loose matching would offer "coverage_6" for "6".
+      if (this.autoShown && (typedWordIsComplete() || caretInComment() || typingANumber() || !listIsForTheWordAtTheCaret())) {
         // The editor styles the popup as soon as this returns. Before the
         // first list of the page there is none, and the error would break
         // off the key that asked for the list: the text input would then

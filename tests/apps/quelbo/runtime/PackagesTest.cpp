@@ -60,14 +60,18 @@ TEST(Packages, ListingNamesEachPackageOnce)
     QDir().mkpath(root + "/__pycache__");
     writeFile(root + "/stale.pyc");
     writeFile(root + "/.hidden");
-    QDir().mkpath(root + "/Zebra-1.0.dist-info");  // no METADATA: the folder name stands
+    // Without a name in the metadata, the folder's name up to its version stands.
+    QDir().mkpath(root + "/Zebra-1.0.dist-info");
     writeFile(root + "/blank-1.0.dist-info/METADATA", "Name:    \n");
-    writeFile(root + "/attrs-22.egg-info");
+    writeFile(root + "/attrs-22-py3.11.egg-info");
+    // The system's own packages: an egg-info file, and a folder holding PKG-INFO.
+    writeFile(root + "/coverage-6.5.0.egg-info", "Metadata-Version: 2.1\nName: coverage\nVersion: 6.5.0\n");
+    writeFile(root + "/python_dateutil-2.8.2.egg-info/PKG-INFO", "Metadata-Version: 2.1\nName: python-dateutil\n");
     QDir().mkpath(root + "/alpha");
 
     auto listed = QuelboEmbeddedPython::listInstalledPackages(root);
     ASSERT_TRUE(listed);
-    EXPECT_EQ(*listed, (QStringList{"alpha", "attrs-22", "blank-1.0", "requests", "six", "Zebra-1.0"}));
+    EXPECT_EQ(*listed, (QStringList{"alpha", "attrs", "blank", "coverage", "python-dateutil", "requests", "six", "Zebra"}));
 
     EXPECT_FALSE(QuelboEmbeddedPython::listInstalledPackages(root + "/missing"));
 }

@@ -727,7 +727,7 @@ TEST_F(ACEWebViewTest, ReturnAndTabTakeTheCompletionAndAWholeWordClosesTheList)
     open(put(QStringLiteral("typed.py"), ""));
     // The project's words only, whatever the host pushes later.
     page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:false,interpreterPath:'',"
-                        "pyrightReady:false,completionWords:['reduce','repr','re','cell_len','cell_length']})));"
+                        "pyrightReady:false,completionWords:['reduce','repr','re','cell_len','cell_length','coverage_6']})));"
                         "main.set_project_language_intelligence = function () { return true; }"));
     page(QStringLiteral("ace.edit('editor').setOption('enableLiveAutocompletion', true)"));
     QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
@@ -747,6 +747,7 @@ TEST_F(ACEWebViewTest, ReturnAndTabTakeTheCompletionAndAWholeWordClosesTheList)
         {"import re", {Qt::Key_Return}, "import re\n", false},
         {"x = cell_len", {Qt::Key_Return}, "x = cell_len\n", false},
         {"# cell_l", {Qt::Key_Return}, "# cell_l\n", false}, // nothing is proposed in a comment
+        {"x = 6", {Qt::Key_Return}, "x = 6\n", false},        // nor for a number
     };
     for (const Case &c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
