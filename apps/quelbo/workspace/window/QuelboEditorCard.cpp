@@ -9,7 +9,7 @@
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -272,7 +272,7 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
         made = new QuelboWelcomeView(
             [model] {
                 if (model)
-                    QuelboWorkspaceOperations::createPythonFile(*model);
+                    model->fileOperations().createPythonFile();
             },
             [surfaces = &surfaces_] { surfaces->openProjectPanel(); },
             this);

@@ -6,7 +6,6 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -244,5 +243,5 @@ void QuelboGitActionsController::refreshStatus()
 void QuelboGitActionsController::updateHelperForBranches()
 {
     if (model_)
-        QuelboWorkspaceOperations::presentHelperSetup(*model_, QStringLiteral("0.5.0"));
+        model_->helperStatus().presentSetup(QStringLiteral("0.5.0"));
 }

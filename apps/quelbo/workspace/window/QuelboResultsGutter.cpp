@@ -4,7 +4,6 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -106,7 +105,7 @@ void perform(Action action, const Targets &targets, QuelboResultsSurface surface
     QuelboServicesController &services = targets.services;
     switch (action) {
     case Action::helperSetup:
-        QuelboWorkspaceOperations::presentHelperSetup(model);
+        model.helperStatus().presentSetup();
         return;
     case Action::softWrap:
         model.runModel().toggleSoftWrap();

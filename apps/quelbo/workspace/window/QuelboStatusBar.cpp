@@ -276,7 +276,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     row->addWidget(version_);
 
     helperButton_ = new BarButton(
-        ink(), [this] { QuelboWorkspaceOperations::presentHelperSetup(this->model()); },
+        ink(), [this] { this->model().helperStatus().presentSetup(); },
         [this](QPainter &p, const QRect &r, const BarButton &b) {
             const bool on = this->model().helper().helperAvailable;
             QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
@@ -427,7 +427,7 @@ void QuelboStatusBar::openStatusTarget()
         model().layoutModel().dockPanel(QuelboResultsSurface::run);
         return;
     case StatusTarget::helperSetup:
-        QuelboWorkspaceOperations::presentHelperSetup(model());
+        model().helperStatus().presentSetup();
         return;
     }
 }
@@ -447,13 +447,13 @@ void QuelboStatusBar::environmentAction()
         surfaces_.prepareProjectEnvironment();
         return;
     case EnvironmentTarget::helperSetup:
-        QuelboWorkspaceOperations::presentHelperSetup(model());
+        model().helperStatus().presentSetup();
         return;
     case EnvironmentTarget::trustFolder:
         surfaces_.askToTrustProjectFolder();
         return;
     case EnvironmentTarget::projectSettings:
-        QuelboWorkspaceOperations::showProjectSettings(model());
+        QuelboWorkspaceOperations::showProjectSettings(model().projectSettingsModel());
         return;
     }
 }

@@ -23,8 +23,9 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, Quelb
     refreshesWhile(model);
     QuelboWorkspaceWindowSurfaces &surfaces = *models.surfaces;
     refreshOn(layout_, &QuelboLayoutModel::changed);
-    top_ = new QuelboLeftColumn({model, surfaces}, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    bottom_ = new QuelboLeftColumn({model, surfaces}, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    const QuelboLeftColumn::Models column{layout_, model.helperStatus(), model.gitModel(), surfaces};
+    top_ = new QuelboLeftColumn(column, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    bottom_ = new QuelboLeftColumn(column, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     card_ = new QuelboEditorCard({model, models.services.workingTree(), surfaces}, this);
     dock_ = new QuelboResultsDock({model, models.execution, models.services, surfaces},
                                   model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),

@@ -357,7 +357,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     })->setEnabled(m.helper().helperAvailable);
     menu->addAction(QStringLiteral("Edit Configurations\u2026"), menu, [weak] {
         if (weak)
-            QuelboWorkspaceOperations::editRunConfigurations(*weak);
+            weak->projectSettingsModel().editRunConfigurations();
     });
     if (execution->hasActiveExecution()) {
         menu->addSeparator();
@@ -386,7 +386,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     QuelboWorkspaceWindowSurfaces *surfaces = &surfaces_;
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
         if (weak)
-            QuelboWorkspaceOperations::showProjectSettings(*weak);
+            QuelboWorkspaceOperations::showProjectSettings(weak->projectSettingsModel());
     });
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
         if (weak)
@@ -398,7 +398,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
         ->setEnabled(surfaces->canOpenProjectPanel());
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
         if (weak)
-            QuelboWorkspaceOperations::presentCloneRepository(*weak);
+            weak->projectSettingsModel().presentCloneRepository();
     });
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this,
                     [surfaces] { surfaces->showLauncher(); })

@@ -663,7 +663,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
         return FakeHelper::Response{404, QByteArrayLiteral(R"({"ok":false,"stderr":"unknown route"})")};
     });
     auto view = makeView(model);
-    QuelboWorkspaceOperations::editRunConfigurations(*model);
+    model->projectSettingsModel().editRunConfigurations();
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
@@ -695,7 +695,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
 
     // Every opening reads afresh: the sheet waits again until a snapshot comes.
-    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
@@ -719,7 +719,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModel
     SettingsViewDouble settingsView(*surfaces);
     auto model = makeSession();
     auto view = makeView(model);
-    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
     QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
@@ -732,7 +732,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
     surfaces->projectSettingsView = nullptr;
     auto model = makeSession();
     auto view = makeView(model);
-    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
     QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
 }
