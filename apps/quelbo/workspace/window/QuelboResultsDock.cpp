@@ -570,7 +570,10 @@ QuelboWindowIconButton *QuelboResultsDock::gutterButton(QuelboResultsGutter::Act
     const QPointer<QuelboWorkspaceModel> alive = alive_;
     auto *button = new QuelboWindowIconButton(QString(), QSize(22, 20), 11, ink(), [this, alive, action] {
         if (alive)
-            QuelboResultsGutter::perform(action, {model_, execution_, services_}, surface_);
+            QuelboResultsGutter::perform(action,
+                                         {model_.helperStatus(), model_.runModel(), model_.terminalsModel(), model_.layoutModel(),
+                                          model_.gitModel(), model_.bookmarksModel(), execution_, services_},
+                                         surface_);
     }, gutterColumn_);
     new HoverTitle(button, QString(), HoverTitle::Side::right);
     gutterButtons_.insert(int(action), button);
