@@ -994,7 +994,9 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
         return *project->workspaceView()->gitActions();
     if (!ownGitActions_)
         ownGitActions_ = new QuelboGitActionsController(
-            {session_->model(), session_->services().git(), session_->services().workingTree()}, this);
+            {session_->model().gitWindow(), session_->model().layoutModel(), session_->services().git(),
+             session_->services().workingTree()},
+            this);
     return *ownGitActions_;
 }
 

@@ -86,7 +86,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
-    git_ = new QuelboGitActionsController({model, services.git(), services.workingTree()}, this);
+    git_ = new QuelboGitActionsController({model.gitWindow(), model.layoutModel(), services.git(), services.workingTree()}, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -812,7 +812,8 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
 TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
 {
     auto model = makeSession();
-    QuelboGitActionsController git({*model, model.session->services().git(), model.session->services().workingTree()});
+    QuelboGitActionsController git(
+        {model->gitWindow(), model->layoutModel(), model.session->services().git(), model.session->services().workingTree()});
     EXPECT_EQ(git.itemTitles(), QStringList{QStringLiteral("Create Local Git Repository\u2026")});
 
     QDir().mkpath(file(".git"));
@@ -1163,7 +1164,8 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     QDir().mkpath(folder);
     QuelboWorkspaceSession model(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{services(), {}, &registry});
     QTRY_VERIFY(model.model().helper().helperStatusChecked);
-    QuelboGitActionsController git({model.model(), model.services().git(), model.services().workingTree()});
+    QuelboGitActionsController git(
+        {model.model().gitWindow(), model.model().layoutModel(), model.services().git(), model.services().workingTree()});
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;
     window.resize(1400, 100);
