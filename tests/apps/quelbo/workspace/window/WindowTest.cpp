@@ -1112,6 +1112,50 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
                              20000);
 }
 
+// A narrow window's bar leaves its least needed items out instead of
+// cutting every one: what it shows is whole, and the status text's tooltip
+// names what was left out.
+TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
+{
+    using Item = QuelboStatusBarLayout::Item;
+    auto model = makeSession();
+    model->editorTabs().openFile(url("a.py"));
+    auto view = makeView(model);
+    auto *status = view->statusBar();
+    QTRY_VERIFY(model->helper().helperStatusChecked);
+    model->helperStatus().setEnvironmentStatus(QStringLiteral("Project .venv not created"));
+    view->centreArea()->dock()->minimizePanel();
+    status->refreshNow();
+    const auto wholeWidths = [&] {
+        QStringList cut;
+        for (QWidget *item : status->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (item->isVisible() && item->width() < item->sizeHint().width())
+                cut << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->accessibleName();
+        return cut;
+    };
+    view->resize(1200, 780);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->droppedItems(), QList<Item>());
+    EXPECT_EQ(wholeWidths(), QStringList());
+
+    view->resize(640, 600); // the project window's least size
+    QCoreApplication::processEvents();
+    ASSERT_LE(status->width(), 700);
+    EXPECT_EQ(wholeWidths(), QStringList()) << status->width();
+    EXPECT_TRUE(status->droppedItems().contains(Item::version)) << status->width();
+    for (const Item kept : {Item::status, Item::results, Item::environment})
+        EXPECT_TRUE(status->shownItems().contains(kept));
+    EXPECT_GE(status->statusTextGeometry().width(),
+              QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).horizontalAdvance(status->shownStatusText()));
+    EXPECT_TRUE(status->statusToolTip().contains(QStringLiteral("Quelbo ") + QuelboStatusBar::appVersion()))
+        << status->statusToolTip().toStdString();
+
+    // Wide again, every item is back.
+    view->resize(1200, 780);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->droppedItems(), QList<Item>());
+}
+
 // A long environment status (a package listing that failed with a tool's
 // output) is elided; the status text at the left keeps its full width.
 TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
