@@ -24,6 +24,8 @@
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectSettingsDialog.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "libs/language_server/QuelboLanguageServerPool.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
@@ -1253,5 +1255,26 @@ TEST_F(WorkspaceWindowTest, EveryGutterButtonFitsTheDockOfANewWindow)
                 << button->property("hoverTitle").toString().toStdString() << " lies outside a dock " << dock->height() << " high";
         }
         EXPECT_GT(shown, 0);
+    }
+}
+
+// A project window starts its checker ahead of the first request, unless
+// the project has its language server turned off: then no server runs.
+TEST_F(WorkspaceWindowTest, TheCheckerStartsAheadOnlyForAProjectThatUsesIt)
+{
+    QuelboLanguageServerPool &pool = QuelboLanguageServerPool::shared();
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "turned on" : "turned off");
+        ASSERT_TRUE(pool.serverProcessIds().isEmpty());
+        const std::shared_ptr<QuelboWorkspaceSession> session(makeSession().session.release());
+        session->model().projectStore().project.languageServerEnabled = enabled;
+        auto window = std::make_unique<QuelboProjectWindow>(session);
+        window->show();
+        session->model().editorTabs().openFile(url("a.py"));
+        const bool started = QTest::qWaitFor([&] { return !pool.serverProcessIds().isEmpty(); }, enabled ? 30000 : 3000);
+        EXPECT_EQ(started, enabled);
+        window->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pool.serverProcessIds().isEmpty(); }, 10000)) << "the closed window's server outlived it";
+        window.reset();
     }
 }
