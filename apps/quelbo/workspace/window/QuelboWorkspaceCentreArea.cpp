@@ -35,7 +35,7 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, Quelb
                                   },
                                   surfaces},
                                  this);
-    dock_ = new QuelboResultsDock({model, models.execution, models.services, surfaces},
+    dock_ = new QuelboResultsDock(QuelboResultsDock::Models::of(models),
                                   model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
                                   QuelboPanelDisplayMode::docked, {}, this);
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},

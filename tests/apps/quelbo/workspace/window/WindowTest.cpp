@@ -1211,14 +1211,17 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     QDir().mkpath(folder);
     QuelboWorkspaceSession model(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{services(), {}, &registry});
     QTRY_VERIFY(model.model().helper().helperStatusChecked);
-    QuelboGitActionsController git(
-        {model.model().gitWindow(), model.model().layoutModel(), model.services().git(), model.services().workingTree()});
+    QuelboWorkspaceModel &workspace = model.model();
+    QuelboGitActionsController git({workspace.gitWindow(), workspace.layoutModel(), model.services().git(), model.services().workingTree()});
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;
     window.resize(1400, 100);
     QuelboWorkspaceWindowSurfaces surfaces(model);
     auto &toolbar =
-        *new QuelboWorkspaceToolbar({model.model(), model.execution(), model.services().workingTree(), git, surfaces}, &window);
+        *new QuelboWorkspaceToolbar({workspace.projectURL(), workspace.editorTabs(), workspace.runModel(), workspace.terminalsModel(),
+                                     workspace.gitModel(), workspace.helperStatus(), workspace.projectSettingsModel(), workspace.layoutModel(),
+                                     workspace.projectStore(), model.execution(), model.services().workingTree(), git, surfaces},
+                                    &window);
     window.show();
     for (const int width : {1400, 700, 640}) {
         toolbar.setGeometry(0, 0, width, toolbar.height());
