@@ -4,6 +4,7 @@
 // the list, the comparison and Restore, and Escape gives the keyboard back
 // to the editor.
 #include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
@@ -41,7 +42,7 @@ protected:
         WorkspaceModelTest::SetUp();
         TypingWindow::useEditorPage();
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
+        registerWorkspaceSurfaces(*surfaces, offlineHelperClient());
         write(QStringLiteral("a.py"), "x = 1\n");
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 // field. A key runs its menu item from every focus but where the focused
 // widget uses the same key for its own editing.
 #include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
 
@@ -61,7 +62,7 @@ protected:
         WorkspaceModelTest::SetUp();
         TypingWindow::useEditorPage();
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
+        registerWorkspaceSurfaces(*surfaces, offlineHelperClient());
         write(QStringLiteral("a.py"), "x = 1\nprint(x)\n");
     }
     void TearDown() override

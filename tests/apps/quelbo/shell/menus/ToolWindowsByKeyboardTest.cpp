@@ -3,6 +3,7 @@
 // its own: a keyboard user has no other way out of the editor, where Tab
 // indents.
 #include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
@@ -34,7 +35,7 @@ protected:
     {
         WorkspaceModelTest::SetUp();
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
+        registerWorkspaceSurfaces(*surfaces, offlineHelperClient());
         write(QStringLiteral("a.py"), "x = 1\n");
     }
     void TearDown() override
