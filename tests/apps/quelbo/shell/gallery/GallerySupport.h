@@ -13,6 +13,7 @@
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
@@ -108,6 +109,11 @@ protected:
         registerWorkspaceSurfaces(*surfaces, helper->client());
         QuelboWorkspaceSession::Services services;
         services.surfaces = surfaces;
+        // The toolchain as shipped, less the visual debugger's adapter while
+        // a case shows the console debugger.
+        services.execution.toolchainHas = [](QuelboToolchainCapability capability) {
+            return !(withoutDebugAdapter && capability == QuelboToolchainCapability::debug) && QuelboToolchain::isAvailable(capability);
+        };
         helperStarted = helperVariables.isEmpty() ? helper->start() : helper->startWith(helperVariables);
         // Without its Helper started the client reaches none.
         services.model.helperClient = &helper->client();
@@ -141,6 +147,7 @@ protected:
 
     static inline StandInHelper *helper = nullptr;
     static inline bool helperStarted = false;
+    static inline bool withoutDebugAdapter = false;
     static inline QString project;
     static inline std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
     static inline std::shared_ptr<QuelboWorkspaceSession> session;

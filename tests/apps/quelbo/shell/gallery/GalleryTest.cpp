@@ -11,6 +11,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QProcess>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,35 @@ TEST_F(ViewsGallery, ThePausedDebugger)
     settle(500);
 }
 
+// Without the visual debugger's adapter the console debugger stops at the
+// breakpoint: its header's state, breakpoints, Call stack and Locals, whole
+// in the compact header of a narrow dock and the wide one of a wide dock.
+TEST_F(ViewsGallery, ThePausedConsoleDebugger)
+{
+    if (!helperStarted)
+        GTEST_SKIP() << "the stand-in Helper did not start";
+    const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
+    model().editorTabs().openFile(forecast);
+    settle(1000);
+    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    model().bookmarksModel().toggleBreakpoint(forecast, 4);
+    model().layoutModel().dockPanel(QuelboResultsSurface::debug);
+    withoutDebugAdapter = true;
+    execution().debugging().startDebugging();
+    const bool paused = QTest::qWaitFor([&] { return model().run().debugLocation && model().run().debugLocation->line == 4; }, 60000);
+    withoutDebugAdapter = false;
+    ASSERT_TRUE(paused) << model().terminalsModel().output(QuelboResultsSurface::debug).toStdString();
+    settle(800);
+    judgeAtBothSizes(*window, QStringLiteral("debugger-console"), firstSize);
+    window->resize(window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size()));
+    judge(*window, QStringLiteral("debugger-console-maximised"));
+    window->resize(firstSize);
+    settle(200);
+    execution().stopExecution();
+    model().bookmarksModel().toggleBreakpoint(forecast, 4);
+    settle(500);
+}
+
 TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
 {
     model().layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);
@@ -105,7 +135,14 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
         return settings && settings->isVisible() && settings->settingsView();
     }, 30000));
     settle(800);
-    judgeAtBothSizes(*settings, QStringLiteral("project-settings"), settings->size());
+    // Every section at the sheet's first size and at its least.
+    const QSize settingsSize = settings->size();
+    auto *sections = settings->findChild<QTabBar *>();
+    ASSERT_NE(sections, nullptr);
+    for (int section = 0; section < sections->count(); ++section) {
+        sections->setCurrentIndex(section);
+        judgeAtBothSizes(*settings, QStringLiteral("project-settings-") + sections->tabText(section).toLower(), settingsSize);
+    }
     EXPECT_EQ(ViewChecks::offScreen({settings}), QStringList());
     settings->reject();
     settle(300);

@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -178,6 +179,21 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     EXPECT_EQ(surface.actionTitles(), (QStringList{"3 breakpoints", "Call stack", "Locals"}));
     EXPECT_EQ(surface.menuTitles(), (QStringList{"Show 3 breakpoints", "Call stack", "Locals"}));
     EXPECT_EQ(surface.expressionField()->width(), 170);
+
+    // At every width the header's state, chips and field are whole: a
+    // chip never gets less than its text.
+    for (int width = 300; width <= 1000; width += 25) {
+        surface.resize(width, 300);
+        QApplication::processEvents();
+        for (const QWidget *part : surface.findChildren<QWidget *>())
+            if (part->isVisible() && !surface.shownBody()->isAncestorOf(part)
+                && (qobject_cast<const QuelboDockButton *>(part) || qobject_cast<const QLabel *>(part))) {
+                const QRect inSurface(part->mapTo(&surface, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(part->width() >= part->sizeHint().width() && inSurface.right() < surface.width())
+                    << width << " px: " << part->metaObject()->className() << " " << part->accessibleName().toStdString() << " at "
+                    << inSurface.x() << " width " << part->width() << " of " << part->sizeHint().width();
+            }
+    }
 
     surface.resize(420, 300);
     QApplication::processEvents();
