@@ -156,6 +156,7 @@
     path: '',
     readOnly: false,
     settings: null,
+    liveCompletionHeld: false,
     intelligence: { enabled: false, interpreterPath: '', pyrightReady: false, completionWords: [] },
     debugLine: null,
     debugMarker: null,
@@ -188,6 +189,14 @@
       session.setScrollTop(Math.floor(session.documentToScreenRow(top, 0) * renderer.lineHeight));
   }
 
+  // Keys typed while a file loaded come in one burst once it shows: the list
+  // that opens by itself would open in the middle of it and take a Return
+  // that was typed to break the line.
+  function applyLiveCompletion() {
+    var live = !!state.settings && state.settings.auto_suggest_enabled !== false && !state.liveCompletionHeld;
+    editor.setOption('enableLiveAutocompletion', live);
+  }
+
   function applySettings(settings) {
     if (!settings) return;
     state.settings = settings;
@@ -196,7 +205,7 @@
     editor.setOption('showInvisibles', !!settings.showInvisibles);
     editor.renderer.setShowGutter(settings.gutter_visible !== false);
     editor.setOption('showLineNumbers', settings.lineNumbersx !== false);
-    editor.setOption('enableLiveAutocompletion', settings.auto_suggest_enabled !== false);
+    applyLiveCompletion();
     editor.setKeyboardHandler(settings.keybinding_path ? settings.keybinding_path : null);
     var session = editor.getSession();
     if (settings.soft_wrapx === false) {
@@ -1095,6 +1104,12 @@
       applyIntelligence(decodeRecord(payloadBase64));
       return true;
     },
+    hold_live_completion: function (held) {
+      state.liveCompletionHeld = !!held;
+      if (held && editor.completer && editor.completer.activated) editor.completer.detach();
+      applyLiveCompletion();
+      return true;
+    },
     set_project_diagnostics: function (payloadBase64) {
       applyDiagnostics(decodeRecord(payloadBase64));
       return true;
@@ -1175,6 +1190,11 @@
     });
     editor.getSession().setAnnotations(annotations);
     underlineDiagnostics(editor.getSession(), annotations);
+    var note = document.getElementById('check-note');
+    var checking = typeof payload.checkingNote === 'string';
+    editor.container.classList.toggle('quelbo-checking', checking);
+    note.textContent = checking ? payload.checkingNote : '';
+    note.style.display = checking ? 'block' : 'none';
   }
 
   function attachSession(session) {
