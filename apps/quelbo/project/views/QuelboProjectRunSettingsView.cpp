@@ -11,7 +11,9 @@
 #include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
+#include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -22,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,8 +145,9 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
     formColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wider, QuelboSpacing::broad, QuelboSpacing::wider);
     formColumn->addWidget(group_);
     formColumn->addStretch(1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
+    // The form scrolls up and down beside the list, never sideways: the
+    // sheet's least width is the list's and the form's together.
+    auto *scroll = new QuelboVerticalScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(formHost);
     row->addWidget(scroll, 1);
@@ -226,6 +228,9 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, [this](const QModelIndex &index, const QPoint &where) {
         popUpMenu(configurations_->keyAt(index.row()), where);
     });
+    // Three rows in sight at the least, with the list's padding and spacing.
+    list_->setMinimumHeight(QuelboPaneSizing::listMinimumHeight(QuelboRunConfigurationRowDelegate::rowHeight + 2 * QuelboSpacing::hairline,
+                                                                2 * QuelboSpacing::small));
     layout->addWidget(list_, 1);
     layout->addWidget(rule(Qt::Horizontal, column));
 

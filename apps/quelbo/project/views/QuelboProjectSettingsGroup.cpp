@@ -18,6 +18,8 @@ QuelboProjectSettingsGroup::QuelboProjectSettingsGroup(const QString &title, QWi
     column->setSpacing(QuelboSpacing::small);
     title_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
     title_->setContentsMargins(QuelboSpacing::narrow, 0, 0, 0);
+    // A long title wraps in a narrow sheet rather than holding it wide.
+    title_->setWordWrap(true);
     column->addWidget(title_);
 
     auto *card = new QFrame(this);

@@ -104,7 +104,9 @@ QuelboProjectSettingsView::QuelboProjectSettingsView(const QuelboProjectSettings
     tasks_ = new QuelboProjectTaskSettingsView(*this);
     editor_ = new QuelboProjectEditorSettingsView(*this);
     pages_->addWidget(formPage(interpreter_));
-    pages_->addWidget(formPage(run_, false));
+    // The run page scrolls its form itself beside its list of configurations,
+    // which keeps its rows in sight: the sheet is never shorter than that list.
+    pages_->addWidget(run_);
     pages_->addWidget(formPage(tasks_));
     pages_->addWidget(formPage(editor_));
     column->addWidget(pages_, 1);
@@ -126,14 +128,11 @@ QuelboProjectSettingsView::QuelboProjectSettingsView(const QuelboProjectSettings
 
 QuelboProjectSettingsView::~QuelboProjectSettingsView() = default;
 
-QWidget *QuelboProjectSettingsView::formPage(QWidget *section, bool inset)
+QWidget *QuelboProjectSettingsView::formPage(QWidget *section)
 {
     auto *host = new QWidget;
     auto *column = new QVBoxLayout(host);
-    if (inset)
-        column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::broad, QuelboSpacing::page, QuelboSpacing::broad);
-    else
-        column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(QuelboSpacing::page, QuelboSpacing::broad, QuelboSpacing::page, QuelboSpacing::broad);
     column->addWidget(section);
     // The page scrolls up and down only: it is never narrower than its form
     // (the sheet's least width comes from it), and a short sheet scrolls

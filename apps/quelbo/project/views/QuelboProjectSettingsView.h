@@ -92,7 +92,7 @@ public:
 
 private:
     void refresh();
-    QWidget *formPage(QWidget *section, bool inset = true);
+    QWidget *formPage(QWidget *section);
 
     QuelboProjectSettingsEditState state_;
     QuelboProjectAccessStatus accessStatus_;

@@ -117,7 +117,8 @@ void QuelboThemedListView::mouseReleaseEvent(QMouseEvent *event)
     }
     const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
     QListView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && index.isValid() && index == pressed)
+    // A row that cannot be chosen (a section's header) does nothing when clicked.
+    if (event->button() == Qt::LeftButton && index.isValid() && index == pressed && (index.flags() & Qt::ItemIsEnabled))
         Q_EMIT rowActivated(index, event->position().toPoint());
 }
 

@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboCheckerActivityModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
@@ -268,7 +269,8 @@ void QuelboProjectWindow::closeSettlingUnsavedEdits(UnsavedEdits how, std::funct
 
 void QuelboProjectWindow::prepareChecker()
 {
-    if (closing_)
+    // A project with its language server turned off runs none.
+    if (closing_ || !model_->projectStore().project.languageServerEnabled)
         return;
     // The file the user will ask about first, checked ahead; the whole
     // project is read for it. A server that runs takes nothing from this.

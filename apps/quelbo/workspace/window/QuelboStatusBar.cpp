@@ -85,6 +85,13 @@ QFont barFont() { return QuelboStyle::font(QuelboTextSize::footnote); }
 BarButton *asBar(QuelboChromeButton *button) { return static_cast<BarButton *>(button); }
 
 constexpr int environmentMaximumWidth = 360;
+// The status text keeps about this many characters whole before it is cut.
+constexpr int statusLeastCharacters = 28;
+
+using Item = QuelboStatusBarLayout::Item;
+// The bar's items in their order along it.
+constexpr Item barOrder[] = {Item::status, Item::results, Item::version, Item::helper, Item::caret,
+                             Item::lineEndings, Item::encoding, Item::indentation, Item::project, Item::environment};
 
 } // namespace
 
@@ -377,7 +384,7 @@ QString QuelboStatusBar::shownStatusText() const { return statusButton_->text();
 
 QRect QuelboStatusBar::statusTextGeometry() const { return statusButton_->geometry(); }
 
-bool QuelboStatusBar::resultsButtonShown() const { return !resultsButton_->isHidden(); }
+bool QuelboStatusBar::resultsButtonShown() const { return plan_.shown.contains(Item::results); }
 
 void QuelboStatusBar::refresh()
 {
@@ -394,8 +401,8 @@ void QuelboStatusBar::refresh()
         colours.setColor(QPalette::WindowText, ink().secondaryText());
         item->setPalette(colours);
     }
-    asBar(statusButton_)->showText(statusText(s), statusHelp(s));
-    resultsButton_->setVisible(s.resultsCollapsed);
+    statusButton_->setText(statusText(s));
+    statusHelp_ = statusHelp(s);
     caret_->setTexts(caretTitle(s.editorStatus), caretDetail(s.editorStatus));
     lineEndings_->setTexts(s.editorStatus.lineEnding, QStringLiteral("Line endings \u00b7 ") + s.editorStatus.lineEnding);
     indentation_->setTexts(indentationTitle(s.editorStatus), indentationDetail(s.editorStatus));
@@ -403,13 +410,93 @@ void QuelboStatusBar::refresh()
     asBar(environmentButton_)->textPadding = environmentMissing(s.environmentStatus) ? 12 : 0;
     asBar(environmentButton_)->showText(environmentText(s.environmentStatus), environmentHelp(s));
     environmentButton_->setEnabled(!s.environmentPreparing);
-    // Nothing to say before the environment has been read.
-    environmentButton_->setVisible(!s.environmentStatus.isEmpty());
+    arrange();
     for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         w->updateGeometry();
         w->update();
     }
     update();
+}
+
+QWidget *QuelboStatusBar::widgetOf(Item item) const
+{
+    switch (item) {
+    case Item::status: return statusButton_;
+    case Item::results: return resultsButton_;
+    case Item::version: return version_;
+    case Item::helper: return helperButton_;
+    case Item::caret: return caret_;
+    case Item::lineEndings: return lineEndings_;
+    case Item::encoding: return encoding_;
+    case Item::indentation: return indentation_;
+    case Item::project: return projectButton_;
+    case Item::environment: return environmentButton_;
+    }
+    return nullptr;
+}
+
+bool QuelboStatusBar::wanted(Item item) const
+{
+    switch (item) {
+    case Item::results:
+        return shown_ && shown_->resultsCollapsed;
+    case Item::project:
+        return surfaces_.canOpenProjectOverview();
+    case Item::environment:
+        // Nothing to say before the environment has been read.
+        return shown_ && !shown_->environmentStatus.isEmpty();
+    default:
+        return true;
+    }
+}
+
+QString QuelboStatusBar::detailOf(Item item) const
+{
+    switch (item) {
+    case Item::version: return version_->detail();
+    case Item::helper: return model().helper().helperAvailable ? QStringLiteral("Quelbo Helper is on") : QStringLiteral("Quelbo Helper is off");
+    case Item::caret: return caret_->detail();
+    case Item::lineEndings: return lineEndings_->detail();
+    case Item::encoding: return encoding_->detail();
+    case Item::indentation: return indentation_->detail();
+    case Item::project: return QStringLiteral("Project \u00b7 ") + projectButton_->text();
+    default: return {};
+    }
+}
+
+void QuelboStatusBar::arrange()
+{
+    QList<QuelboStatusBarLayout::Entry> entries;
+    for (const Item item : barOrder)
+        if (wanted(item))
+            entries.append({item, widgetOf(item)->sizeHint().width()});
+    const QMargins margins = layout()->contentsMargins();
+    // The room beside the status text before the other items.
+    const int available = width() - margins.left() - margins.right() - QuelboSpacing::wide;
+    const int statusLeast = QFontMetrics(barFont()).averageCharWidth() * statusLeastCharacters;
+    plan_ = QuelboStatusBarLayout::plan(entries, available, QuelboSpacing::medium, statusLeast);
+    for (const Item item : barOrder)
+        widgetOf(item)->setVisible(plan_.shown.contains(item));
+    asBar(statusButton_)->showText(statusButton_->text(), statusToolTip());
+}
+
+QList<QuelboStatusBarLayout::Item> QuelboStatusBar::shownItems() const { return plan_.shown; }
+
+QString QuelboStatusBar::statusToolTip() const
+{
+    // What the width left out is still one hover away.
+    QStringList lines{statusHelp_};
+    for (const Item item : plan_.dropped)
+        if (const QString detail = detailOf(item); !detail.isEmpty())
+            lines << detail;
+    return lines.join(u'\n');
+}
+
+void QuelboStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    if (shown_)
+        arrange();
 }
 
 void QuelboStatusBar::paintEvent(QPaintEvent *)

@@ -2,6 +2,8 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+#include "QuelboStatusBarLayout.h"
+
 #include "apps/quelbo/project/QuelboInterpreterMode.h"
 #include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
 
@@ -90,12 +92,25 @@ public:
     QuelboChromeButton *projectSummaryButton() const { return projectButton_; }
 
     QSize sizeHint() const override { return {600, 26}; }
+    // The items shown now, in the bar's order, and those the width left out.
+    QList<QuelboStatusBarLayout::Item> shownItems() const;
+    QList<QuelboStatusBarLayout::Item> droppedItems() const { return plan_.dropped; }
+    // The status text's tooltip, which names what the width left out.
+    QString statusToolTip() const;
 
 protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Shows the items the bar's width has room for (see QuelboStatusBarLayout).
+    void arrange();
+    QWidget *widgetOf(QuelboStatusBarLayout::Item item) const;
+    // Whether the state asks for the item, whatever the width.
+    bool wanted(QuelboStatusBarLayout::Item item) const;
+    // What the item says, for the status text's tooltip once it is left out.
+    QString detailOf(QuelboStatusBarLayout::Item item) const;
     void openStatusTarget();
     void environmentAction();
     void openProjectOverview();
@@ -117,4 +132,6 @@ private:
     // What the bar shows: a model change that leaves it alone redraws nothing.
     std::optional<State> shown_;
     QuelboChromeColors shownInk_;
+    QString statusHelp_;
+    QuelboStatusBarLayout::Plan plan_;
 };

@@ -622,10 +622,15 @@ TEST_F(ACEWebViewTest, BreakpointsAreSortedUniqueAndAtLeastOne)
     open(put(QStringLiteral("breaks.py"), "a\nb\nc\nd\n"));
     view->coordinator()->setBreakpointLines({3, 0, 3, -2});
     EXPECT_EQ(view->coordinator()->requestedBreakpointLines, (QList<qint64>{1, 3}));
+    // Rows and marks read in one script: the page may swap in a fresh
+    // session of the file between two (it re-reads a file just written).
+    const QString marks = QStringLiteral("var b = ace.edit('editor').session.getBreakpoints();"
+                                         "Object.keys(b).map(function (row) { return row + ':' + b[row]; }).join(',')");
+    QString shown;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return page(QStringLiteral("Object.keys(ace.edit('editor').session.getBreakpoints()).join(',')")).toString() == "0,2";
-    }, 10000));
-    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getBreakpoints()[2]")).toString(), "quelbo-breakpoint");
+        shown = page(marks).toString();
+        return shown == QStringLiteral("0:quelbo-breakpoint,2:quelbo-breakpoint");
+    }, 10000)) << shown.toStdString();
 }
 
 TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)

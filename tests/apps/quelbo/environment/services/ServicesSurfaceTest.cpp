@@ -454,6 +454,20 @@ TEST_F(ServicesSurfaceTest, ChoosingASidebarRowKeepsTheListWhereItWasScrolled)
     EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::azure) << "the chevron does not choose the row";
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(list->currentRow(), row(QStringLiteral("Microsoft Azure")));
+
+    // A section's header is no row to choose: a click on it moves neither
+    // the choice nor the keyboard's place (nor its focus ring).
+    int header = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->index(r, 0).data(Qt::AccessibleTextRole).toString() == QStringLiteral("CLOUD"))
+            header = r;
+    ASSERT_GE(header, 0);
+    const QRect headerRect = list->visualRect(rows->index(header, 0));
+    ASSERT_TRUE(list->viewport()->rect().contains(headerRect.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, headerRect.center());
+    view.refreshNow();
+    EXPECT_EQ(list->currentRow(), row(QStringLiteral("Microsoft Azure")));
+    EXPECT_EQ(view.viewState().selectedService(), QuelboServiceKind::azure);
 }
 
 // The sidebar from the keyboard: Home and End, type-ahead, headers

@@ -11,6 +11,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QProcess>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,14 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
         return settings && settings->isVisible() && settings->settingsView();
     }, 30000));
     settle(800);
-    judgeAtBothSizes(*settings, QStringLiteral("project-settings"), settings->size());
+    // Every section at the sheet's first size and at its least.
+    const QSize settingsSize = settings->size();
+    auto *sections = settings->findChild<QTabBar *>();
+    ASSERT_NE(sections, nullptr);
+    for (int section = 0; section < sections->count(); ++section) {
+        sections->setCurrentIndex(section);
+        judgeAtBothSizes(*settings, QStringLiteral("project-settings-") + sections->tabText(section).toLower(), settingsSize);
+    }
     EXPECT_EQ(ViewChecks::offScreen({settings}), QStringList());
     settings->reject();
     settle(300);

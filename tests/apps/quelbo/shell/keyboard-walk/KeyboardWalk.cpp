@@ -74,9 +74,12 @@ QImage screenOf(QWidget *window)
     return QGuiApplication::primaryScreen()->grabWindow(0, window->geometry().x(), window->geometry().y(), window->width(), window->height()).toImage();
 }
 
-// Pixels of `rect` that differ between two shots of one window.
+// Pixels of `rect` (in the window's own units) that differ between two
+// shots of one window; the shots count the screen's pixels.
 int changedPixels(const QImage &a, const QImage &b, QRect rect)
 {
+    const qreal ratio = a.devicePixelRatio();
+    rect = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
     rect = rect.intersected(a.rect()).intersected(b.rect());
     int changed = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -241,8 +244,11 @@ int main(int argc, char **argv)
             do
                 first = first->nextInFocusChain();
             while (first != root && !(root->isAncestorOf(first) && first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)));
-            if (first != root)
+            if (first != root) {
+                // As a Tab key would: the window then shows where the keyboard is.
+                first->window()->setAttribute(Qt::WA_KeyboardFocusChange);
                 first->setFocus(Qt::TabFocusReason);
+            }
             settle(200);
         }
         QSet<QWidget *> reached;

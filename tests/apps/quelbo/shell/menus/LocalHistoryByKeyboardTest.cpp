@@ -3,9 +3,8 @@
 // takes the keyboard when the pane is shown, Tab and Shift+Tab go round
 // the list, the comparison and Restore, and Escape gives the keyboard back
 // to the editor.
-#include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/shell/menus/WholeWindowTest.h"
 #include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
-#include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
 
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
@@ -34,28 +33,7 @@ namespace {
 
 const char *const onDisplayVariable = "QUELBO_LOCAL_HISTORY_KEYS_CHILD";
 
-class LocalHistoryByKeyboard : public WorkspaceModelTest, public ::testing::WithParamInterface<QuelboEditorEngine> {
-protected:
-    void SetUp() override
-    {
-        WorkspaceModelTest::SetUp();
-        TypingWindow::useEditorPage();
-        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
-        write(QStringLiteral("a.py"), "x = 1\n");
-    }
-    void TearDown() override
-    {
-        window.reset();
-        model.reset();
-        QuelboApplicationThreadPool::waitForCurrentWork();
-        WorkspaceModelTest::TearDown();
-    }
-
-
-    TestSession model;
-    std::unique_ptr<TypingWindow> window;
-};
+class LocalHistoryByKeyboard : public WholeWindowTest, public ::testing::WithParamInterface<QuelboEditorEngine> {};
 
 } // namespace
 

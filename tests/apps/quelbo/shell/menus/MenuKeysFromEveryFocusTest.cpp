@@ -3,8 +3,7 @@
 // the real web engine), the dock's terminals, a panel's list and a text
 // field. A key runs its menu item from every focus but where the focused
 // widget uses the same key for its own editing.
-#include "../../workspace/model/WorkspaceModelFixture.h"
-#include "tests/apps/quelbo/workspace/window/TypingWindow.h"
+#include "tests/apps/quelbo/shell/menus/WholeWindowTest.h"
 #include "PrivateDisplay.h"
 
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
@@ -54,23 +53,9 @@ const QSet<I> terminalBytes{I::newFile, I::openProject, I::closeTab,  I::undo,  
                             I::paste,   I::selectAll,   I::find,      I::findNext,    I::recentFiles, I::goToLine,
                             I::duplicateLineOrSelection, I::gitCommit, I::gitPull, I::completeSymbol};
 
-class MenuKeysFromEveryFocus : public WorkspaceModelTest, public ::testing::WithParamInterface<QuelboEditorEngine> {
+class MenuKeysFromEveryFocus : public WholeWindowTest, public ::testing::WithParamInterface<QuelboEditorEngine> {
 protected:
-    void SetUp() override
-    {
-        WorkspaceModelTest::SetUp();
-        TypingWindow::useEditorPage();
-        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
-        write(QStringLiteral("a.py"), "x = 1\nprint(x)\n");
-    }
-    void TearDown() override
-    {
-        window.reset();
-        model.reset();
-        QuelboApplicationThreadPool::waitForCurrentWork();
-        WorkspaceModelTest::TearDown();
-    }
+    MenuKeysFromEveryFocus() : WholeWindowTest("x = 1\nprint(x)\n") {}
 
     template <typename T>
     T *shown(const std::function<bool(T *)> &which = {})
@@ -95,9 +80,6 @@ protected:
         auto *body = shown<QuelboTerminalSurface>([surface](QuelboTerminalSurface *s) { return s->surface() == surface; });
         return body ? body->terminal()->textView() : nullptr;
     }
-
-    TestSession model;
-    std::unique_ptr<TypingWindow> window;
 };
 
 } // namespace

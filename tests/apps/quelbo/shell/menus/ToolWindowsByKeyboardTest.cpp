@@ -2,9 +2,8 @@
 // the code editor takes the keyboard, in the real window on a display of
 // its own: a keyboard user has no other way out of the editor, where Tab
 // indents.
-#include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/apps/quelbo/shell/menus/WholeWindowTest.h"
 #include "tests/apps/quelbo/shell/menus/MenuItemAtPath.h"
-#include "tests/apps/quelbo/workspace/window/TypingWindow.h"
 #include "PrivateDisplay.h"
 
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
@@ -28,27 +27,7 @@ namespace {
 
 const char *const onDisplayVariable = "QUELBO_TOOL_WINDOW_KEYS_CHILD";
 
-class ToolWindowsByKeyboard : public WorkspaceModelTest {
-protected:
-    void SetUp() override
-    {
-        WorkspaceModelTest::SetUp();
-        surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
-        write(QStringLiteral("a.py"), "x = 1\n");
-    }
-    void TearDown() override
-    {
-        window.reset();
-        model.reset();
-        QuelboApplicationThreadPool::waitForCurrentWork();
-        WorkspaceModelTest::TearDown();
-    }
-
-
-    TestSession model;
-    std::unique_ptr<TypingWindow> window;
-};
+class ToolWindowsByKeyboard : public WholeWindowTest {};
 
 } // namespace
 

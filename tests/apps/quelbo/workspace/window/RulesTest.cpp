@@ -6,6 +6,7 @@
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboStatusBarLayout.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
@@ -293,6 +294,50 @@ TEST(StatusBarTexts, ACustomInterpreterIsNamedInPlaceOfTheVenv)
     state.environmentStatus = QuelboStatusBar::environmentStatusShown("Project .venv not created", false,
                                                                       I{Mode::custom, "/opt/py/bin/python3", "3.12.1"});
     EXPECT_EQ(QuelboStatusBar::environmentTarget(state), QuelboStatusBar::EnvironmentTarget::projectSettings);
+}
+
+TEST(StatusBarLayout, TheLeastNeededItemsGiveWayBeforeAnythingIsCut)
+{
+    using Item = QuelboStatusBarLayout::Item;
+    // A bar as the window fills it: status 150 px, the others after it, 8 px apart.
+    const QList<QuelboStatusBarLayout::Entry> bar{
+        {Item::status, 150},  {Item::results, 60},    {Item::version, 70},      {Item::helper, 70},  {Item::caret, 30},
+        {Item::lineEndings, 15}, {Item::encoding, 35}, {Item::indentation, 50}, {Item::project, 90}, {Item::environment, 150}};
+    // The others take 570 px and 72 px between them, so 792 px hold all of it.
+    // Left out in the bar's order, whichever went first.
+    const QList<Item> documentItems{Item::version, Item::lineEndings, Item::encoding, Item::indentation};
+    const struct {
+        const char *what;
+        int available, statusLeast;
+        QList<Item> dropped;
+        int statusWidth;
+        bool elided;
+    } cases[] = {
+        {"room for everything", 900, 200, {}, 258, false},
+        {"exactly enough", 792, 200, {}, 150, false},
+        {"one pixel short: the version goes first", 791, 200, {Item::version}, 227, false},
+        {"then the document's line endings, encoding and indentation", 600, 200, documentItems, 160, false},
+        {"a long status keeps its least and is cut before more give way", 600, 100, documentItems.first(3), 102, true},
+        {"the Helper next", 520, 200, {Item::version, Item::helper, Item::lineEndings, Item::encoding, Item::indentation}, 158, false},
+        {"nothing else gives way: the results and environment stay, the status is cut", 200, 100,
+         {Item::version, Item::helper, Item::caret, Item::lineEndings, Item::encoding, Item::indentation, Item::project}, 0, true},
+    };
+    for (const auto &c : cases) {
+        const QuelboStatusBarLayout::Plan plan = QuelboStatusBarLayout::plan(bar, c.available, 8, c.statusLeast);
+        EXPECT_EQ(plan.dropped, c.dropped) << c.what;
+        EXPECT_EQ(plan.statusWidth, c.statusWidth) << c.what;
+        EXPECT_EQ(plan.statusElided, c.elided) << c.what;
+        EXPECT_TRUE(plan.shown.contains(Item::status) && plan.shown.contains(Item::environment) && plan.shown.contains(Item::results))
+            << c.what;
+        EXPECT_EQ(plan.shown.size() + plan.dropped.size(), bar.size()) << c.what;
+    }
+    // Items the bar does not want now (no results button while the dock is
+    // open) neither show nor take room.
+    QList<QuelboStatusBarLayout::Entry> open = bar;
+    open.removeAt(1);
+    const auto plan = QuelboStatusBarLayout::plan(open, 724, 8, 200);
+    EXPECT_EQ(plan.dropped, QList<Item>());
+    EXPECT_FALSE(plan.shown.contains(Item::results));
 }
 
 TEST(ResultsGutter, ButtonsFollowTheSurfaceAndState)

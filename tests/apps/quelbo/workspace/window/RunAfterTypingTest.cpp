@@ -47,6 +47,9 @@ protected:
         QuelboWorkspaceWindowStateStore(QUrl::fromLocalFile(projectPath), defaults)
             .setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
         model = makeSession();
+        // No checker: its analysis after the save would take the status
+        // bar ("Analysing project…") that the cases read.
+        model->projectStore().project.languageServerEnabled = false;
         window = std::make_unique<TypingWindow>(model, GetParam(), url(relative), typingPlace);
         ASSERT_TRUE(window->ready());
         ASSERT_FALSE(model->documentState().isDirty());

@@ -24,6 +24,8 @@
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectSettingsDialog.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "libs/language_server/QuelboLanguageServerPool.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
@@ -1112,6 +1114,50 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
                              20000);
 }
 
+// A narrow window's bar leaves its least needed items out instead of
+// cutting every one: what it shows is whole, and the status text's tooltip
+// names what was left out.
+TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
+{
+    using Item = QuelboStatusBarLayout::Item;
+    auto model = makeSession();
+    model->editorTabs().openFile(url("a.py"));
+    auto view = makeView(model);
+    auto *status = view->statusBar();
+    QTRY_VERIFY(model->helper().helperStatusChecked);
+    model->helperStatus().setEnvironmentStatus(QStringLiteral("Project .venv not created"));
+    view->centreArea()->dock()->minimizePanel();
+    status->refreshNow();
+    const auto wholeWidths = [&] {
+        QStringList cut;
+        for (QWidget *item : status->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (item->isVisible() && item->width() < item->sizeHint().width())
+                cut << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->accessibleName();
+        return cut;
+    };
+    view->resize(1200, 780);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->droppedItems(), QList<Item>());
+    EXPECT_EQ(wholeWidths(), QStringList());
+
+    view->resize(640, 600); // the project window's least size
+    QCoreApplication::processEvents();
+    ASSERT_LE(status->width(), 700);
+    EXPECT_EQ(wholeWidths(), QStringList()) << status->width();
+    EXPECT_TRUE(status->droppedItems().contains(Item::version)) << status->width();
+    for (const Item kept : {Item::status, Item::results, Item::environment})
+        EXPECT_TRUE(status->shownItems().contains(kept));
+    EXPECT_GE(status->statusTextGeometry().width(),
+              QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).horizontalAdvance(status->shownStatusText()));
+    EXPECT_TRUE(status->statusToolTip().contains(QStringLiteral("Quelbo ") + QuelboStatusBar::appVersion()))
+        << status->statusToolTip().toStdString();
+
+    // Wide again, every item is back.
+    view->resize(1200, 780);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->droppedItems(), QList<Item>());
+}
+
 // A long environment status (a package listing that failed with a tool's
 // output) is elided; the status text at the left keeps its full width.
 TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
@@ -1209,5 +1255,26 @@ TEST_F(WorkspaceWindowTest, EveryGutterButtonFitsTheDockOfANewWindow)
                 << button->property("hoverTitle").toString().toStdString() << " lies outside a dock " << dock->height() << " high";
         }
         EXPECT_GT(shown, 0);
+    }
+}
+
+// A project window starts its checker ahead of the first request, unless
+// the project has its language server turned off: then no server runs.
+TEST_F(WorkspaceWindowTest, TheCheckerStartsAheadOnlyForAProjectThatUsesIt)
+{
+    QuelboLanguageServerPool &pool = QuelboLanguageServerPool::shared();
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "turned on" : "turned off");
+        ASSERT_TRUE(pool.serverProcessIds().isEmpty());
+        const std::shared_ptr<QuelboWorkspaceSession> session(makeSession().session.release());
+        session->model().projectStore().project.languageServerEnabled = enabled;
+        auto window = std::make_unique<QuelboProjectWindow>(session);
+        window->show();
+        session->model().editorTabs().openFile(url("a.py"));
+        const bool started = QTest::qWaitFor([&] { return !pool.serverProcessIds().isEmpty(); }, enabled ? 30000 : 3000);
+        EXPECT_EQ(started, enabled);
+        window->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pool.serverProcessIds().isEmpty(); }, 10000)) << "the closed window's server outlived it";
+        window.reset();
     }
 }
