@@ -949,8 +949,42 @@
   }
   function wakeCaretByUser() {
     userHasActed = true;
+    releaseBackgroundTokens();
     wakeCaret();
   }
+
+  // The editor works out the tokens of every row of a file in the
+  // background, a slice at a time, from a moment after it shows: for a long
+  // module that is a second or more of the page's processor that nobody
+  // sees. Until the user first acts only the rows drawn take their tokens
+  // (the drawn rows work theirs out as they are drawn); the whole file's
+  // follow the first key, click, wheel turn or press on the scroll bar.
+  var heldTokenizers = [];
+  function holdBackgroundTokens(session) {
+    var tokenizer = session.bgTokenizer;
+    if (userHasActed || !tokenizer || tokenizer.$quelboHeld) return;
+    // A mode already loaded has set the first slice going.
+    tokenizer.$quelboHeld = { asked: !!tokenizer.running };
+    tokenizer.stop();
+    // A start still drops the tokens a change made stale; it only runs no slice.
+    tokenizer.start = function (row) {
+      Object.getPrototypeOf(this).start.call(this, row);
+      this.stop();
+      this.$quelboHeld.asked = true;
+    };
+    tokenizer.scheduleStart = function () { this.$quelboHeld.asked = true; };
+    heldTokenizers.push(tokenizer);
+  }
+  function releaseBackgroundTokens() {
+    heldTokenizers.splice(0).forEach(function (tokenizer) {
+      var asked = tokenizer.$quelboHeld.asked;
+      delete tokenizer.start;
+      delete tokenizer.scheduleStart;
+      delete tokenizer.$quelboHeld;
+      if (asked && tokenizer.doc) tokenizer.scheduleStart();
+    });
+  }
+  editor.renderer.scrollBarV.element.addEventListener('mousedown', wakeCaretByUser, true);
   ['focus', 'changeSelection', 'changeSession'].forEach(function (name) {
     editor.on(name, wakeCaret);
   });
@@ -985,6 +1019,7 @@
       var text = content.staged ? (state.stagedText || []).join('') : (content.contents || '');
       state.stagedText = null;
       var session = ace.createEditSession(text, mode);
+      holdBackgroundTokens(session);
       session.setUndoManager(new ace.UndoManager());
       state.sessionId = content.id;
       state.path = content.path || '';
