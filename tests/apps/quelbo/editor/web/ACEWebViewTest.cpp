@@ -1951,6 +1951,36 @@ TEST_F(ACEWebViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtA
     EXPECT_TRUE(QTest::qWaitFor(blinking, 5000));
 }
 
+// A page that just opened works out the tokens of the rows it draws only:
+// the rest of a long file waits for the user's first act, then all of it is
+// worked out, a string opened above the screen colouring the rows below it.
+TEST_F(ACEWebViewTest, TheRowsNotDrawnAreTokenizedOnlyOnceTheUserActs)
+{
+    QString text = QStringLiteral("TEXT = \"\"\"\n");
+    for (int line = 0; line < 3000; ++line)
+        text += QStringLiteral("line %1 of the text\n").arg(line);
+    text += QStringLiteral("\"\"\"\nvalue = 1\n");
+    open(put(QStringLiteral("long.py"), text.toUtf8()));
+    // How many rows have their tokens, and the type of the last line's first one.
+    const auto tokenized = [&] {
+        return page(QStringLiteral("var t = ace.edit('editor').session.bgTokenizer;"
+                                   "t.lines.filter(function (l) { return l; }).length + '|' + "
+                                   "(t.lines[3002] ? t.lines[3002][0].type : '-')"))
+            .toString();
+    };
+    // The tokenizer's first slice would have run 0.7 s after the load.
+    QTest::qWait(2000);
+    const QStringList before = tokenized().split(u'|');
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_LT(before[0].toInt(), 200) << "rows tokenized before any act";
+    EXPECT_EQ(before[1], QStringLiteral("-"));
+
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tokenized().startsWith(QStringLiteral("3004|")); }, 20000)) << tokenized().toStdString();
+    EXPECT_EQ(tokenized(), QStringLiteral("3004|identifier")) << "the row after the string is code";
+}
+
 namespace {
 
 // Where a place of the text is on the page, in the view's coordinates.
