@@ -6,7 +6,9 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 
+#include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +37,8 @@ QuelboLineNumberRulerView::QuelboLineNumberRulerView(QuelboCodeEditorView *view,
     labelColor = Colors::secondaryLabel();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setMouseTracking(false);
+    if (textView)
+        textView->installEventFilter(this);
 }
 
 QuelboLineNumberRulerView::~QuelboLineNumberRulerView()
@@ -43,16 +47,38 @@ QuelboLineNumberRulerView::~QuelboLineNumberRulerView()
         breakpointPopup->close();
 }
 
-double QuelboLineNumberRulerView::thickness(qsizetype lines)
+double QuelboLineNumberRulerView::thickness(qsizetype lines, int numberPixels)
 {
     const qsizetype count = std::max<qsizetype>(1, lines);
     const int digits = int(QString::number(count).size());
-    return std::max(80.0, 8.0 * digits + 56.0);
+    // 8 points a digit at the least size, the same share of a larger one.
+    const double digit = std::ceil(8.0 * std::max(numberPixels, leastNumberPixels) / leastNumberPixels);
+    return std::max(80.0, digit * digits + 56.0);
+}
+
+int QuelboLineNumberRulerView::numberPixels(int textPixels)
+{
+    return std::max(leastNumberPixels, int(std::lround(textPixels * 0.7)));
+}
+
+QFont QuelboLineNumberRulerView::numberFont() const
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(numberPixels(textView ? QFontInfo(textView->font()).pixelSize() : 0));
+    return font;
+}
+
+bool QuelboLineNumberRulerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == textView && event->type() == QEvent::FontChange)
+        setLineCount(lineCount_);
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuelboLineNumberRulerView::setLineCount(qsizetype lines)
 {
-    const double width = thickness(lines);
+    lineCount_ = lines;
+    const double width = thickness(lines, numberFont().pixelSize());
     if (width != ruleThickness) {
         ruleThickness = width;
         // The gutter keeps a fixed width beside the text: the new one.
@@ -144,10 +170,9 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(event->rect(), backgroundColor);
-    QFont numberFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    numberFont.setPixelSize(11);
-    painter.setFont(numberFont);
-    const QFontMetricsF metrics(numberFont);
+    const QFont numbers = numberFont();
+    painter.setFont(numbers);
+    const QFontMetricsF metrics(numbers);
     // The symbols are drawn from their files once per colour, not per paint.
     if (chevronColor_ != labelColor || chevronDown_.isNull()) {
         chevronColor_ = labelColor;

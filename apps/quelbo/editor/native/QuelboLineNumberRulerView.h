@@ -56,9 +56,16 @@ public:
     double ruleThickness = 80;
 
     // After a load or an edit: the number of lines decides the width
-    // (80 up to 999 lines, then 8 more per digit).
+    // (80 up to 999 lines, then 8 more per digit of 11-pixel numbers, more
+    // for larger numbers).
     void setLineCount(qsizetype lines);
-    static double thickness(qsizetype lines);
+    static double thickness(qsizetype lines, int numberPixels = leastNumberPixels);
+    // The numbers grow with the editor's text, so a large font's lines keep
+    // numbers one can read beside them: 11 pixels up to a text of 16 (the
+    // usual sizes), then seven tenths of the text's size.
+    static constexpr int leastNumberPixels = 11;
+    static int numberPixels(int textPixels);
+    QFont numberFont() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -73,6 +80,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A new font in the code view sizes the numbers and the gutter anew.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
@@ -80,6 +89,7 @@ private:
     void forEachVisibleLine(Body body) const;
     void addHitRects(qint64 line, const QRectF &fragment);
 
+    qsizetype lineCount_ = 1;
     QColor chevronColor_;
     QImage chevronDown_;
     QImage chevronRight_;

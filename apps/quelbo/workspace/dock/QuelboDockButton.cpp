@@ -22,6 +22,9 @@ QuelboDockButton::QuelboDockButton(const QString &title, const std::optional<QSt
     , symbol_(symbol)
     , colour_(colour)
 {
+    // Its own font, whatever the bar around it uses, so that what measures
+    // the button measures the text it draws.
+    setFont(titleFont());
     setText(title);
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
@@ -38,7 +41,7 @@ QColor QuelboDockButton::shownColour() const { return isEnabled() ? colour_ : in
 
 QSize QuelboDockButton::sizeHint() const
 {
-    const QFontMetricsF metrics(titleFont());
+    const QFontMetricsF metrics(font());
     qreal width = metrics.horizontalAdvance(text());
     if (symbol_)
         width += kIcon + (text().isEmpty() ? 0 : kGap);
@@ -72,7 +75,7 @@ void QuelboDockButton::paintEvent(QPaintEvent *)
                                          colour, 11, true);
         x += kIcon + kGap;
     }
-    painter.setFont(titleFont());
+    painter.setFont(font());
     painter.setPen(colour);
     painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -123,8 +123,9 @@ protected:
         p.setFont(titleFont());
         p.setPen(content);
         const int titleX = 9 + 12 + 5;
-        const QString title = QFontMetrics(titleFont()).elidedText(title_, Qt::ElideMiddle, std::max(0, width() - besideTitle()));
-        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(title);
+        const QFontMetrics metrics(titleFont());
+        const QString title = QuelboTabStripLayout::shownTitle(title_, metrics, width() - besideTitle());
+        const int titleWidth = metrics.horizontalAdvance(title);
         p.drawText(QRect(titleX, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
         int end = titleX + titleWidth;
         if (!folder_.isEmpty()) {

@@ -445,6 +445,9 @@ bool QuelboStatusBar::wanted(Item item) const
     case Item::environment:
         // Nothing to say before the environment has been read.
         return shown_ && !shown_->environmentStatus.isEmpty();
+    case Item::version:
+        // A build that knows no version says nothing of it.
+        return QuelboAppInfo::main().releaseVersionNumber().has_value();
     default:
         return true;
     }

@@ -1,5 +1,7 @@
 #include "QuelboTabStripLayout.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 QuelboTabStripLayout::Placement QuelboTabStripLayout::place(const Input &input)
@@ -35,4 +37,10 @@ QuelboTabStripLayout::Placement QuelboTabStripLayout::place(const Input &input)
 int QuelboTabStripLayout::mostTabWidth(const Input &input)
 {
     return std::max(leastTabWidth, input.room - input.listButtonWidth - 2 * input.margin);
+}
+
+QString QuelboTabStripLayout::shownTitle(const QString &title, const QFontMetrics &metrics, int room)
+{
+    room = std::max(0, room);
+    return metrics.horizontalAdvance(title) <= room ? title : metrics.elidedText(title, Qt::ElideMiddle, room);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <optional>
+
+class QFontMetrics;
 
 // Where the editor's tab strip stands: how far it is scrolled and whether the
 // list of all tabs is offered beside it. A pure function of the tabs' widths
@@ -39,4 +42,8 @@ public:
     // letters and its close button).
     static constexpr int leastTabWidth = 96;
     static int mostTabWidth(const Input &input);
+    // A tab's name as drawn in `room` pixels: whole when it fits (the font's
+    // own eliding cuts a name that fills its room exactly, as a tab at its
+    // ideal width does), else elided in the middle.
+    static QString shownTitle(const QString &title, const QFontMetrics &metrics, int room);
 };

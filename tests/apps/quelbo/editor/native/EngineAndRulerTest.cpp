@@ -58,6 +58,23 @@ TEST(LineNumberRulerTest, WidthGrowsWithTheDigitsOfTheLineCount)
     }
 }
 
+TEST(LineNumberRulerTest, NumbersAndTheirRoomGrowWithALargeText)
+{
+    const struct {
+        int text, numbers;
+        qsizetype lines;
+        double width;
+    } cases[] = {
+        {0, 11, 999, 80},   {14, 11, 999, 80},   {16, 11, 99999, 96}, // the usual sizes keep the usual gutter
+        {21, 15, 999, 89},  {25, 18, 999, 98},   {25, 18, 99, 84},    // 11, then 14 points a digit
+        {25, 18, 10000, 126},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QuelboLineNumberRulerView::numberPixels(c.text), c.numbers) << c.text;
+        EXPECT_EQ(QuelboLineNumberRulerView::thickness(c.lines, c.numbers), c.width) << c.text << " px, " << c.lines << " lines";
+    }
+}
+
 TEST(LineNumberRulerTest, APointBetweenTwoRectanglesGoesToTheNearerMiddleAndTheUpperOnATie)
 {
     const QHash<qint64, QRectF> rects{{1, QRectF(0, 0, 15, 14)}, {2, QRectF(0, 10, 15, 14)}};
@@ -215,6 +232,35 @@ TEST_F(NativeEditorTest, AGutterClickTogglesAndDrawsTheBreakpointOfTheLineBeside
             ASSERT_TRUE(model->bookmarksModel().breakpointLines(url(QStringLiteral("g.py"))).isEmpty());
         }
     }
+    QuelboEditorSettingsStore::shared().setSettings(before);
+}
+
+// With the largest text the gutter's numbers grow with it and keep clear of
+// the markers beside them; the usual sizes keep the usual numbers.
+TEST_F(NativeEditorTest, TheGutterNumbersGrowWithTheTextSize)
+{
+    QString text;
+    for (int i = 1; i <= 120; ++i)
+        text += QStringLiteral("value_%1 = %1\n").arg(i);
+    write(QStringLiteral("n.py"), text.toUtf8());
+    const QuelboEditorSettings before = QuelboEditorSettingsStore::shared().settings();
+    makeEditor();
+    select(QStringLiteral("n.py"));
+    QuelboLineNumberRulerView &gutter = *editor->gutterView();
+    QMap<int, int> numberPixels;
+    for (const int size : {14, 25}) {
+        SCOPED_TRACE(size);
+        QuelboEditorSettings settings = before;
+        settings.fontSize = size;
+        QuelboEditorSettingsStore::shared().setSettings(settings);
+        settle();
+        numberPixels[size] = gutter.numberFont().pixelSize();
+        // The run-test triangle ends 41 pixels in; numbers stand 9 from the edge.
+        const double widest = QFontMetricsF(gutter.numberFont()).horizontalAdvance(QStringLiteral("120"));
+        EXPECT_LE(41 + widest, gutter.width() - 9) << "a " << gutter.width() << " px gutter";
+    }
+    EXPECT_EQ(numberPixels[14], QuelboLineNumberRulerView::leastNumberPixels);
+    EXPECT_GE(numberPixels[25], 17);
     QuelboEditorSettingsStore::shared().setSettings(before);
 }
 

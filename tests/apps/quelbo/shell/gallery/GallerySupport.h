@@ -13,6 +13,7 @@
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
@@ -105,13 +106,19 @@ protected:
                                         "outlook = trend(readings)\nprint('outlook', outlook)\n");
         (void)QuelboProjectTrust::trust(project);
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
+        registerWorkspaceSurfaces(*surfaces, helper->client());
         QuelboWorkspaceSession::Services services;
         services.surfaces = surfaces;
+        // The toolchain as shipped, less the visual debugger's adapter while
+        // a case shows the console debugger.
+        services.execution.toolchainHas = [](QuelboToolchainCapability capability) {
+            return !(withoutDebugAdapter && capability == QuelboToolchainCapability::debug) && QuelboToolchain::isAvailable(capability);
+        };
         helperStarted = helperVariables.isEmpty() ? helper->start() : helper->startWith(helperVariables);
+        // Without its Helper started the client reaches none.
+        services.model.helperClient = &helper->client();
         if (helperStarted) {
-            services.model.helperClient = &helper->client();
-            services.model.makeDebugger = QuelboVisualDebugSession::factory(&helper->client());
+            services.model.makeDebugger = QuelboVisualDebugSession::factory(helper->client());
         }
         session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
         QTest::qWaitFor([] { return session->model().helper().helperStatusChecked; }, 30000);
@@ -140,6 +147,7 @@ protected:
 
     static inline StandInHelper *helper = nullptr;
     static inline bool helperStarted = false;
+    static inline bool withoutDebugAdapter = false;
     static inline QString project;
     static inline std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;
     static inline std::shared_ptr<QuelboWorkspaceSession> session;

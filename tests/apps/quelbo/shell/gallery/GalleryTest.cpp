@@ -65,6 +65,35 @@ TEST_F(ViewsGallery, ThePausedDebugger)
     settle(500);
 }
 
+// Without the visual debugger's adapter the console debugger stops at the
+// breakpoint: its header's state, breakpoints, Call stack and Locals, whole
+// in the compact header of a narrow dock and the wide one of a wide dock.
+TEST_F(ViewsGallery, ThePausedConsoleDebugger)
+{
+    if (!helperStarted)
+        GTEST_SKIP() << "the stand-in Helper did not start";
+    const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
+    model().editorTabs().openFile(forecast);
+    settle(1000);
+    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    model().bookmarksModel().toggleBreakpoint(forecast, 4);
+    model().layoutModel().dockPanel(QuelboResultsSurface::debug);
+    withoutDebugAdapter = true;
+    execution().debugging().startDebugging();
+    const bool paused = QTest::qWaitFor([&] { return model().run().debugLocation && model().run().debugLocation->line == 4; }, 60000);
+    withoutDebugAdapter = false;
+    ASSERT_TRUE(paused) << model().terminalsModel().output(QuelboResultsSurface::debug).toStdString();
+    settle(800);
+    judgeAtBothSizes(*window, QStringLiteral("debugger-console"), firstSize);
+    window->resize(window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size()));
+    judge(*window, QStringLiteral("debugger-console-maximised"));
+    window->resize(firstSize);
+    settle(200);
+    execution().stopExecution();
+    model().bookmarksModel().toggleBreakpoint(forecast, 4);
+    settle(500);
+}
+
 TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
 {
     model().layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);

@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -179,6 +180,21 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     EXPECT_EQ(surface.menuTitles(), (QStringList{"Show 3 breakpoints", "Call stack", "Locals"}));
     EXPECT_EQ(surface.expressionField()->width(), 170);
 
+    // At every width the header's state, chips and field are whole: a
+    // chip never gets less than its text.
+    for (int width = 300; width <= 1000; width += 25) {
+        surface.resize(width, 300);
+        QApplication::processEvents();
+        for (const QWidget *part : surface.findChildren<QWidget *>())
+            if (part->isVisible() && !surface.shownBody()->isAncestorOf(part)
+                && (qobject_cast<const QuelboDockButton *>(part) || qobject_cast<const QLabel *>(part))) {
+                const QRect inSurface(part->mapTo(&surface, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(part->width() >= part->sizeHint().width() && inSurface.right() < surface.width())
+                    << width << " px: " << part->metaObject()->className() << " " << part->accessibleName().toStdString() << " at "
+                    << inSurface.x() << " width " << part->width() << " of " << part->sizeHint().width();
+            }
+    }
+
     surface.resize(420, 300);
     QApplication::processEvents();
     EXPECT_FALSE(surface.isWideHeader());
@@ -268,7 +284,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
                      "height = 4\n"            // 6
                      "total = area(width, height)\n" // 7
                      "print('total', total)\n");     // 8
-    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
     model->editorTabs().openFile(url("calc.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("calc.py"); }));
@@ -364,7 +380,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
 TEST_F(DebugSurfaceTest, TheInputRowTakesTheKeyboardAtThePrompt)
 {
     write("greet.py", "name = input('Your name: ')\nprint('Hello', name)\n");
-    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
     model->editorTabs().openFile(url("greet.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("greet.py"); }));

@@ -1,6 +1,10 @@
 // Where the editor's tab strip stands for a given room and selection.
 #include "apps/quelbo/workspace/window/QuelboTabStripLayout.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 TEST(TabStripLayout, TheSelectedTabShowsWholeAndTheListComesWithOverflow)
@@ -70,5 +74,32 @@ TEST(TabStripLayout, ATabIsNeverWiderThanTheStrip)
         input.room = c.room;
         input.listButtonWidth = 24;
         EXPECT_EQ(QuelboTabStripLayout::mostTabWidth(input), c.expected) << c.room;
+    }
+}
+
+TEST(TabStripLayout, ATabNameIsElidedOnlyWhenItDoesNotFit)
+{
+    const QFontMetrics metrics(QuelboStyle::font(QuelboTextSize::body));
+    const auto width = [&metrics](const char *text) { return metrics.horizontalAdvance(QString::fromLatin1(text)); };
+    const struct {
+        const char *title;
+        int room;
+        bool whole;
+    } cases[] = {
+        {"main.py", width("main.py"), true}, // a tab at its ideal width
+        {"forecast.py", width("forecast.py") + 40, true},
+        {"forecast.py", width("forecast.py") - 1, false},
+        {"weekly_summary_report.py", width("weekly"), false},
+        {"main.py", -5, false},
+    };
+    for (const auto &c : cases) {
+        const QString title = QString::fromLatin1(c.title);
+        const QString shown = QuelboTabStripLayout::shownTitle(title, metrics, c.room);
+        if (c.whole) {
+            EXPECT_EQ(shown, title) << c.title << " in " << c.room;
+        } else {
+            EXPECT_NE(shown, title) << c.title << " in " << c.room;
+            EXPECT_LE(metrics.horizontalAdvance(shown), std::max(0, c.room)) << c.title << " in " << c.room;
+        }
     }
 }

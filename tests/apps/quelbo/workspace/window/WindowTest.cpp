@@ -1144,12 +1144,13 @@ TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
     QCoreApplication::processEvents();
     ASSERT_LE(status->width(), 700);
     EXPECT_EQ(wholeWidths(), QStringList()) << status->width();
-    EXPECT_TRUE(status->droppedItems().contains(Item::version)) << status->width();
+    // The document's line endings give way before the caret and the project.
+    EXPECT_TRUE(status->droppedItems().contains(Item::lineEndings)) << status->width();
     for (const Item kept : {Item::status, Item::results, Item::environment})
         EXPECT_TRUE(status->shownItems().contains(kept));
     EXPECT_GE(status->statusTextGeometry().width(),
               QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).horizontalAdvance(status->shownStatusText()));
-    EXPECT_TRUE(status->statusToolTip().contains(QStringLiteral("Quelbo ") + QuelboStatusBar::appVersion()))
+    EXPECT_TRUE(status->statusToolTip().contains(QStringLiteral("Line endings \u00b7 ") + model->documentState().editorStatus().lineEnding))
         << status->statusToolTip().toStdString();
 
     // Wide again, every item is back.
