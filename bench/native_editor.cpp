@@ -13,6 +13,7 @@
 // text, including the editor's work on the window's model; the debounced
 // recolouring runs 55 ms later and is timed on its own.
 #include "EventLoopBlocks.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -60,7 +61,8 @@ struct Editor {
     // A window with no file open when no name is given.
     explicit Editor(const QString &name = {})
     {
-        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
+                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient()});
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
         editor = std::make_unique<QuelboCodeEditorWidget>(editorModelsOf(*model));
         editor->resize(1000, 800);

@@ -40,6 +40,7 @@
 // 8-12 ms; the bare page 57-97 ms and 138-207 ms. Before, with the page
 // taking the 6.7 MB line in pieces: 191 ms and 6.9 s.
 #include "EventLoopBlocks.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
@@ -158,7 +159,8 @@ struct WebEditor {
 
     explicit WebEditor(const QString &name)
     {
-        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
+                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient()});
         model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
@@ -346,7 +348,8 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
     const QUrl big = projectFile(oneLineJsonName(state.range(0)));
     const QUrl small = projectFile(kOtherFile);
     for (auto _ : state) {
-        QuelboWorkspaceSession session(QUrl::fromLocalFile(projectPath()));
+        QuelboWorkspaceSession session(QUrl::fromLocalFile(projectPath()),
+                                       QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}});
         QuelboWorkspaceModel &model = session.model();
         QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
         window.resize(1200, 800);

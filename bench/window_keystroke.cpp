@@ -7,6 +7,7 @@
 // a keystroke reaches only the views that show the caret, the text or the
 // unsaved-changes mark.
 #include "BenchHome.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "PythonSampleText.h"
 
@@ -51,7 +52,8 @@ void drain()
 }
 
 struct Window {
-    std::shared_ptr<QuelboWorkspaceSession> session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(projectPath()));
+    std::shared_ptr<QuelboWorkspaceSession> session = std::make_shared<QuelboWorkspaceSession>(
+        QUrl::fromLocalFile(projectPath()), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}});
     std::unique_ptr<QuelboWorkspaceView> view;
     bool everyPanel = false;
 

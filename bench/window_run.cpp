@@ -175,10 +175,11 @@ int main(int argc, char **argv)
     if (!QuelboEmbeddedPython::shared().isInitialized())
         return 1;
     QuelboApplicationServices services;
+    services.helperClient = &QuelboHelperClient::shared();
     services.recentProjects = &recent;
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
-    registerWorkspaceSurfaces(delegate.surfaces());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project, scriptPath);

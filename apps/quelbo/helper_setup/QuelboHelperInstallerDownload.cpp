@@ -43,15 +43,14 @@ std::expected<void, Error> installFrom(const QString &archive, const QuelboHelpe
 
 QuelboHelperInstallerDownload &QuelboHelperInstallerDownload::shared()
 {
-    static auto *instance = new QuelboHelperInstallerDownload(defaultServices());
+    static auto *instance = new QuelboHelperInstallerDownload(defaultServices(QuelboHelperClient::shared()));
     return *instance;
 }
 
-QuelboHelperInstallerDownload::Services QuelboHelperInstallerDownload::defaultServices()
+QuelboHelperInstallerDownload::Services QuelboHelperInstallerDownload::defaultServices(QuelboHelperClient &client)
 {
     Services services;
-    services.startHelper = [] {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    services.startHelper = [&client] {
         return client.async([&client] { return client.status().has_value(); });
     };
     services.installedProgramPath = QuelboHelperSocketTransport::defaultExecutablePath();

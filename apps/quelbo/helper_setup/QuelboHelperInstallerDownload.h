@@ -15,6 +15,7 @@
 #include <optional>
 
 class QThreadPool;
+class QuelboHelperClient;
 class QuelboHelperDownloadSession;
 
 // Brings a released Quelbo Helper onto the user's disk and installs it:
@@ -63,8 +64,9 @@ public:
         int idleTimeoutMs = 60'000;
     };
 
+    // The process's, over the process's Helper client.
     static QuelboHelperInstallerDownload &shared();
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
 
     explicit QuelboHelperInstallerDownload(Services services, QObject *parent = nullptr);
     ~QuelboHelperInstallerDownload() override;

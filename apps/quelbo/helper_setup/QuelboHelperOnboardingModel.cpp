@@ -29,13 +29,12 @@ bool isLower(const QString &version, const QString &than)
 
 } // namespace
 
-QuelboHelperOnboardingModel::Services QuelboHelperOnboardingModel::defaultServices()
+QuelboHelperOnboardingModel::Services QuelboHelperOnboardingModel::defaultServices(QuelboHelperClient &client)
 {
     Services s;
     s.updates = &QuelboHelperUpdateCoordinator::shared();
     s.download = &QuelboHelperInstallerDownload::shared();
-    s.projectEnvironment = [](const QUrl &project, const std::optional<QString> &custom) {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    s.projectEnvironment = [&client](const QUrl &project, const std::optional<QString> &custom) {
         return client.async([&client, project, custom]() -> Result<ProjectEnvironment> {
             auto reply = client.environment().projectEnvironment(project, false, custom);
             if (!reply)
@@ -43,8 +42,7 @@ QuelboHelperOnboardingModel::Services QuelboHelperOnboardingModel::defaultServic
             return *reply;
         });
     };
-    s.prepareProject = [](const QUrl &project, const std::optional<QString> &custom) {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    s.prepareProject = [&client](const QUrl &project, const std::optional<QString> &custom) {
         return client.async([&client, project, custom]() -> Result<ProjectEnvironment> {
             if (auto installed = client.environment().installProjectDependencies(project, custom); !installed)
                 return std::unexpected(quelboExternalHelperErrorMessage(installed.error()));
@@ -54,8 +52,7 @@ QuelboHelperOnboardingModel::Services QuelboHelperOnboardingModel::defaultServic
             return *prepared;
         });
     };
-    s.uninstall = [] {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    s.uninstall = [&client] {
         return client.async([&client]() -> Result<QString> {
             auto reply = client.maintenance().uninstallHelper();
             if (!reply)

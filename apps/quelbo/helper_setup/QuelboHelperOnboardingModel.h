@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QuelboHelperClient;
 class QuelboHelperInstallerDownload;
 class QuelboHelperUpdateCoordinator;
 class QuelboProjectStore;
@@ -57,7 +58,7 @@ public:
         std::optional<QString> requiredCapability;
     };
 
-    // What the model asks of the Helper; the shared client's requests by default.
+    // What the model asks of the Helper; by default the requests of the window's client.
     struct Services {
         QuelboHelperUpdateCoordinator *updates = nullptr;
         QuelboHelperInstallerDownload *download = nullptr;
@@ -68,7 +69,7 @@ public:
         std::function<void()> markInterpreterModeExplicit;
         std::function<void(int ms, std::function<void()>)> wait;
     };
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
 
     QuelboHelperOnboardingModel(Inputs inputs, Services services, QObject *parent = nullptr);
 

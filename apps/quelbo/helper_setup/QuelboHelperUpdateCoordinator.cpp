@@ -27,15 +27,14 @@ QFuture<void> finishedFuture()
 
 QuelboHelperUpdateCoordinator &QuelboHelperUpdateCoordinator::shared()
 {
-    static auto *instance = new QuelboHelperUpdateCoordinator(defaultServices());
+    static auto *instance = new QuelboHelperUpdateCoordinator(defaultServices(QuelboHelperClient::shared()));
     return *instance;
 }
 
-QuelboHelperUpdateCoordinator::Services QuelboHelperUpdateCoordinator::defaultServices()
+QuelboHelperUpdateCoordinator::Services QuelboHelperUpdateCoordinator::defaultServices(QuelboHelperClient &client)
 {
     Services services;
-    services.requestStatus = [] {
-        QuelboHelperClient &client = QuelboHelperClient::shared();
+    services.requestStatus = [&client] {
         return client.async([&client] { return client.status(); });
     };
     services.requestLatestRelease = [] { return QuelboHelperMaintenanceClient::latestRelease(); };

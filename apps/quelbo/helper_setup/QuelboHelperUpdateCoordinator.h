@@ -12,6 +12,7 @@
 #include <optional>
 
 class QuelboHelperFeatureGate;
+class QuelboHelperClient;
 class QuelboHelperInstallerDownload;
 
 // The one place that knows whether Quelbo Helper answers and whether a
@@ -56,8 +57,9 @@ public:
         std::function<void()> hide;
     };
 
+    // The process's, over the process's Helper client.
     static QuelboHelperUpdateCoordinator &shared();
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
 
     explicit QuelboHelperUpdateCoordinator(Services services, QObject *parent = nullptr);
     ~QuelboHelperUpdateCoordinator() override;

@@ -73,10 +73,10 @@ QWidget *headlineBlock(QLabel *&headline, QLabel *&caption, const QString &title
 
 } // namespace
 
-QuelboHelperPane::Services QuelboHelperPane::defaultServices()
+QuelboHelperPane::Services QuelboHelperPane::defaultServices(QuelboHelperClient &client)
 {
     Services services;
-    services.model = new QuelboHelperPreferenceModel();
+    services.model = new QuelboHelperPreferenceModel(QuelboHelperPreferenceModel::defaultServices(client));
     services.installerDownload = &QuelboHelperInstallerDownload::shared();
     services.presentUpdatePanel = [] { QuelboHelperUpdateCoordinator::shared().presentUpdatePanel(); };
     services.confirm = &quelboConfirmDestructiveAction;

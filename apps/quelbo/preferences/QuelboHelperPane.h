@@ -10,6 +10,7 @@ class QShowEvent;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class QuelboHelperClient;
 class QuelboHelperInstallerDownload;
 class QuelboHelperPreferenceModel;
 class QuelboSettingsForm;
@@ -33,9 +34,9 @@ public:
         std::function<void()> presentUpdatePanel;
         Confirm confirm;
     };
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
 
-    explicit QuelboHelperPane(Services services = defaultServices(), QWidget *parent = nullptr);
+    explicit QuelboHelperPane(Services services, QWidget *parent = nullptr);
     ~QuelboHelperPane() override;
 
     QuelboHelperPreferenceModel &model() const { return *model_; }

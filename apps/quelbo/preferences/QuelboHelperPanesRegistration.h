@@ -1,8 +1,10 @@
 #pragma once
 
+class QuelboHelperClient;
 class QuelboSettingsPanes;
 
 // Registers the panes that talk to the assistant's providers and to Quelbo
 // Helper (AI Providers, Helper, MCP & Coding Agents, Source Accounts), and
-// lets a provider request open the settings window.
-void registerHelperAndProviderPanes(QuelboSettingsPanes &panes);
+// lets a provider request open the settings window. The panes reach the
+// Helper through helper, which outlives them.
+void registerHelperAndProviderPanes(QuelboSettingsPanes &panes, QuelboHelperClient &helper);

@@ -43,10 +43,10 @@ QColor stateColor(QuelboMCPPaneState::Kind kind)
 
 } // namespace
 
-QuelboMCPPane::Services QuelboMCPPane::defaultServices()
+QuelboMCPPane::Services QuelboMCPPane::defaultServices(QuelboHelperClient &client)
 {
     Services services;
-    services.model = new QuelboHelperPreferenceModel();
+    services.model = new QuelboHelperPreferenceModel(QuelboHelperPreferenceModel::defaultServices(client));
     services.confirm = &quelboConfirmDestructiveAction;
     return services;
 }

@@ -11,6 +11,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QuelboCompactLocationView;
+class QuelboHelperClient;
 class QuelboHelperPreferenceModel;
 class QuelboStatusLine;
 
@@ -26,9 +27,9 @@ public:
         QuelboHelperPreferenceModel *model = nullptr; // the pane takes it
         QuelboHelperPane::Confirm confirm;
     };
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
 
-    explicit QuelboMCPPane(Services services = defaultServices(), QWidget *parent = nullptr);
+    explicit QuelboMCPPane(Services services, QWidget *parent = nullptr);
     ~QuelboMCPPane() override;
 
     QuelboHelperPreferenceModel &model() const { return *model_; }

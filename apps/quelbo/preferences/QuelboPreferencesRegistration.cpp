@@ -31,5 +31,7 @@ void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceService
     panes.registerPane(S::support, [openFeedback = services.openFeedback](QWidget *parent) -> QWidget * {
         return new QuelboSupportSettingsPane(QuelboSupportSettingsPane::standardServices(openFeedback), parent);
     });
-    registerHelperAndProviderPanes(panes);
+    if (!services.helperClient)
+        qFatal("The settings panes were registered without a Helper client.");
+    registerHelperAndProviderPanes(panes, *services.helperClient);
 }

@@ -2,12 +2,15 @@
 
 #include <functional>
 
+class QuelboHelperClient;
 class QuelboSettingsPanes;
 
 // What the panes of this library reach outside it.
 struct QuelboPreferenceServices {
     std::function<void()> openFeedback; // the product feedback window
     std::function<void()> showGuide;    // the guide, once the project windows offer it
+    // The process's Helper client the Helper panes talk to; it outlives them.
+    QuelboHelperClient *helperClient = nullptr;
 };
 
 // Registers the settings panes of this library (General, Appearance,

@@ -21,10 +21,10 @@
 using Tone = QuelboStatusLine::Tone;
 using HelperState = QuelboGitHubAccountsModel::HelperState;
 
-QuelboSourceAccountsPane::Services QuelboSourceAccountsPane::defaultServices()
+QuelboSourceAccountsPane::Services QuelboSourceAccountsPane::defaultServices(QuelboHelperClient &client)
 {
     Services services;
-    services.model = new QuelboGitHubAccountsModel();
+    services.model = new QuelboGitHubAccountsModel(client);
     services.downloadHelper = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
     services.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     services.confirm = &quelboConfirmDestructiveAction;

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QuelboGitHubAccountsModel;
+class QuelboHelperClient;
 class QuelboStatusLine;
 
 // The "Source Accounts" settings pane: the GitHub accounts that the GitHub
@@ -33,10 +34,10 @@ public:
         std::function<void(const QUrl &)> openURL;
         QuelboHelperPane::Confirm confirm;
     };
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
     static QUrl githubCLIURL();
 
-    explicit QuelboSourceAccountsPane(Services services = defaultServices(), QWidget *parent = nullptr);
+    explicit QuelboSourceAccountsPane(Services services, QWidget *parent = nullptr);
     ~QuelboSourceAccountsPane() override;
 
     QuelboGitHubAccountsModel &model() const { return *model_; }

@@ -104,7 +104,8 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
         return open;
     }
     QuelboWorkspaceSession::Services services;
-    services.model.makeDebugger = QuelboVisualDebugSession::factory();
+    services.model.helperClient = &delegate_.helperClient();
+    services.model.makeDebugger = QuelboVisualDebugSession::factory(delegate_.helperClient());
     services.surfaces = delegate_.sharedSurfaces();
     auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);

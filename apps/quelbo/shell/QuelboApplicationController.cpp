@@ -97,6 +97,8 @@ QuelboApplicationController::QuelboApplicationController(QuelboApplicationServic
         services_.registry = &QuelboWorkspaceRegistry::shared();
     if (!services_.updater)
         services_.updater = &QuelboUpdaterController::shared();
+    if (!services_.helperClient)
+        qFatal("The application's delegate was made without a Helper client.");
     if (!services_.showProductFeedback)
         services_.showProductFeedback = [] { QuelboFeedbackWindow::show(nullptr); };
     if (!services_.showSettings)

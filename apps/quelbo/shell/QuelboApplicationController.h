@@ -15,6 +15,7 @@
 
 class QMessageBox;
 class QWidget;
+class QuelboHelperClient;
 class QuelboProjectStore;
 class QuelboWindowRouter;
 class QuelboUpdaterController;
@@ -47,6 +48,10 @@ struct QuelboApplicationServices {
     QuelboWindowRouter *router = nullptr;                 // shared()
     QuelboWorkspaceRegistry *registry = nullptr;         // shared()
     QuelboUpdaterController *updater = nullptr;          // shared()
+    // The client of the process's Helper, handed to every window and sheet
+    // the application makes; main() names the one client, and a delegate
+    // made without one stops at once rather than reach the user's Helper.
+    QuelboHelperClient *helperClient = nullptr;
     // Makes a folder the process's active project; empty: the package folder,
     // the project store, the MCP state and the widget state.
     std::function<std::expected<void, QString>(const QString &folderPath)> activateProject;
@@ -118,6 +123,7 @@ public:
     void terminationCleanup();
     bool isTerminating() const { return isTerminating_; }
     QuelboRecentProjectStore &recentProjects() const { return *services_.recentProjects; }
+    QuelboHelperClient &helperClient() const { return *services_.helperClient; }
 
     // ---- Opening and restoring projects ------------------------------------
     void openProject(const QString &folderPath, const std::optional<QString> &fileToOpen = std::nullopt);

@@ -194,9 +194,11 @@ protected:
 
 } // namespace
 
-QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel &model, QWidget *parent)
+QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel &model, QuelboHelperClient &helper,
+                                                     QWidget *parent)
     : QWidget(parent)
     , model_(model)
+    , helper_(helper)
 {
     setMinimumSize(700, 620);
     auto *outer = new QVBoxLayout(this);
@@ -395,7 +397,7 @@ void QuelboProjectLauncherView::showCloneRepository()
     const QUrl destination = QUrl::fromLocalFile(QuelboProjectLauncherModel::proposedProjectsFolder() + u'/');
     auto *sheet = new QuelboCloneRepositoryDialog(std::nullopt, destination, QuelboChromeColors::current(this),
                                                  [this](const QUrl &folder) { model_.openProject(folder.toLocalFile()); },
-                                                 window());
+                                                 helper_, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();

@@ -10,6 +10,7 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class QuelboHelperClient;
 class QuelboProjectLauncherModel;
 class QuelboThemedScrollView;
 
@@ -20,7 +21,8 @@ class QuelboThemedScrollView;
 class QuelboProjectLauncherView : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboProjectLauncherView(QuelboProjectLauncherModel &model, QWidget *parent = nullptr);
+    // The clone sheet reaches the Helper through helper.
+    QuelboProjectLauncherView(QuelboProjectLauncherModel &model, QuelboHelperClient &helper, QWidget *parent = nullptr);
 
     QuelboProjectLauncherModel &model() const { return model_; }
     int selectedIndex() const { return selectedIndex_; }
@@ -53,6 +55,7 @@ private:
     void updateSelection();
 
     QuelboProjectLauncherModel &model_;
+    QuelboHelperClient &helper_;
     int selectedIndex_ = 0;
     QString lastQuery_;
     QLabel *icon_ = nullptr;

@@ -87,7 +87,7 @@ QuelboProjectLauncherWindow::QuelboProjectLauncherWindow(QuelboApplicationContro
         box.setInformativeText(detail);
         box.exec();
     };
-    view_ = new QuelboProjectLauncherView(*model_, this);
+    view_ = new QuelboProjectLauncherView(*model_, delegate.helperClient(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

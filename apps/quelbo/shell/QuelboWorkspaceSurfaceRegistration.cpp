@@ -18,7 +18,7 @@
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories)
+void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories, QuelboHelperClient &helper)
 {
     // One line per workspace part, e.g. `registerWorkspacePanels();`.
     registerWorkspacePanels(factories);
@@ -27,7 +27,7 @@ void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories)
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }, [&factories] {
                                 if (factories.showGuide)
                                     factories.showGuide();
-                            }});
+                            }, &helper});
     registerProjectViews(factories);
     registerPackagesSurface(factories);
     registerServicesSurface(factories);

@@ -12,6 +12,7 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/shell/QuelboShellLogging.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
 
 #include <QApplication>
@@ -129,7 +130,10 @@ int main(int argc, char **argv)
     new QuelboFocusLeaveKey(app);
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();
-    QuelboApplicationController delegate;
+    // The process's one Helper client, handed from here to every window.
+    QuelboApplicationServices services;
+    services.helperClient = &QuelboHelperClient::shared();
+    QuelboApplicationController delegate(services);
     // Before the long launch: a quit asked for meanwhile waits for the loop.
     quitOnSignals(app, delegate);
     const QuelboLaunchSteps steps = QuelboApplicationController::standardLaunchSteps();
@@ -140,7 +144,7 @@ int main(int argc, char **argv)
         ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
-    registerWorkspaceSurfaces(delegate.surfaces());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
     QuelboPyPIPackageNameSource::installForSharedIndex(QuelboApplicationThreadPool::current());
     ProjectWindowManager windows(delegate);
     delegate.applicationDidFinishLaunching(steps);

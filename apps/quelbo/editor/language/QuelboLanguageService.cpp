@@ -29,7 +29,9 @@ QuelboHelperWire::LanguageFeatureRequest QuelboLanguageService::Request::helperR
 
 QFuture<QuelboLanguageService::Result> QuelboLanguageService::fetchHelper(const Request &request)
 {
-    QuelboHelperClient &client = client_ ? *client_ : QuelboHelperClient::shared();
+    if (!client_)
+        return QtFuture::makeReadyFuture<Result>(std::unexpected(QuelboExternalHelperError::unavailable().errorDescription()));
+    QuelboHelperClient &client = *client_;
     // While it waits, the window asks the Helper how its checker is doing.
     auto pending = std::make_shared<QuelboHelperLanguageRequests::Pending>(request.projectURL.toLocalFile());
     return QuelboFuture::then(
@@ -75,10 +77,10 @@ QFuture<std::optional<QuelboProjectSnapshot>> QuelboLanguageService::projectSnap
 {
     using Status = std::optional<QuelboHelperClient::HelperStatus>;
     using Environment = std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment>;
-    QuelboHelperClient *helper = client_ ? client_ : &QuelboHelperClient::shared();
+    QuelboHelperClient *helper = client_;
     const std::optional<QString> custom = store.validatedCustomInterpreterPath();
     // The Helper's answers block: ask on the client's workers.
-    const auto asked = helper->async([helper, projectRoot, custom] {
+    const auto asked = !helper ? QtFuture::makeReadyFuture(std::pair{Status(), Environment()}) : helper->async([helper, projectRoot, custom] {
         const Status status = helper->status();
         Environment environment;
         if (projectRoot) {

@@ -41,7 +41,8 @@ public:
     };
     using Result = std::expected<QuelboHelperWire::LanguageFeatureResult, QString>;
 
-    // Helper requests go through client (the window's), or the shared one.
+    // Helper requests go through client (the window's). Without one no
+    // Helper is asked: its requests fail and the snapshot has no Helper.
     explicit QuelboLanguageService(QuelboHelperClient *client = nullptr) : client_(client) {}
     virtual ~QuelboLanguageService() = default;
     virtual QFuture<Result> fetchHelper(const Request &request);

@@ -3,14 +3,17 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "QuelboPackageSourceDelegate.h"
+
+#include "apps/quelbo/environment/packages/model/QuelboPackageSourcesListModel.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
-#include "apps/quelbo/environment/packages/model/QuelboServicesRules.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,9 +168,34 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     panel.setAlphaF(0.55);
     listBox_->setStyleSheet(QStringLiteral("#packageSourceList { background: %1; border: 1px solid %2; border-radius: 7px; }")
                                 .arg(panel.name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
-    list_ = new QVBoxLayout(listBox_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(0);
+    auto *boxLayout = new QVBoxLayout(listBox_);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    sources_ = new QuelboPackageSourcesListModel(packages_, this);
+    list_ = new QuelboThemedListView(listBox_);
+    list_->setAccessibleName(QStringLiteral("Package sources"));
+    list_->setModel(sources_);
+    list_->setItemDelegate(new QuelboPackageSourceDelegate(ink, list_));
+    list_->isRowControl = [this](const QModelIndex &index, const QPoint &at) {
+        return QuelboPackageSourceDelegate::isOnRemove(index, list_->visualRect(index), at);
+    };
+    connect(list_, &QuelboThemedListView::rowControlClicked, this, [this](const QModelIndex &index) { removeSource(index); });
+    // From the keyboard, Delete or Backspace removes the current source.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}) {
+        auto *remove = new QShortcut(keys, list_, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(remove, &QShortcut::activated, this, [this] { removeSource(list_->currentIndex()); });
+    }
+    // The list is as tall as its rows, as the dialog grows with them.
+    const auto fit = [this] {
+        int height = 2 * list_->frameWidth();
+        for (int row = 0; row < sources_->rowCount(); ++row)
+            height += list_->sizeHintForRow(row);
+        list_->setFixedHeight(height);
+    };
+    connect(sources_, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(sources_, &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(sources_, &QAbstractItemModel::modelReset, this, fit);
+    fit();
+    boxLayout->addWidget(list_);
     column->addWidget(listBox_);
 
     auto *addRow = new QHBoxLayout;
@@ -198,7 +226,6 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     footer->addWidget(done);
     column->addLayout(footer);
 
-    rebuildList();
     message_->setText(QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead."));
     QPalette palette = message_->palette();
     palette.setColor(QPalette::WindowText, ink.tertiaryText());
@@ -207,7 +234,17 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
 
 QStringList QuelboPackageSourcesDialog::shownSources() const
 {
-    return QStringList{QuelboServicesRules::defaultPackageSource} + packages_.packageRepositories();
+    QStringList shown;
+    for (const QuelboPackageSource &source : sources_->rows())
+        shown.append(source.url);
+    return shown;
+}
+
+void QuelboPackageSourcesDialog::removeSource(const QModelIndex &index)
+{
+    if (!index.isValid() || sources_->rowAt(index.row()).isDefault)
+        return;
+    packages_.removePackageRepository(sources_->rowAt(index.row()).url);
 }
 
 void QuelboPackageSourcesDialog::addSource()
@@ -220,58 +257,5 @@ void QuelboPackageSourcesDialog::addSource()
     QPalette palette = message_->palette();
     palette.setColor(QPalette::WindowText, refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText());
     message_->setPalette(palette);
-    rebuildList();
 }
 
-void QuelboPackageSourcesDialog::rebuildList()
-{
-    while (QLayoutItem *item = list_->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const auto row = [this](const QString &url, bool isDefault) {
-        auto *line = new QWidget(listBox_);
-        line->setFixedHeight(isDefault ? 42 : 34);
-        line->setObjectName(QStringLiteral("packageSourceRow"));
-        line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QStringLiteral("#packageSourceRow { border-bottom: 1px solid %1; }").arg(ink_.hairline().name(QColor::HexArgb)));
-        auto *items = new QHBoxLayout(line);
-        items->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
-        items->setSpacing(QuelboSpacing::regular);
-        QLabel *icon = iconLabel(isDefault ? QuelboIcon("checkmark.seal") : QuelboIcon("server.rack"),
-                                 isDefault ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(), 14, line);
-        icon->setFixedWidth(16);
-        items->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(QuelboSpacing::hairline);
-        const QFont mono = QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true);
-        QLabel *address = textLabel(url, mono, ink_.primaryText(), line);
-        address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        address->setText(QFontMetrics(mono).elidedText(url, Qt::ElideMiddle, 440));
-        address->setToolTip(url);
-        texts->addWidget(address);
-        if (isDefault)
-            texts->addWidget(textLabel(QStringLiteral("Default PyPI source"), QuelboStyle::font(QuelboTextSize::footnote), ink_.tertiaryText(), line));
-        items->addLayout(texts, 1);
-        if (!isDefault) {
-            auto *remove = new QToolButton(line);
-            remove->setAutoRaise(true);
-            remove->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("minus.circle.fill"), ink_.colour(QuelboColourRole::error), 14, devicePixelRatioF())));
-            remove->setToolTip(QStringLiteral("Remove package source"));
-            remove->setAccessibleName(QStringLiteral("Remove ") + url);
-            remove->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-            connect(remove, &QToolButton::clicked, this, [this, url] {
-                packages_.removePackageRepository(url);
-                rebuildList();
-            });
-            items->addWidget(remove);
-        }
-        list_->addWidget(line);
-    };
-    row(QuelboServicesRules::defaultPackageSource, true);
-    for (const QString &url : packages_.packageRepositories())
-        row(url, false);
-}

@@ -8,7 +8,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class QModelIndex;
+class QuelboPackageSourcesListModel;
 class QuelboPackagesController;
+class QuelboThemedListView;
 
 // Installs a package straight from a Git repository: a URL and an optional
 // branch, tag or commit. The controller checks both; a refusal stays on
@@ -49,15 +52,18 @@ public:
     QLabel *messageLabel() const { return message_; }
     // The addresses the list shows, the default source first.
     QStringList shownSources() const;
+    QuelboThemedListView *sourceList() const { return list_; }
     void addSource();
 
 private:
-    void rebuildList();
+    // Removes the source of the row, never the default.
+    void removeSource(const QModelIndex &index);
 
     QuelboPackagesController &packages_;
     QuelboChromeColors ink_;
     QWidget *listBox_;
-    QVBoxLayout *list_;
+    QuelboPackageSourcesListModel *sources_;
+    QuelboThemedListView *list_;
     QLineEdit *field_;
     QPushButton *add_;
     QLabel *message_;

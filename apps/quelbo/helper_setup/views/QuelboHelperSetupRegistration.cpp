@@ -29,7 +29,7 @@ void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories)
         // gives; otherwise a first install would read as an update.
         if (model.helper().helperRequiredVersion != QuelboHelperStatusModel::baseRequiredVersion)
             inputs.requiredVersion = model.helper().helperRequiredVersion;
-        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices();
+        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(model.helperClient());
         QuelboSettingsStore *defaults = &model.defaults();
         services.markInterpreterModeExplicit = [defaults] {
             defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);

@@ -4,9 +4,9 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "libs/utilities/QuelboFuture.h"
 
-QuelboGitHubAccountsModel::QuelboGitHubAccountsModel(QuelboHelperClient *client, QObject *parent)
+QuelboGitHubAccountsModel::QuelboGitHubAccountsModel(QuelboHelperClient &client, QObject *parent)
     : QObject(parent)
-    , client_(client ? client : &QuelboHelperClient::shared())
+    , client_(&client)
 {
 }
 

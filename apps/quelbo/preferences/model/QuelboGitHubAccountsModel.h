@@ -36,7 +36,7 @@ public:
     // The browser sign-in waits this long for the user.
     static constexpr double signInTimeoutSeconds = 600;
 
-    explicit QuelboGitHubAccountsModel(QuelboHelperClient *client = nullptr, QObject *parent = nullptr);
+    explicit QuelboGitHubAccountsModel(QuelboHelperClient &client, QObject *parent = nullptr);
     ~QuelboGitHubAccountsModel() override;
 
     const State &state() const { return state_; }

@@ -37,10 +37,10 @@ bool quelboHelperVersionAtLeast(const QString &version, const QString &minimum)
     return quelboCompareNumericStrings(version, minimum) >= 0;
 }
 
-QuelboHelperPreferenceModel::Services QuelboHelperPreferenceModel::defaultServices()
+QuelboHelperPreferenceModel::Services QuelboHelperPreferenceModel::defaultServices(QuelboHelperClient &client)
 {
     Services services;
-    services.client = &QuelboHelperClient::shared();
+    services.client = &client;
     services.coordinator = &QuelboHelperUpdateCoordinator::shared();
     services.installerDownload = &QuelboHelperInstallerDownload::shared();
     services.wait = [](int ms, std::function<void()> then) { QTimer::singleShot(ms, qApp, std::move(then)); };

@@ -56,9 +56,9 @@ public:
         QString helperExecutablePath;
     };
 
-    static Services defaultServices();
+    static Services defaultServices(QuelboHelperClient &client);
 
-    explicit QuelboHelperPreferenceModel(Services services = defaultServices(), QObject *parent = nullptr);
+    explicit QuelboHelperPreferenceModel(Services services, QObject *parent = nullptr);
     ~QuelboHelperPreferenceModel() override;
 
     const State &state() const { return state_; }

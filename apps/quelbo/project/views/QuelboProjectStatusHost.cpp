@@ -176,7 +176,7 @@ void QuelboProjectStatusHost::presentHelperOnboarding(const std::optional<QStrin
     inputs.projectStore = &model.projectStore();
     inputs.requiredVersion = requiredVersion;
     inputs.requiredCapability = requiredCapability;
-    QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices();
+    QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(model.helperClient());
     QuelboSettingsStore *defaults = &model.defaults();
     services.markInterpreterModeExplicit = [defaults] {
         defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);

@@ -12,11 +12,11 @@
 #include <QDir>
 #include <QPointer>
 
-QuelboCheckerActivityModel::QuelboCheckerActivityModel(const QString &projectPath, QuelboHelperClient *helper,
+QuelboCheckerActivityModel::QuelboCheckerActivityModel(const QString &projectPath, QuelboHelperClient &helper,
                                                        QObject *parent)
     : QObject(parent)
     , projectPath_(QDir::cleanPath(projectPath))
-    , helper_(helper ? helper : &QuelboHelperClient::shared())
+    , helper_(&helper)
 {
     tick_.setInterval(1000);
     connect(&tick_, &QTimer::timeout, this, &QuelboCheckerActivityModel::changed);

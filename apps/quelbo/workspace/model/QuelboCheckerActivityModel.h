@@ -18,8 +18,7 @@ class QuelboHelperClient;
 class QuelboCheckerActivityModel : public QObject {
     Q_OBJECT
 public:
-    // `helper` null: the shared Helper client.
-    explicit QuelboCheckerActivityModel(const QString &projectPath, QuelboHelperClient *helper = nullptr,
+    explicit QuelboCheckerActivityModel(const QString &projectPath, QuelboHelperClient &helper,
                                         QObject *parent = nullptr);
     ~QuelboCheckerActivityModel() override;
 

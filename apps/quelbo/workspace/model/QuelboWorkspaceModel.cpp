@@ -37,12 +37,23 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+QuelboHelperClient *handedHelperClient(QuelboHelperClient *client)
+{
+    if (!client)
+        qFatal("A workspace model was made without a Helper client: whoever makes the window hands it one.");
+    return client;
+}
+
+} // namespace
+
 QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
     : QObject(parent)
     , services_(std::move(services))
     // The folder, standardized.
     , projectURL_(QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL)))
-    , helperClient_(services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared())
+    , helperClient_(handedHelperClient(services_.helperClient))
     , gitModel_(projectURL_, gitHooks())
     , helperStatus_(*helperClient_, helperStatusHooks())
     , runModel_(runHooks())
@@ -77,7 +88,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
                                                                 editorActionsHooks());
     savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_,
                                                                    helperStatus_, toolResults_);
-    checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile(), helperClient_);
+    checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile(), *helperClient_);
     projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
         projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_},
         projectSettingsHooks());

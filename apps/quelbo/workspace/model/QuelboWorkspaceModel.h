@@ -78,10 +78,13 @@ class QuelboWindowDocuments;
 class QuelboWorkspaceModel;
 struct QuelboProjectWriteHooks;
 
-// What the model reaches outside itself. Every member may be left empty:
-// the process-wide instances (or no one, for the run orchestration's
-// terminal sessions and the environment model's operations) are used.
+// What the model reaches outside itself. Every member but the Helper
+// client may be left empty: the process-wide instances (or no one, for the
+// run orchestration's terminal sessions and the environment model's
+// operations) are used.
 struct QuelboWorkspaceServices {
+    // The window's Helper client, named by whoever makes the window: a model
+    // made without one stops at once rather than reach the user's Helper.
     QuelboHelperClient *helperClient = nullptr;
     QuelboSettingsStore *defaults = nullptr;
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;

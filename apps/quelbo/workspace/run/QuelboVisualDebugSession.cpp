@@ -31,8 +31,8 @@ QString quelboDebugSessionErrorMessage(const QuelboDebugSessionError &error)
     return {};
 }
 
-QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboHelperClient *client, QObject *parent)
-    : QuelboDebugSessionModel(parent), client_(client ? client : &QuelboHelperClient::shared())
+QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboHelperClient &client, QObject *parent)
+    : QuelboDebugSessionModel(parent), client_(&client)
 {
 }
 
@@ -45,9 +45,9 @@ QuelboVisualDebugSession::~QuelboVisualDebugSession()
         closeInBackground(*teardownSessionID_);
 }
 
-std::function<std::unique_ptr<QuelboDebugSessionModel>()> QuelboVisualDebugSession::factory(QuelboHelperClient *client)
+std::function<std::unique_ptr<QuelboDebugSessionModel>()> QuelboVisualDebugSession::factory(QuelboHelperClient &client)
 {
-    return [client]() -> std::unique_ptr<QuelboDebugSessionModel> { return std::make_unique<QuelboVisualDebugSession>(client); };
+    return [&client]() -> std::unique_ptr<QuelboDebugSessionModel> { return std::make_unique<QuelboVisualDebugSession>(client); };
 }
 
 void QuelboVisualDebugSession::setInitializedWait(int pauses, int pauseMilliseconds)

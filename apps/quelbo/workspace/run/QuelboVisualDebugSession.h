@@ -67,13 +67,12 @@ public:
 
     static constexpr int requestTimeoutMilliseconds = 10000;
 
-    // With no client, the process-wide Helper client.
-    explicit QuelboVisualDebugSession(QuelboHelperClient *client = nullptr, QObject *parent = nullptr);
+    explicit QuelboVisualDebugSession(QuelboHelperClient &client, QObject *parent = nullptr);
     // Closes the session still attached, off the main thread.
     ~QuelboVisualDebugSession() override;
 
     // A maker for the workspace model's services.
-    static std::function<std::unique_ptr<QuelboDebugSessionModel>()> factory(QuelboHelperClient *client = nullptr);
+    static std::function<std::unique_ptr<QuelboDebugSessionModel>()> factory(QuelboHelperClient &client);
 
     // The adapter's "launch" arguments: the program or module with its
     // arguments, folder and environment, as a run of the same configuration

@@ -46,13 +46,13 @@ bool QuelboCloneRepositoryDialog::isAllowedAddress(const QString &remoteURL)
 
 QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL,
                                                        const QuelboChromeColors &ink, std::function<void(const QUrl &)> openProject,
-                                                       QWidget *parent, QuelboHelperClient *client)
+                                                       QuelboHelperClient &client, QWidget *parent)
     : QDialog(parent)
     , contextProjectURL_(contextProjectURL)
     , destinationParentURL_(destinationParentURL)
     , ink_(ink)
     , openProject_(std::move(openProject))
-    , client_(client ? client : &QuelboHelperClient::shared())
+    , client_(&client)
 {
     setWindowTitle(QStringLiteral("Clone Repository"));
     setFixedSize(560, 330);

@@ -27,8 +27,8 @@ public:
     static bool isAllowedAddress(const QString &remoteURL);
 
     QuelboCloneRepositoryDialog(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL, const QuelboChromeColors &ink,
-                               std::function<void(const QUrl &)> openProject, QWidget *parent = nullptr,
-                               QuelboHelperClient *client = nullptr);
+                               std::function<void(const QUrl &)> openProject, QuelboHelperClient &client,
+                               QWidget *parent = nullptr);
 
     QLineEdit *addressField() const { return address_; }
     QPushButton *cloneButton() const { return clone_; }

@@ -597,7 +597,7 @@ QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
                                                      if (const auto shared = surfaces.lock())
                                                          shared->openProject(folder);
                                                  },
-                                                 window_);
+                                                 m.helperClient(), window_);
         break;
     }
     }

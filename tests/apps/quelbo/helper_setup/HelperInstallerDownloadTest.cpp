@@ -406,7 +406,7 @@ TEST_F(InstallerDownloadTest, TheBuiltHelperInstalledFromAReleaseStartsAndAnswer
     chosen = destination;
     QuelboHelperClient client;
     QuelboHelperInstallerDownload::Services s = services();
-    s.installedProgramPath = QuelboHelperInstallerDownload::defaultServices().installedProgramPath;
+    s.installedProgramPath = QuelboHelperSocketTransport::defaultExecutablePath();
     s.startHelper = [&client] { return client.async([&client] { return client.status().has_value(); }); };
     QuelboHelperInstallerDownload download(s);
     download.start(release(QStringLiteral("/real")));

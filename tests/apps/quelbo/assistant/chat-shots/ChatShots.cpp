@@ -4,6 +4,7 @@
 // at Ollama's address: connected and empty, a streamed answer with code, an
 // agent's proposed edit, its review, and the window after approval.
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
@@ -197,11 +198,11 @@ int main(int argc, char **argv)
 
     // The places of the window this program makes, as the application fills them.
     const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-    registerWorkspaceSurfaces(*surfaces);
+    registerWorkspaceSurfaces(*surfaces, offlineHelperClient());
     const QString folder = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(folder + "/stats.py", statsSource);
     write(folder + "/main.py", "from stats import mean\n\nprint(mean([12, 15, 9]))\n");
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{.surfaces = surfaces});
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}, .surfaces = surfaces});
     QuelboWorkspaceModel &model = session->model();
     model.layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
     QuelboProjectWindow window(session);

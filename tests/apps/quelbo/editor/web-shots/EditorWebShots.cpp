@@ -3,6 +3,7 @@
 // breakpoint and the debugger's line; the documentation popup; the
 // references popover; the Markdown and HTML previews beside their text.
 #include "apps/quelbo/editor/web/QuelboAceDiagnosticsPayload.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
@@ -145,7 +146,8 @@ int main(int argc, char **argv)
           "  <script>document.getElementById('updated').textContent = 'Rendered by the page itself.';</script>\n"
           "</body>\n</html>\n");
 
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    auto session = std::make_shared<QuelboWorkspaceSession>(
+        QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}});
     QuelboWorkspaceModel *model = &session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);

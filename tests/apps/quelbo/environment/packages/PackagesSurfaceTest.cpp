@@ -3,6 +3,7 @@
 #include "apps/quelbo/environment/packages/QuelboPackageDialogs.h"
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/environment/packages/QuelboInstalledPackageDelegate.h"
+#include "apps/quelbo/environment/packages/QuelboPackageSourceDelegate.h"
 #include "apps/quelbo/environment/packages/QuelboPackagesSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
@@ -379,12 +380,41 @@ TEST_F(PackagesSurfaceTest, ThePackageSourcesDialogAddsRefusesAndRemoves)
               QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead."));
     EXPECT_EQ(dialog.shownSources(), (QStringList{QStringLiteral("https://pypi.org/simple"), QStringLiteral("https://idx.example.com/simple")}));
 
-    QToolButton *remove = nullptr;
-    for (QToolButton *button : dialog.findChildren<QToolButton *>())
-        if (button->accessibleName() == u"Remove https://idx.example.com/simple")
-            remove = button;
-    ASSERT_TRUE(remove);
-    QTest::mouseClick(remove, Qt::LeftButton);
+    // The rows follow the sources in place: a source added above the one
+    // the user stands on leaves that one current and selected.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QuelboThemedListView *list = dialog.sourceList();
+    list->setFocus();
+    list->setCurrentRow(1);
+    dialog.sourceField()->setText(QStringLiteral("https://alpha.example.com/simple"));
+    QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.shownSources(), (QStringList{QStringLiteral("https://pypi.org/simple"), QStringLiteral("https://alpha.example.com/simple"),
+                                                  QStringLiteral("https://idx.example.com/simple")}));
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+
+    // The remove control of a row removes that source and leaves the
+    // current row where it stood.
+    const auto clickRemove = [&](int row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QuelboPackageSourceDelegate::removeRect(rect).center());
+    };
+    clickRemove(1);
+    EXPECT_EQ(dialog.shownSources(), (QStringList{QStringLiteral("https://pypi.org/simple"), QStringLiteral("https://idx.example.com/simple")}));
+    EXPECT_EQ(list->currentRow(), 1);
+
+    // From the keyboard Delete removes the current source.
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(dialog.shownSources(), QStringList{QStringLiteral("https://pypi.org/simple")});
+
+    // The default has no remove control, and Delete leaves it too.
+    clickRemove(0);
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(dialog.shownSources(), QStringList{QStringLiteral("https://pypi.org/simple")});
     EXPECT_TRUE(model->projectStore().project.packageManagerState.additionalIndexURLs.isEmpty());
 }

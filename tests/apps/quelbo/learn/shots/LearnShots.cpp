@@ -3,6 +3,7 @@
 // with the search words marked, and with a search that hides the chosen
 // chapter.
 #include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
@@ -31,7 +32,7 @@ int main(int argc, char **argv)
 
     const QString project = program.home.path() + QStringLiteral("/Projects/practice");
     ShotSupport::write(project + "/main.py", "print('practice')\n");
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}, .surfaces = surfaces});
     QuelboWorkspaceModel &model = session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);

@@ -4,7 +4,7 @@
 // tests, never installed.
 #include "tests/support/ShotSupport.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         return fd.has_value();
     }, 20000);
 
-    registerPreferencePanes(QuelboSettingsPanes::shared(), QuelboPreferenceServices{});
+    registerPreferencePanes(QuelboSettingsPanes::shared(), QuelboPreferenceServices{.helperClient = &QuelboHelperClient::shared()});
     QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
     const auto shoot = [&](const QString &section, const QString &name, int settleMs) {
         QuelboSettingsWindow::showWindow(QuelboSettingsSections::fromRawValue(section));

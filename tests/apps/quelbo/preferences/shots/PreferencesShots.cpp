@@ -1,4 +1,5 @@
 // The settings window at every section with a pane, written as PNG files.
+#include "support/OfflineHelperClient.h"
 #include "support/ShotSupport.h"
 
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
@@ -8,7 +9,7 @@
 int main(int argc, char **argv)
 {
     ShotSupport::Program program(argc, argv);
-    registerPreferencePanes(QuelboSettingsPanes::shared(), {[] {}});
+    registerPreferencePanes(QuelboSettingsPanes::shared(), {.openFeedback = [] {}, .helperClient = &offlineHelperClient()});
     QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
     window.present();
     for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {

@@ -21,7 +21,7 @@ protected:
     {
         ASSERT_TRUE(fake.start());
         client = makePreferencesHelperClient(fake);
-        model = std::make_unique<QuelboGitHubAccountsModel>(client.get());
+        model = std::make_unique<QuelboGitHubAccountsModel>(*client);
     }
     bool finished()
     {
@@ -94,7 +94,7 @@ TEST_F(GitHubAccountsModelTest, FailuresByKind)
     };
     fake.route("GET", "/v1/github/accounts", FakeHelper::Response{200, twoAccounts});
     for (const Case &c : cases) {
-        model = std::make_unique<QuelboGitHubAccountsModel>(client.get());
+        model = std::make_unique<QuelboGitHubAccountsModel>(*client);
         model->refresh();
         ASSERT_TRUE(finished()) << c.name;
         fake.route("POST", "/v1/github/logout", c.reply);
@@ -141,7 +141,7 @@ TEST_F(GitHubAccountsModelTest, TheBuiltHelperAnswersTheAccountsRequest)
 {
     BuiltHelper helper(home);
     ASSERT_TRUE(helper.start());
-    QuelboGitHubAccountsModel real(&helper.client());
+    QuelboGitHubAccountsModel real(helper.client());
     real.refresh();
     ASSERT_TRUE(eventually([&] { return !real.state().isWorking; }, 30000));
     EXPECT_EQ(real.state().helperState, HelperState::ready);

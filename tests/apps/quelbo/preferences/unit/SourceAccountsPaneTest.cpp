@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<QuelboSourceAccountsPane> makePane()
     {
         QuelboSourceAccountsPane::Services services;
-        services.model = new QuelboGitHubAccountsModel(client.get());
+        services.model = new QuelboGitHubAccountsModel(*client);
         services.downloadHelper = [this] { ++downloads; };
         services.openURL = [this](const QUrl &url) { opened.append(url); };
         services.confirm = [this](QWidget *, const QString &, const QString &message, const QString &) {

@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     QuelboWorkspaceSession::Services services;
     services.surfaces = surfaces;
     services.model.helperClient = &helper.client();
-    services.model.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
+    services.model.makeDebugger = QuelboVisualDebugSession::factory(helper.client());
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
     QuelboWorkspaceModel *model = &session->model();
     // The project runs in its own .venv, which the Helper makes.

@@ -110,9 +110,10 @@ int main(int argc, char **argv)
     write(project + "/pyproject.toml", "[project]\nname = \"cli-tool\"\nversion = \"0.1.0\"\nrequires-python = \">=3.10\"\n");
     const bool withHelper = helper.start();
     QuelboWorkspaceServices services;
+    // Without its Helper started the client reaches none.
+    services.helperClient = &helper.client();
     if (withHelper) {
-        services.helperClient = &helper.client();
-        services.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
+        services.makeDebugger = QuelboVisualDebugSession::factory(helper.client());
     }
     QuelboWorkspaceSession::Services sessionServices;
     sessionServices.surfaces = surfaces;

@@ -118,7 +118,7 @@ protected:
                                         "outlook = trend(readings)\nprint('outlook', outlook)\n");
         (void)QuelboProjectTrust::trust(project);
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces);
+        registerWorkspaceSurfaces(*surfaces, helper->client());
         QuelboWorkspaceSession::Services services;
         services.surfaces = surfaces;
         // The toolchain as shipped, less the visual debugger's adapter while
@@ -127,9 +127,10 @@ protected:
             return !(withoutDebugAdapter && capability == QuelboToolchainCapability::debug) && QuelboToolchain::isAvailable(capability);
         };
         helperStarted = helperVariables.isEmpty() ? helper->start() : helper->startWith(helperVariables);
+        // Without its Helper started the client reaches none.
+        services.model.helperClient = &helper->client();
         if (helperStarted) {
-            services.model.helperClient = &helper->client();
-            services.model.makeDebugger = QuelboVisualDebugSession::factory(&helper->client());
+            services.model.makeDebugger = QuelboVisualDebugSession::factory(helper->client());
         }
         session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
         QTest::qWaitFor([] { return session->model().helper().helperStatusChecked; }, 30000);

@@ -4,6 +4,7 @@
 // whether its focus changes what the screen shows, and where Tab left the
 // region; it lists the controls a pointer can use that Tab never reached.
 // A screenshot of each stop is written beside the report.
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboDialogFocusReturn.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -127,8 +128,9 @@ int main(int argc, char **argv)
     ShotSupport::write(project + "/test_report.py", "import report\n\n\ndef test_summary():\n    assert report.summary('a')\n");
     ShotSupport::write(project + "/README.md", "# Weather\n");
 
-    QuelboApplicationController delegate;
-    registerWorkspaceSurfaces(delegate.surfaces());
+    // The application's own client: the Helper installed above answers it.
+    QuelboApplicationController delegate(QuelboApplicationServices{.helperClient = &QuelboHelperClient::shared()});
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

@@ -2,6 +2,7 @@
 // main states: the list, a search with results, a search without, and no
 // projects at all.
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherWindow.h"
@@ -31,7 +32,7 @@ int main(int argc, char **argv)
         QuelboRecentProjectStore::shared().noteOpened(code + "/" + name);
     }
 
-    QuelboApplicationController delegate;
+    QuelboApplicationController delegate(QuelboApplicationServices{.helperClient = &offlineHelperClient()});
     QuelboProjectLauncherWindow launcher(delegate);
     launcher.show();
     settle(600);

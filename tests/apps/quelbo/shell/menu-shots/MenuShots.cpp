@@ -1,6 +1,7 @@
 // A project window and the launcher with their menu bars, each menu shown
 // open in turn, over a temporary home with a small project.
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherWindow.h"
@@ -74,8 +75,8 @@ int main(int argc, char **argv)
     write(project + "/README.md", "# Weather report\n");
     QDir().mkpath(project + "/.git");
 
-    QuelboApplicationController delegate;
-    registerWorkspaceSurfaces(delegate.surfaces());
+    QuelboApplicationController delegate(QuelboApplicationServices{.helperClient = &offlineHelperClient()});
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

@@ -1,4 +1,5 @@
 #include "../../workspace/model/WorkspaceModelFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
@@ -100,6 +101,7 @@ protected:
     std::unique_ptr<QuelboApplicationController> openLauncherWithDelegate(QStringList &asked)
     {
         QuelboApplicationServices services;
+        services.helperClient = &offlineHelperClient();
         services.chooseFolder = [&asked](const QString &title, const QString &, const QString &) {
             asked << title;
             return QString();

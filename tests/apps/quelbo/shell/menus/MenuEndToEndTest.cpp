@@ -1,4 +1,5 @@
 #include "../unit/ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "PrivateDisplay.h"
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -68,10 +69,11 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     // up on a loaded machine without a GPU, and the menus are the same.
     QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.EditorEngine"), QStringLiteral("native"));
     QuelboApplicationServices services;
+    services.helperClient = &offlineHelperClient();
     services.recentProjects = recent.get();
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
-    registerWorkspaceSurfaces(delegate.surfaces());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

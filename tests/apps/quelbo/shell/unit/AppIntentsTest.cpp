@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboIntents.h"
@@ -43,6 +44,7 @@ protected:
             QTimer::singleShot(windowDelayMs, [this, folder] { open(folder); });
         };
         QuelboApplicationServices services;
+        services.helperClient = &offlineHelperClient();
         services.recentProjects = recent.get();
         services.router = &router;
         services.registry = &registry;
@@ -68,6 +70,7 @@ protected:
     QuelboWorkspaceSession &open(const QString &folder, bool toolchainHasEverything = true)
     {
         QuelboWorkspaceSession::Services services;
+        services.model.helperClient = &offlineHelperClient();
         services.registry = &registry;
         services.execution.toolchainHas = [toolchainHasEverything](QuelboToolchainCapability) {
             return toolchainHasEverything;

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/feedback/QuelboFeedbackView.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
@@ -88,6 +89,7 @@ TEST_F(ApplicationCommandsTest, TheDelegateOffersTheUpdaterAndTheFeedbackWindowT
     QuelboWorkspaceRegistry registry;
     int feedbackShown = 0;
     QuelboApplicationServices services;
+    services.helperClient = &offlineHelperClient();
     services.recentProjects = recent.get();
     services.router = &router;
     services.registry = &registry;
@@ -110,6 +112,7 @@ TEST_F(ApplicationCommandsTest, SendProductFeedbackTwiceShowsOneWindowWithOneCom
     QuelboWindowRouter router;
     QuelboWorkspaceRegistry registry;
     QuelboApplicationServices services;
+    services.helperClient = &offlineHelperClient();
     services.recentProjects = recent.get();
     services.router = &router;
     services.registry = &registry;

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
@@ -30,6 +31,7 @@ protected:
     std::unique_ptr<QuelboApplicationController> makeDelegate()
     {
         QuelboApplicationServices services;
+        services.helperClient = &offlineHelperClient();
         services.recentProjects = recent.get();
         services.router = &router;
         services.registry = &registry;
@@ -54,6 +56,7 @@ protected:
     TestSession modelFor(const QString &folder)
     {
         QuelboWorkspaceSession::Services services;
+        services.model.helperClient = &offlineHelperClient();
         services.registry = &registry;
         return {std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), services)};
     }

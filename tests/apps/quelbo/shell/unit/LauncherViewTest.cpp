@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherView.h"
@@ -26,7 +27,7 @@ protected:
         model = std::make_unique<QuelboProjectLauncherModel>([this](const QString &folder) { opened.append(folder); },
                                                              [this](const QString &id) { recent->remove(id); },
                                                              [this] { ++chooseCalls; }, *recent);
-        view = std::make_unique<QuelboProjectLauncherView>(*model);
+        view = std::make_unique<QuelboProjectLauncherView>(*model, offlineHelperClient());
         view->resize(840, 700);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -150,7 +151,7 @@ TEST_F(LauncherViewTest, ClickingARowThatReordersTheListKeepsTheLauncherWorking)
     model = std::make_unique<QuelboProjectLauncherModel>(
         [this](const QString &folder) { opened.append(folder); recent->noteOpened(folder); },
         [this](const QString &id) { recent->remove(id); }, [] {}, *recent);
-    view = std::make_unique<QuelboProjectLauncherView>(*model);
+    view = std::make_unique<QuelboProjectLauncherView>(*model, offlineHelperClient());
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QWidget *second = view->rowWidgets().at(1);

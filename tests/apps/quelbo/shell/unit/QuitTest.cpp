@@ -3,6 +3,7 @@
 // files on disk: the edits are saved, discarded or kept open as the user
 // answers, never dropped silently.
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
@@ -68,6 +69,7 @@ protected:
     void start()
     {
         QuelboApplicationServices services;
+        services.helperClient = &offlineHelperClient();
         services.recentProjects = recent.get();
         services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
         services.endEventLoop = [this] { ++quits; };

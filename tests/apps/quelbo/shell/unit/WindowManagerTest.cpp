@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperClient.h"
 
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
@@ -48,6 +49,7 @@ protected:
     void start()
     {
         QuelboApplicationServices services;
+        services.helperClient = &offlineHelperClient();
         services.recentProjects = recent.get();
         services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
         delegate = std::make_unique<QuelboApplicationController>(services);
@@ -120,6 +122,7 @@ TEST_F(WindowManagerTest, OpeningAProjectAtStartMakesNoLauncherWindow)
 {
     const QString folder = makeFolder("app");
     QuelboApplicationServices services;
+    services.helperClient = &offlineHelperClient();
     services.recentProjects = recent.get();
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     delegate = std::make_unique<QuelboApplicationController>(services);

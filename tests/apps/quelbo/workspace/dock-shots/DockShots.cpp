@@ -70,9 +70,10 @@ int main(int argc, char **argv)
           "print('warning: day 3 was cold', file=sys.stderr)\ncity = input('City? ')\nprint('Report for', city)\n");
     const bool withHelper = helper.start();
     QuelboWorkspaceServices services;
+    // Without its Helper started the client reaches none.
+    services.helperClient = &helper.client();
     if (withHelper) {
-        services.helperClient = &helper.client();
-        services.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
+        services.makeDebugger = QuelboVisualDebugSession::factory(helper.client());
         // Coverage and the profiler reach the Helper through the project tools.
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }

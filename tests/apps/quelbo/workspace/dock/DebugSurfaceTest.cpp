@@ -284,7 +284,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
                      "height = 4\n"            // 6
                      "total = area(width, height)\n" // 7
                      "print('total', total)\n");     // 8
-    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
     model->editorTabs().openFile(url("calc.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("calc.py"); }));
@@ -380,7 +380,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
 TEST_F(DebugSurfaceTest, TheInputRowTakesTheKeyboardAtThePrompt)
 {
     write("greet.py", "name = input('Your name: ')\nprint('Hello', name)\n");
-    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
     model->editorTabs().openFile(url("greet.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("greet.py"); }));

@@ -30,7 +30,7 @@ protected:
         });
         fake.route("POST", "/v1/project/language-in-use", FakeHelper::Response{200, R"({"ok":true})"});
         client = makeFakeHelperClient(fake);
-        model = std::make_unique<QuelboCheckerActivityModel>(project.path(), client.get());
+        model = std::make_unique<QuelboCheckerActivityModel>(project.path(), *client);
     }
     void TearDown() override
     {

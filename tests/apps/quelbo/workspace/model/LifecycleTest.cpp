@@ -45,6 +45,14 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
     EXPECT_FALSE(model->documentState().isDirty());
 }
 
+// A window's model made without its Helper client stops at once, so a test
+// that forgets its fake never reaches the user's Helper.
+TEST_F(WorkspaceModelTest, AModelMadeWithoutAHelperClientStopsAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(QuelboWorkspaceModel(QUrl::fromLocalFile(projectPath), QuelboWorkspaceServices{}), "without a Helper client");
+}
+
 TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)
 {
     struct Case {

@@ -3,6 +3,7 @@
 // structure, the find panel with results and its replace row, the
 // navigation palette, bookmarks, and the problems surface.
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
@@ -50,7 +51,7 @@ int main(int argc, char **argv)
     write(project + "/pyproject.toml", "[project]\nname = \"weather-report\"\n");
     QDir().mkpath(project + "/docs");
 
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}, .surfaces = surfaces});
     QuelboWorkspaceModel *model = &session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);

@@ -184,7 +184,7 @@ protected:
         ASSERT_TRUE(fake.start());
         // The client outlives the test: reads and closes may still be queued.
         client = makeFakeHelperClient(fake).release();
-        debugger = std::make_unique<QuelboVisualDebugSession>(client);
+        debugger = std::make_unique<QuelboVisualDebugSession>(*client);
         debugger->onLocationChange = [this](const std::optional<QuelboDebugLocation> &location) { locations.append(location); };
         debugger->onSessionEnd = [this](const std::optional<QString> &message) { ends.append(message); };
     }

@@ -33,7 +33,7 @@ protected:
 TEST_P(DebugAfterTypingTest, DebugCurrentFileSavesAndDebugsTheTextTypedInTheSameTurn)
 {
     write("calc.py", "x = 5\nprint('value', x)\n");
-    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
     window = std::make_unique<TypingWindow>(model, GetParam(), url("calc.py"), 6);
     ASSERT_TRUE(window->ready());

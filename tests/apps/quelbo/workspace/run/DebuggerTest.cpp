@@ -39,7 +39,7 @@ protected:
                                                 const QByteArray &source = program)
     {
         write(name, source);
-        makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+        makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
         auto &execution = open(true);
         model->editorTabs().openFile(url(name));
         EXPECT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(name); }));

@@ -155,7 +155,7 @@ protected:
 
 TEST_F(OneInterpreterTest, EveryRoadRunsTheChosenInterpreterWithTheHelper)
 {
-    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     struct Row {
         const char *name;
         QuelboInterpreterMode mode;

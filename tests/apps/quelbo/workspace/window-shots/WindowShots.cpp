@@ -2,6 +2,7 @@
 // states: the editor with the dock open and closed, the welcome view, and a
 // detached panel.
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
     write(project + "/report.py", "def summary(values):\n    return f\"mean {sum(values) / len(values):.1f}\"\n");
     write(project + "/README.md", "# Weather report\n\nA small example.\n");
 
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.surfaces = surfaces});
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}, .surfaces = surfaces});
     QuelboWorkspaceModel *model = &session->model();
     QuelboProjectWindow window(session);
     window.resize(1200, 780);
