@@ -95,9 +95,12 @@ QuelboSourceAccountsPane::QuelboSourceAccountsPane(Services services, QWidget *p
         listColumn->setContentsMargins(0, 0, 0, 0);
         listColumn->setSpacing(QuelboSpacing::medium);
         auto *rowsHolder = new QWidget(accountList_);
-        accountRows_ = new QVBoxLayout(rowsHolder);
-        accountRows_->setContentsMargins(0, 0, 0, 0);
-        accountRows_->setSpacing(QuelboSpacing::medium);
+        auto *rows = new QVBoxLayout(rowsHolder);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(QuelboSpacing::medium);
+        accountRows_ = std::make_unique<QuelboKeyedWidgetRows<QuelboHelperWire::GitHubAccount>>(
+            *rows, 0, [](const QuelboHelperWire::GitHubAccount &account) { return account.login; },
+            [this](const QuelboHelperWire::GitHubAccount &account) { return accountRow(account); });
         listColumn->addWidget(rowsHolder);
         emptyState_ = new QWidget(accountList_);
         auto *emptyColumn = new QVBoxLayout(emptyState_);
@@ -244,26 +247,7 @@ QWidget *QuelboSourceAccountsPane::accountRow(const QuelboHelperWire::GitHubAcco
 void QuelboSourceAccountsPane::renderAccounts()
 {
     const auto &s = model_->state();
-    // Rows are rebuilt only when the accounts themselves changed.
-    QString key;
-    if (s.status) {
-        for (const auto &account : s.status->accounts)
-            key += account.login + QLatin1Char('\x1f') + QString::number(account.active) + account.state + account.gitProtocol + QLatin1Char('\x1e');
-    }
-    if (key == renderedAccounts_ && accountRows_->count() == (s.status ? s.status->accounts.size() : 0))
-        return;
-    renderedAccounts_ = key;
-    while (QLayoutItem *item = accountRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (!s.status)
-        return;
-    for (const auto &account : s.status->accounts) {
-        QWidget *row = accountRow(account);
-        accountRows_->addWidget(row);
-        row->show(); // at once, not a turn later, so the list never shows stale rows
-    }
+    accountRows_->setRows(s.status ? s.status->accounts : QList<QuelboHelperWire::GitHubAccount>());
 }
 
 void QuelboSourceAccountsPane::render()

@@ -2,12 +2,14 @@
 
 #include "QuelboHelperPane.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboKeyedWidgetRows.h"
 #include "libs/helper_protocol/QuelboGitHubAccountTypes.h"
 
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QShowEvent;
@@ -67,7 +69,8 @@ private:
     QWidget *loading_ = nullptr;
     QuelboStatusLine *error_ = nullptr;
     QWidget *accountList_ = nullptr;
-    QVBoxLayout *accountRows_ = nullptr;
+    // One row per account, by login, made again only when that account changed.
+    std::unique_ptr<QuelboKeyedWidgetRows<QuelboHelperWire::GitHubAccount>> accountRows_;
     QWidget *emptyState_ = nullptr;
     QuelboStatusLine *message_ = nullptr;
     QPushButton *signIn_ = nullptr;
@@ -77,6 +80,5 @@ private:
     QLineEdit *email_ = nullptr;
     QLabel *identityCaption_ = nullptr;
     QPushButton *saveIdentity_ = nullptr;
-    QString renderedAccounts_;
     bool shownBefore_ = false;
 };

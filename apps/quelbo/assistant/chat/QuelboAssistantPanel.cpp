@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +71,17 @@ QLabel *iconLabel(const QString &symbol, const QColor &color, int points, QWidge
     label->setPixmap(QuelboIcons::pixmap(symbol, color, points, parent->devicePixelRatioF()));
     label->setFixedSize(points, points);
     return label;
+}
+
+// Each attachment with its key: its name and how many of that name come before it.
+QList<std::pair<QString, QuelboAssistantAttachment>> keyedAttachments(const QList<QuelboAssistantAttachment> &attachments)
+{
+    QHash<QString, int> seen;
+    QList<std::pair<QString, QuelboAssistantAttachment>> rows;
+    rows.reserve(attachments.size());
+    for (const QuelboAssistantAttachment &attachment : attachments)
+        rows.append({attachment.name + QLatin1Char('\x1f') + QString::number(seen[attachment.name]++), attachment});
+    return rows;
 }
 
 QColor secondaryText(const QWidget *widget)
@@ -261,6 +273,29 @@ void QuelboAssistantPanel::buildContextBar(QVBoxLayout *root)
     contextRowsLayout_ = new QVBoxLayout(contextRows_);
     contextRowsLayout_->setContentsMargins(0, 0, 0, 0);
     contextRowsLayout_->setSpacing(QuelboSpacing::small);
+    // The rows are made once and follow the options in place, so the box
+    // the user just toggled keeps the keyboard.
+    auto *projectRow = new QWidget(contextRows_);
+    auto *projectLayout = new QHBoxLayout(projectRow);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    projectLayout->setSpacing(QuelboSpacing::small);
+    contextProjectIcon_ = iconLabel(QStringLiteral("folder"), secondaryText(this), 13, projectRow);
+    projectLayout->addWidget(contextProjectIcon_);
+    contextProjectName_ = new QLabel(projectRow);
+    projectLayout->addWidget(contextProjectName_, 1);
+    contextRowsLayout_->addWidget(projectRow);
+    const auto addOption = [this](bool Prompt::Options::*flag) {
+        auto *box = new QCheckBox(contextRows_);
+        connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
+            options_.*flag = on;
+            refreshContextOptions();
+            refreshControls();
+        });
+        contextRowsLayout_->addWidget(box);
+        return box;
+    };
+    contextOptionBoxes_ = {addOption(&Prompt::Options::projectOverview), addOption(&Prompt::Options::currentFile),
+                           addOption(&Prompt::Options::selection)};
     contextRows_->hide();
     stack->addWidget(contextRows_);
     root->addWidget(bar);
@@ -323,9 +358,13 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
     stack->addLayout(errorRow);
 
     attachmentRow_ = new QWidget(composer);
-    attachmentChips_ = new QHBoxLayout(attachmentRow_);
-    attachmentChips_->setContentsMargins(0, 0, 0, 0);
-    attachmentChips_->setSpacing(QuelboSpacing::small);
+    auto *chips = new QHBoxLayout(attachmentRow_);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(QuelboSpacing::small);
+    chips->addStretch(1);
+    attachmentChips_ = std::make_unique<QuelboKeyedWidgetRows<std::pair<QString, QuelboAssistantAttachment>>>(
+        *chips, 0, [](const std::pair<QString, QuelboAssistantAttachment> &row) { return row.first; },
+        [this](const std::pair<QString, QuelboAssistantAttachment> &row) { return attachmentChip(row.first, row.second); });
     attachmentRow_->hide();
     stack->addWidget(attachmentRow_);
 
@@ -401,41 +440,21 @@ void QuelboAssistantPanel::refreshControls()
 
 void QuelboAssistantPanel::refreshContextOptions()
 {
-    while (QLayoutItem *item = contextRowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const auto rows = Prompt::contextOptions(context_, options_, pendingAttachments_.size(), locale());
-
-    auto *projectRow = new QWidget(contextRows_);
-    auto *projectLayout = new QHBoxLayout(projectRow);
-    projectLayout->setContentsMargins(0, 0, 0, 0);
-    projectLayout->setSpacing(QuelboSpacing::small);
-    projectLayout->addWidget(iconLabel(QStringLiteral("folder"), secondaryText(this), 13, projectRow));
-    auto *projectName = new QLabel(rows.projectName, projectRow);
-    projectName->setFont(sized(this, QuelboTextSize::footnote));
-    projectName->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
-    projectLayout->addWidget(projectName, 1);
-    contextRowsLayout_->addWidget(projectRow);
-
-    const auto addOption = [this](const Prompt::ContextOption &option, bool Prompt::Options::*flag) {
-        auto *box = new QCheckBox(option.title, contextRows_);
+    contextProjectIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("folder"), secondaryText(this), 13, devicePixelRatioF()));
+    contextProjectName_->setText(rows.projectName);
+    contextProjectName_->setFont(sized(this, QuelboTextSize::footnote));
+    contextProjectName_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
+    const std::array options{&rows.overview, &rows.currentFile, &rows.selection};
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        QCheckBox *box = contextOptionBoxes_[k];
+        const QSignalBlocker quiet(box);
+        box->setText(options[k]->title);
         box->setFont(sized(this, QuelboTextSize::footnote));
-        box->setChecked(option.checked);
-        box->setEnabled(option.enabled);
-        box->setToolTip(option.title);
-        connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
-            options_.*flag = on;
-            QTimer::singleShot(0, this, [this] {
-                refreshContextOptions();
-                refreshControls();
-            });
-        });
-        contextRowsLayout_->addWidget(box);
-    };
-    addOption(rows.overview, &Prompt::Options::projectOverview);
-    addOption(rows.currentFile, &Prompt::Options::currentFile);
-    addOption(rows.selection, &Prompt::Options::selection);
+        box->setChecked(options[k]->checked);
+        box->setEnabled(options[k]->enabled);
+        box->setToolTip(options[k]->title);
+    }
 
     contextSummary_->setText(rows.summary);
     contextSummary_->setToolTip(rows.summary);
@@ -449,37 +468,37 @@ void QuelboAssistantPanel::refreshContextOptions()
                                             : QStringLiteral("Show context options"));
 }
 
+QWidget *QuelboAssistantPanel::attachmentChip(const QString &key, const QuelboAssistantAttachment &attachment)
+{
+    auto *chip = new QWidget(attachmentRow_);
+    auto *layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(QuelboSpacing::narrow);
+    layout->addWidget(iconLabel(attachment.isImage() ? QStringLiteral("photo") : QStringLiteral("doc.text"), secondaryText(this), 12, chip));
+    auto *name = new QLabel(chip);
+    name->setFont(sized(this, QuelboTextSize::caption, QFont::Medium));
+    name->setText(name->fontMetrics().elidedText(attachment.name, Qt::ElideMiddle, 120));
+    name->setToolTip(attachment.name);
+    layout->addWidget(name);
+    auto *remove = new QToolButton(chip);
+    remove->setAutoRaise(true);
+    remove->setIcon(QuelboIcons::pixmap(QStringLiteral("xmark"), secondaryText(this), 10, devicePixelRatioF()));
+    remove->setAccessibleName(QStringLiteral("Remove Attachment"));
+    remove->setToolTip(QStringLiteral("Remove ") + attachment.name);
+    // The chip's place may have moved since it was made: it is found by its key.
+    connect(remove, &QToolButton::clicked, this, [this, key] {
+        const auto rows = keyedAttachments(pendingAttachments_);
+        for (qsizetype index = 0; index < rows.size(); ++index)
+            if (rows.at(index).first == key)
+                return removeAttachment(index);
+    });
+    layout->addWidget(remove);
+    return chip;
+}
+
 void QuelboAssistantPanel::refreshAttachments()
 {
-    while (QLayoutItem *item = attachmentChips_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (qsizetype index = 0; index < pendingAttachments_.size(); ++index) {
-        const auto &attachment = pendingAttachments_[index];
-        auto *chip = new QWidget(attachmentRow_);
-        auto *layout = new QHBoxLayout(chip);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(QuelboSpacing::narrow);
-        layout->addWidget(iconLabel(attachment.isImage() ? QStringLiteral("photo") : QStringLiteral("doc.text"),
-                                    secondaryText(this), 12, chip));
-        auto *name = new QLabel(chip);
-        name->setFont(sized(this, QuelboTextSize::caption, QFont::Medium));
-        name->setText(name->fontMetrics().elidedText(attachment.name, Qt::ElideMiddle, 120));
-        name->setToolTip(attachment.name);
-        layout->addWidget(name);
-        auto *remove = new QToolButton(chip);
-        remove->setAutoRaise(true);
-        remove->setIcon(QuelboIcons::pixmap(QStringLiteral("xmark"), secondaryText(this), 10, devicePixelRatioF()));
-        remove->setAccessibleName(QStringLiteral("Remove Attachment"));
-        remove->setToolTip(QStringLiteral("Remove ") + attachment.name);
-        connect(remove, &QToolButton::clicked, this, [this, index] {
-            QTimer::singleShot(0, this, [this, index] { removeAttachment(index); });
-        });
-        layout->addWidget(remove);
-        attachmentChips_->addWidget(chip);
-    }
-    attachmentChips_->addStretch(1);
+    attachmentChips_->setRows(keyedAttachments(pendingAttachments_));
     attachmentRow_->setVisible(!pendingAttachments_.isEmpty());
     refreshContextOptions();
     refreshControls();

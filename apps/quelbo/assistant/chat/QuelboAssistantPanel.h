@@ -8,6 +8,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantEditProposal.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProjectAction.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProvider.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeyedWidgetRows.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -15,7 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <array>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -128,6 +131,7 @@ private:
     void refreshControls();
     void refreshContextOptions();
     void refreshAttachments();
+    QWidget *attachmentChip(const QString &key, const QuelboAssistantAttachment &attachment);
     void rebuildModelMenu();
     void resetConversation();
     void setConnection(QuelboAssistantPanelConnection connection);
@@ -166,6 +170,10 @@ private:
     QToolButton *newChat_ = nullptr;
     QWidget *contextRows_ = nullptr;
     QVBoxLayout *contextRowsLayout_ = nullptr;
+    QLabel *contextProjectIcon_ = nullptr;
+    QLabel *contextProjectName_ = nullptr;
+    // Project overview, current file, selection.
+    std::array<QCheckBox *, 3> contextOptionBoxes_{};
     QLabel *contextSummary_ = nullptr;
     QToolButton *contextDisclosure_ = nullptr;
     QScrollArea *transcriptScroll_ = nullptr;
@@ -174,7 +182,8 @@ private:
     QLabel *error_ = nullptr;
     QPushButton *retry_ = nullptr;
     QWidget *attachmentRow_ = nullptr;
-    QHBoxLayout *attachmentChips_ = nullptr;
+    // One chip per pending attachment, kept while it stays.
+    std::unique_ptr<QuelboKeyedWidgetRows<std::pair<QString, QuelboAssistantAttachment>>> attachmentChips_;
     QToolButton *attach_ = nullptr;
     QLineEdit *composer_ = nullptr;
     QPushButton *send_ = nullptr;

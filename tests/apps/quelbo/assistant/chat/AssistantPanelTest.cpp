@@ -5,6 +5,7 @@
 #include "support/LogCapture.h" // prints QString values in failures
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <QUuid>
 #include <QFileDialog>
 #include <QToolButton>
+#include <QPointer>
 #include <QPromise>
 
 #include <gtest/gtest.h>
@@ -418,6 +420,60 @@ TEST_F(AssistantPanelTest, ThePaperclipAttachesChosenFiles)
     EXPECT_EQ(panel->errorLabel()->text(), QStringLiteral(".env.local: Potential credential files cannot be attached.\n"
                                                           "huge.py: The attachment is too large."));
     EXPECT_EQ(panel->contextSummaryLabel()->text(), QStringLiteral("2 attachments"));
+}
+
+// The context rows and the attachment chips change in place: the option
+// toggled from the keyboard keeps it, and removing one attachment takes
+// only its own chip.
+TEST_F(AssistantPanelTest, AToggledOptionKeepsTheKeyboardAndARemovedAttachmentTakesOnlyItsChip)
+{
+    open();
+    panel->refreshContext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->context().fileURL.has_value(); }, 5000));
+    QToolButton *disclosure = nullptr;
+    for (QToolButton *button : panel->findChildren<QToolButton *>())
+        if (button->accessibleName() == u"Show Context Options")
+            disclosure = button;
+    ASSERT_TRUE(disclosure);
+    QTest::mouseClick(disclosure, Qt::LeftButton);
+    QPointer<QCheckBox> currentFile;
+    for (QCheckBox *box : panel->findChildren<QCheckBox *>())
+        if (box->text().startsWith(u"Include main.py"))
+            currentFile = box;
+    ASSERT_TRUE(currentFile);
+    ASSERT_TRUE(currentFile->isChecked());
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    currentFile->setFocus();
+    QTest::keyClick(currentFile, Qt::Key_Space);
+    QTest::qWait(50);
+    ASSERT_TRUE(currentFile);
+    EXPECT_FALSE(currentFile->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), currentFile.data());
+    EXPECT_FALSE(panel->contextSummaryLabel()->text().contains(u"main.py"));
+
+    {
+        QFile notes(root() + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("remember the milk\n");
+    }
+    panel->addAttachments({mainFile(), root() + QStringLiteral("/notes.txt")}, {});
+    ASSERT_EQ(panel->pendingAttachments().size(), 2);
+    const auto removeButton = [&](const QString &name) -> QPointer<QToolButton> {
+        for (QToolButton *button : panel->findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("Remove ") + name)
+                return button;
+        return {};
+    };
+    const QPointer<QToolButton> keptChip = removeButton(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(keptChip);
+    QTest::mouseClick(removeButton(QStringLiteral("main.py")), Qt::LeftButton);
+    ASSERT_EQ(panel->pendingAttachments().size(), 1);
+    EXPECT_EQ(panel->pendingAttachments()[0].name, QStringLiteral("notes.txt"));
+    EXPECT_FALSE(removeButton(QStringLiteral("main.py")));
+    EXPECT_EQ(removeButton(QStringLiteral("notes.txt")), keptChip);
+    QTest::mouseClick(keptChip, Qt::LeftButton);
+    EXPECT_TRUE(panel->pendingAttachments().isEmpty());
 }
 
 // The context bar names the window's project and file as soon as the host

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,6 +102,29 @@ TEST_F(SourceAccountsPaneTest, AccountRowsAndSignOutConfirmation)
     confirmAnswer = true;
     pane->findChild<QPushButton *>(QStringLiteral("signOut:bob"))->click();
     ASSERT_TRUE(eventually([&] { return pane->model().state().status && pane->model().state().status->accounts.isEmpty(); }));
+}
+
+// Signing one account out takes only its row: the other keeps its widgets,
+// so the button the user stands on stays.
+TEST_F(SourceAccountsPaneTest, ARowThatStaysKeepsItsWidgets)
+{
+    fake.route("GET", "/v1/github/accounts", FakeHelper::Response{200, R"({"ok":true,"cliInstalled":true,
+        "accounts":[{"login":"ada","active":true,"state":"success","gitProtocol":"https"},
+                    {"login":"bob","active":false,"state":"success","gitProtocol":"ssh"}]})"});
+    fake.route("POST", "/v1/github/logout", FakeHelper::Response{200, R"({"ok":true,"cliInstalled":true,
+        "accounts":[{"login":"ada","active":true,"state":"success","gitProtocol":"https"}]})"});
+    confirmAnswer = true;
+    auto pane = makePane();
+    ASSERT_TRUE(settled(*pane));
+    const QPointer<QPushButton> ada = pane->findChild<QPushButton *>(QStringLiteral("signOut:ada"));
+    ASSERT_TRUE(ada);
+    pane->findChild<QPushButton *>(QStringLiteral("signOut:bob"))->click();
+    ASSERT_TRUE(eventually([&] { return pane->model().state().status && pane->model().state().status->accounts.size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(pane->findChild<QPushButton *>(QStringLiteral("signOut:bob")));
+    EXPECT_TRUE(ada);
+    EXPECT_EQ(pane->findChild<QPushButton *>(QStringLiteral("signOut:ada")), ada.data());
+    EXPECT_EQ(visibleTexts(*pane).count("[Sign Out]"), 1);
 }
 
 TEST_F(SourceAccountsPaneTest, IdentityNeedsANameAndAnEmail)
