@@ -257,7 +257,8 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(1);
-    outer->addWidget(new QuelboThemedScrollView(Qt::Vertical, splitter_, this));
+    scroll_ = new QuelboThemedScrollView(Qt::Vertical, splitter_, this);
+    outer->addWidget(scroll_);
 
     const auto section = [this](const QString &title, QLabel **count, QWidget *parent) {
         auto *bar = new QuelboDockBar(25, kRowInset, 5, QuelboDockBar::Rule::bottom, parent);
@@ -380,6 +381,10 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
         input_->setEnabled(true);
         if (isVisible() && !input_->hasFocus())
             input_->setFocus(Qt::OtherFocusReason);
+        // A short body scrolled to its lists shows the console with the
+        // prompt and the row that answers it.
+        scroll_->ensureWidgetVisible(consoleColumn_, 0, 0);
+        scroll_->ensureWidgetVisible(input_, 0, 0);
     });
     refreshNow();
 }

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QScrollArea;
 class QSplitter;
 class QuelboDebugSessionModel;
 class QuelboDockBar;
@@ -84,6 +85,7 @@ private:
     QPointer<QuelboDebugSessionModel> debugger_;
     std::optional<QuelboChromeColors> appliedInk_;
     QSplitter *splitter_;
+    QScrollArea *scroll_;
     QWidget *stackColumn_;
     QBoxLayout *listsLayout_;
     QWidget *listsRule_;

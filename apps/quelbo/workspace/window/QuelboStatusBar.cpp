@@ -443,8 +443,9 @@ bool QuelboStatusBar::wanted(Item item) const
     case Item::project:
         return surfaces_.canOpenProjectOverview();
     case Item::environment:
-        // Nothing to say before the environment has been read.
-        return shown_ && !shown_->environmentStatus.isEmpty();
+        // Nothing to say before the environment has been read, nor the
+        // status text again (a Helper that is not running says so once).
+        return shown_ && !shown_->environmentStatus.isEmpty() && environmentButton_->text() != statusButton_->text();
     case Item::version:
         // A build that knows no version says nothing of it.
         return QuelboAppInfo::main().releaseVersionNumber().has_value();

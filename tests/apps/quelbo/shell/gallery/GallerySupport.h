@@ -35,6 +35,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,11 +50,16 @@ inline void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The gallery is judged in the application's dark appearance; with
+// QUELBO_GALLERY_APPEARANCE=light it is rendered over a light desktop's
+// palette to look at, into build/gallery/light-scale-….
+inline bool lightGallery() { return qEnvironmentVariable("QUELBO_GALLERY_APPEARANCE") == QLatin1String("light"); }
+
 // build/gallery/scale-1 or scale-1.5, after the screen's scale.
 inline QString galleryFolder()
 {
-    const QString folder = QStringLiteral(QUELBO_BINARY_DIR "/gallery/scale-")
-                           + QString::number(QGuiApplication::primaryScreen()->devicePixelRatio());
+    const QString folder = QStringLiteral(QUELBO_BINARY_DIR "/gallery/") + (lightGallery() ? QStringLiteral("light-") : QString())
+                           + QStringLiteral("scale-") + QString::number(QGuiApplication::primaryScreen()->devicePixelRatio());
     QDir().mkpath(folder);
     return folder;
 }
@@ -96,7 +102,13 @@ protected:
         QApplication::setStyle(new QuelboAppStyle);
         QuelboSettingsStore::standard().reload();
         QuelboAppFolders::setupAppSupportFolders();
-        QuelboThemeManager::applyDarkAppearance();
+        if (lightGallery()) {
+            QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+            palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
+            QApplication::setPalette(palette);
+        } else {
+            QuelboThemeManager::applyDarkAppearance();
+        }
         QuelboEmbeddedPython::shared().initializePython();
         project = helper->home.path() + QStringLiteral("/Projects/weather-report");
         write(project + "/main.py", "print('Running the weather report')\nfor day in range(3):\n    print('day', day)\n");

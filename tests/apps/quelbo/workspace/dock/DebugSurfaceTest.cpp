@@ -385,21 +385,31 @@ TEST_F(DebugSurfaceTest, TheInputRowTakesTheKeyboardAtThePrompt)
     model->editorTabs().openFile(url("greet.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("greet.py"); }));
 
-    QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
-    surface.resize(1100, 360);
-    surface.show();
-    surface.activateWindow();
-    surface.expressionField()->setFocus();
-    execution.debugging().startDebugging();
-    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("Your name: "); })) << transcript();
-    surface.refreshNow();
-    ASSERT_EQ(surface.shownBody(), surface.visualBody());
-    QLineEdit *input = surface.visualBody()->inputField();
-    ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == input; }))
-        << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-    QTest::keyClicks(QApplication::focusWidget(), "Ada");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("Hello Ada"); })) << transcript();
+    // A wide dock, and a narrow short one whose body scrolls: the row is
+    // brought into sight there.
+    for (const QSize size : {QSize(1100, 360), QSize(420, 260)}) {
+        SCOPED_TRACE(size.width());
+        QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
+        surface.resize(size);
+        surface.show();
+        surface.activateWindow();
+        surface.expressionField()->setFocus();
+        execution.debugging().startDebugging();
+        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("Your name: "); })) << transcript();
+        surface.refreshNow();
+        ASSERT_EQ(surface.shownBody(), surface.visualBody());
+        QLineEdit *input = surface.visualBody()->inputField();
+        ASSERT_TRUE(spinUntil([&] { return QApplication::focusWidget() == input; }))
+            << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        QApplication::processEvents();
+        const QRect row(input->mapTo(&surface, QPoint(0, 0)), input->size());
+        EXPECT_TRUE(surface.rect().contains(row) && !input->visibleRegion().isEmpty())
+            << "the input row at " << row.y() << " of a " << surface.height() << " px page";
+        QTest::keyClicks(QApplication::focusWidget(), "Ada");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("Hello Ada"); })) << transcript();
+        ASSERT_TRUE(spinUntil([&] { return !execution.hasActiveExecution(); })) << transcript();
+    }
 }
 
 } // namespace

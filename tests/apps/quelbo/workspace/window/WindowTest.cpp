@@ -1157,6 +1157,12 @@ TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
     view->resize(1200, 780);
     QCoreApplication::processEvents();
     EXPECT_EQ(status->droppedItems(), QList<Item>());
+
+    // An environment that only repeats the status text is not said twice.
+    ASSERT_EQ(status->shownStatusText(), QStringLiteral("Quelbo Helper is not running"));
+    model->helperStatus().setEnvironmentStatus(QStringLiteral("Quelbo Helper is not running"));
+    status->refreshNow();
+    EXPECT_FALSE(status->shownItems().contains(Item::environment));
 }
 
 // A long environment status (a package listing that failed with a tool's
