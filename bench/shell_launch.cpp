@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -414,12 +415,25 @@ void startBareWindow(benchmark::State &state, const QString &program, const QStr
 
 struct QuietStart {
     std::optional<double> mapped;  // ms from the start
+    std::optional<double> shown;   // Quelbo's editor has its document on screen
     std::optional<double> settled;
     std::optional<double> quiet;   // when the quiet half second began
 };
 
+// Whether a window of the process is on screen, for a program that writes
+// no start-up trace: asked of the X server at each sample.
+bool showsWindow(const QProcessEnvironment &environment, qint64 pid)
+{
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.setStandardOutputFile(QProcess::nullDevice());
+    search.setStandardErrorFile(QProcess::nullDevice());
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    return search.waitForFinished(5000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
+}
+
 QuietStart traceQuiet(const QString &program, const QStringList &arguments, QProcessEnvironment environment,
-                      QList<qint64> alsoWatched)
+                      QList<qint64> alsoWatched, bool traced = true)
 {
     constexpr qint64 sampleNs = 50'000'000;
     environment.insert("QUELBO_STARTUP_TRACE", "1");
@@ -445,12 +459,16 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
         takeMilestones(pending, start, [&](const QByteArray &milestone, double ms) {
             if (milestone == "window-mapped")
                 result.mapped = ms;
+            else if (milestone == "document-shown")
+                result.shown = ms;
             else if (milestone == "settled")
                 result.settled = ms;
         });
         if (process.state() == QProcess::NotRunning)
             break;
         samples.push_back({(monotonicNs() - start) / 1'000'000, QuelboStartSettling::processTreeTicks(alsoWatched) - before});
+        if (!traced && !result.mapped && showsWindow(environment, process.processId()))
+            result.mapped = double(monotonicNs() - start) / 1e6;
         if (!result.mapped || result.quiet)
             continue;
         if (const auto quiet = QuelboStartSettling::quietSince(samples, QuelboStartSettling::quietWindowMs,
@@ -469,6 +487,8 @@ void reportQuiet(benchmark::State &state, const QuietStart &start)
     state.counters["quiet_after_map_ms"] = *start.quiet - *start.mapped;
     if (start.settled)
         state.counters["settled_ms"] = *start.settled;
+    if (start.shown)
+        state.counters["quiet_after_shown_ms"] = *start.quiet - *start.shown;
 }
 
 bool wentQuiet(const QuietStart &start) { return start.mapped && start.quiet; }
@@ -503,6 +523,28 @@ void quietProjectWindow(benchmark::State &state, const QString &program, bool wi
     ProgramHome &home = warmHome(program, library);
     timeStarts(state, [&] { return traceQuiet(program, arguments, home.environment, {home.helper.processId()}); },
                wentQuiet, reportQuiet, "the project window never went quiet");
+}
+
+// The desktop editor the issue compares with, when it is installed: its
+// own home kept from start to start (its first start, untimed, builds its
+// caches there), the library's largest module on its command line, and a
+// window found on the display instead of a trace. Its "quiet" is timed as
+// Quelbo's; it writes no "settled".
+void quietKateWindow(benchmark::State &state, const QString &kate)
+{
+    const QString library = qEnvironmentVariable("QUELBO_BENCH_LIBRARY");
+    if (library.isEmpty() || !QFileInfo(library).isDir()) {
+        state.SkipWithError("QUELBO_BENCH_LIBRARY names no folder");
+        return;
+    }
+    const QStringList arguments{"-n", largestModule(library)};
+    std::unique_ptr<ProgramHome> &home = programHomes[kate];
+    if (!home) {
+        home = std::make_unique<ProgramHome>(kate);
+        traceQuiet(kate, arguments, home->environment, {}, false);
+    }
+    timeStarts(state, [&] { return traceQuiet(kate, arguments, home->environment, {}, false); }, wentQuiet, reportQuiet,
+               "the editor never showed a window or never went quiet");
 }
 
 void quietBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
@@ -545,6 +587,8 @@ void registerWindowStarts()
     if (!compared.isEmpty())
         addQuiet("BM_LibraryModuleWindowQuiet_Compared",
                  [compared](benchmark::State &state) { quietProjectWindow(state, compared, true); });
+    if (const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate")); !kate.isEmpty())
+        addQuiet("BM_ReferenceKateModuleWindowQuiet", [kate](benchmark::State &state) { quietKateWindow(state, kate); });
     addQuiet("BM_ReferenceBareQtWindowQuiet",
              [bench](benchmark::State &state) { quietBareWindow(state, bench + "bare_qt_window", {"--stay"}); });
     addQuiet("BM_ReferenceBareWebWindowQuiet",

@@ -144,15 +144,18 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
                  return std::unexpected(loaded.error().message());
              return {};
          }},
-        // The interpreter starts once the start has settled, so the first
-        // window does not wait for it; a run asked for before then is
-        // refused with the runtime's message.
+        // The interpreter starts at the user's first act (a key or a click
+        // comes before any run), once the start has settled: the first
+        // window does not wait for it, and a window only looked at never
+        // pays for it. A run asked for before then is refused with the
+        // runtime's message. The user's first run finds its worker process
+        // warm: it starts right after.
         {QStringLiteral("interpreter"),
          [] {
-             QuelboAfterStart::run([] { QuelboEmbeddedPython::shared().initializePython(); });
-             // The user's first run finds its worker process warm: it starts
-             // at the user's first act, a key or a click before any run.
-             QuelboAfterStart::runOnFirstUse([] { QuelboEmbeddedPython::shared().prepareWorker(); });
+             QuelboAfterStart::runOnFirstUse([] {
+                 QuelboEmbeddedPython::shared().initializePython();
+                 QuelboEmbeddedPython::shared().prepareWorker();
+             });
              return done();
          }},
         {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},

@@ -20,6 +20,8 @@ inline QColor withAlpha(QColor color, qreal alpha)
     color.setAlphaF(float(alpha));
     return color;
 }
+// The strength of marks that are out of date (a check that runs anew).
+inline constexpr qreal staleMarkAlpha = 0.35;
 // Text at reduced strength, as the system's secondary and tertiary labels.
 inline QColor secondaryLabel() { return withAlpha(QApplication::palette().color(QPalette::Text), 0.55); }
 inline QColor tertiaryLabel() { return withAlpha(QApplication::palette().color(QPalette::Text), 0.3); }

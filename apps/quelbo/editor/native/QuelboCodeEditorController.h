@@ -65,6 +65,8 @@ public:
         std::optional<qint64> debugLine;
         QuelboCoverageLineData coverage;
         QMap<int, QString> runnableTests;
+        // A check of the saved file runs: the marks are the last check's.
+        bool checking = false;
         bool operator==(const WorkspaceDecorationState &) const = default;
     };
 

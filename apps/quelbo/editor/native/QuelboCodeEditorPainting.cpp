@@ -13,6 +13,7 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
@@ -23,6 +24,7 @@
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QScrollBar>
@@ -564,6 +566,7 @@ void QuelboCodeEditorController::updateDecorations()
         }
     }
     state.runnableTests = cachedRunnableTests;
+    state.checking = workspace->results.isChecking(*loadedURL);
 
     if (workspaceDecorationState && *workspaceDecorationState == state)
         return;
@@ -585,9 +588,8 @@ void QuelboCodeEditorController::updateDecorations()
         selection.cursor = textView->cursorAt(index + 1, index);
         const Severity level = diagnostic.level();
         selection.format.setUnderlineStyle(QTextCharFormat::DotLine);
-        selection.format.setUnderlineColor(level == Severity::error     ? Colors::red
-                                           : level == Severity::warning ? Colors::orange
-                                                                        : Colors::blue);
+        const QColor mark = level == Severity::error ? Colors::red : level == Severity::warning ? Colors::orange : Colors::blue;
+        selection.format.setUnderlineColor(state.checking ? Colors::withAlpha(mark, Colors::staleMarkAlpha) : mark);
         marks.append(selection);
     }
     if (state.debugLine) {
@@ -600,11 +602,14 @@ void QuelboCodeEditorController::updateDecorations()
         }
     }
     textView->setLayerSelections(QuelboCodeEditorView::Layer::decorations, marks);
+    // A save's check takes seconds on a big project: the text says it runs.
+    textView->setCornerNote(state.checking ? QuelboCheckerStatusText::checking(QFileInfo(loadedURL->path()).fileName(), {}) : QString());
 
     if (ruler) {
         ruler->breakpointLines = state.breakpointLines;
         ruler->breakpointConditions = state.breakpointConditions;
         ruler->diagnosticLines = state.diagnosticLines;
+        ruler->diagnosticsStale = state.checking;
         ruler->debugLine = state.debugLine;
         ruler->coveredLines = state.coverage.covered;
         ruler->uncoveredLines = state.coverage.uncovered;

@@ -6,6 +6,8 @@
 #include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
 #include "apps/quelbo/editor/core/QuelboEditorText.h"
 #include "apps/quelbo/editor/core/QuelboTypingRules.h"
+#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -1613,6 +1616,57 @@ void QuelboCodeEditorView::paintEvent(QPaintEvent *event)
         drawCaret(platform.location);
     for (const qsizetype caret : drawnExtraCarets())
         drawCaret(caret);
+}
+
+void QuelboCodeEditorView::setCornerNote(const QString &text)
+{
+    if (text.isEmpty()) {
+        if (cornerNote_)
+            cornerNote_->hide();
+        return;
+    }
+    if (!cornerNote_) {
+        // A child of the editor, not of its viewport: the viewport's
+        // children scroll with the text.
+        cornerNote_ = new QLabel(this);
+        cornerNote_->setObjectName(QStringLiteral("cornerNote"));
+        cornerNote_->setTextFormat(Qt::PlainText);
+        cornerNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cornerNote_->setAutoFillBackground(true);
+        cornerNote_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+        cornerNote_->setContentsMargins(QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight);
+    }
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    colours.setColor(QPalette::WindowText, QuelboMarkerColors::withAlpha(colours.color(QPalette::Text), 0.6));
+    cornerNote_->setPalette(colours);
+    cornerNote_->setText(text);
+    cornerNote_->setAccessibleName(text);
+    cornerNote_->adjustSize();
+    placeCornerNote();
+    cornerNote_->show();
+    cornerNote_->raise();
+}
+
+QString QuelboCodeEditorView::cornerNote() const
+{
+    return cornerNote_ && !cornerNote_->isHidden() ? cornerNote_->text() : QString();
+}
+
+void QuelboCodeEditorView::placeCornerNote()
+{
+    if (!cornerNote_)
+        return;
+    const QRect area = viewport()->geometry();
+    const QSize size = cornerNote_->sizeHint().boundedTo(area.size());
+    cornerNote_->setGeometry(QRect(area.right() - QuelboSpacing::small - size.width() + 1,
+                                   area.bottom() - QuelboSpacing::small - size.height() + 1, size.width(), size.height()));
+}
+
+void QuelboCodeEditorView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeCornerNote();
 }
 
 void QuelboCodeEditorView::focusInEvent(QFocusEvent *event)

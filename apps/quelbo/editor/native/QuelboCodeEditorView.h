@@ -27,6 +27,8 @@ class QTimer;
 //
 // Positions are UTF-16 units of text(), which is the document's text with
 // "\n" between lines. Main thread only.
+class QLabel;
+
 class QuelboCodeEditorView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -177,6 +179,11 @@ public:
 
     QTextCursor cursorAt(qsizetype position, qsizetype anchor = -1) const;
 
+    // A short note in the text area's lower right corner, over the text and
+    // out of the pointer's way (a check that runs); none when empty.
+    void setCornerNote(const QString &text);
+    QString cornerNote() const;
+
 Q_SIGNALS:
     // Emitted for every selection change (caret moves included).
     void selectionDidChange();
@@ -190,6 +197,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
@@ -256,6 +264,8 @@ private:
     QList<QTextEdit::ExtraSelection> decorationSelections_;
     QList<QTextEdit::ExtraSelection> bracketSelections_;
     QColor caretColor_;
+    QLabel *cornerNote_ = nullptr;
+    void placeCornerNote();
     bool caretShown_ = true;
     QTimer *blinkTimer_ = nullptr;
     QCompleter *completer_ = nullptr;

@@ -220,9 +220,10 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
             painter.setBrush(Colors::red);
             painter.drawEllipse(QRectF(4, mid - 4, 8, 8));
         } else if (const auto level = diagnosticLines.constFind(line); level != diagnosticLines.constEnd()) {
-            painter.setBrush(*level == QuelboProjectDiagnosticSeverity::error     ? Colors::red
-                             : *level == QuelboProjectDiagnosticSeverity::warning ? Colors::orange
-                                                                                  : Colors::blue);
+            const QColor mark = *level == QuelboProjectDiagnosticSeverity::error     ? Colors::red
+                                : *level == QuelboProjectDiagnosticSeverity::warning ? Colors::orange
+                                                                                     : Colors::blue;
+            painter.setBrush(diagnosticsStale ? Colors::withAlpha(mark, Colors::staleMarkAlpha) : mark);
             painter.drawEllipse(QRectF(5.5, mid - 2.5, 5, 5));
         }
         std::optional<QColor> bar;

@@ -37,6 +37,8 @@ public:
     QSet<qint64> breakpointLines;
     QHash<qint64, QString> breakpointConditions;
     QHash<qint64, QuelboProjectDiagnosticSeverity> diagnosticLines;
+    // Drawn faint: they are of the check before the one that runs.
+    bool diagnosticsStale = false;
     std::optional<qint64> debugLine;
     QSet<qint64> coveredLines, uncoveredLines, partiallyCoveredLines;
     QHash<qint64, QString> runnableTests;

@@ -21,6 +21,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
@@ -243,13 +244,22 @@ void QuelboACEEditorCoordinator::syncDiagnostics()
 {
     if (!documentReady || !documentLoaded_ || !loadedURL || !model_)
         return;
-    const QuelboAceDiagnosticsPayload payload =
-        QuelboAceDiagnosticsPayload::forFile(model_->results.state().diagnostics, *loadedURL, model_->projectURL);
-    if (sentDiagnosticsURL_ && sameURL(sentDiagnosticsURL_, loadedURL) && sentDiagnostics_ == payload.diagnostics)
+    const QuelboAceDiagnosticsPayload payload = diagnosticsFor(*loadedURL);
+    if (sentDiagnosticsURL_ && sameURL(sentDiagnosticsURL_, loadedURL) && sentDiagnostics_ == payload)
         return;
     sentDiagnosticsURL_ = loadedURL;
-    sentDiagnostics_ = payload.diagnostics;
+    sentDiagnostics_ = payload;
     evaluate(QStringLiteral("main.set_project_diagnostics('") + QuelboACEPageText::recordArgument(payload.toJson()) + QStringLiteral("')"));
+}
+
+QuelboAceDiagnosticsPayload QuelboACEEditorCoordinator::diagnosticsFor(const QUrl &url) const
+{
+    QuelboAceDiagnosticsPayload payload = QuelboAceDiagnosticsPayload::forFile(model_->results.state().diagnostics, url, model_->projectURL);
+    // A save's check takes seconds on a big project: meanwhile the marks
+    // are the last check's, and the page says a new one runs.
+    if (model_->results.isChecking(url))
+        payload.checkingNote = QuelboCheckerStatusText::checking(QFileInfo(url.path()).fileName(), {});
+    return payload;
 }
 
 void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url, bool dark)
@@ -338,7 +348,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
         QJsonObject extras{{QStringLiteral("readOnly"), model_ && !model_->documents.acceptsEdits(url)}};
         std::optional<QuelboAceDiagnosticsPayload> diagnostics;
         if (model_) {
-            diagnostics = QuelboAceDiagnosticsPayload::forFile(model_->results.state().diagnostics, url, model_->projectURL);
+            diagnostics = diagnosticsFor(url);
             extras.insert(QStringLiteral("diagnostics"), diagnostics->toJson());
         }
         if (sentIntelligence_)
@@ -357,7 +367,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url, bool mayShowKeptS
                 documentLoaded_ = true;
                 if (diagnostics) {
                     sentDiagnosticsURL_ = url;
-                    sentDiagnostics_ = diagnostics->diagnostics;
+                    sentDiagnostics_ = *diagnostics;
                 }
                 const QVariantMap shown = result->toMap();
                 documentCopy_.reset(shown.value(QStringLiteral("session")).toString(), pageText,
@@ -564,7 +574,7 @@ bool QuelboACEEditorCoordinator::documentArriving() const
 bool QuelboACEEditorCoordinator::keysWaitForArrival() const
 {
     const auto *keys = qobject_cast<const QuelboACEKeyRoutingWebView *>(webView_.data());
-    return documentArriving() && keys && keys->hasHeldInput();
+    return (documentArriving() || replayingHeldInput_) && keys && keys->hasHeldInput();
 }
 
 void QuelboACEEditorCoordinator::expectDocument(const std::optional<QUrl> &url)
@@ -585,18 +595,55 @@ void QuelboACEEditorCoordinator::documentArrived(const QUrl &url, bool shown)
 {
     if (sameURL(arriving_, url)) {
         arriving_.reset();
-        if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt))
+        if (const auto command = std::exchange(keyboardCommandOnArrival_, std::nullopt)) {
             runThenPassHeldInput(*command);
-        else if (auto *keys = qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()))
-            keys->passHeldInput();
-        // Each waiting read asks again: it settles the keys just passed on.
-        for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
-            wait();
+            runArrivalWaits();
+        } else {
+            replayHeldInput();
+        }
     }
     if (shown)
         Q_EMIT documentLoadFinished(url);
     else
         Q_EMIT documentLoadFailed(url);
+}
+
+void QuelboACEEditorCoordinator::runArrivalWaits()
+{
+    // Each waiting read asks again: it settles the keys passed on.
+    for (const std::function<void()> &wait : std::exchange(arrivalWaits_, {}))
+        wait();
+}
+
+void QuelboACEEditorCoordinator::replayHeldInput()
+{
+    const QPointer<QuelboACEKeyRoutingWebView> keys(qobject_cast<QuelboACEKeyRoutingWebView *>(webView_.data()));
+    if (!keys || !keys->hasHeldInput()) {
+        if (keys)
+            keys->passHeldInput();
+        runArrivalWaits();
+        return;
+    }
+    // The keys take another road than the page's scripts: passed on now,
+    // they could come before the page's move to the line the file opens at
+    // and be undone by it. The page answers this call after the scripts
+    // sent before it, so the keys follow them; and they arrive as one burst,
+    // in which the list that opens by itself would take a typed Return.
+    replayingHeldInput_ = true;
+    QuelboFuture::whenFinished(evaluate(QStringLiteral("main.hold_live_completion(true)")), this, [this, keys](const auto &) {
+        replayingHeldInput_ = false;
+        // A document that set out meanwhile keeps the keys until it shows.
+        if (keys && !documentArriving()) {
+            keys->passHeldInput();
+            runArrivalWaits();
+            QuelboFuture::whenFinished(keys->settleInput(), this,
+                                       [this](const auto &) { evaluate(QStringLiteral("main.hold_live_completion(false)")); });
+            return;
+        }
+        evaluate(QStringLiteral("main.hold_live_completion(false)"));
+        if (!keys)
+            runArrivalWaits();
+    });
 }
 
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::contentOnceArrived()
@@ -763,7 +810,7 @@ QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent(
     // Only keys typed meanwhile make the text differ from what is on its
     // way; without them a read (closing the tab, a dirty check) need not
     // wait for a page that may be slow to show it.
-    if ((!documentLoaded_ || !showsSelectedFile()) && keysWaitForArrival())
+    if ((replayingHeldInput_ || !documentLoaded_ || !showsSelectedFile()) && keysWaitForArrival())
         return contentOnceArrived();
     if (!documentLoaded_ || !showsSelectedFile())
         return QtFuture::makeReadyFuture(Result(std::unexpected(QuelboEditorError::editorUnavailable())));

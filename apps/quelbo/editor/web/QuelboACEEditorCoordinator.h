@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 #include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
+#include "QuelboAceDiagnosticsPayload.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 #include <QFuture>
@@ -115,6 +116,8 @@ public:
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
     void syncDiagnostics();
+    // The problems of a file for the page, with a note while it is checked.
+    QuelboAceDiagnosticsPayload diagnosticsFor(const QUrl &url) const;
 
     // --- what the bridge asks ---------------------------------------------------
     // A script's value is invalid when the page gave none; a thrown error
@@ -203,14 +206,19 @@ private:
     // nor failed yet. Keys typed meanwhile wait in the view, and a read of
     // the text waits for the document.
     bool documentArriving() const;
-    // A document is on its way and keys typed meanwhile wait for it.
+    // A document is on its way (or has shown and its held keys are still to
+    // go to the page) and keys typed meanwhile wait for it.
     bool keysWaitForArrival() const;
     void expectDocument(const std::optional<QUrl> &url);
     // Runs a page command, then passes on the keys held while it was asked.
     void runThenPassHeldInput(const QString &script);
-    // The document asked for is shown (or failed): the keys held meanwhile
-    // go to the page, then the waiting reads go on, then the signal.
+    // The document asked for is shown (or failed): the signal at once; the
+    // keys held meanwhile go to the page, then the waiting reads go on.
     void documentArrived(const QUrl &url, bool shown);
+    // The keys held while the document came go to the page after what it
+    // was sent for it, live completion held meanwhile; then the waiting reads.
+    void replayHeldInput();
+    void runArrivalWaits();
     QFuture<QuelboEditorResult<QString>> contentOnceArrived();
     void selectLine(const RevealPlace &place);
     void handleEvents(const QVariantMap &events);
@@ -261,9 +269,11 @@ private:
     // (the editor would draw it as a stray mark); the text leaving the page
     // gets it back, so a save keeps it.
     bool byteOrderMark_ = false;
+    // The held keys wait for the page's answer before they go to it.
+    bool replayingHeldInput_ = false;
     // The diagnostics the page holds, and for which file.
     std::optional<QUrl> sentDiagnosticsURL_;
-    QList<QuelboProjectDiagnostic> sentDiagnostics_;
+    QuelboAceDiagnosticsPayload sentDiagnostics_;
     // The language state the page holds (it keeps one for all its sessions).
     std::optional<QJsonObject> sentIntelligence_;
     // The caret of the shown document as the page last told it, and whether

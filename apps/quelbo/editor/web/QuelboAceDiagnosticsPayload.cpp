@@ -9,7 +9,10 @@ QJsonObject QuelboAceDiagnosticsPayload::toJson() const
     QJsonArray list;
     for (const QuelboProjectDiagnostic &diagnostic : diagnostics)
         list.append(diagnostic.toJson());
-    return {{QStringLiteral("diagnostics"), list}};
+    QJsonObject object{{QStringLiteral("diagnostics"), list}};
+    if (checkingNote)
+        object.insert(QStringLiteral("checkingNote"), *checkingNote);
+    return object;
 }
 
 std::expected<QuelboAceDiagnosticsPayload, QString> QuelboAceDiagnosticsPayload::fromJson(const QJsonObject &object)
@@ -24,6 +27,8 @@ std::expected<QuelboAceDiagnosticsPayload, QString> QuelboAceDiagnosticsPayload:
             return std::unexpected(QStringLiteral("a diagnostic does not decode"));
         payload.diagnostics.append(*diagnostic);
     }
+    if (const QJsonValue note = object.value(QStringLiteral("checkingNote")); note.isString())
+        payload.checkingNote = note.toString();
     return payload;
 }
 

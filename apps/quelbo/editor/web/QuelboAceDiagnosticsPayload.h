@@ -7,10 +7,16 @@
 #include <QUrl>
 
 #include <expected>
+#include <optional>
 
 // The project's diagnostics for the page's gutter and markers.
 struct QuelboAceDiagnosticsPayload {
+    bool operator==(const QuelboAceDiagnosticsPayload &) const = default;
+
     QList<QuelboProjectDiagnostic> diagnostics;
+    // While a check of the file runs: what the page says at the text, its
+    // marks then being those of the check before.
+    std::optional<QString> checkingNote;
 
     QJsonObject toJson() const;
     static std::expected<QuelboAceDiagnosticsPayload, QString> fromJson(const QJsonObject &object);

@@ -156,6 +156,7 @@
     path: '',
     readOnly: false,
     settings: null,
+    liveCompletionHeld: false,
     intelligence: { enabled: false, interpreterPath: '', pyrightReady: false, completionWords: [] },
     debugLine: null,
     debugMarker: null,
@@ -188,6 +189,14 @@
       session.setScrollTop(Math.floor(session.documentToScreenRow(top, 0) * renderer.lineHeight));
   }
 
+  // Keys typed while a file loaded come in one burst once it shows: the list
+  // that opens by itself would open in the middle of it and take a Return
+  // that was typed to break the line.
+  function applyLiveCompletion() {
+    var live = !!state.settings && state.settings.auto_suggest_enabled !== false && !state.liveCompletionHeld;
+    editor.setOption('enableLiveAutocompletion', live);
+  }
+
   function applySettings(settings) {
     if (!settings) return;
     state.settings = settings;
@@ -196,7 +205,7 @@
     editor.setOption('showInvisibles', !!settings.showInvisibles);
     editor.renderer.setShowGutter(settings.gutter_visible !== false);
     editor.setOption('showLineNumbers', settings.lineNumbersx !== false);
-    editor.setOption('enableLiveAutocompletion', settings.auto_suggest_enabled !== false);
+    applyLiveCompletion();
     editor.setKeyboardHandler(settings.keybinding_path ? settings.keybinding_path : null);
     var session = editor.getSession();
     if (settings.soft_wrapx === false) {
@@ -940,8 +949,42 @@
   }
   function wakeCaretByUser() {
     userHasActed = true;
+    releaseBackgroundTokens();
     wakeCaret();
   }
+
+  // The editor works out the tokens of every row of a file in the
+  // background, a slice at a time, from a moment after it shows: for a long
+  // module that is a second or more of the page's processor that nobody
+  // sees. Until the user first acts only the rows drawn take their tokens
+  // (the drawn rows work theirs out as they are drawn); the whole file's
+  // follow the first key, click, wheel turn or press on the scroll bar.
+  var heldTokenizers = [];
+  function holdBackgroundTokens(session) {
+    var tokenizer = session.bgTokenizer;
+    if (userHasActed || !tokenizer || tokenizer.$quelboHeld) return;
+    // A mode already loaded has set the first slice going.
+    tokenizer.$quelboHeld = { asked: !!tokenizer.running };
+    tokenizer.stop();
+    // A start still drops the tokens a change made stale; it only runs no slice.
+    tokenizer.start = function (row) {
+      Object.getPrototypeOf(this).start.call(this, row);
+      this.stop();
+      this.$quelboHeld.asked = true;
+    };
+    tokenizer.scheduleStart = function () { this.$quelboHeld.asked = true; };
+    heldTokenizers.push(tokenizer);
+  }
+  function releaseBackgroundTokens() {
+    heldTokenizers.splice(0).forEach(function (tokenizer) {
+      var asked = tokenizer.$quelboHeld.asked;
+      delete tokenizer.start;
+      delete tokenizer.scheduleStart;
+      delete tokenizer.$quelboHeld;
+      if (asked && tokenizer.doc) tokenizer.scheduleStart();
+    });
+  }
+  editor.renderer.scrollBarV.element.addEventListener('mousedown', wakeCaretByUser, true);
   ['focus', 'changeSelection', 'changeSession'].forEach(function (name) {
     editor.on(name, wakeCaret);
   });
@@ -976,6 +1019,7 @@
       var text = content.staged ? (state.stagedText || []).join('') : (content.contents || '');
       state.stagedText = null;
       var session = ace.createEditSession(text, mode);
+      holdBackgroundTokens(session);
       session.setUndoManager(new ace.UndoManager());
       state.sessionId = content.id;
       state.path = content.path || '';
@@ -1095,6 +1139,12 @@
       applyIntelligence(decodeRecord(payloadBase64));
       return true;
     },
+    hold_live_completion: function (held) {
+      state.liveCompletionHeld = !!held;
+      if (held && editor.completer && editor.completer.activated) editor.completer.detach();
+      applyLiveCompletion();
+      return true;
+    },
     set_project_diagnostics: function (payloadBase64) {
       applyDiagnostics(decodeRecord(payloadBase64));
       return true;
@@ -1175,6 +1225,11 @@
     });
     editor.getSession().setAnnotations(annotations);
     underlineDiagnostics(editor.getSession(), annotations);
+    var note = document.getElementById('check-note');
+    var checking = typeof payload.checkingNote === 'string';
+    editor.container.classList.toggle('quelbo-checking', checking);
+    note.textContent = checking ? payload.checkingNote : '';
+    note.style.display = checking ? 'block' : 'none';
   }
 
   function attachSession(session) {

@@ -1,6 +1,8 @@
 #include "QuelboToolResultsModel.h"
 #include "QuelboWorkspaceOrder.h"
 
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+
 #include <algorithm>
 
 void QuelboToolResultsModel::setTestsRunning(bool running)
@@ -198,6 +200,12 @@ void QuelboToolResultsModel::endFileCheck(const QString &path)
 {
     if (state_.fileChecks.removeIf([&path](const auto &check) { return check.first == path; }) > 0)
         Q_EMIT changed();
+}
+
+bool QuelboToolResultsModel::isChecking(const QUrl &file) const
+{
+    const QString path = QuelboTextUtil::standardizedPath(file);
+    return std::ranges::any_of(state_.fileChecks, [&path](const auto &check) { return check.first == path; });
 }
 
 bool QuelboToolResultsModel::beginProjectTask(QuelboProjectTask task)

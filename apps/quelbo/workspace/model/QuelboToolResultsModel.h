@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <optional>
@@ -103,6 +104,8 @@ public:
     // The check of a saved file (by its path) begins or ends.
     void beginFileCheck(const QString &path);
     void endFileCheck(const QString &path);
+    // Whether a check of this saved file runs now.
+    bool isChecking(const QUrl &file) const;
     // False while another task runs.
     bool beginProjectTask(QuelboProjectTask task);
     void finishProjectTask();

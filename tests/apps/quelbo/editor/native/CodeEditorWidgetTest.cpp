@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -232,6 +233,52 @@ TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
     QTest::keyClicks(&view(), QStringLiteral(" "));
     coordinator().updateDecorations();
     EXPECT_EQ(coordinator().decorationApplications, applied + 1);
+}
+
+// While a save's check of the shown file runs, its marks are the check
+// before's: they are drawn faint and the text says a check runs; a check of
+// another file leaves them as they are, and the answer brings them back.
+TEST_F(NativeEditorTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
+{
+    playTheCheckers(*model);
+    write(QStringLiteral("t.py"), QByteArray("import os\nvalue = missing\n"));
+    write(QStringLiteral("other.py"), QByteArray("x = 1\n"));
+    makeEditor();
+    select(QStringLiteral("t.py"));
+    model->toolResults().setDiagnostics({
+        {QStringLiteral("1"), file(QStringLiteral("t.py")), std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("missing"), {}},
+    });
+    settle();
+    const auto underline = [&] {
+        const auto selections = view().layerSelections(QuelboCodeEditorView::Layer::decorations);
+        return selections.isEmpty() ? QColor() : selections.first().format.underlineColor();
+    };
+    ASSERT_TRUE(underline().isValid());
+    const auto shown = [&] { return std::tuple{underline().alphaF() < 1, editor->gutterView()->diagnosticsStale, view().cornerNote()}; };
+    ASSERT_EQ(shown(), std::tuple(false, false, QString()));
+
+    model->toolResults().beginFileCheck(file(QStringLiteral("other.py")));
+    settle();
+    EXPECT_EQ(shown(), std::tuple(false, false, QString())) << "another file's check";
+
+    model->toolResults().beginFileCheck(file(QStringLiteral("t.py")));
+    settle();
+    EXPECT_EQ(shown(), std::tuple(true, true, QStringLiteral("Checking t.py\u2026")));
+    // The note sits inside the text area, in its lower right corner.
+    const auto *note = view().findChild<QLabel *>(QStringLiteral("cornerNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    const QRect area = view().viewport()->geometry();
+    EXPECT_TRUE(area.contains(note->geometry())) << "note " << note->geometry().x() << "," << note->geometry().y();
+    EXPECT_GT(note->geometry().center().x(), area.center().x());
+    EXPECT_GT(note->geometry().center().y(), area.center().y());
+
+    model->toolResults().endFileCheck(file(QStringLiteral("t.py")));
+    model->toolResults().setDiagnostics({});
+    settle();
+    EXPECT_TRUE(view().layerSelections(QuelboCodeEditorView::Layer::decorations).isEmpty());
+    EXPECT_EQ(view().cornerNote(), QString());
+    EXPECT_FALSE(editor->gutterView()->diagnosticsStale);
 }
 
 TEST_F(NativeEditorTest, TheGutterTogglesBreakpointsThroughTheModel)

@@ -1116,6 +1116,56 @@ TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
         << annotations().toStdString() << " / " << underlined().toStdString();
 }
 
+// While a save's check of the shown file runs, the page draws the marks of
+// the check before faintly and says in a corner that a check runs; the note
+// is the shown file's (each file of a switch shows its own), and the
+// check's answer ends it.
+TEST_F(ACEWebViewTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
+{
+    playTheCheckers(*model);
+    const QUrl url = put(QStringLiteral("checked.py"), "value = undefined_name\n");
+    const QUrl other = put(QStringLiteral("other.py"), "x = 1\n");
+    open(url);
+    model->toolResults().setDiagnostics({
+        {QStringLiteral("1"), url.toLocalFile(), std::nullopt, 1, 9, QStringLiteral("error"), QStringLiteral("not defined"), {}},
+    });
+    // The note's text, or "-" while it is hidden, and the underline's strength.
+    const auto shown = [&] {
+        return page(QStringLiteral("var n = document.getElementById('check-note');"
+                                   "var u = document.querySelector('.ace_marker-layer .quelbo-diagnostic');"
+                                   "(n.offsetParent ? n.textContent : '-') + '|' + (u ? getComputedStyle(u).opacity : 'none')"))
+            .toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QStringLiteral("-|1"); }, 10000)) << shown().toStdString();
+
+    model->toolResults().beginFileCheck(other.toLocalFile());
+    QTest::qWait(300);
+    EXPECT_EQ(shown(), QStringLiteral("-|1")) << "another file's check";
+
+    model->toolResults().beginFileCheck(url.toLocalFile());
+    const QString checking = QStringLiteral("Checking checked.py\u2026|0.35");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == checking; }, 10000)) << shown().toStdString();
+    // The note stays inside the page, clear of the pointer.
+    EXPECT_EQ(page(QStringLiteral("var r = document.getElementById('check-note').getBoundingClientRect();"
+                                  "r.left > 0 && r.bottom <= innerHeight && r.right <= innerWidth && r.left > innerWidth / 2"))
+                  .toBool(),
+              true);
+
+    const auto switchTo = [&](const QUrl &target) {
+        QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+        model->editorTabs().openFile(target);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == target; }, 30000);
+    };
+    ASSERT_TRUE(switchTo(other));
+    // That file is checked too, and has no marks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringLiteral("Checking other.py\u2026|none"); }, 10000)) << shown().toStdString();
+    ASSERT_TRUE(switchTo(url));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == checking; }, 10000)) << shown().toStdString();
+
+    model->toolResults().endFileCheck(url.toLocalFile());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringLiteral("-|1"); }, 10000)) << shown().toStdString();
+}
+
 // A switch to a file the page keeps is one page call: the read-only flag,
 // the file's problems and the language state travel with it, since each
 // call of its own would make the page draw the file again.
@@ -1757,6 +1807,9 @@ TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsT
     window.addAction(save);
     window.resize(700, 420);
     QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    // Opened at its first line, as a file named on the command line is: the
+    // page's move there must not undo the keys.
+    editor->coordinator()->reveal(url, 1, 1, 0);
     window.show();
     editor->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -1766,18 +1819,26 @@ TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsT
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key, modifiers);
     };
+    // "val" is the start of many of the file's words: the list that opens
+    // by itself while typing must not take the Return typed after it.
     type(Qt::Key_End, Qt::ControlModifier);
+    for (const char key : {'v', 'a', 'l'})
+        type(key);
+    type(Qt::Key_Return);
     type('Q');
     type(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(loaded.isEmpty()) << "the keys came after the document; the test shows nothing";
 
     QFile file(url.toLocalFile());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return file.size() == text.toUtf8().size() + 1; }, 60000)) << "no save";
+    const QByteArray typed = "val\nQ";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file.size() >= text.toUtf8().size() + typed.size(); }, 60000)) << "no save";
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll() == text.toUtf8() + "Q") << "the keys typed before the save are in the file";
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved == text.toUtf8() + typed) << "the keys typed before the save are in the file, which begins "
+                                                << saved.left(24).toStdString() << " and ends " << saved.right(24).toStdString();
     EXPECT_FALSE(model->errorMessage().has_value()) << model->errorMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000)) << "the save is not told";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 100'001; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 100'002; }, 10000));
     auto evaluate = [&](const QString &script) {
         auto result = await(editor->coordinator()->evaluate(script));
         return result ? *result : QVariant();
@@ -1786,8 +1847,8 @@ TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsT
                                            " return r.getFirstVisibleRow() + '-' + r.getLastVisibleRow(); })()");
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QStringList rows = evaluate(visible).toString().split(u'-');
-        return rows.size() == 2 && rows[0].toInt() <= 100'000 && rows[1].toInt() >= 100'000;
-    }, 10000)) << "the view shows rows " << evaluate(visible).toString().toStdString() << ", not the caret's 100000";
+        return rows.size() == 2 && rows[0].toInt() <= 100'001 && rows[1].toInt() >= 100'001;
+    }, 10000)) << "the view shows rows " << evaluate(visible).toString().toStdString() << ", not the caret's 100001";
 }
 
 TEST_F(ACEWebViewTest, ClosingTheWindowWhilePageCallsAreUnderwayIsSafe)
@@ -1888,6 +1949,36 @@ TEST_F(ACEWebViewTest, TheCaretStopsBlinkingWhileNothingHappensAndBlinksAgainAtA
 
     QTest::keyClick(keys, Qt::Key_End);
     EXPECT_TRUE(QTest::qWaitFor(blinking, 5000));
+}
+
+// A page that just opened works out the tokens of the rows it draws only:
+// the rest of a long file waits for the user's first act, then all of it is
+// worked out, a string opened above the screen colouring the rows below it.
+TEST_F(ACEWebViewTest, TheRowsNotDrawnAreTokenizedOnlyOnceTheUserActs)
+{
+    QString text = QStringLiteral("TEXT = \"\"\"\n");
+    for (int line = 0; line < 3000; ++line)
+        text += QStringLiteral("line %1 of the text\n").arg(line);
+    text += QStringLiteral("\"\"\"\nvalue = 1\n");
+    open(put(QStringLiteral("long.py"), text.toUtf8()));
+    // How many rows have their tokens, and the type of the last line's first one.
+    const auto tokenized = [&] {
+        return page(QStringLiteral("var t = ace.edit('editor').session.bgTokenizer;"
+                                   "t.lines.filter(function (l) { return l; }).length + '|' + "
+                                   "(t.lines[3002] ? t.lines[3002][0].type : '-')"))
+            .toString();
+    };
+    // The tokenizer's first slice would have run 0.7 s after the load.
+    QTest::qWait(2000);
+    const QStringList before = tokenized().split(u'|');
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_LT(before[0].toInt(), 200) << "rows tokenized before any act";
+    EXPECT_EQ(before[1], QStringLiteral("-"));
+
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tokenized().startsWith(QStringLiteral("3004|")); }, 20000)) << tokenized().toStdString();
+    EXPECT_EQ(tokenized(), QStringLiteral("3004|identifier")) << "the row after the string is code";
 }
 
 namespace {
