@@ -1632,14 +1632,18 @@ void QuelboCodeEditorView::setCornerNote(const QString &text)
         cornerNote_->setObjectName(QStringLiteral("cornerNote"));
         cornerNote_->setTextFormat(Qt::PlainText);
         cornerNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        cornerNote_->setAutoFillBackground(true);
         cornerNote_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        cornerNote_->setContentsMargins(QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight);
     }
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
-    colours.setColor(QPalette::WindowText, QuelboMarkerColors::withAlpha(colours.color(QPalette::Text), 0.6));
-    cornerNote_->setPalette(colours);
+    // A small framed chip in the text's own colours, as the web editor draws it.
+    const QColor ink = palette().color(QPalette::Text);
+    const auto css = [](const QColor &colour, qreal alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
+    };
+    cornerNote_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 4px;"
+                                              " padding: %4px %5px; }")
+                                   .arg(css(ink, 0.65), css(palette().color(QPalette::Base), 1), css(ink, 0.15))
+                                   .arg(QuelboSpacing::tight)
+                                   .arg(QuelboSpacing::small));
     cornerNote_->setText(text);
     cornerNote_->setAccessibleName(text);
     cornerNote_->adjustSize();
