@@ -24,8 +24,6 @@ namespace QuelboProjectToolExecutor {
 
 namespace {
 
-std::atomic<QuelboHelperClient *> helperOverride{nullptr};
-
 QString utf8OrEmpty(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -91,18 +89,9 @@ Result<void> makeScratchCopy(ScratchCopy &copy, const QString &kind, const QStri
 
 } // namespace
 
-void setHelperClient(QuelboHelperClient *client) { helperOverride.store(client); }
-
-QuelboHelperClient &helperClient()
+bool helperIsUsable(QuelboHelperClient &helper)
 {
-    if (QuelboHelperClient *client = helperOverride.load())
-        return *client;
-    return QuelboHelperClient::shared();
-}
-
-bool helperIsUsable()
-{
-    const auto status = helperClient().status();
+    const auto status = helper.status();
     return status && status->ok && status->authenticated.value_or(false);
 }
 
@@ -164,10 +153,11 @@ QFuture<Result<TransformResult>> extractWithRope(const QString &text, int select
     });
 }
 
-QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QString &filePath,
+QFuture<Result<TransformResult>> transformWithRuff(QuelboHelperClient &helper, const QString &text, const QString &filePath,
                                                    const QString &projectPath, bool organizesImports,
                                                    const std::optional<QString> &customInterpreterPath)
 {
+    QuelboHelperClient *client = &helper;
     return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<TransformResult> {
         // Checked first, also when the Helper would do the work.
         const auto ruff = QuelboToolchain::executablePath(QStringLiteral("ruff"));
@@ -178,12 +168,12 @@ QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QS
         if (auto made = makeScratchCopy(copy, QStringLiteral("format"), filePath, text); !made)
             return std::unexpected(made.error());
 
-        if (helperIsUsable()) {
+        if (helperIsUsable(*client)) {
             const QString task = organizesImports ? QStringLiteral("ruff") : QStringLiteral("ruffFormat");
             const QStringList arguments = organizesImports
                 ? QStringList{QStringLiteral("--select"), QStringLiteral("I"), QStringLiteral("--fix"), copy.file}
                 : QStringList{copy.file};
-            auto result = helperClient().runs().runProjectTask(task, QUrl::fromLocalFile(projectPath), arguments, false,
+            auto result = client->runs().runProjectTask(task, QUrl::fromLocalFile(projectPath), arguments, false,
                                                         customInterpreterPath);
             if (result && result->ok) {
                 if (auto rewritten = readBuffer(copy.file))

@@ -55,11 +55,10 @@ struct ProfilerRunResult {
     qint64 exitCode = 0;
 };
 
-// The Helper client the operations use (nullptr: the process-wide one).
-void setHelperClient(QuelboHelperClient *client);
-QuelboHelperClient &helperClient();
+// The operations that may ask the Helper are given the client to ask: the
+// window's, so a window (or a test) reaches only the Helper it was given.
 // A status came back with ok and authenticated.
-bool helperIsUsable();
+bool helperIsUsable(QuelboHelperClient &helper);
 
 // --- Shared set-up -------------------------------------------------------------
 // A private (0700) folder "Quelbo-<kind>-<UUID>" in the temporary folder.
@@ -90,7 +89,7 @@ ProcessOutput processOutputFromCapture(const QString &stdoutText, const QString 
 // Selection offsets count UTF-16 code units.
 QFuture<Result<TransformResult>> extractWithRope(const QString &text, int selectionStart, int selectionLength,
                                                  const QString &filePath, bool extractsMethod, const QString &newName);
-QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QString &filePath,
+QFuture<Result<TransformResult>> transformWithRuff(QuelboHelperClient &helper, const QString &text, const QString &filePath,
                                                    const QString &projectPath, bool organizesImports,
                                                    const std::optional<QString> &customInterpreterPath);
 // Reformat Code with black, Optimize Imports with isort, both of the toolchain.
@@ -98,17 +97,17 @@ QFuture<Result<TransformResult>> formatWithToolchain(const QString &text, const 
                                                      const QString &projectPath, bool organizesImports);
 
 // --- Project tasks, coverage, profiler --------------------------------------------
-QFuture<Result<ProjectTaskResult>> runProjectTask(QuelboProjectTask task, const QString &projectPath,
+QFuture<Result<ProjectTaskResult>> runProjectTask(QuelboHelperClient &helper, QuelboProjectTask task, const QString &projectPath,
                                                   const QStringList &extraArguments, bool tracksActiveRun,
                                                   const std::optional<QString> &customInterpreterPath);
 // Blocking; never fails.
-void primeHelperAnalysis(const QString &projectPath, const std::optional<QString> &customInterpreterPath);
+void primeHelperAnalysis(QuelboHelperClient &helper, const QString &projectPath, const std::optional<QString> &customInterpreterPath);
 // Forgets which projects were primed (tests).
 void resetPrimedAnalysisKeys();
 
 extern const QString coverageOmitOption;
 // The request ID, when given, is the one the Helper's run can be stopped by.
-QFuture<Result<CoverageRunResult>> runCoverage(const QString &projectPath, const std::optional<QString> &currentFilePath,
+QFuture<Result<CoverageRunResult>> runCoverage(QuelboHelperClient &helper, const QString &projectPath, const std::optional<QString> &currentFilePath,
                                                bool usePytest, const std::optional<QString> &customInterpreterPath,
                                                const std::optional<QString> &requestID = std::nullopt);
 
@@ -118,7 +117,7 @@ std::expected<QString, QString> profilerScript(const QString &targetPath, const 
 // Reads the report out of the run's output.
 Result<ProfilerRunResult> profilerResult(const QString &stdoutText, const QString &stderrText);
 // The request ID, when given, is the one the Helper's run can be stopped by.
-QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const QString &targetPath,
+QFuture<Result<ProfilerRunResult>> runProfiler(QuelboHelperClient &helper, const QString &projectPath, const QString &targetPath,
                                                const QuelboRunConfiguration &configuration,
                                                const std::optional<QString> &customInterpreterPath,
                                                const std::optional<QString> &requestID = std::nullopt);

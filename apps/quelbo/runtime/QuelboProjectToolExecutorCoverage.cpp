@@ -17,14 +17,14 @@ const QString coverageOmitOption = QStringLiteral(
 
 namespace {
 
-Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::optional<QString> &currentFilePath,
+Result<CoverageRunResult> runCoverageNow(QuelboHelperClient &helper, const QString &projectPath, const std::optional<QString> &currentFilePath,
                                          bool usePytest, const std::optional<QString> &customInterpreterPath,
                                          const std::optional<QString> &requestID)
 {
-    if (helperIsUsable()) {
+    if (helperIsUsable(helper)) {
         const std::optional<QUrl> currentFile =
             currentFilePath ? std::optional<QUrl>(QUrl::fromLocalFile(*currentFilePath)) : std::nullopt;
-        auto result = helperClient().runs().runCoverage(QUrl::fromLocalFile(projectPath), currentFile, usePytest,
+        auto result = helper.runs().runCoverage(QUrl::fromLocalFile(projectPath), currentFile, usePytest,
                                                  customInterpreterPath, requestID);
         if (!result)
             return std::unexpected(QuelboProjectToolError::helper(result.error()));
@@ -74,12 +74,14 @@ Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::
 
 } // namespace
 
-QFuture<Result<CoverageRunResult>> runCoverage(const QString &projectPath, const std::optional<QString> &currentFilePath,
-                                               bool usePytest, const std::optional<QString> &customInterpreterPath,
+QFuture<Result<CoverageRunResult>> runCoverage(QuelboHelperClient &helper, const QString &projectPath,
+                                               const std::optional<QString> &currentFilePath, bool usePytest,
+                                               const std::optional<QString> &customInterpreterPath,
                                                const std::optional<QString> &requestID)
 {
+    QuelboHelperClient *client = &helper;
     return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=] {
-        return runCoverageNow(projectPath, currentFilePath, usePytest, customInterpreterPath, requestID);
+        return runCoverageNow(*client, projectPath, currentFilePath, usePytest, customInterpreterPath, requestID);
     });
 }
 

@@ -104,11 +104,12 @@ Result<ProfilerRunResult> profilerResult(const QString &stdoutText, const QStrin
     return result;
 }
 
-QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const QString &targetPath,
-                                               const QuelboRunConfiguration &configuration,
+QFuture<Result<ProfilerRunResult>> runProfiler(QuelboHelperClient &helper, const QString &projectPath,
+                                               const QString &targetPath, const QuelboRunConfiguration &configuration,
                                                const std::optional<QString> &customInterpreterPath,
                                                const std::optional<QString> &requestID)
 {
+    QuelboHelperClient *client = &helper;
     return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=]() -> Result<ProfilerRunResult> {
         const QString configured = configuration.workingDirectoryPath.value_or(QString()).trimmed();
         const QString workingDirectory = configured.isEmpty() ? projectPath : configured;
@@ -121,7 +122,7 @@ QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const
         request.environmentVariables = configuration.environmentVariables;
         request.scriptRelativePath = configuration.scriptRelativePath;
         request.moduleName = configuration.moduleName;
-        auto run = helperClient().runs().runPythonBuffered(*script, QUrl::fromLocalFile(projectPath),
+        auto run = client->runs().runPythonBuffered(*script, QUrl::fromLocalFile(projectPath),
                                                     QStringLiteral("quelbo_profiler.py"), request, false,
                                                     customInterpreterPath, requestID);
         if (!run)

@@ -65,14 +65,14 @@ ProjectTaskResult localResult(const ProcessOutput &output)
     return result;
 }
 
-Result<ProjectTaskResult> runTaskNow(QuelboProjectTask task, const QString &projectPath, const QStringList &extra,
+Result<ProjectTaskResult> runTaskNow(QuelboHelperClient &helper, QuelboProjectTask task, const QString &projectPath, const QStringList &extra,
                                      bool tracksActiveRun, const std::optional<QString> &customInterpreterPath)
 {
-    if (helperIsUsable()) {
+    if (helperIsUsable(helper)) {
         if (task == QuelboProjectTask::analyze)
-            primeHelperAnalysis(projectPath, customInterpreterPath);
+            primeHelperAnalysis(helper, projectPath, customInterpreterPath);
         // The Helper gets the user's arguments only, never the local command.
-        auto result = helperClient().runs().runProjectTask(quelboProjectTaskRaw(task), QUrl::fromLocalFile(projectPath), extra,
+        auto result = helper.runs().runProjectTask(quelboProjectTaskRaw(task), QUrl::fromLocalFile(projectPath), extra,
                                                     tracksActiveRun, customInterpreterPath);
         if (!result)
             return std::unexpected(QuelboProjectToolError::helper(result.error()));
@@ -134,7 +134,7 @@ Result<ProjectTaskResult> runTaskNow(QuelboProjectTask task, const QString &proj
 
 } // namespace
 
-void primeHelperAnalysis(const QString &projectPath, const std::optional<QString> &customInterpreterPath)
+void primeHelperAnalysis(QuelboHelperClient &helper, const QString &projectPath, const std::optional<QString> &customInterpreterPath)
 {
     const QString key = primingKey(projectPath, customInterpreterPath);
     {
@@ -142,7 +142,7 @@ void primeHelperAnalysis(const QString &projectPath, const std::optional<QString
         if (primedAnalysisKeys().keys.contains(key))
             return;
     }
-    auto result = helperClient().runs().runProjectTask(QStringLiteral("analyze"), QUrl::fromLocalFile(projectPath),
+    auto result = helper.runs().runProjectTask(QStringLiteral("analyze"), QUrl::fromLocalFile(projectPath),
                                                 {QStringLiteral("--version")}, false, customInterpreterPath);
     // Any answer counts; a failure leaves the key out so the next analyze primes again.
     if (result) {
@@ -157,12 +157,13 @@ void resetPrimedAnalysisKeys()
     primedAnalysisKeys().keys.clear();
 }
 
-QFuture<Result<ProjectTaskResult>> runProjectTask(QuelboProjectTask task, const QString &projectPath,
-                                                  const QStringList &extraArguments, bool tracksActiveRun,
-                                                  const std::optional<QString> &customInterpreterPath)
+QFuture<Result<ProjectTaskResult>> runProjectTask(QuelboHelperClient &helper, QuelboProjectTask task,
+                                                  const QString &projectPath, const QStringList &extraArguments,
+                                                  bool tracksActiveRun, const std::optional<QString> &customInterpreterPath)
 {
+    QuelboHelperClient *client = &helper;
     return QtConcurrent::run(QuelboApplicationThreadPool::current(), [=] {
-        return runTaskNow(task, projectPath, extraArguments, tracksActiveRun, customInterpreterPath);
+        return runTaskNow(*client, task, projectPath, extraArguments, tracksActiveRun, customInterpreterPath);
     });
 }
 

@@ -41,11 +41,12 @@ QString editorFailure(const QuelboEditorError &error)
 // Ruff when the toolchain has it; otherwise the toolchain's own formatter
 // and import sorter, which report the toolchain's unavailable error when
 // they are missing too.
-QFuture<Transform> runTransform(const QString &text, const QString &filePath, const QString &projectPath,
-                                bool organizesImports, const std::optional<QString> &customInterpreterPath)
+QFuture<Transform> runTransform(QuelboHelperClient &helper, const QString &text, const QString &filePath,
+                                const QString &projectPath, bool organizesImports,
+                                const std::optional<QString> &customInterpreterPath)
 {
     if (QuelboToolchain::executablePath(QStringLiteral("ruff")))
-        return QuelboProjectToolExecutor::transformWithRuff(text, filePath, projectPath, organizesImports,
+        return QuelboProjectToolExecutor::transformWithRuff(helper, text, filePath, projectPath, organizesImports,
                                                             customInterpreterPath);
     return QuelboProjectToolExecutor::formatWithToolchain(text, filePath, projectPath, organizesImports);
 }
@@ -57,12 +58,13 @@ QString toolName(const QString &label) { return label.section(u' ', -1); }
 } // namespace
 
 QuelboEditorActionsModel::QuelboEditorActionsModel(const QUrl &projectURL, QuelboActiveEditor &editor,
-                                                   QuelboProjectStore &projectStore, QuelboToolResultsModel &toolResults,
-                                                   Hooks hooks, QObject *parent)
+                                                   QuelboProjectStore &projectStore, QuelboHelperClient &helper,
+                                                   QuelboToolResultsModel &toolResults, Hooks hooks, QObject *parent)
     : QObject(parent)
     , projectURL_(projectURL)
     , editor_(editor)
     , projectStore_(projectStore)
+    , helper_(helper)
     , toolResults_(toolResults)
     , hooks_(std::move(hooks))
 {
@@ -194,7 +196,7 @@ void QuelboEditorActionsModel::optimizeImports(bool organizesImports)
         if (!start)
             return finishEditorTransform(failed(title, editorFailure(start.error())));
         const QString startText = *start;
-        const auto transformed = runTransform(startText, key, projectURL_.toLocalFile(), organizesImports,
+        const auto transformed = runTransform(helper_, startText, key, projectURL_.toLocalFile(), organizesImports,
                                               projectStore_.validatedCustomInterpreterPath());
         QuelboFuture::then(transformed, this, [=, this](const Transform &result) {
             if (!result)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QuelboActiveEditor;
+class QuelboHelperClient;
 class QuelboProjectStore;
 class QuelboToolResultsModel;
 
@@ -43,8 +44,10 @@ public:
         std::function<void(const QString &message)> showError;
     };
 
+    // The transforms ask the window's Helper through helper.
     QuelboEditorActionsModel(const QUrl &projectURL, QuelboActiveEditor &editor, QuelboProjectStore &projectStore,
-                             QuelboToolResultsModel &toolResults, Hooks hooks, QObject *parent = nullptr);
+                             QuelboHelperClient &helper, QuelboToolResultsModel &toolResults, Hooks hooks,
+                             QObject *parent = nullptr);
 
     const State &state() const { return state_; }
 
@@ -85,6 +88,7 @@ private:
     QUrl projectURL_;
     QuelboActiveEditor &editor_;
     QuelboProjectStore &projectStore_;
+    QuelboHelperClient &helper_;
     QuelboToolResultsModel &toolResults_;
     Hooks hooks_;
     State state_;

@@ -84,7 +84,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
-    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, *projectStore_, toolResults_,
+    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, *projectStore_, *helperClient_, toolResults_,
                                                                 editorActionsHooks());
     savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_,
                                                                    helperStatus_, toolResults_);

@@ -100,7 +100,8 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
         self->model_.runModel().setDuration(QuelboRunTiming::secondsSince(startedAt));
     };
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runProjectTask(task, model_.projectURL().toLocalFile(), extra, true, customInterpreterPath()),
+        QuelboProjectToolExecutor::runProjectTask(model_.helperClient(), task, model_.projectURL().toLocalFile(), extra, true,
+                                                  customInterpreterPath()),
         this, [self, task, extra, startedAt, title, analyze, finish](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
@@ -208,7 +209,7 @@ void QuelboToolRunController::startTests(const QStringList &arguments, const std
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runProjectTask(QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
+        QuelboProjectToolExecutor::runProjectTask(model_.helperClient(), QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
                                                   customInterpreterPath()),
         this, [self, arguments, selection, startedAt](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
@@ -250,7 +251,7 @@ void QuelboToolRunController::runCoverage()
     coverageRequestID_ = QuelboHelperFamilySupport::newRequestID();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
+        QuelboProjectToolExecutor::runCoverage(model_.helperClient(), project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
                                                customInterpreterPath(), coverageRequestID_),
         this, [self, revision, project](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
@@ -326,7 +327,7 @@ void QuelboToolRunController::runProfiler()
         if (!self)
             return;
         QuelboFuture::then(
-            QuelboProjectToolExecutor::runProfiler(self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
+            QuelboProjectToolExecutor::runProfiler(self->model_.helperClient(), self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
                                                    execution.configuration, self->customInterpreterPath(), requestID),
             self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
                 auto &results = self->model_.toolResults();

@@ -1,5 +1,7 @@
 #include "QuelboResultsDock.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+
 #include "apps/quelbo/workspace/chrome/QuelboNeededHeight.h"
 
 #include "QuelboPanelOptionsMenu.h"
@@ -343,13 +345,17 @@ QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface
     column->addWidget(executionRow_);
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
-    gutterColumn_ = new QWidget(this);
-    gutterColumn_->setFixedWidth(30);
+    gutterColumn_ = new QWidget;
     gutterLayout_ = new QVBoxLayout(gutterColumn_);
     gutterLayout_->setContentsMargins(0, QuelboSpacing::narrow, 0, QuelboSpacing::narrow);
     gutterLayout_->setSpacing(QuelboSpacing::tight);
     gutterLayout_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    body->addWidget(gutterColumn_);
+    // A dock shorter than its buttons scrolls them rather than piling them
+    // onto each other; Tab brings the one it reaches into sight.
+    auto *gutterScroll = new QuelboThemedScrollView(Qt::Vertical, gutterColumn_, this);
+    gutterScroll->setFrameShape(QFrame::NoFrame);
+    gutterScroll->setFixedWidth(30);
+    body->addWidget(gutterScroll);
     body->addWidget(hairline(QSize(1, 0), ink(), this));
     contentHolder_ = new QVBoxLayout;
     contentHolder_->setContentsMargins(0, 0, 0, 0);

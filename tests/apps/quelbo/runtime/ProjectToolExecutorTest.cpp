@@ -69,11 +69,9 @@ protected:
         startedRuntime();
         ASSERT_TRUE(fake.start());
         client = makeFakeHelperClient(fake);
-        Tools::setHelperClient(client.get());
         Tools::resetPrimedAnalysisKeys();
         project = dir.path();
     }
-    void TearDown() override { Tools::setHelperClient(nullptr); }
 
     void helperUsable(bool usable)
     {
@@ -230,7 +228,7 @@ TEST_F(ToolExecutorTest, LocalTestTaskSeesTheEditedTest)
     const QString test = file(QStringLiteral("test_calc.py"),
                               "from calc import add\n\ndef test_passes():\n    assert add(1, 2) == 3\n\n"
                               "def test_fails():\n    assert add(2, 2) == 5\n");
-    auto first = await(Tools::runProjectTask(QuelboProjectTask::test, project, {QStringLiteral("-p"), QStringLiteral("no:cacheprovider")}, true, std::nullopt));
+    auto first = await(Tools::runProjectTask(*client, QuelboProjectTask::test, project, {QStringLiteral("-p"), QStringLiteral("no:cacheprovider")}, true, std::nullopt));
     ASSERT_TRUE(first) << first.error().message.toStdString();
     EXPECT_FALSE(first->ok);
     EXPECT_EQ(first->exitCode, 1);
@@ -243,7 +241,7 @@ TEST_F(ToolExecutorTest, LocalTestTaskSeesTheEditedTest)
     writeFile(test, "from calc import add\n\ndef test_passes():\n    assert add(1, 2) == 3\n\n"
                     "def test_fixed():\n    assert add(2, 2) == 4  # fixed\n");
     writeFile(project + QStringLiteral("/calc.py"), "def add(a, b):\n    return b + a  # swapped\n");
-    auto second = await(Tools::runProjectTask(QuelboProjectTask::test, project, {QStringLiteral("-p"), QStringLiteral("no:cacheprovider")}, true, std::nullopt));
+    auto second = await(Tools::runProjectTask(*client, QuelboProjectTask::test, project, {QStringLiteral("-p"), QStringLiteral("no:cacheprovider")}, true, std::nullopt));
     ASSERT_TRUE(second) << second.error().message.toStdString();
     EXPECT_TRUE(second->ok) << second->stdoutText.toStdString();
     EXPECT_EQ(second->exitCode, 0);
@@ -254,14 +252,14 @@ TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
 {
     helperUsable(false);
     file(QStringLiteral("good.py"), "x = 1\n");
-    auto clean = await(Tools::runProjectTask(QuelboProjectTask::compile, project, {}, true, std::nullopt));
+    auto clean = await(Tools::runProjectTask(*client, QuelboProjectTask::compile, project, {}, true, std::nullopt));
     ASSERT_TRUE(clean) << clean.error().message.toStdString();
     EXPECT_TRUE(clean->ok) << clean->stdoutText.toStdString() << clean->stderrText.toStdString();
 
     file(QStringLiteral("bad.py"), "def broken(:\n");
     // A file the exclusion pattern skips would fail too if it were compiled.
     file(QStringLiteral(".venv/skipped.py"), "def also_broken(:\n");
-    auto broken = await(Tools::runProjectTask(QuelboProjectTask::compile, project, {}, true, std::nullopt));
+    auto broken = await(Tools::runProjectTask(*client, QuelboProjectTask::compile, project, {}, true, std::nullopt));
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->ok);
     EXPECT_EQ(broken->exitCode, 1);
@@ -278,7 +276,7 @@ TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
     // The files each check marks: without the project's own configuration
     // only what is certain, with one what it asks for.
     const auto markedFiles = [&] {
-        auto analyzed = await(Tools::runProjectTask(QuelboProjectTask::analyze, project, {}, true, std::nullopt));
+        auto analyzed = await(Tools::runProjectTask(*client, QuelboProjectTask::analyze, project, {}, true, std::nullopt));
         EXPECT_TRUE(analyzed) << analyzed.error().message.toStdString();
         if (!analyzed)
             return QStringList{};
@@ -299,7 +297,7 @@ TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
 TEST_F(ToolExecutorTest, CustomInterpreterWithoutHelperIsRefused)
 {
     helperUsable(false);
-    auto result = await(Tools::runProjectTask(QuelboProjectTask::compile, project, {}, true, QStringLiteral("/usr/bin/python3")));
+    auto result = await(Tools::runProjectTask(*client, QuelboProjectTask::compile, project, {}, true, QStringLiteral("/usr/bin/python3")));
     ASSERT_FALSE(result);
     ASSERT_TRUE(result.error().helperError);
     EXPECT_EQ(result.error().helperError->code, QuelboExternalHelperErrorCode::unavailable);
@@ -309,7 +307,7 @@ TEST_F(ToolExecutorTest, CustomInterpreterWithoutHelperIsRefused)
 TEST_F(ToolExecutorTest, LocalRuffTaskNeedsTheRuffExecutable)
 {
     helperUsable(false);
-    auto result = await(Tools::runProjectTask(QuelboProjectTask::ruff, project, {}, true, std::nullopt));
+    auto result = await(Tools::runProjectTask(*client, QuelboProjectTask::ruff, project, {}, true, std::nullopt));
     ASSERT_FALSE(result);
     if (QuelboToolchain::isAvailable(QuelboToolchainCapability::lint))
         GTEST_SKIP() << "this toolchain has ruff";
@@ -336,7 +334,7 @@ TEST_F(ToolExecutorTest, HelperTasksGetOnlyTheUsersArgumentsAndAnalyzeIsPrimedOn
         return out;
     };
 
-    auto mypy = await(Tools::runProjectTask(QuelboProjectTask::mypy, project, {}, true, std::nullopt));
+    auto mypy = await(Tools::runProjectTask(*client, QuelboProjectTask::mypy, project, {}, true, std::nullopt));
     ASSERT_TRUE(mypy) << mypy.error().message.toStdString();
     EXPECT_EQ(mypy->stdoutText, QStringLiteral("done"));
     EXPECT_EQ(mypy->pythonExecutable, QStringLiteral("/venv/bin/python"));
@@ -346,7 +344,7 @@ TEST_F(ToolExecutorTest, HelperTasksGetOnlyTheUsersArgumentsAndAnalyzeIsPrimedOn
 
     // Failed priming, then the task; the next analyze primes again, the third does not.
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(await(Tools::runProjectTask(QuelboProjectTask::analyze, project, {QStringLiteral("src")}, true, std::nullopt)));
+        ASSERT_TRUE(await(Tools::runProjectTask(*client, QuelboProjectTask::analyze, project, {QStringLiteral("src")}, true, std::nullopt)));
     QStringList shapes;
     for (const QJsonObject &body : bodies().mid(1))
         shapes.append(body.value(QStringLiteral("task")).toString() + QLatin1Char(' ')
@@ -371,7 +369,7 @@ TEST_F(ToolExecutorTest, CoverageHonoursTheOmitSettings)
          "sys.path.insert(0, os.path.join(os.path.dirname(__file__), '.venv', 'lib'))\n"
          "import generated, vendored\nfrom shapes import area\n\ndef test_area():\n    assert area(2, 3) == 6\n");
 
-    auto result = await(Tools::runCoverage(project, std::nullopt, true, std::nullopt));
+    auto result = await(Tools::runCoverage(*client, project, std::nullopt, true, std::nullopt));
     ASSERT_TRUE(result) << result.error().message.toStdString();
     EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
     EXPECT_TRUE(result->output.contains(QStringLiteral("shapes.py"))) << result->output.toStdString();
@@ -394,7 +392,7 @@ TEST_F(ToolExecutorTest, CoverageOfNothingAsksForAFileFirst)
     helperUsable(false);
     if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::coverage))
         GTEST_FAIL() << "the set-up installs this, yet: no coverage in the toolchain";
-    auto result = await(Tools::runCoverage(project, std::nullopt, false, std::nullopt));
+    auto result = await(Tools::runCoverage(*client, project, std::nullopt, false, std::nullopt));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, QStringLiteral("Open a Python file before running coverage."));
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/.coverage"))) << "a module ran";
@@ -404,7 +402,7 @@ TEST_F(ToolExecutorTest, CoverageGoesToAUsableHelperWithoutLocalFallback)
 {
     helperUsable(true);
     fake.route(QStringLiteral("POST"), QStringLiteral("/v1/project/coverage"), FakeHelper::Response{500, json({{"ok", false}, {"stderr", "no"}})});
-    auto result = await(Tools::runCoverage(project, project + QStringLiteral("/a.py"), false, std::nullopt));
+    auto result = await(Tools::runCoverage(*client, project, project + QStringLiteral("/a.py"), false, std::nullopt));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, QuelboProjectToolErrorCode::helperFailed);
     EXPECT_GT(fake.requests().size(), sent(QStringLiteral("/v1/status")).size()) << "the Helper was not asked";
@@ -446,7 +444,7 @@ TEST_F(ToolExecutorTest, RuffModesAreUnavailableEvenWithAUsableHelper)
         GTEST_SKIP() << "this toolchain has ruff";
     helperUsable(true);
     for (bool imports : {false, true}) {
-        auto result = await(Tools::transformWithRuff(QStringLiteral("x=1\n"), project + QStringLiteral("/a.py"), project, imports, std::nullopt));
+        auto result = await(Tools::transformWithRuff(*client, QStringLiteral("x=1\n"), project + QStringLiteral("/a.py"), project, imports, std::nullopt));
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().domain(), QStringLiteral("QuelboBundledToolchain"));
         EXPECT_EQ(result.error().message, QuelboToolchain::unavailableMessage(
@@ -497,7 +495,7 @@ TEST_F(ToolExecutorTest, ProfilerReportsRowsOutputAndExitCode)
     configuration.arguments = {QStringLiteral("--fast")};
     configuration.workingDirectoryPath = QStringLiteral("   ");
 
-    auto result = await(Tools::runProfiler(project, target, configuration, std::nullopt));
+    auto result = await(Tools::runProfiler(*client, project, target, configuration, std::nullopt));
     ASSERT_TRUE(result) << result.error().message.toStdString();
     EXPECT_EQ(result->exitCode, 1);
     EXPECT_TRUE(result->output.startsWith(QStringLiteral("result 45 ['--fast']"))) << result->output.toStdString();
@@ -516,7 +514,7 @@ TEST_F(ToolExecutorTest, ProfilerReportsRowsOutputAndExitCode)
     EXPECT_FALSE(body.contains(QStringLiteral("scriptRelativePath")));
 
     writeFile(target, "import sys\nsys.exit(2)\n");
-    auto exited = await(Tools::runProfiler(project, target, configuration, std::nullopt));
+    auto exited = await(Tools::runProfiler(*client, project, target, configuration, std::nullopt));
     ASSERT_TRUE(exited);
     EXPECT_EQ(exited->exitCode, 2);
 }
@@ -546,7 +544,7 @@ TEST_F(ToolExecutorTest, SystemExitEndsWithTheInterpretersOwnStatusEverywhere)
         EXPECT_EQ(module->exitCode, python.exitCode());
         EXPECT_EQ(module->stderrText, message);
 
-        auto profiled = await(Tools::runProfiler(project, target, {}, std::nullopt));
+        auto profiled = await(Tools::runProfiler(*client, project, target, {}, std::nullopt));
         ASSERT_TRUE(profiled) << profiled.error().message.toStdString();
         EXPECT_EQ(profiled->exitCode, python.exitCode());
         EXPECT_EQ(profiled->output, message.trimmed());

@@ -143,7 +143,6 @@ int main(int argc, char **argv)
     environment.insert(QStringLiteral("PIP_FIND_LINKS"), noWheels);
     helper.process().setProcessEnvironment(environment);
     check(helper.start(), "the stand-in Helper starts");
-    QuelboProjectToolExecutor::setHelperClient(&helper.client());
     (void)QuelboProjectTrust::trust(project);
 
     QuelboWorkspaceSession::Services services;

@@ -129,6 +129,25 @@ void checkList(const QAbstractItemView &list, QStringList &found)
         found << QStringLiteral("%1 shows %2 px of %3 rows of %4 px").arg(named(list, list.accessibleName())).arg(list.viewport()->height()).arg(rows).arg(rowHeight);
 }
 
+// Buttons of one parent drawn over each other, as a column of fixed buttons
+// squeezed into less than their height is.
+void checkOverlaps(const QWidget &parent, QStringList &found)
+{
+    QList<const QAbstractButton *> buttons;
+    for (const QAbstractButton *button : parent.findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->isVisibleTo(&parent) && !button->isWindow())
+            buttons << button;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        for (qsizetype j = i + 1; j < buttons.size(); ++j)
+            if (buttons[i]->geometry().adjusted(1, 1, -1, -1).intersects(buttons[j]->geometry().adjusted(1, 1, -1, -1))) {
+                const auto name = [](const QAbstractButton *button) {
+                    const QString text = button->text().isEmpty() ? button->accessibleName() : button->text();
+                    return named(*button, text.isEmpty() ? button->toolTip() : text);
+                };
+                found << QStringLiteral("%1 lies over %2").arg(name(buttons[i]), name(buttons[j]));
+            }
+}
+
 } // namespace
 
 namespace ViewChecks {
@@ -152,6 +171,7 @@ QStringList faults(const QWidget &window)
                              .arg(inWindow.width())
                              .arg(inWindow.height());
         }
+        checkOverlaps(*widget, found);
         if (auto *elided = qobject_cast<const QuelboElidedLabel *>(widget)) {
             if (elided->isElided() && elided->toolTip() != elided->text())
                 found << QStringLiteral("%1 is elided with no tooltip").arg(named(*widget, elided->text()));

@@ -74,8 +74,6 @@ int main(int argc, char **argv)
     services.helperClient = &helper.client();
     if (withHelper) {
         services.makeDebugger = QuelboVisualDebugSession::factory(helper.client());
-        // Coverage and the profiler reach the Helper through the project tools.
-        QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
     QuelboWorkspaceSession::Services sessionServices;
     sessionServices.surfaces = surfaces;

@@ -19,12 +19,6 @@ protected:
         if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
             qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
         WorkspaceModelTest::SetUp();
-        QuelboProjectToolExecutor::setHelperClient(client.get());
-    }
-    void TearDown() override
-    {
-        QuelboProjectToolExecutor::setHelperClient(nullptr);
-        WorkspaceModelTest::TearDown();
     }
     static void startInterpreter()
     {

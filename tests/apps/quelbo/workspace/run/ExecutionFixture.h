@@ -101,7 +101,6 @@ protected:
     void TearDown() override
     {
         model.reset();
-        QuelboProjectToolExecutor::setHelperClient(nullptr);
         QuelboAppFolders::resetState();
     }
 
@@ -129,7 +128,6 @@ protected:
                 EXPECT_TRUE(helper.start());
                 helperStarted = true;
             }
-            QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
         }
         QuelboWorkspaceSession::Services services;
         services.model.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();

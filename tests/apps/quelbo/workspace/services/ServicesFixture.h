@@ -73,8 +73,6 @@ protected:
             EXPECT_TRUE(helper.start());
             helperStarted = true;
         }
-        if (withHelper)
-            QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
         QuelboWorkspaceSession::Services s;
         s.model.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
         s.model.defaults = &defaults;
