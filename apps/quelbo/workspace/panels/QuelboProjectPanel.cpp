@@ -13,7 +13,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTreeModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
@@ -79,17 +79,17 @@ private:
 QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , models_(models)
-    , collapseToken_(models_.workspace.layout().treeCollapseToken)
+    , collapseToken_(models_.layout.state().treeCollapseToken)
 {
-    QuelboWorkspaceModel &model = models_.workspace;
     // The file model first, so it has taken a rescan or a new search before the panel looks.
-    model_ = new QuelboProjectTreeModel(model.projectTree(), this);
+    model_ = new QuelboProjectTreeModel(models_.tree, this);
     rows_ = new Rows(this);
     rows_->setSourceModel(model_);
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
-    refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
-    refreshOn(model, &QuelboWorkspaceModel::clipboardChanged);
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(models_.documents, &QuelboDocumentStateModel::dirtyChanged);
+    if (models_.observeClipboard)
+        models_.observeClipboard(this, [this] { scheduleRefresh(); });
+    refreshOn(models_.layout, &QuelboLayoutModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +130,7 @@ QuelboProjectPanel::QuelboProjectPanel(Models models, QWidget *parent)
         scheduleRefresh();
     });
     connect(rows_, &QAbstractItemModel::rowsRemoved, this, &QuelboProjectPanel::scheduleRefresh);
-    connect(&model.projectTree(), &QuelboProjectTree::searchTextChanged, this, [this] {
+    connect(&models_.tree, &QuelboProjectTree::searchTextChanged, this, [this] {
         applyOpenState();
         scheduleRefresh();
     });
@@ -156,24 +156,23 @@ bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
 {
     if (node.isDirectory)
         return false;
-    const auto &selected = models_.workspace.editorTabs().selectedFileURL();
+    const auto &selected = models_.tabs.selectedFileURL();
     return selected && QuelboTextUtil::standardizedPath(*selected) == node.id();
 }
 
 void QuelboProjectPanel::refresh()
 {
-    auto &model = models_.workspace;
     // The collapse-all command forgets every folder opened by hand.
-    if (model.layout().treeCollapseToken != collapseToken_) {
-        collapseToken_ = model.layout().treeCollapseToken;
+    if (models_.layout.state().treeCollapseToken != collapseToken_) {
+        collapseToken_ = models_.layout.state().treeCollapseToken;
         openState_.clear();
         applyOpenState();
     }
-    const bool searching = !model.projectTree().searchText().isEmpty();
+    const bool searching = !models_.tree.searchText().isEmpty();
     QList<GitChange> gitChanges = models_.workingTree.gitChanges();
-    const auto &selected = model.editorTabs().selectedFileURL();
+    const auto &selected = models_.tabs.selectedFileURL();
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
-    const bool dirty = model.documentState().isDirty();
+    const bool dirty = models_.documents.isDirty();
     const bool empty = rows_->rowCount() == 0;
     // The rows as they are shown: nothing to redraw.
     if (!empty && stack_->currentWidget() == view_ && gitChanges == gitChanges_ && selectedKey == selectedKey_
@@ -212,13 +211,13 @@ void QuelboProjectPanel::followOpenFile(bool scroll)
 
 void QuelboProjectPanel::applyOpenState()
 {
-    searching_ = !models_.workspace.projectTree().searchText().isEmpty();
+    searching_ = !models_.tree.searchText().isEmpty();
     applyOpenState({}, 0, rows_->rowCount() - 1);
 }
 
 void QuelboProjectPanel::applyOpenState(const QModelIndex &parent, int first, int last)
 {
-    searching_ = !models_.workspace.projectTree().searchText().isEmpty();
+    searching_ = !models_.tree.searchText().isEmpty();
     const bool wasApplying = std::exchange(applyingOpenState_, true);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = rows_->index(row, 0, parent);
@@ -241,7 +240,7 @@ void QuelboProjectPanel::applyOpenState(const QModelIndex &parent, int first, in
 
 void QuelboProjectPanel::showEmptyState(bool searching)
 {
-    const QString text = models_.workspace.projectTree().searchText();
+    const QString text = models_.tree.searchText();
     const QString message = searching ? QStringLiteral("No files match \u201C") + text + QStringLiteral("\u201D.")
                                       : QStringLiteral("This project has no files yet.");
     if (emptyState_ && emptyMessage_ == message) {
@@ -252,17 +251,17 @@ void QuelboProjectPanel::showEmptyState(bool searching)
         stack_->removeWidget(emptyState_);
         emptyState_->deleteLater();
     }
-    const QPointer<QuelboWorkspaceModel> weak(&models_.workspace);
-    const auto reload = QuelboActionEmptyState::Action(QStringLiteral("Reload the tree"), std::nullopt, [weak] {
-        if (weak)
-            weak->refreshProjectTree();
+    const QPointer<QuelboProjectTree> weak(&models_.tree);
+    const auto reload = QuelboActionEmptyState::Action(QStringLiteral("Reload the tree"), std::nullopt, [weak, reloadTree = models_.reloadTree] {
+        if (weak && reloadTree)
+            reloadTree();
     });
     QList<QuelboActionEmptyState::Action> actions;
     std::optional<QString> footnote;
     if (searching) {
         actions << QuelboActionEmptyState::Action(QStringLiteral("Clear the search"), std::nullopt, [weak] {
             if (weak)
-                weak->projectTree().setSearchText(QString());
+                weak->setSearchText(QString());
         });
     } else {
         const QString shortcut = QuelboKeymap::text(QuelboShortcutID::hintNewPythonFile);
@@ -299,7 +298,7 @@ void QuelboProjectPanel::activate(const QModelIndex &viewIndex)
     // The model's open guards itself: the diff and history panes close, the
     // selection generation moves on, and unsaved changes are resolved first
     // unless the dirty file is the one clicked.
-    models_.workspace.editorTabs().openFile(node->url);
+    models_.tabs.openFile(node->url);
 }
 
 QuelboProjectRow QuelboProjectPanel::rowView(const QModelIndex &viewIndex) const
@@ -311,7 +310,7 @@ QuelboProjectRow QuelboProjectPanel::rowView(const QModelIndex &viewIndex) const
                             ink(),
                             view_->selectionModel()->isSelected(viewIndex),
                             view_->isExpanded(viewIndex),
-                            QuelboProjectGit::change(gitChanges_, models_.workspace.projectURL(), node.url),
+                            QuelboProjectGit::change(gitChanges_, models_.projectURL, node.url),
                             open && dirty_,
                             {}};
 }

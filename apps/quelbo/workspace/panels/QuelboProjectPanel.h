@@ -13,12 +13,19 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
 class QuelboGitController;
 class QuelboGitWorkingTreeController;
-class QuelboWorkspaceModel;
+class QuelboDocumentSavingModel;
+class QuelboDocumentStateModel;
+class QuelboEditorTabsModel;
+class QuelboGitModel;
+class QuelboLayoutModel;
+class QuelboProjectFileOperations;
+class QuelboProjectTree;
 
 class QMenu;
 class QStackedLayout;
@@ -45,11 +52,25 @@ public:
         std::optional<GitChange> change; // discardGit
     };
 
-    // What the tree shows and acts on: the workspace's project tree, open
+    // What the tree shows and acts on: the window's project tree, open
     // file, layout and file operations, and Git's view of the working tree
     // for the badges and the Git submenu.
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        QUrl projectURL;
+        QuelboProjectTree &tree;
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentStateModel &documents;
+        QuelboDocumentSavingModel &saving;
+        // The collapse-all requests, and the commit panel.
+        QuelboLayoutModel &layout;
+        // The paths chosen for the next commit, and the Git status.
+        QuelboGitModel &gitModel;
+        // Creating, renaming, moving and deleting items, and their clipboard.
+        QuelboProjectFileOperations &fileOperations;
+        // Lists the project's folders again from disk.
+        std::function<void()> reloadTree;
+        // Tells `receiver` of every cut or copied item and emptied clipboard.
+        std::function<void(QObject *receiver, std::function<void()> changed)> observeClipboard;
         QuelboGitWorkingTreeController &workingTree;
         QuelboGitController &git;
     };

@@ -8,7 +8,11 @@
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
@@ -54,12 +58,13 @@ QMenu *addSubmenu(QMenu *menu, const QString &title, const char *symbol)
 QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    const QPointer<QuelboWorkspaceModel> weak(&models_.workspace);
+    // The window's models go together: while its tree lives, they all do.
+    const QPointer<QuelboProjectTree> alive(&models_.tree);
     const QPointer<QuelboProjectPanel> panel(this);
-    auto onModel = [weak](std::function<void(QuelboWorkspaceModel &)> run) {
-        return [weak, run = std::move(run)] {
-            if (weak)
-                run(*weak);
+    auto onModel = [alive, models = models_](std::function<void(const Models &)> run) {
+        return [alive, models, run = std::move(run)] {
+            if (alive)
+                run(models);
         };
     };
     auto present = [panel](ProjectDialog dialog) {
@@ -70,7 +75,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
     };
     const QUrl url = node.url;
     const QUrl folder = targetFolder(node);
-    const bool isProjectFolder = node.id() == QuelboTextUtil::standardizedPath(models_.workspace.projectURL());
+    const bool isProjectFolder = node.id() == QuelboTextUtil::standardizedPath(models_.projectURL);
     const QString name = url.fileName();
     using Kind = ProjectDialog::Kind;
 
@@ -81,47 +86,48 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
     addItem(create, QStringLiteral("Directory"), "folder", present({Kind::newFolder, folder, {}}));
     menu->addSeparator();
     if (!isProjectFolder) {
-        addItem(menu, QStringLiteral("Cut"), "scissors", onModel([url](auto &m) { m.fileOperations().copyProjectItem(url, true); }));
-        addItem(menu, QStringLiteral("Copy"), "doc.on.doc", onModel([url](auto &m) { m.fileOperations().copyProjectItem(url, false); }));
+        addItem(menu, QStringLiteral("Cut"), "scissors", onModel([url](auto &m) { m.fileOperations.copyProjectItem(url, true); }));
+        addItem(menu, QStringLiteral("Copy"), "doc.on.doc", onModel([url](auto &m) { m.fileOperations.copyProjectItem(url, false); }));
     }
     QMenu *paths = addSubmenu(menu, QStringLiteral("Copy Path/Reference\u2026"), "link");
     const QString absolute = QuelboTextUtil::standardizedPath(url);
-    addItem(paths, QStringLiteral("Absolute Path"), nullptr, onModel([absolute](auto &m) { m.fileOperations().copyProjectItemPath(absolute); }));
+    addItem(paths, QStringLiteral("Absolute Path"), nullptr, onModel([absolute](auto &m) { m.fileOperations.copyProjectItemPath(absolute); }));
     addItem(paths, QStringLiteral("Path From Project Root"), nullptr,
-            onModel([url](auto &m) { m.fileOperations().copyRelativeProjectItemPath(url); }));
-    addItem(paths, QStringLiteral("File Name"), nullptr, onModel([name](auto &m) { m.fileOperations().copyProjectItemPath(name); }));
-    QAction *paste = addItem(menu, QStringLiteral("Paste"), "clipboard", onModel([folder](auto &m) { m.fileOperations().pasteProjectItem(folder); }));
-    paste->setEnabled(models_.workspace.fileOperations().projectClipboard().has_value());
+            onModel([url](auto &m) { m.fileOperations.copyRelativeProjectItemPath(url); }));
+    addItem(paths, QStringLiteral("File Name"), nullptr, onModel([name](auto &m) { m.fileOperations.copyProjectItemPath(name); }));
+    QAction *paste = addItem(menu, QStringLiteral("Paste"), "clipboard", onModel([folder](auto &m) { m.fileOperations.pasteProjectItem(folder); }));
+    paste->setEnabled(models_.fileOperations.projectClipboard().has_value());
     if (!isProjectFolder) {
         menu->addSeparator();
         addItem(menu, QStringLiteral("Rename\u2026"), "pencil", present({Kind::rename, url, {}}));
         addItem(menu, QStringLiteral("Duplicate"), "plus.square.on.square",
-                onModel([url](auto &m) { m.fileOperations().duplicateProjectItem(url); }));
+                onModel([url](auto &m) { m.fileOperations.duplicateProjectItem(url); }));
         addItem(menu, QStringLiteral("Delete\u2026"), "trash", present({Kind::remove, url, {}}));
     }
     menu->addSeparator();
     QMenu *openIn = addSubmenu(menu, QStringLiteral("Open In"), "arrow.up.forward.app");
     addItem(openIn, QStringLiteral("File Manager"), "folder", [url] { revealInFileManager(url); });
     // No share sheet exists on this desktop, so "Share…" is not offered.
-    if (!node.isDirectory && QFileInfo::exists(models_.workspace.projectURL().toLocalFile() + QStringLiteral("/.git"))) {
+    if (!node.isDirectory && QFileInfo::exists(models_.projectURL.toLocalFile() + QStringLiteral("/.git"))) {
         menu->addSeparator();
         addGitMenu(menu, node);
     }
     addItem(menu, QStringLiteral("Reload from Disk"), "arrow.clockwise",
-            onModel([url](auto &m) { m.fileOperations().reloadProjectItemFromDisk(url); }));
+            onModel([url](auto &m) { m.fileOperations.reloadProjectItemFromDisk(url); }));
     return menu;
 }
 
 void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
 {
     QMenu *git = addSubmenu(menu, QStringLiteral("Git"), "arrow.triangle.branch");
-    auto &model = models_.workspace;
-    const QPointer<QuelboWorkspaceModel> weak(&model);
+    const QPointer<QuelboGitModel> weak(&models_.gitModel);
+    const QPointer<QuelboLayoutModel> layout(&models_.layout);
+    const QPointer<QuelboDocumentSavingModel> saving(&models_.saving);
     const QPointer<QuelboProjectPanel> panel(this);
     const QPointer<QuelboGitWorkingTreeController> workingTree(&models_.workingTree);
-    const auto change = QuelboProjectGit::change(workingTree->gitChanges(), model.projectURL(), node.url);
+    const auto change = QuelboProjectGit::change(workingTree->gitChanges(), models_.projectURL, node.url);
     if (change) {
-        const bool included = model.git().selectedGitPaths.contains(change->path);
+        const bool included = models_.gitModel.state().selectedGitPaths.contains(change->path);
         addItem(git, QStringLiteral("Show Working Tree Diff"), "arrow.left.arrow.right", [workingTree, change] {
             if (workingTree)
                 workingTree->showWorkingTreeDiff(*change);
@@ -131,24 +137,24 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
                     // An unmerged file cannot move in or out of the commit choice here.
                     if (!weak || QuelboProjectGit::isConflicted(*change))
                         return;
-                    weak->gitModel().togglePathSelected(change->path);
+                    weak->togglePathSelected(change->path);
                 });
-        addItem(git, QStringLiteral("Commit\u2026"), "checkmark.circle", [weak, change] {
-            if (!weak)
+        addItem(git, QStringLiteral("Commit\u2026"), "checkmark.circle", [weak, layout, change] {
+            if (!weak || !layout)
                 return;
-            weak->gitModel().setPathSelected(change->path, true);
-            weak->layoutModel().showToolWindow(QuelboToolWindowID::commit);
+            weak->setPathSelected(change->path, true);
+            layout->showToolWindow(QuelboToolWindowID::commit);
         });
         git->addSeparator();
         QAction *discard = addItem(git, QStringLiteral("Discard Changes\u2026"), "arrow.uturn.backward", [panel, change] {
             if (panel)
                 panel->presentDialog({ProjectDialog::Kind::discardGit, {}, change});
         });
-        discard->setEnabled(!model.git().gitOperationInProgress);
-    } else if (isSelected(node) && model.documentState().isDirty()) {
-        addItem(git, QStringLiteral("Save to Update Git Status"), "square.and.arrow.down", [weak] {
-            if (weak)
-                weak->documentSaving().saveSelectedFile();
+        discard->setEnabled(!models_.gitModel.state().gitOperationInProgress);
+    } else if (isSelected(node) && models_.documents.isDirty()) {
+        addItem(git, QStringLiteral("Save to Update Git Status"), "square.and.arrow.down", [saving] {
+            if (saving)
+                saving->saveSelectedFile();
         });
     } else {
         QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark.circle"), git),
@@ -158,9 +164,9 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
     git->addSeparator();
     QAction *refresh = addItem(git, QStringLiteral("Refresh Git Status"), "arrow.clockwise", [weak] {
         if (weak)
-            weak->gitModel().refreshStatus();
+            weak->refreshStatus();
     });
-    refresh->setEnabled(!model.git().gitStatusRefreshing);
+    refresh->setEnabled(!models_.gitModel.state().gitStatusRefreshing);
 }
 
 void QuelboProjectPanel::revealInFileManager(const QUrl &url)
@@ -205,7 +211,7 @@ void QuelboProjectPanel::presentDialog(const ProjectDialog &dialog)
 
 void QuelboProjectPanel::askForNewPythonFile()
 {
-    presentDialog({ProjectDialog::Kind::newPythonFile, models_.workspace.projectURL(), {}});
+    presentDialog({ProjectDialog::Kind::newPythonFile, models_.projectURL, {}});
 }
 
 void QuelboProjectPanel::showDialogWindow()
@@ -307,7 +313,7 @@ void QuelboProjectPanel::confirmDialog()
         return;
     const ProjectDialog dialog = *projectDialog_;
     closeDialog();
-    auto &operations = models_.workspace.fileOperations();
+    auto &operations = models_.fileOperations;
     using Kind = ProjectDialog::Kind;
     switch (dialog.kind) {
     case Kind::newPythonFile:

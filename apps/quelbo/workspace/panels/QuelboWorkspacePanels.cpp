@@ -17,7 +17,26 @@
 QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session)
 {
     QuelboServicesController &services = session.services();
-    return {session.model(), services.workingTree(), services.git()};
+    QuelboWorkspaceModel &model = session.model();
+    const QPointer<QuelboWorkspaceModel> guarded(&model);
+    return {model.projectURL(),
+            model.projectTree(),
+            model.editorTabs(),
+            model.documentState(),
+            model.documentSaving(),
+            model.layoutModel(),
+            model.gitModel(),
+            model.fileOperations(),
+            [guarded] {
+                if (guarded)
+                    guarded->refreshProjectTree();
+            },
+            [guarded](QObject *receiver, std::function<void()> changed) {
+                if (guarded)
+                    QObject::connect(guarded.data(), &QuelboWorkspaceModel::clipboardChanged, receiver, std::move(changed));
+            },
+            services.workingTree(),
+            services.git()};
 }
 
 QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &session)
