@@ -130,7 +130,9 @@ void useTheWindow(const QProcessEnvironment &environment)
 {
     QProcess tool;
     tool.setProcessEnvironment(environment);
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--class", "quelbo", "windowactivate", "--sync",
+    // The display runs no window manager, which activating a window would
+    // wait for: the keyboard is given to the window directly.
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--class", "quelbo", "windowfocus", "--sync",
                            "key", "--clearmodifiers", "x", "BackSpace"});
     tool.waitForFinished(20000);
 }

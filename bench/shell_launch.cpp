@@ -21,16 +21,31 @@
 // And how long after its start each goes quiet: the whole process tree (the
 // program, everything it started, and for Quelbo its Helper with what that
 // started) uses no more than one clock tick of CPU in half a second. Quelbo's
-// own "settled" milestone says when it saw its tree go quiet. Quelbo
+// own "settled" milestone says when it saw its tree go quiet;
+// quiet_after_shown_ms counts from its editor showing the document. Quelbo
 // opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>, alone and
-// with its largest module open; without it that part is skipped. The
-// issue's figure to meet: another desktop editor went quiet 1,277 ms after
-// its start, warm, on a mid-size project (it is not run here). Measured on
-// a copy of Python 3.11's standard library (652 files, one commit) at a
-// load of about 15 on 15 cores, medians of 5: the library alone 3,080 ms
-// before the start waited for the user's first act (the language server,
-// pip's package list, the warm run process), 357 ms after; the bare web
-// window 383 ms, the bare Qt window 62 ms.
+// with its largest module open; without it that part is skipped. When Kate
+// is installed (Debian's kate), the desktop editor of the figure
+// (quiet 1,277 ms after its start there), it opens the same module in the
+// same run, timed alike; it writes no trace, so its window counts as mapped
+// once the display lists it visible.
+//
+// Measured on a copy of Python 3.11's standard library (651 files, one
+// commit; the largest module pydoc_data/topics.py, 15,606 lines) on a
+// machine shared with other builds, medians of 5 interleaved runs:
+// - before the start held back the page's tokens of rows not drawn and the
+//   interpreter, at a load of 14-17 on 15 cores: the module window 1,623 ms,
+//   Kate 680 ms, the bare web window 434 ms, the bare Qt window 63 ms;
+// - after, in four runs at a load of 6-10: the module window 801, 903, 1,352
+//   and 1,377 ms (its quiet after the document showed 54-678 ms: the
+//   measure is bimodal, single ticks of the application and its page after
+//   the document shows, the trace's own sampler among them, deciding
+//   whether a quiet half second comes early), the library alone 996 ms; in
+//   the same runs the build before 1,463 ms, this build with the page's
+//   script before (every row tokenized after the load) 1,409-1,487 ms, Kate
+//   589-642 ms. The rest is the start up to the document on screen
+//   (about 600 ms: the window maps at 250-300 ms, the page lays the
+//   module's wrapped lines out in about 90 ms).
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"

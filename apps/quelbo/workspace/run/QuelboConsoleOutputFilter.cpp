@@ -228,6 +228,30 @@ Filtered filterConsoleOutput(QuelboTerminalModeState &state, const QString &chun
     return result;
 }
 
+Filtered filterDebugOutput(QuelboTerminalModeState &state, const QString &chunk)
+{
+    static const QStringList markers{shellReadyMarker, executionBeginMarker};
+    Filtered result;
+    QString &tail = state.parserTail;
+    tail += chunk;
+    if (state.suppressesCommandEcho) {
+        const qsizetype begin = tail.indexOf(executionBeginMarker);
+        if (begin < 0) {
+            tail = tail.right(holdBackLength(tail, {executionBeginMarker}));
+            return result;
+        }
+        tail.remove(0, begin + executionBeginMarker.size());
+        state.suppressesCommandEcho = false;
+        result.stateChanged = true;
+    }
+    for (const QString &marker : markers)
+        removeAll(tail, marker);
+    const qsizetype kept = holdBackLength(tail, markers);
+    result.shown = tail.left(tail.size() - kept);
+    tail = tail.right(kept);
+    return result;
+}
+
 std::optional<QuelboDebugLocation> scanDebugLocation(QuelboTerminalModeState &state, const QString &chunk,
                                                      const QUrl &projectURL)
 {

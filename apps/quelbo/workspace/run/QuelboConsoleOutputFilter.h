@@ -26,6 +26,11 @@ struct Filtered {
 // open variables payload waits for its end marker.
 Filtered filterConsoleOutput(QuelboTerminalModeState &state, const QString &chunk);
 
+// One decoded chunk of the debugger's (pdb's) shell: the shell's ready
+// marker goes, and while the launch's echo is suppressed nothing shows
+// until the marker the launch prints before the program starts.
+Filtered filterDebugOutput(QuelboTerminalModeState &state, const QString &chunk);
+
 // The length of the text's longest ending that is the beginning (but not
 // the whole) of one of the markers.
 qsizetype holdBackLength(const QString &text, const QStringList &markers);

@@ -235,6 +235,9 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
             start.task->reportFinished();
             return;
         }
+        // The shell's echo of the launch is not the program's: the
+        // transcript starts with what pdb prints.
+        start.state->suppressesCommandEcho = true;
         self->sessions_.launchInShell(
             start, [self, execution](const QString &interpreterPath, const QMap<QString, QString> &interpreterVariables)
                 -> std::expected<QByteArray, QString> {

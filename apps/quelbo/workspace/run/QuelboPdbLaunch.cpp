@@ -63,7 +63,14 @@ std::expected<LaunchText, QString> launchText(const QuelboConfiguredExecution &e
                         program, arguments.join(u' ')};
     command.removeAll(QString());
 
-    QStringList lines{command.join(u' ')};
+    // The shell echoes the line it is given: the marker printed before the
+    // program starts tells where that echo ends. It is typed in two halves,
+    // so the echo does not hold it whole.
+    const QString &marker = QuelboConsoleProtocol::executionBeginMarker;
+    const qsizetype half = marker.size() / 2;
+    const QString printMarker = QStringLiteral("printf '%s%s' ") + shellQuoted(marker.left(half)) + u' '
+                                + shellQuoted(marker.mid(half)) + QStringLiteral("; ");
+    QStringList lines{printMarker + command.join(u' ')};
     const QString project = canonicalFilePath(projectURL);
     for (const QuelboBookmark &breakpoint : breakpoints) {
         const QString file = canonicalFilePath(QUrl::fromLocalFile(project + u'/' + breakpoint.relativePath));

@@ -21,7 +21,8 @@ struct LaunchText {
     QStringList skippedNames; // environment names that are not variable names, left out
 };
 
-// env [NAME='value' ...] 'python' -m pdb 'target' 'arg' ...; break lines
+// printf of the program's begin marker, then env [NAME='value' ...]
+// 'python' -m pdb 'target' 'arg' ...; break lines
 // name the canonical path of each breakpoint's file. Paths with a carriage
 // return or a line feed are refused: pdb reads one command per line. The
 // interpreter's own variables (the bundled runtime's) lead the assignments.

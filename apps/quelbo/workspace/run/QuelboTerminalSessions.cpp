@@ -373,6 +373,8 @@ void QuelboTerminalSessions::handleTerminalChunk(const QuelboHelperWire::Termina
         if (filtered.stateChanged)
             bumpTerminalRevision();
         terminals().appendOutput(filtered.shown, surface);
+    } else if (surface == QuelboResultsSurface::debug) {
+        terminals().appendOutput(QuelboConsoleOutputFilter::filterDebugOutput(*state, text).shown, surface);
     } else {
         terminals().appendOutput(text, surface);
     }

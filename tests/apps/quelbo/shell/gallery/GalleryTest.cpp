@@ -41,57 +41,46 @@ TEST_F(ViewsGallery, RunPanelMessagesAndTheConsole)
     execution().console().stopPythonConsole();
 }
 
-TEST_F(ViewsGallery, ThePausedDebugger)
+// Paused at a breakpoint, with the visual debugger and, without its
+// adapter, with the console debugger: the header's state, breakpoints, Call
+// stack and Locals whole in the compact header of a narrow dock and the wide
+// one of a wide dock; maximised, the dock takes its share of the taller window.
+TEST_F(ViewsGallery, ThePausedDebuggers)
 {
     if (!helperStarted)
         GTEST_SKIP() << "the stand-in Helper did not start";
     const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
-    model().editorTabs().openFile(forecast);
-    settle(1000);
-    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
-    model().bookmarksModel().toggleBreakpoint(forecast, 4);
-    model().layoutModel().dockPanel(QuelboResultsSurface::debug);
-    execution().debugging().startDebugging();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().debugger().isPaused() && !model().debugger().variables().isEmpty(); }, 60000));
-    settle(800);
-    judgeAtBothSizes(*window, QStringLiteral("debugger"), firstSize);
-    // Maximised, the dock takes its share of the taller window.
-    window->resize(window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size()));
-    judge(*window, QStringLiteral("debugger-maximised"));
-    window->resize(firstSize);
-    settle(200);
-    execution().stopExecution();
-    model().bookmarksModel().toggleBreakpoint(forecast, 4);
-    settle(500);
-}
-
-// Without the visual debugger's adapter the console debugger stops at the
-// breakpoint: its header's state, breakpoints, Call stack and Locals, whole
-// in the compact header of a narrow dock and the wide one of a wide dock.
-TEST_F(ViewsGallery, ThePausedConsoleDebugger)
-{
-    if (!helperStarted)
-        GTEST_SKIP() << "the stand-in Helper did not start";
-    const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
-    model().editorTabs().openFile(forecast);
-    settle(1000);
-    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
-    model().bookmarksModel().toggleBreakpoint(forecast, 4);
-    model().layoutModel().dockPanel(QuelboResultsSurface::debug);
-    withoutDebugAdapter = true;
-    execution().debugging().startDebugging();
-    const bool paused = QTest::qWaitFor([&] { return model().run().debugLocation && model().run().debugLocation->line == 4; }, 60000);
-    withoutDebugAdapter = false;
-    ASSERT_TRUE(paused) << model().terminalsModel().output(QuelboResultsSurface::debug).toStdString();
-    settle(800);
-    judgeAtBothSizes(*window, QStringLiteral("debugger-console"), firstSize);
-    window->resize(window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size()));
-    judge(*window, QStringLiteral("debugger-console-maximised"));
-    window->resize(firstSize);
-    settle(200);
-    execution().stopExecution();
-    model().bookmarksModel().toggleBreakpoint(forecast, 4);
-    settle(500);
+    const struct {
+        const char *name;
+        bool withoutAdapter;
+    } debuggers[] = {{"debugger", false}, {"debugger-console", true}};
+    for (const auto &debugger : debuggers) {
+        SCOPED_TRACE(debugger.name);
+        model().editorTabs().openFile(forecast);
+        settle(1000);
+        model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+        model().bookmarksModel().toggleBreakpoint(forecast, 4);
+        model().layoutModel().dockPanel(QuelboResultsSurface::debug);
+        withoutDebugAdapter = debugger.withoutAdapter;
+        execution().debugging().startDebugging();
+        const bool paused = QTest::qWaitFor([&] {
+            if (debugger.withoutAdapter)
+                return model().run().debugLocation && model().run().debugLocation->line == 4;
+            return model().debugger().isPaused() && !model().debugger().variables().isEmpty();
+        }, 60000);
+        withoutDebugAdapter = false;
+        ASSERT_TRUE(paused) << model().terminalsModel().output(QuelboResultsSurface::debug).toStdString();
+        settle(800);
+        const QString name = QString::fromLatin1(debugger.name);
+        judgeAtBothSizes(*window, name, firstSize);
+        window->resize(window->screen()->availableGeometry().size() - (window->frameGeometry().size() - window->size()));
+        judge(*window, name + QStringLiteral("-maximised"));
+        window->resize(firstSize);
+        settle(200);
+        execution().stopExecution();
+        model().bookmarksModel().toggleBreakpoint(forecast, 4);
+        settle(500);
+    }
 }
 
 TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)

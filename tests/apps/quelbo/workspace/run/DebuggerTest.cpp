@@ -479,6 +479,11 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     })) << transcript();
     EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
     EXPECT_TRUE(execution.debugging().isDebuggerPaused());
+    // The transcript is the program's under pdb: no marker of the shell, no echo of the launch.
+    const QString shown = model->terminalsModel().output(QuelboResultsSurface::debug);
+    EXPECT_FALSE(shown.contains(QStringLiteral("__QUELBO"))) << transcript();
+    EXPECT_FALSE(shown.contains(QStringLiteral("-m pdb"))) << transcript();
+    EXPECT_TRUE(shown.contains(QStringLiteral("(Pdb) "))) << transcript();
 
     // Commands go to pdb: printing, then a step clears the marker until pdb shows the next line.
     execution.debugging().sendDebuggerCommand(QStringLiteral("p total * 10"));
@@ -683,7 +688,8 @@ TEST(PdbLaunchTest, TheTypedLines)
                                                     breakpoints);
     ASSERT_TRUE(launch.has_value());
     const QString real = root + QStringLiteral("/real");
-    EXPECT_EQ(launch->text, QStringLiteral("env A_1='x' MODE='a'\\''b' '/v/bin/python' -m pdb '%1/app.py' 'fast' 'it'\\''s'\r"
+    EXPECT_EQ(launch->text, QStringLiteral("printf '%s%s' '__QUELBO_EXEC' 'UTION_BEGIN__'; "
+                                           "env A_1='x' MODE='a'\\''b' '/v/bin/python' -m pdb '%1/app.py' 'fast' 'it'\\''s'\r"
                                            "break %1/app.py:12\r"
                                            "break %1/gone.py:3\r"
                                            "continue\r")
@@ -694,7 +700,7 @@ TEST(PdbLaunchTest, TheTypedLines)
     QuelboConfiguredExecution bare;
     bare.targetURL = QUrl::fromLocalFile(QStringLiteral("/nowhere/x.py"));
     EXPECT_EQ(QuelboPdbLaunch::launchText(bare, QStringLiteral("/py"), QUrl::fromLocalFile(QStringLiteral("/nowhere")), {})->text,
-              QStringLiteral("env '/py' -m pdb '/nowhere/x.py'\r"));
+              QStringLiteral("printf '%s%s' '__QUELBO_EXEC' 'UTION_BEGIN__'; env '/py' -m pdb '/nowhere/x.py'\r"));
 
     bare.targetURL = QUrl::fromLocalFile(QStringLiteral("/nowhere/x\ny.py"));
     EXPECT_FALSE(QuelboPdbLaunch::launchText(bare, QStringLiteral("/py"), QUrl::fromLocalFile(QStringLiteral("/nowhere")), {}));

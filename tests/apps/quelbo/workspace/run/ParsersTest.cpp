@@ -368,6 +368,31 @@ TEST_F(ConsoleFilterTest, ShellReadinessMarks)
     EXPECT_EQ(QuelboConsoleOutputFilter::variablesStatus(3, std::nullopt), QStringLiteral("3 variables"));
 }
 
+// The debugger's shell: its ready marker never shows, and the echo of the
+// launch line (which holds the begin marker only in halves) shows nothing
+// until the marker the launch prints, however the chunks fall.
+TEST(DebugFilterTest, TheShellsMarkersAndTheLaunchEchoNeverShow)
+{
+    const QString echo = QStringLiteral("printf '%s%s' '__QUELBO_EXEC' 'UTION_BEGIN__'; env PYTHONHOME='/r' '/py' -m pdb '/p/a.py'\r\n");
+    const QString pdb = QStringLiteral("> /p/a.py(1)<module>()\r\n-> x = 1\r\n(Pdb) ");
+    const QString all = QStringLiteral("__QUELBO_SHELL_READY__") + echo + QStringLiteral("__QUELBO_EXECUTION_BEGIN__") + pdb
+                        + QStringLiteral("\r\n__QUELBO_SHELL_READY__");
+    for (const int size : {1, 5, 23, int(all.size())}) {
+        SCOPED_TRACE(size);
+        QuelboTerminalModeState state;
+        state.suppressesCommandEcho = true;
+        QString shown;
+        for (qsizetype at = 0; at < all.size(); at += size)
+            shown += QuelboConsoleOutputFilter::filterDebugOutput(state, all.mid(at, size)).shown;
+        EXPECT_EQ(shown, pdb + QStringLiteral("\r\n"));
+        EXPECT_FALSE(state.suppressesCommandEcho);
+    }
+    // Without a launch under way (a program's own output), all of it shows but the marker.
+    QuelboTerminalModeState state;
+    EXPECT_EQ(QuelboConsoleOutputFilter::filterDebugOutput(state, QStringLiteral("(Pdb) p x\r\n1\r\n")).shown,
+              QStringLiteral("(Pdb) p x\r\n1\r\n"));
+}
+
 TEST(DebugLocationTest, TheLastPdbPositionCounts)
 {
     QuelboTerminalModeState state;
