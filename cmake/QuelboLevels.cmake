@@ -7,8 +7,11 @@
 # quelbo_write_library_manifest), three rules more hold for each library:
 # - an include of another library at the same level has a line in the
 #   allow-list (ALLOWED, by default cmake/QuelboLevelsAllowed.cmake under
-#   the root), which says why; a line whose include is gone is refused too;
-# - a library at a model level (QUELBO_MODEL_LEVEL or below) links no Qt
+#   the root), which says why; a line whose include is gone is refused too,
+#   and so is a line between libraries of two folders: the including folder
+#   takes a level above the other's instead, so the list only ever names two
+#   libraries that share one folder;
+# - a library at a model level (below QUELBO_VIEW_LEVEL) links no Qt
 #   Widgets, unless the allow-list names it with a reason;
 # - its LIBS list exactly the tree's libraries its headers include, and its
 #   PRIVATE list those only its .cpp files include.
@@ -20,6 +23,10 @@
 # the foundation -> project, vcs, Helper client, language server -> runtime ->
 # the per-concern models -> editor engines and view helpers -> window, panels,
 # dock and the other views -> shell. The longest matching folder decides.
+# Within a layer, folders that build on each other take steps of a tenth:
+# the workspace model (5.2) holds the Git and editor models (5), the
+# services side (5.1) makes the packages controller, the run side (5.3)
+# drives the workspace model and the session (5.4) owns them all.
 set(QUELBO_LEVELS
   libs/platform=0
   libs/utilities=1
@@ -38,26 +45,26 @@ set(QUELBO_LEVELS
   apps/quelbo/assistant/model=5
   apps/quelbo/editor/core=5
   apps/quelbo/editor/language=5
-  apps/quelbo/workspace/model=5
-  apps/quelbo/workspace/run=5
-  apps/quelbo/workspace/session=5
+  apps/quelbo/workspace/model=5.2
+  apps/quelbo/workspace/run=5.3
+  apps/quelbo/workspace/session=5.4
   apps/quelbo/vcs/model=5
   apps/quelbo/workspace/chrome=5
   apps/quelbo/preferences/model=5
   apps/quelbo/project/status=5
   apps/quelbo/environment/packages/model=5
-  apps/quelbo/environment/services/model=5
+  apps/quelbo/environment/services/model=5.1
   libs/view_helpers=6
   apps/quelbo/editor/common=6
-  apps/quelbo/editor/native=6
-  apps/quelbo/editor/web=6
-  apps/quelbo/workspace/viewkit=6
+  apps/quelbo/editor/native=6.1
+  apps/quelbo/editor/web=6.1
+  apps/quelbo/workspace/viewkit=6.2
   apps/quelbo/project/status/views=6
   apps/quelbo/assistant/chat=6
   apps/quelbo/environment=7
-  apps/quelbo/vcs/views=7
-  apps/quelbo/assistant=7
-  apps/quelbo/project/views=7
+  apps/quelbo/vcs/views=7.1
+  apps/quelbo/assistant=7.2
+  apps/quelbo/project/views=7.1
   apps/quelbo/helper_setup/views=7
   apps/quelbo/preferences=7
   apps/quelbo/learn=5
@@ -70,8 +77,9 @@ set(QUELBO_LEVELS
   apps/quelbo/shell=8
   apps/widgets=8
 )
-# The per-concern models and everything below them link no Qt Widgets.
-set(QUELBO_MODEL_LEVEL 5)
+# The per-concern models and everything below them link no Qt Widgets:
+# every level below the first view level.
+set(QUELBO_VIEW_LEVEL 6)
 
 cmake_policy(VERSION 3.25)
 
@@ -247,7 +255,7 @@ if(MANIFEST)
       list(REMOVE_ITEM from_sources ${from_headers})
     endif()
 
-    if(level LESS_EQUAL QUELBO_MODEL_LEVEL AND NOT library IN_LIST allowed_widgets)
+    if(level LESS QUELBO_VIEW_LEVEL AND NOT library IN_LIST allowed_widgets)
       foreach(linked IN LISTS QUELBO_LIBRARY_${library}_LIBS QUELBO_LIBRARY_${library}_PRIVATE)
         if(linked MATCHES "^Qt6::.*Widgets$")
           list(APPEND violations "${library}: at model level ${level} it links ${linked}, and models link no Qt Widgets")
@@ -283,9 +291,18 @@ if(MANIFEST)
   endforeach()
 
   foreach(edge IN LISTS allowed_edges)
+    string(REPLACE ">" " -> " shown "${edge}")
     if(NOT edge IN_LIST seen_edges)
-      string(REPLACE ">" " -> " shown "${edge}")
       list(APPEND violations "allow-list: ${shown} is no longer an include, so its line goes")
+    endif()
+    string(REPLACE ">" ";" pair "${edge}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    set(from_folder "${QUELBO_LIBRARY_${from}_FOLDER}")
+    set(to_folder "${QUELBO_LIBRARY_${to}_FOLDER}")
+    if(from_folder AND to_folder AND NOT from_folder STREQUAL to_folder)
+      list(APPEND violations
+        "allow-list: ${shown} joins two folders (${from_folder} and ${to_folder}): give ${from_folder} a level above ${to_folder}'s in QUELBO_LEVELS instead of a line")
     endif()
   endforeach()
 

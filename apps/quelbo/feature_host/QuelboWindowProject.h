@@ -16,7 +16,7 @@ public:
     virtual QUrl projectURL() const = 0;
     // A file's path under the project, or its file name when it lies outside.
     virtual QString relativePath(const QUrl &fileURL) const = 0;
-    virtual QuelboProjectStore &projectStore() const = 0;
-    virtual QuelboHelperClient &helperClient() const = 0;
-    virtual QuelboSettingsStore &defaults() const = 0;
+    virtual QuelboProjectStore &projectStore() = 0;
+    virtual QuelboHelperClient &helperClient() = 0;
+    virtual QuelboSettingsStore &defaults() = 0;
 };

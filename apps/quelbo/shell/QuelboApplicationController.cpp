@@ -547,7 +547,7 @@ void QuelboApplicationController::routeToActiveWorkspace(const QString &host, co
         return;
     }
     if (host == QStringLiteral("settings")) {
-        QuelboWorkspaceOperations::showProjectSettings(*model);
+        QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
         return;
     }
     if (host == QStringLiteral("workspace") && path == QStringLiteral("/panel") && query.contains(QStringLiteral("name"))) {

@@ -6,8 +6,9 @@
 
 #include <QPointer>
 
-QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatModel &chat, QuelboWorkspaceModel &workspace)
+QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatModel &chat, QuelboWorkspaceSession &session)
 {
+    QuelboWorkspaceModel &workspace = session.model();
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
     return {chat, workspace.editorTabs(), workspace.layoutModel(),
             workspace.assistantEditsModel(), [guarded](const QString &message) {
@@ -20,6 +21,6 @@ void registerAssistantChat(QuelboWorkspaceSurfaceFactories &factories)
 {
     // The column draws its own "AI Assistant" header.
     factories.assistant = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboAssistantChatView(quelboAssistantChatModels(session.assistantChat(), session.model()), false, parent);
+        return new QuelboAssistantChatView(quelboAssistantChatModels(session.assistantChat(), session), false, parent);
     };
 }

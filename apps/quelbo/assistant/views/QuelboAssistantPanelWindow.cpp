@@ -63,11 +63,15 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
     QuelboAssistantPanelWindow *known = nullptr;
     if (projectWindow)
         for (auto *child : projectWindow->findChildren<QuelboAssistantPanelWindow *>(Qt::FindDirectChildrenOnly))
-            if (child->workspace_ == &session.model())
+            if (child->tabs_ == &session.model().editorTabs())
                 known = child;
     if (!known) {
-        known = new QuelboAssistantPanelWindow(
-            projectWindow, {session.model(), session.execution(), session.tools(), session.services().packages()}, std::move(services));
+        QuelboWorkspaceModel &model = session.model();
+        known = new QuelboAssistantPanelWindow(projectWindow,
+                                               {model.projectURL(), model.editorTabs(), model.projectTree(), model.editorBridge(),
+                                                model.assistantEditsModel(), session.execution(), session.tools(),
+                                                session.services().packages()},
+                                               std::move(services));
         const QScreen *screen = projectWindow ? projectWindow->screen() : known->screen();
         const QRect projectFrame = projectWindow ? projectWindow->frameGeometry() : QRect(QPoint(), known->sizeHint());
         const QRect frame = Hosting::frameBeside(projectFrame, screen->availableGeometry());
@@ -85,12 +89,13 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
 }
 
 QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, Models models, QuelboAssistantPanel::Services services)
-    : QWidget(projectWindow, Qt::Window), projectWindow_(projectWindow), workspace_(&models.workspace), runs_(&models.runs),
+    : QWidget(projectWindow, Qt::Window), projectWindow_(projectWindow), projectURL_(models.projectURL), tabs_(&models.tabs),
+      tree_(&models.tree), editor_(&models.editor), edits_(&models.edits), runs_(&models.runs),
       tools_(&models.tools), packages_(&models.packages),
       panel_(new QuelboAssistantPanel(std::move(services), this))
 {
     setObjectName(QStringLiteral("assistantPanelWindow"));
-    setWindowTitle(QStringLiteral("Assistant Chat — ") + QDir(models.workspace.projectURL().toLocalFile()).dirName());
+    setWindowTitle(QStringLiteral("Assistant Chat — ") + QDir(models.projectURL.toLocalFile()).dirName());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);
@@ -111,7 +116,7 @@ QuelboAssistantPanelWindow::QuelboAssistantPanelWindow(QWidget *projectWindow, M
             self->reviewProjectAction(proposal);
     };
     // The context bar shows the window's project and file from the start.
-    connect(&models.workspace.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, panel_,
+    connect(&models.tabs, &QuelboEditorTabsModel::selectedFileChanged, panel_,
             &QuelboAssistantPanel::refreshContext);
     panel_->refreshContext();
 }
@@ -121,42 +126,41 @@ QuelboAssistantPanelWindow::~QuelboAssistantPanelWindow() = default;
 QStringList QuelboAssistantPanelWindow::projectFiles() const
 {
     QStringList files;
-    if (workspace_)
-        collectFiles(workspace_->projectTree().roots(), QDir(workspace_->projectURL().toLocalFile()), files);
+    if (tree_)
+        collectFiles(tree_->roots(), QDir(projectURL_.toLocalFile()), files);
     return files;
 }
 
 QFuture<std::optional<QuelboAssistantContext>> QuelboAssistantPanelWindow::requestContext()
 {
     auto answer = QuelboFuture::promised<std::optional<QuelboAssistantContext>>();
-    if (!workspace_) {
+    if (!tabs_ || !editor_) {
         answer.fulfil(std::nullopt);
         return answer.future;
     }
-    QuelboWorkspaceModel &model = *workspace_;
     auto state = std::make_shared<Hosting::WindowState>();
-    state->projectURL = model.projectURL();
-    state->fileURL = model.editorTabs().selectedFileURL();
+    state->projectURL = projectURL_;
+    state->fileURL = tabs_->selectedFileURL();
     state->projectFiles = projectFiles();
     // Nothing of a file the assistant may not see is asked of the editor.
     if (!Hosting::context(*state).fileURL) {
         answer.fulfil(Hosting::context(*state));
         return answer.future;
     }
-    const QPointer<QuelboWorkspaceModel> workspace(&model);
+    const QPointer<QuelboActiveEditor> editor = editor_;
     const auto fulfil = answer.fulfil;
-    QuelboFuture::whenFinished(model.editorBridge().currentText(), this,
-                               [workspace, state, fulfil](const QFuture<QuelboEditorResult<QString>> &text) {
+    QuelboFuture::whenFinished(editor->currentText(), this,
+                               [editor, state, fulfil](const QFuture<QuelboEditorResult<QString>> &text) {
                                    if (text.resultCount() > 0 && text.result())
                                        state->fileText = *text.result();
                                    else
                                        state->fileText = savedText(*state->fileURL);
-                                   if (!workspace) {
+                                   if (!editor) {
                                        fulfil(Hosting::context(*state));
                                        return;
                                    }
                                    QuelboFuture::whenFinished(
-                                       workspace->editorBridge().selectionRange(), workspace.data(),
+                                       editor->selectionRange(), editor.data(),
                                        [state, fulfil](const QFuture<QuelboEditorResult<QuelboEditorSelection>> &range) {
                                            if (range.resultCount() > 0 && range.result())
                                                state->selection = *range.result();
@@ -168,22 +172,22 @@ QFuture<std::optional<QuelboAssistantContext>> QuelboAssistantPanelWindow::reque
 
 void QuelboAssistantPanelWindow::reviewEdit(const QuelboAssistantEditProposal &proposal)
 {
-    if (!workspace_)
+    if (!edits_)
         return;
     if (review_) {
         review_->raise();
         return;
     }
-    const QPointer<QuelboWorkspaceModel> workspace = workspace_;
+    const QPointer<QuelboAssistantEditsModel> edits = edits_;
     const QPointer<QuelboAssistantPanelWindow> self(this);
     const QList<QuelboAssistantEditProposal> batch{proposal};
     // The same road as the assistant column's approvals: the workspace checks
     // the file as it is now, writes it, tells the editor and logs the approval.
-    review_ = QuelboEditReviewDialog::present(batch, this, [workspace, self, batch] {
-        if (!workspace)
+    review_ = QuelboEditReviewDialog::present(batch, this, [edits, self, batch] {
+        if (!edits)
             return;
-        workspace->assistantEditsModel().applyProposals(batch).then(
-            workspace.data(), [self](const QuelboAssistantEditOutcome &outcome) {
+        edits->applyProposals(batch).then(
+            edits.data(), [self](const QuelboAssistantEditOutcome &outcome) {
                 if (outcome || !self)
                     return;
                 Q_EMIT self->editNotApplied(outcome.error().description);
@@ -201,11 +205,11 @@ void QuelboAssistantPanelWindow::reviewEdit(const QuelboAssistantEditProposal &p
 
 void QuelboAssistantPanelWindow::reviewProjectAction(const QuelboAssistantProjectActionProposal &proposal)
 {
-    if (!workspace_)
+    if (!tabs_)
         return;
     if (actionQuestion_)
         actionQuestion_->close();
-    const Hosting::ActionReview review = Hosting::actionReview(proposal, workspace_->projectURL());
+    const Hosting::ActionReview review = Hosting::actionReview(proposal, projectURL_);
     auto *question = new QMessageBox(this);
     question->setIcon(review.allowed ? QMessageBox::Question : QMessageBox::Warning);
     question->setWindowTitle(QStringLiteral("Project Action"));
@@ -236,7 +240,7 @@ void QuelboAssistantPanelWindow::reviewProjectAction(const QuelboAssistantProjec
 
 void QuelboAssistantPanelWindow::startProjectAction(const QuelboAssistantProjectAction &action)
 {
-    if (!workspace_)
+    if (!tabs_)
         return;
     switch (action.kind) {
     case QuelboAssistantProjectAction::Kind::projectTask:

@@ -3,6 +3,7 @@
 #include "apps/quelbo/assistant/chat/QuelboAssistantPanel.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class QMessageBox;
@@ -10,7 +11,10 @@ class QuelboEditReviewDialog;
 class QuelboPackagesController;
 class QuelboRunController;
 class QuelboToolRunController;
-class QuelboWorkspaceModel;
+class QuelboActiveEditor;
+class QuelboAssistantEditsModel;
+class QuelboEditorTabsModel;
+class QuelboProjectTree;
 class QuelboWorkspaceSession;
 
 // The chat panel in a narrow window of its own beside a project window, one
@@ -28,11 +32,15 @@ public:
     static QuelboAssistantPanelWindow *showBeside(QWidget *projectWindow, QuelboWorkspaceSession &session,
                                                   QuelboAssistantPanel::Services services = {});
 
-    // What the chat window acts on: the project window's workspace (its
-    // files, editor and the reviewed apply) and the run side that starts a
+    // What the chat window acts on: the project window's files, selected
+    // file and editor, the reviewed apply, and the run side that starts a
     // confirmed project action.
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        QUrl projectURL;
+        QuelboEditorTabsModel &tabs;
+        QuelboProjectTree &tree;
+        QuelboActiveEditor &editor;
+        QuelboAssistantEditsModel &edits;
         QuelboRunController &runs;
         QuelboToolRunController &tools;
         QuelboPackagesController &packages;
@@ -59,7 +67,11 @@ private:
     QStringList projectFiles() const;
 
     QPointer<QWidget> projectWindow_;
-    QPointer<QuelboWorkspaceModel> workspace_;
+    QUrl projectURL_;
+    QPointer<QuelboEditorTabsModel> tabs_;
+    QPointer<QuelboProjectTree> tree_;
+    QPointer<QuelboActiveEditor> editor_;
+    QPointer<QuelboAssistantEditsModel> edits_;
     QPointer<QuelboRunController> runs_;
     QPointer<QuelboToolRunController> tools_;
     QPointer<QuelboPackagesController> packages_;

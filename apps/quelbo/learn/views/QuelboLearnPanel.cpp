@@ -229,21 +229,22 @@ void performInWindow(QuelboWorkspaceModel &workspace, QuelboProductGuideAction a
         workspace.layoutModel().showResultsSurface(QuelboResultsSurface::console);
         break;
     case QuelboProductGuideAction::helper:
-        QuelboWorkspaceOperations::presentHelperSetup(workspace);
+        workspace.helperStatus().presentSetup();
         break;
     case QuelboProductGuideAction::packages:
         workspace.layoutModel().showResultsSurface(QuelboResultsSurface::packages);
         break;
     case QuelboProductGuideAction::settings:
-        QuelboWorkspaceOperations::showProjectSettings(workspace);
+        QuelboWorkspaceOperations::showProjectSettings(workspace.projectSettingsModel());
         break;
     }
 }
 
 } // namespace
 
-QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceModel &workspace)
+QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceSession &session)
 {
+    QuelboWorkspaceModel &workspace = session.model();
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
     auto *items = new QuelboLearnItemsModel(workspace.defaults());
     return {*items, workspace.editorTabs(), [guarded](QuelboProductGuideAction action) {
@@ -255,6 +256,6 @@ QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceModel &workspace)
 void registerLearnPanel(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.leftPanels[QuelboToolWindowID::learn] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboLearnPanel(quelboLearnPanelModels(session.model()), parent);
+        return new QuelboLearnPanel(quelboLearnPanelModels(session), parent);
     };
 }

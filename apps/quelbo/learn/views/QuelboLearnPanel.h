@@ -87,9 +87,10 @@ private:
 };
 
 // What the Learn panel of a window is handed: new learn items over the
-// window's user defaults, its documents, and guide buttons acting on it.
-class QuelboWorkspaceModel;
-QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceModel &workspace);
+// user defaults of the window's `session`, its documents, and guide buttons
+// acting on it.
+class QuelboWorkspaceSession;
+QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceSession &session);
 
 // Makes the Learn tool window of every project window this panel.
 class QuelboWorkspaceSurfaceFactories;

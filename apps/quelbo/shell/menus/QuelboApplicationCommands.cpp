@@ -279,7 +279,7 @@ void QuelboApplicationCommands::buildFileMenu()
                });
     file->addSeparator();
     addOnModel(file, ellipsis("Project Settings"), QuelboIcon("gearshape"), I::projectSettings, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m); });
+               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m.projectSettingsModel()); });
     addOnModel(file, QStringLiteral("Prepare Project Environment"), QuelboIcon("shippingbox"), std::nullopt, R::workspaceFocused,
                [session = session_](QuelboWorkspaceModel &) { QuelboWorkspaceOperations::prepareProjectEnvironment(*session); });
     add(file, QStringLiteral("Refresh Project Environment"), QuelboIcon("arrow.triangle.2.circlepath"), std::nullopt, R::workspaceFocused, [this] {
@@ -560,7 +560,7 @@ void QuelboApplicationCommands::buildRunMenu()
     debugConfiguration_ = addOnModel(run, QString(), QuelboIcon("ladybug"), I::debugActiveConfiguration, R::canRunConfigurationWithHelper,
                                      [this](QuelboWorkspaceModel &m) { debug(m, false); });
     addOnModel(run, ellipsis("Edit Configurations"), QuelboIcon("slider.horizontal.3"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::editRunConfigurations(m); });
+               [](QuelboWorkspaceModel &m) { m.projectSettingsModel().editRunConfigurations(); });
     run->addSeparator();
     addOnModel(run, QStringLiteral("Stop"), QuelboIcon("stop.fill"), I::stop, R::activeExecution,
                [exec](QuelboWorkspaceModel &m) { exec(m).stopExecution(); });
@@ -651,7 +651,7 @@ void QuelboApplicationCommands::buildGitMenu()
                [this](QuelboWorkspaceModel &m) { gitActions(m).showGitLog(); });
     git->addSeparator();
     addOnModel(git, ellipsis("Clone"), QuelboIcon("square.and.arrow.down.on.square"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::presentCloneRepository(m); });
+               [](QuelboWorkspaceModel &m) { m.projectSettingsModel().presentCloneRepository(); });
     addOnModel(git, ellipsis("Initialize Git Repository"), QuelboIcon("plus.square.on.square"), std::nullopt, R::noRepositoryWithHelperIdle,
                [this](QuelboWorkspaceModel &m) { gitActions(m).createRepository(); });
 }
@@ -940,7 +940,7 @@ void QuelboApplicationCommands::newFile()
         return;
     }
     if (QuelboWorkspaceSession *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
-        QuelboWorkspaceOperations::createPythonFile(active->model());
+        active->model().fileOperations().createPythonFile();
         return;
     }
     QuelboWindowRouter::shared().showLauncher();
@@ -994,7 +994,9 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
         return *project->workspaceView()->gitActions();
     if (!ownGitActions_)
         ownGitActions_ = new QuelboGitActionsController(
-            {session_->model(), session_->services().git(), session_->services().workingTree()}, this);
+            {session_->model().gitWindow(), session_->model().layoutModel(), session_->services().git(),
+             session_->services().workingTree()},
+            this);
     return *ownGitActions_;
 }
 

@@ -133,17 +133,26 @@ public:
 
     QUuid id() const { return id_; }
     QUrl projectURL() const override { return projectURL_; }
-    QuelboProjectStore &projectStore() const override { return *projectStore_; }
-    QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
-    QuelboDebugSessionModel &debugger() const { return *debugger_; }
-    QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
-    QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
-    QuelboSettingsStore &defaults() const override { return *defaults_; }
-    QuelboProjectTree &projectTree() const { return *projectTree_; }
+    QuelboProjectStore &projectStore() override { return *projectStore_; }
+    const QuelboProjectStore &projectStore() const { return *projectStore_; }
+    QuelboActiveEditor &editorBridge() { return *editorBridge_; }
+    const QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
+    QuelboDebugSessionModel &debugger() { return *debugger_; }
+    const QuelboDebugSessionModel &debugger() const { return *debugger_; }
+    QuelboLocalHistoryStore &localHistoryStore() { return *localHistoryStore_; }
+    const QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
+    QuelboWorkspaceWindowStateStore &workspaceState() { return *workspaceState_; }
+    const QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
+    QuelboSettingsStore &defaults() override { return *defaults_; }
+    const QuelboSettingsStore &defaults() const { return *defaults_; }
+    QuelboProjectTree &projectTree() { return *projectTree_; }
+    const QuelboProjectTree &projectTree() const { return *projectTree_; }
     // Creating, renaming, moving and deleting project files, which the tabs
     // and the per-file states follow.
-    QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
-    QuelboHelperClient &helperClient() const override { return *helperClient_; }
+    QuelboProjectFileOperations &fileOperations() { return *fileOperations_; }
+    const QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
+    QuelboHelperClient &helperClient() override { return *helperClient_; }
+    const QuelboHelperClient &helperClient() const { return *helperClient_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
     // What the window knows of the Helper and the project environment it reported.
@@ -153,32 +162,45 @@ public:
     // Tests, coverage, the profile, the problems and the project task that runs.
     QuelboToolResultsModel &toolResults() { return toolResults_; }
     // Where the window shows its tools, surfaces and panels, and their sizes.
-    QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
+    QuelboLayoutModel &layoutModel() { return *layoutModel_; }
+    const QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
     // The project's bookmarks and breakpoints.
-    QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
+    QuelboBookmarksModel &bookmarksModel() { return *bookmarksModel_; }
+    const QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
     // The recent files, Back and Forward, and the navigation palette.
-    QuelboNavigationModel &navigationModel() const { return *navigationModel_; }
+    QuelboNavigationModel &navigationModel() { return *navigationModel_; }
+    const QuelboNavigationModel &navigationModel() const { return *navigationModel_; }
     // The settings and clone dialogs, what the settings dialog reads and
     // saves, and the toolbar's run configuration.
-    QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
+    QuelboProjectSettingsModel &projectSettingsModel() { return *projectSettingsModel_; }
+    const QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
-    QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
+    QuelboTerminalsModel &terminalsModel() { return *terminalsModel_; }
+    const QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
     // The tabs and the selected file.
-    QuelboEditorTabsModel &editorTabs() const { return *editorTabs_; }
+    QuelboEditorTabsModel &editorTabs() { return *editorTabs_; }
+    const QuelboEditorTabsModel &editorTabs() const { return *editorTabs_; }
     // What the window knows of each file: kind, stamps, dirty, read-only and plain.
-    QuelboDocumentStateModel &documentState() const { return *documentState_; }
+    QuelboDocumentStateModel &documentState() { return *documentState_; }
+    const QuelboDocumentStateModel &documentState() const { return *documentState_; }
     // Saving, its questions, and the copies of unsaved edits.
-    QuelboDocumentSavingModel &documentSaving() const { return *documentSaving_; }
+    QuelboDocumentSavingModel &documentSaving() { return *documentSaving_; }
+    const QuelboDocumentSavingModel &documentSaving() const { return *documentSaving_; }
     // Problem navigation, the editor transforms and the status line they report through.
-    QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
+    QuelboEditorActionsModel &editorActions() { return *editorActions_; }
+    const QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
     // The check of each saved Python file and the diagnostics it leaves.
-    QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
+    QuelboSavedFileAnalysis &savedFileAnalysis() { return *savedFileAnalysis_; }
+    const QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
     // Whether the project's checker analyses, and since when.
-    QuelboCheckerActivityModel &checkerActivity() const { return *checkerActivity_; }
+    QuelboCheckerActivityModel &checkerActivity() { return *checkerActivity_; }
+    const QuelboCheckerActivityModel &checkerActivity() const { return *checkerActivity_; }
     // The reviewed edits the assistant proposes, written all or none.
-    QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
+    QuelboAssistantEditsModel &assistantEditsModel() { return *assistantEditsModel_; }
+    const QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
     // Project-wide replace.
-    QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }
+    QuelboProjectReplaceModel &projectReplaceModel() { return *projectReplaceModel_; }
+    const QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }
     // What the window's code editors and previews show and report to, their
     // language requests going to `language`.
     std::shared_ptr<const QuelboEditorModels> editorModels(std::shared_ptr<QuelboLanguageService> language = {});

@@ -23,7 +23,6 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -202,15 +201,14 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 } // namespace
 
-QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *parent)
+QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , workspace_(workspace)
-    , lastSearchText_(workspace.projectTree().searchText())
+    , models_(std::move(models))
+    , lastSearchText_(models_.tree.searchText())
 {
-    QuelboWorkspaceModel &model = workspace_;
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
-    refreshOn(model, &QuelboWorkspaceModel::rootsChanged);
-    refreshOn(model.projectTree(), &QuelboProjectTree::searchTextChanged);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(models_.tree, &QuelboProjectTree::rootsChanged);
+    refreshOn(models_.tree, &QuelboProjectTree::searchTextChanged);
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] {
@@ -231,7 +229,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
             rebuildRows();
             showState();
         });
-        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, workspace_.projectURL()));
+        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, models_.projectURL));
     });
 
     auto *column = new QVBoxLayout(this);
@@ -251,12 +249,12 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     fieldRow->addWidget(glass);
     searchField_ = plainField(QStringLiteral("Find in project"), field);
     setTextColour(searchField_, ink().primaryText());
-    searchField_->setText(model.projectTree().searchText());
+    searchField_->setText(models_.tree.searchText());
     fieldRow->addWidget(searchField_, 1);
-    const QPointer<QuelboWorkspaceModel> weak(&model);
+    const QPointer<QuelboProjectTree> weak(&models_.tree);
     clearButton_ = new QuelboWindowIconButton(QuelboIcon("xmark.circle.fill"), QSize(16, 16), 10, ink(), [weak] {
         if (weak)
-            weak->projectTree().setSearchText(QString());
+            weak->setSearchText(QString());
     }, field);
     clearButton_->setColour(ink().tertiaryText());
     clearButton_->setHelp(QStringLiteral("Clear"));
@@ -268,7 +266,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *paren
     column->addWidget(searchBar);
     connect(searchField_, &QLineEdit::textEdited, this, [weak](const QString &text) {
         if (weak)
-            weak->projectTree().setSearchText(text);
+            weak->setSearchText(text);
     });
 
     // 2. The replace row.
@@ -473,7 +471,7 @@ void QuelboFindPanel::buildCards()
     pages_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, pages_));
 }
 
-QString QuelboFindPanel::trimmedQuery() const { return workspace_.projectTree().searchText().trimmed(); }
+QString QuelboFindPanel::trimmedQuery() const { return models_.tree.searchText().trimmed(); }
 
 QuelboFindPanel::State QuelboFindPanel::state() const
 {
@@ -551,7 +549,7 @@ void QuelboFindPanel::hideEvent(QHideEvent *event)
 
 void QuelboFindPanel::refresh()
 {
-    const QString text = workspace_.projectTree().searchText();
+    const QString text = models_.tree.searchText();
     if (searchField_->text() != text)
         searchField_->setText(text);
     if (text != lastSearchText_) {
@@ -567,9 +565,9 @@ void QuelboFindPanel::refresh()
     replaceAllButton_->setEnabled(report_.matchCount > 0 && !replacing_);
     statusRow_->setVisible(replaceStatus_.has_value());
     statusText_->setText(replaceStatus_.value_or(QString()));
-    const QString name = workspace_.projectURL().fileName();
+    const QString name = models_.projectURL.fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = workspace_.editorTabs().isSelectedFilePython();
+    const bool python = models_.tabs.isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -595,13 +593,13 @@ void QuelboFindPanel::showState()
                 pages_->removeWidget(noMatches_);
                 noMatches_->deleteLater();
             }
-            const QPointer<QuelboWorkspaceModel> weak(&workspace_);
+            const QPointer<QuelboProjectTree> weak(&models_.tree);
             noMatches_ = new QuelboActionEmptyState(
                 ink(), QStringLiteral("No matches for \u201C") + query + QStringLiteral("\u201D."),
                 {QuelboActionEmptyState::Action(QStringLiteral("Clear search"), std::nullopt,
                                                 [weak] {
                                                     if (weak)
-                                                        weak->projectTree().setSearchText(QString());
+                                                        weak->setSearchText(QString());
                                                 })},
                 QStringLiteral("Binaries and .venv, .git and __pycache__ are not searched."), pages_);
             noMatchesQuery_ = query;
@@ -635,7 +633,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
     selectedMatch_ = match.id;
     if (const auto row = results_->rowOfMatch(match.id))
         list_->setCurrentRow(*row);
-    workspace_.editorTabs().openFileSelecting(file.url, match.line, match.column, match.length);
+    models_.tabs.openFileSelecting(file.url, match.line, match.column, match.length);
     refreshNow();
 }
 
@@ -672,7 +670,7 @@ void QuelboFindPanel::replaceSelectedMatch()
     refreshNow();
     const QList<QuelboReplaceTarget> targets{{QuelboTextUtil::standardizedFileUrl(pair->first.url), std::max<qint64>(pair->second.line, 1)}};
     const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(workspace_, trimmedQuery(), replacement_, targets), this,
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(models_.replace, trimmedQuery(), replacement_, targets), this,
                        [self](const QuelboWorkspaceReplace::Outcome &outcome) {
                            if (!self)
                                return;
@@ -698,7 +696,7 @@ void QuelboFindPanel::confirmReplaceAll()
     refreshNow();
     const bool listCapped = report_.truncated;
     const QPointer<QuelboFindPanel> self(this);
-    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(workspace_, trimmedQuery(), replacement_), this,
+    QuelboFuture::then(QuelboWorkspaceReplace::planEverywhere(models_.replace, models_.projectURL, trimmedQuery(), replacement_), this,
                        [self, listCapped](const QuelboWorkspaceReplace::PlanOutcome &planned) {
                            if (!self)
                                return;
@@ -764,19 +762,19 @@ void QuelboFindPanel::replaceAllMatches()
                             true);
     };
     if (plan) {
-        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(workspace_, *plan), this, finished);
+        QuelboFuture::then(QuelboWorkspaceReplace::applyPlan(models_.replace, *plan), this, finished);
         return;
     }
     QList<QUrl> files;
     for (const auto &file : report_.files)
         files.append(file.url);
-    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(workspace_, trimmedQuery(), replacement_, files), this, finished);
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(models_.replace, trimmedQuery(), replacement_, files), this, finished);
 }
 
 void QuelboFindPanel::findUsages()
 {
-    if (workspace_.editorTabs().isSelectedFilePython())
-        workspace_.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+    if (models_.tabs.isSelectedFilePython())
+        models_.editor.performCommand(QStringLiteral("projectFindReferences"));
     else
-        workspace_.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
+        models_.showError(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
 }

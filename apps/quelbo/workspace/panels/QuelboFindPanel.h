@@ -13,7 +13,10 @@
 
 #include <optional>
 
-class QuelboWorkspaceModel;
+class QuelboActiveEditor;
+class QuelboEditorTabsModel;
+class QuelboProjectReplaceModel;
+class QuelboProjectTree;
 
 class QLabel;
 class QLineEdit;
@@ -37,9 +40,21 @@ public:
     enum class State { idle, searching, results, noMatches };
     static constexpr int debounceMilliseconds = 220;
 
-    // The workspace's shared search text, its project folder and open
-    // documents, and the editor Find Usages asks.
-    explicit QuelboFindPanel(QuelboWorkspaceModel &workspace, QWidget *parent = nullptr);
+    struct Models {
+        // The folder searched.
+        QUrl projectURL;
+        // The window's shared search text, and the folders it lists.
+        QuelboProjectTree &tree;
+        // The selected file, and where a chosen match opens.
+        QuelboEditorTabsModel &tabs;
+        // The editor Find Usages asks.
+        QuelboActiveEditor &editor;
+        // Writes the replacements, all files or none.
+        QuelboProjectReplaceModel &replace;
+        // The window's error alert.
+        std::function<void(const QString &)> showError;
+    };
+    explicit QuelboFindPanel(Models models, QWidget *parent = nullptr);
     ~QuelboFindPanel() override;
 
     QString trimmedQuery() const;
@@ -103,7 +118,7 @@ private:
     void finishReplace(const std::optional<QString> &status, bool succeeded);
     void askToApplyPlan(bool listCapped);
 
-    QuelboWorkspaceModel &workspace_;
+    Models models_;
     QuelboFindReport report_ = QuelboFindReport::empty();
     bool searching_ = false;
     bool interrupted_ = false;

@@ -11,7 +11,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationListModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationModel.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -95,10 +96,13 @@ void colour(QWidget *widget, const QColor &text)
 
 } // namespace
 
-QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
+QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
                                                  QWidget *parent, FileLister lister)
     : QWidget(parent)
-    , model_(&model)
+    , projectURL_(models.projectURL)
+    , navigation_(&models.navigation)
+    , tabs_(&models.tabs)
+    , editor_(&models.editor)
     , mode_(mode)
     , ink_(ink)
     , lister_(lister ? std::move(lister) : FileLister(&QuelboProjectSearch::projectFilesAsFound))
@@ -239,8 +243,7 @@ void QuelboNavigationPalette::loadItems()
 {
     loading_ = true;
     showRows();
-    auto &model = *model_;
-    const QUrl project = model.projectURL();
+    const QUrl project = projectURL_;
     switch (mode_) {
     case QuelboNavigationPaletteMode::file: {
         // Every file, however many: listed, made into rows and ranked in the
@@ -285,21 +288,21 @@ void QuelboNavigationPalette::loadItems()
     }
     case QuelboNavigationPaletteMode::recent: {
         QList<QuelboNavigationPaletteItem> items;
-        for (const QUrl &file : model.navigationModel().state().recentFiles)
+        for (const QUrl &file : navigation_ ? navigation_->state().recentFiles : QList<QUrl>())
             items.append(QuelboNavigationPaletteItem::file(file, project));
         itemsLoaded(std::move(items));
         return;
     }
     case QuelboNavigationPaletteMode::symbol: {
-        const auto selected = model.editorTabs().selectedFileURL();
-        if (!selected) {
+        const auto selected = tabs_ ? tabs_->selectedFileURL() : std::nullopt;
+        if (!selected || !editor_) {
             items_.clear();
             loading_ = false;
             showRows();
             return;
         }
         const QUrl file = *selected;
-        QuelboFuture::whenFinished(model.editorBridge().currentText(), this,
+        QuelboFuture::whenFinished(editor_->currentText(), this,
                                    [this, file](const QFuture<QuelboEditorResult<QString>> &future) {
                                        QString text;
                                        if (future.resultCount() && future.result()) {
@@ -433,19 +436,19 @@ void QuelboNavigationPalette::openSelected()
 
 void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
 {
-    if (!model_)
+    if (!tabs_)
         return;
-    const QPointer<QuelboWorkspaceModel> model = model_;
+    const QPointer<QuelboNavigationModel> navigation = navigation_;
     const QPointer<QWidget> returnFocus = returnFocus_;
     // The file already shown loads nothing that would take the keyboard.
-    const bool shownAlready = !item.line && model->editorTabs().isSelected(item.url);
+    const bool shownAlready = !item.line && tabs_->isSelected(item.url);
     if (item.line)
-        model->editorTabs().openFile(item.url, *item.line);
+        tabs_->openFile(item.url, *item.line);
     else
-        model->editorTabs().openFile(item.url);
+        tabs_->openFile(item.url);
     // Closing the palette deletes it.
-    if (model)
-        model->navigationModel().setPaletteMode(std::nullopt);
+    if (navigation)
+        navigation->setPaletteMode(std::nullopt);
     if (shownAlready && returnFocus)
         returnFocus->setFocus(Qt::OtherFocusReason);
 }
@@ -472,8 +475,8 @@ bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_Escape && (watched == field_ || isAncestorOf(qobject_cast<QWidget *>(watched)))) {
         const QPointer<QWidget> returnFocus = returnFocus_;
-        if (model_)
-            model_->navigationModel().setPaletteMode(std::nullopt);
+        if (navigation_)
+            navigation_->setPaletteMode(std::nullopt);
         if (returnFocus)
             returnFocus->setFocus(Qt::OtherFocusReason);
         return true;

@@ -15,8 +15,10 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QuelboWorkspaceModel;
+class QuelboActiveEditor;
+class QuelboEditorTabsModel;
 class QuelboNavigationListModel;
+class QuelboNavigationModel;
 class QuelboThemedListView;
 
 // The floating search box over a project window: go to a project file, a
@@ -34,7 +36,17 @@ public:
     // then all of them, sorted. By default the project's walk.
     using FileLister = std::function<QList<QUrl>(const QUrl &root, const std::function<void(const QList<QUrl> &)> &found,
                                                  const std::function<bool()> &cancelled)>;
-    QuelboNavigationPalette(QuelboWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
+    struct Models {
+        // The project whose files the palette lists.
+        QUrl projectURL;
+        // The recent files, and the palette's mode, which closes it.
+        QuelboNavigationModel &navigation;
+        // The selected file, and where a chosen row opens.
+        QuelboEditorTabsModel &tabs;
+        // The text the selected file's symbols are read from.
+        QuelboActiveEditor &editor;
+    };
+    QuelboNavigationPalette(Models models, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
                             QWidget *parent = nullptr, FileLister lister = {});
     ~QuelboNavigationPalette() override;
 
@@ -82,7 +94,10 @@ private:
     void showRows();
     void showSelection();
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QUrl projectURL_;
+    QPointer<QuelboNavigationModel> navigation_;
+    QPointer<QuelboEditorTabsModel> tabs_;
+    QPointer<QuelboActiveEditor> editor_;
     QuelboNavigationPaletteMode mode_;
     QuelboChromeColors ink_;
     QList<QuelboNavigationPaletteItem> items_;

@@ -27,13 +27,29 @@ QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &sess
             model.editorTabs(),  model.documentState(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
 }
 
+QuelboFindPanel::Models findPanelModels(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.projectURL(), model.projectTree(), model.editorTabs(), model.editorBridge(), model.projectReplaceModel(),
+            [guarded = QPointer<QuelboWorkspaceModel>(&model)](const QString &message) {
+                if (guarded)
+                    guarded->setErrorMessage(message);
+            }};
+}
+
+QuelboNavigationPalette::Models navigationPaletteModels(QuelboWorkspaceSession &session)
+{
+    QuelboWorkspaceModel &model = session.model();
+    return {model.projectURL(), model.navigationModel(), model.editorTabs(), model.editorBridge()};
+}
+
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.leftPanels[QuelboToolWindowID::project] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboProjectPanel(projectPanelModels(session), parent);
     };
     factories.leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboFindPanel(session.model(), parent);
+        return new QuelboFindPanel(findPanelModels(session), parent);
     };
     factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboStructurePanel(
@@ -48,5 +64,5 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
         return new QuelboProblemsSurface(problemsSurfaceModels(session), parent);
     };
     factories.navigationPalette = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
-                                     QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(session.model(), mode, ink, parent); };
+                                     QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(navigationPaletteModels(session), mode, ink, parent); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuelboFindPanel.h"
+#include "QuelboNavigationPalette.h"
 #include "QuelboProblemsSurface.h"
 #include "QuelboProjectPanel.h"
 
@@ -17,3 +19,5 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories);
 // The models a window's session hands the panels that need several.
 QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session);
 QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &session);
+QuelboFindPanel::Models findPanelModels(QuelboWorkspaceSession &session);
+QuelboNavigationPalette::Models navigationPaletteModels(QuelboWorkspaceSession &session);

@@ -9,7 +9,7 @@
 
 #include <expected>
 
-class QuelboWorkspaceModel;
+class QuelboProjectReplaceModel;
 
 // The window's project-wide replace: the file open in the editor is taken
 // with its unsaved edits, every other file from disk; all files are written
@@ -20,18 +20,19 @@ namespace QuelboWorkspaceReplace {
 
 using Outcome = std::expected<qint64, QString>;
 
-QFuture<Outcome> replaceAllInProject(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
+QFuture<Outcome> replaceAllInProject(QuelboProjectReplaceModel &replace, const QString &query, const QString &replacement,
                                      const QList<QuelboReplaceTarget> &targets);
 // Each file (standardized) becomes a whole-file target, in order.
-QFuture<Outcome> replaceAllInFiles(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
+QFuture<Outcome> replaceAllInFiles(QuelboProjectReplaceModel &replace, const QString &query, const QString &replacement,
                                    const QList<QUrl> &files);
 
 // The replace of every match in every file the project search reads,
 // counted and computed but not written; no cap on files or matches.
 using PlanOutcome = std::expected<QuelboProjectReplace::Plan, QString>;
-QFuture<PlanOutcome> planEverywhere(QuelboWorkspaceModel &model, const QString &query, const QString &replacement);
+QFuture<PlanOutcome> planEverywhere(QuelboProjectReplaceModel &replace, const QUrl &project, const QString &query,
+                                    const QString &replacement);
 // Writes exactly what the plan says, or nothing when anything it was made
 // from has changed since.
-QFuture<Outcome> applyPlan(QuelboWorkspaceModel &model, const QuelboProjectReplace::Plan &plan);
+QFuture<Outcome> applyPlan(QuelboProjectReplaceModel &replace, const QuelboProjectReplace::Plan &plan);
 
 } // namespace QuelboWorkspaceReplace

@@ -47,23 +47,23 @@ void QuelboEditorEngineManager::switchEngine(QuelboEditorEngine engine)
     isSwitching_ = true;
     Q_EMIT changed();
     QTimer::singleShot(0, this, [this, engine] {
-        QList<QuelboWorkspaceModel *> models;
+        QList<QPointer<QuelboWorkspaceSession>> sessions;
         for (QuelboWorkspaceSession *session : registry_->liveWorkspaces())
-            models.append(&session->model());
-        visitNext(engine, models);
+            sessions.append(session);
+        visitNext(engine, sessions);
     });
 }
 
-void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QuelboWorkspaceModel *> remaining)
+void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QPointer<QuelboWorkspaceSession>> remaining)
 {
     while (!remaining.isEmpty()) {
-        QPointer<QuelboWorkspaceModel> model = remaining.takeFirst();
-        if (!model || !model->documentState().isDirty())
+        const QPointer<QuelboWorkspaceSession> session = remaining.takeFirst();
+        if (!session || !session->model().documentState().isDirty())
             continue;
-        model->documentSaving().saveSelectedFile(false, [this, requested, remaining, model] {
+        session->model().documentSaving().saveSelectedFile(false, [this, requested, remaining, session] {
             // Saves report their own errors; a document still unsaved keeps
             // the engine as it is.
-            if (model && model->documentState().isDirty()) {
+            if (session && session->model().documentState().isDirty()) {
                 isSwitching_ = false;
                 Q_EMIT changed();
                 return;

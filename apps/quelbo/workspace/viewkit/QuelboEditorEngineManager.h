@@ -4,12 +4,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
 
 class QuelboSettingsStore;
 class QuelboWorkspaceRegistry;
+class QuelboWorkspaceSession;
 
 namespace QuelboEditorEngines {
 QString rawValue(QuelboEditorEngine engine);
@@ -42,7 +44,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void visitNext(QuelboEditorEngine requested, QList<class QuelboWorkspaceModel *> remaining);
+    void visitNext(QuelboEditorEngine requested, QList<QPointer<QuelboWorkspaceSession>> remaining);
 
     QuelboSettingsStore *defaults_;
     QuelboWorkspaceRegistry *registry_;

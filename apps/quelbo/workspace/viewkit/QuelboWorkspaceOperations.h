@@ -3,7 +3,6 @@
 #include <QString>
 
 class QuelboProjectSettingsModel;
-class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 
 // The operations the window's controls call that span the model core and
@@ -17,20 +16,11 @@ struct Environment {
 };
 Environment environment(const QuelboWorkspaceSession &session);
 
-// The project settings sheet, on its interpreter section (or its run section).
+// The project settings sheet, on its interpreter section.
 void showProjectSettings(QuelboProjectSettingsModel &settings);
-void showProjectSettings(QuelboWorkspaceModel &model);
-void editRunConfigurations(QuelboWorkspaceModel &model);
-// The section the settings sheet opens at: "interpreter" or "run".
-QString projectSettingsSection(const QuelboWorkspaceModel &model);
-// The clone sheet with the Helper, the Helper set-up without it.
-void presentCloneRepository(QuelboWorkspaceModel &model);
 // Creates the .venv with the Helper; without it, the Helper set-up.
 void prepareProjectEnvironment(QuelboWorkspaceSession &session);
 // Asks again whether to trust the project folder and run its own .venv.
 void askToTrustProjectFolder(QuelboWorkspaceSession &session);
-void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion = QString());
-void createPythonFile(QuelboWorkspaceModel &model);
-
 
 } // namespace QuelboWorkspaceOperations

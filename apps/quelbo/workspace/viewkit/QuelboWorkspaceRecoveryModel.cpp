@@ -9,7 +9,11 @@
 
 QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session)
     : session_(&session)
-    , model_(&session.model())
+    , helper_(&session.model().helperStatus())
+    , layout_(&session.model().layoutModel())
+    , settings_(&session.model().projectSettingsModel())
+    , saving_(&session.model().documentSaving())
+    , store_(&session.model().projectStore())
 {
 }
 
@@ -20,22 +24,22 @@ bool QuelboWorkspaceRecoveryModel::environmentPreparing() const
 
 void QuelboWorkspaceRecoveryModel::setHelperSetupPresented(bool presented)
 {
-    if (!model_)
+    if (!helper_)
         return;
     if (presented)
-        model_->helperStatus().presentSetup();
+        helper_->presentSetup();
     else
-        model_->helperStatus().dismissSetup();
+        helper_->dismissSetup();
 }
 
 void QuelboWorkspaceRecoveryModel::setHelperStatusChecked(bool checked)
 {
-    if (!model_)
+    if (!helper_)
         return;
     if (checked)
-        model_->helperStatus().reportStatus(model_->helper().helperAvailable);
+        helper_->reportStatus(helper_->state().helperAvailable);
     else
-        model_->helperStatus().invalidateStatus();
+        helper_->invalidateStatus();
 }
 
 std::optional<QString> QuelboWorkspaceRecoveryModel::environmentFailure() const
@@ -45,21 +49,21 @@ std::optional<QString> QuelboWorkspaceRecoveryModel::environmentFailure() const
 
 void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
 {
-    if (model_)
-        model_->helperStatus().refreshDependentState();
+    if (helper_)
+        helper_->refreshDependentState();
 }
 
 std::optional<QString> QuelboWorkspaceRecoveryModel::helperStoppedReason() const
 {
-    if (!model_ || model_->helper().helperAvailable || !model_->helper().helperInstalled)
+    if (!helper_ || helper_->state().helperAvailable || !helper_->state().helperInstalled)
         return std::nullopt;
-    return model_->helper().helperStartFailure.value_or(QStringLiteral("Quelbo Helper is not running."));
+    return helper_->state().helperStartFailure.value_or(QStringLiteral("Quelbo Helper is not running."));
 }
 
 void QuelboWorkspaceRecoveryModel::startHelper()
 {
-    if (model_)
-        model_->helperStatus().startHelper();
+    if (helper_)
+        helper_->startHelper();
 }
 
 void QuelboWorkspaceRecoveryModel::installProjectDependencies()
@@ -76,31 +80,31 @@ void QuelboWorkspaceRecoveryModel::installProjectTool(const QString &package, co
 
 void QuelboWorkspaceRecoveryModel::prepareProjectEnvironment()
 {
-    if (model_)
+    if (session_)
         QuelboWorkspaceOperations::prepareProjectEnvironment(*session_);
 }
 
 void QuelboWorkspaceRecoveryModel::showProjectSettings()
 {
-    if (model_)
-        QuelboWorkspaceOperations::showProjectSettings(*model_);
+    if (settings_)
+        QuelboWorkspaceOperations::showProjectSettings(*settings_);
 }
 
 void QuelboWorkspaceRecoveryModel::dockPanel(QuelboResultsSurface surface)
 {
-    if (model_)
-        model_->layoutModel().dockPanel(surface);
+    if (layout_)
+        layout_->dockPanel(surface);
 }
 
-QuelboProjectStore &QuelboWorkspaceRecoveryModel::projectStore() { return model_->projectStore(); }
+QuelboProjectStore &QuelboWorkspaceRecoveryModel::projectStore() { return *store_; }
 
 QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *receiver, std::function<void()> onChange)
 {
-    if (!model_)
+    if (!helper_ || !saving_)
         return {};
-    QObject::connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, receiver, onChange);
+    QObject::connect(helper_, &QuelboHelperStatusModel::changed, receiver, onChange);
     if (session_)
         QObject::connect(&session_->services().packages(), &QuelboPackagesController::changed, receiver, onChange);
     // A saved file may mend the project's settings.
-    return QObject::connect(&model_->documentSaving(), &QuelboDocumentSavingModel::saved, receiver, std::move(onChange));
+    return QObject::connect(saving_, &QuelboDocumentSavingModel::saved, receiver, std::move(onChange));
 }

@@ -4,11 +4,15 @@
 
 #include <QPointer>
 
-class QuelboWorkspaceModel;
+class QuelboDocumentSavingModel;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
+class QuelboProjectSettingsModel;
 class QuelboWorkspaceSession;
 
-// The recovery cards of a project window speak to its workspace model
-// through this.
+// The recovery cards of a project window speak through this to the few
+// models of its session they act on: the Helper status, the environment,
+// the settings sheet, the dock and the project record.
 class QuelboWorkspaceRecoveryModel : public QuelboRecoveryCardModel {
 public:
     explicit QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session);
@@ -30,5 +34,10 @@ public:
 
 private:
     QPointer<QuelboWorkspaceSession> session_;
-    QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboHelperStatusModel> helper_;
+    QPointer<QuelboLayoutModel> layout_;
+    QPointer<QuelboProjectSettingsModel> settings_;
+    QPointer<QuelboDocumentSavingModel> saving_;
+    // Goes with the models above: the session's workspace owns them all.
+    QuelboProjectStore *store_;
 };

@@ -11,23 +11,29 @@
 
 #include <QPointer>
 
-std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceSurfaceFactories::editorModels(QuelboWorkspaceModel &model)
+namespace {
+
+// What the window's editors are given: its models, language requests going
+// to its Helper.
+std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspaceSession &session)
 {
-    // Language requests go to the window's Helper.
+    QuelboWorkspaceModel &model = session.model();
     return model.editorModels(std::make_shared<QuelboLanguageService>(&model.helperClient()));
 }
+
+} // namespace
 
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
 {
     // The parts that are built already fill their places from the start.
     webEditor = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboACEWebView(editorModels(session.model()), parent);
+        return new QuelboACEWebView(editorModels(session), parent);
     };
     htmlPreview = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, const QUrl &fileURL, QWidget *parent) -> QWidget * {
-        return new QuelboHTMLPreviewWebView(editorModels(session.model()), fileURL, parent);
+        return new QuelboHTMLPreviewWebView(editorModels(session), fileURL, parent);
     };
     nativeEditor = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        auto *editor = new QuelboCodeEditorWidget(editorModels(session.model()), parent);
+        auto *editor = new QuelboCodeEditorWidget(editorModels(session), parent);
         // A test the gutter runs goes to the window's test runner.
         const QPointer<QuelboWorkspaceSession> weak(&session);
         QObject::connect(editor, &QuelboCodeEditorWidget::testRunRequested, editor, [weak](const QString &testID) {

@@ -16,9 +16,7 @@
 
 class QDialog;
 class QWidget;
-class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
-struct QuelboEditorModels;
 struct QuelboProjectSnapshot;
 
 // What the project settings view asks of the window it is shown in. Reading
@@ -90,10 +88,6 @@ public:
     // Gives a window of the workspace other than the project window (a
     // detached panel) the application's menu bar, acting on its session.
     std::function<void(QWidget *window, QuelboWorkspaceSession &)> installMenuBar;
-
-    // What the window's editors are given: its models, language requests
-    // going to its Helper.
-    static std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspaceModel &model);
 
     // The registered view, or none.
     static QWidget *make(const Factory &factory, QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QWidget *parent);

@@ -101,10 +101,10 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, c
         const QuelboLeftSlot slot = (*tool == QuelboToolWindowID::structure || *tool == QuelboToolWindowID::bookmarks)
                                         ? QuelboLeftSlot::bottom
                                         : QuelboLeftSlot::top;
-        content_ = new QuelboLeftColumn({model, *surfaces_}, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboLeftColumn({model.layoutModel(), model.helperStatus(), model.gitModel(), *surfaces_}, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
     } else {
         const QuelboResultsSurface surface = QuelboWorkspacePanelIDs::resultsSurface(panel).value_or(QuelboResultsSurface::run);
-        content_ = new QuelboResultsDock({model, parts.execution, parts.services, *surfaces_}, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboResultsDock(QuelboResultsDock::Models::of(parts), surface, QuelboPanelDisplayMode::detached, closeDetached, this);
     }
     layout->addWidget(content_);
     // Every window of the application has its menu bar.

@@ -9,12 +9,12 @@
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -82,21 +82,24 @@ QWidget *QuelboEditorCard::previewUnavailable(const QuelboChromeColors &ink, QWi
 
 QuelboEditorCard::QuelboEditorCard(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , model_(models.workspace)
+    , tabs_(models.tabs)
+    , documents_(models.documents)
+    , editor_(models.editor)
+    , git_(models.git)
+    , createPythonFile_(std::move(models.createPythonFile))
     , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = models.workspace;
-    refreshesWhile(model);
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::tabsChanged);
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::viewModeChanged);
-    refreshOn(model.documentState(), &QuelboDocumentStateModel::readOnlyReasonChanged);
-    refreshOn(model.editorBridge(), &QuelboActiveEditor::engineChanged);
-    refreshOn(model.gitModel(), &QuelboGitModel::changed);
+    refreshesWhile(tabs_);
+    refreshOn(tabs_, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(tabs_, &QuelboEditorTabsModel::tabsChanged);
+    refreshOn(tabs_, &QuelboEditorTabsModel::viewModeChanged);
+    refreshOn(documents_, &QuelboDocumentStateModel::readOnlyReasonChanged);
+    refreshOn(editor_, &QuelboActiveEditor::engineChanged);
+    refreshOn(git_, &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
-    tabBar_ = new QuelboEditorTabBar({model.editorTabs(), model.documentState(), model.gitModel(), models.workingTree, model.projectURL(),
+    tabBar_ = new QuelboEditorTabBar({tabs_, documents_, git_, models.workingTree, models.projectURL,
                                       surfaces_.factories()}, this);
     column_->addWidget(tabBar_);
     documentNotice_ = new QLabel(this);
@@ -110,14 +113,13 @@ QuelboEditorCard::QuelboEditorCard(Models models, QWidget *parent)
 
 QuelboEditorAreaContent::Inputs QuelboEditorCard::inputs() const
 {
-    const auto &m = model();
     QuelboEditorAreaContent::Inputs in;
-    in.selectedFileURL = m.editorTabs().selectedFileURL();
-    in.diffFileURL = m.git().gitWorkingTreeDiffState.fileURL();
-    in.historyFileURL = m.git().localHistoryState.fileURL();
-    in.viewMode = m.editorTabs().viewMode(in.selectedFileURL);
-    in.documentKind = m.documentState().documentKind(in.selectedFileURL);
-    in.engine = m.editorBridge().shownEngine();
+    in.selectedFileURL = tabs_.selectedFileURL();
+    in.diffFileURL = git_.state().gitWorkingTreeDiffState.fileURL();
+    in.historyFileURL = git_.state().localHistoryState.fileURL();
+    in.viewMode = tabs_.viewMode(in.selectedFileURL);
+    in.documentKind = documents_.documentKind(in.selectedFileURL);
+    in.engine = editor_.shownEngine();
     return in;
 }
 
@@ -142,7 +144,7 @@ void QuelboEditorCard::refresh()
     }
     refreshDocumentNotice();
     const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
-    const std::optional<QUrl> selected = model().editorTabs().selectedFileURL();
+    const std::optional<QUrl> selected = tabs_.selectedFileURL();
     const bool opened = selected && selected != shownFile_;
     shownFile_ = selected;
     dropUnusedParkedEditors();
@@ -205,8 +207,7 @@ QWidget *QuelboEditorCard::takeParkedEditor(QuelboEditorAreaContent::EditorPane 
 
 void QuelboEditorCard::dropUnusedParkedEditors()
 {
-    const auto &m = model();
-    const bool webEngine = m.editorBridge().activeEngine == QuelboEditorEngine::ace;
+    const bool webEngine = editor_.activeEngine == QuelboEditorEngine::ace;
     const auto drop = [](QPointer<QWidget> &slot) {
         if (slot)
             slot->deleteLater();
@@ -218,16 +219,16 @@ void QuelboEditorCard::dropUnusedParkedEditors()
     }
     if (!parkedNativeEditor_)
         return;
-    const auto &documents = m.documentState();
-    const auto &open = m.editorTabs().openFiles();
+    const auto &documents = documents_;
+    const auto &open = tabs_.openFiles();
     if (std::none_of(open.cbegin(), open.cend(), [&](const QUrl &url) { return documents.isPlainDocument(url); }))
         drop(parkedNativeEditor_);
 }
 
 void QuelboEditorCard::refreshDocumentNotice()
 {
-    const auto &documents = model().documentState();
-    const auto selected = model().editorTabs().selectedFileURL();
+    const auto &documents = documents_;
+    const auto selected = tabs_.selectedFileURL();
     const auto reason = documents.readOnlyReason(selected);
     const QString text = reason                                ? QuelboDocumentStateModel::readOnlyNotice(*reason, selected)
                          : documents.isPlainDocument(selected) ? QuelboDocumentStateModel::plainModeNotice()
@@ -268,11 +269,10 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
     QWidget *made = nullptr;
     switch (content.kind) {
     case Kind::welcome: {
-        const QPointer<QuelboWorkspaceModel> model(&this->model());
         made = new QuelboWelcomeView(
-            [model] {
-                if (model)
-                    QuelboWorkspaceOperations::createPythonFile(*model);
+            [create = createPythonFile_] {
+                if (create)
+                    create();
             },
             [surfaces = &surfaces_] { surfaces->openProjectPanel(); },
             this);

@@ -6,10 +6,14 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
+class QuelboActiveEditor;
+class QuelboDocumentStateModel;
+class QuelboEditorTabsModel;
+class QuelboGitModel;
 class QuelboGitWorkingTreeController;
-class QuelboWorkspaceModel;
 class QuelboWorkspaceWindowSurfaces;
 
 class QLabel;
@@ -28,8 +32,17 @@ class QuelboEditorCard : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        // The tabs and the selected file, and what each file is.
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentStateModel &documents;
+        // Which editor engine shows text.
+        QuelboActiveEditor &editor;
+        // The comparison and local-history panes the card shows.
+        QuelboGitModel &git;
         QuelboGitWorkingTreeController &workingTree;
+        QUrl projectURL;
+        // The welcome view's new Python file.
+        std::function<void()> createPythonFile;
         QuelboWorkspaceWindowSurfaces &surfaces;
     };
 
@@ -73,9 +86,11 @@ private:
 
     void refreshDocumentNotice();
 
-    QuelboWorkspaceModel &model() const { return model_; }
-
-    QuelboWorkspaceModel &model_;
+    QuelboEditorTabsModel &tabs_;
+    QuelboDocumentStateModel &documents_;
+    QuelboActiveEditor &editor_;
+    QuelboGitModel &git_;
+    std::function<void()> createPythonFile_;
     QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboEditorTabBar *tabBar_;
     QLabel *documentNotice_;

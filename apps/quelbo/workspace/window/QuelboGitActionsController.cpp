@@ -6,10 +6,13 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowDocuments.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -27,7 +30,9 @@ const QString kSaveFirst = QStringLiteral("Save the active file before changing 
 
 QuelboGitActionsController::QuelboGitActionsController(Models models, QObject *parent)
     : QObject(parent)
-    , model_(&models.workspace)
+    , window_(models.window)
+    , layout_(models.layout)
+    , gitModel_(&models.window.git)
     , git_(&models.git)
     , workingTree_(&models.workingTree)
 {
@@ -40,7 +45,7 @@ QuelboGitController *QuelboGitActionsController::gitController() const
 
 bool QuelboGitActionsController::hasRepository() const
 {
-    return model_ && QFileInfo(QDir(model_->projectURL().toLocalFile()).filePath(QStringLiteral(".git"))).isDir();
+    return gitModel_ && QFileInfo(QDir(window_.project.projectURL().toLocalFile()).filePath(QStringLiteral(".git"))).isDir();
 }
 
 bool QuelboGitActionsController::supportsBranchOperations(bool helperAvailable, const std::optional<QString> &helperVersion)
@@ -64,9 +69,9 @@ QStringList QuelboGitActionsController::itemTitles() const
 void QuelboGitActionsController::fill(QMenu *menu)
 {
     menu->clear();
-    if (!model_)
+    if (!gitModel_)
         return;
-    const auto &git = model_->git();
+    const auto &git = window_.git.state();
     const bool busy = git.gitOperationInProgress;
     if (!hasRepository()) {
         menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus.circle"), menu), QStringLiteral("Create Local Git Repository\u2026"), this,
@@ -75,7 +80,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
         return;
     }
     auto *s = gitController();
-    if (supportsBranchOperations(model_->helper().helperAvailable, model_->helper().helperVersion)) {
+    if (supportsBranchOperations(window_.helper.state().helperAvailable, window_.helper.state().helperVersion)) {
         const auto branches = s ? s->gitBranches() : QList<QuelboGitController::GitBranch>();
         // Typing narrows the branch lists, Home and End go to their ends.
         QMenu *switching = new QuelboFilterMenu(QStringLiteral("Switch Branch"), menu);
@@ -162,9 +167,9 @@ bool QuelboGitActionsController::branchGuard()
 
 bool QuelboGitActionsController::saveFirst()
 {
-    if (!model_->documentState().isDirty())
+    if (!window_.documents.selectedDocumentDirty())
         return true;
-    model_->setErrorMessage(kSaveFirst);
+    window_.documents.showError(kSaveFirst);
     return false;
 }
 
@@ -176,7 +181,7 @@ void QuelboGitActionsController::createRepository()
 
 void QuelboGitActionsController::newBranch()
 {
-    if (!model_ || !branchGuard())
+    if (!gitModel_ || !branchGuard())
         return;
     gitController()->setNewGitBranchName(QString());
     gitController()->setGitBranchCreationPresented(true);
@@ -184,13 +189,13 @@ void QuelboGitActionsController::newBranch()
 
 void QuelboGitActionsController::fetch()
 {
-    if (model_ && branchGuard())
+    if (gitModel_ && branchGuard())
         gitController()->runGitOperation(QuelboGitController::GitOperation::fetch);
 }
 
 void QuelboGitActionsController::pull(bool rebase)
 {
-    if (!model_ || !branchGuard() || !saveFirst())
+    if (!gitModel_ || !branchGuard() || !saveFirst())
         return;
     gitController()->runGitOperation(rebase ? QuelboGitController::GitOperation::pullWithRebase
                                   : QuelboGitController::GitOperation::pull);
@@ -198,7 +203,7 @@ void QuelboGitActionsController::pull(bool rebase)
 
 void QuelboGitActionsController::abortConflict()
 {
-    if (!model_ || !branchGuard())
+    if (!gitModel_ || !branchGuard())
         return;
     const auto conflict = workingTree_ ? workingTree_->gitConflictOperation() : std::nullopt;
     if (!conflict)
@@ -209,24 +214,24 @@ void QuelboGitActionsController::abortConflict()
 
 void QuelboGitActionsController::showWorkingTree()
 {
-    if (model_)
-        model_->layoutModel().showToolWindow(QuelboToolWindowID::commit);
+    if (gitModel_)
+        window_.showCommitPanel();
 }
 
 void QuelboGitActionsController::showGitLog()
 {
-    if (!model_)
+    if (!gitModel_)
         return;
-    model_->gitModel().refreshStatus();
-    model_->layoutModel().dockPanel(QuelboResultsSurface::gitLog);
+    gitModel_->refreshStatus();
+    layout_.dockPanel(QuelboResultsSurface::gitLog);
 }
 
 void QuelboGitActionsController::copyRepositoryURL()
 {
-    if (!model_ || !model_->git().gitRemoteURL)
+    if (!gitModel_ || !gitModel_->state().gitRemoteURL)
         return;
-    QGuiApplication::clipboard()->setText(*model_->git().gitRemoteURL);
-    model_->gitModel().setStatusLine(QStringLiteral("Repository URL copied"));
+    QGuiApplication::clipboard()->setText(*gitModel_->state().gitRemoteURL);
+    gitModel_->setStatusLine(QStringLiteral("Repository URL copied"));
 }
 
 void QuelboGitActionsController::push()
@@ -237,12 +242,12 @@ void QuelboGitActionsController::push()
 
 void QuelboGitActionsController::refreshStatus()
 {
-    if (model_)
-        model_->gitModel().refreshStatus();
+    if (gitModel_)
+        gitModel_->refreshStatus();
 }
 
 void QuelboGitActionsController::updateHelperForBranches()
 {
-    if (model_)
-        QuelboWorkspaceOperations::presentHelperSetup(*model_, QStringLiteral("0.5.0"));
+    if (gitModel_)
+        window_.helper.presentSetup(QStringLiteral("0.5.0"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/vcs/model/QuelboGitWindow.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,9 @@
 
 class QMenu;
 class QuelboGitController;
-class QuelboWorkspaceModel;
+class QuelboGitModel;
 class QuelboGitWorkingTreeController;
+class QuelboLayoutModel;
 
 // The Git actions of a project window, one controller for the toolbar's Git
 // menu and the menu bar's: which items a repository offers for the Helper
@@ -20,7 +23,12 @@ class QuelboGitActionsController : public QObject {
     Q_OBJECT
 public:
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        // What the Git controllers see of the window: its project folder,
+        // the selected document's unsaved edits and the error alert, the
+        // Git model, the Helper status and the commit panel.
+        QuelboGitWindow window;
+        // Where the Git log is docked.
+        QuelboLayoutModel &layout;
         QuelboGitController &git;
         QuelboGitWorkingTreeController &workingTree;
     };
@@ -56,7 +64,11 @@ private:
     bool saveFirst();
     QuelboGitController *gitController() const;
 
-    QPointer<QuelboWorkspaceModel> model_;
+    // Used only while the Git model lives: the window's other models go
+    // with it.
+    QuelboGitWindow window_;
+    QuelboLayoutModel &layout_;
+    QPointer<QuelboGitModel> gitModel_;
     QPointer<QuelboGitController> git_;
     QPointer<QuelboGitWorkingTreeController> workingTree_;
 };

@@ -4,7 +4,6 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -12,7 +11,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,17 +26,18 @@ QuelboLeftColumn::QuelboLeftColumn(Models models, QuelboLeftSlot slot,
                                              std::optional<QuelboToolWindowID> fixedTool, QuelboPanelDisplayMode displayMode,
                                              std::function<void()> closeDetached, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , model_(models.workspace)
+    , layout_(models.layout)
+    , helper_(models.helper)
+    , git_(models.git)
     , surfaces_(models.surfaces)
     , slot_(slot)
     , fixedTool_(fixedTool)
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
-    QuelboWorkspaceModel &model = models.workspace;
-    refreshesWhile(model);
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshesWhile(layout_);
+    refreshOn(layout_, &QuelboLayoutModel::changed);
+    refreshOn(helper_, &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column_->setSpacing(0);
@@ -46,7 +48,7 @@ std::optional<QuelboToolWindowID> QuelboLeftColumn::displayedTool() const
 {
     if (fixedTool_)
         return fixedTool_;
-    const auto &layout = model().layout();
+    const auto &layout = layout_.state();
     if (slot_ == QuelboLeftSlot::top)
         return layout.leftTopTool;
     return layout.leftBottomTool;
@@ -55,7 +57,7 @@ std::optional<QuelboToolWindowID> QuelboLeftColumn::displayedTool() const
 void QuelboLeftColumn::refresh()
 {
     const auto tool = displayedTool();
-    const bool helper = model().helper().helperAvailable;
+    const bool helper = helper_.state().helperAvailable;
     const bool commit = tool == QuelboToolWindowID::commit;
     if (built_ && tool == builtTool_ && (!commit || helper == builtHelper_) && builtInk_ == ink())
         return;
@@ -85,8 +87,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
         column_->addStretch(1);
         return;
     }
-    auto &model = this->model();
-    const QPointer<QuelboWorkspaceModel> weak(&model);
+    const QPointer<QuelboLayoutModel> layout(&layout_);
 
     header_ = new QuelboPanelHeader(QuelboToolWindowIDs::title(*tool), ink(), displayMode_ == QuelboPanelDisplayMode::docked, this);
     if (*tool == QuelboToolWindowID::learn) {
@@ -105,17 +106,16 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
         actions.remove = [this, id] { remove(id); };
         actions.canRemove = *tool != QuelboToolWindowID::project;
         if (*tool == QuelboToolWindowID::project)
-            actions.collapseAll = [weak] {
-                if (!weak)
-                    return;
-                weak->layoutModel().collapseProjectTree();
+            actions.collapseAll = [layout] {
+                if (layout)
+                    layout->collapseProjectTree();
             };
         options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
         header_->addAction(options_);
     }
     column_->addWidget(header_);
 
-    const bool helper = model.helper().helperAvailable;
+    const bool helper = helper_.state().helperAvailable;
     if (*tool == QuelboToolWindowID::project || *tool == QuelboToolWindowID::commit) {
         auto *bar = new QuelboLocalBar(ink(), this);
         if (*tool == QuelboToolWindowID::project)
@@ -127,17 +127,17 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
             }, bar));
         else if (helper)
             bar->addWidget(new QuelboLocalCommand(QStringLiteral("Refresh"), QuelboIcon("arrow.clockwise"), ink(), true, std::nullopt,
-                                                  [weak] {
-                                                      if (weak)
-                                                          weak->gitModel().refreshStatus();
+                                                  [git = QPointer<QuelboGitModel>(&git_)] {
+                                                      if (git)
+                                                          git->refreshStatus();
                                                   },
                                                   bar));
         else
             bar->addWidget(new QuelboLocalCommand(QStringLiteral("Set up Helper"), QuelboIcon("shippingbox.and.arrow.backward"), ink(),
                                                   true, std::nullopt,
-                                                  [weak] {
-                                                      if (weak)
-                                                          QuelboWorkspaceOperations::presentHelperSetup(*weak);
+                                                  [helper = QPointer<QuelboHelperStatusModel>(&helper_)] {
+                                                      if (helper)
+                                                          helper->presentSetup();
                                                   },
                                                   bar));
         bar_ = bar;
@@ -159,7 +159,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
 void QuelboLeftColumn::focusSlot()
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked)
-        model().layoutModel().focusLeftSlot(slot_);
+        layout_.focusLeftSlot(slot_);
 }
 
 void QuelboLeftColumn::mousePressEvent(QMouseEvent *event)
@@ -172,14 +172,14 @@ void QuelboLeftColumn::move(QuelboWorkspacePanelID panel)
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         surfaces_.openDetached(panel);
-        model().layoutModel().closePanel(panel);
+        layout_.closePanel(panel);
         return;
     }
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
+    const QPointer<QuelboLayoutModel> layout(&layout_);
     if (closeDetached_)
         closeDetached_();
-    if (model)
-        model->layoutModel().revealPanel(panel);
+    if (layout)
+        layout->revealPanel(panel);
 }
 
 void QuelboLeftColumn::minimize(QuelboWorkspacePanelID panel)
@@ -188,12 +188,12 @@ void QuelboLeftColumn::minimize(QuelboWorkspacePanelID panel)
         QuelboPanelOptionsMenu::minimizeKeyWindow();
         return;
     }
-    model().layoutModel().closePanel(panel);
+    layout_.closePanel(panel);
 }
 
 void QuelboLeftColumn::remove(QuelboWorkspacePanelID panel)
 {
-    model().layoutModel().removePanelFromToolbar(panel);
+    layout_.removePanelFromToolbar(panel);
     if (displayMode_ == QuelboPanelDisplayMode::detached && closeDetached_)
         closeDetached_();
 }

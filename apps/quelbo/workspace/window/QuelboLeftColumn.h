@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 
-class QuelboWorkspaceModel;
+class QuelboGitModel;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
 class QuelboWorkspaceWindowSurfaces;
 
 class QVBoxLayout;
@@ -24,7 +26,12 @@ class QuelboLeftColumn : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        // Which tool window the slot shows, and where panels go.
+        QuelboLayoutModel &layout;
+        // Whether the Helper runs, which the commit panel needs.
+        QuelboHelperStatusModel &helper;
+        // What the commit panel's Refresh reads again.
+        QuelboGitModel &git;
         QuelboWorkspaceWindowSurfaces &surfaces;
     };
 
@@ -52,9 +59,9 @@ private:
     void minimize(QuelboWorkspacePanelID panel);
     void remove(QuelboWorkspacePanelID panel);
 
-    QuelboWorkspaceModel &model() const { return model_; }
-
-    QuelboWorkspaceModel &model_;
+    QuelboLayoutModel &layout_;
+    QuelboHelperStatusModel &helper_;
+    QuelboGitModel &git_;
     QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboLeftSlot slot_;
     std::optional<QuelboToolWindowID> fixedTool_;

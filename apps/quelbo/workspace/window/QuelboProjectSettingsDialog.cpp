@@ -4,11 +4,11 @@
 
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 
 #include <QLabel>
@@ -20,22 +20,22 @@ namespace {
 
 // Closes the sheet through the model and forgets its snapshot, so the next
 // opening reads the environment again.
-void closeForgettingSnapshot(QuelboWorkspaceModel &model)
+void closeForgettingSnapshot(QuelboProjectSettingsModel &settings, QuelboHelperStatusModel &helper)
 {
-    model.projectSettingsModel().dismissProjectSettings();
-    model.helperStatus().setSettingsSnapshot(std::nullopt);
+    settings.dismissProjectSettings();
+    helper.setSettingsSnapshot(std::nullopt);
 }
 
 } // namespace
 
 QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const QuelboChromeColors &ink, QWidget *parent)
     : QDialog(parent)
-    , model_(&models.workspace)
+    , settingsModel_(&models.settings)
+    , helper_(&models.helper)
     , execution_(&models.execution)
     , surfaces_(std::move(models.surfaces))
     , ink_(ink)
 {
-    QuelboWorkspaceModel &model = models.workspace;
     setWindowTitle(QStringLiteral("Project Settings"));
     // Its first size while it waits; its least size is what the settings view needs.
     resize(560, 460);
@@ -61,35 +61,30 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const Qu
     column->addStretch(1);
     stack_->addWidget(waiting_);
 
-    connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, &QuelboProjectSettingsDialog::sync);
-    connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboProjectSettingsDialog::sync);
+    connect(&models.settings, &QuelboProjectSettingsModel::changed, this, &QuelboProjectSettingsDialog::sync);
+    connect(&models.helper, &QuelboHelperStatusModel::changed, this, &QuelboProjectSettingsDialog::sync);
     sync();
 }
 
-QuelboProjectSettingsSection QuelboProjectSettingsDialog::initialSection(const QuelboWorkspaceModel &model)
+QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions() const
 {
-    return model.projectSettingsModel().state().projectSettingsInitialSection;
-}
-
-QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model,
-                                                                        const std::shared_ptr<const QuelboWorkspaceWindowSurfaces> &surfaces)
-{
-    const QPointer<QuelboWorkspaceModel> weak(&model);
-    const std::weak_ptr<const QuelboWorkspaceWindowSurfaces> commands = surfaces;
+    const QPointer<QuelboProjectSettingsModel> settings = settingsModel_;
+    const QPointer<QuelboHelperStatusModel> helper = helper_;
+    const std::weak_ptr<const QuelboWorkspaceWindowSurfaces> commands = surfaces_;
     QuelboProjectSettingsDialogActions actions;
-    actions.cancel = [weak] {
-        if (weak)
-            closeForgettingSnapshot(*weak);
+    actions.cancel = [settings, helper] {
+        if (settings && helper)
+            closeForgettingSnapshot(*settings, *helper);
     };
-    actions.openProject = [weak, commands] {
-        if (!weak)
+    actions.openProject = [settings, helper, commands] {
+        if (!settings || !helper)
             return;
-        closeForgettingSnapshot(*weak);
+        closeForgettingSnapshot(*settings, *helper);
         if (const auto surfaces = commands.lock())
             surfaces->showLauncher();
     };
     // Offered only where the application can download the installer.
-    if (surfaces && surfaces->canStartHelperInstallerDownload())
+    if (surfaces_ && surfaces_->canStartHelperInstallerDownload())
         actions.openHelperDownload = [commands] {
             if (const auto surfaces = commands.lock())
                 surfaces->startHelperInstallerDownload();
@@ -106,7 +101,7 @@ void QuelboProjectSettingsDialog::showEvent(QShowEvent *event)
 void QuelboProjectSettingsDialog::readSnapshot()
 {
     // One read per showing; the snapshot arrives through the model.
-    if (!model_ || reading_ || model_->helper().projectSettingsSnapshot)
+    if (!helper_ || reading_ || helper_->state().projectSettingsSnapshot)
         return;
     reading_ = true;
     if (execution_)
@@ -115,13 +110,13 @@ void QuelboProjectSettingsDialog::readSnapshot()
 
 void QuelboProjectSettingsDialog::sync()
 {
-    if (!model_ || settings_)
+    if (!helper_ || !settingsModel_ || settings_)
         return;
-    const auto &snapshot = model_->helper().projectSettingsSnapshot;
+    const auto &snapshot = helper_->state().projectSettingsSnapshot;
     if (!snapshot)
         return;
     reading_ = false;
-    settings_ = surfaces_->projectSettingsView(ink_, *snapshot, initialSection(*model_), actions(*model_, surfaces_), this);
+    settings_ = surfaces_->projectSettingsView(ink_, *snapshot, settingsModel_->state().projectSettingsInitialSection, actions(), this);
     if (!settings_)
         return;
     stack_->addWidget(settings_);

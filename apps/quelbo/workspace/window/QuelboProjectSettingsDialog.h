@@ -9,7 +9,8 @@
 #include <memory>
 
 class QStackedLayout;
-class QuelboWorkspaceModel;
+class QuelboHelperStatusModel;
+class QuelboProjectSettingsModel;
 class QuelboRunController;
 class QuelboWorkspaceWindowSurfaces;
 struct QuelboProjectSettingsDialogActions;
@@ -24,7 +25,10 @@ class QuelboProjectSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        // Opens and closes the sheet, and at which section.
+        QuelboProjectSettingsModel &settings;
+        // Holds the settings snapshot the sheet shows.
+        QuelboHelperStatusModel &helper;
         QuelboRunController &execution;
         std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces;
     };
@@ -32,11 +36,6 @@ public:
     QuelboProjectSettingsDialog(Models models, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     static QString waitingText() { return QStringLiteral("Reading project interpreter and environment\u2026"); }
-    // The section the sheet opens at, as the window's last request chose it.
-    static QuelboProjectSettingsSection initialSection(const QuelboWorkspaceModel &model);
-    // What the sheet's view can ask of the window.
-    static QuelboProjectSettingsDialogActions actions(QuelboWorkspaceModel &model,
-                                                      const std::shared_ptr<const QuelboWorkspaceWindowSurfaces> &surfaces);
 
     QWidget *waitingView() const { return waiting_; }
     QWidget *settingsView() const { return settings_; }
@@ -48,8 +47,11 @@ private:
     void sync();
     void readSnapshot();
     void fitSettingsView();
+    // What the sheet's view can ask of the window.
+    QuelboProjectSettingsDialogActions actions() const;
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboProjectSettingsModel> settingsModel_;
+    QPointer<QuelboHelperStatusModel> helper_;
     QPointer<QuelboRunController> execution_;
     std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QuelboChromeColors ink_;

@@ -15,6 +15,11 @@
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -308,26 +313,33 @@ std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface,
 
 // ---- The dock ------------------------------------------------------------------------
 
+QuelboResultsDock::Models QuelboResultsDock::Models::of(const QuelboWorkspaceWindowParts &parts)
+{
+    QuelboWorkspaceModel &model = parts.workspace;
+    return {model.layoutModel(), model.helperStatus(),   model.runModel(),  model.toolResults(),
+            model.terminalsModel(), model.debugger(),     model.gitModel(),  model.bookmarksModel(),
+            parts.execution,     parts.services,          *parts.surfaces};
+}
+
 QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
                                      std::function<void()> closeDetached, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , model_(models.workspace)
+    , models_(models)
     , execution_(models.execution)
     , services_(models.services)
     , surfaces_(models.surfaces)
-    , alive_(&models.workspace)
+    , alive_(&models.layout)
     , surface_(surface)
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
-    QuelboWorkspaceModel &model = models.workspace;
-    refreshesWhile(model);
-    refreshOn(model.debugger(), &QuelboDebugSessionModel::stateChanged);
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
-    refreshOn(model.runModel(), &QuelboRunModel::changed);
-    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshesWhile(models_.layout);
+    refreshOn(models_.debugger, &QuelboDebugSessionModel::stateChanged);
+    refreshOn(models_.layout, &QuelboLayoutModel::changed);
+    refreshOn(models_.terminals, &QuelboTerminalsModel::revisionChanged);
+    refreshOn(models_.run, &QuelboRunModel::changed);
+    refreshOn(models_.results, &QuelboToolResultsModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column->setSpacing(0);
@@ -363,12 +375,12 @@ QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface
     column->addLayout(body, 1);
     buildHeader();
     // The execution tabs stay; only which one is selected changes.
-    const QPointer<QuelboWorkspaceModel> weak(&model);
+    const QPointer<QuelboLayoutModel> weak(&models_.layout);
     for (QuelboResultsSurface tab : {QuelboResultsSurface::run, QuelboResultsSurface::debug, QuelboResultsSurface::console}) {
         auto *button = new QuelboUnderlineTabButton(QuelboResultsSurfaces::title(tab), std::nullopt, tab == surface_, ink(),
                                                     [weak, tab] {
                                                         if (weak)
-                                                            weak->layoutModel().dockPanel(tab);
+                                                            weak->dockPanel(tab);
                                                     },
                                                     executionRow_);
         button->setProperty("surface", int(tab));
@@ -390,18 +402,18 @@ void QuelboResultsDock::setSurface(QuelboResultsSurface surface)
 
 bool QuelboResultsDock::helperMissing() const
 {
-    return isHelperSurface(surface_) && !model().helper().helperAvailable;
+    return isHelperSurface(surface_) && !models_.helper.state().helperAvailable;
 }
 
 QuelboResultsGutter::State QuelboResultsDock::gutterState() const
 {
     QuelboResultsGutter::State state;
     state.helperMissing = helperMissing();
-    state.softWrapOutput = model().run().softWrapOutput;
-    state.profilerRunning = model().results().profilerRunning;
-    state.debugConsoleRunning = model().terminalsModel().isRunning(QuelboResultsSurface::debug);
+    state.softWrapOutput = models_.run.state().softWrapOutput;
+    state.profilerRunning = models_.results.state().profilerRunning;
+    state.debugConsoleRunning = models_.terminals.isRunning(QuelboResultsSurface::debug);
     using Kind = QuelboDebugSessionModel::State::Kind;
-    const Kind debugger = model().debugger().state().kind;
+    const Kind debugger = models_.debugger.state().kind;
     state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
     state.debuggerPaused = execution_.debugging().isDebuggerPaused();
     state.pythonConsoleRunning = execution_.console().isPythonConsoleRunning();
@@ -412,8 +424,8 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
 void QuelboResultsDock::refresh()
 {
     // Docked, the dock shows the model's surface; detached, its own.
-    if (displayMode_ == QuelboPanelDisplayMode::docked && model().layout().resultsSurface)
-        surface_ = *model().layout().resultsSurface;
+    if (displayMode_ == QuelboPanelDisplayMode::docked && models_.layout.state().resultsSurface)
+        surface_ = *models_.layout.state().resultsSurface;
     const bool recoloured = !(builtInk_ == ink());
     if (recoloured)
         recolour();
@@ -484,8 +496,8 @@ void QuelboResultsDock::buildHeader()
 void QuelboResultsDock::updateHeader()
 {
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
-    const TabGroups groups = tabSurfaces(visibleSurfaces(hidden, model().layout().detachedPanels));
-    const qsizetype diagnostics = model().results().diagnostics.size();
+    const TabGroups groups = tabSurfaces(visibleSurfaces(hidden, models_.layout.state().detachedPanels));
+    const qsizetype diagnostics = models_.results.state().diagnostics.size();
     QList<QuelboResultsSurface> shown;
     selectedTab_ = nullptr;
     if (displayMode_ == QuelboPanelDisplayMode::docked)
@@ -573,10 +585,13 @@ QuelboWindowIconButton *QuelboResultsDock::gutterButton(QuelboResultsGutter::Act
 {
     if (QuelboWindowIconButton *made = gutterButtons_.value(int(action)))
         return made;
-    const QPointer<QuelboWorkspaceModel> alive = alive_;
+    const QPointer<QuelboLayoutModel> alive = alive_;
     auto *button = new QuelboWindowIconButton(QString(), QSize(22, 20), 11, ink(), [this, alive, action] {
         if (alive)
-            QuelboResultsGutter::perform(action, {model_, execution_, services_}, surface_);
+            QuelboResultsGutter::perform(action,
+                                         {models_.helper, models_.run, models_.terminals, models_.layout, models_.gitModel,
+                                          models_.bookmarks, execution_, services_},
+                                         surface_);
     }, gutterColumn_);
     new HoverTitle(button, QString(), HoverTitle::Side::right);
     gutterButtons_.insert(int(action), button);
@@ -638,7 +653,7 @@ void QuelboResultsDock::selectTab(QuelboResultsSurface surface)
 {
     if (surface == QuelboResultsSurface::run && QuelboResultsSurfaces::isExecutionSurface(surface_))
         return;
-    model().layoutModel().dockPanel(surface);
+    models_.layout.dockPanel(surface);
 }
 
 void QuelboResultsDock::movePanel()
@@ -646,14 +661,14 @@ void QuelboResultsDock::movePanel()
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         surfaces_.openDetached(panel);
-        model().layoutModel().detachPanel(panel);
+        models_.layout.detachPanel(panel);
         return;
     }
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
+    const QPointer<QuelboLayoutModel> layout(&models_.layout);
     if (closeDetached_)
         closeDetached_();
-    if (model)
-        model->layoutModel().revealPanel(panel);
+    if (layout)
+        layout->revealPanel(panel);
 }
 
 void QuelboResultsDock::minimizePanel()
@@ -662,17 +677,17 @@ void QuelboResultsDock::minimizePanel()
         QuelboPanelOptionsMenu::minimizeKeyWindow();
         return;
     }
-    model().layoutModel().minimizeResultsSurface();
+    models_.layout.minimizeResultsSurface();
 }
 
 void QuelboResultsDock::removePanel()
 {
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
-    model->layoutModel().removePanelFromToolbar(panel);
+    const QPointer<QuelboLayoutModel> layout(&models_.layout);
+    layout->removePanelFromToolbar(panel);
     if (displayMode_ == QuelboPanelDisplayMode::detached) {
-        if (model)
-            model->layoutModel().panelWindowDidClose(panel);
+        if (layout)
+            layout->panelWindowDidClose(panel);
         if (closeDetached_)
             closeDetached_();
     }

@@ -21,8 +21,16 @@ class QuelboRunController;
 class QuelboServicesController;
 class QuelboUnderlineTabButton;
 class QuelboWindowIconButton;
-class QuelboWorkspaceModel;
+class QuelboBookmarksModel;
+class QuelboDebugSessionModel;
+class QuelboGitModel;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
+class QuelboRunModel;
+class QuelboTerminalsModel;
+class QuelboToolResultsModel;
 class QuelboWorkspaceWindowSurfaces;
+struct QuelboWorkspaceWindowParts;
 
 // The panel that shows one results surface: the header with a tab per
 // visible results panel and the panel options, the row of execution tabs
@@ -63,10 +71,22 @@ public:
     static HeaderFit headerFit(int available, const HeaderMetrics &metrics);
 
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        // The surface shown, the visible and detached panels.
+        QuelboLayoutModel &layout;
+        QuelboHelperStatusModel &helper;
+        // What the gutter's buttons show and act on.
+        QuelboRunModel &run;
+        QuelboToolResultsModel &results;
+        QuelboTerminalsModel &terminals;
+        QuelboDebugSessionModel &debugger;
+        QuelboGitModel &gitModel;
+        QuelboBookmarksModel &bookmarks;
         QuelboRunController &execution;
         QuelboServicesController &services;
         QuelboWorkspaceWindowSurfaces &surfaces;
+
+        // A window's dock, from the parts the window is made of.
+        static Models of(const QuelboWorkspaceWindowParts &parts);
     };
 
     QuelboResultsDock(Models models, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
@@ -97,7 +117,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QuelboWorkspaceModel &model() const { return model_; }
     QuelboResultsGutter::State gutterState() const;
     void buildHeader();
     void updateHeader();
@@ -108,11 +127,12 @@ private:
     void rebuildContent();
     void recolour();
 
-    QuelboWorkspaceModel &model_;
+    Models models_;
     QuelboRunController &execution_;
     QuelboServicesController &services_;
     QuelboWorkspaceWindowSurfaces &surfaces_;
-    QPointer<QuelboWorkspaceModel> alive_;
+    // The window's models live as long as its layout.
+    QPointer<QuelboLayoutModel> alive_;
 
     QuelboResultsSurface surface_;
     QuelboPanelDisplayMode displayMode_;

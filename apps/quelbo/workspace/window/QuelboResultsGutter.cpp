@@ -4,10 +4,14 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -101,36 +105,35 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
 
 void perform(Action action, const Targets &targets, QuelboResultsSurface surface)
 {
-    QuelboWorkspaceModel &model = targets.workspace;
     QuelboRunController *execution = &targets.execution;
     QuelboServicesController &services = targets.services;
     switch (action) {
     case Action::helperSetup:
-        QuelboWorkspaceOperations::presentHelperSetup(model);
+        targets.helper.presentSetup();
         return;
     case Action::softWrap:
-        model.runModel().toggleSoftWrap();
+        targets.run.toggleSoftWrap();
         return;
     case Action::scrollToEnd:
-        model.runModel().scrollToEnd();
+        targets.run.scrollToEnd();
         return;
     case Action::clearDebuggerOutput:
     case Action::clearConsoleOutput:
-        model.terminalsModel().clearOutput(surface);
+        targets.terminals.clearOutput(surface);
         return;
     case Action::showBreakpoints:
-        model.layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);
+        targets.layout.showToolWindow(QuelboToolWindowID::bookmarks);
         return;
     case Action::refreshPackages:
         if (execution)
             execution->refreshPackages();
-        model.gitModel().refreshStatus();
+        targets.git.refreshStatus();
         return;
     case Action::refreshDocker:
         services.cloud().refreshDocker();
         return;
     case Action::toggleBreakpoint:
-        model.bookmarksModel().toggleBreakpointAtCursor();
+        targets.bookmarks.toggleBreakpointAtCursor();
         return;
     case Action::refreshHistory:
         services.git().loadGitHistory();

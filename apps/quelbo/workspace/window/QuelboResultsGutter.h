@@ -5,9 +5,14 @@
 #include <QList>
 #include <QString>
 
+class QuelboBookmarksModel;
+class QuelboGitModel;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
 class QuelboRunController;
+class QuelboRunModel;
 class QuelboServicesController;
-class QuelboWorkspaceModel;
+class QuelboTerminalsModel;
 
 // Which action buttons the results dock's gutter shows for a surface, and
 // what each does. The choice is a pure function of the surface and a few
@@ -73,7 +78,12 @@ struct State {
 QList<Button> buttons(QuelboResultsSurface surface, const State &state);
 // What the buttons act on.
 struct Targets {
-    QuelboWorkspaceModel &workspace;
+    QuelboHelperStatusModel &helper;
+    QuelboRunModel &run;
+    QuelboTerminalsModel &terminals;
+    QuelboLayoutModel &layout;
+    QuelboGitModel &git;
+    QuelboBookmarksModel &bookmarks;
     QuelboRunController &execution;
     QuelboServicesController &services;
 };

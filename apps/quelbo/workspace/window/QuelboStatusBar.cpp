@@ -16,7 +16,11 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorActionsModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
 #include "libs/utilities/QuelboAppInfo.h"
 
 #include <QFileInfo>
@@ -228,19 +232,18 @@ QString QuelboStatusBar::appBuild() { return QuelboAppInfo::main().buildVersionN
 
 QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , model_(models.workspace)
+    , models_(models)
     , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = models.workspace;
-    refreshesWhile(model);
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
-    refreshOn(model.documentState(), &QuelboDocumentStateModel::dirtyChanged);
-    refreshOn(model.documentState(), &QuelboDocumentStateModel::caretStatusChanged);
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.runModel(), &QuelboRunModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
-    refreshOn(model.editorActions(), &QuelboEditorActionsModel::changed);
-    refreshOn(model.checkerActivity(), &QuelboCheckerActivityModel::changed);
+    refreshesWhile(models_.tabs);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(models_.documents, &QuelboDocumentStateModel::dirtyChanged);
+    refreshOn(models_.documents, &QuelboDocumentStateModel::caretStatusChanged);
+    refreshOn(models_.layout, &QuelboLayoutModel::changed);
+    refreshOn(models_.run, &QuelboRunModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
+    refreshOn(models_.editorActions, &QuelboEditorActionsModel::changed);
+    refreshOn(models_.checker, &QuelboCheckerActivityModel::changed);
     // The environment button waits while the environment is being prepared.
     refreshOn(models.packages, &QuelboPackagesController::changed);
     setFixedHeight(26);
@@ -264,7 +267,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     row->addSpacing(QuelboSpacing::wide);
 
     resultsButton_ = new BarButton(
-        ink(), [this] { this->model().layoutModel().showResultsSurface(this->model().layout().lastResultsSurface); },
+        ink(), [this] { models_.layout.showResultsSurface(models_.layout.state().lastResultsSurface); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
             const QColor blue = b.ink().palette.blue;
             QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboIcon("chevron.up"), blue, 9);
@@ -283,9 +286,9 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     row->addWidget(version_);
 
     helperButton_ = new BarButton(
-        ink(), [this] { QuelboWorkspaceOperations::presentHelperSetup(this->model()); },
+        ink(), [this] { models_.helper.presentSetup(); },
         [this](QPainter &p, const QRect &r, const BarButton &b) {
-            const bool on = this->model().helper().helperAvailable;
+            const bool on = models_.helper.state().helperAvailable;
             QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
             p.setPen(Qt::NoPen);
             p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().tertiaryText());
@@ -323,7 +326,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         [](const BarButton &b) { return QSize(qMin(16 + QFontMetrics(barFont()).horizontalAdvance(b.text()) + 2, 200), 18); },
         this);
     asBar(projectButton_)->textPadding = 16;
-    asBar(projectButton_)->showText(QFileInfo(model.projectURL().toLocalFile()).fileName(), QStringLiteral("Project Overview"),
+    asBar(projectButton_)->showText(QFileInfo(models_.projectURL.toLocalFile()).fileName(), QStringLiteral("Project Overview"),
                          QStringLiteral("Project Overview"));
     projectButton_->setVisible(surfaces_.canOpenProjectOverview());
     row->addWidget(projectButton_);
@@ -359,22 +362,21 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
 
 QuelboStatusBar::State QuelboStatusBar::state() const
 {
-    const auto &m = model();
     State state;
-    state.editorActionStatus = m.editorActions().state().status;
-    state.isRunning = m.run().isRunning;
-    state.runName = m.run().runName;
-    state.checkerStatus = m.checkerActivity().statusText();
-    state.isDirty = m.documentState().isDirty();
-    state.helperAvailable = m.helper().helperAvailable;
-    state.helperHeldOffReason = m.helper().helperHeldOffReason;
-    state.selectedFileDisplayName = m.editorTabs().selectedFileDisplayName();
-    state.resultsCollapsed = !m.layout().resultsSurface.has_value();
-    state.editorStatus = m.documentState().editorStatus();
+    state.editorActionStatus = models_.editorActions.state().status;
+    state.isRunning = models_.run.state().isRunning;
+    state.runName = models_.run.state().runName;
+    state.checkerStatus = models_.checker.statusText();
+    state.isDirty = models_.documents.isDirty();
+    state.helperAvailable = models_.helper.state().helperAvailable;
+    state.helperHeldOffReason = models_.helper.state().helperHeldOffReason;
+    state.selectedFileDisplayName = models_.tabs.selectedFileDisplayName();
+    state.resultsCollapsed = !models_.layout.state().resultsSurface.has_value();
+    state.editorStatus = models_.documents.editorStatus();
     const auto environment = surfaces_.environment();
     state.environmentPreparing = environment.preparing;
     std::optional<Interpreter> interpreter;
-    if (const auto &snapshot = m.helper().projectNeedSnapshot)
+    if (const auto &snapshot = models_.helper.state().projectNeedSnapshot)
         interpreter = Interpreter{snapshot->interpreterMode, snapshot->interpreterPath, snapshot->pythonVersion};
     state.environmentStatus = environmentStatusShown(environment.status, environment.preparing, interpreter);
     return state;
@@ -458,7 +460,7 @@ QString QuelboStatusBar::detailOf(Item item) const
 {
     switch (item) {
     case Item::version: return version_->detail();
-    case Item::helper: return model().helper().helperAvailable ? QStringLiteral("Quelbo Helper is on") : QStringLiteral("Quelbo Helper is off");
+    case Item::helper: return models_.helper.state().helperAvailable ? QStringLiteral("Quelbo Helper is on") : QStringLiteral("Quelbo Helper is off");
     case Item::caret: return caret_->detail();
     case Item::lineEndings: return lineEndings_->detail();
     case Item::encoding: return encoding_->detail();
@@ -515,10 +517,10 @@ void QuelboStatusBar::openStatusTarget()
     case StatusTarget::nothing:
         return;
     case StatusTarget::runResults:
-        model().layoutModel().dockPanel(QuelboResultsSurface::run);
+        models_.layout.dockPanel(QuelboResultsSurface::run);
         return;
     case StatusTarget::helperSetup:
-        QuelboWorkspaceOperations::presentHelperSetup(model());
+        models_.helper.presentSetup();
         return;
     }
 }
@@ -538,13 +540,13 @@ void QuelboStatusBar::environmentAction()
         surfaces_.prepareProjectEnvironment();
         return;
     case EnvironmentTarget::helperSetup:
-        QuelboWorkspaceOperations::presentHelperSetup(model());
+        models_.helper.presentSetup();
         return;
     case EnvironmentTarget::trustFolder:
         surfaces_.askToTrustProjectFolder();
         return;
     case EnvironmentTarget::projectSettings:
-        QuelboWorkspaceOperations::showProjectSettings(model());
+        QuelboWorkspaceOperations::showProjectSettings(models_.projectSettings);
         return;
     }
 }

@@ -7,10 +7,19 @@
 #include "apps/quelbo/project/QuelboInterpreterMode.h"
 #include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
 
+#include <QUrl>
+
 #include <optional>
 
+class QuelboCheckerActivityModel;
+class QuelboDocumentStateModel;
+class QuelboEditorActionsModel;
+class QuelboEditorTabsModel;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
 class QuelboPackagesController;
-class QuelboWorkspaceModel;
+class QuelboProjectSettingsModel;
+class QuelboRunModel;
 class QuelboWorkspaceWindowSurfaces;
 
 class QHBoxLayout;
@@ -76,7 +85,20 @@ public:
     static QString appBuild();
 
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        QUrl projectURL;
+        // The selected file, its unsaved edits and caret.
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentStateModel &documents;
+        // What the last editor action and the run report.
+        QuelboEditorActionsModel &editorActions;
+        QuelboRunModel &run;
+        // How long the checker has been analysing.
+        QuelboCheckerActivityModel &checker;
+        QuelboHelperStatusModel &helper;
+        // Whether the results dock shows, and where the run goes.
+        QuelboLayoutModel &layout;
+        // The interpreter item's settings sheet.
+        QuelboProjectSettingsModel &projectSettings;
         QuelboPackagesController &packages;
         QuelboWorkspaceWindowSurfaces &surfaces;
     };
@@ -115,9 +137,7 @@ private:
     void environmentAction();
     void openProjectOverview();
 
-    QuelboWorkspaceModel &model() const { return model_; }
-
-    QuelboWorkspaceModel &model_;
+    Models models_;
     QuelboWorkspaceWindowSurfaces &surfaces_;
     QuelboChromeButton *statusButton_;
     QuelboChromeButton *resultsButton_;

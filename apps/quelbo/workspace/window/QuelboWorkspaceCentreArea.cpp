@@ -6,6 +6,7 @@
 #include "QuelboWorkspaceLayoutRules.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 
@@ -23,10 +24,18 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, Quelb
     refreshesWhile(model);
     QuelboWorkspaceWindowSurfaces &surfaces = *models.surfaces;
     refreshOn(layout_, &QuelboLayoutModel::changed);
-    top_ = new QuelboLeftColumn({model, surfaces}, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    bottom_ = new QuelboLeftColumn({model, surfaces}, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    card_ = new QuelboEditorCard({model, models.services.workingTree(), surfaces}, this);
-    dock_ = new QuelboResultsDock({model, models.execution, models.services, surfaces},
+    const QuelboLeftColumn::Models column{layout_, model.helperStatus(), model.gitModel(), surfaces};
+    top_ = new QuelboLeftColumn(column, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    bottom_ = new QuelboLeftColumn(column, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    card_ = new QuelboEditorCard({model.editorTabs(), model.documentState(), model.editorBridge(), model.gitModel(),
+                                  models.services.workingTree(), model.projectURL(),
+                                  [model = QPointer<QuelboWorkspaceModel>(&model)] {
+                                      if (model)
+                                          model->fileOperations().createPythonFile();
+                                  },
+                                  surfaces},
+                                 this);
+    dock_ = new QuelboResultsDock(QuelboResultsDock::Models::of(models),
                                   model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
                                   QuelboPanelDisplayMode::docked, {}, this);
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},

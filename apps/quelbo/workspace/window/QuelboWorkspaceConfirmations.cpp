@@ -588,7 +588,7 @@ QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
     case Dialog::projectSettings:
         // The sheet shows once the settings view it hosts exists.
         if (surfaces_->hasProjectSettingsView() && execution_)
-            dialog = new QuelboProjectSettingsDialog({m, *execution_, surfaces_}, ink, window_);
+            dialog = new QuelboProjectSettingsDialog({m.projectSettingsModel(), m.helperStatus(), *execution_, surfaces_}, ink, window_);
         break;
     case Dialog::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());

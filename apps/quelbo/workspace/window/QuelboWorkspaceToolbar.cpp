@@ -17,7 +17,13 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -171,20 +177,19 @@ QList<QUrl> QuelboWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, co
 
 QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , model_(models.workspace)
+    , models_(models)
     , execution_(models.execution)
     , workingTree_(models.workingTree)
     , git_(models.git)
     , surfaces_(models.surfaces)
 {
-    QuelboWorkspaceModel &model = models.workspace;
-    refreshesWhile(model);
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
-    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
-    refreshOn(model.runModel(), &QuelboRunModel::changed);
-    refreshOn(model.gitModel(), &QuelboGitModel::changed);
+    refreshesWhile(models_.tabs);
+    refreshOn(models_.tabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(models_.terminals, &QuelboTerminalsModel::revisionChanged);
+    refreshOn(models_.run, &QuelboRunModel::changed);
+    refreshOn(models_.gitModel, &QuelboGitModel::changed);
     refreshOn(workingTree_, &QuelboGitWorkingTreeController::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
@@ -192,7 +197,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
 
     auto *project = new MenuChip(ink(), this);
     project->symbol = QuelboIcon("folder");
-    project->setText(QFileInfo(model.projectURL().toLocalFile()).fileName());
+    project->setText(QFileInfo(models_.projectURL.toLocalFile()).fileName());
     project->setToolTip(QStringLiteral("Project actions"));
     project->setAccessibleName(QStringLiteral("Project actions for ") + project->text());
     // A long folder name gives way to the run controls instead of running under them.
@@ -243,7 +248,6 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
 
 void QuelboWorkspaceToolbar::refresh()
 {
-    auto &m = model();
     auto *project = static_cast<MenuChip *>(projectChip_);
     project->setColors(ink());
     project->fill = QuelboChromeColors::withOpacity(ink().palette.blue, 0.2);
@@ -251,11 +255,11 @@ void QuelboWorkspaceToolbar::refresh()
 
     auto *gitChip = static_cast<MenuChip *>(gitChip_);
     gitChip->setColors(ink());
-    const QString branch = m.git().gitBranch;
+    const QString branch = models_.gitModel.state().gitBranch;
     if (git_.hasRepository()) {
         gitChip->bareSymbol = false;
         gitChip->setText(branch);
-        const bool changes = m.git().gitStatusNeedsRefresh || !workingTree_.gitChanges().isEmpty();
+        const bool changes = models_.gitModel.state().gitStatusNeedsRefresh || !workingTree_.gitChanges().isEmpty();
         gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
         gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
         gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);
@@ -270,12 +274,12 @@ void QuelboWorkspaceToolbar::refresh()
 
     auto *runChip = static_cast<MenuChip *>(runChip_);
     runChip->setColors(ink());
-    runChip->setText(m.projectSettingsModel().activeRunConfigurationName());
+    runChip->setText(models_.projectSettings.activeRunConfigurationName());
     runChip->fill = QuelboStyle::textTone(0.04, ink().isDark);
     runChip->apply();
 
     const bool active = execution_.hasActiveExecution();
-    const bool canRun = m.projectSettingsModel().canRunActiveConfiguration();
+    const bool canRun = models_.projectSettings.canRunActiveConfiguration();
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
     runButton_->setColour(ink().colour(active ? QuelboColourRole::stop : QuelboColourRole::success));
@@ -283,7 +287,7 @@ void QuelboWorkspaceToolbar::refresh()
     runButton_->setEnabled(true);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setColors(ink());
-    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);
+    debugButton_->setEnabled(canRun && models_.helper.state().helperAvailable && !active);
     settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
     settingsButton_->setEnabled(surfaces_.canShowApplicationSettings());
@@ -315,7 +319,7 @@ void QuelboWorkspaceToolbar::runOrStop()
 
 void QuelboWorkspaceToolbar::debug()
 {
-    model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
+    models_.layout.selectToolWindow(QuelboToolWindowID::debug);
     execution_.debugging().startDebugging();
 }
 
@@ -323,27 +327,26 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
 {
     menu->clear();
     menu->setToolTipsVisible(true);
-    auto &m = const_cast<QuelboWorkspaceModel &>(model());
-    const QPointer<QuelboWorkspaceModel> weak(&m);
+    const QPointer<QuelboProjectSettingsModel> settings(&models_.projectSettings);
     const QPointer<QuelboRunController> execution(&execution_);
     const QPointer<QuelboConsoleController> console(&execution_.console());
-    const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
-    QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
-        if (weak)
-            weak->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    const bool currentFile = models_.run.state().usesCurrentSelectedFileRunConfiguration;
+    QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [settings] {
+        if (settings)
+            settings->setUsesCurrentSelectedFileRunConfiguration(true);
     });
-    current->setEnabled(m.editorTabs().isSelectedFilePython());
+    current->setEnabled(models_.tabs.isSelectedFilePython());
     if (currentFile)
         current->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
-    const auto &configurations = m.run().toolbarRunConfigurations;
+    const auto &configurations = models_.run.state().toolbarRunConfigurations;
     if (!configurations.isEmpty())
         menu->addSeparator();
-    const auto last = m.projectStore().project.lastRunConfigurationID;
+    const auto last = models_.projectStore.project.lastRunConfigurationID;
     for (const auto &configuration : configurations) {
         const QString id = configuration.id;
-        QAction *item = menu->addAction(configuration.name, menu, [weak, id] {
-            if (weak)
-                weak->projectSettingsModel().selectRunConfiguration(id);
+        QAction *item = menu->addAction(configuration.name, menu, [settings, id] {
+            if (settings)
+                settings->selectRunConfiguration(id);
         });
         // What it runs: a module's command line, else its script.
         item->setToolTip(configuration.targetText());
@@ -354,10 +357,10 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     menu->addAction(QStringLiteral("Run in Python Console"), menu, [console] {
         if (console)
             console->runActiveConfigurationInConsole();
-    })->setEnabled(m.helper().helperAvailable);
-    menu->addAction(QStringLiteral("Edit Configurations\u2026"), menu, [weak] {
-        if (weak)
-            QuelboWorkspaceOperations::editRunConfigurations(*weak);
+    })->setEnabled(models_.helper.state().helperAvailable);
+    menu->addAction(QStringLiteral("Edit Configurations\u2026"), menu, [settings] {
+        if (settings)
+            settings->editRunConfigurations();
     });
     if (execution->hasActiveExecution()) {
         menu->addSeparator();
@@ -382,29 +385,30 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
 {
     QMenu *menu = projectMenu_;
     menu->clear();
-    const QPointer<QuelboWorkspaceModel> weak(&model());
+    const QPointer<QuelboProjectSettingsModel> settings(&models_.projectSettings);
+    const QPointer<QuelboLayoutModel> layout(&models_.layout);
     QuelboWorkspaceWindowSurfaces *surfaces = &surfaces_;
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
-        if (weak)
-            QuelboWorkspaceOperations::showProjectSettings(*weak);
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [settings] {
+        if (settings)
+            QuelboWorkspaceOperations::showProjectSettings(*settings);
     });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
-        if (weak)
-            weak->layoutModel().selectToolWindow(QuelboToolWindowID::project);
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [layout] {
+        if (layout)
+            layout->selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this,
                     [surfaces] { surfaces->openProjectPanel(); })
         ->setEnabled(surfaces->canOpenProjectPanel());
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
-        if (weak)
-            QuelboWorkspaceOperations::presentCloneRepository(*weak);
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [settings] {
+        if (settings)
+            settings->presentCloneRepository();
     });
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this,
                     [surfaces] { surfaces->showLauncher(); })
         ->setEnabled(surfaces->canShowLauncher());
     menu->addSeparator();
-    const QUrl projectURL = model().projectURL();
+    const QUrl projectURL = models_.projectURL;
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("finder"), menu), QStringLiteral("Show in File Manager"), this,
                     [projectURL] { QDesktopServices::openUrl(projectURL); });
     QList<QUrl> recent;

@@ -5,9 +5,16 @@
 #include <QList>
 #include <QUrl>
 
+class QuelboEditorTabsModel;
+class QuelboGitModel;
 class QuelboGitWorkingTreeController;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
+class QuelboProjectSettingsModel;
+class QuelboProjectStore;
 class QuelboRunController;
-class QuelboWorkspaceModel;
+class QuelboRunModel;
+class QuelboTerminalsModel;
 class QuelboWorkspaceWindowSurfaces;
 
 class QMenu;
@@ -22,7 +29,21 @@ class QuelboWorkspaceToolbar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        QUrl projectURL;
+        // Whether the selected file can run as the current configuration.
+        QuelboEditorTabsModel &tabs;
+        // The run configurations the menu lists, and whether one runs.
+        QuelboRunModel &run;
+        // The debug surface's session, which the Stop button follows.
+        QuelboTerminalsModel &terminals;
+        // The branch the Git chip shows.
+        QuelboGitModel &gitModel;
+        QuelboHelperStatusModel &helper;
+        // The configuration chosen, and the settings and clone sheets.
+        QuelboProjectSettingsModel &projectSettings;
+        QuelboLayoutModel &layout;
+        // The last run configuration, checked in the menu.
+        QuelboProjectStore &projectStore;
         QuelboRunController &execution;
         QuelboGitWorkingTreeController &workingTree;
         QuelboGitActionsController &git;
@@ -60,9 +81,7 @@ private:
     void fillProjectMenu();
     void fillRunMenu(QMenu *menu) const;
 
-    QuelboWorkspaceModel &model() const { return model_; }
-
-    QuelboWorkspaceModel &model_;
+    Models models_;
     QuelboRunController &execution_;
     QuelboGitWorkingTreeController &workingTree_;
     QuelboGitActionsController &git_;

@@ -86,12 +86,15 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
-    git_ = new QuelboGitActionsController({model, services.git(), services.workingTree()}, this);
+    git_ = new QuelboGitActionsController({model.gitWindow(), model.layoutModel(), services.git(), services.workingTree()}, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    toolbar_ = new QuelboWorkspaceToolbar({model, execution_, services.workingTree(), *git_, surfaces}, this);
+    toolbar_ = new QuelboWorkspaceToolbar({model.projectURL(), model.editorTabs(), model.runModel(), model.terminalsModel(), model.gitModel(),
+                                           model.helperStatus(), model.projectSettingsModel(), model.layoutModel(), model.projectStore(),
+                                           execution_, services.workingTree(), *git_, surfaces},
+                                          this);
     outer->addWidget(toolbar_);
 
     auto *row = new QHBoxLayout;
@@ -136,7 +139,10 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
     mainColumn->addLayout(workRow_, 1);
-    statusBar_ = new QuelboStatusBar({model, services.packages(), surfaces}, this);
+    statusBar_ = new QuelboStatusBar({model.projectURL(), model.editorTabs(), model.documentState(), model.editorActions(),
+                                      model.runModel(), model.checkerActivity(), model.helperStatus(), model.layoutModel(),
+                                      model.projectSettingsModel(), services.packages(), surfaces},
+                                     this);
     auto *statusHolder = new QVBoxLayout;
     statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
     statusHolder->addWidget(statusBar_);

@@ -67,7 +67,7 @@ protected:
 TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
 {
     auto model = makeListedModel();
-    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    QuelboLearnPanel panel(quelboLearnPanelModels(model));
     panel.resize(280, 600);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -119,7 +119,7 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
     EXPECT_EQ(resets.count(), 0);
 
     // A new panel (another window, a later launch) reads the marks back.
-    QuelboLearnPanel again(quelboLearnPanelModels(*model));
+    QuelboLearnPanel again(quelboLearnPanelModels(model));
     again.show();
     EXPECT_EQ(again.completedLessonIDs(), (QSet<QString>{"L01_Output_and_Variables.py", "L03_Loops.py"}));
 }
@@ -127,7 +127,7 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
 TEST_F(LearnPanelTest, ContinueAfterMarkingALessonCompleteOpensTheNextOne)
 {
     auto model = makeListedModel();
-    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    QuelboLearnPanel panel(quelboLearnPanelModels(model));
     panel.resize(280, 600);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -148,7 +148,7 @@ TEST_F(LearnPanelTest, ContinueAfterMarkingALessonCompleteOpensTheNextOne)
 TEST_F(LearnPanelTest, SectionsOpenFromTheKeyboardAndGuideButtonsActOnTheWindow)
 {
     auto model = makeListedModel();
-    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    QuelboLearnPanel panel(quelboLearnPanelModels(model));
     panel.resize(280, 500);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -241,7 +241,7 @@ TEST(LearnTitleLines, WrapBeforeEliding)
 TEST_F(LearnPanelTest, TitlesAndLessonButtonsFitTheDefaultColumn)
 {
     auto model = makeListedModel();
-    QuelboLearnPanel panel(quelboLearnPanelModels(*model));
+    QuelboLearnPanel panel(quelboLearnPanelModels(model));
     panel.resize(216, 420);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

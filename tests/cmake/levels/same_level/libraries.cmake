@@ -1,10 +1,11 @@
-# A run library includes the model beside it without a line in the
-# allow-list, and the allow-list keeps a line for an include that is gone.
-set(QUELBO_LIBRARIES "quelbo_model;quelbo_run;quelbo_session")
-set(QUELBO_LIBRARY_quelbo_model_FOLDER "apps/quelbo/workspace/model")
-set(QUELBO_LIBRARY_quelbo_model_SOURCES "apps/quelbo/workspace/model/Model.h")
-set(QUELBO_LIBRARY_quelbo_run_FOLDER "apps/quelbo/workspace/run")
-set(QUELBO_LIBRARY_quelbo_run_SOURCES "apps/quelbo/workspace/run/Run.h")
-set(QUELBO_LIBRARY_quelbo_run_LIBS "quelbo_model")
-set(QUELBO_LIBRARY_quelbo_session_FOLDER "apps/quelbo/workspace/session")
-set(QUELBO_LIBRARY_quelbo_session_SOURCES "apps/quelbo/workspace/session/Session.h")
+# A status library includes a Git model of another folder at its own level
+# without a line in the allow-list, and the allow-list keeps a line for an
+# include that is gone.
+set(QUELBO_LIBRARIES "quelbo_git;quelbo_git_store;quelbo_status")
+set(QUELBO_LIBRARY_quelbo_git_FOLDER "apps/quelbo/vcs/model")
+set(QUELBO_LIBRARY_quelbo_git_SOURCES "apps/quelbo/vcs/model/Git.h")
+set(QUELBO_LIBRARY_quelbo_git_store_FOLDER "apps/quelbo/vcs/model")
+set(QUELBO_LIBRARY_quelbo_git_store_SOURCES "apps/quelbo/vcs/model/Store.h")
+set(QUELBO_LIBRARY_quelbo_status_FOLDER "apps/quelbo/project/status")
+set(QUELBO_LIBRARY_quelbo_status_SOURCES "apps/quelbo/project/status/Status.h")
+set(QUELBO_LIBRARY_quelbo_status_LIBS "quelbo_git")

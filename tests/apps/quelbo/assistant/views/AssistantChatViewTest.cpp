@@ -63,7 +63,7 @@ protected:
             return std::make_unique<ScriptedAssistantProvider>(id, script);
         };
         chat = std::make_unique<QuelboAssistantChatModel>(QuelboWorkspaceSession::assistantChatWindow(*session), services);
-        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*chat, *session));
+        view = std::make_unique<QuelboAssistantChatView>(quelboAssistantChatModels(*chat, session));
         view->resize(360, 640);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     // A panel of its own, taller, with the guides open, one guide's card
     // and the keys on a lesson.
     {
-        QuelboLearnPanel alone(quelboLearnPanelModels(model));
+        QuelboLearnPanel alone(quelboLearnPanelModels(*session));
         alone.setUsingQuelboExpanded(true);
         alone.setGuideExpanded(QStringLiteral("product-run"), true);
         alone.resize(300, 820);

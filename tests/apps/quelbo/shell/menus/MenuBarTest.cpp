@@ -13,7 +13,7 @@
 #include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
-#include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/feedback/QuelboFeedbackView.h"
 #include "libs/analytics/QuelboAnalytics.h"
 
@@ -554,7 +554,7 @@ TEST_F(MenuBarTest, SearchWorkspacePutsTheKeyboardInTheFindField)
     auto *centre = new QWidget;
     auto *column = new QVBoxLayout(centre);
     auto *elsewhere = new QLineEdit(centre);
-    auto *find = new QuelboFindPanel(*model, centre);
+    auto *find = new QuelboFindPanel(findPanelModels(model), centre);
     column->addWidget(elsewhere);
     column->addWidget(find);
     find->hide();

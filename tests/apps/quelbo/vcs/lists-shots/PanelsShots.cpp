@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 #include "apps/quelbo/workspace/panels/QuelboStructurePanel.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "tests/support/ShotSupport.h"
 
@@ -64,7 +65,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
     shot(bookmarks).save(prefix + QStringLiteral("bookmarks.png"));
     bookmarks.hide();
 
-    QuelboFindPanel find(model);
+    QuelboFindPanel find(findPanelModels(session));
     find.resize(300, 360);
     find.show();
     model.projectTree().setSearchText(QStringLiteral("order"));
@@ -80,7 +81,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
 
     QWidget window;
     window.resize(700, 460);
-    auto *palette = new QuelboNavigationPalette(model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(navigationPaletteModels(session), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->move(40, 20);
     window.show();
     ShotSupport::waitFor([&] { return !palette->loading(); });
@@ -104,7 +105,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
     };
     QWidget indexing;
     indexing.resize(700, 460);
-    auto *growing = new QuelboNavigationPalette(model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&indexing), &indexing, staged);
+    auto *growing = new QuelboNavigationPalette(navigationPaletteModels(session), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&indexing), &indexing, staged);
     growing->move(40, 20);
     indexing.show();
     ShotSupport::waitFor([&] { return growing->indexedCount() > 0; });

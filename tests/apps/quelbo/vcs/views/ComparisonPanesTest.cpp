@@ -39,7 +39,8 @@ protected:
     {
         surfaces_ = std::make_shared<QuelboWorkspaceWindowSurfaces>(*model.session);
         auto card = std::make_unique<QuelboEditorCard>(
-            QuelboEditorCard::Models{*model, model.session->services().workingTree(), *surfaces_});
+            QuelboEditorCard::Models{model->editorTabs(), model->documentState(), model->editorBridge(), model->gitModel(),
+                                     model.session->services().workingTree(), model->projectURL(), {}, *surfaces_});
         card->resize(1100, 600);
         card->show();
         return card;

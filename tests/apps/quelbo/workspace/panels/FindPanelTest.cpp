@@ -6,7 +6,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 
@@ -24,7 +24,7 @@ class FindPanelTest : public PanelsTest {
 protected:
     std::unique_ptr<QuelboFindPanel> makePanel(QuelboWorkspaceSession &model)
     {
-        auto panel = std::make_unique<QuelboFindPanel>(model.model());
+        auto panel = std::make_unique<QuelboFindPanel>(findPanelModels(model));
         panel->resize(280, 500);
         panel->show();
         QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteItem.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectSearch.h"
 
@@ -83,7 +84,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     window.resize(900, 600);
     window.show();
     model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     EXPECT_TRUE(palette->loading());
     EXPECT_EQ(palette->emptyMessage(), QStringLiteral("Indexing project files\u2026 0 files so far."));
@@ -130,7 +131,7 @@ TEST_F(NavigationPaletteTest, GoToFileSearchesEveryFileOfALargeProjectWhileTheWi
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
     heartbeat.start(1);
     model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     ASSERT_TRUE(palette->loading());
     QTRY_VERIFY_WITH_TIMEOUT(!palette->loading(), 120000);
@@ -171,7 +172,7 @@ TEST_F(NavigationPaletteTest, GoToFileWhileIndexingSaysHowFarAndAnswersWhenTheFi
     window.resize(900, 600);
     window.show();
     model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window, staged);
+    auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window, staged);
     palette->show();
     QTRY_COMPARE(palette->indexedCount(), qint64(1500));
     EXPECT_TRUE(palette->loading());
@@ -227,7 +228,7 @@ TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
     model->editorTabs().openFile(url("app.py"));
     QCoreApplication::processEvents();
     QWidget window;
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::symbol, QuelboChromeColors::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::symbol, QuelboChromeColors::current(&window), &window);
     window.show();
     for (int i = 0; i < 1000 && palette->loading(); ++i)
         QTest::qWait(5);
@@ -255,7 +256,7 @@ TEST_F(NavigationPaletteTest, TheHighlightIsTheListsChosenRowAndNarrowingRemoves
     window.resize(900, 600);
     window.show();
     model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     for (int i = 0; i < 2000 && palette->loading(); ++i)
         QTest::qWait(5);
@@ -308,7 +309,7 @@ TEST_F(NavigationPaletteTest, ThePaletteGivesTheKeyboardBackWhenNothingNewOpens)
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "the file already shown");
         model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
-        auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
+        auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
         palette->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !palette->loading(); }, 20000));
         ASSERT_TRUE(palette->field()->hasFocus());

@@ -113,7 +113,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     QuelboToolRail rail({model->layoutModel(), model->projectSettingsModel()});
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
-    QuelboResultsDock dock({parts.workspace, parts.execution, parts.services, *parts.surfaces}, QuelboResultsSurface::run,
+    QuelboResultsDock dock(QuelboResultsDock::Models::of(parts), QuelboResultsSurface::run,
                            QuelboPanelDisplayMode::docked, {});
     rail.show();
     dock.resize(800, 300);
@@ -204,7 +204,7 @@ TEST_F(WorkspaceModelTest, SwitchingTheDocksSurfaceKeepsItsControlsAndShowsEachS
     auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
-    QuelboResultsDock dock({parts.workspace, parts.execution, parts.services, *parts.surfaces}, QuelboResultsSurface::run,
+    QuelboResultsDock dock(QuelboResultsDock::Models::of(parts), QuelboResultsSurface::run,
                            QuelboPanelDisplayMode::docked, {});
     dock.resize(900, 320);
     dock.show();
@@ -266,7 +266,10 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     auto *tabs = new QuelboEditorTabBar({model->editorTabs(), model->documentState(), model->gitModel(), model.session->services().workingTree(),
                                          model->projectURL(), QuelboWorkspaceSurfaceFactories::of(*model.session)}, &window);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
-    auto *status = new QuelboStatusBar({parts.workspace, parts.services.packages(), *parts.surfaces}, &window);
+    auto *status = new QuelboStatusBar({model->projectURL(), model->editorTabs(), model->documentState(), model->editorActions(),
+                                        model->runModel(), model->checkerActivity(), model->helperStatus(), model->layoutModel(),
+                                        model->projectSettingsModel(), parts.services.packages(), *parts.surfaces},
+                                       &window);
     auto *rail = new QuelboRightToolRail(model->layoutModel(), [] {}, &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);

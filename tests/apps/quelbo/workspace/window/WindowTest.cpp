@@ -665,7 +665,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
         return FakeHelper::Response{404, QByteArrayLiteral(R"({"ok":false,"stderr":"unknown route"})")};
     });
     auto view = makeView(model);
-    QuelboWorkspaceOperations::editRunConfigurations(*model);
+    model->projectSettingsModel().editRunConfigurations();
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
@@ -697,7 +697,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
 
     // Every opening reads afresh: the sheet waits again until a snapshot comes.
-    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
@@ -721,7 +721,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModel
     SettingsViewDouble settingsView(*surfaces);
     auto model = makeSession();
     auto view = makeView(model);
-    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
     QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
@@ -734,7 +734,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
     surfaces->projectSettingsView = nullptr;
     auto model = makeSession();
     auto view = makeView(model);
-    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
     QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
 }
@@ -814,7 +814,8 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
 TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
 {
     auto model = makeSession();
-    QuelboGitActionsController git({*model, model.session->services().git(), model.session->services().workingTree()});
+    QuelboGitActionsController git(
+        {model->gitWindow(), model->layoutModel(), model.session->services().git(), model.session->services().workingTree()});
     EXPECT_EQ(git.itemTitles(), QStringList{QStringLiteral("Create Local Git Repository\u2026")});
 
     QDir().mkpath(file(".git"));
@@ -1216,13 +1217,17 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     QDir().mkpath(folder);
     QuelboWorkspaceSession model(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{services(), {}, &registry});
     QTRY_VERIFY(model.model().helper().helperStatusChecked);
-    QuelboGitActionsController git({model.model(), model.services().git(), model.services().workingTree()});
+    QuelboWorkspaceModel &workspace = model.model();
+    QuelboGitActionsController git({workspace.gitWindow(), workspace.layoutModel(), model.services().git(), model.services().workingTree()});
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;
     window.resize(1400, 100);
     QuelboWorkspaceWindowSurfaces surfaces(model);
     auto &toolbar =
-        *new QuelboWorkspaceToolbar({model.model(), model.execution(), model.services().workingTree(), git, surfaces}, &window);
+        *new QuelboWorkspaceToolbar({workspace.projectURL(), workspace.editorTabs(), workspace.runModel(), workspace.terminalsModel(),
+                                     workspace.gitModel(), workspace.helperStatus(), workspace.projectSettingsModel(), workspace.layoutModel(),
+                                     workspace.projectStore(), model.execution(), model.services().workingTree(), git, surfaces},
+                                    &window);
     window.show();
     for (const int width : {1400, 700, 640}) {
         toolbar.setGeometry(0, 0, width, toolbar.height());

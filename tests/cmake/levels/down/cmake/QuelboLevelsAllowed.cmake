@@ -1,3 +1,3 @@
 set(QUELBO_SAME_LEVEL_EDGES
-  "quelbo_run -> quelbo_model: runs act on the model"
+  "quelbo_model_store -> quelbo_model: the store keeps the model's records"
 )

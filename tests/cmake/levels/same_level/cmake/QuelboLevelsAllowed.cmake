@@ -1,3 +1,3 @@
 set(QUELBO_SAME_LEVEL_EDGES
-  "quelbo_session -> quelbo_model: the session once read the model"
+  "quelbo_git_store -> quelbo_git: the store once read the Git model"
 )
