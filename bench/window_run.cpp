@@ -179,6 +179,8 @@ int main(int argc, char **argv)
     services.recentProjects = &recent;
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
+    // As the application does: its runs reach the Helper through its client.
+    QuelboEmbeddedPython::shared().setHelperBridge(QuelboEmbeddedPython::helperBridge(delegate.helperClient()));
     registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
     ProjectWindowManager windows(delegate);
     windows.install(false);

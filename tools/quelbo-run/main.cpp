@@ -7,6 +7,7 @@
 // Exit status: the program's own, as python3.11 would give it (an uncaught
 // exception gives 1, sys.exit(-1) gives 255); 1 when it could not run, 2 on
 // bad usage.
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
     QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     // This tool is already a process of its own: the program runs in it.
     runner.setRunsUserCodeInProcess(true);
+    // A project the Helper would run is run through it, as in the application.
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
     runner.initializePython();
     if (!runner.isInitialized()) {
         std::fprintf(stderr, "quelbo-run: the embedded interpreter did not start (are the resources built?)\n");

@@ -265,12 +265,7 @@ QuelboEmbeddedPython::QuelboEmbeddedPython()
     folders_.projectSitePackages = [local] { return local(QuelboAppFolders::projectSitePackagesURL); };
     folders_.projectPackageFolder = [local] { return local(QuelboAppFolders::projectPackageFolderURL); };
     folders_.projectVenvSitePackages = [local] { return local(QuelboAppFolders::projectVenvSitePackagesURL()); };
-    helper_ = defaultHelperBridge();
-}
-
-QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
-{
-    return helperBridge(QuelboHelperClient::shared());
+    // No road to a Helper until the application hands the runner its client.
 }
 
 QuelboRunHelperBridge QuelboEmbeddedPython::helperBridge(QuelboHelperClient &helper)

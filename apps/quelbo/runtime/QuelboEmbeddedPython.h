@@ -106,10 +106,8 @@ public:
     void setFolders(QuelboEmbeddedPythonFolders folders) { folders_ = std::move(folders); }
     const QuelboEmbeddedPythonFolders &folders() const { return folders_; }
     void setHelperBridge(QuelboRunHelperBridge bridge) { helper_ = std::move(bridge); }
-    // The bridge over QuelboHelperClient::shared() that the runner
-    // starts with.
-    static QuelboRunHelperBridge defaultHelperBridge();
-    // The same over another client (which must outlive the bridge).
+    // The runner starts with no road to a Helper (every run is local); this
+    // is the road over a client, which must outlive the bridge.
     static QuelboRunHelperBridge helperBridge(QuelboHelperClient &helper);
 
     // "Python 3.11.x"; empty before set-up.

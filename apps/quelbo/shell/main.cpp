@@ -14,6 +14,7 @@
 #include "apps/quelbo/shell/QuelboShellLogging.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,6 +135,8 @@ int main(int argc, char **argv)
     QuelboApplicationServices services;
     services.helperClient = &QuelboHelperClient::shared();
     QuelboApplicationController delegate(services);
+    // The process's runs reach the Helper through the same client.
+    QuelboEmbeddedPython::shared().setHelperBridge(QuelboEmbeddedPython::helperBridge(delegate.helperClient()));
     // Before the long launch: a quit asked for meanwhile waits for the loop.
     quitOnSignals(app, delegate);
     const QuelboLaunchSteps steps = QuelboApplicationController::standardLaunchSteps();

@@ -92,7 +92,7 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     QTemporaryDir project;
     declareDependencies(project);
 
-    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
     QString output;
     int prompts = 0;
     auto future = runner.runUserCode(
@@ -162,7 +162,7 @@ TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
     QTemporaryDir project;
     declareDependencies(project);
 
-    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
     QString output;
     auto future = runner.runUserCode(QStringLiteral("while True: print('tick')"), project.path() + "/app.py", std::nullopt, true,
                                      QuelboRunRouting::projectContext(QuelboProject{}, project.path(), std::nullopt),

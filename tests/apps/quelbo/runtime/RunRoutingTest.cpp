@@ -4,6 +4,7 @@
 
 #include "support/TempHome.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
@@ -233,7 +234,7 @@ TEST(RunRouting, ScriptRunsEmbeddedWhenTheHelperIsNotRunningAndClearsTheRunningS
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().error, QuelboUserCodeError::installFailed);
     EXPECT_FALSE(runner.isExecuting());
-    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+    runner.setHelperBridge(QuelboRunHelperBridge{});
 }
 
 TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
@@ -277,7 +278,7 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
             EXPECT_EQ(p, QString());
             ++prompts;
         }));
-    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+    runner.setHelperBridge(QuelboRunHelperBridge{});
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, std::make_pair(QString("Name? Hi\n"), QString("warn\n")));
     EXPECT_EQ(output, "Name? Hi\n");
@@ -291,7 +292,7 @@ TEST(RunRouting, WithNoHelperInstalledTheRealStatusRequestFallsBackToEmbedded)
 {
     QuelboEmbeddedPython &runner = startedRuntime();
     TempHome home;  // an empty runtime folder: no Helper listens, none is installed
-    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
     QTemporaryDir dir;
     auto result = awaitResult(runner.runUserCode("print('embedded after all')", dir.path() + "/main.py", std::nullopt,
                                                         true, QuelboRunRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt),

@@ -49,7 +49,7 @@ protected:
 
     void TearDown() override
     {
-        QuelboEmbeddedPython::shared().setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
+        QuelboEmbeddedPython::shared().setHelperBridge(QuelboRunHelperBridge{});
         ExecutionTest::TearDown();
     }
 
