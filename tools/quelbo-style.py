@@ -2,8 +2,9 @@
 """Keeps the views on the style's tokens (apps/quelbo/foundation/QuelboStyle.h).
 
   quelbo-style.py check ROOT [--palettes FILE]
-      Prints every colour literal, literal point size and literal margin or
-      spacing in ROOT/apps outside the token files and the declared palette
+      Prints every colour literal, literal point or pixel size, literal
+      margin, spacing or spacer and literal border width of a style sheet in
+      ROOT/apps outside the token files and the declared palette
       files, and fails when there is one.
   quelbo-style.py rewrite ROOT
       Replaces the literals it can replace mechanically with the nearest
@@ -80,6 +81,14 @@ COLOUR_LITERALS = [
 ]
 STRING_COLOUR = re.compile(r"#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?(?:[0-9A-Fa-f]{2})?\b|\brgba?\(\s*\d")
 STRING_FONT_SIZE = re.compile(r"font-size\s*:\s*\d")
+# Border widths in a style sheet: "border: 1px solid", "border-top-width: 2px", or a
+# width handed in as an argument ("1px solid ").
+STRING_BORDER = re.compile(r"\bborder(?:-(?:left|right|top|bottom))?(?:-width)?\s*:\s*([^;{}\"]*)")
+# "%2px" is a width handed in, not a literal.
+BORDER_PIXELS = re.compile(r"(?<![\w.(%])(\d+)px\b")
+BORDER_WIDTH = re.compile(r"(?<![\w.(%])(\d+)px\s+(?:solid|dashed|dotted|double)\b")
+PIXEL_SIZE_CALL = re.compile(r"\bsetPixelSize\s*\(")
+SPACER = re.compile(r"\bQSpacerItem\s*(?:\w+\s*)?[({]")
 STRING_SPACING = re.compile(r"\b((?:padding|margin)(?:-(?:left|right|top|bottom))?|spacing)\s*:\s*([^;{}\"]*)")
 PIXELS = re.compile(r"(?<![\w.(])(\d+)px\b")
 
@@ -233,6 +242,43 @@ def sheet_spacing_literals(text, strings):
     return found
 
 
+def sheet_border_literals(text, strings):
+    found = set()
+    for start, end in strings:
+        inside = text[start:end]
+        for m in STRING_BORDER.finditer(inside):
+            for p in BORDER_PIXELS.finditer(m.group(1)):
+                if int(p.group(1)) != 0:
+                    found.add(start + m.start(1) + p.start())
+        for p in BORDER_WIDTH.finditer(inside):
+            if int(p.group(1)) != 0:
+                found.add(start + p.start())
+    return sorted(found)
+
+
+def pixel_size_literals(masked):
+    """setPixelSize with a number, and a QSpacerItem's literal width or height."""
+    found = []
+    for m in PIXEL_SIZE_CALL.finditer(masked):
+        close_at = closing_paren(masked, m.end() - 1)
+        if close_at < 0:
+            continue
+        # A size worked out from another (a factor of a point size) is not a literal one.
+        if re.fullmatch(r"\s*" + NUMBER + r"\s*", masked[m.end():close_at]):
+            found.append(("setPixelSize", m.end(), masked[m.end():close_at].strip()))
+    for m in SPACER.finditer(masked):
+        closer = ")" if masked[m.end() - 1] == "(" else "}"
+        close_at = closing(masked, m.end() - 1, masked[m.end() - 1], closer)
+        if close_at < 0:
+            continue
+        # The width and the height; the policies after them are no size.
+        for start, end in arguments(masked, m.end() - 1, close_at)[:2]:
+            for s, e, number in literal_numbers(masked, start, end):
+                if float(number) != 0:
+                    found.append(("QSpacerItem", start + s, number))
+    return found
+
+
 def arguments(masked, open_at, close_at):
     """The (start, end) of each top-level argument between two parentheses."""
     spans, depth, start = [], 0, open_at + 1
@@ -337,6 +383,10 @@ def breaches(path, text, helpers):
         found.append((s, "literal spacing", "%s(... %s ...)" % (name, number)))
     for s, e, pixels in sheet_spacing_literals(text, strings):
         found.append((s, "literal spacing", "style sheet %dpx" % pixels))
+    for s in sheet_border_literals(text, strings):
+        found.append((s, "literal border width", "style sheet border"))
+    for name, s, number in pixel_size_literals(masked):
+        found.append((s, "literal point size" if name == "setPixelSize" else "literal spacing", "%s(%s" % (name, number)))
     # A helper named like a font is found both ways; one report for each place.
     unique = {}
     for at, rule, what in found:
@@ -399,7 +449,7 @@ def check(root, palettes_file):
     if problems:
         summary = ", ".join("%d %ss" % (counts[rule], rule) for rule in sorted(counts))
         print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%s); take them from the style's tokens"
-              " (QuelboTextSize, QuelboSpacing, QuelboColourRole):" % summary)
+              " (QuelboTextSize, QuelboSpacing, QuelboLine, QuelboColourRole):" % summary)
         for problem in problems:
             print("  " + problem)
     missing = sorted(set(palettes) - seen)

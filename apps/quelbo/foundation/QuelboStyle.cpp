@@ -98,15 +98,21 @@ QString sheet(const QString &text)
         {QStringLiteral("broad"), QuelboSpacing::broad},       {QStringLiteral("section"), QuelboSpacing::section},
         {QStringLiteral("page"), QuelboSpacing::page},
     };
-    static const QRegularExpression token(QStringLiteral("space\\(([a-z]+)\\)"));
+    static const QHash<QString, int> lines = {
+        {QStringLiteral("hairline"), QuelboLine::hairline},
+        {QStringLiteral("strong"), QuelboLine::strong},
+        {QStringLiteral("bar"), QuelboLine::bar},
+    };
+    static const QRegularExpression token(QStringLiteral("\\b(space|line)\\(([a-z]+)\\)"));
     QString out;
     out.reserve(text.size());
     qsizetype from = 0;
     for (auto it = token.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         out += QStringView(text).mid(from, match.capturedStart() - from);
-        const auto step = steps.constFind(match.captured(1));
-        out += step == steps.cend() ? match.captured(0) : QString::number(*step) + QStringLiteral("px");
+        const QHash<QString, int> &scale = match.captured(1) == QLatin1String("space") ? steps : lines;
+        const auto step = scale.constFind(match.captured(2));
+        out += step == scale.cend() ? match.captured(0) : QString::number(*step) + QStringLiteral("px");
         from = match.capturedEnd();
     }
     out += QStringView(text).mid(from);

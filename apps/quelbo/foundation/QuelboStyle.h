@@ -40,6 +40,13 @@ inline constexpr int section = 20; // between the sections of a sheet
 inline constexpr int page = 24;    // a sheet's or a window's edge
 } // namespace QuelboSpacing
 
+// The widths of borders and rules, in device-independent pixels.
+namespace QuelboLine {
+inline constexpr int hairline = 1; // the outline of a field, a card or a button; a rule
+inline constexpr int strong = 2;   // a focus ring, the outline of a drop target
+inline constexpr int bar = 3;      // the bar down the side of a quotation
+} // namespace QuelboLine
+
 // What a colour says. The text tones, the theme's accents and surfaces follow
 // the selected theme; the status colours are the same in every theme and
 // differ only between the light and the dark appearance.
@@ -90,10 +97,11 @@ QColor withOpacity(QColor colour, qreal opacity);
 // A colour as a style sheet writes it.
 QString sheetColour(const QColor &colour);
 
-// A style sheet with spacing tokens expanded: "space(NAME)" becomes the
+// A style sheet with spacing and line tokens expanded: "space(NAME)" becomes the
 // pixels of that step of the spacing scale ("padding: space(tight) space(regular)"
-// reads "padding: 2px 8px"). An unknown name is left as it stands, so the
-// sheet visibly fails to apply.
+// reads "padding: 2px 8px") and "line(NAME)" the pixels of that border width
+// ("border: line(hairline) solid" reads "border: 1px solid"). An unknown name
+// is left as it stands, so the sheet visibly fails to apply.
 QString sheet(const QString &text);
 
 } // namespace QuelboStyle

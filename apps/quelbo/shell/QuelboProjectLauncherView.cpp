@@ -257,7 +257,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     searchRow->addWidget(clear_);
     hint_ = new QLabel(QStringLiteral("Ctrl+K"), searchBox_);
     QFont hintFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    hintFont.setPixelSize(10);
+    hintFont.setPointSizeF(QuelboStyle::qtPointSize(QuelboTextSize::footnote));
     hint_->setFont(hintFont);
     searchRow->addWidget(hint_, 0, Qt::AlignVCenter);
     header->addSpacing(QuelboSpacing::narrow);
@@ -488,7 +488,7 @@ void QuelboProjectLauncherView::restyle()
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 5px; padding: space(tight) space(small);"))
+    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: 5px; padding: space(tight) space(small);"))
                              .arg(colorText(ink.tertiaryText()), colorText(QuelboChromeColors::withOpacity(ink.primaryText(), 0.14))));
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
@@ -502,11 +502,11 @@ void QuelboProjectLauncherView::restyle()
         // focus frame does not show on these fills); the padding gives back
         // the ring's extra pixel so the label stays put.
         const QColor ring = prominent ? QuelboChromeColors::withOpacity(Qt::white, 0.85) : ink.palette.blue.lighter(125);
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: 8px;"
                                              " padding: space(small) space(wider); outline: none; }"
                                              "QPushButton:hover { background: %4; }"
                                              "QPushButton:pressed { background: %3; }"
-                                             "QPushButton:focus { border: 2px solid %5; padding: space(narrow) space(wide); }"))
+                                             "QPushButton:focus { border: line(strong) solid %5; padding: space(narrow) space(wide); }"))
                                   .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
     }
     sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));

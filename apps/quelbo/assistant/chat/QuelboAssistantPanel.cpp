@@ -837,7 +837,7 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
     border.setAlphaF(0.32);
     bubble->setStyleSheet(QStringLiteral("#assistantBubble { background: %1; border: %2px solid %3; border-radius: 10px; }")
                               .arg(cssColor(fill))
-                              .arg(isUser ? 1 : 0)
+                              .arg(isUser ? QuelboLine::hairline : 0)
                               .arg(cssColor(border)));
     auto *content = new QVBoxLayout(bubble);
     content->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::medium);
@@ -1067,7 +1067,7 @@ void QuelboAssistantPanel::scrollTranscriptToEnd()
 
 void QuelboAssistantPanel::setDropHighlight(bool on)
 {
-    setStyleSheet(on ? QStringLiteral("QuelboAssistantPanel { border: 2px solid %1; }")
+    setStyleSheet(on ? QuelboStyle::sheet(QStringLiteral("QuelboAssistantPanel { border: line(strong) solid %1; }"))
                            .arg(palette().color(QPalette::Highlight).name())
                      : QString());
 }

@@ -166,7 +166,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     listBox_->setAttribute(Qt::WA_StyledBackground);
     QColor panel = ink.palette.panel;
     panel.setAlphaF(0.55);
-    listBox_->setStyleSheet(QStringLiteral("#packageSourceList { background: %1; border: 1px solid %2; border-radius: 7px; }")
+    listBox_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#packageSourceList { background: %1; border: line(hairline) solid %2; border-radius: 7px; }"))
                                 .arg(panel.name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
     auto *boxLayout = new QVBoxLayout(listBox_);
     boxLayout->setContentsMargins(0, 0, 0, 0);

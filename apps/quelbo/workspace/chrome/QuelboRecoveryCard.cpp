@@ -171,7 +171,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     // restack once it is narrower than their row.
     arrangement_->setSizeConstraint(QLayout::SetNoConstraint);
     arrangement_->addWidget(header_, 1);
-    gap_ = new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    gap_ = new QSpacerItem(QuelboSpacing::wide, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     arrangement_->addItem(gap_);
     arrangement_->addWidget(buttons_, 0);
     arrange();
@@ -207,15 +207,15 @@ void QuelboRecoveryCard::applyColors()
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
     const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
     const QColor text = ink_.primaryText();
-    primaryButton_->setStyleSheet(common + QStringLiteral(
-        "QPushButton { background: %1; color: white; border: 1px solid %1; }"
+    primaryButton_->setStyleSheet(common + QuelboStyle::sheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: line(hairline) solid %1; }"
         "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
-        "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
+        "QPushButton:disabled { background: %4; color: %5; border-color: %4; }"))
         .arg(colourText(ink_.palette.blue), colourText(ink_.palette.blue.lighter(112)), colourText(ink_.palette.blue.darker(115)),
              colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(QColor(Qt::white), 0.75))));
-    const QString bordered = common + QStringLiteral(
-        "QPushButton { background: %1; color: %2; border: 1px solid %3; }"
-        "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }")
+    const QString bordered = common + QuelboStyle::sheet(QStringLiteral(
+        "QPushButton { background: %1; color: %2; border: line(hairline) solid %3; }"
+        "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }"))
         .arg(colourText(ink_.hoverFill()), colourText(text), colourText(ink_.dividerLine()), colourText(ink_.dividerLine()));
     secondaryButton_->setStyleSheet(bordered);
     if (retryButton_)

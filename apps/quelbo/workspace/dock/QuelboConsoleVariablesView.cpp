@@ -411,11 +411,11 @@ void QuelboConsoleVariablesView::refresh()
     QuelboDockStyle::styleTextArea(list_, ink());
     delegate_->setInk(ink());
     list_->viewport()->update();
-    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
+    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:6px;"
                                                "padding:0 space(small);}"))
                                     .arg(rgba(ink().palette.canvas), rgba(ink().primaryText()), rgba(ink().hairline())));
     for (QAbstractButton *button : filterButtons_->buttons())
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:0;padding:0 space(narrow);}"
+        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:line(hairline) solid %3;border-radius:0;padding:0 space(narrow);}"
                                              "QPushButton:checked{background:%4;color:%5;}"))
                                   .arg(rgba(ink().palette.canvas), rgba(ink().secondaryText()), rgba(ink().hairline()),
                                        rgba(QuelboChromeColors::withOpacity(ink().palette.gold, 0.22)), rgba(ink().primaryText())));

@@ -66,7 +66,7 @@ void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &f
     box->setStyleSheet(
         QuelboStyle::sheet(QStringLiteral("QCheckBox{color:%1;spacing:space(small);}"
                        "QCheckBox:disabled{color:%2;}"
-                       "QCheckBox::indicator{width:11px;height:11px;border:1px solid %3;border-radius:3px;background:%4;}"
+                       "QCheckBox::indicator{width:11px;height:11px;border:line(hairline) solid %3;border-radius:3px;background:%4;}"
                        "QCheckBox::indicator:disabled{border-color:%5;}"
                        "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
                        "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}"))
@@ -82,7 +82,7 @@ void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &fo
                                         "selection-background-color:%3;}"))
                              .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
                                   rgba(QuelboChromeColors::withOpacity(ink.palette.gold, 0.35)),
-                                  bordered ? QStringLiteral("1px solid ") + rgba(ink.dividerLine()) : QStringLiteral("none")));
+                                  bordered ? QuelboStyle::sheet(QStringLiteral("line(hairline) solid ")) + rgba(ink.dividerLine()) : QStringLiteral("none")));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
     field->setPalette(palette);

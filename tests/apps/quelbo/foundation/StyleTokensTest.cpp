@@ -16,7 +16,7 @@ QPalette windowOf(const QColor &window)
     return palette;
 }
 
-TEST(StyleSheetTokens, SpacingNamesBecomePixelsAndTheRestStaysAsWritten)
+TEST(StyleSheetTokens, SpacingAndLineNamesBecomePixelsAndTheRestStaysAsWritten)
 {
     const struct {
         const char *sheet;
@@ -27,6 +27,11 @@ TEST(StyleSheetTokens, SpacingNamesBecomePixelsAndTheRestStaysAsWritten)
         {"QLabel { padding: space(page); } QFrame { padding: space(hairline); }", "QLabel { padding: 24px; } QFrame { padding: 1px; }"},
         // A name the scale does not have is left, so the sheet fails to apply visibly rather than silently.
         {"QLabel { padding: space(huge) 4px; }", "QLabel { padding: space(huge) 4px; }"},
+        // Border widths have a scale of their own; a spacing name is none of its steps.
+        {"QLineEdit { border: line(hairline) solid %1; } QLineEdit:focus { border: line(strong) solid %2; }",
+         "QLineEdit { border: 1px solid %1; } QLineEdit:focus { border: 2px solid %2; }"},
+        {"QLabel { border-left: line(bar) solid; border: line(tight) solid; }", "QLabel { border-left: 3px solid; border: line(tight) solid; }"},
+        {"QLabel { outline(hairline); }", "QLabel { outline(hairline); }"},
         {"color: palette(highlight);", "color: palette(highlight);"},
         {"", ""},
     };

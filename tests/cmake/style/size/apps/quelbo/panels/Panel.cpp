@@ -20,3 +20,4 @@ void build(QWidget *parent)
 }
 
 QLabel *caption(const QString &text, QWidget *parent, qreal points = 11);
+void hint(QFont &font) { font.setPixelSize(10); }
