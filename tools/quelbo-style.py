@@ -77,7 +77,7 @@ COLOUR_LITERALS = [
     re.compile(r"\bQColor\s+\w+\s*[({]\s*(?:0x[0-9A-Fa-f]+|\d)"),
     re.compile(r"\bqRgba?\s*\("),
     re.compile(r"\bQColor\s*\(\s*(?:QStringLiteral\s*\(\s*)?\"#"),
-    re.compile(r"\bQt::(?:red|green|blue|cyan|magenta|yellow|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow)\b"),
+    re.compile(r"\bQt::(?:white|black|gray|darkGray|lightGray|red|green|blue|cyan|magenta|yellow|darkRed|darkGreen|darkBlue|darkCyan|darkMagenta|darkYellow)\b"),
 ]
 STRING_COLOUR = re.compile(r"#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?(?:[0-9A-Fa-f]{2})?\b|\brgba?\(\s*\d")
 STRING_FONT_SIZE = re.compile(r"font-size\s*:\s*\d")

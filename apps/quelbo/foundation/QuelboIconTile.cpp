@@ -109,7 +109,7 @@ void QuelboIconTile::paintEvent(QPaintEvent *)
         painter.fillPath(rounded, withAlpha(label, 0.055));
     }
 
-    const QColor symbolColor = isActive_ ? QColor(Qt::white) : isHovered_ ? palette.blue : withAlpha(label, 0.55);
+    const QColor symbolColor = isActive_ ? QuelboStyle::colour(QuelboColourRole::onAccent) : isHovered_ ? palette.blue : withAlpha(label, 0.55);
     // A symbol set in a 0.43 × S font is about half the square tall.
     const qreal imageSide = 0.5 * s;
     const qreal ratio = devicePixelRatioF();

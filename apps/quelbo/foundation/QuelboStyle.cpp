@@ -72,6 +72,9 @@ QColor colour(QuelboColourRole role, const QuelboPalette &palette, bool isDark)
     case QuelboColourRole::stop: return QuelboAppThemes::statusColours(isDark).stop;
     case QuelboColourRole::shadow: return QColor::fromRgbF(0, 0, 0, 0.35f);
     case QuelboColourRole::scrim: return QColor::fromRgbF(0, 0, 0, 0.22f);
+    case QuelboColourRole::onAccent:
+    case QuelboColourRole::tint: return QColor::fromRgbF(1, 1, 1);
+    case QuelboColourRole::shade: return QColor::fromRgbF(0, 0, 0);
     }
     return {};
 }

@@ -68,6 +68,10 @@ enum class QuelboColourRole {
     stop,      // the Stop control and breakpoints
     shadow,    // drop shadows and the outlines of tiles
     scrim,     // dims a window behind a sheet
+    // Fixed colours, the same in every theme and appearance.
+    onAccent,  // text and glyphs on an accent or status fill (white, for a fixed contrast)
+    tint,      // white, that a colour is mixed toward to lighten it
+    shade,     // black, that a colour is mixed toward to darken it
 };
 
 namespace QuelboStyle {

@@ -230,7 +230,7 @@ void QuelboAppearanceSettingsPane::buildPreviews()
     for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
         // Always the dark variant: every application theme is dark.
         const std::optional<QuelboEditorTheme> colours = QuelboEditorTheme::resolve(it.key(), true);
-        const QColor foreground = colours ? colours->foreground : QColor(Qt::white);
+        const QColor foreground = colours ? colours->foreground : QuelboStyle::textTone(1, true);
         const auto html = [foreground, colours](int columns) {
             return QuelboAppearancePaneContent::sampleHtml(
                 foreground, [&colours](int role) { return QuelboEditorTheme::syntaxColor(QuelboSyntaxRole(role), colours); }, columns);

@@ -493,7 +493,7 @@ void QuelboProjectLauncherView::restyle()
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
         const bool prominent = i == 0;
-        const QColor text = prominent ? QColor(Qt::white) : ink.primaryText();
+        const QColor text = prominent ? ink.colour(QuelboColourRole::onAccent) : ink.primaryText();
         button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(), text, 14, this, true)));
         const QColor fill = prominent ? ink.palette.blue : QuelboChromeColors::withOpacity(ink.primaryText(), 0.08);
         const QColor hover = prominent ? ink.palette.blue.lighter(112) : QuelboChromeColors::withOpacity(ink.primaryText(), 0.13);
@@ -501,7 +501,7 @@ void QuelboProjectLauncherView::restyle()
         // Reached with Tab, a button shows a clear ring (the style's dotted
         // focus frame does not show on these fills); the padding gives back
         // the ring's extra pixel so the label stays put.
-        const QColor ring = prominent ? QuelboChromeColors::withOpacity(Qt::white, 0.85) : ink.palette.blue.lighter(125);
+        const QColor ring = prominent ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.85) : ink.palette.blue.lighter(125);
         button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: 8px;"
                                              " padding: space(small) space(wider); outline: none; }"
                                              "QPushButton:hover { background: %4; }"

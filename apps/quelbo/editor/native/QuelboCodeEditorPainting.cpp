@@ -130,7 +130,7 @@ void QuelboCodeEditorController::applyAppearance(bool isDark, const QuelboPalett
         ruler->showsLineNumbers = settings.lineNumbers;
         ruler->setFixedWidth(ruler->sizeHint().width());
         ruler->isDark = isDark;
-        ruler->backgroundColor = theme ? theme->gutterBackground : blended(palette.panel, Qt::black, 0.14);
+        ruler->backgroundColor = theme ? theme->gutterBackground : blended(palette.panel, QuelboStyle::colour(QuelboColourRole::shade), 0.14);
         ruler->labelColor = theme ? theme->gutterForeground : isDark ? Colors::secondaryLabel() : Colors::tertiaryLabel();
         ruler->update();
     }
@@ -146,7 +146,7 @@ void QuelboCodeEditorController::applyAppearance(bool isDark, const QuelboPalett
     } else {
         keywordColor = palette.blue;
         numberColor = palette.gold;
-        functionColor = blended(palette.blue, Qt::white, 0.28);
+        functionColor = blended(palette.blue, QuelboStyle::colour(QuelboColourRole::tint), 0.28);
         stringColor = isDark ? Colors::green : Colors::red;
         commentColor = Colors::secondaryLabel();
         typeColor = functionColor;

@@ -49,7 +49,7 @@ QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeCo
                                          "QPushButton:disabled { background: %3; color: %4; }"))
                               .arg(accent.name(), accent.lighter(112).name(),
                                    QuelboChromeColors::withOpacity(accent, 0.35).name(QColor::HexArgb),
-                                   QuelboChromeColors::withOpacity(Qt::white, 0.55).name(QColor::HexArgb)));
+                                   QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.55).name(QColor::HexArgb)));
     return button;
 }
 

@@ -89,7 +89,7 @@ protected:
         painter.setBrush(done_ ? QuelboStyle::colour(QuelboColourRole::success) : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
         painter.drawEllipse(rect());
         if (done_) {
-            const QPixmap mark = QuelboIcons::pixmap(QStringLiteral("checkmark"), Qt::white, 12, this->devicePixelRatioF(), true);
+            const QPixmap mark = QuelboIcons::pixmap(QStringLiteral("checkmark"), QuelboStyle::colour(QuelboColourRole::onAccent), 12, this->devicePixelRatioF(), true);
             painter.drawPixmap(QPointF((width() - 12) / 2.0, (height() - 12) / 2.0), mark);
             return;
         }

@@ -78,7 +78,7 @@ void QuelboLearnDelegate::paintCard(QPainter &painter, const QRect &row, Edge ed
     painter.save();
     painter.setClipRect(row);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(path, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.035));
+    painter.fillPath(path, QuelboStyle::textTone(0.035, ink_.isDark));
     painter.setPen(QPen(ink_.hoverFill(), 1));
     painter.drawPath(path);
     painter.restore();
@@ -218,13 +218,13 @@ void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewI
         const QRectF track(right - barWidth, r.center().y() - 2, barWidth, 4);
         QPainterPath trackPath;
         trackPath.addRoundedRect(track, 2, 2);
-        painter->fillPath(trackPath, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.10));
+        painter->fillPath(trackPath, QuelboStyle::textTone(0.10, ink_.isDark));
         if (item.isComplete)
             painter->fillPath(trackPath, learnCompletionGreen());
     }
     const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption);
     painter->setFont(titleFont);
-    painter->setPen(item.isCurrent ? (ink_.isDark ? QColor(Qt::white) : QColor(Qt::black)) : ink_.primaryText());
+    painter->setPen(item.isCurrent ? QuelboStyle::textTone(1, ink_.isDark) : ink_.primaryText());
     const qreal titleWidth = std::max<qreal>(0, right - barWidth - (progress ? 6 : 0) - x);
     painter->drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
@@ -279,7 +279,7 @@ void QuelboLearnNoteDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QRect text = noteTextRect(item, option.rect).adjusted(0, noteTop(item), 0, -noteBottom(item));
     if (item.kind == Kind::guideStep) {
         const QRectF square(text.left() - 16 - 7, text.top(), 16, 16);
-        QuelboChromePainting::fillRounded(*painter, square, 4, QuelboChromeColors::withOpacity(ink_.isDark ? Qt::white : Qt::black, 0.07));
+        QuelboChromePainting::fillRounded(*painter, square, 4, QuelboStyle::textTone(0.07, ink_.isDark));
         painter->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Bold));
         painter->setPen(ink_.secondaryText());
         painter->drawText(square, Qt::AlignCenter, QString::number(item.number));

@@ -432,8 +432,8 @@ void QuelboCommitPanel::refresh()
     QPalette prominent = push_->palette();
     prominent.setColor(QPalette::Active, QPalette::Button, ink().palette.blue);
     prominent.setColor(QPalette::Inactive, QPalette::Button, ink().palette.blue);
-    prominent.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
-    prominent.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
+    prominent.setColor(QPalette::Active, QPalette::ButtonText, ink().colour(QuelboColourRole::onAccent));
+    prominent.setColor(QPalette::Inactive, QPalette::ButtonText, ink().colour(QuelboColourRole::onAccent));
     commit_->setPalette(prominent);
     // A commit in the middle of a rebase would leave the branch behind: the banner's Continue finishes it.
     const bool rebasing = models_.workingTree.gitConflictOperation() == QuelboGitConflictOperation::rebase;

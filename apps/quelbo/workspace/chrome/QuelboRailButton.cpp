@@ -97,7 +97,7 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
     // White reads on the blue and on the dark active tile; a light active
     // tile takes the active gold instead.
     case IconColour::white:
-        glyph = current.background == Background::activeLook && !ink().isDark ? p.gold : QColor(Qt::white);
+        glyph = current.background == Background::activeLook && !ink().isDark ? p.gold : ink().colour(QuelboColourRole::onAccent);
         break;
     case IconColour::gold: glyph = p.gold; break;
     case IconColour::blue: glyph = p.blue; break;

@@ -212,7 +212,7 @@ void QuelboRecoveryCard::applyColors()
         "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
         "QPushButton:disabled { background: %4; color: %5; border-color: %4; }"))
         .arg(colourText(ink_.palette.blue), colourText(ink_.palette.blue.lighter(112)), colourText(ink_.palette.blue.darker(115)),
-             colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(QColor(Qt::white), 0.75))));
+             colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::onAccent), 0.75))));
     const QString bordered = common + QuelboStyle::sheet(QStringLiteral(
         "QPushButton { background: %1; color: %2; border: line(hairline) solid %3; }"
         "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }"))
@@ -220,7 +220,7 @@ void QuelboRecoveryCard::applyColors()
     secondaryButton_->setStyleSheet(bordered);
     if (retryButton_)
         retryButton_->setStyleSheet(bordered);
-    spinner_->setColour(Qt::white);
+    spinner_->setColour(ink_.colour(QuelboColourRole::onAccent));
 }
 
 void QuelboRecoveryCard::refresh()

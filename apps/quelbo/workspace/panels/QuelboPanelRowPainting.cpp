@@ -1,5 +1,6 @@
 #include "QuelboPanelRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 
@@ -8,7 +9,7 @@
 
 namespace QuelboPanelRowPainting {
 
-QColor strongText(const QuelboChromeColors &ink) { return ink.isDark ? QColor(Qt::white) : QColor(Qt::black); }
+QColor strongText(const QuelboChromeColors &ink) { return QuelboStyle::textTone(1, ink.isDark); }
 
 void paintSelection(QPainter &painter, const QRectF &row, const QuelboChromeColors &ink, qreal cornerRadius)
 {

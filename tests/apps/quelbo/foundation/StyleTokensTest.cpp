@@ -75,6 +75,25 @@ TEST(StyleColourRoles, TextTonesFollowTheAppearanceAndAccentsFollowTheTheme)
     EXPECT_EQ(QuelboStyle::colour(QuelboColourRole::panel, theme, true), theme.panel);
 }
 
+TEST(StyleColourRoles, FixedRolesAreTheSameInEveryThemeAndAppearance)
+{
+    // Text on an accent fill keeps its contrast, and a mix toward white or black its direction, in every theme.
+    const struct {
+        QuelboColourRole role;
+        QColor expected;
+    } cases[] = {
+        {QuelboColourRole::onAccent, QColor(255, 255, 255)},
+        {QuelboColourRole::tint, QColor(255, 255, 255)},
+        {QuelboColourRole::shade, QColor(0, 0, 0)},
+    };
+    for (const QuelboAppTheme theme : {QuelboAppTheme::obsidian, QuelboAppTheme::midnight, QuelboAppTheme::pythonBlue,
+                                       QuelboAppTheme::warmGraphite})
+        for (const bool dark : {true, false})
+            for (const auto &c : cases)
+                EXPECT_EQ(QuelboStyle::colour(c.role, QuelboAppThemes::palette(theme), dark).rgba(), c.expected.rgba())
+                    << int(theme) << dark << int(c.role);
+}
+
 TEST(StyleColourRoles, ALightWindowLendsItsColoursToTheSurfaces)
 {
     const QuelboPalette theme = QuelboAppThemes::palette(QuelboAppTheme::midnight);

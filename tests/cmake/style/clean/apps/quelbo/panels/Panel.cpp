@@ -22,10 +22,12 @@ Panel::Panel(QWidget *parent) : QWidget(parent)
     bigger.setPointSizeF(bigger.pointSizeF() + 1);
     setStyleSheet(QuelboStyle::sheet(QStringLiteral("#panelCard { padding: space(regular) 0; border: line(hairline) solid %1; border-radius: 6px; }"))
                       .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::divider, this))));
-    icon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("play"), Qt::white, 14, 2.0));
+    icon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("play"), QuelboStyle::colour(QuelboColourRole::onAccent), 14, 2.0));
     // A width handed in, a spacer of tokens or none, and a pixel size worked out from points.
     setStyleSheet(QStringLiteral("QFrame { border: %2px solid %1; } QLabel { border: none; }").arg(line).arg(QuelboLine::hairline));
     layout->addItem(new QSpacerItem(QuelboSpacing::wide, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding));
     bigger.setPixelSize(qRound(QuelboTextSize::body * 1.2));
+    // A see-through fill is no colour of the theme.
+    mask.fill(Qt::transparent);
 }

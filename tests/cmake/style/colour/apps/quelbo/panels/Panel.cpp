@@ -8,4 +8,6 @@ void paint(QLabel *label)
     label->setStyleSheet(QStringLiteral("color: #E5484D;"));
     label->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 0.25);"));
     label->setPalette(QPalette(QColor(Qt::red)));
+    label->setPalette(QPalette(dark ? Qt::white : Qt::darkGray));
+    painter.fillRect(rect, QColor(Qt::black));
 }
