@@ -6,6 +6,7 @@
 // open; a small written project without it), the process tree under the
 // application read from /proc and named by part, and a start that waits for
 // the window's "settled" mark.
+#include "InstalledHelper.h"
 #include "XvfbDisplay.h"
 #include "support/ProcessWakeUps.h"
 
@@ -31,15 +32,7 @@ inline QString binary(const char *relative) { return QStringLiteral(QUELBO_BINAR
 
 using Display = XvfbDisplay;
 
-inline void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    process.waitForFinished();
-}
+using benchprocess::endProcess;
 
 // A home of its own, the display, and the built Helper running in it as on
 // a user's machine.
@@ -74,15 +67,7 @@ struct Home {
         if (html.open(QIODevice::WriteOnly))
             html.write("<!doctype html><html><body style=\"font-family: monospace\">"
                        "<div>print(\"hello\")</div></body></html>\n");
-        const QString installed = root + "/.local/share/QuelboHelper/bin/quelbo-helper";
-        if (QDir().mkpath(QFileInfo(installed).absolutePath()) && QFile::copy(binary("/bin/quelbo-helper"), installed)) {
-            helper.setProcessEnvironment(environment);
-            helper.setStandardOutputFile(QProcess::nullDevice());
-            helper.setStandardErrorFile(QProcess::nullDevice());
-            helper.start(installed, {});
-            for (int wait = 0; wait < 300 && !QFileInfo::exists(root + "/run/com.quelbo.macOS.helper"); ++wait)
-                QThread::msleep(10);
-        }
+        benchprocess::startInstalledHelper(helper, binary("/bin/quelbo-helper"), root, environment);
     }
     ~Home() { endProcess(helper); }
 

@@ -51,6 +51,7 @@
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
 
+#include "InstalledHelper.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -210,16 +211,7 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Asks a program to quit as a session ending does, and makes sure it has.
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    process.waitForFinished();
-}
+using benchprocess::endProcess;
 
 // One display for every start of this part, so each program meets the same
 // X server in the same state; made on first use, ended before the bench ends.
@@ -249,16 +241,7 @@ struct ProgramHome {
         environment.insert("XDG_STATE_HOME", root + "/.local/state");
         environment.insert("XDG_RUNTIME_DIR", root + "/run");
         environment.insert("XDG_DOCUMENTS_DIR", root + "/Documents");
-        const QString built = QFileInfo(program).absolutePath() + "/quelbo-helper";
-        const QString installed = root + "/.local/share/QuelboHelper/bin/quelbo-helper";
-        if (QFileInfo::exists(built) && QDir().mkpath(QFileInfo(installed).absolutePath()) && QFile::copy(built, installed)) {
-            helper.setProcessEnvironment(environment);
-            helper.setStandardOutputFile(QProcess::nullDevice());
-            helper.setStandardErrorFile(QProcess::nullDevice());
-            helper.start(installed, {});
-            for (int wait = 0; wait < 300 && !QFileInfo::exists(root + "/run/com.quelbo.macOS.helper"); ++wait)
-                QThread::msleep(10);
-        }
+        benchprocess::startInstalledHelper(helper, QFileInfo(program).absolutePath() + "/quelbo-helper", root, environment);
     }
     ~ProgramHome() { endProcess(helper); }
     QTemporaryDir dir;

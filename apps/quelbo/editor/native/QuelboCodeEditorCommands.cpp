@@ -350,7 +350,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
 
 void QuelboCodeEditorController::beginWaitingNote(const Request &request)
 {
-    waitingNote = WaitingNote{request.generation, request.feature, request.projectURL.toLocalFile(),
+    waitingNote = QuelboLanguageWaitingNote{quint64(request.generation), request.feature, request.projectURL.toLocalFile(),
                               std::chrono::steady_clock::now(), false};
     if (!waitingTick) {
         waitingTick = new QTimer(this);
@@ -366,10 +366,7 @@ void QuelboCodeEditorController::updateWaitingNote()
         waitingTick->stop();
         return;
     }
-    using namespace std::chrono;
-    const QString text = QuelboCheckerStatusText::waiting(
-        waitingNote->feature, duration_cast<milliseconds>(steady_clock::now() - waitingNote->since),
-        QuelboLanguageServerClient::isAnalysing(waitingNote->projectPath));
+    const QString text = waitingNote->text();
     if (!waitingNote->shown) {
         showLanguageMessage(text);
         waitingNote->shown = true;
@@ -385,7 +382,7 @@ void QuelboCodeEditorController::updateWaitingNote()
 
 void QuelboCodeEditorController::endWaitingNote(qint64 generation)
 {
-    if (!waitingNote || waitingNote->generation != generation)
+    if (!waitingNote || waitingNote->number != quint64(generation))
         return;
     waitingTick->stop();
     // The answer shows in its own way (a jump, a list, its own notice).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/runtime/QuelboLanguageWaitingNote.h"
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 
 #include "apps/quelbo/editor/core/QuelboFoldRegion.h"
@@ -218,14 +219,7 @@ private:
     void beginWaitingNote(const Request &request);
     void updateWaitingNote();
     void endWaitingNote(qint64 generation);
-    struct WaitingNote {
-        qint64 generation = 0;
-        QString feature;
-        QString projectPath;
-        std::chrono::steady_clock::time_point since;
-        bool shown = false;
-    };
-    std::optional<WaitingNote> waitingNote;
+    std::optional<QuelboLanguageWaitingNote> waitingNote;
     QTimer *waitingTick = nullptr;
     // Rename Symbol: the files of the references that are not on screen are
     // written all or none (a kept document takes the same edit as one undo

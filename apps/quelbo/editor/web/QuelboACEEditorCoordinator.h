@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuelboACEDocumentCopy.h"
+#include "apps/quelbo/runtime/QuelboLanguageWaitingNote.h"
 #include "apps/quelbo/foundation/QuelboReloadBackoff.h"
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
@@ -234,14 +235,7 @@ private:
     std::shared_ptr<QuelboLanguageService> language_;
     // The file whose completion was last refused with its reason shown.
     QString completionRefusalToldFor_;
-    struct WaitingNote {
-        quint64 number = 0;
-        QString feature;
-        QString projectPath;
-        std::chrono::steady_clock::time_point since;
-        bool shown = false;
-    };
-    std::optional<WaitingNote> waitingNote_;
+    std::optional<QuelboLanguageWaitingNote> waitingNote_;
     quint64 waitingNotes_ = 0;
     QTimer *waitingTick_ = nullptr;
     QPointer<QObject> bridge_;

@@ -346,7 +346,7 @@ QFuture<void> QuelboACEEditorCoordinator::showProjectHover(const QString &text)
 quint64 QuelboACEEditorCoordinator::beginWaitingNote(const LanguageRequest &request)
 {
     // The newest request is the one the user waits for.
-    waitingNote_ = WaitingNote{++waitingNotes_, request.isCompletion ? QStringLiteral("completion") : request.feature,
+    waitingNote_ = QuelboLanguageWaitingNote{++waitingNotes_, request.isCompletion ? QStringLiteral("completion") : request.feature,
                                request.projectURL.toLocalFile(), std::chrono::steady_clock::now(), false};
     if (!waitingTick_) {
         waitingTick_ = new QTimer(this);
@@ -363,10 +363,7 @@ void QuelboACEEditorCoordinator::updateWaitingNote()
         waitingTick_->stop();
         return;
     }
-    using namespace std::chrono;
-    const QString text = QuelboCheckerStatusText::waiting(
-        waitingNote_->feature, duration_cast<milliseconds>(steady_clock::now() - waitingNote_->since),
-        QuelboLanguageServerClient::isAnalysing(waitingNote_->projectPath));
+    const QString text = waitingNote_->text();
     const QString call = waitingNote_->shown ? QStringLiteral("main.refresh_project_hover('") : QStringLiteral("main.show_project_hover('");
     evaluate(call + QuelboTextUtil::base64EncodedUTF8(text) + QStringLiteral("')"));
     waitingNote_->shown = true;
