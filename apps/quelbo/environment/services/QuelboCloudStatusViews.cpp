@@ -43,13 +43,14 @@ QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeCo
     button->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     const QColor accent = ink.palette.blue;
-    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: 5px;"
                                          " padding: space(tight) space(medium); }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:disabled { background: %3; color: %4; }"))
                               .arg(accent.name(), accent.lighter(112).name(),
                                    QuelboChromeColors::withOpacity(accent, 0.35).name(QColor::HexArgb),
-                                   QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.55).name(QColor::HexArgb)));
+                                   QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.55).name(QColor::HexArgb),
+                                   ink.colour(QuelboColourRole::onAccent).name()));
     return button;
 }
 

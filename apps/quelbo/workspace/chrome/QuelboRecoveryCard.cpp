@@ -208,11 +208,12 @@ void QuelboRecoveryCard::applyColors()
     const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
     const QColor text = ink_.primaryText();
     primaryButton_->setStyleSheet(common + QuelboStyle::sheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; border: line(hairline) solid %1; }"
+        "QPushButton { background: %1; color: %6; border: line(hairline) solid %1; }"
         "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
         "QPushButton:disabled { background: %4; color: %5; border-color: %4; }"))
         .arg(colourText(ink_.palette.blue), colourText(ink_.palette.blue.lighter(112)), colourText(ink_.palette.blue.darker(115)),
-             colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::onAccent), 0.75))));
+             colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::onAccent), 0.75)),
+             colourText(ink_.colour(QuelboColourRole::onAccent))));
     const QString bordered = common + QuelboStyle::sheet(QStringLiteral(
         "QPushButton { background: %1; color: %2; border: line(hairline) solid %3; }"
         "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }"))
