@@ -30,8 +30,8 @@
 // PSS, 94-96 MB USS before. Of the 135-151 MB the application is 84-86 (of
 // it 23 heap, 48-50 libraries, 12 files), the renderer 46 (12 heap, 33
 // libraries) and the engine's zygotes 19. The bare web window: 140-151 MB
-// PSS, 96-105 USS; the bare Qt window 7-8 MB. Another desktop editor's
-// figure the issue gives, 65-107 MB, was not measured here: the tree is at
+// PSS, 96-105 USS; the bare Qt window 7-8 MB. A desktop editor's
+// figure measured elsewhere, 65-107 MB, was not measured here: the tree is at
 // the bare web window's floor, within 1.5x of 107 MB but not of 65.
 #include "SettledWindows.h"
 

@@ -25,7 +25,7 @@
 // quiet_after_shown_ms counts from its editor showing the document. Quelbo
 // opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>, alone and
 // with its largest module open; without it that part is skipped. When Kate
-// is installed (Debian's kate), the desktop editor of the issue's figure
+// is installed (Debian's kate), a desktop editor measured elsewhere
 // (quiet 1,277 ms after its start there), it opens the same module in the
 // same run, timed alike; it writes no trace, so its window counts as mapped
 // once the display lists it visible.
@@ -523,7 +523,7 @@ void quietProjectWindow(benchmark::State &state, const QString &program, bool wi
                wentQuiet, reportQuiet, "the project window never went quiet");
 }
 
-// The desktop editor the issue compares with, when it is installed: its
+// The desktop editor Quelbo is timed beside, when it is installed: its
 // own home kept from start to start (its first start, untimed, builds its
 // caches there), the library's largest module on its command line, and a
 // window found on the display instead of a trace. Its "quiet" is timed as
