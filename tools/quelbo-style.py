@@ -3,9 +3,10 @@
 
   quelbo-style.py check ROOT [--palettes FILE]
       Prints every colour literal, literal point or pixel size, literal
-      margin, spacing or spacer and literal border width of a style sheet in
-      ROOT/apps outside the token files and the declared palette
-      files, and fails when there is one.
+      margin, spacing or spacer, literal widget size, literal corner radius
+      and literal border width of a style sheet in ROOT/apps (its C++ and
+      its resource style sheets) outside the token files and the declared
+      palette files, and fails when there is one.
   quelbo-style.py rewrite ROOT
       Replaces the literals it can replace mechanically with the nearest
       token: font sizes, layout margins and spacings, and the padding and
@@ -89,6 +90,17 @@ BORDER_PIXELS = re.compile(r"(?<![\w.(%])(\d+)px\b")
 BORDER_WIDTH = re.compile(r"(?<![\w.(%])(\d+)px\s+(?:solid|dashed|dotted|double)\b")
 PIXEL_SIZE_CALL = re.compile(r"\bsetPixelSize\s*\(")
 SPACER = re.compile(r"\bQSpacerItem\s*(?:\w+\s*)?[({]")
+# A widget's fixed, least or greatest size given in numbers.
+SIZE_CALL = re.compile(r"\bset(?:Fixed|Minimum|Maximum)(?:Width|Height|Size)\s*\(")
+# An argument of nothing but numbers and arithmetic ("300 - 24").
+NUMBERS_ONLY = re.compile(r"[\d.\s+\-*/()]*\d[\d.\s+\-*/()]*")
+# Corner radii: a style sheet's, Qt's rounded rectangles' (the radii follow the
+# rectangle, or its four numbers), and a radius held in a name or a default.
+STRING_RADIUS = re.compile(r"\bborder(?:-(?:top|bottom)-(?:left|right))?-radius\s*:\s*([^;{}\"]*)")
+ROUNDED_RECT = re.compile(r"\b(?:draw|add)RoundedRect\s*\(")
+RADIUS_NAME = re.compile(r"\b\w*[Rr]adius\w*\s*(?:=|\{)\s*" + NUMBER + r"\s*[;,)}]")
+RADIUS_PARAMETER = re.compile(r"\b(?:qreal|double|float|int)\s+\w*[Rr]adius\w*\s*(?:=[^,]*)?$")
+DECLARATION = re.compile(r"(?:^|[\s*&:~])(\w+)\s*\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?[;{:]", re.M)
 STRING_SPACING = re.compile(r"\b((?:padding|margin)(?:-(?:left|right|top|bottom))?|spacing)\s*:\s*([^;{}\"]*)")
 PIXELS = re.compile(r"(?<![\w.(])(\d+)px\b")
 
@@ -279,6 +291,81 @@ def pixel_size_literals(masked):
     return found
 
 
+def literal_argument(masked, start, end):
+    """Whether an argument is a number (or sum of numbers) other than none."""
+    argument = masked[start:end].strip()
+    if not NUMBERS_ONLY.fullmatch(argument):
+        return False
+    try:
+        return eval(argument, {"__builtins__": {}}) != 0
+    except (SyntaxError, ZeroDivisionError, NameError, TypeError):
+        return True
+
+
+def size_call_literals(masked):
+    """A literal width or height handed to setFixed*/setMinimum*/setMaximum*
+    (0 and QWIDGETSIZE_MAX lift a bound and are no size), also inside a QSize."""
+    found = []
+    for m in SIZE_CALL.finditer(masked):
+        open_at = m.end() - 1
+        close_at = closing_paren(masked, open_at)
+        if close_at < 0:
+            continue
+        spans = arguments(masked, open_at, close_at)
+        size = re.match(r"\s*QSizeF?\s*([({])", masked[open_at + 1:close_at])
+        if size:
+            at = open_at + 1 + size.start(1)
+            inner_close = closing(masked, at, size.group(1), ")" if size.group(1) == "(" else "}")
+            if inner_close > 0:
+                spans = arguments(masked, at, inner_close)
+        for start, end in spans:
+            if literal_argument(masked, start, end):
+                found.append((m.group(0).rstrip("( "), start + len(masked[start:end]) - len(masked[start:end].lstrip()),
+                              masked[start:end].strip()))
+    return found
+
+
+def radius_helpers(files):
+    """{(name, argument index)} of the functions whose parameter is a radius."""
+    found = set()
+    for relative, masked in files:
+        for m in DECLARATION.finditer(masked):
+            for index, param in enumerate(m.group(2).split(",")):
+                if RADIUS_PARAMETER.search(param.strip()):
+                    found.add((m.group(1), index))
+    return found
+
+
+def radius_literals(text, masked, strings, helpers):
+    """(offset, what) of each literal corner radius."""
+    found = []
+    for start, end in strings:
+        inside = text[start:end]
+        for m in STRING_RADIUS.finditer(inside):
+            for p in BORDER_PIXELS.finditer(m.group(1)):
+                if int(p.group(1)) != 0:
+                    found.append((start + m.start(1) + p.start(), "style sheet " + p.group(0)))
+    for m in ROUNDED_RECT.finditer(masked):
+        close_at = closing_paren(masked, m.end() - 1)
+        if close_at < 0:
+            continue
+        spans = arguments(masked, m.end() - 1, close_at)
+        for start, end in spans[4:6] if len(spans) >= 6 else spans[1:3]:
+            if literal_argument(masked, start, end):
+                found.append((start, "%s(... %s ...)" % (m.group(0).rstrip("( "), masked[start:end].strip())))
+    for m in RADIUS_NAME.finditer(masked):
+        found.append((m.start(1), m.group(0).rstrip(";,)} ")))
+    for name, index in helpers:
+        for m in re.finditer(r"(?<![\w])%s\s*\(" % name, masked):
+            close_at = closing_paren(masked, m.end() - 1)
+            if close_at < 0:
+                continue
+            spans = arguments(masked, m.end() - 1, close_at)
+            if index < len(spans) and literal_argument(masked, *spans[index]):
+                found.append((spans[index][0], "%s(... %s ...)" % (name, masked[slice(*spans[index])].strip())))
+    return found
+
+
 def arguments(masked, open_at, close_at):
     """The (start, end) of each top-level argument between two parentheses."""
     spans, depth, start = [], 0, open_at + 1
@@ -363,9 +450,13 @@ def helper_call_literals(relative, text, masked, helpers):
     return found
 
 
-def breaches(path, text, helpers):
+def breaches(path, text, helpers, radii=frozenset()):
     masked, strings = mask(text)
     found = []
+    for name, s, number in size_call_literals(masked):
+        found.append((s, "literal widget size", "%s(%s" % (name, number)))
+    for s, what in radius_literals(text, masked, strings, radii):
+        found.append((s, "literal corner radius", what))
     for name, s, e, number in helper_call_literals(path, text, masked, helpers):
         found.append((s, "literal point size", "%s(... %s ...)" % (name, number)))
     for pattern in COLOUR_LITERALS:
@@ -419,11 +510,28 @@ def declared(relative, palettes):
     return next((name for name in palettes if name.endswith("/") and relative.startswith(name)), None)
 
 
-def sources(root):
+def sources(root, suffixes=(".h", ".cpp")):
     apps = root / "apps"
     for path in sorted(apps.rglob("*")):
-        if path.suffix in (".h", ".cpp") and path.is_file():
+        if path.suffix in suffixes and path.is_file():
             yield path.relative_to(root).as_posix(), path
+
+
+def sheet_breaches(text):
+    """A resource style sheet read as one sheet: what a sheet in the C++ may not hold."""
+    text = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    # Quoted as the C++ would hold it, so one reading serves both.
+    quoted = '"' + text.replace('"', "'") + '"'
+    strings = [(1, len(quoted) - 1)]
+    found = []
+    for m in STRING_COLOUR.finditer(text):
+        found.append((m.start(), "colour literal"))
+    for m in STRING_FONT_SIZE.finditer(text):
+        found.append((m.start(), "literal point size"))
+    found += [(s - 1, "literal spacing") for s, e, pixels in sheet_spacing_literals(quoted, strings)]
+    found += [(s - 1, "literal border width") for s in sheet_border_literals(quoted, strings)]
+    found += [(s - 1, "literal corner radius") for s, what in radius_literals(quoted, quoted, strings, ())]
+    return sorted({(line_of(text, at), rule) for at, rule in found})
 
 
 def check(root, palettes_file):
@@ -431,8 +539,10 @@ def check(root, palettes_file):
     problems = []
     counts = {}
     seen = set()
-    helpers = size_helpers((relative, mask(path.read_text(errors="replace"))[0]) for relative, path in sources(root))
-    for relative, path in sources(root):
+    masked = [(relative, mask(path.read_text(errors="replace"))[0]) for relative, path in sources(root)]
+    helpers = size_helpers(masked)
+    radii = radius_helpers(masked)
+    for relative, path in sources(root, (".h", ".cpp", ".css")):
         if relative in TOKEN_FILES:
             continue
         if declared(relative, palettes):
@@ -441,15 +551,20 @@ def check(root, palettes_file):
         text = path.read_text(errors="replace")
         lines = text.split("\n")
         shown = set()
-        for line, rule, what in breaches(relative, text, helpers):
+        if path.suffix == ".css":
+            found = [(line, rule, "") for line, rule in sheet_breaches(text)]
+        else:
+            found = breaches(relative, text, helpers, radii)
+        for line, rule, what in found:
             counts[rule] = counts.get(rule, 0) + 1
             if (line, rule) not in shown:
                 shown.add((line, rule))
                 problems.append("%s:%d: %s: %s" % (relative, line, rule, lines[line - 1].strip()[:140]))
     if problems:
-        summary = ", ".join("%d %ss" % (counts[rule], rule) for rule in sorted(counts))
+        summary = ", ".join("%d %s" % (counts[rule], rule[:-len("radius")] + "radii" if rule.endswith("radius") else rule + "s")
+                            for rule in sorted(counts))
         print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%s); take them from the style's tokens"
-              " (QuelboTextSize, QuelboSpacing, QuelboLine, QuelboColourRole):" % summary)
+              " (QuelboTextSize, QuelboSpacing, QuelboLine, QuelboRadius, QuelboControlSize, QuelboColourRole):" % summary)
         for problem in problems:
             print("  " + problem)
     missing = sorted(set(palettes) - seen)

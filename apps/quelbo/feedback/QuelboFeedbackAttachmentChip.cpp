@@ -73,7 +73,7 @@ protected:
             p.setOpacity(1);
             p.setPen(QPen(ink.palette.blue, 1.5));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(-3, -3, 3, 3).intersected(QRectF(rect())), 4, 4);
+            p.drawRoundedRect(QRectF(rect()).adjusted(-3, -3, 3, 3).intersected(QRectF(rect())), QuelboRadius::small, QuelboRadius::small);
         }
     }
 
@@ -131,5 +131,5 @@ void QuelboFeedbackAttachmentChip::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     // The secondary colour at 10 %.
     p.setBrush(QuelboChromeColors::withOpacity(QuelboChromeColors::current(this).secondaryText(), 0.1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::pill, QuelboRadius::pill);
 }

@@ -25,7 +25,7 @@ QuelboFeedbackImagePreview::QuelboFeedbackImagePreview(const QString &path, QWid
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     label_->setAlignment(Qt::AlignCenter);
-    label_->setMinimumSize(120, 90);
+    label_->setMinimumSize(QuelboExtent::small, QuelboExtent::compact);
     label_->setAccessibleName(QStringLiteral("Attachment preview"));
     layout->addWidget(label_);
     // Large enough for the image, within most of the screen.

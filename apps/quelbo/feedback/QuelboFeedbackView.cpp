@@ -105,7 +105,7 @@ void QuelboFeedbackView::build()
         auto *line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Plain);
-        line->setFixedHeight(1);
+        line->setFixedHeight(QuelboLine::hairline);
         dividers_.append(line);
         return line;
     };
@@ -119,7 +119,7 @@ void QuelboFeedbackView::build()
     sendButton_->setDefault(true);
     sendButton_->setAutoDefault(true);
     sendButton_->setFont(scaled(font(), 1.0, QFont::Bold));
-    sendButton_->setMinimumWidth(84);
+    sendButton_->setMinimumWidth(sendButton_->fontMetrics().horizontalAdvance(sendButton_->text()) + 2 * QuelboSpacing::page);
     bar->addWidget(title_);
     bar->addStretch(1);
     bar->addWidget(sendButton_);
@@ -188,7 +188,7 @@ void QuelboFeedbackView::build()
     busy_ = new QProgressBar(content_);
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
-    busy_->setFixedSize(72, 6);
+    busy_->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     busy_->setAccessibleName(QStringLiteral("Working"));
     counter_ = new QLabel(content_);
     counter_->setFont(scaled(font(), 0.85));

@@ -1,6 +1,7 @@
 #include "QuelboAppStyle.h"
 
 #include "QuelboStyle.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -182,10 +183,10 @@ bool QuelboAppStyle::eventFilter(QObject *watched, QEvent *event)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::accent, painted), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(*ring).adjusted(1, 1, -1, -1), 3, 3);
+    painter.drawRoundedRect(QRectF(*ring).adjusted(1, 1, -1, -1), QuelboRadius::narrow, QuelboRadius::narrow);
     // A line of the deepest background inside it: the ring still shows on a
     // fill of the accent itself (a default button, a selected row).
     painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::canvas, painted), 1));
-    painter.drawRoundedRect(QRectF(*ring).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
+    painter.drawRoundedRect(QRectF(*ring).adjusted(2.5, 2.5, -2.5, -2.5), QuelboRadius::tight, QuelboRadius::tight);
     return true;
 }

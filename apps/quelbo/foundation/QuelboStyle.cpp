@@ -86,6 +86,16 @@ QColor colour(QuelboColourRole role, const QWidget *context)
     return colour(role, paletteInAppearance(QuelboThemeManager::shared().palette(), appearance), dark);
 }
 
+int textWidth(const QWidget *widget, int characters)
+{
+    return widget->fontMetrics().averageCharWidth() * characters;
+}
+
+int textHeight(const QWidget *widget, int lines)
+{
+    return widget->fontMetrics().lineSpacing() * lines;
+}
+
 QString sheetColour(const QColor &colour)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
@@ -106,14 +116,24 @@ QString sheet(const QString &text)
         {QStringLiteral("strong"), QuelboLine::strong},
         {QStringLiteral("bar"), QuelboLine::bar},
     };
-    static const QRegularExpression token(QStringLiteral("\\b(space|line)\\(([a-z]+)\\)"));
+    static const QHash<QString, int> radii = {
+        {QStringLiteral("hairline"), QuelboRadius::hairline}, {QStringLiteral("tight"), QuelboRadius::tight},
+        {QStringLiteral("narrow"), QuelboRadius::narrow},     {QStringLiteral("small"), QuelboRadius::small},
+        {QStringLiteral("control"), QuelboRadius::control},   {QStringLiteral("row"), QuelboRadius::row},
+        {QStringLiteral("card"), QuelboRadius::card},         {QStringLiteral("panel"), QuelboRadius::panel},
+        {QStringLiteral("surface"), QuelboRadius::surface},   {QStringLiteral("popup"), QuelboRadius::popup},
+        {QStringLiteral("pill"), QuelboRadius::pill},         {QStringLiteral("swatch"), QuelboRadius::swatch},
+        {QStringLiteral("window"), QuelboRadius::window},
+    };
+    static const QRegularExpression token(QStringLiteral("\\b(space|line|radius)\\(([a-z]+)\\)"));
     QString out;
     out.reserve(text.size());
     qsizetype from = 0;
     for (auto it = token.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         out += QStringView(text).mid(from, match.capturedStart() - from);
-        const QHash<QString, int> &scale = match.captured(1) == QLatin1String("space") ? steps : lines;
+        const QString kind = match.captured(1);
+        const QHash<QString, int> &scale = kind == QLatin1String("space") ? steps : kind == QLatin1String("line") ? lines : radii;
         const auto step = scale.constFind(match.captured(2));
         out += step == scale.cend() ? match.captured(0) : QString::number(*step) + QStringLiteral("px");
         from = match.capturedEnd();

@@ -143,7 +143,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     QColor edge = palette.color(QPalette::WindowText);
     edge.setAlphaF(0.25f);
     const QString segmentStyle =
-        QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(narrow) space(wider); border: line(hairline) solid %1; border-radius: 5px; background: %2; color: %3; }"
+        QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(narrow) space(wider); border: line(hairline) solid %1; border-radius: radius(control); background: %2; color: %3; }"
                        "QPushButton:checked { background: %4; color: %5; border-color: %4; }"))
             .arg(QStringLiteral("rgba(%1,%2,%3,%4)").arg(edge.red()).arg(edge.green()).arg(edge.blue()).arg(edge.alphaF()),
                  palette.color(QPalette::Button).name(), palette.color(QPalette::ButtonText).name(),
@@ -160,7 +160,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("providerCard"));
     QColor text = QApplication::palette().color(QPalette::WindowText);
-    card->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QFrame#providerCard { background: rgba(%1,%2,%3,0.045); border: line(hairline) solid rgba(%1,%2,%3,0.1); border-radius: 10px; }"))
+    card->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QFrame#providerCard { background: rgba(%1,%2,%3,0.045); border: line(hairline) solid rgba(%1,%2,%3,0.1); border-radius: radius(popup); }"))
                             .arg(text.red()).arg(text.green()).arg(text.blue()));
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
@@ -168,7 +168,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(QuelboSpacing::medium);
     providerIcon_ = new QLabel(card);
-    providerIcon_->setFixedSize(32, 32);
+    providerIcon_->setFixedSize(QuelboControlSize::paneHeader, QuelboControlSize::paneHeader);
     providerIcon_->setAlignment(Qt::AlignCenter);
     header->addWidget(providerIcon_);
     auto *names = new QVBoxLayout;
@@ -181,7 +181,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     cardColumn->addLayout(header);
     auto *rule = new QFrame(card);
     rule->setObjectName(QStringLiteral("providerCardRule"));
-    rule->setFixedHeight(1);
+    rule->setFixedHeight(QuelboLine::hairline);
     rule->setStyleSheet(QStringLiteral("QFrame#providerCardRule { background: rgba(%1,%2,%3,0.12); border: none; }")
                             .arg(text.red()).arg(text.green()).arg(text.blue()));
     cardColumn->addWidget(rule);

@@ -71,18 +71,18 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
 
     // The card.
-    painter.fillPath(rounded(bounds, 13), withAlpha(primary, selected_ ? 0.07 : 0.035));
+    painter.fillPath(rounded(bounds, QuelboRadius::swatch), withAlpha(primary, selected_ ? 0.07 : 0.035));
     painter.setPen(QPen(selected_ ? withAlpha(palette.blue, 0.8) : withAlpha(primary, 0.08), selected_ ? 2 : 1));
-    painter.drawPath(rounded(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 13));
+    painter.drawPath(rounded(bounds.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::swatch));
     if (hasFocus()) {
         painter.setPen(QPen(withAlpha(palette.blue, 0.5), 1, Qt::DashLine));
-        painter.drawPath(rounded(bounds.adjusted(3, 3, -3, -3), 11));
+        painter.drawPath(rounded(bounds.adjusted(3, 3, -3, -3), QuelboRadius::swatch - QuelboRadius::tight));
     }
 
     // The preview: canvas, the blue bar, the gold dot, and the small editor.
     const QRectF preview(bounds.left() + 10, bounds.top() + 10, bounds.width() - 20, 96);
     painter.save();
-    painter.setClipPath(rounded(preview, 10));
+    painter.setClipPath(rounded(preview, QuelboRadius::popup));
     painter.fillRect(preview, palette.canvas);
     painter.fillRect(QRectF(preview.left(), preview.top(), 4, preview.height()), palette.blue);
     painter.setBrush(palette.gold);
@@ -91,7 +91,7 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
     const qreal editorLeft = preview.left() + 4 + 10;
     if (sampleHtml_) {
         const QRectF editor(editorLeft, preview.top() + 9, preview.right() - 30 - editorLeft, preview.height() - 18);
-        painter.setClipPath(rounded(editor, 6), Qt::IntersectClip);
+        painter.setClipPath(rounded(editor, QuelboRadius::row), Qt::IntersectClip);
         painter.fillRect(editor, editorBackground_);
         painter.fillRect(QRectF(editor.left(), editor.top(), 5, editor.height()), gutterBackground_);
         QTextDocument document;
@@ -112,13 +112,13 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
     } else {
         for (int i = 0; i < 2; ++i) {
             painter.setBrush(palette.panel);
-            painter.drawRoundedRect(QRectF(editorLeft + i * 47, preview.center().y() - 9, 42, 18), 4, 4);
+            painter.drawRoundedRect(QRectF(editorLeft + i * 47, preview.center().y() - 9, 42, 18), QuelboRadius::small, QuelboRadius::small);
         }
     }
     painter.restore();
     painter.setPen(QPen(withAlpha(primary, 0.10), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(rounded(preview.adjusted(0.5, 0.5, -0.5, -0.5), 10));
+    painter.drawPath(rounded(preview.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::popup));
 
     // The name row.
     const QRectF nameRow(bounds.left() + 10, preview.bottom() + 10, bounds.width() - 20, bounds.bottom() - 10 - preview.bottom() - 10);
@@ -187,7 +187,7 @@ QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &t
     column->addLayout(grid);
 
     auto *divider = new QFrame(content);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(QuelboLine::hairline);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::divider, this))));
     column->addWidget(divider);
     column->addWidget(QuelboSettingsFormSection::iconLabel(

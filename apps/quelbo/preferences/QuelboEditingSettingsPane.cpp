@@ -133,7 +133,7 @@ QCheckBox *QuelboEditingSettingsPane::toggleRow(QuelboSettingsFormSection *secti
 QComboBox *QuelboEditingSettingsPane::pickerRow(QuelboSettingsFormSection *section, const QString &symbol, const QString &label)
 {
     auto *picker = new QComboBox;
-    picker->setMinimumWidth(190);
+    picker->setMinimumWidth(QuelboStyle::textWidth(picker, 30));
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     section->addControlRow(symbol, label, picker);
     return picker;

@@ -102,7 +102,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setSpacing(QuelboSpacing::wide);
         connectionGlyph_ = new QLabel;
-        connectionGlyph_->setFixedSize(28, 28);
+        connectionGlyph_->setFixedSize(QuelboControlSize::tile, QuelboControlSize::tile);
         connectionGlyph_->setAlignment(Qt::AlignCenter);
         row->addWidget(connectionGlyph_);
         QWidget *texts = headlineBlock(connectionTitle_, connectionDetail_, QString(), QString(), nullptr);
@@ -132,7 +132,7 @@ QuelboHelperPane::QuelboHelperPane(Services services, QWidget *parent)
         downloadProgress_ = new QProgressBar(progress);
         downloadProgress_->setRange(0, 1000);
         downloadProgress_->setTextVisible(false);
-        downloadProgress_->setFixedHeight(6);
+        downloadProgress_->setFixedHeight(QuelboControlSize::bar);
         installerLine_ = new QuelboStatusLine(progress);
         column->addWidget(downloadProgress_);
         column->addWidget(installerLine_);

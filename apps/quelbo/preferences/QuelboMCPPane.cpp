@@ -67,7 +67,7 @@ QuelboMCPPane::QuelboMCPPane(Services services, QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setSpacing(QuelboSpacing::wide);
         stateIcon_ = new QLabel;
-        stateIcon_->setFixedSize(28, 28);
+        stateIcon_->setFixedSize(QuelboControlSize::tile, QuelboControlSize::tile);
         stateIcon_->setAlignment(Qt::AlignCenter);
         row->addWidget(stateIcon_);
         auto *texts = new QVBoxLayout;

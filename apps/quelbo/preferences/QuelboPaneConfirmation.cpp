@@ -1,5 +1,6 @@
 #include "QuelboPaneConfirmation.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 
 #include <QMessageBox>
@@ -27,6 +28,6 @@ QWidget *quelboSmallBusyIndicator(QWidget *parent)
     auto *bar = new QProgressBar(parent);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
-    bar->setFixedSize(64, 6);
+    bar->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     return bar;
 }

@@ -30,7 +30,7 @@ protected:
         QColor edge = text;
         edge.setAlphaF(0.10f);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::panel, QuelboRadius::panel);
         painter.fillPath(path, fill);
         painter.setPen(QPen(edge, 1));
         painter.drawPath(path);

@@ -40,7 +40,7 @@ QList<QPointer<QuelboSettingsWindow>> &openWindows()
 // The line between the sidebar and the pane, a faint tone of the text colour.
 class Hairline final : public QWidget {
 public:
-    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedWidth(1); }
+    explicit Hairline(QWidget *parent) : QWidget(parent) { setFixedWidth(QuelboLine::hairline); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -173,7 +173,7 @@ void QuelboSettingsWindow::applyTheme()
     setPalette(themed);
     sidebar_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
         "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: space(wide) space(medium); }"
-        "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
+        "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: radius(row); color: palette(window-text); }"
         "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
         "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
                              .arg(QuelboStyle::sheetColour(ink.hoverFill())));

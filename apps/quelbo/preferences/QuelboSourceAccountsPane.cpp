@@ -214,7 +214,7 @@ QWidget *QuelboSourceAccountsPane::accountRow(const QuelboHelperWire::GitHubAcco
         badge->setWordWrap(false);
         QColor tint = accent;
         tint.setAlphaF(0.15f);
-        badge->setStyleSheet(QuelboStyle::sheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px; padding: space(tight) space(small);"))
+        badge->setStyleSheet(QuelboStyle::sheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: radius(panel); padding: space(tight) space(small);"))
                                  .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()));
         firstLine->addWidget(badge);
     }

@@ -28,7 +28,7 @@ QWidget *featureRow(const QString &symbol, bool tinted, const QString &title, co
     line->setContentsMargins(0, QuelboSpacing::tight, 0, QuelboSpacing::tight);
     line->setSpacing(QuelboSpacing::wide);
     auto *icon = new QuelboSettingsIcon(symbol, 22, !tinted, row);
-    icon->setFixedWidth(28);
+    icon->setFixedWidth(QuelboControlSize::tile);
     if (tinted)
         icon->setColour(row->palette().color(QPalette::Highlight));
     line->addWidget(icon, 0, Qt::AlignTop);
@@ -106,7 +106,7 @@ QuelboSupportSettingsPane::QuelboSupportSettingsPane(Services services, QWidget 
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
-    progress_->setFixedSize(60, 8);
+    progress_->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     trailing->addWidget(remove_);
     trailing->addWidget(progress_);
     connect(remove_, &QPushButton::clicked, this, &QuelboSupportSettingsPane::askToRemove);

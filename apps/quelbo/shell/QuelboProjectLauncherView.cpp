@@ -60,7 +60,7 @@ public:
         : project_(project)
         , view_(view)
     {
-        setFixedHeight(46);
+        setFixedHeight(QuelboControlSize::toolbar);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         const QString name = folderName(project.url);
@@ -84,11 +84,11 @@ public:
         texts->setSpacing(QuelboSpacing::hairline);
         name_ = new QLabel(name, this);
         name_->setFont(sized(12.5, QFont::DemiBold));
-        name_->setMinimumWidth(40);
+        name_->setMinimumWidth(QuelboStyle::textWidth(name_, 6));
         name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         detailLabel_ = new QLabel(this);
         detailLabel_->setFont(sized(10.5));
-        detailLabel_->setMinimumWidth(40);
+        detailLabel_->setMinimumWidth(QuelboStyle::textWidth(detailLabel_, 6));
         detailLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addStretch();
         texts->addWidget(name_);
@@ -132,7 +132,7 @@ protected:
             fill = QuelboChromeColors::withOpacity(ink_.palette.blue, 0.09);
         painter.setBrush(fill);
         painter.setPen(selected_ ? QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.55), 1) : Qt::NoPen);
-        painter.drawRoundedRect(shape, 10, 10);
+        painter.drawRoundedRect(shape, QuelboRadius::popup, QuelboRadius::popup);
     }
 
     void resizeEvent(QResizeEvent *event) override
@@ -188,7 +188,7 @@ protected:
         const bool focused = isAncestorOf(QApplication::focusWidget());
         painter.setBrush(QuelboChromeColors::withOpacity(ink.primaryText(), 0.07));
         painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.palette.blue, focused ? 0.55 : 0.2), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::window, QuelboRadius::window);
     }
 };
 
@@ -200,7 +200,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     , model_(model)
     , helper_(helper)
 {
-    setMinimumSize(700, 620);
+    setMinimumSize(QuelboExtent::launcher, QuelboExtent::window);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page, QuelboSpacing::page);
     outer->setSpacing(0);
@@ -210,7 +210,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     header->setSpacing(QuelboSpacing::wider);
     header->setAlignment(Qt::AlignHCenter);
     icon_ = new QLabel(this);
-    icon_->setFixedSize(50, 50);
+    icon_->setFixedSize(QuelboControlSize::appIcon, QuelboControlSize::appIcon);
     header->addWidget(icon_, 0, Qt::AlignHCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(QuelboSpacing::narrow);
@@ -234,7 +234,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
 
     // Search box.
     searchBox_ = new SearchBox(this);
-    searchBox_->setFixedSize(560, 46);
+    searchBox_->setFixedSize(QuelboExtent::broad, QuelboControlSize::toolbar);
     auto *searchRow = new QHBoxLayout(searchBox_);
     searchRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
     searchRow->setSpacing(QuelboSpacing::medium);
@@ -281,7 +281,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
         auto *button = new QPushButton(QString::fromUtf8(spec.title), this);
         button->setProperty("symbol", QString::fromLatin1(spec.symbol));
         button->setFont(sized(12, QFont::DemiBold));
-        button->setMinimumHeight(32);
+        button->setMinimumHeight(QuelboControlSize::paneHeader);
         button->setCursor(Qt::PointingHandCursor);
         button->setIconSize(QSize(14, 14));
         connect(button, &QPushButton::clicked, this, spec.action);
@@ -295,7 +295,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
 
     // The project list.
     auto *section = new QWidget(this);
-    section->setFixedWidth(560);
+    section->setFixedWidth(QuelboExtent::broad);
     auto *sectionLayout = new QVBoxLayout(section);
     sectionLayout->setContentsMargins(0, QuelboSpacing::broad, 0, 0);
     sectionLayout->setSpacing(QuelboSpacing::regular);
@@ -476,7 +476,7 @@ void QuelboProjectLauncherView::restyle()
     icon_->setPixmap(iconPixmap);
     const QString primary = colorText(ink.primaryText());
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
-    version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: space(tight) space(small);"))
+    version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: radius(panel); padding: space(tight) space(small);"))
                                 .arg(colorText(ink.palette.gold), colorText(QuelboChromeColors::withOpacity(ink.palette.gold, 0.12))));
     version_->setVisible(true);
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
@@ -488,7 +488,7 @@ void QuelboProjectLauncherView::restyle()
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: 5px; padding: space(tight) space(small);"))
+    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: radius(control); padding: space(tight) space(small);"))
                              .arg(colorText(ink.tertiaryText()), colorText(QuelboChromeColors::withOpacity(ink.primaryText(), 0.14))));
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
@@ -502,7 +502,7 @@ void QuelboProjectLauncherView::restyle()
         // focus frame does not show on these fills); the padding gives back
         // the ring's extra pixel so the label stays put.
         const QColor ring = prominent ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.85) : ink.palette.blue.lighter(125);
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: 8px;"
+        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: radius(panel);"
                                              " padding: space(small) space(wider); outline: none; }"
                                              "QPushButton:hover { background: %4; }"
                                              "QPushButton:pressed { background: %3; }"

@@ -3,6 +3,7 @@
 #include "QuelboApplicationController.h"
 #include "QuelboProjectLauncherModel.h"
 #include "QuelboProjectLauncherView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QFileDialog>
 #include <QDir>
@@ -91,7 +92,7 @@ QuelboProjectLauncherWindow::QuelboProjectLauncherWindow(QuelboApplicationContro
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    setMinimumSize(700, 620);
+    setMinimumSize(QuelboExtent::launcher, QuelboExtent::window);
     resize(840, 700);
 }
 

@@ -38,7 +38,7 @@ QuelboAssistantAPIKeyDialog::QuelboAssistantAPIKeyDialog(const QString &provider
     field_->setEchoMode(QLineEdit::Password);
     field_->setPlaceholderText(hasStoredKey ? QStringLiteral("Paste a replacement key") : QStringLiteral("Paste API key"));
     field_->setAccessibleName(title);
-    field_->setMinimumWidth(320);
+    field_->setMinimumWidth(QuelboStyle::textWidth(field_, 52));
     layout->addWidget(field_);
     createKey_ = new QPushButton(QStringLiteral("Create API Key"), this);
     createKey_->setFlat(true);

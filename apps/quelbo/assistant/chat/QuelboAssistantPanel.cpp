@@ -128,7 +128,7 @@ QuelboAssistantPanel::QuelboAssistantPanel(Services services, QWidget *parent)
         };
     provider_ = services_.makeProvider(QuelboAssistantPanelSelection::rememberedProvider(*defaults_), credentialStore_);
     setAcceptDrops(true);
-    setMinimumWidth(300);
+    setMinimumWidth(QuelboExtent::medium);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +176,7 @@ void QuelboAssistantPanel::buildHeader(QVBoxLayout *root)
     auto *title = new QLabel(QStringLiteral("AI Assistant"), header);
     title->setFont(sized(this, QuelboTextSize::title, QFont::DemiBold));
     statusDot_ = new QLabel(header);
-    statusDot_->setFixedSize(8, 8);
+    statusDot_->setFixedSize(QuelboControlSize::badge, QuelboControlSize::badge);
     status_ = new QLabel(QStringLiteral("Checking AI provider…"), header);
     status_->setFont(sized(this, QuelboTextSize::caption, QFont::Medium));
     newChat_ = new QToolButton(header);
@@ -307,7 +307,7 @@ void QuelboAssistantPanel::buildTranscript(QVBoxLayout *root)
     transcriptScroll_->setWidgetResizable(true);
     transcriptScroll_->setFrameShape(QFrame::NoFrame);
     transcriptScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    transcriptScroll_->setMinimumHeight(120);
+    transcriptScroll_->setMinimumHeight(QuelboExtent::small);
     auto *document = new QWidget(transcriptScroll_);
     transcript_ = new QVBoxLayout(document);
     transcript_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
@@ -835,7 +835,7 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
     fill.setAlphaF(isUser ? 0.16 : 0.0);
     QColor border = accent;
     border.setAlphaF(0.32);
-    bubble->setStyleSheet(QStringLiteral("#assistantBubble { background: %1; border: %2px solid %3; border-radius: 10px; }")
+    bubble->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#assistantBubble { background: %1; border: %2px solid %3; border-radius: radius(popup); }"))
                               .arg(cssColor(fill))
                               .arg(isUser ? QuelboLine::hairline : 0)
                               .arg(cssColor(border)));

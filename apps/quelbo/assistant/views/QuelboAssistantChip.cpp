@@ -17,7 +17,7 @@ constexpr qreal horizontalPadding = 7;
 constexpr qreal verticalPadding = 3;
 constexpr qreal gap = 5;
 constexpr qreal chevronPoints = 8;
-constexpr qreal cornerRadius = 5;
+constexpr qreal cornerRadius = QuelboRadius::control;
 // The least title a narrowed chip still shows: a few letters around "…".
 constexpr qreal leastTitleWidth = 28;
 

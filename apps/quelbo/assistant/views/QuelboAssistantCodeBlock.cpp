@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 5;
+constexpr qreal cornerRadius = QuelboRadius::control;
 constexpr int padding = 7;
 
 QString copyHelp(bool copied) { return copied ? QStringLiteral("Code copied") : QStringLiteral("Copy code"); }

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr qreal fieldRadius = 8;
+constexpr qreal fieldRadius = QuelboRadius::panel;
 constexpr int fieldHorizontalPadding = 9;
 constexpr int fieldVerticalPadding = 5;
 constexpr int leastFieldHeight = 27;
-constexpr qreal buttonRadius = 6;
+constexpr qreal buttonRadius = QuelboRadius::row;
 
 // Send and Stop: a short title (and for Stop a symbol) on a rounded tile.
 class PillButton : public QuelboChromeButton {

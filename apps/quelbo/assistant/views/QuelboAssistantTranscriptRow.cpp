@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int padding = 7;
-constexpr qreal cornerRadius = 5;
+constexpr qreal cornerRadius = QuelboRadius::control;
 
 void setTextColour(QLabel *label, const QColor &colour, const QuelboChromeColors &ink)
 {
@@ -58,7 +58,7 @@ QuelboAssistantTranscriptRow::QuelboAssistantTranscriptRow(const QuelboChromeCol
     copyButton_->hide();
     header->addWidget(copyButton_);
     // The header keeps one height whether or not the copy button shows.
-    roleLabel_->setMinimumHeight(16);
+    roleLabel_->setMinimumHeight(roleLabel_->fontMetrics().height());
     column_->addLayout(header);
     // The body goes between the header and the notices.
     notices_ = new QLabel(this);

@@ -78,7 +78,7 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     heading->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(this);
     icon->setPixmap(QuelboIcons::pixmap(QuelboIcon("doc.badge.gearshape"), ink.palette.gold, 22, devicePixelRatioF()));
-    icon->setFixedSize(22, 22);
+    icon->setFixedSize(QuelboControlSize::field, QuelboControlSize::field);
     heading->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(QuelboSpacing::tight);

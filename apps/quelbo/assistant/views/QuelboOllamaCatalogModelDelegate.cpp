@@ -43,9 +43,9 @@ void QuelboOllamaCatalogModelDelegate::paint(QPainter *painter, const QStyleOpti
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(option.rect).adjusted(kSideMargin, kRowGap / 2.0, -kSideMargin, -kRowGap / 2.0);
     if (current && (option.state & QStyle::State_HasFocus))
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.14));
+        QuelboChromePainting::fillRounded(*painter, bounds, QuelboRadius::control, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.14));
     else if (hovering)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, bounds, QuelboRadius::control, ink_.hoverFill());
     QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(bounds.left(), bounds.top(), 14, bounds.height()),
                                      QStringLiteral("icloud.and.arrow.down"), ink_.palette.blue, 14);
 
@@ -73,7 +73,7 @@ void QuelboOllamaCatalogModelDelegate::paint(QPainter *painter, const QStyleOpti
     // A flat button: the accent text, a faint fill when the row is current.
     const QColor text = downloadsEnabled_ ? ink_.palette.blue : ink_.tertiaryText();
     if (downloadsEnabled_ && (hovering || current))
-        QuelboChromePainting::fillRounded(*painter, QRectF(button), 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.12));
+        QuelboChromePainting::fillRounded(*painter, QRectF(button), QuelboRadius::control, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.12));
     painter->setFont(buttonFont());
     painter->setPen(text);
     painter->drawText(button, Qt::AlignCenter, QStringLiteral("Download"));

@@ -35,13 +35,13 @@ void QuelboOllamaInstalledModelDelegate::paint(QPainter *painter, const QStyleOp
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(option.rect).adjusted(kSideMargin, kRowGap / 2.0, -kSideMargin, -kRowGap / 2.0);
     if (chosen)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2));
+        QuelboChromePainting::fillRounded(*painter, bounds, QuelboRadius::control, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2));
     else if (hovering)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, bounds, QuelboRadius::control, ink_.hoverFill());
     if (chosen && (option.state & QStyle::State_HasFocus)) {
         painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        painter->drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::control, QuelboRadius::control);
     }
     QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(bounds.left() + 8, bounds.top(), 14, bounds.height()), QStringLiteral("cpu"),
                                      ink_.palette.gold, 13);

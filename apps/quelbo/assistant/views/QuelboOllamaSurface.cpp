@@ -60,7 +60,7 @@ QLabel *symbol(const QString &name, const QColor &colour, int points, QWidget *p
 QWidget *hairline(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(QuelboLine::hairline);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, ink.hairline());
@@ -137,13 +137,13 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
     QWidget *list = buildListPane();
     QWidget *details = buildDetailsPane();
     if (layout_ == QuelboToolSurfaceLayout::vertical) {
-        list->setMinimumHeight(220);
-        list->setMaximumHeight(480);
-        details->setMinimumHeight(180);
+        list->setMinimumHeight(QuelboExtent::regular);
+        list->setMaximumHeight(QuelboExtent::tallDialog);
+        details->setMinimumHeight(QuelboExtent::narrow);
     } else {
-        list->setMinimumWidth(220);
-        list->setMaximumWidth(360);
-        details->setMinimumWidth(300);
+        list->setMinimumWidth(QuelboExtent::regular);
+        list->setMaximumWidth(QuelboExtent::wider);
+        details->setMinimumWidth(QuelboExtent::medium);
     }
     split_->addWidget(list);
     split_->addWidget(details);
@@ -200,12 +200,12 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
 QWidget *QuelboOllamaSurface::buildHeader()
 {
     auto *header = new QWidget(this);
-    header->setFixedHeight(36);
+    header->setFixedHeight(QuelboControlSize::paneHeader);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::regular, 0);
     row->setSpacing(QuelboSpacing::regular);
     headerIcon_ = new QLabel(header);
-    headerIcon_->setFixedSize(16, 16);
+    headerIcon_->setFixedSize(QuelboControlSize::glyph, QuelboControlSize::glyph);
     row->addWidget(headerIcon_);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
@@ -222,7 +222,7 @@ QWidget *QuelboOllamaSurface::buildHeader()
     row->addWidget(refreshSpinner_);
     refreshButton_ = new QToolButton(header);
     refreshButton_->setAutoRaise(true);
-    refreshButton_->setFixedSize(24, 22);
+    refreshButton_->setFixedSize(QuelboControlSize::iconButton, QuelboControlSize::field);
     refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink_.secondaryText(), 13, devicePixelRatioF())));
     refreshButton_->setToolTip(QStringLiteral("Check Ollama again"));
     refreshButton_->setAccessibleName(QStringLiteral("Check Ollama again"));
@@ -332,7 +332,7 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QWidget(section);
-    header->setFixedHeight(26);
+    header->setFixedHeight(QuelboControlSize::header);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     headerRow->addWidget(sectionTitle(QStringLiteral("Installed models"), ink_, header), 1);
@@ -360,7 +360,7 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     installedList_ = new QuelboThemedListView(installedStack_);
     installedList_->setAccessibleName(QStringLiteral("Installed models"));
     installedList_->setVerticalPadding(5);
-    installedList_->setMinimumHeight(90);
+    installedList_->setMinimumHeight(QuelboExtent::compact);
     installedList_->setItemDelegate(new QuelboOllamaInstalledModelDelegate(ink_, installedList_));
     installedList_->setModel(&installedModels_);
     // The details follow the current row, from the pointer and the keyboard alike.
@@ -384,7 +384,7 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     // No taller than its parts allow, so spare height stays below the section.
     column->setSizeConstraint(QLayout::SetMinAndMaxSize);
     auto *header = new QWidget(section);
-    header->setFixedHeight(26);
+    header->setFixedHeight(QuelboControlSize::header);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     headerRow->addWidget(sectionTitle(QStringLiteral("From ollama.com"), ink_, header), 1);
@@ -419,8 +419,8 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     catalogList_->setObjectName(QStringLiteral("catalogList"));
     catalogList_->setAccessibleName(QStringLiteral("Models from ollama.com"));
     catalogList_->setVerticalPadding(4);
-    catalogList_->setMinimumHeight(70);
-    catalogList_->setMaximumHeight(170);
+    catalogList_->setMinimumHeight(QuelboExtent::compact);
+    catalogList_->setMaximumHeight(QuelboExtent::narrow);
     catalogList_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     catalogDelegate_ = new QuelboOllamaCatalogModelDelegate(ink_, catalogList_);
     catalogList_->setItemDelegate(catalogDelegate_);
@@ -502,7 +502,7 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     progressBar_ = new QProgressBar(progress);
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);
-    progressBar_->setFixedHeight(6);
+    progressBar_->setFixedHeight(QuelboControlSize::bar);
     progressColumn->addWidget(progressBar_);
     progressSpinner_ = new QuelboSpinner(12, progress);
     progressColumn->addWidget(progressSpinner_);

@@ -16,7 +16,6 @@ QuelboBreakpointConditionController::QuelboBreakpointConditionController(qint64 
     setObjectName(QStringLiteral("Quelbo.BreakpointCondition"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
-    setFixedSize(300, 96);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::wide, QuelboSpacing::broad, QuelboSpacing::regular);
     stack->setSpacing(QuelboSpacing::regular);
@@ -28,7 +27,7 @@ QuelboBreakpointConditionController::QuelboBreakpointConditionController(qint64 
     stack->addWidget(title);
     conditionField_ = new QLineEdit(initialCondition.value_or(QString()), this);
     conditionField_->setPlaceholderText(QStringLiteral("Python expression (optional)"));
-    conditionField_->setFixedWidth(268);
+    conditionField_->setFixedWidth(QuelboStyle::textWidth(conditionField_, 44));
     connect(conditionField_, &QLineEdit::returnPressed, this, &QuelboBreakpointConditionController::saveCondition);
     stack->addWidget(conditionField_);
     auto *buttons = new QHBoxLayout;
@@ -42,6 +41,8 @@ QuelboBreakpointConditionController::QuelboBreakpointConditionController(qint64 
     buttons->addWidget(save);
     buttons->addStretch(1);
     stack->addLayout(buttons);
+    // As large as its title, the field and the buttons take.
+    setFixedSize(sizeHint());
     conditionField_->setFocus();
 }
 

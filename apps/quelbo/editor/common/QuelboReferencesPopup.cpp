@@ -52,7 +52,7 @@ protected:
         if (underMouse() || hasFocus() || isDown()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(isDown() ? ink_.dividerLine() : ink_.hoverFill());
-            painter.drawRoundedRect(rect(), 6, 6);
+            painter.drawRoundedRect(rect(), QuelboRadius::row, QuelboRadius::row);
         }
         const QRect content = rect().adjusted(10, 7, -10, -7);
         const QFontMetrics titleMetrics = fontMetrics();
@@ -166,7 +166,7 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     column->addLayout(header);
 
     auto *divider = new QFrame;
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(QuelboLine::hairline);
     divider->setAutoFillBackground(true);
     QPalette line = divider->palette();
     line.setColor(QPalette::Window, ink.dividerLine());

@@ -419,7 +419,7 @@ void QuelboCodeEditorController::promptRenameSymbol()
         layout->addWidget(new QLabel(QStringLiteral("Rename the selected Python symbol across this project."), &dialog));
         auto *field = new QLineEdit(initial, &dialog);
         field->setPlaceholderText(QStringLiteral("New symbol name"));
-        field->setFixedSize(320, 24);
+        field->setFixedSize(QuelboStyle::textWidth(field, 52), QuelboControlSize::iconButton);
         field->selectAll();
         layout->addWidget(field);
         auto *buttons = new QDialogButtonBox(&dialog);

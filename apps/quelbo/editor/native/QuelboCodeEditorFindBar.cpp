@@ -62,7 +62,7 @@ QuelboCodeEditorFindBar::QuelboCodeEditorFindBar(QuelboCodeEditorView *textView,
     searchField_->setPlaceholderText(QStringLiteral("Find"));
     searchField_->setClearButtonEnabled(true);
     countLabel_ = new QLabel(this);
-    countLabel_->setMinimumWidth(80);
+    countLabel_->setMinimumWidth(countLabel_->fontMetrics().horizontalAdvance(QStringLiteral("999 of 999")));
     countLabel_->setForegroundRole(QPalette::PlaceholderText);
     auto *previous = iconButton(QuelboIcon("chevron.up"), QStringLiteral("Previous Match"), this);
     auto *next = iconButton(QuelboIcon("chevron.down"), QStringLiteral("Next Match"), this);

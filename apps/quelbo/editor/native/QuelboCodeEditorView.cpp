@@ -1639,7 +1639,7 @@ void QuelboCodeEditorView::setCornerNote(const QString &text)
     const auto css = [](const QColor &colour, qreal alpha) {
         return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
     };
-    cornerNote_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { color: %1; background: %2; border: line(hairline) solid %3; border-radius: 4px; }"))
+    cornerNote_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { color: %1; background: %2; border: line(hairline) solid %3; border-radius: radius(small); }"))
                                    .arg(css(ink, 0.65), css(palette().color(QPalette::Base), 1), css(ink, 0.15)));
     cornerNote_->setContentsMargins(QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight);
     cornerNote_->setText(text);

@@ -70,7 +70,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::card, QuelboRadius::card);
         painter.fillPath(outline, panel_);
         painter.save();
         painter.setClipPath(outline);
@@ -98,7 +98,7 @@ QuelboNotebookPreviewView::QuelboNotebookPreviewView(const QUrl &fileURL, const 
     loadingColumn->addStretch(1);
     auto *spinner = new QProgressBar(loadingPage_);
     spinner->setRange(0, 0);
-    spinner->setFixedWidth(160);
+    spinner->setFixedWidth(QuelboControlSize::loadingBar);
     spinner->setTextVisible(false);
     loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     auto *loadingText = new QLabel(QStringLiteral("Loading notebook\u2026"), loadingPage_);
@@ -254,7 +254,7 @@ void QuelboNotebookPreviewView::rebuild()
     auto *outer = new QHBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *columnWidget = new QWidget(page);
-    columnWidget->setMaximumWidth(920);
+    columnWidget->setMaximumWidth(QuelboExtent::page);
     cellColumn_ = new QVBoxLayout(columnWidget);
     cellColumn_->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
     cellColumn_->setSpacing(QuelboSpacing::wider);
@@ -352,7 +352,7 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
     }
 
     auto *prompt = new QWidget(box);
-    prompt->setFixedHeight(26);
+    prompt->setFixedHeight(QuelboControlSize::header);
     prompt->setAutoFillBackground(true);
     QPalette promptPalette = prompt->palette();
     promptPalette.setColor(QPalette::Window, faded(ink_, 0.06));
@@ -389,7 +389,7 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
 
     if (cell.outputs && !cell.outputs->isEmpty()) {
         auto *divider = new QFrame(box);
-        divider->setFixedHeight(1);
+        divider->setFixedHeight(QuelboLine::hairline);
         divider->setAutoFillBackground(true);
         QPalette dividerPalette = divider->palette();
         dividerPalette.setColor(QPalette::Window, faded(ink_, 0.085));

@@ -64,7 +64,7 @@ QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &colo
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     label->setSizePolicy(policy);
-    label->setMinimumWidth(1);
+    label->setMinimumWidth(QuelboLine::hairline);
     return label;
 }
 
@@ -133,7 +133,7 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *paren
     : QuelboWorkspaceViewBase(parent)
     , models_(models)
 {
-    setMinimumWidth(320);
+    setMinimumWidth(QuelboExtent::wide);
     auto *column = new QVBoxLayout(this);
     // Room for the one-point line along the leading edge.
     column->setContentsMargins(QuelboSpacing::hairline, 0, 0, 0);
@@ -166,7 +166,7 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *paren
     detailsColumn->setSpacing(0);
     detailsColumn->addWidget(makeHeader());
     headerLine_ = new QWidget(detailsPage_);
-    headerLine_->setFixedHeight(1);
+    headerLine_->setFixedHeight(QuelboLine::hairline);
     headerLine_->setAttribute(Qt::WA_StyledBackground);
     detailsColumn->addWidget(headerLine_);
     // The scrolled content holds one body at a time, made afresh for each
@@ -193,12 +193,12 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *paren
 QWidget *QuelboPackageDetailsPane::makeHeader()
 {
     auto *header = new QWidget(detailsPage_);
-    header->setMinimumHeight(52);
+    header->setMinimumHeight(QuelboControlSize::toolbar);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small);
     row->setSpacing(QuelboSpacing::regular);
     icon_ = new QLabel(header);
-    icon_->setFixedSize(18, 18);
+    icon_->setFixedSize(QuelboControlSize::smallButton, QuelboControlSize::smallButton);
     row->addWidget(icon_);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(QuelboSpacing::hairline);
@@ -214,7 +214,7 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     actionButton_ = new QPushButton(header);
     actionButton_->setDefault(true);
     actionButton_->setFont(QuelboStyle::font(QuelboTextSize::body));
-    actionButton_->setMinimumWidth(72);
+    actionButton_->setMinimumWidth(actionButton_->fontMetrics().horizontalAdvance(QStringLiteral("Install")) + 2 * QuelboSpacing::page);
     connect(actionButton_, &QPushButton::clicked, this, [this] {
         auto &controller = packages();
         if (action_.kind == content::HeaderAction::Kind::install)
@@ -224,7 +224,7 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     });
     actionSpinner_ = new QuelboSpinner(12, header);
     actionIcon_ = new QLabel(header);
-    actionIcon_->setFixedSize(11, 11);
+    actionIcon_->setFixedSize(QuelboControlSize::captionGlyph, QuelboControlSize::captionGlyph);
     actionText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().secondaryText(), header);
     auto *actionRow = new QHBoxLayout;
     actionRow->setSpacing(QuelboSpacing::narrow);

@@ -64,7 +64,7 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
 {
     setWindowTitle(QStringLiteral("Install from Git / VCS"));
     QuelboChromePainting::useDialogColours(this, ink);
-    setFixedSize(520, 330);
+    setFixedSize(QuelboExtent::dialog, QuelboExtent::dialogHeight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     column->setSpacing(QuelboSpacing::broad);
@@ -93,7 +93,7 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     auto *messageRow = new QHBoxLayout;
     messageRow->setSpacing(QuelboSpacing::small);
     messageIcon_ = new QLabel(this);
-    messageIcon_->setFixedSize(12, 12);
+    messageIcon_->setFixedSize(QuelboControlSize::smallGlyph, QuelboControlSize::smallGlyph);
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     messageRow->addWidget(messageIcon_, 0, Qt::AlignTop);
@@ -153,7 +153,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
 {
     setWindowTitle(QStringLiteral("Package Sources"));
     QuelboChromePainting::useDialogColours(this, ink);
-    setMinimumSize(590, 390);
+    setMinimumSize(QuelboExtent::wideDialog, QuelboExtent::wider);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
     column->setSpacing(QuelboSpacing::wider);
@@ -166,7 +166,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     listBox_->setAttribute(Qt::WA_StyledBackground);
     QColor panel = ink.palette.panel;
     panel.setAlphaF(0.55);
-    listBox_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#packageSourceList { background: %1; border: line(hairline) solid %2; border-radius: 7px; }"))
+    listBox_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#packageSourceList { background: %1; border: line(hairline) solid %2; border-radius: radius(card); }"))
                                 .arg(panel.name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
     auto *boxLayout = new QVBoxLayout(listBox_);
     boxLayout->setContentsMargins(0, 0, 0, 0);

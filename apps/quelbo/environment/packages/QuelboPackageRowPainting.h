@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 #include <QFont>
@@ -15,7 +16,7 @@ namespace QuelboPackageRowPainting {
 constexpr qreal inset = 5;   // the row's shape sits this far in from the list's sides
 constexpr qreal padding = 8; // content padding inside the shape
 constexpr qreal spacing = 5;
-constexpr qreal cornerRadius = 5;
+constexpr qreal cornerRadius = QuelboRadius::control;
 
 // The shape of a row drawn in `row`.
 QRectF shape(const QRectF &row);

@@ -46,7 +46,7 @@ namespace {
 QWidget *hairline(QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(QuelboLine::hairline);
     line->setAttribute(Qt::WA_StyledBackground);
     return line;
 }
@@ -110,13 +110,13 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     connect(searchField_, &QLineEdit::returnPressed, this, &QuelboPackagesSurface::startPackageSearch);
     searchButton_ = new QPushButton(header);
     searchButton_->setDefault(true);
-    searchButton_->setMinimumWidth(76);
+    searchButton_->setMinimumWidth(searchButton_->fontMetrics().horizontalAdvance(QStringLiteral("Search")) + 2 * QuelboSpacing::page);
     connect(searchButton_, &QPushButton::clicked, this, &QuelboPackagesSurface::startPackageSearch);
     searchSpinner_ = new QuelboSpinner(12, searchButton_);
     searchSpinner_->hide();
     installMenuButton_ = new QToolButton(header);
     installMenuButton_->setAutoRaise(true);
-    installMenuButton_->setFixedSize(24, 24);
+    installMenuButton_->setFixedSize(QuelboControlSize::iconButton, QuelboControlSize::iconButton);
     installMenuButton_->setIconSize(QSize(18, 18));
     installMenuButton_->setPopupMode(QToolButton::InstantPopup);
     installMenuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -164,12 +164,12 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     listColumn->addWidget(dividers_.last());
 
     auto *titles = new QWidget(listPane);
-    titles->setFixedHeight(21);
+    titles->setFixedHeight(QuelboControlSize::columnHeader);
     auto *titleRow = new QHBoxLayout(titles);
     titleRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     titleRow->setSpacing(QuelboSpacing::narrow);
     columnIcon_ = new QLabel(titles);
-    columnIcon_->setFixedWidth(12);
+    columnIcon_->setFixedWidth(QuelboControlSize::smallGlyph);
     titleRow->addWidget(columnIcon_);
     const auto title = [&](const QString &text, int width) {
         auto *label = new QLabel(text, titles);
@@ -256,7 +256,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     dividers_.append(hairline(this));
     column->addWidget(dividers_.last());
     auto *bottom = new QWidget(this);
-    bottom->setFixedHeight(25);
+    bottom->setFixedHeight(QuelboControlSize::footer);
     auto *bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     bottomRow->setSpacing(QuelboSpacing::small);
@@ -462,7 +462,7 @@ void QuelboPackagesSurface::buildList()
             key.append(action.title);
         showPlaceholder(key.join(u'\n'), true, [&] {
             auto *empty = new QuelboActionEmptyState(ink(), message, actions, footnote, placeholderPage_);
-            empty->setMinimumHeight(180);
+            empty->setMinimumHeight(QuelboExtent::narrow);
             return empty;
         });
     };

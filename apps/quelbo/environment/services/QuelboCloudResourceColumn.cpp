@@ -32,7 +32,7 @@ QuelboCloudResourceColumn::QuelboCloudResourceColumn(QuelboCloudController *clou
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QWidget(this);
-    header->setFixedHeight(30);
+    header->setFixedHeight(QuelboControlSize::listHeader);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, 0);
     headerRow->setSpacing(QuelboSpacing::small);
@@ -82,7 +82,7 @@ QuelboCloudResourceColumn::QuelboCloudResourceColumn(QuelboCloudController *clou
     message_ = new QLabel(this);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    message_->setMinimumHeight(90);
+    message_->setMinimumHeight(QuelboExtent::compact);
     message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     message_->hide();
     column->addWidget(message_);
@@ -180,5 +180,5 @@ void QuelboCloudResourceColumn::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ink_.hairline(), 1));
     painter.setBrush(QuelboChromeColors::withOpacity(ink_.palette.panel, 0.35));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::card, QuelboRadius::card);
 }

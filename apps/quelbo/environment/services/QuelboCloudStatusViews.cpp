@@ -24,7 +24,7 @@ namespace {
 QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(QuelboLine::hairline);
     line->setAutoFillBackground(true);
     setCloudHairlineColors(line, ink);
     return line;
@@ -43,7 +43,7 @@ QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeCo
     button->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     const QColor accent = ink.palette.blue;
-    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: 5px;"
+    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: radius(control);"
                                          " padding: space(tight) space(medium); }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:disabled { background: %3; color: %4; }"))
@@ -278,7 +278,7 @@ void QuelboCloudErrorBanner::paintEvent(QPaintEvent *event)
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(painter, QRectF(rect()), 6,
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()), QuelboRadius::row,
                                           QuelboChromeColors::withOpacity(red_, 0.08));
     }
     QLabel::paintEvent(event);
@@ -310,7 +310,7 @@ QuelboCloudSummaryCard::QuelboCloudSummaryCard(const QString &symbol, const QStr
     value_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     column_->addWidget(value_);
     column_->addStretch(1);
-    setMinimumHeight(58);
+    setMinimumHeight(QuelboControlSize::toolbar + QuelboSpacing::wide);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setColors(ink);
 }
@@ -347,7 +347,7 @@ void QuelboCloudSummaryCard::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(ink_.hairline(), 1));
     painter.setBrush(QuelboChromeColors::withOpacity(ink_.palette.panel, 0.55));
-    painter.drawRoundedRect(bounds, 7, 7);
+    painter.drawRoundedRect(bounds, QuelboRadius::card, QuelboRadius::card);
 }
 
 // ---- Value buttons -------------------------------------------------------------------------------
@@ -390,7 +390,7 @@ void QuelboCloudValueButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = isEnabled() ? ink_.primaryText() : ink_.tertiaryText();
     if (isEnabled() && (underMouse() || isDown()))
-        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(-2, 0, 2, 0), 4, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(-2, 0, 2, 0), QuelboRadius::small, ink_.hoverFill());
     const QString shown = shownText();
     const int textWidth = fontMetrics().horizontalAdvance(shown);
     painter.setPen(colour);

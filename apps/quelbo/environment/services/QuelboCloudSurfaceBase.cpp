@@ -33,7 +33,7 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
-    header->setFixedHeight(42);
+    header->setFixedHeight(QuelboControlSize::sectionHeader);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     headerRow->setSpacing(QuelboSpacing::regular);
@@ -43,7 +43,7 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     progress_->hide();
     refreshButton_ = new QToolButton(header);
     refreshButton_->setAutoRaise(true);
-    refreshButton_->setFixedSize(22, 22);
+    refreshButton_->setFixedSize(QuelboControlSize::field, QuelboControlSize::field);
     refreshButton_->setIconSize(QSize(13, 13));
     refreshButton_->setToolTip(refreshToolTip);
     refreshButton_->setAccessibleName(refreshToolTip);
@@ -63,7 +63,7 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     column->addLayout(bodyHost_, 1);
 
     auto *footerBar = new QWidget(this);
-    footerBar->setFixedHeight(25);
+    footerBar->setFixedHeight(QuelboControlSize::footer);
     auto *footerColumn = new QVBoxLayout(footerBar);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);

@@ -111,7 +111,7 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     command->setAttribute(Qt::WA_StyledBackground);
     // A hairline keeps the block apart from a light window, whose panel
     // colour is the window's own.
-    command->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { background: %1; border: line(hairline) solid %3; border-radius: 6px; color: %2; }"))
+    command->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { background: %1; border: line(hairline) solid %3; border-radius: radius(row); color: %2; }"))
                                .arg(QuelboChromeColors::withOpacity(ink.palette.panel, 0.55).name(QColor::HexArgb),
                                     ink.secondaryText().name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
     commandBlock->addWidget(caption);

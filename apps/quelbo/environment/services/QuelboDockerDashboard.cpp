@@ -37,7 +37,7 @@ QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetyp
     grid_->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     for (const auto &[caption, count] : counts) {
         auto *tile = new QWidget(tileArea_);
-        tile->setMinimumWidth(58);
+        tile->setMinimumWidth(QuelboStyle::textWidth(tile, 9));
         auto *lines = new QVBoxLayout(tile);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(QuelboSpacing::tight);
@@ -96,6 +96,6 @@ void QuelboDockerDashboard::arrangeTiles()
         grid_->setVerticalSpacing(QuelboSpacing::medium);
         for (int i = 0; i < tiles_.size(); ++i)
             grid_->addWidget(tiles_[i], i / 2, i % 2, Qt::AlignHCenter);
-        tileArea_->setMaximumWidth(260);
+        tileArea_->setMaximumWidth(QuelboExtent::medium);
     }
 }

@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal kRadius = 7;
+constexpr qreal kRadius = QuelboRadius::card;
 
 using QuelboChromePainting::setTextColour;
 } // namespace
@@ -27,15 +28,18 @@ QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::De
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    const QFontMetrics labelMetrics(QuelboStyle::font(QuelboTextSize::footnote));
+    for (const auto &row : rows)
+        labelWidth_ = std::max(labelWidth_, labelMetrics.horizontalAdvance(row.label));
     for (const auto &row : rows) {
         auto *line = new QWidget(this);
-        line->setMinimumHeight(31);
+        line->setMinimumHeight(QuelboControlSize::listHeader);
         auto *layout = new QBoxLayout(QBoxLayout::LeftToRight, line);
         layout->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
         layout->setSpacing(QuelboSpacing::wide);
         auto *label = new QLabel(row.label, line);
         label->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        label->setFixedWidth(86);
+        label->setFixedWidth(labelWidth_);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setTextColour(label, ink.tertiaryText());
         auto *value = new QLabel(row.value, line);
@@ -78,7 +82,7 @@ void QuelboDockerDetailCard::arrange()
             if (stack)
                 labels_[i]->setMinimumWidth(0), labels_[i]->setMaximumWidth(QWIDGETSIZE_MAX);
             else
-                labels_[i]->setFixedWidth(86);
+                labels_[i]->setFixedWidth(labelWidth_);
         }
     }
     for (const Identifier &identifier : std::as_const(identifiers_)) {
@@ -119,7 +123,7 @@ QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixma
     row->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(content);
     icon->setPixmap(symbol);
-    icon->setFixedSize(24, 24);
+    icon->setFixedSize(QuelboControlSize::iconButton, QuelboControlSize::iconButton);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(QuelboSpacing::tight);

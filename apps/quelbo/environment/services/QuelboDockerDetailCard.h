@@ -37,6 +37,8 @@ private:
     QList<QPair<QString, QLabel *>> values_;
     QList<QBoxLayout *> rowLayouts_;
     QList<QLabel *> labels_;
+    // The widest label: the column the values line up after.
+    int labelWidth_ = 0;
     // Identifiers do not wrap: they are cut in the middle to the width, whole in `full`.
     struct Identifier {
         QLabel *value;

@@ -54,12 +54,12 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
-    header->setFixedHeight(42);
+    header->setFixedHeight(QuelboControlSize::sectionHeader);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     row->setSpacing(QuelboSpacing::regular);
     icon_ = new QLabel(header);
-    icon_->setFixedSize(16, 16);
+    icon_->setFixedSize(QuelboControlSize::glyph, QuelboControlSize::glyph);
     row->addWidget(icon_);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(QuelboSpacing::hairline);
@@ -86,7 +86,7 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     row->addWidget(refreshButton_);
     column->addWidget(header);
     headerLine_ = new QWidget(this);
-    headerLine_->setFixedHeight(1);
+    headerLine_->setFixedHeight(QuelboLine::hairline);
     headerLine_->setAttribute(Qt::WA_StyledBackground);
     column->addWidget(headerLine_);
 
@@ -234,7 +234,7 @@ QWidget *QuelboDockerSection::makeFailurePage()
     failureMessage_ = text(QString(), QuelboTextSize::body, ink.secondaryText(), view);
     failureMessage_->setWordWrap(true);
     failureMessage_->setAlignment(Qt::AlignHCenter);
-    failureMessage_->setMaximumWidth(560);
+    failureMessage_->setMaximumWidth(QuelboExtent::broad);
     failureMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(failureMessage_, 0, Qt::AlignHCenter);
     failureHint_ = text(QString(), QuelboTextSize::body, ink.primaryText(), view);
@@ -386,11 +386,11 @@ QWidget *QuelboDockerSection::makeContextBar()
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
     contextRule_ = new QWidget(contextBar);
-    contextRule_->setFixedHeight(1);
+    contextRule_->setFixedHeight(QuelboLine::hairline);
     contextRule_->setAttribute(Qt::WA_StyledBackground);
     frame->addWidget(contextRule_);
     auto *bar = new QWidget(contextBar);
-    bar->setMinimumHeight(25);
+    bar->setMinimumHeight(QuelboControlSize::footer);
     frame->addWidget(bar);
 
     context_ = new QuelboElidedLabel(Qt::ElideRight, bar);

@@ -41,9 +41,9 @@ void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(option.rect).adjusted(6, 1, -6, -1);
     if (option.state & QStyle::State_Selected)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18));
+        QuelboChromePainting::fillRounded(*painter, bounds, QuelboRadius::control, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18));
     else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, bounds, QuelboRadius::control, ink_.hoverFill());
     qreal x = bounds.left() + 8;
     const QRectF mark(x, bounds.center().y() - 7, 14, 14);
     QuelboChromePainting::drawSymbol(*painter, option.widget, mark, entry.active ? QuelboIcon("checkmark.circle.fill") : QuelboIcon("circle"),
@@ -83,7 +83,7 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     , ink_(ink)
 {
     setWindowTitle(QStringLiteral("Select Google Cloud Project"));
-    setFixedSize(520, 480);
+    setFixedSize(QuelboExtent::dialog, QuelboExtent::tallDialog);
     QuelboChromePainting::useDialogColours(this, ink);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

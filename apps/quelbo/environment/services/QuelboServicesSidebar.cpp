@@ -48,7 +48,7 @@ using Entry = QuelboServicesSidebarEntry;
 QWidget *hairline(QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(QuelboLine::hairline);
     line->setAttribute(Qt::WA_StyledBackground);
     return line;
 }
@@ -69,7 +69,7 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     column->setSpacing(0);
 
     auto *header = new QWidget(this);
-    header->setFixedHeight(32);
+    header->setFixedHeight(QuelboControlSize::paneHeader);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     headerRow->setSpacing(QuelboSpacing::small);
@@ -105,7 +105,7 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
     footerLine_ = hairline(this);
     column->addWidget(footerLine_);
     auto *footer = new QWidget(this);
-    footer->setFixedHeight(25);
+    footer->setFixedHeight(QuelboControlSize::footer);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     footerRow->setSpacing(QuelboSpacing::small);

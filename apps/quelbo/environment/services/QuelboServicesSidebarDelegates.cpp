@@ -9,7 +9,7 @@
 
 namespace {
 constexpr qreal kChevronWidth = 12;
-constexpr qreal kCornerRadius = 5;
+constexpr qreal kCornerRadius = QuelboRadius::control;
 constexpr qreal kDot = 6;
 constexpr qreal kMinimumGap = 5;
 constexpr qreal kEllipsisWidth = 20;

@@ -9,6 +9,7 @@
 #include "QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
@@ -55,13 +56,13 @@ QuelboServicesSurface::QuelboServicesSurface(QuelboServicesViewModels models, Qu
     // The sidebar moves between 180 and 420 points; the detail keeps its
     // minimum and takes the rest.
     if (vertical) {
-        sidebar_->setMinimumHeight(180);
-        sidebar_->setMaximumHeight(420);
-        detailHost_->setMinimumHeight(220);
+        sidebar_->setMinimumHeight(QuelboExtent::narrow);
+        sidebar_->setMaximumHeight(QuelboExtent::wider);
+        detailHost_->setMinimumHeight(QuelboExtent::regular);
     } else {
-        sidebar_->setMinimumWidth(180);
-        sidebar_->setMaximumWidth(420);
-        detailHost_->setMinimumWidth(280);
+        sidebar_->setMinimumWidth(QuelboExtent::narrow);
+        sidebar_->setMaximumWidth(QuelboExtent::wider);
+        detailHost_->setMinimumWidth(QuelboExtent::medium);
     }
     splitter_->addWidget(sidebar_);
     splitter_->addWidget(detailHost_);

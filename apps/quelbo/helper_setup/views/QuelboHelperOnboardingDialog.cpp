@@ -77,7 +77,7 @@ public:
     StepBadge(int number, bool done, const QuelboChromeColors &ink, QWidget *parent)
         : QWidget(parent), number_(number), done_(done), ink_(ink)
     {
-        setFixedSize(28, 28);
+        setFixedSize(QuelboControlSize::tile, QuelboControlSize::tile);
     }
 
 protected:
@@ -109,7 +109,7 @@ QWidget *banner(const Content::Banner &b, const QuelboChromeColors &ink, QWidget
     const QColor colour = b.kind == Content::Banner::Kind::success   ? QuelboStyle::colour(QuelboColourRole::success)
                           : b.kind == Content::Banner::Kind::failure ? QuelboStyle::colour(QuelboColourRole::error)
                                                                      : QuelboStyle::colour(QuelboColourRole::info);
-    auto *tile = new Tile(QuelboChromeColors::withOpacity(colour, 0.10), 8, parent);
+    auto *tile = new Tile(QuelboChromeColors::withOpacity(colour, 0.10), QuelboRadius::panel, parent);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     row->setSpacing(QuelboSpacing::regular);
@@ -140,7 +140,7 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     header->setContentsMargins(QuelboSpacing::section, QuelboSpacing::broad, QuelboSpacing::section, QuelboSpacing::broad);
     header->setSpacing(QuelboSpacing::wide);
     symbol_ = new QLabel(this);
-    symbol_->setFixedWidth(34);
+    symbol_->setFixedWidth(QuelboControlSize::paneHeader);
     symbol_->setAlignment(Qt::AlignCenter);
     header->addWidget(symbol_);
     auto *texts = new QVBoxLayout;
@@ -230,7 +230,7 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
         if (state == Qt::ApplicationActive && isVisible())
             model_->applicationBecameActive();
     });
-    setFixedWidth(620);
+    setFixedWidth(QuelboExtent::wideDialog);
     refresh();
 }
 
@@ -242,7 +242,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(QuelboSpacing::broad);
 
-    auto *intro = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::info), 0.10), 10, holder);
+    auto *intro = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::info), 0.10), QuelboRadius::popup, holder);
     auto *introColumn = new QVBoxLayout(intro);
     introColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     introColumn->setSpacing(QuelboSpacing::medium);
@@ -271,7 +271,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
         auto *row = new QHBoxLayout;
         row->setSpacing(QuelboSpacing::medium);
         auto *icon = new QLabel(holder);
-        icon->setFixedWidth(20);
+        icon->setFixedWidth(QuelboControlSize::rowButton);
         icon->setPixmap(QuelboIcons::pixmap(QString::fromLatin1(r.symbol), ink.secondaryText(), 14, holder->devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
@@ -283,7 +283,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     }
     column->addLayout(adds);
 
-    auto *privacy = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), 10, holder);
+    auto *privacy = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), QuelboRadius::popup, holder);
     auto *privacyColumn = new QVBoxLayout(privacy);
     privacyColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     privacyColumn->setSpacing(QuelboSpacing::regular);
@@ -325,7 +325,7 @@ void QuelboHelperOnboardingDialog::refresh()
         delete item;
     }
     const auto addStep = [&](const Content::Step &step) {
-        auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), 10, dynamic_);
+        auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), QuelboRadius::popup, dynamic_);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
         row->setSpacing(QuelboSpacing::wide);
@@ -366,7 +366,7 @@ void QuelboHelperOnboardingDialog::refresh()
             bar->setRange(0, 1000);
             bar->setValue(int(step.progress * 1000));
             bar->setTextVisible(false);
-            bar->setFixedSize(120, 6);
+            bar->setFixedSize(2 * QuelboControlSize::busyBar, QuelboControlSize::bar);
             box->addWidget(bar, 0, Qt::AlignRight);
             box->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.secondaryText(), tile), 0, Qt::AlignRight);
             row->addLayout(box);
@@ -376,7 +376,7 @@ void QuelboHelperOnboardingDialog::refresh()
             auto *bar = new QProgressBar(tile);
             bar->setRange(0, 0);
             bar->setTextVisible(false);
-            bar->setFixedSize(40, 6);
+            bar->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
             row->addWidget(bar, 0, Qt::AlignVCenter);
             row->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), tile), 0, Qt::AlignTop);
             break;
@@ -390,7 +390,7 @@ void QuelboHelperOnboardingDialog::refresh()
     for (qsizetype i = 1; i < content.steps.size(); ++i)
         addStep(content.steps[i]);
     if (content.ready) {
-        auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::success), 0.11), 10, dynamic_);
+        auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::success), 0.11), QuelboRadius::popup, dynamic_);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
         row->setSpacing(QuelboSpacing::medium);

@@ -46,7 +46,7 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     auto *header = new QHBoxLayout;
     header->setSpacing(QuelboSpacing::wider);
     symbol_ = new QLabel(this);
-    symbol_->setFixedWidth(40);
+    symbol_->setFixedWidth(QuelboControlSize::sectionHeader);
     symbol_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     header->addWidget(symbol_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -75,7 +75,7 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
     status->setSpacing(QuelboSpacing::small);
     progress_ = new QProgressBar(statusRow_);
     progress_->setTextVisible(false);
-    progress_->setFixedHeight(6);
+    progress_->setFixedHeight(QuelboControlSize::bar);
     status->addWidget(progress_);
     auto *line = new QHBoxLayout;
     line->setSpacing(QuelboSpacing::regular);
@@ -133,7 +133,7 @@ QuelboHelperUpdatePanel::QuelboHelperUpdatePanel(QuelboHelperUpdateCoordinator &
         if (state == Qt::ApplicationActive && isVisible())
             applicationBecameActive();
     });
-    setFixedWidth(500);
+    setFixedWidth(QuelboExtent::dialog);
     refresh();
 }
 

@@ -158,14 +158,14 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     search_ = new QLineEdit(toolbar);
     search_->setPlaceholderText(QStringLiteral("Search"));
     search_->setClearButtonEnabled(true);
-    search_->setFixedWidth(220);
+    search_->setFixedWidth(QuelboExtent::regular);
     search_->setAccessibleName(QStringLiteral("Search the guide"));
     toolbar->addWidget(search_);
     layout->addWidget(toolbar);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     list_ = new QListWidget(split);
-    list_->setMinimumWidth(180);
+    list_->setMinimumWidth(QuelboExtent::narrow);
     // A long title is cut short with its full text in the tooltip; the list
     // never scrolls sideways.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -177,7 +177,7 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     list_->setSpacing(QuelboSpacing::hairline);
     list_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
         "QListWidget#guideChapters { background: transparent; border: none; outline: 0; padding: space(medium) space(regular); }"
-        "QListWidget#guideChapters::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
+        "QListWidget#guideChapters::item { padding: space(narrow) space(small); border-radius: radius(row); color: palette(window-text); }"
         "QListWidget#guideChapters::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
         "QListWidget#guideChapters::item:hover:!selected { background: %1; }"))
                              .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));

@@ -37,7 +37,7 @@ void paintFocus(QPainter &painter, const QStyleOptionViewItem &option, const QRe
         return;
     painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.palette.blue, 0.7), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::control, QuelboRadius::control);
 }
 
 int wrappedHeight(const QString &text, const QFont &font, int width)
@@ -66,7 +66,7 @@ void QuelboLearnDelegate::paintCard(QPainter &painter, const QRect &row, Edge ed
     if (edge == Edge::none)
         return;
     const QRectF card = QRectF(row).adjusted(kSide + 0.5, 0, -kSide - 0.5, 0);
-    const qreal radius = 7;
+    const qreal radius = QuelboRadius::card;
     // Each slice draws the whole card's outline clipped to itself, so the
     // slices meet without seams.
     const qreal above = (edge == Edge::top || edge == Edge::whole) ? 2 : radius * 2;
@@ -133,7 +133,7 @@ void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionV
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF hover = QRectF(r).adjusted(-4, 0, 4, 0);
     if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(painter, hover, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(painter, hover, QuelboRadius::control, ink_.hoverFill());
     paintFocus(painter, option, hover, ink_);
     const QColor dim = ink_.secondaryText();
     const QRectF first(r.left(), r.top(), r.width(), kDisclosureLine);
@@ -198,13 +198,13 @@ void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewI
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(option.rect).adjusted(kSide, 1, -kSide, -1);
     QPainterPath shape;
-    shape.addRoundedRect(r, 5, 5);
+    shape.addRoundedRect(r, QuelboRadius::control, QuelboRadius::control);
     if (item.isCurrent)
         painter->fillPath(shape, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.22));
     else if (option.state & QStyle::State_MouseOver)
         painter->fillPath(shape, ink_.hoverFill());
     if (item.isCurrent)
-        QuelboSelectionEdge::paint(*painter, r, ink_.palette.gold, 2, 5, option.direction == Qt::RightToLeft);
+        QuelboSelectionEdge::paint(*painter, r, ink_.palette.gold, 2, QuelboRadius::control, option.direction == Qt::RightToLeft);
     paintFocus(*painter, option, r, ink_);
 
     qreal x = r.left() + 8;
@@ -217,7 +217,7 @@ void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewI
     if (progress) {
         const QRectF track(right - barWidth, r.center().y() - 2, barWidth, 4);
         QPainterPath trackPath;
-        trackPath.addRoundedRect(track, 2, 2);
+        trackPath.addRoundedRect(track, QuelboRadius::tight, QuelboRadius::tight);
         painter->fillPath(trackPath, QuelboStyle::textTone(0.10, ink_.isDark));
         if (item.isComplete)
             painter->fillPath(trackPath, learnCompletionGreen());
@@ -279,7 +279,7 @@ void QuelboLearnNoteDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QRect text = noteTextRect(item, option.rect).adjusted(0, noteTop(item), 0, -noteBottom(item));
     if (item.kind == Kind::guideStep) {
         const QRectF square(text.left() - 16 - 7, text.top(), 16, 16);
-        QuelboChromePainting::fillRounded(*painter, square, 4, QuelboStyle::textTone(0.07, ink_.isDark));
+        QuelboChromePainting::fillRounded(*painter, square, QuelboRadius::small, QuelboStyle::textTone(0.07, ink_.isDark));
         painter->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Bold));
         painter->setPen(ink_.secondaryText());
         painter->drawText(square, Qt::AlignCenter, QString::number(item.number));
@@ -357,11 +357,11 @@ void QuelboLearnButtonsDelegate::paint(QPainter *painter, const QStyleOptionView
         const QRectF box = QRectF(button.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         // The first button is the one Return presses: it carries the focus.
         if (focused && i == 0)
-            QuelboChromePainting::fillRounded(*painter, box, 6, QuelboChromeColors::withOpacity(button.colour, 0.12));
+            QuelboChromePainting::fillRounded(*painter, box, QuelboRadius::row, QuelboChromeColors::withOpacity(button.colour, 0.12));
         if (button.outlined) {
             painter->setPen(QPen(button.colour, 1));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(box, 6, 6);
+            painter->drawRoundedRect(box, QuelboRadius::row, QuelboRadius::row);
         }
         painter->setPen(button.colour);
         painter->drawText(button.rect, Qt::AlignCenter, button.title);

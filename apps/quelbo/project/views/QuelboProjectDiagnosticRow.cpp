@@ -23,7 +23,7 @@ QuelboProjectDiagnosticRow::QuelboProjectDiagnosticRow(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, QuelboSpacing::hairline, 0, QuelboSpacing::hairline);
     row->setSpacing(QuelboSpacing::regular);
-    icon_->setFixedWidth(16);
+    icon_->setFixedWidth(QuelboControlSize::glyph);
     icon_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     location_->setFont(QuelboStyle::font(QuelboTextSize::callout));
     location_->setFixedWidth(locationWidth);
@@ -99,7 +99,7 @@ void QuelboProjectDiagnosticRow::paintEvent(QPaintEvent *)
     shade.setAlphaF(isDown() ? 0.22 : 0.12);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
-    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    painter.drawRoundedRect(QRectF(rect()), QuelboRadius::small, QuelboRadius::small);
 }
 
 void QuelboProjectDiagnosticRow::resizeEvent(QResizeEvent *event)

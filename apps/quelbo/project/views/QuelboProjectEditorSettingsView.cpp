@@ -61,7 +61,7 @@ QuelboProjectEditorSettingsView::QuelboProjectEditorSettingsView(QuelboProjectSe
     spinner_ = new QProgressBar(installRow_);
     spinner_->setRange(0, 0);
     spinner_->setTextVisible(false);
-    spinner_->setFixedSize(40, 6);
+    spinner_->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     helperCaption_ = new QLabel(QStringLiteral("Start Helper to install editor intelligence."), installRow_);
     helperCaption_->setFont(QuelboStyle::font(QuelboTextSize::body));
     install->addWidget(install_);

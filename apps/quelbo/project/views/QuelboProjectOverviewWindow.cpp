@@ -2,6 +2,7 @@
 
 #include "QuelboProjectOverviewView.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusActionSection.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"
@@ -28,7 +29,7 @@ QuelboProjectOverviewWindow::QuelboProjectOverviewWindow(const QuelboProjectStat
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
-    rule->setFixedHeight(1);
+    rule->setFixedHeight(QuelboLine::hairline);
     QPalette line = rule->palette();
     QColor ink = line.color(QPalette::WindowText);
     ink.setAlphaF(0.15f);

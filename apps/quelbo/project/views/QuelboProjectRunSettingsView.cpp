@@ -119,7 +119,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
 
     environment_ = new QPlainTextEdit(group_);
     environment_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
-    environment_->setFixedHeight(96);
+    environment_->setFixedHeight(QuelboStyle::textHeight(environment_, 5) + 2 * QuelboSpacing::small);
     environment_->setTabChangesFocus(true);
     environment_->setPlaceholderText(QStringLiteral("KEY=value"));
     group_->addRow(QStringLiteral("Run Environment"), environment_, Qt::AlignTop);
@@ -156,7 +156,7 @@ QuelboProjectRunSettingsView::QuelboProjectRunSettingsView(QuelboProjectSettings
 QWidget *QuelboProjectRunSettingsView::makeColumn()
 {
     auto *column = new QWidget(this);
-    column->setFixedWidth(220);
+    column->setFixedWidth(QuelboExtent::regular);
     column->setAutoFillBackground(true);
     QPalette tint = column->palette();
     const QColor base = tint.color(QPalette::Base);
@@ -169,7 +169,7 @@ QWidget *QuelboProjectRunSettingsView::makeColumn()
     layout->setSpacing(0);
 
     auto *header = new QWidget(column);
-    header->setFixedHeight(38);
+    header->setFixedHeight(QuelboControlSize::sectionHeader);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::regular, 0);
     headerRow->setSpacing(QuelboSpacing::tight);

@@ -60,7 +60,7 @@ QLineEdit *QuelboProjectSettingsGroup::makeTextField(const QString &placeholder,
     auto *field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
     field->setClearButtonEnabled(false);
-    field->setMinimumWidth(160);
+    field->setMinimumWidth(QuelboStyle::textWidth(field, 26));
     return field;
 }
 

@@ -1,5 +1,6 @@
 #include "QuelboProjectStatusHost.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "QuelboProjectOverviewView.h"
@@ -228,7 +229,7 @@ void QuelboProjectStatusHost::openProjectSettings()
     dialog->setWindowTitle(QStringLiteral("Project Settings"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumSize(560, 460);
+    dialog->setMinimumSize(QuelboExtent::broad, QuelboExtent::tallDialog);
     const QPointer<QuelboProjectStatusHost> self(this);
     const QPointer<QDialog> weakDialog(dialog);
     const QPointer<QuelboProjectSettingsModel> settingsModel(&model.projectSettingsModel());

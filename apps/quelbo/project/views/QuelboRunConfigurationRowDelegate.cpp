@@ -54,14 +54,14 @@ void QuelboRunConfigurationRowDelegate::paint(QPainter *painter, const QStyleOpt
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(option.rect).adjusted(4, 1, -4, -1);
     if (edited)
-        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboMarkerColors::withAlpha(highlight, 0.18));
+        QuelboChromePainting::fillRounded(*painter, shape, QuelboRadius::row, QuelboMarkerColors::withAlpha(highlight, 0.18));
     else if (hovering)
-        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboMarkerColors::withAlpha(ink, 0.06));
+        QuelboChromePainting::fillRounded(*painter, shape, QuelboRadius::row, QuelboMarkerColors::withAlpha(ink, 0.06));
     // The keyboard's place, when it is not on the edited row already.
     if (focused && !edited) {
         painter->setPen(QPen(QuelboMarkerColors::withAlpha(highlight, 0.7), 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter->drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::row, QuelboRadius::row);
     }
 
     const QRect row = option.rect;

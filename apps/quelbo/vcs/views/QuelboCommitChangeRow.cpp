@@ -112,9 +112,9 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = rowShape(listRow);
     if (look.selected)
-        paintSelection(painter, shape, ink, 5);
+        paintSelection(painter, shape, ink, QuelboRadius::control);
     else if (look.hovered)
-        QuelboChromePainting::fillRounded(painter, shape, 5, ink.hoverFill());
+        QuelboChromePainting::fillRounded(painter, shape, QuelboRadius::control, ink.hoverFill());
 
     const QColor gold = ink.palette.gold;
     const QColor text = look.selected ? strongText(ink) : ink.primaryText();

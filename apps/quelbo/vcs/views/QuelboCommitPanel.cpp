@@ -73,7 +73,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.primaryText(), 0.14 / 0.88), 1));
         painter.setBrush(QuelboChromeColors::withOpacity(ink_.primaryText(), 0.025 / 0.88));
-        painter.drawRoundedRect(box, 8, 8);
+        painter.drawRoundedRect(box, QuelboRadius::panel, QuelboRadius::panel);
     }
 
 private:
@@ -189,7 +189,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     const QPointer<QuelboCommitPanel> self(this);
 
     auto *header = new QWidget(page);
-    header->setFixedHeight(21);
+    header->setFixedHeight(QuelboControlSize::columnHeader);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     headerRow->setSpacing(QuelboSpacing::narrow);
@@ -240,11 +240,11 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     formColumn->setSpacing(QuelboSpacing::narrow);
     messageBox_ = new MessageFrame(ink(), form);
     // Room for three lines; the change list above takes what is left.
-    messageBox_->setFixedHeight(64);
     auto *messageLayout = new QVBoxLayout(messageBox_);
     messageLayout->setContentsMargins(QuelboSpacing::regular + QuelboSpacing::hairline, QuelboSpacing::small, QuelboSpacing::regular + QuelboSpacing::hairline, QuelboSpacing::small);
     message_ = new QPlainTextEdit(messageBox_);
     message_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
+    messageBox_->setFixedHeight(QuelboStyle::textHeight(message_, 3) + 2 * QuelboSpacing::small + 2 * QuelboLine::hairline);
     message_->setFrameShape(QFrame::NoFrame);
     message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -49,7 +49,7 @@ void QuelboConflictRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QRect button = resolveButtonRect(row);
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
         painter->setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(*painter, QRectF(row.left(), row.top(), button.left() - 4 - row.left(), row.height()), 5,
+        QuelboChromePainting::fillRounded(*painter, QRectF(row.left(), row.top(), button.left() - 4 - row.left(), row.height()), QuelboRadius::control,
                                           ink_.hoverFill());
     }
     const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : 1;

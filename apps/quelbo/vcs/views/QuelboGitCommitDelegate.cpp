@@ -42,17 +42,20 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(option.rect).adjusted(5, 0, -5, -1);
     if (isSelected) {
-        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.2));
-        QuelboChromePainting::fillRounded(*painter, QRectF(shape.left(), shape.top(), 2, shape.height()), 1, ink_.palette.gold);
+        QuelboChromePainting::fillRounded(*painter, shape, QuelboRadius::row, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.2));
+        QuelboChromePainting::fillRounded(*painter, QRectF(shape.left(), shape.top(), 2, shape.height()), QuelboRadius::hairline, ink_.palette.gold);
     } else if (hovering) {
-        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, shape, QuelboRadius::row, ink_.hoverFill());
     }
     const QRectF content = shape.adjusted(8, 5, -8, -5);
     if (!commit) {
         // A commit still on its way: two faint bars where its lines will be.
         const QColor bar = QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.14);
-        QuelboChromePainting::fillRounded(*painter, QRectF(content.left() + 12, content.top() + 4, content.width() * 0.6, 8), 4, bar);
-        QuelboChromePainting::fillRounded(*painter, QRectF(content.left() + 12, content.top() + 22, content.width() * 0.35, 7), 3.5, bar);
+        const QRectF subject(content.left() + 12, content.top() + 4, content.width() * 0.6, 8);
+        const QRectF details(content.left() + 12, content.top() + 22, content.width() * 0.35, 7);
+        // Capsules: each bar rounds by half its height.
+        QuelboChromePainting::fillRounded(*painter, subject, subject.height() / 2, bar);
+        QuelboChromePainting::fillRounded(*painter, details, details.height() / 2, bar);
         painter->restore();
         return;
     }

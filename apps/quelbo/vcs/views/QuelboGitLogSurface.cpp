@@ -212,7 +212,7 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     detailColumn->setContentsMargins(0, 0, 0, 0);
     detailColumn->setSpacing(0);
     auto *header = new DetailHeader(ink(), commitDetail_);
-    header->setFixedHeight(25);
+    header->setFixedHeight(QuelboControlSize::footer);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     headerRow->setSpacing(QuelboSpacing::regular);

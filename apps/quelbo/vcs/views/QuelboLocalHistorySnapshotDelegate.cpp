@@ -40,9 +40,9 @@ void QuelboLocalHistorySnapshotDelegate::paint(QPainter *painter, const QStyleOp
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(option.rect).adjusted(inset, 0, -inset, -rowSpacing);
     if (selected)
-        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
+        QuelboChromePainting::fillRounded(*painter, shape, QuelboRadius::row, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
     else if (hovered)
-        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, shape, QuelboRadius::row, ink_.hoverFill());
     const QRectF inner = shape.adjusted(9, 7, -9, -7);
     const QFontMetricsF timeMetrics(timeFont());
     painter->setFont(timeFont());

@@ -77,7 +77,7 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
         restoreButton_ = new QPushButton(QStringLiteral("Restore This Version"), header_);
         restoreButton_->setObjectName(QStringLiteral("restoreSnapshot"));
         restoreButton_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        restoreButton_->setFixedHeight(20);
+        restoreButton_->setFixedHeight(QuelboControlSize::rowButton);
         // Reached by Tab from the list and the comparison; a click leaves the focus where it is.
         restoreButton_->setFocusPolicy(Qt::TabFocus);
         restoreButton_->setToolTip(QStringLiteral("Replace the file with the selected saved version"));

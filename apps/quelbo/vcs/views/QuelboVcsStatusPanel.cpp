@@ -18,7 +18,7 @@ public:
         , symbol_(symbol)
         , colour_(colour)
     {
-        setFixedSize(30, 30);
+        setFixedSize(QuelboControlSize::listHeader, QuelboControlSize::listHeader);
     }
 
 protected:

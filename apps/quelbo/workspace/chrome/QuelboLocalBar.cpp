@@ -23,7 +23,7 @@ QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent, R
         setSizePolicy(policy);
         return;
     }
-    setFixedHeight(27);
+    setFixedHeight(QuelboControlSize::header + QuelboLine::hairline);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(QuelboSpacing::small, 0, QuelboSpacing::small, 0);

@@ -66,7 +66,7 @@ void QuelboLocalCommand::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (hovering() && isEnabled())
-        QuelboChromePainting::fillRounded(painter, bounds, 6, QuelboChromeColors::withOpacity(ink().palette.blue, 0.16));
+        QuelboChromePainting::fillRounded(painter, bounds, QuelboRadius::row, QuelboChromeColors::withOpacity(ink().palette.blue, 0.16));
     const QColor colour = labelColour(ink(), isEnabled(), tint_);
     const QRectF icon(kHorizontalPadding, (bounds.height() - kIcon) / 2, kIcon, kIcon);
     QuelboChromePainting::drawSymbol(painter, this, icon, symbol_, colour, 13, true);

@@ -12,7 +12,7 @@ QuelboPanelHeader::QuelboPanelHeader(const QString &title, const QuelboChromeCol
     , title_(title)
     , ink_(ink)
 {
-    setFixedHeight(32);
+    setFixedHeight(QuelboControlSize::paneHeader);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(QuelboSpacing::regular, 0, QuelboSpacing::regular, 0);

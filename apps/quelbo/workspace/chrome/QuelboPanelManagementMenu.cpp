@@ -2,6 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -10,7 +11,7 @@ QuelboPanelManagementMenu::QuelboPanelManagementMenu(const QuelboChromeColors &i
     : QuelboChromeButton(ink, {}, parent)
     , items_(items)
 {
-    setFixedSize(18, 18);
+    setFixedSize(QuelboControlSize::smallButton, QuelboControlSize::smallButton);
     setToolTip(QStringLiteral("Manage panel"));
     setAccessibleName(QStringLiteral("Manage panel"));
     if (items_ && !items_->parent())
@@ -29,6 +30,6 @@ void QuelboPanelManagementMenu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, 0, 18, 18);
     if (hovering())
-        QuelboChromePainting::fillRounded(painter, square, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, square, QuelboRadius::control, ink().hoverFill());
     QuelboChromePainting::drawSymbol(painter, this, square, QuelboIcon("slider.horizontal.3"), ink().tertiaryText(), 12, true);
 }

@@ -1,6 +1,7 @@
 #include "QuelboRailButton.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QPainter>
 
@@ -38,7 +39,7 @@ QuelboRailButton::QuelboRailButton(const QString &symbol, const QString &title, 
 {
     setToolTip(title);
     setAccessibleName(title);
-    setFixedSize(32, 32);
+    setFixedSize(QuelboControlSize::paneHeader, QuelboControlSize::paneHeader);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -76,7 +77,7 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, 0, 32, 32);
-    constexpr qreal radius = 8;
+    constexpr qreal radius = QuelboRadius::panel;
     switch (current.background) {
     case Background::activeLook: {
         // Gold under a panel-coloured tile inset from the leading side: a

@@ -1,5 +1,7 @@
 #include "QuelboRailDivider.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
@@ -17,7 +19,7 @@ QuelboRailDivider::QuelboRailDivider(const QuelboChromeColors &ink, QWidget *par
     : QWidget(parent)
     , ink_(ink)
 {
-    setFixedSize(24, 13);
+    setFixedSize(QuelboControlSize::iconButton, QuelboControlSize::divider);
     setFocusPolicy(Qt::NoFocus);
     static const bool installed = [] {
         QAccessible::installFactory(dividerAccessible);

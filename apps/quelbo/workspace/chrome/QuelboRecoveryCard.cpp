@@ -34,7 +34,7 @@ public:
         : QWidget(parent)
         , symbol_(symbol)
     {
-        setFixedSize(18, 18);
+        setFixedSize(QuelboControlSize::smallButton, QuelboControlSize::smallButton);
     }
     void setColour(const QColor &colour)
     {
@@ -205,7 +205,7 @@ void QuelboRecoveryCard::applyColors()
     failure_->setPalette(failurePalette);
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
-    const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
+    const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: radius(control); padding: space(tight) space(regular); min-height: 16px; }"));
     const QColor text = ink_.primaryText();
     primaryButton_->setStyleSheet(common + QuelboStyle::sheet(QStringLiteral(
         "QPushButton { background: %1; color: %6; border: line(hairline) solid %1; }"
@@ -398,9 +398,9 @@ void QuelboRecoveryCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
     QPainterPath card;
-    card.addRoundedRect(bounds, 8, 8);
+    card.addRoundedRect(bounds, QuelboRadius::panel, QuelboRadius::panel);
     painter.fillPath(card, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.08));
     // The border lies just inside the card's edge.
     painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.gold, 0.22), 1));
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::panel - QuelboLine::hairline / 2.0, QuelboRadius::panel - QuelboLine::hairline / 2.0);
 }

@@ -154,5 +154,6 @@ void QuelboSplitter::paintEvent(QPaintEvent *)
     }
     painter.fillRect(line, ink_.dividerLine());
     const QColor gripColour = hovering_ ? ink_.palette.gold : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.72);
-    QuelboChromePainting::fillRounded(painter, grip, 1.5, gripColour);
+    // A capsule: the grip rounds by half its thickness.
+    QuelboChromePainting::fillRounded(painter, grip, qMin(grip.width(), grip.height()) / 2, gripColour);
 }

@@ -1,11 +1,13 @@
 #include "QuelboStatusDot.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QPainter>
 
 QuelboStatusDot::QuelboStatusDot(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedSize(6, 6);
+    setFixedSize(QuelboControlSize::dot, QuelboControlSize::dot);
 }
 
 void QuelboStatusDot::setColour(const QColor &colour)

@@ -1,6 +1,7 @@
 #include "QuelboToolIcon.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QPainter>
 
@@ -8,7 +9,7 @@ QuelboToolIcon::QuelboToolIcon(const QString &symbol, QWidget *parent)
     : QWidget(parent)
     , symbol_(symbol)
 {
-    setFixedSize(16, 16);
+    setFixedSize(QuelboControlSize::glyph, QuelboControlSize::glyph);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -26,7 +26,7 @@ QuelboUnderlineTabButton::QuelboUnderlineTabButton(const QString &title, const s
     setCheckable(true);
     setChecked(isSelected);
     setFocusPolicy(Qt::TabFocus);
-    setFixedHeight(28);
+    setFixedHeight(QuelboControlSize::tile);
 }
 
 void QuelboUnderlineTabButton::setSelected(bool selected)
@@ -58,7 +58,7 @@ void QuelboUnderlineTabButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (hovering())
-        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, bounds, QuelboRadius::control, ink().hoverFill());
     const QFont title = titleFont();
     const qreal titleWidth = QFontMetricsF(title).horizontalAdvance(text());
     painter.setFont(title);

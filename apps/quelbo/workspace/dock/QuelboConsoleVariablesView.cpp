@@ -157,18 +157,18 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     outer->addWidget(new QuelboThemedScrollView(Qt::Vertical, content, this));
 
     header_ = new QWidget(this);
-    header_->setFixedHeight(30);
+    header_->setFixedHeight(QuelboControlSize::listHeader);
     auto *headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
     headerRow->setSpacing(QuelboSpacing::small);
     auto *symbol = new QLabel(header_);
-    symbol->setFixedSize(14, 14);
+    symbol->setFixedSize(QuelboControlSize::bodyGlyph, QuelboControlSize::bodyGlyph);
     symbol->setObjectName(QStringLiteral("symbol"));
     title_ = textLabel(QStringLiteral("Variables"), QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
         models_.console.refreshConsoleVariables();
     }, header_);
-    refresh_->setFixedSize(20, 20);
+    refresh_->setFixedSize(QuelboControlSize::rowButton, QuelboControlSize::rowButton);
     headerRow->addWidget(symbol);
     headerRow->addWidget(title_);
     headerRow->addStretch(1);
@@ -195,7 +195,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
         button->setCheckable(true);
         button->setChecked(filter == filter_);
         button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        button->setFixedHeight(20);
+        button->setFixedHeight(QuelboControlSize::rowButton);
         button->setCursor(Qt::PointingHandCursor);
         filterButtons_->addButton(button, int(filter));
         segmentRow->addWidget(button);
@@ -205,7 +205,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     searchField_ = new QLineEdit(controls_);
     searchField_->setPlaceholderText(QStringLiteral("Search variables"));
     searchField_->setClearButtonEnabled(true);
-    searchField_->setFixedHeight(25);
+    searchField_->setFixedHeight(QuelboControlSize::footer);
     searchField_->addAction(QIcon(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("magnifyingglass"), ink().secondaryText(), 28))),
                             QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textChanged, this, &QuelboConsoleVariablesView::setSearchText);
@@ -411,7 +411,7 @@ void QuelboConsoleVariablesView::refresh()
     QuelboDockStyle::styleTextArea(list_, ink());
     delegate_->setInk(ink());
     list_->viewport()->update();
-    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:6px;"
+    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:radius(row);"
                                                "padding:0 space(small);}"))
                                     .arg(rgba(ink().palette.canvas), rgba(ink().primaryText()), rgba(ink().hairline())));
     for (QAbstractButton *button : filterButtons_->buttons())

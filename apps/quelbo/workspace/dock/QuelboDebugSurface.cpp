@@ -185,7 +185,7 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     field_ = new QLineEdit(header_);
     field_->setPlaceholderText(QStringLiteral("Evaluate expression"));
     field_->setAccessibleName(QStringLiteral("Evaluate expression"));
-    field_->setMinimumWidth(100);
+    field_->setMinimumWidth(QuelboStyle::textWidth(field_, 16));
     connect(field_, &QLineEdit::returnPressed, this, &QuelboDebugSurface::evaluate);
     evaluateButton_ = new QuelboDockButton(QStringLiteral("Evaluate"), std::nullopt, ink().palette.blue, ink(),
                                            [this] { evaluate(); }, header_);
@@ -342,7 +342,7 @@ void QuelboDebugSurface::chooseHeader()
         field_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         field_->setFixedWidth(kFieldWidth);
     } else {
-        field_->setMinimumWidth(100);
+        field_->setMinimumWidth(QuelboStyle::textWidth(field_, 16));
         field_->setMaximumWidth(QWIDGETSIZE_MAX);
         field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

@@ -61,12 +61,12 @@ void QuelboDockButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if ((hovering() || isDown()) && isEnabled())
-        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, bounds, QuelboRadius::control, ink().hoverFill());
     // Reached from the keyboard (it takes no focus from a click): a ring in the accent.
     if (hasFocus()) {
         painter.setPen(QPen(ink().colour(QuelboColourRole::accent), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+        painter.drawRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), QuelboRadius::control, QuelboRadius::control);
     }
     const QColor colour = shownColour();
     qreal x = kPadding;

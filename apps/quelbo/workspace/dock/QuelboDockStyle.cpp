@@ -51,7 +51,7 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
     const QString bar = QuelboStyle::sheet(QStringLiteral(
         "QScrollBar:vertical{background:transparent;width:7px;margin:space(tight) space(hairline) space(tight) 0;}"
         "QScrollBar:horizontal{background:transparent;height:7px;margin:0 space(tight) space(hairline) space(tight);}"
-        "QScrollBar::handle{background:%1;border-radius:3px;min-height:24px;min-width:24px;}"
+        "QScrollBar::handle{background:%1;border-radius:radius(narrow);min-height:24px;min-width:24px;}"
         "QScrollBar::handle:hover{background:%2;}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
         "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"))
@@ -66,7 +66,7 @@ void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &f
     box->setStyleSheet(
         QuelboStyle::sheet(QStringLiteral("QCheckBox{color:%1;spacing:space(small);}"
                        "QCheckBox:disabled{color:%2;}"
-                       "QCheckBox::indicator{width:11px;height:11px;border:line(hairline) solid %3;border-radius:3px;background:%4;}"
+                       "QCheckBox::indicator{width:11px;height:11px;border:line(hairline) solid %3;border-radius:radius(narrow);background:%4;}"
                        "QCheckBox::indicator:disabled{border-color:%5;}"
                        "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
                        "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}"))
@@ -77,8 +77,8 @@ void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &f
 void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &font, bool bordered)
 {
     field->setFont(font);
-    field->setFixedHeight(22);
-    field->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:5px;padding:0 space(small);"
+    field->setFixedHeight(QuelboControlSize::field);
+    field->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:radius(control);padding:0 space(small);"
                                         "selection-background-color:%3;}"))
                              .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
                                   rgba(QuelboChromeColors::withOpacity(ink.palette.gold, 0.35)),

@@ -37,7 +37,7 @@ using Columns = QuelboProfilerRowDelegate::Columns;
 // The titles over the table's columns; plain text, not buttons.
 class ColumnHeader : public QWidget {
 public:
-    explicit ColumnHeader(QWidget *parent) : QWidget(parent) { setFixedHeight(24); }
+    explicit ColumnHeader(QWidget *parent) : QWidget(parent) { setFixedHeight(QuelboControlSize::iconButton); }
     QuelboChromeColors ink;
 
 protected:
@@ -199,7 +199,8 @@ QuelboProfilerSurface::QuelboProfilerSurface(Models models, QWidget *parent)
     sortMenu_ = new QComboBox(filterBar_);
     sortMenu_->setAccessibleName(QStringLiteral("Sort"));
     sortMenu_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-    sortMenu_->setFixedWidth(112);
+    // As wide as its longest choice, which it measures when first shown.
+    sortMenu_->setSizePolicy(QSizePolicy::Fixed, sortMenu_->sizePolicy().verticalPolicy());
     for (Sort sort : allSorts)
         sortMenu_->addItem(rawValue(sort), rawValue(sort));
     connect(sortMenu_, &QComboBox::currentIndexChanged, this, [this](int) {

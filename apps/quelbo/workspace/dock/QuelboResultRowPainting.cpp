@@ -1,5 +1,6 @@
 #include "QuelboResultRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 
@@ -20,11 +21,11 @@ void paintBackground(QPainter &painter, const QStyleOptionViewItem &option, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_Selected) {
-        QuelboChromePainting::fillRounded(painter, row, 5, QuelboChromeColors::withOpacity(ink.palette.gold, 0.22));
+        QuelboChromePainting::fillRounded(painter, row, QuelboRadius::control, QuelboChromeColors::withOpacity(ink.palette.gold, 0.22));
         if (option.state & QStyle::State_HasFocus)
-            QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, 5);
+            QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, QuelboRadius::control);
     } else if (option.state & QStyle::State_MouseOver) {
-        QuelboChromePainting::fillRounded(painter, row, 5, ink.hoverFill());
+        QuelboChromePainting::fillRounded(painter, row, QuelboRadius::control, ink.hoverFill());
     }
     painter.restore();
 }

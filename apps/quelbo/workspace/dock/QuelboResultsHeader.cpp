@@ -26,7 +26,7 @@ QuelboResultsHeader::QuelboResultsHeader(const QuelboChromeColors &ink, const QS
     addWidget(resultsTab_);
     addWidget(outputTab_);
     gap_ = new QWidget(this);
-    gap_->setMinimumWidth(8);
+    gap_->setMinimumWidth(QuelboSpacing::regular);
     gap_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(gap_);
     // The gap, not the bar's closing stretch, takes the spare width, so the
@@ -39,7 +39,7 @@ QuelboResultsHeader::QuelboResultsHeader(const QuelboChromeColors &ink, const QS
     more_->setToolTip(QStringLiteral("More"));
     more_->setAccessibleName(QStringLiteral("More"));
     more_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-    more_->setFixedHeight(20);
+    more_->setFixedHeight(QuelboControlSize::rowButton);
     more_->setAutoRaise(true);
     more_->setPopupMode(QToolButton::InstantPopup);
     more_->setMenu(new QMenu(more_));
@@ -192,7 +192,7 @@ QPushButton *QuelboResultsHeader::addButton(const QString &title, bool prominent
     auto *button = new QPushButton(title, this);
     button->setDefault(prominent);
     button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-    button->setFixedHeight(20);
+    button->setFixedHeight(QuelboControlSize::rowButton);
     insertBeforeMore(button);
     buttons_.append(button);
     return button;

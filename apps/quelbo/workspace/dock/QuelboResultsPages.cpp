@@ -28,8 +28,8 @@ QuelboResultsPages::QuelboResultsPages(QuelboRecoveryCardModel &recovery, const 
     running->addStretch(1);
     auto *progress = new QProgressBar(runningPage_);
     progress->setRange(0, 0);
-    progress->setMaximumWidth(160);
-    progress->setFixedHeight(6);
+    progress->setMaximumWidth(QuelboControlSize::loadingBar);
+    progress->setFixedHeight(QuelboControlSize::bar);
     progress->setTextVisible(false);
     running->addWidget(progress, 0, Qt::AlignHCenter);
     runningLabel_ = QuelboDockStyle::label(runningText, QuelboStyle::font(QuelboTextSize::footnote), ink.secondaryText(), runningPage_);

@@ -96,7 +96,7 @@ void QuelboRunSurface::buildBars()
     promptLabel_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     inputField_ = new QLineEdit(input);
     inputField_->setPlaceholderText(QStringLiteral("Enter input"));
-    inputField_->setMinimumWidth(100);
+    inputField_->setMinimumWidth(QuelboStyle::textWidth(inputField_, 16));
     inputField_->setAccessibleName(QStringLiteral("Program input"));
     send_ = new QuelboDockButton(QStringLiteral("Send"), std::nullopt, ink().palette.blue, ink(), [this] { submit(); }, input);
     inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), ink().colour(QuelboColourRole::stop), ink(),

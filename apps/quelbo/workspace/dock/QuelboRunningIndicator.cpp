@@ -1,5 +1,7 @@
 #include "QuelboRunningIndicator.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -8,7 +10,7 @@ QuelboRunningIndicator::QuelboRunningIndicator(const QColor &colour, QWidget *pa
     , colour_(colour)
     , animation_(new QVariantAnimation(this))
 {
-    setFixedSize(6, 6);
+    setFixedSize(QuelboControlSize::dot, QuelboControlSize::dot);
     setAccessibleName(QString()); // decoration only
     animation_->setStartValue(1.0);
     animation_->setEndValue(0.25);

@@ -91,14 +91,14 @@ QuelboTerminalSurface::QuelboTerminalSurface(Models models, QuelboResultsSurface
     header_ = header;
     auto *symbol = new QLabel(header);
     symbol->setObjectName(QStringLiteral("symbol"));
-    symbol->setFixedSize(12, 12);
+    symbol->setFixedSize(QuelboControlSize::smallGlyph, QuelboControlSize::smallGlyph);
     header->row()->addWidget(symbol);
     header->row()->addWidget(headerText(QStringLiteral("Target"), ink().secondaryText(), header));
     targetLabel_ = headerText(QString(), ink().primaryText(), header);
     header->row()->addWidget(targetLabel_);
     auto *divider = new QWidget(header);
     divider->setObjectName(QStringLiteral("divider"));
-    divider->setFixedSize(1, 13);
+    divider->setFixedSize(QuelboLine::hairline, QuelboControlSize::divider);
     divider->setAutoFillBackground(true);
     header->row()->addWidget(divider);
     dot_ = new QuelboStatusDot(header);

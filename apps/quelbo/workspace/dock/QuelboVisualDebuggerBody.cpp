@@ -310,7 +310,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     listsLayout_->addWidget(variablesPart, 1);
     // A hairline between the lists when they stand side by side.
     listsRule_ = new QWidget(left);
-    listsRule_->setFixedWidth(1);
+    listsRule_->setFixedWidth(QuelboLine::hairline);
     listsRule_->setAutoFillBackground(true);
     listsRule_->hide();
     listsLayout_->insertWidget(1, listsRule_);

@@ -75,7 +75,7 @@ private:
 // The rounded field the search text sits in.
 class FieldBackground : public QWidget {
 public:
-    explicit FieldBackground(QWidget *parent) : QWidget(parent) { setFixedHeight(22); }
+    explicit FieldBackground(QWidget *parent) : QWidget(parent) { setFixedHeight(QuelboControlSize::field); }
     QuelboChromeColors ink;
 
 protected:
@@ -84,9 +84,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QuelboChromePainting::fillRounded(painter, box, 6, ink.hoverFill());
+        QuelboChromePainting::fillRounded(painter, box, QuelboRadius::row, ink.hoverFill());
         painter.setPen(QPen(ink.hairline(), 1));
-        painter.drawRoundedRect(box, 6, 6);
+        painter.drawRoundedRect(box, QuelboRadius::row, QuelboRadius::row);
     }
 };
 
@@ -122,9 +122,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QuelboChromeColors &ink = this->ink();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QuelboChromePainting::fillRounded(painter, box, 6, hovering() && isEnabled() ? ink.dividerLine() : ink.hoverFill());
+        QuelboChromePainting::fillRounded(painter, box, QuelboRadius::row, hovering() && isEnabled() ? ink.dividerLine() : ink.hoverFill());
         painter.setPen(QPen(ink.hairline(), 1));
-        painter.drawRoundedRect(box, 6, 6);
+        painter.drawRoundedRect(box, QuelboRadius::row, QuelboRadius::row);
         using namespace QuelboPanelRowPainting;
         const QColor text = isEnabled() ? ink.primaryText() : ink.tertiaryText();
         paintSymbol(painter, this, QRectF(10, 8, 16, 16), symbol_, isEnabled() ? ink.palette.gold : ink.tertiaryText(), 12);
@@ -290,7 +290,7 @@ QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
     replaceAllButton_->setToolTip(QStringLiteral("Replace all matches in the project"));
     for (QPushButton *button : {replaceButton_, replaceAllButton_}) {
         button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-        button->setFixedHeight(20);
+        button->setFixedHeight(QuelboControlSize::rowButton);
         // Small buttons as wide as their words: the style's minimum push
         // button width would leave the replacement field a sliver in a
         // narrow column.

@@ -28,7 +28,7 @@ void QuelboNavigationItemDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (selected)
-        QuelboChromePainting::fillRounded(*painter, box, 6, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.72));
+        QuelboChromePainting::fillRounded(*painter, box, QuelboRadius::row, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.72));
     const QColor text = selected ? strongText(ink_) : ink_.primaryText();
     const QColor dim = selected ? QuelboChromeColors::withOpacity(strongText(ink_), 0.7) : ink_.secondaryText();
     paintSymbol(*painter, option.widget, QRectF(box.left() + 10, box.center().y() - 8, 16, 16), item.symbolName,

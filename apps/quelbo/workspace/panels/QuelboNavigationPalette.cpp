@@ -60,7 +60,7 @@ class ModeIcon : public QWidget {
 public:
     ModeIcon(const QString &symbol, const QColor &colour, QWidget *parent) : QWidget(parent), symbol_(symbol), colour_(colour)
     {
-        setFixedSize(18, 18);
+        setFixedSize(QuelboControlSize::smallButton, QuelboControlSize::smallButton);
     }
 
 protected:
@@ -78,7 +78,7 @@ private:
 QWidget *rule(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(QuelboLine::hairline);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, ink.dividerLine());
@@ -119,7 +119,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QWidget(this);
-    header->setFixedHeight(44);
+    header->setFixedHeight(QuelboControlSize::sectionHeader);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
     headerRow->setSpacing(QuelboSpacing::medium);
@@ -133,7 +133,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     headerRow->addWidget(field_, 1);
     busy_ = new QProgressBar(header);
     busy_->setRange(0, 0);
-    busy_->setFixedSize(44, 6);
+    busy_->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     busy_->setTextVisible(false);
     headerRow->addWidget(busy_);
     count_ = new QLabel(header);
@@ -144,7 +144,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     column->addWidget(rule(ink, this));
 
     auto *body = new QWidget(this);
-    body->setFixedHeight(320);
+    body->setFixedHeight(QuelboExtent::wide);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
     rows_ = new QuelboNavigationListModel(this);
@@ -172,7 +172,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     column->addWidget(rule(ink, this));
 
     auto *footer = new QWidget(this);
-    footer->setFixedHeight(25);
+    footer->setFixedHeight(QuelboControlSize::footer);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
     footerRow->setSpacing(QuelboSpacing::wider);
@@ -489,7 +489,7 @@ void QuelboNavigationPalette::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QuelboChromePainting::fillRounded(painter, box, 10, ink_.palette.panel);
+    QuelboChromePainting::fillRounded(painter, box, QuelboRadius::popup, ink_.palette.panel);
     painter.setPen(QPen(ink_.dividerLine(), 1));
-    painter.drawRoundedRect(box, 10, 10);
+    painter.drawRoundedRect(box, QuelboRadius::popup, QuelboRadius::popup);
 }

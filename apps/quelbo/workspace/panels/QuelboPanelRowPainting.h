@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 #include <QFont>
@@ -17,7 +18,7 @@ namespace QuelboPanelRowPainting {
 // Full white on the dark chrome (black on a light one): the text of a selected row.
 QColor strongText(const QuelboChromeColors &ink);
 // Gold at 22 % on a rounded rectangle with a 2-point gold edge along the leading side.
-void paintSelection(QPainter &painter, const QRectF &row, const QuelboChromeColors &ink, qreal cornerRadius = 5);
+void paintSelection(QPainter &painter, const QRectF &row, const QuelboChromeColors &ink, qreal cornerRadius = QuelboRadius::control);
 // The text on one line, vertically centred, cut with an ellipsis where `elide` says; returns its width.
 qreal paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
                 Qt::TextElideMode elide = Qt::ElideRight, Qt::Alignment alignment = Qt::AlignLeft);

@@ -22,7 +22,7 @@ void QuelboProblemFileDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     painter->save();
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(*painter, box, QuelboRadius::control, ink().hoverFill());
     qreal x = box.left() + 6;
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), row.collapsed ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"),
                 ink().tertiaryText(), 8, true);

@@ -96,7 +96,7 @@ QuelboProblemsSurface::QuelboProblemsSurface(Models models, QWidget *parent)
     noteLayout->setSpacing(QuelboSpacing::regular);
     noteSpinner_ = new QProgressBar(noteRow_);
     noteSpinner_->setRange(0, 0);
-    noteSpinner_->setFixedSize(32, 6);
+    noteSpinner_->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     noteSpinner_->setTextVisible(false);
     noteLayout->addWidget(noteSpinner_, 0, Qt::AlignVCenter);
     note_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink().secondaryText(), noteRow_);
@@ -209,7 +209,7 @@ void QuelboProblemsSurface::refresh()
         row->setSpacing(QuelboSpacing::regular);
         auto *spinner = new QProgressBar(view);
         spinner->setRange(0, 0);
-        spinner->setFixedSize(32, 6);
+        spinner->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
         spinner->setTextVisible(false);
         row->addWidget(spinner, 0, Qt::AlignTop | Qt::AlignLeft);
         auto *texts = new QVBoxLayout();

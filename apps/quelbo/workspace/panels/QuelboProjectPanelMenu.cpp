@@ -272,7 +272,7 @@ void QuelboProjectPanel::showDialogWindow()
         auto *field = new QLineEdit(projectDialogName_, window);
         field->setObjectName(QStringLiteral("projectDialogName"));
         field->setPlaceholderText(texts.placeholder);
-        field->setMinimumWidth(260);
+        field->setMinimumWidth(QuelboStyle::textWidth(field, 42));
         field->selectAll();
         connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { projectDialogName_ = text; });
         column->addWidget(field);

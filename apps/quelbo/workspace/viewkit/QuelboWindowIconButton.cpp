@@ -1,6 +1,7 @@
 #include "QuelboWindowIconButton.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QIconEngine>
@@ -112,8 +113,8 @@ void QuelboWindowIconButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (fill_)
-        QuelboChromePainting::fillRounded(painter, rect(), 5, *fill_);
+        QuelboChromePainting::fillRounded(painter, rect(), QuelboRadius::control, *fill_);
     else if (hoverFill_ && hovering() && isEnabled())
-        QuelboChromePainting::fillRounded(painter, rect(), 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, rect(), QuelboRadius::control, ink().hoverFill());
     QuelboChromePainting::drawSymbol(painter, this, rect(), symbol_, shownColour(), points_);
 }

@@ -55,7 +55,7 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     , client_(&client)
 {
     setWindowTitle(QStringLiteral("Clone Repository"));
-    setFixedSize(560, 330);
+    setFixedSize(QuelboExtent::broad, QuelboExtent::dialogHeight);
     QuelboChromePainting::useDialogColours(this, ink);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section, QuelboSpacing::section);
@@ -110,7 +110,7 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     progressRow->setContentsMargins(0, 0, 0, 0);
     auto *spinner = new QProgressBar(progress_);
     spinner->setRange(0, 0);
-    spinner->setFixedSize(60, 6);
+    spinner->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     spinner->setTextVisible(false);
     progressRow->addWidget(spinner);
     auto *cloningText = new QLabel(QStringLiteral("Cloning repository\u2026"), progress_);
@@ -212,6 +212,6 @@ void QuelboCloneRepositoryDialog::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (auto *box = findChild<QWidget *>(QStringLiteral("cloneLocationBox"))) {
         painter.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(painter, QRectF(box->geometry()), 7, ink_.palette.panel);
+        QuelboChromePainting::fillRounded(painter, QRectF(box->geometry()), QuelboRadius::card, ink_.palette.panel);
     }
 }

@@ -296,8 +296,8 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
         split->setHandleWidth(1);
         QWidget *editor = editorPane(content);
         QWidget *preview = previewPane(content);
-        editor->setMinimumWidth(280);
-        preview->setMinimumWidth(240);
+        editor->setMinimumWidth(QuelboExtent::medium);
+        preview->setMinimumWidth(QuelboExtent::regular);
         split->addWidget(editor);
         split->addWidget(preview);
         made = split;

@@ -55,7 +55,7 @@ public:
         , title_(QFileInfo(url.path()).fileName())
         , folder_(folder)
     {
-        setFixedHeight(22);
+        setFixedHeight(QuelboControlSize::field);
         // A tab keeps its full title: the strip scrolls instead of squeezing
         // every tab down to a few letters when many files are open.
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -111,7 +111,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), QuelboRadius::row, QuelboRadius::row);
         p.setClipPath(shape);
         if (selected_) {
             p.fillPath(shape, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
@@ -272,7 +272,7 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     refreshOn(models_.documents, &QuelboDocumentStateModel::dirtyChanged);
     refreshOn(models_.git, &QuelboGitModel::changed);
     refreshOn(models_.workingTree, &QuelboGitWorkingTreeController::changed);
-    setFixedHeight(28);
+    setFixedHeight(QuelboControlSize::tile);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, QuelboSpacing::small, 0);
     row->setSpacing(0);
@@ -326,7 +326,7 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     trailing->addSpacing(QuelboSpacing::tight);
     auto *separator = new QWidget(this);
     separator->setObjectName(QStringLiteral("tabBarSeparator"));
-    separator->setFixedSize(1, 14);
+    separator->setFixedSize(QuelboLine::hairline, QuelboControlSize::divider);
     trailing->addWidget(separator);
     trailing->addSpacing(QuelboSpacing::tight);
     options_->addSeparator();

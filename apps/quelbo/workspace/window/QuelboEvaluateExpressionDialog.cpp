@@ -53,7 +53,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("Python expression"));
     field_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
-    field_->setMinimumSize(360, 24);
+    field_->setMinimumSize(QuelboStyle::textWidth(field_, 58), QuelboControlSize::iconButton);
     body->addWidget(field_);
 
     resultCaption_ = new QLabel(this);
@@ -67,7 +67,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
     result_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::Normal, true));
     result_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     result_->setFixedHeight(result_->fontMetrics().lineSpacing() * 5 + 12);
-    result_->setMinimumWidth(360);
+    result_->setMinimumWidth(QuelboStyle::textWidth(result_, 58));
     QPalette resultColours = result_->palette();
     resultColours.setColor(QPalette::Base, ink.palette.panel);
     result_->setPalette(resultColours);

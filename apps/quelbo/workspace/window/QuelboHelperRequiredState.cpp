@@ -64,7 +64,7 @@ void QuelboHelperRequiredState::rebuild()
         row->setSpacing(QuelboSpacing::regular);
         auto *spinner = new QProgressBar(content_);
         spinner->setRange(0, 0);
-        spinner->setFixedSize(60, 6);
+        spinner->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
         spinner->setTextVisible(false);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
         auto *label = new QLabel(QStringLiteral("Checking Quelbo Helper\u2026"), content_);

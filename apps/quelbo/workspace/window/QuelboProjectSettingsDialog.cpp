@@ -49,7 +49,7 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const Qu
     column->addStretch(1);
     auto *spinner = new QProgressBar(waiting_);
     spinner->setRange(0, 0);
-    spinner->setFixedSize(60, 6);
+    spinner->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
     spinner->setTextVisible(false);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     auto *text = new QLabel(waitingText(), waiting_);

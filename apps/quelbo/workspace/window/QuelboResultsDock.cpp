@@ -55,9 +55,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(p, rect(), 5, ink_.palette.panel);
+        QuelboChromePainting::fillRounded(p, rect(), QuelboRadius::control, ink_.palette.panel);
         p.setPen(QPen(ink_.dividerLine(), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::control - QuelboLine::hairline / 2.0, QuelboRadius::control - QuelboLine::hairline / 2.0);
         QLabel::paintEvent(event);
     }
 
@@ -130,7 +130,7 @@ public:
         , selected_(selected)
         , badge_(std::move(badge))
     {
-        setFixedHeight(28);
+        setFixedHeight(QuelboControlSize::tile);
         setToolTip(QuelboResultsSurfaces::title(surface));
         setAccessibleName(QuelboResultsSurfaces::title(surface));
         setFixedWidth(sizeHint().width());
@@ -161,7 +161,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (hovering())
-            QuelboChromePainting::fillRounded(p, rect(), 5,
+            QuelboChromePainting::fillRounded(p, rect(), QuelboRadius::control,
                                               selected_ ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.12) : ink().hoverFill());
         const QColor colour = selected_ ? ink().palette.gold : ink().secondaryText();
         int x = selected_ ? 8 : 5;
@@ -226,7 +226,7 @@ public:
     explicit GutterDivider(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(16, 11);
+        setFixedSize(QuelboControlSize::glyph, QuelboControlSize::captionGlyph);
     }
 
 protected:
@@ -344,7 +344,7 @@ QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface
     column->setContentsMargins(QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline, QuelboSpacing::hairline);
     column->setSpacing(0);
     header_ = new QWidget(this);
-    header_->setFixedHeight(32);
+    header_->setFixedHeight(QuelboControlSize::paneHeader);
     headerRow_ = new QHBoxLayout(header_);
     headerRow_->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     headerRow_->setSpacing(QuelboSpacing::small);
@@ -366,7 +366,7 @@ QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface
     // onto each other; Tab brings the one it reaches into sight.
     auto *gutterScroll = new QuelboThemedScrollView(Qt::Vertical, gutterColumn_, this);
     gutterScroll->setFrameShape(QFrame::NoFrame);
-    gutterScroll->setFixedWidth(30);
+    gutterScroll->setFixedWidth(QuelboControlSize::listHeader);
     body->addWidget(gutterScroll);
     body->addWidget(hairline(QSize(1, 0), ink(), this));
     contentHolder_ = new QVBoxLayout;

@@ -246,7 +246,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     refreshOn(models_.checker, &QuelboCheckerActivityModel::changed);
     // The environment button waits while the environment is being prepared.
     refreshOn(models.packages, &QuelboPackagesController::changed);
-    setFixedHeight(26);
+    setFixedHeight(QuelboControlSize::header);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, 0);
     row->setSpacing(QuelboSpacing::medium);
@@ -289,7 +289,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         ink(), [this] { models_.helper.presentSetup(); },
         [this](QPainter &p, const QRect &r, const BarButton &b) {
             const bool on = models_.helper.state().helperAvailable;
-            QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
+            QuelboChromePainting::fillRounded(p, r, QuelboRadius::control, b.ink().hoverFill());
             p.setPen(Qt::NoPen);
             p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().tertiaryText());
             p.drawEllipse(QRectF(6, r.center().y() - 2.5, 6, 6));
@@ -336,7 +336,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         [](QPainter &p, const QRect &r, const BarButton &b) {
             const bool missing = environmentMissing(b.property("status").toString());
             if (missing)
-                QuelboChromePainting::fillRounded(p, r, 5, QuelboChromeColors::withOpacity(b.ink().palette.gold, 0.16));
+                QuelboChromePainting::fillRounded(p, r, QuelboRadius::control, QuelboChromeColors::withOpacity(b.ink().palette.gold, 0.16));
             p.setFont(barFont());
             p.setPen(missing ? b.ink().palette.gold : b.ink().secondaryText());
             const QRect inner = missing ? r.adjusted(6, 0, -6, 0) : r;

@@ -20,7 +20,7 @@ QuelboStatusInfoButton::QuelboStatusInfoButton(const QString &title, const QStri
     layout->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     popoverLabel_ = new QLabel(popover_);
     popoverLabel_->setWordWrap(true);
-    popoverLabel_->setMaximumWidth(300 - 24);
+    popoverLabel_->setMaximumWidth(QuelboStyle::textWidth(popoverLabel_, 46));
     popoverLabel_->setFont(QuelboStyle::font(QuelboTextSize::body));
     layout->addWidget(popoverLabel_);
     setTexts(title, detail);

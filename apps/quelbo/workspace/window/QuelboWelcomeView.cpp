@@ -52,7 +52,7 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     if (!logo.isNull()) {
         auto *image = new QLabel(this);
         image->setPixmap(logo.scaled(96 * devicePixelRatioF(), 96 * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        image->setFixedSize(96, 96);
+        image->setFixedSize(QuelboControlSize::artwork, QuelboControlSize::artwork);
         image->setScaledContents(false);
         column->addWidget(image, 0, Qt::AlignHCenter);
     }
@@ -68,12 +68,12 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     auto *actions = new QVBoxLayout;
     actions->setSpacing(QuelboSpacing::wide);
     actions->setContentsMargins(0, QuelboSpacing::broad, 0, 0);
+    QList<QWidget *> hints;
     auto row = [&](const QString &label, const QString &symbol, std::function<void()> run, const QString &hint) {
         auto *line = new QHBoxLayout;
         line->setSpacing(QuelboSpacing::wide);
         auto *button = new QPushButton(QIcon(QPixmap::fromImage(QuelboIcons::render(symbol, palette().color(QPalette::ButtonText), 32))), label, this);
-        button->setFixedWidth(190);
-        button->setMinimumHeight(30);
+        button->setMinimumHeight(QuelboControlSize::listHeader);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [run] {
             if (run)
@@ -82,7 +82,7 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
         line->addWidget(button);
         auto *hintLabel = text(hint, QuelboTextSize::callout, QFont::Normal, QPalette::WindowText, 0.55, this);
         hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        hintLabel->setFixedWidth(90);
+        hints.append(hintLabel);
         line->addWidget(hintLabel);
         actions->addLayout(line);
         return button;
@@ -91,6 +91,15 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
                       QuelboKeymap::text(QuelboShortcutID::hintWelcomeNewFile));
     selectFolder_ = row(QStringLiteral("Select Folder"), QuelboIcon("folder.badge.plus"), std::move(selectFolder),
                         QStringLiteral("Import project"));
+    // The buttons take the width of the wider, and so do the hints, so both columns line up.
+    const int buttonWidth = std::max(createFile_->sizeHint().width(), selectFolder_->sizeHint().width());
+    createFile_->setFixedWidth(buttonWidth);
+    selectFolder_->setFixedWidth(buttonWidth);
+    int hintWidth = 0;
+    for (QWidget *hint : std::as_const(hints))
+        hintWidth = std::max(hintWidth, hint->sizeHint().width());
+    for (QWidget *hint : std::as_const(hints))
+        hint->setFixedWidth(hintWidth);
     auto *actionsHolder = new QWidget(this);
     actionsHolder->setLayout(actions);
     column->addWidget(actionsHolder, 0, Qt::AlignHCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ public:
     const QuelboChromeColors &ink() const { return ink_; }
 
     static void paintCard(QPainter &painter, const QRectF &bounds, const QuelboChromeColors &ink);
-    static constexpr qreal kCornerRadius = 9;
+    static constexpr qreal kCornerRadius = QuelboRadius::surface;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -46,7 +46,7 @@ public:
     MenuChip(const QuelboChromeColors &ink, QWidget *parent)
         : QuelboChromeButton(ink, {}, parent)
     {
-        setFixedHeight(24);
+        setFixedHeight(QuelboControlSize::iconButton);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (menu)
                 menu->popup(mapToGlobal(QPoint(0, height() + 2)));
@@ -100,16 +100,16 @@ protected:
         const QColor label = ink().primaryText();
         if (bareSymbol) {
             if (hovering())
-                QuelboChromePainting::fillRounded(p, rect(), 5, ink().hoverFill());
+                QuelboChromePainting::fillRounded(p, rect(), QuelboRadius::control, ink().hoverFill());
             QuelboChromePainting::drawSymbol(p, this, rect(), symbol, label, 13);
             return;
         }
         const int chipWidth = width() - (dot ? 8 : 0);
         const QRectF chip(0, 0, chipWidth, height());
         if (fill)
-            QuelboChromePainting::fillRounded(p, chip, 5, *fill);
+            QuelboChromePainting::fillRounded(p, chip, QuelboRadius::control, *fill);
         if (hovering())
-            QuelboChromePainting::fillRounded(p, chip, 5, ink().hoverFill());
+            QuelboChromePainting::fillRounded(p, chip, QuelboRadius::control, ink().hoverFill());
         int x = 7;
         if (!symbol.isEmpty()) {
             QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 13, height()), symbol, label, 11);
@@ -148,7 +148,7 @@ private:
 QWidget *toolbarDivider(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
-    holder->setFixedSize(7, 16);
+    holder->setFixedSize(QuelboSpacing::small + QuelboLine::hairline, QuelboControlSize::glyph);
     auto *line = new QWidget(holder);
     line->setGeometry(3, 0, 1, 16);
     line->setAutoFillBackground(true);
@@ -190,7 +190,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(Models models, QWidget *parent)
     refreshOn(models_.gitModel, &QuelboGitModel::changed);
     refreshOn(workingTree_, &QuelboGitWorkingTreeController::changed);
     refreshOn(models_.helper, &QuelboHelperStatusModel::changed);
-    setFixedHeight(46);
+    setFixedHeight(QuelboControlSize::toolbar);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(QuelboSpacing::medium, 0, QuelboSpacing::medium, QuelboSpacing::hairline);
     row->setSpacing(QuelboSpacing::regular);

@@ -16,7 +16,7 @@ QPalette windowOf(const QColor &window)
     return palette;
 }
 
-TEST(StyleSheetTokens, SpacingAndLineNamesBecomePixelsAndTheRestStaysAsWritten)
+TEST(StyleSheetTokens, SpacingLineAndRadiusNamesBecomePixelsAndTheRestStaysAsWritten)
 {
     const struct {
         const char *sheet;
@@ -32,6 +32,12 @@ TEST(StyleSheetTokens, SpacingAndLineNamesBecomePixelsAndTheRestStaysAsWritten)
          "QLineEdit { border: 1px solid %1; } QLineEdit:focus { border: 2px solid %2; }"},
         {"QLabel { border-left: line(bar) solid; border: line(tight) solid; }", "QLabel { border-left: 3px solid; border: line(tight) solid; }"},
         {"QLabel { outline(hairline); }", "QLabel { outline(hairline); }"},
+        // Radii have their own names: a spacing step and a line width are none of them.
+        {"QPushButton { border-radius: radius(control); } QFrame { border-radius: radius(window); }",
+         "QPushButton { border-radius: 5px; } QFrame { border-radius: 14px; }"},
+        {"QLabel { border: line(hairline) solid; border-radius: radius(hairline); padding: space(regular); }",
+         "QLabel { border: 1px solid; border-radius: 1px; padding: 8px; }"},
+        {"QLabel { border-radius: radius(regular); }", "QLabel { border-radius: radius(regular); }"},
         {"color: palette(highlight);", "color: palette(highlight);"},
         {"", ""},
     };

@@ -62,7 +62,7 @@ QuelboProjectStatusActionSection::QuelboProjectStatusActionSection(const QuelboP
     settings_->setAutoDefault(false);
     settings_->setFocusPolicy(Qt::TabFocus);
     settings_->setIconSize(QSize(QuelboProjectStatusIconButton::symbolPoints, QuelboProjectStatusIconButton::symbolPoints));
-    settings_->setFixedHeight(22);
+    settings_->setFixedHeight(QuelboControlSize::field);
     settings_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(hairline) space(small); }")));
     connect(settings_, &QPushButton::clicked, this, call(callbacks_.openSettings));
     row->addWidget(settings_);

@@ -20,7 +20,7 @@ Panel::Panel(QWidget *parent) : QWidget(parent)
     layout->addWidget(label(QStringLiteral("Run #12 finished"), QuelboTextSize::body, this));
     QFont bigger = font();
     bigger.setPointSizeF(bigger.pointSizeF() + 1);
-    setStyleSheet(QuelboStyle::sheet(QStringLiteral("#panelCard { padding: space(regular) 0; border: line(hairline) solid %1; border-radius: 6px; }"))
+    setStyleSheet(QuelboStyle::sheet(QStringLiteral("#panelCard { padding: space(regular) 0; border: line(hairline) solid %1; border-radius: radius(row); }"))
                       .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::divider, this))));
     icon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("play"), QuelboStyle::colour(QuelboColourRole::onAccent), 14, 2.0));
     // A width handed in, a spacer of tokens or none, and a pixel size worked out from points.
