@@ -180,10 +180,8 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     header->addLayout(names, 1);
     cardColumn->addLayout(header);
     auto *rule = new QFrame(card);
-    rule->setObjectName(QStringLiteral("providerCardRule"));
     rule->setFixedHeight(QuelboLine::hairline);
-    rule->setStyleSheet(QStringLiteral("QFrame#providerCardRule { background: rgba(%1,%2,%3,0.12); border: none; }")
-                            .arg(text.red()).arg(text.green()).arg(text.blue()));
+    QuelboChromePainting::setFill(rule, QuelboStyle::withOpacity(text, 0.12));
     cardColumn->addWidget(rule);
 
     keyControls_ = new QWidget(card);

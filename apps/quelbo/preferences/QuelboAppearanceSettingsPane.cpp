@@ -188,7 +188,7 @@ QuelboAppearanceSettingsPane::QuelboAppearanceSettingsPane(QuelboThemeManager &t
 
     auto *divider = new QFrame(content);
     divider->setFixedHeight(QuelboLine::hairline);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::divider, this))));
+    QuelboChromePainting::setFill(divider, QuelboStyle::colour(QuelboColourRole::divider, this));
     column->addWidget(divider);
     column->addWidget(QuelboSettingsFormSection::iconLabel(
         QStringLiteral("curlybraces.square"),

@@ -2,6 +2,7 @@
 
 #include "libs/platform/QuelboLoginItem.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ QuelboGeneralSettingsPane::QuelboGeneralSettingsPane(Services services, QWidget 
     startup->addControlRow(QStringLiteral("laptopcomputer"), tr("Launch at login", "Toggle label for launching the app at login"),
                            launchAtLogin_);
     loginError_ = startup->addCaption(QString());
-    loginError_->setStyleSheet(QStringLiteral("color: %1;").arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::error, this))));
+    QuelboChromePainting::setLabelColour(loginError_, QuelboStyle::colour(QuelboColourRole::error, this));
     connect(launchAtLogin_, &QCheckBox::toggled, this, [this](bool on) {
         const auto changed = QuelboLoginItem::setEnabled(on, services_.executablePath, services_.loginEntryPath);
         loginError_->setText(changed ? QString() : tr("Quelbo could not change its login item: ") + changed.error());

@@ -7,6 +7,7 @@
 #include "apps/quelbo/foundation/QuelboIconTile.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -115,8 +116,8 @@ public:
     void restyle(const QuelboChromeColors &ink)
     {
         ink_ = ink;
-        name_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.primaryText())));
-        detailLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+        QuelboChromePainting::setLabelColour(name_, ink.primaryText());
+        QuelboChromePainting::setLabelColour(detailLabel_, ink.secondaryText());
         arrow_->setPixmap(symbolPixmap(QuelboIcon("arrow.up.right"), ink.palette.gold, 11, this, true));
         update();
     }
@@ -475,11 +476,11 @@ void QuelboProjectLauncherView::restyle()
     iconPixmap.setDevicePixelRatio(ratio);
     icon_->setPixmap(iconPixmap);
     const QString primary = colorText(ink.primaryText());
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
+    QuelboChromePainting::setLabelColour(title_, ink.primaryText());
     version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: radius(panel); padding: space(tight) space(small);"))
                                 .arg(colorText(ink.palette.gold), colorText(QuelboChromeColors::withOpacity(ink.palette.gold, 0.12))));
     version_->setVisible(true);
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    QuelboChromePainting::setLabelColour(subtitle_, ink.secondaryText());
     static_cast<SearchBox *>(searchBox_)->ink = ink;
     searchIcon_->setPixmap(symbolPixmap(QuelboIcon("text.magnifyingglass"), ink.palette.blue, 16, this));
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(primary));
@@ -509,10 +510,10 @@ void QuelboProjectLauncherView::restyle()
                                              "QPushButton:focus { border: line(strong) solid %5; padding: space(narrow) space(wide); }"))
                                   .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
     }
-    sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
-    count_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.tertiaryText())));
-    emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
-    emptyMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    QuelboChromePainting::setLabelColour(sectionTitle_, ink.secondaryText());
+    QuelboChromePainting::setLabelColour(count_, ink.tertiaryText());
+    QuelboChromePainting::setLabelColour(emptyTitle_, ink.primaryText());
+    QuelboChromePainting::setLabelColour(emptyMessage_, ink.secondaryText());
     scroll_->viewport()->setAutoFillBackground(false);
     rowsHost_->setAutoFillBackground(false);
     for (QWidget *row : std::as_const(rows_))

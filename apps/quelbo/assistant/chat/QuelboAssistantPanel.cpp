@@ -10,6 +10,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -254,10 +255,10 @@ void QuelboAssistantPanel::buildContextBar(QVBoxLayout *root)
     row->setSpacing(QuelboSpacing::small);
     auto *title = new QLabel(QStringLiteral("Context"), bar);
     title->setFont(sized(this, QuelboTextSize::footnote, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
+    QuelboChromePainting::setLabelColour(title, secondaryText(this));
     contextSummary_ = new QLabel(QStringLiteral("No context selected"), bar);
     contextSummary_->setFont(sized(this, QuelboTextSize::caption));
-    contextSummary_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
+    QuelboChromePainting::setLabelColour(contextSummary_, tertiaryText(this));
     contextSummary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     contextDisclosure_ = new QToolButton(bar);
     contextDisclosure_->setAutoRaise(true);
@@ -315,7 +316,7 @@ void QuelboAssistantPanel::buildTranscript(QVBoxLayout *root)
     emptyTranscript_ =
         new QLabel(QStringLiteral("Start a conversation\nAsk about your code, an error, or the current project."), document);
     emptyTranscript_->setFont(sized(this, QuelboTextSize::callout, QFont::Medium));
-    emptyTranscript_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
+    QuelboChromePainting::setLabelColour(emptyTranscript_, tertiaryText(this));
     emptyTranscript_->setAlignment(Qt::AlignCenter);
     emptyTranscript_->setWordWrap(true);
     emptyTranscript_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -346,7 +347,7 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
     errorRow->setSpacing(QuelboSpacing::small);
     error_ = new QLabel(composer);
     error_->setFont(sized(this, QuelboTextSize::footnote));
-    error_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tintColor(QuelboAssistantPanelControls::Tint::orange))));
+    QuelboChromePainting::setLabelColour(error_, tintColor(QuelboAssistantPanelControls::Tint::orange));
     error_->setWordWrap(true);
     error_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     error_->hide();
@@ -390,7 +391,7 @@ void QuelboAssistantPanel::buildComposer(QVBoxLayout *root)
     auto *hint = new QLabel(QStringLiteral("Drop files or images · Enter to send · Code changes open as a local diff"),
                             composer);
     hint->setFont(sized(this, QuelboTextSize::caption));
-    hint->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tertiaryText(this))));
+    QuelboChromePainting::setLabelColour(hint, tertiaryText(this));
     // The chat window is narrow: the hint wraps rather than running off its edge.
     hint->setWordWrap(true);
     hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -418,7 +419,7 @@ void QuelboAssistantPanel::refreshControls()
 {
     const auto c = controls();
     status_->setText(c.statusText);
-    status_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
+    QuelboChromePainting::setLabelColour(status_, secondaryText(this));
     statusDot_->setPixmap(QuelboIcons::pixmap(QStringLiteral("circle.fill"), tintColor(c.statusTint), 8, devicePixelRatioF()));
     for (QWidget *w : {static_cast<QWidget *>(providerPicker_), static_cast<QWidget *>(refresh_),
                        static_cast<QWidget *>(setup_)})
@@ -444,7 +445,7 @@ void QuelboAssistantPanel::refreshContextOptions()
     contextProjectIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("folder"), secondaryText(this), 13, devicePixelRatioF()));
     contextProjectName_->setText(rows.projectName);
     contextProjectName_->setFont(sized(this, QuelboTextSize::footnote));
-    contextProjectName_->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(secondaryText(this))));
+    QuelboChromePainting::setLabelColour(contextProjectName_, secondaryText(this));
     const std::array options{&rows.overview, &rows.currentFile, &rows.selection};
     for (std::size_t k = 0; k < options.size(); ++k) {
         QCheckBox *box = contextOptionBoxes_[k];
@@ -847,7 +848,7 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
     header->addWidget(iconLabel(isUser ? QStringLiteral("person.crop.circle") : QStringLiteral("sparkles"), color, 13, this));
     auto *who = new QLabel(isUser ? QStringLiteral("You") : QStringLiteral("Quelbo AI"));
     who->setFont(sized(this, QuelboTextSize::footnote, QFont::DemiBold));
-    who->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(color)));
+    QuelboChromePainting::setLabelColour(who, color);
     header->addWidget(who);
     header->addStretch(1);
     content->addLayout(header);
@@ -880,7 +881,7 @@ void QuelboAssistantPanel::appendTranscriptNotice(const QString &text)
     notice->setObjectName(QStringLiteral("assistantNotice"));
     notice->setWordWrap(true);
     notice->setFont(sized(this, QuelboTextSize::footnote, QFont::Medium));
-    notice->setStyleSheet(QStringLiteral("color: %1").arg(cssColor(tintColor(QuelboAssistantPanelControls::Tint::orange))));
+    QuelboChromePainting::setLabelColour(notice, tintColor(QuelboAssistantPanelControls::Tint::orange));
     notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     appendTranscriptWidget(notice);
 }

@@ -467,7 +467,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
 
 void QuelboPackageDetailsPane::applyColors()
 {
-    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink().hairline().name(QColor::HexArgb)));
+    QuelboChromePainting::setFill(headerLine_, ink().hairline());
     icon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox.fill"), ink().palette.gold, 18, devicePixelRatioF()));
     setTextColour(name_, ink().primaryText());
     setTextColour(latest_, ink().secondaryText());

@@ -564,7 +564,7 @@ void QuelboPackagesSurface::refresh()
 void QuelboPackagesSurface::applyColors()
 {
     for (QWidget *line : std::as_const(dividers_))
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink().hairline().name(QColor::HexArgb)));
+        QuelboChromePainting::setFill(line, ink().hairline());
     for (QLabel *title : std::as_const(columnTitles_))
         setTextColour(title, ink().secondaryText());
     setTextColour(summary_, ink().secondaryText());

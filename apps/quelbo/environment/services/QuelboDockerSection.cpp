@@ -127,7 +127,7 @@ void QuelboDockerSection::refresh()
     refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"),
                                                       canRefresh ? ink.secondaryText() : ink.tertiaryText(), 13, devicePixelRatioF())));
     refreshButton_->setEnabled(canRefresh);
-    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+    QuelboChromePainting::setFill(headerLine_, ink.hairline());
 
     Shown shown;
     shown.body = Docker::body(docker.refreshing, failed, Docker::hasNoResources(docker.lists));
@@ -431,7 +431,7 @@ void QuelboDockerSection::updateContextBar()
 {
     const QuelboChromeColors &ink = surface_.ink();
     const auto &docker = surface_.cloud().docker();
-    contextRule_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+    QuelboChromePainting::setFill(contextRule_, ink.hairline());
     context_->setText(Docker::contextText(docker));
     context_->setColour(ink.secondaryText());
     const auto engine = Docker::engineText(docker);

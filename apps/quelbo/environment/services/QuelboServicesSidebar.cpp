@@ -176,7 +176,7 @@ void QuelboServicesSidebar::refreshRows()
     const QuelboChromeColors &ink = surface_.ink();
     setTextColour(headerText_, ink.tertiaryText());
     for (QWidget *line : {headerLine_, footerLine_})
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+        QuelboChromePainting::setFill(line, ink.hairline());
     const bool helper = surface_.helperAvailable();
     const QColor badge = helper ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
     setTextColour(badgeText_, badge);

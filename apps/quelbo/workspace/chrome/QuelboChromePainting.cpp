@@ -36,6 +36,12 @@ void setTextAndButtonColour(QWidget *widget, const QColor &colour)
     setColours(widget, colour, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
 }
 
+void setFill(QWidget *widget, const QColor &colour)
+{
+    setColours(widget, colour, {QPalette::Window});
+    widget->setAutoFillBackground(true);
+}
+
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink)
 {
     QPalette colours = sheet->palette();

@@ -29,6 +29,10 @@ void setLabelColour(QWidget *widget, const QColor &colour);
 void setTextColour(QWidget *widget, const QColor &colour);
 void setTextAndButtonColour(QWidget *widget, const QColor &colour);
 
+// A widget filled with one colour, over what is behind it where the colour is
+// translucent: a rule or a divider.
+void setFill(QWidget *widget, const QColor &colour);
+
 // A sheet's background and text in the chrome's colours.
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink);
 

@@ -102,6 +102,9 @@ protected:
         QApplication::setStyle(new QuelboAppStyle);
         QuelboSettingsStore::standard().reload();
         QuelboAppFolders::setupAppSupportFolders();
+        // QUELBO_GALLERY_THEME=<theme> renders in another of the application's themes.
+        if (const auto theme = QuelboAppThemes::fromRaw(qEnvironmentVariable("QUELBO_GALLERY_THEME")))
+            QuelboThemeManager::shared().applyTheme(*theme);
         if (lightGallery()) {
             QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
             palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
