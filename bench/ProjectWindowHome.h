@@ -5,7 +5,9 @@
 // QUELBO_BENCH_LIBRARY=<a clone of one>, with its first ten Python files
 // open; a small written project without it), the process tree under the
 // application read from /proc and named by part, and a start that waits for
-// the window's "settled" mark.
+// the window's content and then for its tree to go quiet.
+#include "apps/quelbo/shell/QuelboStartSettling.h"
+
 #include "InstalledHelper.h"
 #include "XvfbDisplay.h"
 #include "support/ProcessWakeUps.h"
@@ -24,6 +26,7 @@
 #include <csignal>
 #include <map>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace projectwindow {
@@ -186,7 +189,10 @@ inline Part partOf(pid_t pid, const ProcessStat &stat, pid_t application, const 
 }
 
 
-// Starts the program and waits for its "settled" start-up mark.
+// Starts the program, waits for its content on screen (Quelbo's
+// "document-shown", a bare window's "settled") and then for its process tree
+// to go quiet, sampled from here: a sampler inside the program would be part
+// of what it measures.
 inline bool startSettled(QProcess &process, const QString &program, const QStringList &arguments,
                   const QProcessEnvironment &environment)
 {
@@ -197,14 +203,20 @@ inline bool startSettled(QProcess &process, const QString &program, const QStrin
     QByteArray seen;
     QElapsedTimer limit;
     limit.start();
+    bool shown = false;
+    std::vector<QuelboStartSettling::CpuSample> samples;
     while (limit.elapsed() < 120000) {
-        if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning)
+        if (!process.waitForReadyRead(shown ? 100 : 1000) && process.state() == QProcess::NotRunning)
             return false;
         seen += process.readAllStandardError();
-        if (seen.contains("quelbo-startup settled"))
-            return true;
+        shown = shown || seen.contains("quelbo-startup document-shown") || seen.contains("quelbo-startup settled");
         // Only the tail can still hold a mark being written.
         seen = seen.right(256);
+        if (!shown)
+            continue;
+        samples.push_back({limit.elapsed(), QuelboStartSettling::processTreeTicks({process.processId()})});
+        if (QuelboStartSettling::quietSince(samples, QuelboStartSettling::quietWindowMs, QuelboStartSettling::quietTicks))
+            return true;
     }
     return false;
 }

@@ -1,4 +1,4 @@
-// links:
+// links: quelbo_shell
 // Where the memory of an open project window goes: the window on an Xvfb
 // display with the Helper running and ten files open (see
 // ProjectWindowHome.h), QUELBO_MEMORY_SECONDS (20 unless given) after it

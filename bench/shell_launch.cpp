@@ -20,8 +20,8 @@
 //
 // And how long after its start each goes quiet: the whole process tree (the
 // program, everything it started, and for Quelbo its Helper with what that
-// started) uses no more than one clock tick of CPU in half a second. Quelbo's
-// own "settled" milestone says when it saw its tree go quiet;
+// started) uses no more than one clock tick of CPU in half a second, sampled
+// from here (the application samples nothing of itself);
 // quiet_after_shown_ms counts from its editor showing the document. Quelbo
 // opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>, alone and
 // with its largest module open; without it that part is skipped. When Kate
@@ -446,10 +446,11 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
     process.start(program, arguments);
     alsoWatched.append(process.processId());
     std::vector<QuelboStartSettling::CpuSample> samples;
-    // Until the tree is quiet and the program said "settled" (or has not
-    // five seconds after).
+    // Until the tree is quiet and the program showed its content (or has
+    // not five seconds after).
     const auto done = [&] {
-        return result.quiet && (result.settled || monotonicNs() - start > qint64((*result.quiet + 5000) * 1e6));
+        return result.quiet
+               && (result.shown || result.settled || monotonicNs() - start > qint64((*result.quiet + 5000) * 1e6));
     };
     while (!done() && monotonicNs() - start < 60'000'000'000) {
         process.waitForReadyRead(int(sampleNs / 1'000'000));
