@@ -52,6 +52,7 @@
 #include "support/TempHome.h"
 
 #include "InstalledHelper.h"
+#include "ProjectWindowHome.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -418,18 +419,6 @@ struct QuietStart {
     std::optional<double> quiet;   // when the quiet half second began
 };
 
-// Whether a window of the process is on screen, for a program that writes
-// no start-up trace: asked of the X server at each sample.
-bool showsWindow(const QProcessEnvironment &environment, qint64 pid)
-{
-    QProcess search;
-    search.setProcessEnvironment(environment);
-    search.setStandardOutputFile(QProcess::nullDevice());
-    search.setStandardErrorFile(QProcess::nullDevice());
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    return search.waitForFinished(5000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
-}
-
 QuietStart traceQuiet(const QString &program, const QStringList &arguments, QProcessEnvironment environment,
                       QList<qint64> alsoWatched, bool traced = true)
 {
@@ -466,7 +455,7 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
         if (process.state() == QProcess::NotRunning)
             break;
         samples.push_back({(monotonicNs() - start) / 1'000'000, QuelboStartSettling::processTreeTicks(alsoWatched) - before});
-        if (!traced && !result.mapped && showsWindow(environment, process.processId()))
+        if (!traced && !result.mapped && projectwindow::showsWindow(environment, process.processId()))
             result.mapped = double(monotonicNs() - start) / 1e6;
         if (!result.mapped || result.quiet)
             continue;
