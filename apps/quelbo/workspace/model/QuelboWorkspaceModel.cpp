@@ -228,6 +228,11 @@ void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message
     Q_EMIT errorMessageChanged();
 }
 
+QMetaObject::Connection QuelboWorkspaceModel::onErrorMessageChanged(QObject *context, std::function<void()> changed)
+{
+    return connect(this, &QuelboWorkspaceModel::errorMessageChanged, context, std::move(changed));
+}
+
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const { return relativePath(fileURL, projectURL_); }
 
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL, const QUrl &projectURL)

@@ -15,6 +15,7 @@
 #include "apps/quelbo/vcs/model/QuelboGitWindow.h"
 #include "QuelboLayoutModel.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowAlert.h"
 #include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "QuelboNavigationModel.h"
 #include "QuelboProjectSettingsModel.h"
@@ -109,7 +110,7 @@ struct QuelboWorkspaceServices {
 // the main thread and is announced by its concern's own signal, so a view
 // hears only what it shows. Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
-class QuelboWorkspaceModel : public QObject, public QuelboWindowProject {
+class QuelboWorkspaceModel : public QObject, public QuelboWindowProject, public QuelboWindowAlert {
     Q_OBJECT
 public:
     using Services = QuelboWorkspaceServices;
@@ -213,9 +214,10 @@ public:
     const RunState &run() const { return runModel_.state(); }
     const ResultsState &results() const { return toolResults_.state(); }
     // The message of the window's error alert, while it shows.
-    const std::optional<QString> &errorMessage() const { return errorMessage_; }
+    const std::optional<QString> &errorMessage() const override { return errorMessage_; }
 
-    void setErrorMessage(const std::optional<QString> &message);
+    void setErrorMessage(const std::optional<QString> &message) override;
+    QMetaObject::Connection onErrorMessageChanged(QObject *context, std::function<void()> changed) override;
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 

@@ -150,7 +150,10 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     row->addLayout(mainColumn, 1);
     outer->addLayout(row, 1);
 
-    confirmations_ = new QuelboWorkspaceConfirmations({model, execution_, services.git(), services.packages(), surfaces_}, this);
+    confirmations_ = new QuelboWorkspaceConfirmations({model, model, model.editorTabs(), model.documentSaving(), model.fileOperations(),
+                                                       model.gitModel(), model.helperStatus(), model.projectSettingsModel(), execution_,
+                                                       services.git(), services.packages(), surfaces_},
+                                                      this);
 
     // The editor bridge follows the engine setting at once.
     connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
