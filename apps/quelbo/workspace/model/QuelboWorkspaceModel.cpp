@@ -220,6 +220,27 @@ std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std
     });
 }
 
+QuelboWorkspaceModelParts QuelboWorkspaceModel::parts(QuelboWorkspacePartsKey)
+{
+    return {
+        .debugger = *debugger_,
+        .runModel = runModel_,
+        .toolResults = toolResults_,
+        .bookmarksModel = *bookmarksModel_,
+        .terminalsModel = *terminalsModel_,
+        .editorActions = *editorActions_,
+        .localHistoryStore = *localHistoryStore_,
+        .workspaceState = *workspaceState_,
+        .projectTree = *projectTree_,
+        .fileOperations = *fileOperations_,
+        .navigationModel = *navigationModel_,
+        .savedFileAnalysis = *savedFileAnalysis_,
+        .checkerActivity = *checkerActivity_,
+        .assistantEditsModel = *assistantEditsModel_,
+        .projectReplaceModel = *projectReplaceModel_,
+    };
+}
+
 // ---- Small setters ------------------------------------------------------------
 
 void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
