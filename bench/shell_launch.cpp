@@ -46,6 +46,13 @@
 //   589-642 ms. The rest is the start up to the document on screen
 //   (about 600 ms: the window maps at 250-300 ms, the page lays the
 //   module's wrapped lines out in about 90 ms).
+// - after the application stopped sampling its own tree while it starts
+//   (this bench samples it from outside) and the page laid out the wrap only
+//   of the rows in and near the view until the user's first act, at a load
+//   of 20-33: the module window 2,009 ms (its document on screen at about
+//   1,690 ms, quiet 323 ms after), the build before 2,887 ms (on screen at
+//   about 2,040, quiet 852 ms after), Kate 1,698 ms; the library alone 2,071
+//   ms (before 2,265); the bare web window 1,039 ms, the bare Qt window 97.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
