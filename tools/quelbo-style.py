@@ -292,14 +292,9 @@ def pixel_size_literals(masked):
 
 
 def literal_argument(masked, start, end):
-    """Whether an argument is a number (or sum of numbers) other than none."""
+    """Whether an argument is a number, or sum of numbers, other than none."""
     argument = masked[start:end].strip()
-    if not NUMBERS_ONLY.fullmatch(argument):
-        return False
-    try:
-        return eval(argument, {"__builtins__": {}}) != 0
-    except (SyntaxError, ZeroDivisionError, NameError, TypeError):
-        return True
+    return bool(NUMBERS_ONLY.fullmatch(argument)) and re.search(r"[1-9]", argument) is not None
 
 
 def size_call_literals(masked):

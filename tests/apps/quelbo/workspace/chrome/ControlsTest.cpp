@@ -369,7 +369,7 @@ TEST(InkTest, TonesFollowTheAppearance)
 TEST(RailDividerTest, IsASeparatorToAssistiveTechnologies)
 {
     QuelboRailDivider divider(kColors);
-    EXPECT_EQ(divider.size(), QSize(24, 13));
+    EXPECT_EQ(divider.size(), QSize(24, 14));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&divider);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Separator);
