@@ -1250,6 +1250,33 @@ TEST_F(ACEWebViewTest, AKeptSessionShownAgainWrapsAtTheEditorsWidth)
     EXPECT_GT(page(QStringLiteral("ace.edit('editor').session.getScreenLength()")).toInt(), rowsBefore) << "the narrower view wraps into more rows";
 }
 
+// A long soft-wrapped file shows before its wrap is laid out far below the
+// view: a row placed before the user acts sits where the whole layout puts
+// it, and the first key lays out the rest.
+TEST_F(ACEWebViewTest, ALongWrappedFileLaysOutItsWrapBelowTheViewAtTheFirstKey)
+{
+    // Lines of one length, so that each wraps into as many rows as the first.
+    QByteArray text;
+    for (int line = 0; line < 2000; ++line)
+        text += "v" + QByteArray::number(10000 + line) + " = '" + QByteArray(200, 'w') + "'\n";
+    open(put(QStringLiteral("long.py"), text));
+    const QString wrapped = QStringLiteral("var s = ace.edit('editor').session; s.getUseWrapMode() && s.getWrapLimit() > 0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(wrapped).toBool(); }, 10000));
+    const int rows = page(QStringLiteral("ace.edit('editor').session.getRowLength(0)")).toInt();
+    ASSERT_GE(rows, 2) << "the lines wrap";
+    const QString length = QStringLiteral("ace.edit('editor').session.getScreenLength()");
+    const QString far = QStringLiteral("ace.edit('editor').session.documentToScreenRow(1500, 0)");
+    const int whole = 2000 * rows + 1; // and the empty line after the last break
+    EXPECT_LT(page(length).toInt(), whole) << "the rows below were laid out before the first act";
+    EXPECT_EQ(page(far).toInt(), 1500 * rows);
+
+    page(QStringLiteral("ace.edit('editor').focus()"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(length).toInt() == whole; }, 10000)) << page(length).toInt();
+    EXPECT_EQ(page(far).toInt(), 1500 * rows);
+}
+
 // Rename Symbol asks in the application's dialog, never the page's prompt,
 // starting from the word at the caret.
 TEST_F(ACEWebViewTest, RenameAsksInADialog)
