@@ -76,6 +76,7 @@
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ struct WebEditor {
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
                                                        QuelboWorkspaceServices{.helperClient = &offlineHelperClient()});
-        model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
         view->resize(1000, 800);
@@ -277,7 +278,7 @@ void BM_WebEditorTabSwitch(benchmark::State &state)
     waitForPaintOf(editor.page(), QStringLiteral("row_0 = 0"));
     const auto show = [&](const QString &name, const QString &start) {
         editor.loaded = false;
-        editor.model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        workspaceParts(*editor.model).editorTabs.openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         spinUntil([&] { return editor.loaded; });
         waitForPaintOf(editor.page(), start);
     };
@@ -354,7 +355,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
         window.resize(1200, 800);
         window.show();
-        model.editorBridge().activeEngine = QuelboEditorEngine::ace;
+        workspaceParts(model).editorBridge.activeEngine = QuelboEditorEngine::ace;
         QuelboEditorCard *card = window.centreArea()->editorCard();
         const auto shownWeb = [&] {
             auto *web = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -362,7 +363,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
                        ? web
                        : nullptr;
         };
-        model.editorTabs().openFile(small);
+        workspaceParts(model).editorTabs.openFile(small);
         spinUntil(shownWeb);
         waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
         idle(200);
@@ -370,7 +371,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         QElapsedTimer total;
         total.start();
         MainThreadWatchdog watchdog;
-        model.editorTabs().openFile(big);
+        workspaceParts(model).editorTabs.openFile(big);
         QuelboCodeEditorWidget *native = nullptr;
         spinUntil([&] {
             native = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
@@ -400,7 +401,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         // Back to the small file, still held by the page.
         QElapsedTimer back;
         back.start();
-        model.editorTabs().openFile(small);
+        workspaceParts(model).editorTabs.openFile(small);
         spinUntil(shownWeb);
         waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
         state.counters["switch_back_ms"] = double(back.nsecsElapsed()) / 1e6;

@@ -239,7 +239,7 @@ void QuelboServicesSurface::runDockerMenuItem(const QuelboDockerRules::MenuItem 
 
 void QuelboServicesSurface::refresh()
 {
-    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink().hairline().name(QColor::HexArgb)));
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink().colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     sidebar_->refreshRows();
     showDetail();
     if (auto *docker = dockerSection())
@@ -324,6 +324,6 @@ void registerServicesSurface(QuelboWorkspaceSurfaceFactories &factories)
                                                     QWidget *parent) -> QWidget * { return new QuelboAzureServicesSurface(models, parent); });
     factories.resultsSurfaces[QuelboResultsSurface::services] = [clouds](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                          QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboServicesSurface({session.services().cloud(), session.model().helperStatus()}, layout, parent, clouds);
+        return new QuelboServicesSurface({session.services().cloud(), session.parts().helperStatus}, layout, parent, clouds);
     };
 }

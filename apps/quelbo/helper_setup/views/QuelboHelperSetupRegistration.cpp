@@ -47,7 +47,7 @@ void startHelperUpdates()
     // its status again (the features it offers follow the version).
     QObject::connect(&QuelboHelperUpdateCoordinator::shared(), &QuelboHelperUpdateCoordinator::helperStatusDidChange, qApp, [] {
         for (QuelboWorkspaceSession *session : QuelboWorkspaceRegistry::shared().liveWorkspaces())
-            session->model().helperStatus().refreshDependentState();
+            session->parts().helperStatus.refreshDependentState();
     });
     QuelboHelperUpdateCoordinator::shared().startAutomaticChecks();
 }

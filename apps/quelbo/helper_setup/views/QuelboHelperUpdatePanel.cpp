@@ -145,10 +145,10 @@ void QuelboHelperUpdatePanel::refresh()
     const QColor blue = QuelboStyle::colour(QuelboColourRole::info);
     symbol_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), blue, 30, this->devicePixelRatioF()));
     title_->setText(content.title);
-    setTextColour(title_, ink.primaryText());
+    setTextColour(title_, ink.colour(QuelboColourRole::text));
     subtitle_->setText(content.subtitle);
-    setTextColour(subtitle_, ink.secondaryText());
-    setTextColour(caption_, ink.secondaryText());
+    setTextColour(subtitle_, ink.colour(QuelboColourRole::muted));
+    setTextColour(caption_, ink.colour(QuelboColourRole::muted));
 
     while (QLayoutItem *item = gridLayout_->takeAt(0)) {
         delete item->widget();
@@ -157,10 +157,10 @@ void QuelboHelperUpdatePanel::refresh()
     for (int row = 0; row < content.rows.size(); ++row) {
         auto *label = new QLabel(content.rows[row].label, grid_);
         label->setFont(QuelboStyle::font(QuelboTextSize::title));
-        setTextColour(label, ink.secondaryText());
+        setTextColour(label, ink.colour(QuelboColourRole::muted));
         auto *value = new QLabel(content.rows[row].value, grid_);
         value->setFont(QuelboStyle::font(QuelboTextSize::title, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
-        setTextColour(value, ink.primaryText());
+        setTextColour(value, ink.colour(QuelboColourRole::text));
         gridLayout_->addWidget(label, row, 0);
         gridLayout_->addWidget(value, row, 1);
     }
@@ -174,7 +174,7 @@ void QuelboHelperUpdatePanel::refresh()
     else
         progress_->setRange(0, 0); // turning: no fraction to show
     statusText_->setText(content.statusText);
-    QColor statusColour = ink.secondaryText();
+    QColor statusColour = ink.colour(QuelboColourRole::muted);
     QString statusSymbol;
     if (content.status == Content::Status::failure) {
         statusColour = QuelboStyle::colour(QuelboColourRole::error);

@@ -37,5 +37,5 @@ void QuelboRailDivider::setColors(const QuelboChromeColors &ink)
 void QuelboRailDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRectF(0, 6, 24, 1), ink_.dividerLine());
+    painter.fillRect(QRectF(0, 6, 24, 1), ink_.colour(QuelboColourRole::divider));
 }

@@ -23,6 +23,6 @@ bool QuelboPanelRowDelegate::paintBackground(QPainter &painter, const QRectF &bo
     if (selected)
         QuelboPanelRowPainting::paintSelection(painter, box, ink_);
     else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(painter, box, QuelboRadius::control, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(painter, box, QuelboRadius::control, ink_.colour(QuelboColourRole::hover));
     return selected;
 }

@@ -61,7 +61,7 @@ public:
         const QuelboChromeColors &ink = panel_->ink();
         const bool selected = option.state & QStyle::State_Selected;
         if (!selected && (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)))
-            QuelboChromePainting::fillRounded(*painter, rect.adjusted(5, 0, -5, 0), QuelboRadius::control, ink.hoverFill());
+            QuelboChromePainting::fillRounded(*painter, rect.adjusted(5, 0, -5, 0), QuelboRadius::control, ink.colour(QuelboColourRole::hover));
         if (index.data(QuelboProjectTreeModel::IsPlaceholderRole).toBool()) {
             QuelboProjectEmptyFolderRow{index.data(QuelboProjectTreeModel::DepthRole).toInt(), ink}.paint(*painter, rect);
         } else {

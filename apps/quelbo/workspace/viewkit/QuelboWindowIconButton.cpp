@@ -15,7 +15,7 @@ QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize fram
     , symbol_(symbol)
     , frame_(frame)
     , points_(points)
-    , colour_(ink.secondaryText())
+    , colour_(ink.colour(QuelboColourRole::muted))
 {
     setFixedSize(frame);
     connect(this, &QAbstractButton::clicked, this, [this, action] {
@@ -106,7 +106,7 @@ void QuelboWindowIconButton::setHelp(const QString &help)
     setAccessibleName(help);
 }
 
-QColor QuelboWindowIconButton::shownColour() const { return isEnabled() ? colour_ : ink().tertiaryText(); }
+QColor QuelboWindowIconButton::shownColour() const { return isEnabled() ? colour_ : ink().colour(QuelboColourRole::faint); }
 
 void QuelboWindowIconButton::paintEvent(QPaintEvent *)
 {
@@ -115,6 +115,6 @@ void QuelboWindowIconButton::paintEvent(QPaintEvent *)
     if (fill_)
         QuelboChromePainting::fillRounded(painter, rect(), QuelboRadius::control, *fill_);
     else if (hoverFill_ && hovering() && isEnabled())
-        QuelboChromePainting::fillRounded(painter, rect(), QuelboRadius::control, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, rect(), QuelboRadius::control, ink().colour(QuelboColourRole::hover));
     QuelboChromePainting::drawSymbol(painter, this, rect(), symbol_, shownColour(), points_);
 }

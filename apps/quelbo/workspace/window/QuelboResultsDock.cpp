@@ -45,7 +45,7 @@ public:
         setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
         setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
         QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, ink.primaryText());
+        colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
         setPalette(colours);
         adjustSize();
     }
@@ -55,8 +55,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(p, rect(), QuelboRadius::control, ink_.palette.panel);
-        p.setPen(QPen(ink_.dividerLine(), 1));
+        QuelboChromePainting::fillRounded(p, rect(), QuelboRadius::control, ink_.colour(QuelboColourRole::panel));
+        p.setPen(QPen(ink_.colour(QuelboColourRole::divider), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::control - QuelboLine::hairline / 2.0, QuelboRadius::control - QuelboLine::hairline / 2.0);
         QLabel::paintEvent(event);
     }
@@ -162,8 +162,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (hovering())
             QuelboChromePainting::fillRounded(p, rect(), QuelboRadius::control,
-                                              selected_ ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.12) : ink().hoverFill());
-        const QColor colour = selected_ ? ink().palette.gold : ink().secondaryText();
+                                              selected_ ? QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.12) : ink().colour(QuelboColourRole::hover));
+        const QColor colour = selected_ ? ink().colour(QuelboColourRole::highlight) : ink().colour(QuelboColourRole::muted);
         int x = selected_ ? 8 : 5;
         QuelboChromePainting::drawSymbol(p, this, QRectF(x, 6, 16, 16), QuelboResultsSurfaces::systemImageName(surface_), colour, 13);
         x += 16;
@@ -179,11 +179,11 @@ protected:
         if (badge_) {
             x += 5;
             p.setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
-            p.setPen(ink().secondaryText());
+            p.setPen(ink().colour(QuelboColourRole::muted));
             p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, *badge_);
         }
         if (selected_)
-            p.fillRect(QRectF(0, height() - 2, width(), 2), ink().palette.gold);
+            p.fillRect(QRectF(0, height() - 2, width(), 2), ink().colour(QuelboColourRole::highlight));
     }
 
 private:
@@ -215,7 +215,7 @@ QWidget *hairline(QSize size, const QuelboChromeColors &ink, QWidget *parent)
         line->setFixedHeight(size.height());
     line->setAutoFillBackground(true);
     QPalette colours = line->palette();
-    colours.setColor(QPalette::Window, ink.hairline());
+    colours.setColor(QPalette::Window, ink.colour(QuelboColourRole::hairline));
     line->setPalette(colours);
     return line;
 }
@@ -233,7 +233,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRect(0, 5, width(), 1), QuelboChromeColors::current(this).hairline());
+        p.fillRect(QRect(0, 5, width(), 1), QuelboChromeColors::current(this).colour(QuelboColourRole::hairline));
     }
 };
 
@@ -245,13 +245,13 @@ QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboChromeColors &ink)
     case QuelboResultsGutter::Tint::red:
         return ink.colour(QuelboColourRole::stop);
     case QuelboResultsGutter::Tint::gold:
-        return ink.palette.gold;
+        return ink.colour(QuelboColourRole::highlight);
     case QuelboResultsGutter::Tint::blue:
-        return ink.palette.blue;
+        return ink.colour(QuelboColourRole::accent);
     case QuelboResultsGutter::Tint::grey:
         break;
     }
-    return ink.secondaryText();
+    return ink.colour(QuelboColourRole::muted);
 }
 
 } // namespace
@@ -315,10 +315,10 @@ std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface,
 
 QuelboResultsDock::Models QuelboResultsDock::Models::of(const QuelboWorkspaceWindowParts &parts)
 {
-    QuelboWorkspaceModel &model = parts.workspace;
-    return {model.layoutModel(), model.helperStatus(),   parts.workspaceParts.runModel,  parts.workspaceParts.toolResults,
-            parts.workspaceParts.terminalsModel, parts.workspaceParts.debugger,     model.gitModel(),  parts.workspaceParts.bookmarksModel,
-            parts.execution,     parts.services,          *parts.surfaces};
+    const QuelboWorkspaceModelParts &models = parts.workspaceParts;
+    return {models.layoutModel,    models.helperStatus, models.runModel, models.toolResults,
+            models.terminalsModel, models.debugger,     models.gitModel, models.bookmarksModel,
+            parts.execution,       parts.services,      *parts.surfaces};
 }
 
 QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
@@ -446,12 +446,12 @@ void QuelboResultsDock::recolour()
             button->setColors(ink());
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("dockHairline"))) {
         QPalette colours = line->palette();
-        colours.setColor(QPalette::Window, ink().hairline());
+        colours.setColor(QPalette::Window, ink().colour(QuelboColourRole::hairline));
         line->setPalette(colours);
     }
     if (headerTitle_) {
         QPalette colours = headerTitle_->palette();
-        colours.setColor(QPalette::WindowText, ink().primaryText());
+        colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::text));
         headerTitle_->setPalette(colours);
     }
     gutter_.clear(); // the tints follow the colours
@@ -466,7 +466,7 @@ void QuelboResultsDock::buildHeader()
         headerTitle_ = title;
         title->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
         QPalette colours = title->palette();
-        colours.setColor(QPalette::WindowText, ink().primaryText());
+        colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::text));
         title->setPalette(colours);
         headerRow_->addWidget(title);
         const TabGroups groups = tabSurfaces(QuelboResultsSurfaces::allCases());

@@ -135,7 +135,7 @@ void QuelboToolRail::refresh()
     for (QuelboToolWindowID tool : bottom)
         place(tool, QuelboLeftSlot::bottom);
     static_cast<QuelboWindowIconButton *>(moreButton_)->setColors(ink());
-    static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().secondaryText());
+    static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().colour(QuelboColourRole::muted));
     column_->addWidget(moreButton_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
     column_->addSpacing(QuelboSpacing::regular);

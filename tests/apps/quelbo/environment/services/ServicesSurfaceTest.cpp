@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
     QuelboServicesSurface &openSurface(bool withHelper, QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal)
     {
         openServices(withHelper);
-        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()}, layout);
+        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), workspaceParts(*model).helperStatus}, layout);
         surface->resize(900, 560);
         return *surface;
     }
@@ -156,7 +157,7 @@ TEST_F(ServicesSurfaceTest, WithoutTheHelperANewSurfaceShowsTheDockerOverviewAnd
     EXPECT_EQ(dashboard->shownCounts(), (QStringList{"0", "0", "0", "0"}));
     EXPECT_EQ(docker().contextLabel()->text(), QStringLiteral("Docker context unavailable"));
     EXPECT_FALSE(docker().engineLabel());
-    EXPECT_EQ(view.sidebar()->helperBadge()->palette().color(QPalette::WindowText), view.ink().tertiaryText());
+    EXPECT_EQ(view.sidebar()->helperBadge()->palette().color(QPalette::WindowText), view.ink().colour(QuelboColourRole::faint));
 
     // Choosing a cloud without the Helper asks nothing of it either.
     view.selectService(QuelboServiceKind::aws);

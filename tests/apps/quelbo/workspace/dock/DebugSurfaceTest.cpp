@@ -204,7 +204,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     // Blanks enable the button but send nothing; the field keeps them.
     QLineEdit *field = surface.expressionField();
     EXPECT_FALSE(surface.evaluateButton()->isEnabled());
-    EXPECT_EQ(surface.evaluateButton()->shownColour(), surface.ink().tertiaryText());
+    EXPECT_EQ(surface.evaluateButton()->shownColour(), surface.ink().colour(QuelboColourRole::faint));
     field->setText("   ");
     EXPECT_TRUE(surface.evaluateButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
@@ -230,7 +230,7 @@ TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
     window.show();
     QTest::qWait(300); // palette changes and the refreshes they schedule
     EXPECT_FALSE(body->ink().isDark);
-    const QColor canvas = body->ink().palette.canvas;
+    const QColor canvas = body->ink().colour(QuelboColourRole::canvas);
     EXPECT_EQ(canvas, QColor(0xF3, 0xF3, 0xF4).darker(106));
     EXPECT_EQ(body->grab().toImage().pixelColor(20, body->height() - 4).rgb(), canvas.rgb());
 }
@@ -287,8 +287,8 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
                      "print('total', total)\n");     // 8
     makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
-    model->editorTabs().openFile(url("calc.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("calc.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("calc.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("calc.py"); }));
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 3);
 
     QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
@@ -383,8 +383,8 @@ TEST_F(DebugSurfaceTest, TheInputRowTakesTheKeyboardAtThePrompt)
     write("greet.py", "name = input('Your name: ')\nprint('Hello', name)\n");
     makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
-    model->editorTabs().openFile(url("greet.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("greet.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("greet.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("greet.py"); }));
 
     // A wide dock, and a narrow short one whose body scrolls: the row is
     // brought into sight there.
