@@ -18,6 +18,7 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboEmbeddedWorkspaceRuntime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,7 @@ void writeFile(const QString &name, const QString &text)
 }
 
 struct Editor {
+    QuelboEmbeddedWorkspaceRuntime runtime;
     std::unique_ptr<QuelboWorkspaceModel> model;
     std::unique_ptr<QuelboCodeEditorWidget> editor;
 
@@ -62,7 +64,7 @@ struct Editor {
     explicit Editor(const QString &name = {})
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
-                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient()});
+                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient(), .runtime = &runtime});
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
         editor = std::make_unique<QuelboCodeEditorWidget>(editorModelsOf(*model));
         editor->resize(1000, 800);
