@@ -1,4 +1,4 @@
-// links: quelbo_editor_native Qt6::Test
+// links: quelbo_editor_native quelbo_workspace_run Qt6::Test
 // The native editor on a 50,000-line Python file: load to first paint, and
 // keystroke to repaint while typing at the end and in the middle (goal: each
 // keystroke under 16 ms), each beside a plain text widget holding the same

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/OfflineHelperClient.h"
+#include "OfflineHelperClient.h"
 
 #include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 
